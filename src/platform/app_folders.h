@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace tillora {
+
+// The folders the program keeps its files in. On a real machine they come from
+// the platform (application support, Documents, the temporary folder); tests
+// point every one of them into a temporary folder with setRoot().
+class AppFolders {
+public:
+    // Application support folder of this program: the data folder that holds
+    // the database, "uploads" and "auto_backups". Empty when none can be found.
+    static QString appSupport();
+    static QString documents();
+    static QString temporary();
+
+    // Points every folder below root (root/support, root/documents, root/tmp).
+    // An empty root goes back to the platform's folders.
+    static void setRoot(const QString& root);
+    static QString root();
+};
+
+} // namespace tillora

@@ -1,0 +1,73 @@
+#include "platform/prefs.h"
+
+#include "platform/app_folders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace tillora {
+
+namespace {
+
+std::unique_ptr<Prefs>& slot() {
+    static std::unique_ptr<Prefs> prefs;
+    return prefs;
+}
+
+QString prefsFile() {
+    QString support = AppFolders::appSupport();
+    if (support.isEmpty()) support = QDir::homePath();
+    // The file stands beside the data folder: "<support>.prefs.ini".
+    QFileInfo info(support);
+    return info.absoluteDir().filePath(info.fileName() + QStringLiteral(".prefs.ini"));
+}
+
+} // namespace
+
+Prefs::Prefs() : settings(std::make_unique<QSettings>(prefsFile(), QSettings::IniFormat)) {}
+
+Prefs::~Prefs() = default;
+
+Prefs& Prefs::instance() {
+    auto& prefs = slot();
+    if (!prefs) prefs.reset(new Prefs());
+    return *prefs;
+}
+
+void Prefs::reset() {
+    auto& prefs = slot();
+    if (prefs) prefs->sync();
+    prefs.reset();
+}
+
+QString Prefs::getString(const QString& key, const QString& fallback) const {
+    const QVariant v = settings->value(key);
+    return v.isValid() ? v.toString() : fallback;
+}
+
+bool Prefs::getBool(const QString& key, bool fallback) const {
+    const QVariant v = settings->value(key);
+    if (!v.isValid()) return fallback;
+    // INI files hold text: "true"/"false" as written by setBool.
+    const QString text = v.toString().trimmed().toLower();
+    if (text == QLatin1String("true") || text == QLatin1String("1")) return true;
+    if (text == QLatin1String("false") || text == QLatin1String("0")) return false;
+    return fallback;
+}
+
+QVariant Prefs::value(const QString& key) const { return settings->value(key); }
+
+bool Prefs::contains(const QString& key) const { return settings->contains(key); }
+
+void Prefs::setString(const QString& key, const QString& value) { settings->setValue(key, value); }
+
+void Prefs::setBool(const QString& key, bool value) { settings->setValue(key, value); }
+
+void Prefs::remove(const QString& key) { settings->remove(key); }
+
+void Prefs::sync() { settings->sync(); }
+
+QString Prefs::filePath() const { return settings->fileName(); }
+
+} // namespace tillora

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QSettings;
+
+namespace tillora {
+
+// The preferences store of this computer: the sign-in token, language, dark
+// mode, pinned modules, till devices, backup folder. One INI file beside the
+// data folder (next to it, not inside it, so a restore of the data folder
+// never brings back another computer's preferences).
+class Prefs {
+public:
+    static Prefs& instance();
+    // Drops the open store, so the next instance() reads the file at the
+    // folders' current place (tests call it after pointing the folders away).
+    static void reset();
+
+    QString getString(const QString& key, const QString& fallback = {}) const;
+    bool getBool(const QString& key, bool fallback) const;
+    QVariant value(const QString& key) const;
+    bool contains(const QString& key) const;
+
+    void setString(const QString& key, const QString& value);
+    void setBool(const QString& key, bool value);
+    void remove(const QString& key);
+
+    // Writes pending changes to disk now.
+    void sync();
+
+    QString filePath() const;
+
+    ~Prefs();
+
+private:
+    Prefs();
+    std::unique_ptr<QSettings> settings;
+};
+
+} // namespace tillora

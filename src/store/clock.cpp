@@ -1,0 +1,19 @@
+#include "store/clock.h"
+
+namespace tillora {
+
+namespace {
+QDateTime& fixedTime() {
+    static QDateTime fixed;
+    return fixed;
+}
+} // namespace
+
+QDateTime Clock::now() {
+    const QDateTime& fixed = fixedTime();
+    return fixed.isValid() ? fixed : QDateTime::currentDateTime();
+}
+
+void Clock::set(const QDateTime& fixed) { fixedTime() = fixed; }
+
+} // namespace tillora

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "store/json.h"
+
+#include <QString>
+
+#include <optional>
+#include <string>
+
+namespace tillora {
+
+// A real number from any value: a number is itself, a numeric text (blanks
+// around it allowed) is read, anything else is 0.
+double num(const Json& value);
+
+// Rounds half away from zero to the given decimals; money and quantities use
+// this one helper everywhere, so every screen and the store agree to the cent.
+double roundTo(double value, int decimals = 2);
+
+// A date or date and time in "yyyy-MM-dd HH:mm:ss" form when the value reads as
+// an ISO 8601 date (a date alone is midnight), else the value's trimmed text;
+// none for none, an empty text or "null".
+std::optional<std::string> normDate(const Json& value);
+// The day part of normDate: its first 10 characters, or the text unchanged when
+// shorter.
+std::optional<std::string> dayOnly(const Json& value);
+
+// Local date now, "yyyy-MM-dd", and local date and time now, "yyyy-MM-dd HH:mm:ss".
+std::string today();
+std::string stamp();
+
+// Match key of a phone number: its digits; the last 9 of them when there are 10
+// or more. A number with a leading 0, with +254 in front or as 9 digits alone
+// gives one key.
+QString phoneKey(const QString& phone);
+// "254" and the key when the key has exactly 9 digits; else the key unchanged.
+QString phoneInternational(const QString& phone);
+
+} // namespace tillora

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "store/db.h"
+#include "store/request.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace tillora {
+
+// The columns of one table in their order, with their declared types.
+struct Columns {
+    std::vector<std::pair<std::string, std::string>> list;
+    std::unordered_map<std::string, std::string> types;
+    bool has(const std::string& name) const { return types.count(name) > 0; }
+};
+
+// The in-process server that answers the store's routes over the local
+// database. This part holds the row layer every handler writes and reads
+// through: only columns of the table are kept, request values are turned into
+// stored values, time columns are stamped, and stored rows come back as the
+// JSON the screens expect.
+class OfflineApi {
+public:
+    static OfflineApi& instance();
+    // A fresh instance (tests; the column cache goes with it).
+    static void reset();
+
+    // The executor of the row layer: the database handle, or the open
+    // transaction of a write request (the same connection).
+    Db& x();
+    void setExecutor(Db* db) { executor = db; }
+    // Drops what it knows of the open database (its handle and columns), when
+    // the database is closed.
+    void forgetDatabase() {
+        colCache.clear();
+        executor = nullptr;
+    }
+
+    // --- row layer ---
+    const Columns& cols(const std::string& table);
+    // The map that would be stored: columns of the table only, never "id",
+    // each value converted.
+    Json clean(const std::string& table, const Json& values);
+    // A stored row as the routes answer it: JSON columns decoded, flag columns
+    // as true/false, whole quantities as integers.
+    static Json hydrate(const std::string& table, Json row);
+    int64_t ins(const std::string& table, const Json& values);
+    void upd(const std::string& table, int64_t id, const Json& values);
+    std::optional<Json> one(const std::string& table, const Json& id, const std::string& select = "*");
+    // As one, but 404 "Record not found." when there is no row.
+    Json must(const std::string& table, const Json& id);
+    std::vector<Json> all(const std::string& table, const std::string& sql, const Args& args = {});
+    int64_t count(const std::string& sql, const Args& args = {});
+    double sum(const std::string& sql, const Args& args = {});
+    // The paged answer of a list query, 10 rows a page; `from` is everything
+    // after FROM, `each` runs on every row of the page.
+    Json page(const Req& req, const std::string& table, const std::string& from, const Args& args,
+              const std::string& order, const std::string& select = "*",
+              const std::function<void(Json&)>& each = {});
+    // The date-range condition of "from_date" and "to_date": appends
+    // " AND column BETWEEN ? AND ?" to `where` and its two values to `args`.
+    void range(const Req& req, const std::string& column, std::string& where, Args& args);
+    static Args likeArgs(const std::string& text, int n);
+    // Writes an upload into the uploads folder; answers the path to store.
+    std::string saveUpload(const Upload& upload);
+
+    static constexpr int kPerPage = 10;
+
+private:
+    OfflineApi() = default;
+    Db* executor = nullptr;
+    std::unordered_map<std::string, Columns> colCache;
+};
+
+} // namespace tillora

@@ -1,0 +1,347 @@
+#include "store/offline_db.h"
+
+#include "platform/app_folders.h"
+#include "store/assets.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+#include "store/offline_api.h"
+#include "store/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <set>
+
+namespace tillora {
+
+namespace {
+
+struct State {
+    std::unique_ptr<Db> handle;
+    QString dataDir;
+    QString databasePath;
+    int busyTimeoutMs = 5000;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+const QString kDbName = QStringLiteral("tillora_offline.db");
+const QString kReferenceAsset = QStringLiteral("seed/reference.json");
+
+// A database failure in words for people, naming the file.
+UserError openError(const QString& path, const DbError& e) {
+    const int primary = e.code() & 0xff;
+    const QString why = QString::fromStdString(e.what());
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return UserError(QStringLiteral("The database file \"%1\" is in use by another program. "
+                                        "Close it and start Tillora again.").arg(path));
+    if (primary == SQLITE_NOTADB)
+        return UserError(QStringLiteral("The file \"%1\" is not a Tillora database (%2).").arg(path, why));
+    if (primary == SQLITE_CORRUPT)
+        return UserError(QStringLiteral("The database file \"%1\" is damaged (%2). "
+                                        "Restore a backup or a daily copy.").arg(path, why));
+    return UserError(QStringLiteral("The database file \"%1\" could not be opened: %2").arg(path, why));
+}
+
+std::set<std::string> columnNames(Db& db, const std::string& table) {
+    std::set<std::string> names;
+    for (const Json& row : db.query("PRAGMA table_info(\"" + table + "\")")) names.insert(asText(row["name"]));
+    return names;
+}
+
+QString textOf(const Json& row, const char* key) {
+    auto it = row.find(key);
+    if (it == row.end() || it->is_null()) return {};
+    return QString::fromStdString(asText(*it));
+}
+
+// A column of a row read by SELECT *, null when the row lacks it.
+Json field(const Json& row, const char* key) {
+    auto it = row.find(key);
+    return it == row.end() ? Json() : *it;
+}
+
+} // namespace
+
+Db* OfflineDb::handle() { return state().handle.get(); }
+QString OfflineDb::dataDir() { return state().dataDir; }
+QString OfflineDb::databasePath() { return state().databasePath; }
+void OfflineDb::setBusyTimeout(int ms) { state().busyTimeoutMs = ms; }
+QString OfflineDb::snapshotDir(const QString& folder) { return QDir(folder).filePath(QStringLiteral("auto_backups")); }
+
+Db& OfflineDb::open() {
+    State& s = state();
+    if (s.handle) return *s.handle;
+
+    const QString support = AppFolders::appSupport();
+    if (support.isEmpty()) throw UserError(QStringLiteral("This computer gives no folder for the program's data."));
+    s.dataDir = support;
+    const QString uploads = QDir(support).filePath(QStringLiteral("uploads"));
+    if (!QDir().mkpath(uploads))
+        throw UserError(QStringLiteral("The data folder \"%1\" could not be created.").arg(uploads));
+    s.databasePath = QDir(support).filePath(kDbName);
+    const QString path = s.databasePath;
+
+    dailySnapshot(support, path);
+
+    std::unique_ptr<Db> db;
+    try {
+        db = Db::open(path, Db::Options{.create = true, .readOnly = false, .busyTimeoutMs = s.busyTimeoutMs});
+        // Reading the schema first finds a file that is not a database, or is
+        // damaged, before anything is written to it.
+        db->scalar("SELECT COUNT(*) FROM sqlite_master");
+        const int version = db->userVersion();
+        db->exec("PRAGMA journal_mode=WAL");
+        db->exec("PRAGMA synchronous=FULL");
+        if (version == 0) {
+            Db::Transaction tx(*db);
+            createAll(*db);
+            db->setUserVersion(1);
+            tx.commit();
+        }
+    } catch (const DbError& e) {
+        throw openError(path, e);
+    }
+
+    s.handle = std::move(db);
+    // A failed migration or seed must not leave a half-opened handle that later
+    // opens would hand out without trying again.
+    try {
+        migrate(*s.handle);
+        seedReference(*s.handle);
+    } catch (const DbError& e) {
+        close();
+        throw openError(path, e);
+    } catch (...) {
+        close();
+        throw;
+    }
+    return *s.handle;
+}
+
+void OfflineDb::close() {
+    State& s = state();
+    s.handle.reset();
+    // A file put in its place may have other columns.
+    OfflineApi::instance().forgetDatabase();
+}
+
+void OfflineDb::createAll(Db& db) {
+    for (const auto& t : baseTables()) db.exec(t.sql);
+    migrate(db);
+}
+
+void OfflineDb::migrate(Db& db) {
+    for (const auto& st : migrationStatements()) db.exec(st.sql);
+
+    // Columns of parties, read once before any is added.
+    const auto partyCols = columnNames(db, "parties");
+    for (const auto& col : partyAddedColumns())
+        if (!partyCols.count(col.name)) db.exec("ALTER TABLE parties ADD COLUMN " + col.name + " " + col.decl);
+
+    for (const auto& table : registerTables()) {
+        const auto cols = columnNames(db, table);
+        if (!cols.count("party_id")) db.exec("ALTER TABLE " + table + " ADD COLUMN party_id INTEGER");
+        if (!cols.count("patient_phone") && (table == "controlled_register" || table == "insurance_claims"))
+            db.exec("ALTER TABLE " + table + " ADD COLUMN patient_phone TEXT");
+    }
+
+    Db::Transaction tx(db);
+    mergePatientsIntoCustomers(db);
+    tx.commit();
+}
+
+QString OfflineDb::mergeList(const QString& a, const QString& b) {
+    const QString joined = a + QLatin1Char(',') + b;
+    QStringList kept;
+    QSet<QString> seen;
+    static const QRegularExpression separators(QStringLiteral("[,;\n]"));
+    for (const QString& raw : joined.split(separators)) {
+        const QString piece = raw.trimmed();
+        if (piece.isEmpty()) continue;
+        const QString key = piece.toLower();
+        if (seen.contains(key)) continue;
+        seen.insert(key);
+        kept << piece;
+    }
+    return kept.join(QStringLiteral(", "));
+}
+
+void OfflineDb::mergePatientsIntoCustomers(Db& db) {
+    const auto patients = db.query("SELECT * FROM patients ORDER BY id");
+    for (const Json& p : patients) {
+        const QString key = phoneKey(textOf(p, "phone"));
+        std::optional<Json> match;
+        if (!key.isEmpty()) {
+            const auto candidates = db.query(
+                "SELECT * FROM parties WHERE business_id IS ? AND IFNULL(type, '') <> 'Supplier' ORDER BY id",
+                {field(p, "business_id")});
+            for (const Json& c : candidates)
+                if (phoneKey(textOf(c, "phone")) == key) {
+                    match = c;
+                    break;
+                }
+        }
+        if (match) {
+            const Json& c = *match;
+            auto keepOrPatient = [&](const char* col) -> Json {
+                return textOf(c, col).trimmed().isEmpty() ? field(p, col) : field(c, col);
+            };
+            QStringList notes;
+            if (!textOf(c, "medical_notes").isEmpty()) notes << textOf(c, "medical_notes");
+            if (!textOf(p, "notes").isEmpty()) notes << textOf(p, "notes");
+            const QString patientName = textOf(p, "patient_name");
+            if (!patientName.isEmpty() && patientName.toLower() != textOf(c, "name").toLower())
+                notes << QStringLiteral("Also recorded as ") + patientName;
+            db.run("UPDATE parties SET dob=?, sex=?, id_no=?, insurer=?, member_no=?, allergies=?, conditions=?, "
+                   "current_meds=?, medical_notes=? WHERE id=?",
+                   {keepOrPatient("dob"), keepOrPatient("sex"), keepOrPatient("id_no"), keepOrPatient("insurer"),
+                    keepOrPatient("member_no"),
+                    sstr(mergeList(textOf(c, "allergies"), textOf(p, "allergies"))),
+                    sstr(mergeList(textOf(c, "conditions"), textOf(p, "conditions"))),
+                    sstr(mergeList(textOf(c, "current_meds"), textOf(p, "current_meds"))),
+                    sstr(notes.join(QStringLiteral(". "))), field(c, "id")});
+        } else {
+            db.run("INSERT INTO parties (business_id, name, phone, type, status, dob, sex, id_no, allergies, "
+                   "conditions, current_meds, insurer, member_no, medical_notes, created_at, updated_at) "
+                   "VALUES (?, ?, ?, 'Retailer', 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                   {field(p, "business_id"), sstr(textOf(p, "patient_name")), field(p, "phone"), field(p, "dob"), field(p, "sex"), field(p, "id_no"),
+                    field(p, "allergies"), field(p, "conditions"), field(p, "current_meds"), field(p, "insurer"), field(p, "member_no"),
+                    sstr(textOf(p, "notes")), field(p, "created_at"), field(p, "created_at")});
+        }
+        db.run("DELETE FROM patients WHERE id=?", {field(p, "id")});
+    }
+}
+
+void OfflineDb::seedReference(Db& db) {
+    if (asInt(db.scalar("SELECT COUNT(*) c FROM currencies")) >= 1) return;
+
+    const QString assetPath = Assets::path(kReferenceAsset);
+    QFile file(assetPath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw UserError(QStringLiteral("The reference list \"%1\" could not be read.").arg(assetPath));
+    const Json asset = Json::parse(file.readAll().toStdString(), nullptr, false);
+    if (asset.is_discarded() || !asset.is_object())
+        throw UserError(QStringLiteral("The reference list \"%1\" is not a JSON object.").arg(assetPath));
+
+    auto itemsOf = [&](const char* key) -> Json {
+        auto it = asset.find(key);
+        if (it == asset.end()) return Json::array();
+        if (!it->is_array())
+            throw UserError(QStringLiteral("The reference list \"%1\": \"%2\" is not a list.")
+                                .arg(assetPath, QString::fromLatin1(key)));
+        return *it;
+    };
+
+    // Each item's keys name the columns of its row; a key that is no column
+    // fails the open rather than being joined into SQL.
+    auto insert = [&](const std::string& table, const Json& item) {
+        if (!item.is_object())
+            throw UserError(QStringLiteral("The reference list \"%1\": an item of \"%2\" is not an object.")
+                                .arg(assetPath, qstr(table)));
+        const auto cols = columnNames(db, table);
+        std::string names, marks;
+        Args args;
+        for (const auto& [k, v] : item.items()) {
+            if (!cols.count(k))
+                throw UserError(QStringLiteral("The reference list \"%1\" has an unknown column \"%2\" in \"%3\".")
+                                    .arg(assetPath, qstr(k), qstr(table)));
+            names += (names.empty() ? "\"" : ", \"") + k + "\"";
+            marks += marks.empty() ? "?" : ", ?";
+            args.push_back(v);
+        }
+        db.run("INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")", args);
+    };
+
+    Db::Transaction tx(db);
+    for (Json item : itemsOf("currencies")) {
+        if (!item.is_object()) insert("currencies", item); // refused with its message, before any change to it
+        const bool kes = item.value("code", Json()).is_string() && item["code"].get<std::string>() == "KES";
+        item["is_default"] = kes ? 1 : 0;
+        item["status"] = 1;
+        if (kes) item["symbol"] = "KSh";
+        insert("currencies", item);
+    }
+    for (const Json& item : itemsOf("business_categories")) insert("business_categories", item);
+    tx.commit();
+}
+
+void OfflineDb::dailySnapshot(const QString& dataDir, const QString& databasePath) {
+    try {
+        if (!QFileInfo::exists(databasePath)) return;
+        const QString name = QStringLiteral("tillora-") + qstr(today()) + QStringLiteral(".db");
+        copyTo(snapshotDir(dataDir), databasePath, name);
+    } catch (...) {
+        // A snapshot never stops the program from opening its database.
+    }
+}
+
+bool OfflineDb::copyTo(const QString& folder, const QString& file, const QString& name) {
+    QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral("."))) return false;
+    const QString target = dir.filePath(name);
+    if (QFileInfo::exists(target)) return false; // the first copy of the day stays
+
+    // The copy goes through SQLite's backup, not a file copy: a file with a hot
+    // journal or a WAL beside it is only whole together with them, and the
+    // backup reads it as SQLite sees it. A file SQLite cannot read is not copied.
+    const QString tmp = target + QStringLiteral(".tmp");
+    QFile::remove(tmp);
+    bool copied = false;
+    try {
+        auto source = Db::open(file, Db::Options{.create = false, .readOnly = false,
+                                                  .busyTimeoutMs = state().busyTimeoutMs});
+        auto dest = Db::open(tmp);
+        sqlite3_backup* backup = sqlite3_backup_init(dest->raw(), "main", source->raw(), "main");
+        if (backup) {
+            // Another program's lock is waited for as long as an open would
+            // wait, then the day's copy is given up.
+            int waits = std::max(1, state().busyTimeoutMs / 20);
+            int rc;
+            do {
+                rc = sqlite3_backup_step(backup, -1);
+                if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                    if (--waits <= 0) break;
+                    sqlite3_sleep(20);
+                }
+            } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+            copied = sqlite3_backup_finish(backup) == SQLITE_OK && rc == SQLITE_DONE;
+        }
+    } catch (const DbError&) {
+        copied = false;
+    }
+    if (!copied || !QFile::rename(tmp, target)) {
+        QFile::remove(tmp);
+        return false;
+    }
+
+    QStringList copies;
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files))
+        if (info.filePath().endsWith(QLatin1String(".db"))) copies << info.filePath();
+    std::sort(copies.begin(), copies.end(), std::greater<QString>());
+    for (int i = kSnapshotsKept; i < copies.size(); ++i) QFile::remove(copies[i]);
+    return true;
+}
+
+QStringList OfflineDb::snapshots() {
+    const QString support = AppFolders::appSupport();
+    if (support.isEmpty()) return {};
+    QDir dir(snapshotDir(support));
+    if (!dir.exists()) return {};
+    QStringList copies;
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files))
+        if (info.filePath().endsWith(QLatin1String(".db"))) copies << info.filePath();
+    std::sort(copies.begin(), copies.end(), std::greater<QString>());
+    return copies;
+}
+
+} // namespace tillora

@@ -1,0 +1,241 @@
+#include "store/schema.h"
+
+namespace tillora {
+
+namespace {
+
+// Every table but two has the same key; its columns follow in the order given.
+SchemaStatement table(const std::string& name, const std::string& columns) {
+    return {name, "CREATE TABLE IF NOT EXISTS " + name +
+                      " (id INTEGER PRIMARY KEY AUTOINCREMENT, " + columns + ")"};
+}
+
+SchemaStatement index(const std::string& name, const std::string& on) {
+    return {name, "CREATE INDEX IF NOT EXISTS " + name + " ON " + on};
+}
+
+const std::string kStamps = "created_at TEXT, updated_at TEXT";
+
+} // namespace
+
+const std::vector<SchemaStatement>& baseTables() {
+    static const std::vector<SchemaStatement> tables = {
+        table("box_sizes", "business_id INTEGER, name TEXT, status INTEGER DEFAULT 1, " + kStamps),
+        table("businesses",
+              "business_category_id INTEGER, companyName TEXT, address TEXT, phoneNumber TEXT, "
+              "pictureUrl TEXT, remainingShopBalance REAL DEFAULT 0.00, shopOpeningBalance REAL DEFAULT 0.00, "
+              "tax_no TEXT, tax_name TEXT, meta TEXT, " + kStamps),
+        table("business_categories", "name TEXT, description TEXT, status INTEGER DEFAULT 1, " + kStamps),
+        table("categories",
+              "business_id INTEGER, categoryName TEXT, description TEXT, status INTEGER DEFAULT 1, " + kStamps),
+        table("currencies",
+              "name TEXT, country_name TEXT, code TEXT, rate REAL, symbol TEXT, position TEXT, "
+              "status INTEGER DEFAULT 1, is_default INTEGER DEFAULT 0, " + kStamps),
+        table("due_collects",
+              "business_id INTEGER, party_id INTEGER, user_id INTEGER, sale_id INTEGER, purchase_id INTEGER, "
+              "invoiceNumber TEXT, totalDue REAL DEFAULT 0.00, dueAmountAfterPay REAL DEFAULT 0.00, "
+              "payDueAmount REAL DEFAULT 0.00, paymentType TEXT, payment_type_id INTEGER, paymentDate TEXT, " +
+                  kStamps),
+        table("expenses",
+              "amount REAL, expense_category_id INTEGER, user_id INTEGER, business_id INTEGER, expanseFor TEXT, "
+              "paymentType TEXT, payment_type_id INTEGER, referenceNo TEXT, note TEXT, expenseDate TEXT, " +
+                  kStamps),
+        table("expense_categories",
+              "categoryName TEXT, business_id INTEGER, categoryDescription TEXT, status INTEGER DEFAULT 1, " +
+                  kStamps),
+        table("incomes",
+              "amount REAL, income_category_id INTEGER, user_id INTEGER, business_id INTEGER, incomeFor TEXT, "
+              "paymentType TEXT, payment_type_id INTEGER, referenceNo TEXT, note TEXT, incomeDate TEXT, " +
+                  kStamps),
+        table("income_categories",
+              "categoryName TEXT, business_id INTEGER, categoryDescription TEXT, status INTEGER DEFAULT 1, " +
+                  kStamps),
+        table("manufacturers",
+              "business_id INTEGER, name TEXT, description TEXT, status INTEGER DEFAULT 1, " + kStamps),
+        table("medicine_types", "business_id INTEGER, name TEXT, status INTEGER DEFAULT 1, " + kStamps),
+        table("parties",
+              "name TEXT, business_id INTEGER, email TEXT, type TEXT DEFAULT 'Retailer', phone TEXT, "
+              "due REAL DEFAULT 0.00, opening_balance REAL DEFAULT 0.00, address TEXT, image TEXT, "
+              "status INTEGER DEFAULT 1, " + kStamps),
+        table("payment_types", "business_id INTEGER, name TEXT, status INTEGER DEFAULT 1, " + kStamps),
+        table("products",
+              "productName TEXT, business_id INTEGER, category_id INTEGER, unit_id INTEGER, type_id INTEGER, "
+              "manufacturer_id INTEGER, box_size_id INTEGER, purchase_without_tax REAL DEFAULT 0, "
+              "purchase_with_tax REAL DEFAULT 0, profit_percent REAL DEFAULT 0, sales_price REAL DEFAULT 0, "
+              "alert_qty REAL DEFAULT 0.00, wholesale_price REAL DEFAULT 0, dealer_price REAL DEFAULT 0, "
+              "productCode TEXT, images TEXT, tax_id INTEGER, tax_type TEXT DEFAULT 'exclusive', "
+              "product_type TEXT DEFAULT 'single', tax_amount REAL DEFAULT 0.00, meta TEXT, " + kStamps),
+        table("product_settings", "business_id INTEGER, modules TEXT, " + kStamps),
+        table("purchases",
+              "party_id INTEGER, business_id INTEGER, user_id INTEGER, tax_id INTEGER, "
+              "discountAmount REAL DEFAULT 0.00, shipping_charge REAL DEFAULT 0, discount_percent REAL DEFAULT 0, "
+              "discount_type TEXT DEFAULT 'flat', tax_amount REAL DEFAULT 0.00, dueAmount REAL DEFAULT 0.00, "
+              "paidAmount REAL DEFAULT 0.00, change_amount REAL DEFAULT 0, totalAmount REAL DEFAULT 0.00, "
+              "invoiceNumber TEXT, isPaid INTEGER DEFAULT 0, paymentType TEXT, payment_type_id INTEGER, "
+              "purchaseDate TEXT, purchase_data TEXT, status TEXT, note TEXT, " + kStamps),
+        table("purchase_details",
+              "purchase_id INTEGER, product_id INTEGER, stock_id INTEGER, purchase_without_tax REAL DEFAULT 0, "
+              "purchase_with_tax REAL DEFAULT 0, profit_percent REAL DEFAULT 0, mfg_date TEXT, "
+              "sales_price REAL DEFAULT 0, wholesale_price REAL DEFAULT 0, dealer_price REAL DEFAULT 0, "
+              "quantities REAL DEFAULT 0.00, batch_no TEXT, expire_date TEXT"),
+        table("purchase_payment_types",
+              "purchase_id INTEGER, payment_type_id INTEGER, amount REAL DEFAULT 0, ref_code TEXT, " + kStamps),
+        table("purchase_returns",
+              "business_id INTEGER, purchase_id INTEGER, invoice_no TEXT, return_date TEXT, " + kStamps),
+        table("purchase_return_details",
+              "business_id INTEGER, purchase_return_id INTEGER, purchase_detail_id INTEGER, "
+              "return_amount REAL DEFAULT 0.00, return_qty REAL DEFAULT 0.00"),
+        table("sales",
+              "business_id INTEGER, party_id INTEGER, user_id INTEGER, tax_id INTEGER, "
+              "discountAmount REAL DEFAULT 0.00, shipping_charge REAL DEFAULT 0, discount_percent REAL DEFAULT 0, "
+              "discount_type TEXT DEFAULT 'flat', dueAmount REAL DEFAULT 0.00, isPaid INTEGER DEFAULT 0, "
+              "tax_amount REAL DEFAULT 0.00, paidAmount REAL DEFAULT 0.00, change_amount REAL DEFAULT 0, "
+              "totalAmount REAL DEFAULT 0.00, actual_total_amount REAL DEFAULT 0.00, "
+              "rounding_amount REAL DEFAULT 0.00, rounding_option TEXT, lossProfit REAL DEFAULT 0.00, "
+              "paymentType TEXT, payment_type_id INTEGER, invoiceNumber TEXT, saleDate TEXT, image TEXT, "
+              "sale_data TEXT, status TEXT DEFAULT 'final', meta TEXT, " + kStamps),
+        table("sale_details",
+              "sale_id INTEGER, product_id INTEGER, stock_id INTEGER, price REAL DEFAULT 0.00, "
+              "discount REAL DEFAULT 0, discount_percent REAL DEFAULT 0, discount_type TEXT DEFAULT 'flat', "
+              "purchase_price REAL DEFAULT 0.00, lossProfit REAL DEFAULT 0.00, batch_no TEXT, expire_date TEXT, "
+              "quantities REAL DEFAULT 0.00"),
+        table("sale_payment_types",
+              "sale_id INTEGER, payment_type_id INTEGER, amount REAL DEFAULT 0, ref_code TEXT, " + kStamps),
+        table("sale_returns", "business_id INTEGER, sale_id INTEGER, invoice_no TEXT, return_date TEXT, " + kStamps),
+        table("sale_return_details",
+              "business_id INTEGER, sale_return_id INTEGER, sale_detail_id INTEGER, "
+              "return_amount REAL DEFAULT 0.00, return_qty REAL DEFAULT 0.00"),
+        table("stocks",
+              "business_id INTEGER, product_id INTEGER, productStock REAL DEFAULT 0.00, batch_no TEXT, "
+              "purchase_without_tax REAL DEFAULT 0, purchase_with_tax REAL DEFAULT 0, sales_price REAL DEFAULT 0, "
+              "wholesale_price REAL DEFAULT 0, dealer_price REAL DEFAULT 0, profit_percent REAL DEFAULT 0, "
+              "mfg_date TEXT, expire_date TEXT, " + kStamps),
+        table("taxes",
+              "name TEXT, business_id INTEGER, rate REAL DEFAULT 0, sub_tax TEXT, status INTEGER DEFAULT 1, " +
+                  kStamps),
+        table("units", "unitName TEXT, business_id INTEGER, status INTEGER DEFAULT 1, " + kStamps),
+        table("users",
+              "business_id INTEGER, email TEXT, name TEXT, role TEXT DEFAULT 'shop-owner', phone TEXT, "
+              "image TEXT, lang TEXT, visibility TEXT, password TEXT, status TEXT, email_verified_at TEXT, "
+              "remember_token TEXT, " + kStamps),
+        table("user_currencies",
+              "business_id INTEGER, currency_id INTEGER, name TEXT, country_name TEXT, code TEXT, rate REAL, "
+              "symbol TEXT, position TEXT, " + kStamps),
+    };
+    return tables;
+}
+
+const std::vector<SchemaStatement>& migrationStatements() {
+    static const std::vector<SchemaStatement> statements = {
+        {"api_tokens",
+         "CREATE TABLE IF NOT EXISTS api_tokens (token TEXT PRIMARY KEY, user_id INTEGER, created_at TEXT)"},
+        {"app_kv", "CREATE TABLE IF NOT EXISTS app_kv (k TEXT PRIMARY KEY, v TEXT)"},
+        table("prescriptions",
+              "business_id INTEGER, rx_no TEXT, rx_date TEXT, patient_name TEXT, patient_age TEXT, "
+              "patient_sex TEXT, patient_phone TEXT, prescriber_name TEXT, prescriber_reg_no TEXT, facility TEXT, "
+              "diagnosis TEXT, items TEXT, dispensed_by TEXT, status TEXT DEFAULT 'Dispensed', notes TEXT, " +
+                  kStamps),
+        table("controlled_register",
+              "business_id INTEGER, entry_date TEXT, drug_name TEXT, schedule TEXT, direction TEXT, "
+              "quantity REAL DEFAULT 0, balance REAL DEFAULT 0, patient_name TEXT, patient_id_no TEXT, "
+              "patient_address TEXT, prescriber_name TEXT, prescriber_reg_no TEXT, rx_no TEXT, "
+              "supplier_invoice TEXT, pharmacist TEXT, notes TEXT, created_at TEXT"),
+        table("insurance_claims",
+              "business_id INTEGER, claim_date TEXT, insurer TEXT, scheme TEXT, member_no TEXT, patient_name TEXT, "
+              "invoice_no TEXT, auth_code TEXT, claim_amount REAL DEFAULT 0, copay_amount REAL DEFAULT 0, "
+              "paid_amount REAL DEFAULT 0, status TEXT DEFAULT 'Pending', notes TEXT, " + kStamps),
+        table("day_closures",
+              "business_id INTEGER, close_date TEXT, opening_float REAL DEFAULT 0, sales_total REAL DEFAULT 0, "
+              "cash_sales REAL DEFAULT 0, mpesa_sales REAL DEFAULT 0, other_sales REAL DEFAULT 0, "
+              "credit_sales REAL DEFAULT 0, due_collected REAL DEFAULT 0, expenses REAL DEFAULT 0, "
+              "expected_cash REAL DEFAULT 0, counted_cash REAL DEFAULT 0, variance REAL DEFAULT 0, "
+              "closed_by TEXT, notes TEXT, created_at TEXT"),
+        table("stock_adjustments",
+              "business_id INTEGER, stock_id INTEGER, product_id INTEGER, product_name TEXT, batch_no TEXT, "
+              "system_qty REAL DEFAULT 0, counted_qty REAL DEFAULT 0, difference REAL DEFAULT 0, "
+              "unit_cost REAL DEFAULT 0, reason TEXT, adjusted_by TEXT, adjust_date TEXT, created_at TEXT"),
+        table("audit_log",
+              "business_id INTEGER, at TEXT, user_id INTEGER, user_name TEXT, action TEXT, detail TEXT"),
+        {"audit_no_update",
+         "CREATE TRIGGER IF NOT EXISTS audit_no_update BEFORE UPDATE ON audit_log "
+         "BEGIN SELECT RAISE(ABORT, 'The activity log cannot be changed'); END"},
+        {"audit_no_delete",
+         "CREATE TRIGGER IF NOT EXISTS audit_no_delete BEFORE DELETE ON audit_log "
+         "WHEN (SELECT COUNT(*) FROM businesses WHERE id = OLD.business_id) > 0 "
+         "BEGIN SELECT RAISE(ABORT, 'The activity log cannot be changed'); END"},
+        table("product_packs",
+              "business_id INTEGER, product_id INTEGER, name TEXT, units REAL DEFAULT 1, "
+              "sell_price REAL DEFAULT 0, created_at TEXT"),
+        table("patients",
+              "business_id INTEGER, patient_name TEXT, phone TEXT, dob TEXT, sex TEXT, id_no TEXT, "
+              "allergies TEXT, conditions TEXT, current_meds TEXT, insurer TEXT, member_no TEXT, notes TEXT, "
+              "created_at TEXT"),
+        table("refills",
+              "business_id INTEGER, patient_name TEXT, phone TEXT, medicine TEXT, quantity TEXT, "
+              "every_days REAL DEFAULT 30, next_due TEXT, status TEXT DEFAULT 'Active', notes TEXT, "
+              "created_at TEXT"),
+        table("shifts",
+              "business_id INTEGER, opened_by TEXT, opened_at TEXT, opening_float REAL DEFAULT 0, closed_by TEXT, "
+              "closed_at TEXT, sales_total REAL DEFAULT 0, cash_sales REAL DEFAULT 0, mpesa_sales REAL DEFAULT 0, "
+              "other_sales REAL DEFAULT 0, cash_in REAL DEFAULT 0, cash_out REAL DEFAULT 0, "
+              "expected_cash REAL DEFAULT 0, counted_cash REAL DEFAULT 0, variance REAL DEFAULT 0, notes TEXT"),
+        table("documents",
+              "business_id INTEGER, doc_type TEXT, doc_no TEXT, party_id INTEGER, party_name TEXT, doc_date TEXT, "
+              "status TEXT, lines TEXT, notes TEXT, total REAL DEFAULT 0, created_by TEXT, " + kStamps),
+        table("loyalty_ledger",
+              "business_id INTEGER, party_id INTEGER, sale_id INTEGER, points REAL DEFAULT 0, kind TEXT, "
+              "note TEXT, created_by TEXT, created_at TEXT"),
+        table("batch_holds",
+              "business_id INTEGER, product_id INTEGER, product_name TEXT, batch_no TEXT, reason TEXT, "
+              "reference TEXT, held_by TEXT, held_at TEXT"),
+        table("health_checks",
+              "business_id INTEGER, check_date TEXT, patient_name TEXT, phone TEXT, service TEXT, reading TEXT, "
+              "fee REAL DEFAULT 0, advice TEXT, done_by TEXT, created_at TEXT"),
+        table("adr_reports",
+              "business_id INTEGER, report_date TEXT, patient_name TEXT, age TEXT, sex TEXT, phone TEXT, "
+              "suspect_drug TEXT, batch_no TEXT, reaction TEXT, onset_date TEXT, severity TEXT, outcome TEXT, "
+              "action_taken TEXT, ppb_status TEXT, reporter TEXT, notes TEXT, created_at TEXT"),
+        table("fridge_log",
+              "business_id INTEGER, log_date TEXT, session TEXT, unit TEXT, temp_c REAL DEFAULT 0, status TEXT, "
+              "checked_by TEXT, notes TEXT, created_at TEXT"),
+        table("mpesa_messages",
+              "business_id INTEGER, code TEXT, amount REAL DEFAULT 0, sender TEXT, phone TEXT, received TEXT, "
+              "matched_sale_id INTEGER, matched_invoice TEXT, created_at TEXT, UNIQUE(business_id, code)"),
+        index("idx_audit_business", "audit_log(business_id, id)"),
+        index("idx_packs_product", "product_packs(product_id)"),
+        index("idx_loyalty_party", "loyalty_ledger(party_id)"),
+        index("idx_holds_product", "batch_holds(product_id)"),
+        index("idx_patients_phone", "patients(phone)"),
+        index("idx_stocks_product", "stocks(product_id)"),
+        index("idx_stocks_business", "stocks(business_id)"),
+        index("idx_stocks_expiry", "stocks(expire_date)"),
+        index("idx_products_business", "products(business_id)"),
+        index("idx_products_name", "products(productName)"),
+        index("idx_products_code", "products(productCode)"),
+        index("idx_sales_business", "sales(business_id)"),
+        index("idx_sales_date", "sales(saleDate)"),
+        index("idx_sale_details", "sale_details(sale_id)"),
+        index("idx_purchases_business", "purchases(business_id)"),
+        index("idx_purchase_details", "purchase_details(purchase_id)"),
+        index("idx_parties_business", "parties(business_id)"),
+    };
+    return statements;
+}
+
+const std::vector<AddedColumn>& partyAddedColumns() {
+    static const std::vector<AddedColumn> columns = {
+        {"credit_limit", "REAL DEFAULT 0"}, {"dob", "TEXT"},       {"sex", "TEXT"},
+        {"id_no", "TEXT"},                  {"allergies", "TEXT"}, {"conditions", "TEXT"},
+        {"current_meds", "TEXT"},           {"insurer", "TEXT"},   {"member_no", "TEXT"},
+        {"medical_notes", "TEXT"},
+    };
+    return columns;
+}
+
+const std::vector<std::string>& registerTables() {
+    static const std::vector<std::string> tables = {"prescriptions", "controlled_register", "insurance_claims",
+                                                    "refills",       "health_checks",       "adr_reports"};
+    return tables;
+}
+
+} // namespace tillora

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tillora {
+
+// The schema of the database file: the base tables of a new file, then the
+// statements the migration runs on every open. Every statement is of the
+// "IF NOT EXISTS" form, so each may run again on a file that has it.
+struct SchemaStatement {
+    std::string name; // the table, index or trigger it makes
+    std::string sql;
+};
+
+// The 31 base tables, in the order a new file creates them.
+const std::vector<SchemaStatement>& baseTables();
+// The 38 statements of the migration: 19 tables, 2 triggers, 17 indexes.
+const std::vector<SchemaStatement>& migrationStatements();
+
+// Columns the migration adds to older files, in order: name and declaration.
+struct AddedColumn {
+    std::string name;
+    std::string decl;
+};
+const std::vector<AddedColumn>& partyAddedColumns();
+// The registers that gained a link to their customer.
+const std::vector<std::string>& registerTables();
+
+} // namespace tillora

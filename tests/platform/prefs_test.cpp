@@ -1,0 +1,55 @@
+#include "platform/app_folders.h"
+#include "platform/prefs.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tillora {
+namespace {
+
+class PrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Prefs::reset();
+        AppFolders::setRoot(dir.path());
+    }
+    void TearDown() override {
+        Prefs::reset();
+        AppFolders::setRoot({});
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(PrefsTest, folders_live_under_the_test_root) {
+    EXPECT_TRUE(AppFolders::appSupport().startsWith(dir.path()));
+    EXPECT_TRUE(AppFolders::documents().startsWith(dir.path()));
+    EXPECT_TRUE(AppFolders::temporary().startsWith(dir.path()));
+    EXPECT_NE(AppFolders::appSupport(), AppFolders::documents());
+}
+
+TEST_F(PrefsTest, values_survive_a_restart_of_the_store) {
+    Prefs::instance().setString("token", "abc");
+    Prefs::instance().setBool("desk_dark", false);
+    Prefs::reset();
+    EXPECT_EQ(Prefs::instance().getString("token"), "abc");
+    EXPECT_FALSE(Prefs::instance().getBool("desk_dark", true));
+    EXPECT_TRUE(Prefs::instance().filePath().startsWith(dir.path()));
+    // The preferences stand beside the data folder, not in it: a restored data
+    // folder never brings back another computer's token.
+    EXPECT_FALSE(Prefs::instance().filePath().startsWith(AppFolders::appSupport() + "/"));
+}
+
+TEST_F(PrefsTest, missing_keys_give_the_fallback_and_remove_forgets) {
+    EXPECT_TRUE(Prefs::instance().getBool("desk_dark", true));
+    EXPECT_EQ(Prefs::instance().getString("desk_lang", "en"), "en");
+    Prefs::instance().setString("desk_lang", "sw");
+    EXPECT_TRUE(Prefs::instance().contains("desk_lang"));
+    Prefs::instance().remove("desk_lang");
+    EXPECT_FALSE(Prefs::instance().contains("desk_lang"));
+    EXPECT_EQ(Prefs::instance().getString("desk_lang", "en"), "en");
+}
+
+} // namespace
+} // namespace tillora

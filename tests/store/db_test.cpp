@@ -1,0 +1,107 @@
+#include "store/db.h"
+#include "store/errors.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tillora {
+namespace {
+
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = Db::open(dir.filePath("t.db"));
+        db->exec("CREATE TABLE t (id INTEGER PRIMARY KEY, b TEXT, a REAL, c INTEGER)");
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<Db> db;
+};
+
+TEST_F(DbTest, rows_keep_select_order_and_value_kinds) {
+    db->run("INSERT INTO t (b, a, c) VALUES (?, ?, ?)", {"x", 1.5, 7});
+    db->run("INSERT INTO t (b, a, c) VALUES (?, ?, ?)", {nullptr, 2, true});
+    const auto rows = db->query("SELECT c, b, a, id FROM t ORDER BY id");
+    ASSERT_EQ(rows.size(), 2u);
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : rows[0].items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"c", "b", "a", "id"}));
+    EXPECT_TRUE(rows[0]["c"].is_number_integer());
+    EXPECT_TRUE(rows[0]["a"].is_number_float());
+    EXPECT_EQ(rows[0]["b"], "x");
+    EXPECT_TRUE(rows[1]["b"].is_null());
+    EXPECT_EQ(rows[1]["c"], 1);                 // a boolean is stored as 1
+    EXPECT_TRUE(rows[1]["a"].is_number_float()); // REAL affinity
+}
+
+TEST_F(DbTest, objects_and_lists_bind_as_json_text) {
+    db->run("INSERT INTO t (b) VALUES (?)", {Json{{"k", 1}}});
+    EXPECT_EQ(db->scalar("SELECT b FROM t"), "{\"k\":1}");
+}
+
+TEST_F(DbTest, a_wrong_number_of_values_is_refused) {
+    EXPECT_THROW(db->run("INSERT INTO t (b) VALUES (?)", {}), DbError);
+    EXPECT_THROW(db->run("INSERT INTO t (b) VALUES (?)", {"a", "b"}), DbError);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM t"), 0);
+}
+
+TEST_F(DbTest, nested_transaction_is_a_savepoint_of_the_outer) {
+    {
+        Db::Transaction outer(*db);
+        db->run("INSERT INTO t (b) VALUES ('kept')");
+        {
+            Db::Transaction inner(*db);
+            db->run("INSERT INTO t (b) VALUES ('undone')");
+            EXPECT_EQ(db->transactionDepth(), 2);
+        } // no commit: only the inner work is undone
+        {
+            Db::Transaction inner(*db);
+            db->run("INSERT INTO t (b) VALUES ('inner kept')");
+            inner.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(db->transactionDepth(), 0);
+    EXPECT_FALSE(db->inTransaction());
+    const auto rows = db->query("SELECT b FROM t ORDER BY id");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["b"], "kept");
+    EXPECT_EQ(rows[1]["b"], "inner kept");
+}
+
+TEST_F(DbTest, an_exception_rolls_the_whole_transaction_back) {
+    try {
+        Db::Transaction tx(*db);
+        db->run("INSERT INTO t (b) VALUES ('a')");
+        db->run("INSERT INTO nowhere VALUES (1)");
+        tx.commit();
+    } catch (const DbError&) {
+    }
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM t"), 0);
+    EXPECT_FALSE(db->inTransaction());
+}
+
+TEST_F(DbTest, a_statement_can_run_while_the_same_one_is_in_use) {
+    // The statement cache must not hand one prepared statement to two callers.
+    db->run("INSERT INTO t (b) VALUES ('a')");
+    db->run("INSERT INTO t (b) VALUES ('b')");
+    const std::string sql = "SELECT b FROM t WHERE id=?";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(db->scalar(sql, {1}), "a");
+        EXPECT_EQ(db->scalar(sql, {2}), "b");
+    }
+    EXPECT_TRUE(db->scalar(sql, {3}).is_null());
+}
+
+TEST(DbValues, conversions_from_any_stored_value) {
+    EXPECT_EQ(asInt(Json(" 12 ")), 12);
+    EXPECT_EQ(asInt(Json(nullptr)), 0);
+    EXPECT_DOUBLE_EQ(asDouble(Json("12a")), 0.0);
+    EXPECT_DOUBLE_EQ(asDouble(Json(true)), 1.0);
+    EXPECT_EQ(asText(Json(12.0)), "12");
+    EXPECT_EQ(asText(Json(12.5)), "12.5");
+    EXPECT_EQ(asText(Json(nullptr)), "");
+}
+
+} // namespace
+} // namespace tillora

@@ -1,0 +1,106 @@
+#include "store/errors.h"
+#include "store/offline_db.h"
+#include "store/schema.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace tillora {
+namespace {
+
+using test::DataFolderTest;
+
+std::vector<std::string> names(Db& db, const std::string& type) {
+    std::vector<std::string> out;
+    for (const auto& r : db.query("SELECT name FROM sqlite_master WHERE type=? AND name NOT LIKE 'sqlite_%' "
+                                  "ORDER BY name",
+                                  {type}))
+        out.push_back(asText(r["name"]));
+    return out;
+}
+
+std::vector<std::string> columns(Db& db, const std::string& table) {
+    std::vector<std::string> out;
+    for (const auto& r : db.query("PRAGMA table_info(" + table + ")")) out.push_back(asText(r["name"]));
+    return out;
+}
+
+class SchemaTest : public DataFolderTest {};
+
+TEST_F(SchemaTest, a_new_file_has_every_table_index_and_trigger) {
+    Db& db = OfflineDb::open();
+    const auto tables = names(db, "table");
+    EXPECT_EQ(tables.size(), 50u);
+    for (const auto& t : baseTables()) EXPECT_NE(std::find(tables.begin(), tables.end(), t.name), tables.end()) << t.name;
+    EXPECT_EQ(baseTables().size(), 31u);
+    EXPECT_EQ(migrationStatements().size(), 38u);
+
+    const auto indexes = names(db, "index");
+    EXPECT_EQ(indexes.size(), 17u);
+    for (const auto& i : indexes) EXPECT_EQ(i.rfind("idx_", 0), 0u) << i;
+    EXPECT_EQ(names(db, "trigger"), (std::vector<std::string>{"audit_no_delete", "audit_no_update"}));
+    EXPECT_EQ(db.userVersion(), 1);
+    EXPECT_EQ(asText(db.scalar("PRAGMA journal_mode")), "wal");
+    EXPECT_EQ(asInt(db.scalar("PRAGMA synchronous")), 2); // FULL
+}
+
+TEST_F(SchemaTest, parties_gain_the_ten_columns_at_the_end_in_order) {
+    Db& db = OfflineDb::open();
+    EXPECT_EQ(columns(db, "parties"),
+              (std::vector<std::string>{"id", "name", "business_id", "email", "type", "phone", "due",
+                                        "opening_balance", "address", "image", "status", "created_at", "updated_at",
+                                        "credit_limit", "dob", "sex", "id_no", "allergies", "conditions",
+                                        "current_meds", "insurer", "member_no", "medical_notes"}));
+    const auto cr = columns(db, "controlled_register");
+    EXPECT_EQ(std::vector<std::string>(cr.end() - 2, cr.end()), (std::vector<std::string>{"party_id", "patient_phone"}));
+    const auto rx = columns(db, "prescriptions");
+    EXPECT_EQ(rx.back(), "party_id");
+}
+
+TEST_F(SchemaTest, new_rows_take_the_declared_defaults) {
+    Db& db = OfflineDb::open();
+    db.exec("INSERT INTO stocks DEFAULT VALUES; INSERT INTO products DEFAULT VALUES; "
+            "INSERT INTO sales DEFAULT VALUES; INSERT INTO parties DEFAULT VALUES; INSERT INTO users DEFAULT VALUES");
+    const Json stock = *db.queryOne("SELECT * FROM stocks");
+    EXPECT_TRUE(stock["productStock"].is_number_float());
+    EXPECT_EQ(stock["productStock"], 0.0);
+    EXPECT_EQ(stock["sales_price"], 0);
+    const Json product = *db.queryOne("SELECT tax_type, product_type FROM products");
+    EXPECT_EQ(product["tax_type"], "exclusive");
+    EXPECT_EQ(product["product_type"], "single");
+    const Json sale = *db.queryOne("SELECT status, discount_type FROM sales");
+    EXPECT_EQ(sale["status"], "final");
+    EXPECT_EQ(sale["discount_type"], "flat");
+    const Json party = *db.queryOne("SELECT type, status, credit_limit FROM parties");
+    EXPECT_EQ(party["type"], "Retailer");
+    EXPECT_EQ(party["status"], 1);
+    EXPECT_EQ(party["credit_limit"], 0);
+    EXPECT_EQ(db.scalar("SELECT role FROM users"), "shop-owner");
+}
+
+TEST_F(SchemaTest, the_activity_log_is_append_only_while_its_business_exists) {
+    Db& db = OfflineDb::open();
+    db.run("INSERT INTO businesses (companyName) VALUES ('Afya')");
+    db.run("INSERT INTO audit_log (business_id, action) VALUES (1, 'Sale')");
+    for (const char* sql : {"UPDATE audit_log SET action='x'", "DELETE FROM audit_log"}) {
+        try {
+            db.run(sql);
+            ADD_FAILURE() << sql << " was allowed";
+        } catch (const DbError& e) {
+            EXPECT_NE(std::string(e.what()).find("The activity log cannot be changed"), std::string::npos);
+        }
+    }
+    db.run("DELETE FROM businesses WHERE id=1");
+    EXPECT_THROW(db.run("UPDATE audit_log SET action='x'"), DbError);
+    EXPECT_EQ(db.run("DELETE FROM audit_log"), 1);
+}
+
+TEST_F(SchemaTest, an_mpesa_code_is_recorded_once_per_business) {
+    Db& db = OfflineDb::open();
+    db.run("INSERT INTO mpesa_messages (business_id, code) VALUES (1, 'QAB12')");
+    db.run("INSERT INTO mpesa_messages (business_id, code) VALUES (2, 'QAB12')");
+    EXPECT_THROW(db.run("INSERT INTO mpesa_messages (business_id, code) VALUES (1, 'QAB12')"), DbError);
+}
+
+} // namespace
+} // namespace tillora
