@@ -1,0 +1,1 @@
+#include "pharmacy/smart_logic.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+namespace tillora {
+} // namespace tillora
