@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/db.h"
+#include "store/http.h"
 #include "store/request.h"
 
 #include <cstdint>
@@ -30,6 +31,39 @@ public:
     static OfflineApi& instance();
     // A fresh instance (tests; the column cache goes with it).
     static void reset();
+
+    // Answers one request of the app's default client. Requests run one at a
+    // time, each to its end; a request made while another is still running
+    // (from inside a handler) is refused rather than run inside it.
+    HttpResponse dispatch(const HttpRequest& request);
+
+    // --- request shaping, exposed for the tests ---
+    // The parsed request; `segments` are those after "api/v1".
+    static Req parse(const HttpRequest& request, const std::vector<std::string>& segments);
+    // Stores a value under a bracketed form key: a[b][0] nests, a[] appends.
+    static void setNested(Json& map, const std::string& key, Json value);
+    // Maps whose keys are all integers become lists, deepest first.
+    static void listify(Json& map);
+
+    // One route of the table: its first path segment, the noun of its audit
+    // row (none: no row), its handler (none yet: answered as an unknown route)
+    // and whether it only writes (a GET to it is refused).
+    using Handler = Json (OfflineApi::*)(Req&);
+    struct Route {
+        const char* name;
+        const char* noun;
+        Handler handler;
+        bool writeOnly;
+    };
+    static const std::vector<Route>& routeTable();
+    static const Route* findRoute(const std::string& name);
+    // The routes that need no token.
+    static bool isOpenRoute(const std::string& name);
+
+    // The receipt and invoice settings of a business (an empty object when
+    // none are stored).
+    Json businessSettings(int64_t businessId);
+    void saveBusinessSettings(int64_t businessId, const Json& settings);
 
     // The executor of the row layer: the database handle, or the open
     // transaction of a write request (the same connection).
@@ -74,6 +108,32 @@ public:
 
 private:
     OfflineApi() = default;
+
+    HttpResponse handle(const HttpRequest& request);
+    void auth(Req& req, const HttpRequest& request);
+    Json route(Req& req);
+    void audit(const Req& req, const Json& result);
+    static HttpResponse json(int status, const Json& value);
+    HttpResponse serveFile(const std::vector<std::string>& segments);
+
+    // Routes the router answers itself.
+    Json signOut(Req& req);
+    Json otpSettings(Req& req);
+    Json businessCategories(Req& req);
+    Json businessSettingsRoute(Req& req);
+    Json banners(Req& req);
+    Json currencies(Req& req);
+    Json lang(Req& req);
+
+    // Accounts, sign-in and tokens.
+    Json signIn(Req& req);
+    Json signUp(Req& req);
+    Json offlineReset(Req& req);
+    Json profile(Req& req);
+    Json changePassword(Req& req);
+    Json users(Req& req);
+
+    bool busy = false;
     Db* executor = nullptr;
     std::unordered_map<std::string, Columns> colCache;
 };

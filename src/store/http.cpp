@@ -1,0 +1,18 @@
+#include "store/http.h"
+
+#include "store/offline_api.h"
+
+#include <QString>
+
+namespace tillora {
+
+const std::string* findHeader(const Headers& headers, const std::string& name) {
+    const QString wanted = QString::fromStdString(name);
+    for (const auto& [k, v] : headers)
+        if (QString::fromStdString(k).compare(wanted, Qt::CaseInsensitive) == 0) return &v;
+    return nullptr;
+}
+
+HttpResponse OfflineHttpClient::send(const HttpRequest& request) { return OfflineApi::instance().dispatch(request); }
+
+} // namespace tillora

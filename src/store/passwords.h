@@ -1,0 +1,30 @@
+#pragma once
+
+#include "store/json.h"
+
+#include <QString>
+
+#include <string>
+
+namespace tillora {
+
+// Stored passwords: salt text, "$", key text. The key is PBKDF2 with
+// HMAC-SHA-256 over 20000 iterations (one 32-byte block) of the password's
+// UTF-8 bytes, salted with the salt text's own UTF-8 bytes; both parts are in
+// standard Base64 with padding.
+inline constexpr int kPasswordIterations = 20000;
+
+QString hashPassword(const QString& password, const QString& salt);
+// A new salt: 16 random bytes in standard Base64 (24 characters).
+QString newSalt();
+QString hashPassword(const QString& password); // with a new salt
+// Whether the password matches the stored value; a value without "$" matches none.
+bool checkPassword(const QString& password, const Json& stored);
+
+// A new session token: 32 random bytes in URL-safe Base64 with padding.
+std::string newTokenText();
+// What api_tokens keeps of a token: its SHA-256 in hexadecimal, so a copy of
+// the database file does not hand out sessions.
+std::string tokenDigest(const std::string& token);
+
+} // namespace tillora
