@@ -1,12 +1,6 @@
 // Opening the database: the first thing the program does on every start, and
 // what a restore does again.
-#include "platform/app_folders.h"
-#include "store/offline_api.h"
-#include "store/offline_db.h"
-
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
+#include "bench_support.h"
 
 namespace tillora {
 namespace {
@@ -29,8 +23,7 @@ BENCHMARK(BM_OpenNewDatabase)->Unit(benchmark::kMillisecond);
 
 // An existing file, the day's snapshot already made: what every later start pays.
 void BM_OpenExistingDatabase(benchmark::State& state) {
-    QTemporaryDir dir;
-    AppFolders::setRoot(dir.path());
+    bench::BenchFolder folder;
     OfflineDb::open();
     OfflineDb::close();
     OfflineDb::open(); // makes today's snapshot
@@ -41,7 +34,6 @@ void BM_OpenExistingDatabase(benchmark::State& state) {
         OfflineDb::close();
         state.ResumeTiming();
     }
-    AppFolders::setRoot({});
 }
 BENCHMARK(BM_OpenExistingDatabase)->Unit(benchmark::kMillisecond);
 
