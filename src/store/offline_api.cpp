@@ -83,6 +83,7 @@ HttpResponse OfflineApi::handle(const HttpRequest& request) {
         Json result = route(req);
         audit(req, result);
         tx.commit();
+        for (const auto& step : req.afterCommit) step();
         return json(200, result);
     } catch (const ApiError& e) {
         return json(e.status(), e.body());
@@ -110,7 +111,7 @@ Json OfflineApi::route(Req& req) {
     const Route* r = findRoute(req.segments[0]);
     if (!r || !r->handler || !knownMethod(req.method) || (r->writeOnly && req.method == "GET"))
         throw ApiError(404, QStringLiteral("This feature is not available offline."));
-    return (this->*(r->handler))(req);
+    return r->handler(*this, req);
 }
 
 void OfflineApi::auth(Req& req, const HttpRequest& request) {

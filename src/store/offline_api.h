@@ -48,7 +48,7 @@ public:
     // One route of the table: its first path segment, the noun of its audit
     // row (none: no row), its handler (none yet: answered as an unknown route)
     // and whether it only writes (a GET to it is refused).
-    using Handler = Json (OfflineApi::*)(Req&);
+    using Handler = std::function<Json(OfflineApi&, Req&)>;
     struct Route {
         const char* name;
         const char* noun;
@@ -125,6 +125,20 @@ private:
     Json currencies(Req& req);
     Json lang(Req& req);
 
+    // Business, settings and the business delete.
+    Json business(Req& req);
+    Json businessGet(Req& req);
+    Json businessStore(Req& req);
+    Json businessUpdate(Req& req);
+    Json businessDelete(Req& req);
+    Json businessAnswer(int64_t businessId);
+
+    // Taxes, name lists and parties.
+    Json taxes(Req& req);
+    Json crud(Req& req, const std::string& table, const std::string& nameColumn);
+    Json parties(Req& req);
+    bool phoneTaken(int64_t businessId, const std::string& phone, const std::string& type, int64_t except = -1);
+
     // Accounts, sign-in and tokens.
     Json signIn(Req& req);
     Json signUp(Req& req);
@@ -132,6 +146,19 @@ private:
     Json profile(Req& req);
     Json changePassword(Req& req);
     Json users(Req& req);
+    // Accounts helpers
+    // Makes a session token for the user, stores its digest and answers the token.
+    std::string newToken(int64_t userId);
+    // The first account whose e-mail matches the trimmed text (letter case of
+    // A to Z aside), or none.
+    std::optional<Json> userByEmail(const std::string& email);
+    // Digest of a text for the review sign-in settings: lower-case hex SHA-256
+    // of the fixed review prefix followed by the text.
+    static std::string reviewHash(const std::string& text);
+    // The review account with its business, made when the e-mail and password
+    // match the review sign-in settings; none otherwise.
+    std::optional<Json> createReviewAccount(const std::string& email, const std::string& password);
+    // End of Accounts helpers
 
     bool busy = false;
     Db* executor = nullptr;

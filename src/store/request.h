@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ struct Req {
     int64_t businessId = 0; // 0 when the user has no business
     Json user = Json::object();
     std::optional<std::string> auditDetail;
+    // Work that must wait until the request's writes are committed (removing
+    // files that the deleted rows named); skipped when the request fails.
+    std::vector<std::function<void()>> afterCommit;
 
     // The query parameter, or none when missing, empty or "null".
     std::optional<std::string> qv(const std::string& name) const;

@@ -6,6 +6,7 @@
 #include "store/clock.h"
 #include "store/offline_api.h"
 #include "store/offline_db.h"
+#include "store/passwords.h"
 
 #include <QDir>
 
@@ -36,6 +37,25 @@ QString DataFolderTest::supportDir() const { return AppFolders::appSupport(); }
 
 void DataFolderTest::setNow(const QString& localTime) {
     Clock::set(QDateTime::fromString(localTime, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+TestUser signInAs(Db& db, const std::string& name, int64_t businessId, const std::string& role) {
+    static int counter = 0;
+    TestUser u;
+    const std::string email = name + "." + std::to_string(++counter) + "@test.ke";
+    db.run("INSERT INTO users (business_id, email, name, role, password) VALUES (?, ?, ?, ?, ?)",
+           {businessId ? Json(businessId) : Json(), email, name, role, hashPassword("secret1").toStdString()});
+    u.id = db.lastInsertId();
+    u.token = "token-" + std::to_string(u.id) + "-" + std::to_string(counter);
+    db.run("INSERT INTO api_tokens (token, user_id, created_at) VALUES (?, ?, ?)",
+           {tokenDigest(u.token), u.id, "2026-03-10 09:00:00"});
+    Prefs::instance().setString("token", QString::fromStdString(u.token));
+    return u;
+}
+
+TestUser ownerWithBusiness(Db& db, const std::string& company) {
+    db.run("INSERT INTO businesses (companyName, business_category_id, tax_name) VALUES (?, 1, 'KRA PIN')", {company});
+    return signInAs(db, "Owner", db.lastInsertId());
 }
 
 std::string DataFolderTest::integrity(Db& db) { return asText(db.scalar("PRAGMA integrity_check")); }

@@ -33,6 +33,18 @@ private:
     std::unique_ptr<QTemporaryDir> dir;
 };
 
+// A signed-in person for tests of the store's routes: a user row with a
+// token, the token kept in the preferences as the client reads it.
+struct TestUser {
+    int64_t id = 0;
+    std::string token;
+};
+// Makes a user (owner unless role is "staff") in the business (0: none yet),
+// with the password "secret1", and signs the client in as that user.
+TestUser signInAs(Db& db, const std::string& name, int64_t businessId, const std::string& role = "shop-owner");
+// A business row and its owner, signed in.
+TestUser ownerWithBusiness(Db& db, const std::string& company = "Afya Chemist");
+
 // The fixed time tests start at.
 inline constexpr const char* kTestNow = "2026-03-10 09:30:00";
 

@@ -7,6 +7,10 @@ namespace tillora {
 // built yet answers like an unknown route.
 const std::vector<OfflineApi::Route>& OfflineApi::routeTable() {
     using A = OfflineApi;
+    // The name lists share one handler, given the table and its name column.
+    auto crudOn = [](const char* table, const char* column) -> Handler {
+        return [table, column](OfflineApi& api, Req& req) { return api.crud(req, table, column); };
+    };
     static const std::vector<Route> table = {
         {"sign-in", nullptr, &A::signIn, true},
         {"sign-up", nullptr, &A::signUp, true},
@@ -15,26 +19,26 @@ const std::vector<OfflineApi::Route>& OfflineApi::routeTable() {
         {"otp-settings", nullptr, &A::otpSettings, false},
         {"summary", nullptr, nullptr, false},
         {"dashboard", nullptr, nullptr, false},
-        {"business", "pharmacy details", nullptr, false},
+        {"business", "pharmacy details", &A::business, false},
         {"business-categories", nullptr, &A::businessCategories, false},
         {"business-settings", nullptr, &A::businessSettingsRoute, false},
-        {"business-delete", nullptr, nullptr, true},
+        {"business-delete", nullptr, &A::businessDelete, true},
         {"banners", nullptr, &A::banners, false},
         {"currencies", nullptr, &A::currencies, false},
         {"lang", nullptr, &A::lang, false},
         {"profile", nullptr, &A::profile, false},
         {"change-password", "password", &A::changePassword, true},
         {"users", "staff member", &A::users, false},
-        {"parties", "customer or supplier", nullptr, false},
-        {"units", nullptr, nullptr, false},
-        {"categories", nullptr, nullptr, false},
-        {"manufacturer", nullptr, nullptr, false},
-        {"box-sizes", nullptr, nullptr, false},
-        {"medicine-types", nullptr, nullptr, false},
-        {"payment-types", "payment type", nullptr, false},
-        {"expense-categories", nullptr, nullptr, false},
-        {"income-categories", nullptr, nullptr, false},
-        {"taxes", "tax", nullptr, false},
+        {"parties", "customer or supplier", &A::parties, false},
+        {"units", nullptr, crudOn("units", "unitName"), false},
+        {"categories", nullptr, crudOn("categories", "categoryName"), false},
+        {"manufacturer", nullptr, crudOn("manufacturers", "name"), false},
+        {"box-sizes", nullptr, crudOn("box_sizes", "name"), false},
+        {"medicine-types", nullptr, crudOn("medicine_types", "name"), false},
+        {"payment-types", "payment type", crudOn("payment_types", "name"), false},
+        {"expense-categories", nullptr, crudOn("expense_categories", "categoryName"), false},
+        {"income-categories", nullptr, crudOn("income_categories", "categoryName"), false},
+        {"taxes", "tax", &A::taxes, false},
         {"product-settings", nullptr, nullptr, false},
         {"products", "medicine", nullptr, false},
         {"stocks-with-product", nullptr, nullptr, false},
