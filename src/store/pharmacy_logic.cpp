@@ -1,6 +1,14 @@
 #include "store/pharmacy_logic.h"
 
+#include "store/clock.h"
 #include "store/helpers.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tillora {
 
@@ -9,6 +17,346 @@ int64_t auditRecord(Db& db, const QString& action, int64_t businessId, const QSt
     db.run("INSERT INTO audit_log (business_id, at, user_id, user_name, action, detail) VALUES (?, ?, ?, ?, ?, ?)",
            {businessId, stamp(), userId, sstr(userName), sstr(action), sstr(detail)});
     return db.lastInsertId();
+}
+
+QString tlNow() { return qstr(stamp()); }
+
+// --- allergies -------------------------------------------------------------
+
+namespace {
+
+// Each drug class: its own name first, then the medicines and brand words that
+// belong to it. An allergy entry that mentions any of them covers them all.
+const std::vector<QStringList>& allergyClasses() {
+    static const std::vector<QStringList> classes = {
+        {"penicillin", "amoxicillin", "amoxycillin", "ampicillin", "cloxacillin", "flucloxacillin", "co-amoxiclav",
+         "augmentin", "benzathine", "phenoxymethyl"},
+        {"cephalosporin", "cefalexin", "cephalexin", "cefadroxil", "cefuroxime", "cefixime", "ceftriaxone",
+         "cefotaxime", "cefpodoxime", "cefaclor", "ceftazidime"},
+        {"sulfa", "sulpha", "sulfonamide", "sulphonamide", "sulfamethoxazole", "sulphamethoxazole", "co-trimoxazole",
+         "cotrimoxazole", "septrin", "sulfadoxine", "sulphadoxine", "sulfasalazine"},
+        {"nsaid", "aspirin", "acetylsalicylic", "ibuprofen", "diclofenac", "naproxen", "mefenamic", "indomethacin",
+         "indometacin", "piroxicam", "meloxicam", "ketoprofen", "celecoxib", "etoricoxib"},
+        {"macrolide", "erythromycin", "azithromycin", "clarithromycin"},
+        {"quinolone", "ciprofloxacin", "levofloxacin", "norfloxacin", "ofloxacin", "moxifloxacin"},
+        {"tetracycline", "doxycycline", "oxytetracycline", "minocycline"},
+    };
+    return classes;
+}
+
+// Entries that record the absence of an allergy.
+bool meansNoAllergy(const QString& item) {
+    return item == QLatin1String("none") || item == QLatin1String("nil") || item == QLatin1String("nka");
+}
+
+bool containsAny(const QString& text, const QStringList& terms) {
+    return std::any_of(terms.begin(), terms.end(), [&](const QString& t) { return text.contains(t); });
+}
+
+} // namespace
+
+QStringList allergyHits(const QString& allergies, const QString& medicineText) {
+    QStringList hits;
+    if (allergies.trimmed().isEmpty()) return hits;
+    static const QRegularExpression separators(QStringLiteral(R"([,;\n/]|\band\b)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const QString medicine = medicineText.toLower();
+    for (const QString& raw : allergies.split(separators)) {
+        const QString entry = raw.trimmed();
+        const QString item = entry.toLower();
+        if (item.size() < 3 || meansNoAllergy(item)) continue;
+        // Plain substring search, no word boundaries: the screens warn that the
+        // check matches names only.
+        bool hit = medicine.contains(item);
+        for (const QStringList& terms : allergyClasses()) {
+            if (hit) break;
+            if (containsAny(item, terms)) hit = containsAny(medicine, terms);
+        }
+        if (hit && !hits.contains(entry)) hits.append(entry);
+    }
+    return hits;
+}
+
+std::pair<QString, QString> medicineNames(Db& db, int64_t productId) {
+    const auto row = db.queryOne("SELECT productName, meta FROM products WHERE id = ?", {productId});
+    if (!row) return {};
+    const QString name = qstr(asText((*row)["productName"]));
+    QString generic;
+    const Json& meta = (*row)["meta"];
+    if (meta.is_string()) {
+        const Json parsed = Json::parse(meta.get<std::string>(), nullptr, false);
+        if (parsed.is_object()) {
+            const auto it = parsed.find("generic_name");
+            if (it != parsed.end()) generic = qstr(asText(*it));
+        }
+    }
+    return {name, generic};
+}
+
+// --- M-Pesa confirmations --------------------------------------------------
+
+namespace {
+
+QString collapseSpaces(const QString& text) {
+    static const QRegularExpression spaces(QStringLiteral(R"(\s+)"));
+    QString out = text;
+    out.replace(spaces, QStringLiteral(" "));
+    return out;
+}
+
+// The payment time a message states ("5/3/26 at 2:15 PM", day first), or none
+// when it states none or one that is not a real date and time. An impossible
+// date such as 31/2 is refused rather than moved into the next month.
+std::optional<QString> statedTime(const QString& body) {
+    static const QRegularExpression when(QStringLiteral(R"((\d{1,2}/\d{1,2}/\d{2,4})\s+at\s+(\d{1,2}:\d{2}\s*[AP]M))"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto m = when.match(body);
+    if (!m.hasMatch()) return std::nullopt;
+
+    const QStringList parts = m.captured(1).split(QLatin1Char('/'));
+    if (parts.size() != 3) return std::nullopt;
+    const int day = parts[0].toInt();
+    const int month = parts[1].toInt();
+    int year = parts[2].toInt();
+    if (year < 100) year += 2000;
+    const QDate date(year, month, day);
+    if (!date.isValid()) return std::nullopt;
+
+    // "h:mm a": an hour of the clock face 1 to 12, minutes, AM or PM.
+    static const QRegularExpression clock(QStringLiteral(R"(^(\d{1,2}):(\d{2}) ?([AP]M)$)"));
+    const auto t = clock.match(collapseSpaces(m.captured(2).toUpper()));
+    if (!t.hasMatch()) return std::nullopt;
+    const int hour = t.captured(1).toInt();
+    const int minute = t.captured(2).toInt();
+    if (hour < 1 || hour > 12 || minute > 59) return std::nullopt;
+    const int hour24 = hour % 12 + (t.captured(3) == QLatin1String("PM") ? 12 : 0);
+
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+           QTime(hour24, minute).toString(QStringLiteral("HH:mm:ss"));
+}
+
+} // namespace
+
+std::vector<MpesaMessage> parseMpesaMessages(const QString& text) {
+    // A message starts at a 10-character code followed by "Confirmed" and runs
+    // to the next such start or the end of the text, so messages pasted on one
+    // line come apart.
+    static const QRegularExpression messageStart(
+        QStringLiteral(R"(\b([A-Z0-9]{10})\s+Confirmed\b(.*?)(?=\b[A-Z0-9]{10}\s+Confirmed\b|$))"),
+        QRegularExpression::DotMatchesEverythingOption);
+    // Only money received: a "sent" or "paid to" confirmation has no such phrase.
+    static const QRegularExpression receivedFrom(
+        QStringLiteral(R"(Ksh\s?([\d,]+(?:\.\d{1,2})?)\s+(?:has been\s+)?received from\s+)"
+                       R"((.+?)(?:\s+on\s+\d|\.\s|\.$|\s+New\s|$))"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression phonePattern(QStringLiteral(R"((\+?254[\d*]{6,}|0[17][\d*]{6,}))"));
+
+    std::vector<MpesaMessage> found;
+    const QString now = tlNow();
+    auto it = messageStart.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const QString body = collapseSpaces(m.captured(2));
+        const auto paid = receivedFrom.match(body);
+        if (!paid.hasMatch()) continue;
+
+        MpesaMessage msg;
+        msg.code = m.captured(1);
+        bool ok = false;
+        const double amount = paid.captured(1).remove(QLatin1Char(',')).toDouble(&ok);
+        msg.amount = ok && std::isfinite(amount) ? amount : 0.0;
+
+        const QString payer = paid.captured(2).trimmed();
+        msg.phone = phonePattern.match(payer).captured(1);
+        QString sender = payer;
+        if (!msg.phone.isEmpty()) sender.remove(msg.phone);
+        msg.sender = collapseSpaces(sender).trimmed();
+
+        msg.received = statedTime(body).value_or(now);
+        found.push_back(std::move(msg));
+    }
+    return found;
+}
+
+int importMpesaMessages(Db& db, int64_t businessId, const std::vector<MpesaMessage>& messages) {
+    Db::Transaction tx(db);
+    const std::string now = stamp();
+    int added = 0;
+    for (const MpesaMessage& m : messages) {
+        const int64_t inserted = db.run(
+            "INSERT INTO mpesa_messages (business_id, code, amount, sender, phone, received, created_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (business_id, code) DO NOTHING",
+            {businessId, sstr(m.code), m.amount, sstr(m.sender), sstr(m.phone), sstr(m.received), now});
+        if (inserted == 0) continue; // stored before: not counted, not matched again
+        const int64_t rowId = db.lastInsertId();
+
+        // The till writes the M-Pesa code into the sale's notes, kept in meta.
+        std::optional<Json> sale;
+        if (!m.code.isEmpty())
+            sale = db.queryOne("SELECT id, invoiceNumber FROM sales WHERE business_id = ? AND instr(meta, ?) > 0 "
+                               "ORDER BY id LIMIT 1",
+                               {businessId, sstr(m.code)});
+
+        // Else a single M-Pesa payment of the same amount (to the cent) on the
+        // same day that no message has claimed; two or more is a guess, so none.
+        const QString day = m.received.left(10);
+        if (!sale && !day.isEmpty() && std::isfinite(m.amount)) {
+            const auto candidates = db.query(
+                "SELECT DISTINCT s.id, s.invoiceNumber FROM sales s "
+                "JOIN sale_payment_types sp ON sp.sale_id = s.id "
+                "JOIN payment_types pt ON pt.id = sp.payment_type_id "
+                "WHERE s.business_id = ? AND pt.name = ? AND CAST(ROUND(sp.amount * 100) AS INTEGER) = ? "
+                "AND substr(s.saleDate, 1, ?) = ? "
+                "AND NOT EXISTS (SELECT 1 FROM mpesa_messages mm WHERE mm.matched_sale_id = s.id) "
+                "ORDER BY s.id LIMIT 2",
+                {businessId, "M-Pesa", static_cast<int64_t>(std::llround(m.amount * 100.0)),
+                 static_cast<int64_t>(day.size()), sstr(day)});
+            if (candidates.size() == 1) sale = candidates.front();
+        }
+
+        if (sale)
+            db.run("UPDATE mpesa_messages SET matched_sale_id = ?, matched_invoice = ? WHERE id = ?",
+                   {(*sale)["id"], (*sale)["invoiceNumber"], rowId});
+        ++added;
+    }
+    tx.commit();
+    return added;
+}
+
+// --- registers and customers -----------------------------------------------
+
+namespace {
+
+// The customer columns a register entry may fill. Column names in the SQL
+// below come from this list only, never from the caller's map.
+const std::vector<std::string>& linkColumns() {
+    static const std::vector<std::string> columns = {"id_no", "address", "member_no"};
+    return columns;
+}
+
+} // namespace
+
+std::pair<std::optional<int64_t>, bool> linkPatientToCustomer(Db& db, int64_t businessId,
+                                                              const QMap<QString, QString>& fields,
+                                                              const QString& patientName,
+                                                              std::optional<int64_t> customerId,
+                                                              const QString& patientPhone) {
+    const QString phone = patientPhone.trimmed();
+    const QString key = phoneKey(phone);
+    bool created = false;
+
+    if (!customerId && !phone.isEmpty()) {
+        // A 9-digit key finds the number however it was stored (0..., 254...,
+        // +254...); anything else must be stored exactly as entered.
+        const Json found =
+            key.size() == 9
+                ? db.scalar("SELECT id FROM parties WHERE business_id = ? AND IFNULL(type, '') <> ? "
+                            "AND substr(phone, -9) = ? ORDER BY id LIMIT 1",
+                            {businessId, "Supplier", sstr(key)})
+                : db.scalar("SELECT id FROM parties WHERE business_id = ? AND IFNULL(type, '') <> ? "
+                            "AND phone = ? ORDER BY id LIMIT 1",
+                            {businessId, "Supplier", sstr(phone)});
+        if (!found.is_null()) customerId = asInt(found);
+    }
+
+    const QString name = patientName.trimmed();
+    if (!customerId && !phone.isEmpty() && !name.isEmpty()) {
+        const std::string now = stamp();
+        db.run("INSERT INTO parties (business_id, name, phone, type, status, created_at, updated_at) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?)",
+               {businessId, sstr(name), sstr(phone), "Retailer", 1, now, now});
+        customerId = db.lastInsertId();
+        created = true;
+    }
+
+    if (customerId && !fields.isEmpty()) {
+        std::string select;
+        for (const std::string& column : linkColumns()) select += (select.empty() ? "" : ", ") + column;
+        const auto party = db.queryOne("SELECT " + select + " FROM parties WHERE id = ? AND business_id = ?",
+                                       {*customerId, businessId});
+        if (party) {
+            std::string sets;
+            Args args;
+            for (const std::string& column : linkColumns()) {
+                const QString entered = fields.value(qstr(column)).trimmed();
+                if (entered.isEmpty()) continue;
+                if (!qstr(asText((*party)[column])).trimmed().isEmpty()) continue; // never overwrite
+                sets += (sets.empty() ? "" : ", ") + column + " = ?";
+                args.emplace_back(sstr(entered));
+            }
+            if (!sets.empty()) {
+                args.emplace_back(*customerId);
+                args.emplace_back(businessId);
+                db.run("UPDATE parties SET " + sets + " WHERE id = ? AND business_id = ?", args);
+            }
+        }
+    }
+    return {customerId, created};
+}
+
+QString ageFromBirthDate(const QString& birthDate) {
+    // normDate gives "yyyy-MM-dd HH:mm:ss" only for a real ISO 8601 date; any
+    // other text (or an impossible day) comes back as it was and is refused.
+    const auto norm = normDate(Json(sstr(birthDate)));
+    if (!norm) return {};
+    static const QRegularExpression stampForm(QStringLiteral(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$)"));
+    const QString text = qstr(*norm);
+    if (!stampForm.match(text).hasMatch()) return {};
+    const QDate birth = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!birth.isValid()) return {};
+    const QDate now = Clock::now().date();
+    int age = now.year() - birth.year();
+    if (now.month() < birth.month() || (now.month() == birth.month() && now.day() < birth.day())) --age;
+    return age >= 0 ? QString::number(age) : QString();
+}
+
+// --- stock -----------------------------------------------------------------
+
+void placeBatchHold(Db& db, const std::optional<QString>& batchNo, int64_t businessId, const QString& heldBy,
+                    int64_t productId, const QString& productName, const QString& reason,
+                    const QString& reference) {
+    const bool held = db.queryOne("SELECT id FROM batch_holds WHERE product_id = ? AND IFNULL(batch_no, '') = ? "
+                                  "LIMIT 1",
+                                  {productId, sstr(batchNo.value_or(QString()))})
+                          .has_value();
+    if (held) return;
+    db.run("INSERT INTO batch_holds (business_id, product_id, product_name, batch_no, reason, reference, held_by, "
+           "held_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+           {businessId, productId, sstr(productName), batchNo ? Json(sstr(*batchNo)) : Json(nullptr), sstr(reason),
+            sstr(reference), sstr(heldBy), stamp()});
+}
+
+// --- loyalty ---------------------------------------------------------------
+
+double loyaltyBalance(Db& db, int64_t partyId) {
+    return asDouble(db.scalar("SELECT TOTAL(points) FROM loyalty_ledger WHERE party_id = ?", {partyId}));
+}
+
+namespace {
+
+std::string loyaltyKey(int64_t businessId) { return "loyalty_" + std::to_string(businessId); }
+
+} // namespace
+
+LoyaltySettings LoyaltySettings::load(Db& db, int64_t businessId) {
+    LoyaltySettings s;
+    const Json stored = db.scalar("SELECT v FROM app_kv WHERE k = ?", {loyaltyKey(businessId)});
+    if (!stored.is_string()) return s;
+    const Json obj = Json::parse(stored.get<std::string>(), nullptr, false);
+    if (!obj.is_object()) return s;
+    if (const auto it = obj.find("enabled"); it != obj.end()) s.enabled = it->is_boolean() && it->get<bool>();
+    const auto number = [&](const char* name, double& into) {
+        const auto it = obj.find(name);
+        if (it != obj.end() && it->is_number() && std::isfinite(it->get<double>())) into = it->get<double>();
+    };
+    number("spend", s.spend);
+    number("value", s.value);
+    return s;
+}
+
+void LoyaltySettings::save(Db& db, int64_t businessId) const {
+    const Json obj = {{"enabled", enabled}, {"spend", spend}, {"value", value}};
+    db.run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)", {loyaltyKey(businessId), obj.dump()});
 }
 
 } // namespace tillora
