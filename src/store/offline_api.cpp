@@ -125,6 +125,7 @@ void OfflineApi::auth(Req& req, const HttpRequest& request) {
         if (!userId.is_null()) {
             if (auto user = one("users", userId)) {
                 req.user = std::move(*user);
+                req.tokenDigest = tokenDigest(token);
                 req.userId = asInt(req.user["id"]);
                 req.businessId = asInt(req.user.value("business_id", Json()));
                 return;

@@ -106,6 +106,30 @@ public:
 
     static constexpr int kPerPage = 10;
 
+    // --- helpers the document routes share ---
+    // A medicine's batch row by batch number (null, empty and "null" mean the
+    // row without a number); with `fallback`, the product's first row when no
+    // row has that number.
+    std::optional<Json> stockFor(const Json& productId, const Json& batchNo, bool fallback = false);
+    // Sets "stocks_sum_product_stock" on a product map: its stock above zero.
+    void attachProductStock(Json& product);
+    // Moves the shop's cash position of a business by the amount.
+    void shop(int64_t businessId, double amount);
+    // Adds the amount (may be negative) to a party's balance; none: nothing.
+    void partyDue(const Json& partyId, double amount);
+    // The next document number of a business: prefix and at least 5 digits.
+    std::string nextInvoice(const std::string& table, const std::string& column, const std::string& prefix,
+                            int64_t businessId);
+    // Replaces the payment rows of a sale or purchase from the body's "payment_types".
+    void syncPayments(const Req& req, const std::string& table, const std::string& fk, int64_t docId);
+    // Adds party, payment_type, payment_types and the returns count to a document row.
+    void attachPartyPay(Json& row, const std::string& payTable, const std::string& payFk,
+                        const std::string& returnsTable, const std::string& returnsFk, const std::string& countKey);
+    // A sale as the store answers it.
+    Json saleFull(int64_t id);
+    // A purchase as the store answers it.
+    Json purchaseFull(int64_t id);
+
 private:
     OfflineApi() = default;
 
@@ -138,6 +162,42 @@ private:
     Json crud(Req& req, const std::string& table, const std::string& nameColumn);
     Json parties(Req& req);
     bool phoneTaken(int64_t businessId, const std::string& phone, const std::string& type, int64_t except = -1);
+
+    // Catalogue: medicines, their batches and the price-list import.
+    Json products(Req& req);
+    Json productSettings(Req& req);
+    Json stocks(Req& req);
+    Json stocksWithProduct(Req& req);
+    Json stockUpdate(Req& req);
+    Json bulkUpload(Req& req);
+
+    // Sales, returns and the shop's money.
+    Json sales(Req& req);
+    Json salesReturn(Req& req);
+    Json invoices(Req& req);
+    Json newInvoice(Req& req);
+    Json money(Req& req, const std::string& table, const std::string& categoryTable,
+               const std::string& categoryColumn, int sign);
+
+    // Purchases, supplier returns, debts, dashboard figures and reports.
+    Json purchases(Req& req);
+    Json purchaseReturn(Req& req);
+    Json dues(Req& req);
+    Json duesList(Req& req);
+    Json invoiceWiseDues(Req& req);
+    Json collectInvoiceDue(Req& req);
+    Json dashboard(Req& req);
+    Json summary(Req& req);
+    Json purchaseReport(Req& req);
+    Json salesReport(Req& req);
+    Json dueReport(Req& req);
+    Json lossProfitReport(Req& req);
+    Json moneyReport(Req& req, const std::string& table, const std::string& categoryTable,
+                     const std::string& categoryColumn, const std::string& dateColumn, const std::string& textColumn,
+                     const std::string& totalKey);
+    Json returnReport(Req& req, const std::string& returnsTable, const std::string& detailsTable,
+                      const std::string& detailsFk, const std::string& docTable, const std::string& docFk,
+                      const std::string& docKey);
 
     // Accounts, sign-in and tokens.
     Json signIn(Req& req);

@@ -27,6 +27,8 @@ struct Req {
     std::map<std::string, std::string> query;
     Json body = Json::object();
     std::vector<std::pair<std::string, Upload>> files; // field name -> file, in field order
+    // What api_tokens keeps of the token this request was signed in with.
+    std::string tokenDigest;
     int64_t userId = 0;
     int64_t businessId = 0; // 0 when the user has no business
     Json user = Json::object();
