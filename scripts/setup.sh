@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
-  libsqlite3-dev nlohmann-json3-dev libsodium-dev
+  libsqlite3-dev nlohmann-json3-dev libsodium-dev libzip-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 packages+=("$@")

@@ -1,0 +1,2 @@
+// Catalogue benchmarks.
+#include "bench_support.h"

@@ -1,0 +1,1 @@
+#include "store/xlsx_reader.h"
