@@ -1,0 +1,59 @@
+// Expenses, other income and the shop's cash position.
+#include "store/errors.h"
+#include "store/helpers.h"
+#include "store/offline_api.h"
+
+namespace tillora {
+
+void OfflineApi::shop(int64_t businessId, double amount) {
+    // Relative to the stored value, inside the request's transaction: never a
+    // read, add and write back.
+    x().run("UPDATE businesses SET remainingShopBalance = remainingShopBalance + ? WHERE id=?", {amount, businessId});
+}
+
+Json OfflineApi::money(Req& req, const std::string& table, const std::string& categoryTable,
+                       const std::string& categoryColumn, int sign) {
+    if (req.method == "GET") {
+        return Json{{"message", "Data fetched successfully."},
+                    {"data", page(req, table, table + " WHERE business_id=?", {req.businessId}, "id DESC", "*",
+                                  [&](Json& row) {
+                                      const auto category = x().queryOne(
+                                          "SELECT id, categoryName FROM " + categoryTable + " WHERE id=?",
+                                          {row.value(categoryColumn, Json())});
+                                      row["category"] = category ? *category : Json();
+                                  })}};
+    }
+    // The fields an entry may take from its form; who made it and for which
+    // business are the request's own.
+    const bool income = table == "incomes";
+    const std::vector<std::string> writable = {"amount",      categoryColumn, income ? "incomeFor" : "expanseFor",
+                                               "paymentType", "payment_type_id", "referenceNo",
+                                               "note",        income ? "incomeDate" : "expenseDate"};
+    Json fields = Json::object();
+    for (const auto& c : writable)
+        if (req.body.contains(c)) fields[c] = req.body[c];
+
+    if (req.method == "POST") {
+        if (!req.s(categoryColumn)) throw ApiError(422, QStringLiteral("Select a category."));
+        shop(req.businessId, sign * req.d("amount"));
+        fields["user_id"] = req.userId;
+        fields["business_id"] = req.businessId;
+        const int64_t id = ins(table, fields);
+        return Json{{"message", "Saved successfully."}, {"data", must(table, id)}};
+    }
+    const int64_t id = req.idInt();
+    const auto entry = x().queryOne("SELECT * FROM " + table + " WHERE id=? AND business_id=?", {id, req.businessId});
+    if (!entry) throw ApiError(404, QStringLiteral("Record not found."));
+    const double stored = num(entry->value("amount", Json()));
+    if (req.method == "PUT") {
+        if (req.body.contains("amount")) shop(req.businessId, sign * (req.d("amount") - stored));
+        fields["user_id"] = req.userId;
+        upd(table, id, fields);
+        return Json{{"message", "Updated successfully."}, {"data", must(table, id)}};
+    }
+    shop(req.businessId, -sign * stored);
+    x().run("DELETE FROM " + table + " WHERE id=?", {id});
+    return Json{{"message", "Deleted successfully."}};
+}
+
+} // namespace tillora

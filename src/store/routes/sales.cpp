@@ -1,0 +1,389 @@
+// Sales: the till's completed sales, their edit and delete, and the helpers
+// that sales share with returns, purchases and debt payments.
+#include "store/errors.h"
+#include "store/helpers.h"
+#include "store/offline_api.h"
+#include "store/pharmacy_logic.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <set>
+
+namespace tillora {
+
+namespace {
+
+QString money2(double v) { return QString::number(roundTo(v), 'f', 2); }
+
+// Stock is counted in units that may be fractions; a hair of floating-point
+// noise must not turn "exactly enough" into "short".
+constexpr double kQtyEpsilon = 1e-9;
+
+// Amounts compared to the cent.
+int64_t cents(double v) { return std::llround(v * 100.0); }
+
+// The customer named by a body: a whole number, else none.
+Json partyOf(const Req& req) {
+    const auto text = req.s("party_id");
+    if (!text) return Json();
+    bool ok = false;
+    const qlonglong id = QString::fromStdString(*text).trimmed().toLongLong(&ok);
+    return ok ? Json(static_cast<int64_t>(id)) : Json();
+}
+
+std::string productName(OfflineApi& api, const Json& productId) {
+    const Json name = api.x().scalar("SELECT productName FROM products WHERE id=?", {productId});
+    const std::string text = name.is_null() ? std::string() : asText(name);
+    return text.empty() ? "This item" : text;
+}
+
+// Columns of a sale the till's body may not choose: who, which business, the
+// number and the history the store keeps itself.
+const std::set<std::string> kSaleKeysKept = {"id", "business_id", "user_id", "invoiceNumber", "sale_data",
+                                             "created_at", "updated_at"};
+
+} // namespace
+
+// --- shared helpers ---
+
+void OfflineApi::partyDue(const Json& partyId, double amount) {
+    if (partyId.is_null()) return;
+    x().run("UPDATE parties SET due=due+? WHERE id=?", {amount, partyId});
+}
+
+std::string OfflineApi::nextInvoice(const std::string& table, const std::string& column, const std::string& prefix,
+                                    int64_t businessId) {
+    // The highest number after the prefix among the business's documents
+    // (LIKE: either letter case); a number that is not all digits counts as 0.
+    const std::string rest = "SUBSTR(" + column + ", " + std::to_string(prefix.size() + 1) + ")";
+    const std::string numbered = "business_id=? AND " + column + " LIKE ? AND " + rest + " <> '' AND " + rest +
+                                 " NOT GLOB '*[^0-9]*'";
+    const std::string pick = "SELECT id, " + column + " AS t, CAST(" + rest + " AS INTEGER) AS n FROM \"" + table + "\"";
+    const std::string key = table + "|" + column + "|" + prefix + "|" + std::to_string(businessId);
+
+    // Documents only ever get higher ids; the number seen last is still the
+    // highest as long as its row still carries it, so only newer rows are read.
+    auto mark = invoiceCache.find(key);
+    bool known = mark != invoiceCache.end();
+    if (known && mark->second.rowId != 0)
+        known = x().scalar("SELECT " + column + " FROM \"" + table + "\" WHERE id=?", {mark->second.rowId}) ==
+                Json(mark->second.text);
+    InvoiceMark m;
+    if (known) {
+        m = mark->second;
+        for (const Json& r : x().query(pick + " WHERE id>? AND " + numbered, {m.readTo, businessId, prefix + "%"}))
+            if (asInt(r["n"]) > m.number) m = InvoiceMark{asInt(r["n"]), asInt(r["id"]), asText(r["t"]), 0};
+    } else if (auto top = x().queryOne(pick + " WHERE " + numbered + " ORDER BY n DESC, id LIMIT 1", {businessId, prefix + "%"})) {
+        m = InvoiceMark{asInt((*top)["n"]), asInt((*top)["id"]), asText((*top)["t"]), 0};
+    }
+    m.readTo = asInt(x().scalar("SELECT MAX(id) FROM \"" + table + "\""));
+    invoiceCache[key] = m;
+
+    const int64_t next = std::max<int64_t>(0, m.number) + 1;
+    return prefix + QStringLiteral("%1").arg(next, 5, 10, QLatin1Char('0')).toStdString();
+}
+
+void OfflineApi::syncPayments(const Req& req, const std::string& table, const std::string& fk, int64_t docId) {
+    x().run("DELETE FROM " + table + " WHERE " + fk + "=?", {docId});
+    const Json entries = req.list("payment_types");
+    int k = 0;
+    for (const Json& entry : entries) {
+        if (!entry.is_object()) throw std::runtime_error("a payment entry is not an object");
+        const Json type = entry.value("payment_type_id", Json());
+        if (type.is_null()) continue;
+        // A payment method of another pharmacy is not one this sale can use.
+        if (count("SELECT COUNT(*) FROM payment_types WHERE id=? AND (business_id=? OR business_id IS NULL)",
+                  {type, req.businessId}) == 0)
+            throw ApiError(422, QStringLiteral("A payment method of this document was not found."));
+        ins(table, Json{{fk, docId},
+                        {"payment_type_id", type},
+                        {"amount", num(entry.value("amount", Json()))},
+                        {"ref_code", "P-" + std::to_string(docId + k)}});
+        ++k;
+    }
+    if (entries.empty() || !entries[0].is_object()) return;
+    const Json first = entries[0].value("payment_type_id", Json());
+    if (first.is_null()) return;
+    if (auto pt = x().queryOne("SELECT id, name FROM payment_types WHERE id=?", {first})) {
+        const std::string docTable = table == "sale_payment_types" ? "sales" : "purchases";
+        x().run("UPDATE " + docTable + " SET payment_type_id=?, paymentType=? WHERE id=?",
+                {(*pt)["id"], (*pt)["name"], docId});
+    }
+}
+
+void OfflineApi::attachPartyPay(Json& row, const std::string& payTable, const std::string& payFk,
+                                const std::string& returnsTable, const std::string& returnsFk,
+                                const std::string& countKey) {
+    const auto party = x().queryOne("SELECT id, name, phone FROM parties WHERE id=?", {row.value("party_id", Json())});
+    row["party"] = party ? *party : Json();
+    const auto type = x().queryOne("SELECT id, name FROM payment_types WHERE id=?", {row.value("payment_type_id", Json())});
+    row["payment_type"] = type ? *type : Json();
+    Json list = Json::array();
+    for (const Json& p : x().query("SELECT pt.id,pt.name,x." + payFk + ",x.payment_type_id,x.amount,x.ref_code FROM \"" +
+                                       payTable + "\" x JOIN payment_types pt ON pt.id=x.payment_type_id WHERE x." +
+                                       payFk + "=?",
+                                   {row.value("id", Json())}))
+        list.push_back(Json{{"id", p["id"]},
+                            {"name", p["name"]},
+                            {"pivot",
+                             {{payFk, p[payFk]},
+                              {"payment_type_id", p["payment_type_id"]},
+                              {"amount", p["amount"]},
+                              {"ref_code", p["ref_code"]}}}});
+    row["payment_types"] = list;
+    row[countKey] = count("SELECT COUNT(*) FROM \"" + returnsTable + "\" WHERE " + returnsFk + "=?", {row.value("id", Json())});
+}
+
+Json OfflineApi::saleFull(int64_t id) {
+    Json sale = must("sales", id);
+    attachPartyPay(sale, "sale_payment_types", "sale_id", "sale_returns", "sale_id", "sale_returns_count");
+    const auto party = one("parties", sale.value("party_id", Json()));
+    sale["party"] = party ? *party : Json();
+    const auto tax = one("taxes", sale.value("tax_id", Json()));
+    sale["tax"] = tax ? *tax : Json();
+    const auto user = x().queryOne("SELECT id, name FROM users WHERE id=?", {sale.value("user_id", Json())});
+    sale["user"] = user ? *user : Json();
+    Json details = Json(all("sale_details", "SELECT * FROM sale_details WHERE sale_id=?", {id}));
+    for (Json& d : details) {
+        auto product = x().queryOne("SELECT id, productName FROM products WHERE id=?", {d.value("product_id", Json())});
+        if (product) attachProductStock(*product);
+        d["product"] = product ? *product : Json();
+    }
+    sale["details"] = details;
+    Json returns = Json(all("sale_returns", "SELECT * FROM sale_returns WHERE sale_id=?", {id}));
+    for (Json& r : returns)
+        r["details"] = Json(all("sale_return_details", "SELECT * FROM sale_return_details WHERE sale_return_id=?",
+                                {r.value("id", Json())}));
+    sale["sale_returns"] = returns;
+    return sale;
+}
+
+// --- the route ---
+
+namespace {
+
+// The batch a sold line took its stock from: the row it was written with,
+// else (that row is gone) the product's batch of that number or its first.
+std::optional<Json> batchOfLine(OfflineApi& api, const Json& line) {
+    auto row = api.x().queryOne("SELECT * FROM stocks WHERE id=? AND product_id=?",
+                                {line.value("stock_id", Json()), line.value("product_id", Json())});
+    if (row) return row;
+    return api.stockFor(line.value("product_id", Json()), line.value("batch_no", Json()), true);
+}
+
+Json saleOfBusiness(OfflineApi& api, int64_t id, int64_t businessId) {
+    auto sale = api.x().queryOne("SELECT * FROM sales WHERE id=? AND business_id=?", {id, businessId});
+    if (!sale) throw ApiError(404, QStringLiteral("Record not found."));
+    return *sale;
+}
+
+} // namespace
+
+Json OfflineApi::sales(Req& req) {
+    const bool withId = req.segments.size() > 1;
+    if (req.method == "GET" && !withId) {
+        std::string from = "sales s LEFT JOIN parties p ON p.id=s.party_id WHERE s.business_id=?";
+        Args args{req.businessId};
+        if (!req.search().empty()) {
+            from += " AND (s.paymentType LIKE ? OR s.invoiceNumber LIKE ? OR s.meta LIKE ? OR p.name LIKE ? OR p.phone LIKE ?)";
+            for (const Json& a : likeArgs(req.search(), 5)) args.push_back(a);
+        }
+        Json env = page(req, "sales", from, args, "s.id DESC",
+                        "s.id, s.party_id, s.invoiceNumber, s.saleDate, s.totalAmount, s.dueAmount, s.paidAmount, "
+                        "s.paymentType, s.payment_type_id",
+                        [&](Json& row) {
+                            attachPartyPay(row, "sale_payment_types", "sale_id", "sale_returns", "sale_id",
+                                           "sale_returns_count");
+                        });
+        return Json{{"message", "Data fetched successfully."},
+                    {"data", req.query.count("page") ? env : env["data"]}};
+    }
+    if (req.method == "GET") {
+        saleOfBusiness(*this, req.idInt(), req.businessId);
+        return Json{{"message", "Data fetched successfully."}, {"data", saleFull(req.idInt())}};
+    }
+    if (req.method == "POST") return saleSave(req, std::nullopt);
+    if (req.method == "PUT") return saleSave(req, saleOfBusiness(*this, req.idInt(), req.businessId));
+    return saleDelete(req);
+}
+
+Json OfflineApi::saleSave(Req& req, const std::optional<Json>& old) {
+    const Json lines = req.list("products");
+    if (lines.empty()) throw ApiError(422, QStringLiteral("Add at least one medicine to the sale."));
+    const auto saleDate = req.s("saleDate");
+    if (!saleDate) throw ApiError(422, QStringLiteral("The sale date is required."));
+    // A date the store cannot read would fall out of every report and day end.
+    static const QRegularExpression stampForm(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+    const auto normalised = normDate(Json(*saleDate));
+    if (!normalised || !stampForm.match(qstr(*normalised)).hasMatch())
+        throw ApiError(422, QStringLiteral("The sale date is not a valid date."));
+
+    const Json party = partyOf(req);
+    if (!party.is_null() && count("SELECT COUNT(*) FROM parties WHERE id=? AND business_id=?", {party, req.businessId}) == 0)
+        throw ApiError(422, QStringLiteral("The customer of this sale was not found."));
+    for (const Json& line : lines) {
+        if (!line.is_object()) throw ApiError(422, QStringLiteral("A line of this sale could not be read."));
+        if (num(line.value("quantities", Json())) < 0)
+            throw ApiError(422, QStringLiteral("A sale line can't have a negative quantity."));
+        const Json product = static_cast<int64_t>(num(line.value("product_id", Json())));
+        if (count("SELECT COUNT(*) FROM products WHERE id=? AND (business_id=? OR business_id IS NULL)",
+                  {product, req.businessId}) == 0)
+            throw ApiError(422, QStringLiteral("A medicine of this sale was not found."));
+    }
+
+    const int64_t b = req.businessId;
+    if (old) {
+        const int64_t oldId = asInt((*old)["id"]);
+        // Its returns name its lines: replacing the lines would cut them loose.
+        if (count("SELECT COUNT(*) FROM sale_returns WHERE sale_id=?", {oldId}) > 0)
+            throw ApiError(406, QStringLiteral("This sale has returns and cannot be changed."));
+        for (const Json& line : x().query("SELECT * FROM sale_details WHERE sale_id=?", {oldId}))
+            if (auto batch = batchOfLine(*this, line))
+                x().run("UPDATE stocks SET productStock=productStock+? WHERE id=?",
+                        {num(line["quantities"]), (*batch)["id"]});
+        x().run("DELETE FROM sale_details WHERE sale_id=?", {oldId});
+        partyDue(old->value("party_id", Json()), -num(old->value("dueAmount", Json())));
+        shop(b, -num(old->value("paidAmount", Json())));
+    }
+
+    const double due = req.d("dueAmount");
+    const double paid = req.d("paidAmount");
+    partyDue(party, due);
+    if (!party.is_null() && due > 0) {
+        const Json c = *x().queryOne("SELECT name, due, credit_limit FROM parties WHERE id=?", {party});
+        const double limit = num(c["credit_limit"]);
+        const double owed = num(c["due"]);
+        if (limit > 0 && cents(owed) > cents(limit))
+            throw ApiError(406, QStringLiteral("%1 would owe %2, above the credit limit of %3. Take more payment or "
+                                               "raise the limit in Credit Control.")
+                                    .arg(QString::fromStdString(asText(c["name"])), money2(owed), money2(limit)));
+    }
+    shop(b, paid);
+
+    double profit = 0;
+    for (const Json& line : lines) profit += num(line.value("lossProfit", Json()));
+    Json row = Json::object();
+    for (const auto& [k, v] : req.body.items())
+        if (!kSaleKeysKept.count(k)) row[k] = v;
+    row["party_id"] = party;
+    row["user_id"] = req.userId;
+    row["business_id"] = b;
+    row["lossProfit"] = profit - req.d("discountAmount");
+    row["isPaid"] = due > 0 ? 0 : 1;
+    row["meta"] = Json{{"notes", req.s("notes") ? Json(*req.s("notes")) : Json()},
+                       {"customer_phone", req.s("customer_phone") ? Json(*req.s("customer_phone")) : Json()}};
+    int64_t saleId;
+    if (old) {
+        saleId = asInt((*old)["id"]);
+        upd("sales", saleId, row);
+    } else {
+        row["invoiceNumber"] = nextInvoice("sales", "invoiceNumber", "S-", b);
+        saleId = ins("sales", row);
+    }
+    syncPayments(req, "sale_payment_types", "sale_id", saleId);
+
+    const std::string today = tillora::today();
+    for (const Json& line : lines) {
+        const Json product = static_cast<int64_t>(num(line.value("product_id", Json())));
+        const Json batchText = line.value("batch_no", Json());
+        const std::string batchShown = batchText.is_null() ? std::string() : asText(batchText);
+        const double qty = num(line.value("quantities", Json()));
+        const auto batch = stockFor(product, batchText, true);
+        const double inStock = batch ? num((*batch)["productStock"]) : 0.0;
+        if (!batch || inStock + kQtyEpsilon < qty)
+            throw ApiError(406, QString::fromStdString(productName(*this, product) + ": only ") +
+                                    QString::number(roundTo(inStock, 0), 'f', 0) + QStringLiteral(" left in stock") +
+                                    (batchShown.empty() ? QString() : QStringLiteral(" for batch ") + qstr(batchShown)) +
+                                    QStringLiteral("."));
+        const Json batchNo = (*batch)["batch_no"];
+        const QString named = qstr(productName(*this, product)) +
+                              (batchNo.is_null() ? QString() : QStringLiteral(" batch ") + qstr(asText(batchNo)));
+        if (!old) {
+            const std::string expiry = asText((*batch)["expire_date"]);
+            if (!expiry.empty() && expiry < today)
+                throw ApiError(406, named + QStringLiteral(" expired on ") + qstr(expiry) +
+                                        QStringLiteral(" and cannot be sold."));
+            if (count("SELECT COUNT(*) FROM batch_holds WHERE product_id=? AND COALESCE(batch_no,'')=COALESCE(?,'')",
+                      {product, batchNo}) > 0)
+                throw ApiError(406, named + QStringLiteral(" is on hold and cannot be sold. See Batch Recall."));
+        }
+        x().run("UPDATE stocks SET productStock=productStock-?, sales_price=CASE WHEN sales_price<=0 THEN ? ELSE "
+                "sales_price END WHERE id=?",
+                {qty, num(line.value("price", Json())), (*batch)["id"]});
+        const Json type = line.value("discount_type", Json());
+        ins("sale_details", Json{{"sale_id", saleId},
+                                 {"stock_id", (*batch)["id"]},
+                                 {"price", num(line.value("price", Json()))},
+                                 {"discount_type", type.is_null() ? Json("flat") : type},
+                                 {"discount_percent", num(line.value("discount_percent", Json()))},
+                                 {"discount", num(line.value("discount", Json()))},
+                                 {"batch_no", batchText.is_null() ? Json() : Json(batchShown)},
+                                 {"product_id", product},
+                                 {"lossProfit", num(line.value("lossProfit", Json()))},
+                                 {"quantities", qty},
+                                 {"expire_date", line.value("expire_date", Json())},
+                                 {"purchase_price", num(line.value("purchase_price", Json()))}});
+    }
+
+    x().run("DELETE FROM loyalty_ledger WHERE sale_id=? AND kind='earn'", {saleId});
+    const LoyaltySettings loyalty = LoyaltySettings::load(x(), b);
+    const double points = loyalty.enabled && loyalty.spend > 0 && paid > 0 ? std::floor(paid / loyalty.spend) : 0;
+    if (!party.is_null() && points > 0)
+        ins("loyalty_ledger", Json{{"business_id", b},
+                                   {"party_id", party},
+                                   {"sale_id", saleId},
+                                   {"points", points},
+                                   {"kind", "earn"},
+                                   {"created_by", req.user.value("name", Json())},
+                                   {"created_at", stamp()}});
+    return Json{{"message", "Data saved successfully."}, {"data", saleFull(saleId)}};
+}
+
+Json OfflineApi::saleDelete(Req& req) {
+    const int64_t id = req.idInt();
+    const Json sale = saleOfBusiness(*this, id, req.businessId);
+    // Debt payments were made against this sale's balance: deleting it would
+    // leave their money and the customer's balance without their sale.
+    if (count("SELECT COUNT(*) FROM due_collects WHERE sale_id=?", {id}) > 0)
+        throw ApiError(406, QStringLiteral("This sale has debt payments on record and cannot be deleted."));
+    req.auditDetail = asText(sale["invoiceNumber"]) + ", total " + money2(num(sale["totalAmount"])).toStdString();
+    x().run("DELETE FROM loyalty_ledger WHERE sale_id=?", {id});
+    for (const Json& line : x().query("SELECT * FROM sale_details WHERE sale_id=?", {id}))
+        if (auto batch = batchOfLine(*this, line))
+            x().run("UPDATE stocks SET productStock=productStock+? WHERE id=?", {num(line["quantities"]), (*batch)["id"]});
+    partyDue(sale["party_id"], -num(sale["dueAmount"]));
+    shop(req.businessId, -num(sale["paidAmount"]));
+    x().run("DELETE FROM sale_details WHERE sale_id=?", {id});
+    x().run("DELETE FROM sale_payment_types WHERE sale_id=?", {id});
+    x().run("DELETE FROM sale_return_details WHERE sale_return_id IN (SELECT id FROM sale_returns WHERE sale_id=?)", {id});
+    x().run("DELETE FROM sale_returns WHERE sale_id=?", {id});
+    x().run("DELETE FROM sales WHERE id=?", {id});
+    return Json{{"message", "Data deleted successfully."}};
+}
+
+Json OfflineApi::invoices(Req& req) {
+    bool ok = false;
+    const qlonglong id = QString::fromStdString(req.qv("party_id").value_or("")).trimmed().toLongLong(&ok);
+    auto party = x().queryOne("SELECT * FROM parties WHERE id=? AND business_id=?", {ok ? id : 0, req.businessId});
+    if (!party) throw ApiError(404, QStringLiteral("Record not found."));
+    Json data = hydrate("parties", *party);
+    const bool supplier = asText(data.value("type", Json())) == "Supplier";
+    const std::string table = supplier ? "purchases" : "sales";
+    data[supplier ? "purchases_dues" : "sales_dues"] =
+        Json(x().query("SELECT id,party_id,dueAmount,paidAmount,totalAmount,invoiceNumber FROM " + table +
+                           " WHERE party_id=? AND dueAmount>0 ORDER BY id DESC",
+                       {data["id"]}));
+    return Json{{"message", "Data fetched successfully."}, {"data", data}};
+}
+
+Json OfflineApi::newInvoice(Req& req) {
+    const std::string platform = req.qv("platform").value_or("");
+    if (platform == "sales") return nextInvoice("sales", "invoiceNumber", "S-", req.businessId);
+    if (platform == "purchases") return nextInvoice("purchases", "invoiceNumber", "P-", req.businessId);
+    if (platform == "sales_return") return nextInvoice("sale_returns", "invoice_no", "SR-", req.businessId);
+    if (platform == "purchases_return") return nextInvoice("purchase_returns", "invoice_no", "PR-", req.businessId);
+    return nextInvoice("due_collects", "invoiceNumber", "D-", req.businessId);
+}
+
+} // namespace tillora

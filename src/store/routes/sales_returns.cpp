@@ -1,0 +1,128 @@
+// A customer brings back part of a sale.
+#include "store/errors.h"
+#include "store/helpers.h"
+#include "store/offline_api.h"
+#include "store/pharmacy_logic.h"
+
+#include <cmath>
+
+namespace tillora {
+
+namespace {
+
+constexpr double kQtyEpsilon = 1e-9;
+
+QString qtyText(double v) { return QString::number(roundTo(v, 2), 'g', 15); }
+
+} // namespace
+
+Json OfflineApi::salesReturn(Req& req) {
+    if (req.method == "GET") {
+        if (req.segments.size() > 1) {
+            const auto row = x().queryOne("SELECT * FROM sale_returns WHERE id=? AND business_id=?",
+                                          {req.idInt(), req.businessId});
+            if (!row) throw ApiError(404, QStringLiteral("Record not found."));
+            return Json{{"message", "Data fetched successfully."}, {"data", hydrate("sale_returns", *row)}};
+        }
+        return Json{{"message", "Data fetched successfully."},
+                    {"data", Json(all("sale_returns", "SELECT * FROM sale_returns WHERE business_id=? ORDER BY id DESC",
+                                      {req.businessId}))}};
+    }
+
+    const int64_t b = req.businessId;
+    const int64_t saleId = static_cast<int64_t>(num(Json(req.s("sale_id").value_or(""))));
+    const auto found = x().queryOne("SELECT * FROM sales WHERE id=? AND business_id=?", {saleId, b});
+    if (!found) throw ApiError(404, QStringLiteral("Record not found."));
+    const Json sale = *found;
+
+    const Json ids = req.list("sale_detail_id");
+    const Json qtys = req.list("return_qty");
+    const Json amounts = req.list("return_amount");
+    const Json profits = req.list("lossProfit");
+    if (ids.empty()) throw ApiError(422, QStringLiteral("Select at least one item to return."));
+    if (qtys.size() < ids.size() || amounts.size() < ids.size())
+        throw ApiError(422, QStringLiteral("Each line of the return needs its quantity and amount."));
+
+    // Every line is checked before anything moves: it must be a line of this
+    // sale, and no more can come back than the line still holds.
+    std::vector<Json> lines;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const int64_t lineId = static_cast<int64_t>(num(ids[i]));
+        auto line = x().queryOne("SELECT * FROM sale_details WHERE id=? AND sale_id=?", {lineId, saleId});
+        if (!line) throw ApiError(404, QStringLiteral("Record not found."));
+        const double q = num(qtys[i]);
+        if (q < 0) throw ApiError(422, QStringLiteral("A returned quantity can't be negative."));
+        const double left = num((*line)["quantities"]);
+        if (q > left + kQtyEpsilon) {
+            const Json name = x().scalar("SELECT productName FROM products WHERE id=?", {(*line)["product_id"]});
+            throw ApiError(422, QStringLiteral("%1: only %2 can still be returned.")
+                                    .arg(name.is_null() ? QStringLiteral("This item") : qstr(asText(name)),
+                                         qtyText(left)));
+        }
+        lines.push_back(std::move(*line));
+    }
+
+    const int64_t returnId = ins("sale_returns", Json{{"business_id", b},
+                                                      {"sale_id", saleId},
+                                                      {"return_date", req.body.value("return_date", Json())},
+                                                      {"invoice_no", nextInvoice("sale_returns", "invoice_no", "SR-", b)}});
+
+    double total = 0;
+    for (const Json& a : amounts) total += num(a);
+    const double due = num(sale["dueAmount"]);
+    const double paid = num(sale["paidAmount"]);
+    const Json party = sale["party_id"];
+
+    const LoyaltySettings loyalty = LoyaltySettings::load(x(), b);
+    const double points = loyalty.enabled && loyalty.spend > 0 && total > 0 ? std::floor(total / loyalty.spend) : 0;
+    if (!party.is_null() && points > 0 &&
+        count("SELECT COUNT(*) FROM loyalty_ledger WHERE sale_id=? AND kind='earn'", {saleId}) > 0)
+        ins("loyalty_ledger", Json{{"business_id", b},
+                                   {"party_id", party},
+                                   {"sale_id", saleId},
+                                   {"points", -points},
+                                   {"kind", "return"},
+                                   {"created_by", req.user.value("name", Json())},
+                                   {"created_at", stamp()}});
+
+    // The return first clears what the sale left on account; only the rest is
+    // paid back from the drawer, never more than was paid.
+    if (!party.is_null()) x().run("UPDATE parties SET due=MAX(0,due-?) WHERE id=?", {std::min(total, due), party});
+    if (total > due) shop(b, -std::min(total - due, paid));
+
+    Json copy = sale.value("sale_data", Json());
+    if (copy.is_null() || (copy.is_string() && copy.get<std::string>().empty())) copy = saleFull(saleId);
+    double profit = 0;
+    for (const Json& p : profits) profit += num(p);
+    upd("sales", saleId, Json{{"sale_data", copy},
+                              {"dueAmount", req.d("dueAmount")},
+                              {"paidAmount", req.d("paidAmount")},
+                              {"totalAmount", req.d("totalAmount")},
+                              {"discountAmount", req.d("discountAmount")},
+                              {"lossProfit", profit - req.d("discountAmount")}});
+
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Json& line = lines[i];
+        const double q = num(qtys[i]);
+        Json change = Json::object();
+        if (i < profits.size()) change["lossProfit"] = num(profits[i]);
+        if (q > 0) {
+            // Back into the batch the line was sold from.
+            auto batch = x().queryOne("SELECT id FROM stocks WHERE id=? AND product_id=?",
+                                      {line["stock_id"], line["product_id"]});
+            if (!batch) batch = stockFor(line["product_id"], line["batch_no"], true);
+            if (!batch) throw ApiError(404, QStringLiteral("Batch not found."), "error");
+            x().run("UPDATE stocks SET productStock=productStock+? WHERE id=?", {q, (*batch)["id"]});
+            change["quantities"] = num(line["quantities"]) - q;
+            ins("sale_return_details", Json{{"business_id", b},
+                                            {"sale_detail_id", line["id"]},
+                                            {"sale_return_id", returnId},
+                                            {"return_qty", q},
+                                            {"return_amount", num(amounts[i])}});
+        }
+        upd("sale_details", asInt(line["id"]), change);
+    }
+    return Json{{"message", "Data saved successfully."}, {"data", must("sale_returns", returnId)}};
+}
+
+} // namespace tillora

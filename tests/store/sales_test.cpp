@@ -1,0 +1,247 @@
+#include "store/sales_fixture.h"
+
+namespace tillora {
+namespace {
+
+using test::expectRefused;
+
+class SalesTest : public test::ShopTest {};
+
+TEST_F(SalesTest, a_sale_takes_stock_moves_balances_and_answers_its_record) {
+    loyaltyOn(50);
+    Json body = sale(Json::array({line(paracetamol, "A1", 5, 10, 5), line(amoxil, nullptr, 2, 30, 10)}), 110, 60, customer);
+    body["payment_types"] = Json::array({{{"payment_type_id", mpesa}, {"amount", 40}}, {{"payment_type_id", cash}, {"amount", 20}}});
+    body["notes"] = "QK12ABC";
+    const Json answer = Api::post("sales", body);
+    EXPECT_EQ(answer["message"], "Data saved successfully.");
+    const Json s = answer["data"];
+    EXPECT_EQ(s["invoiceNumber"], "S-00001");
+    EXPECT_EQ(s["isPaid"], false);
+    EXPECT_EQ(s["lossProfit"], 15.0);
+    EXPECT_EQ(s["meta"], (Json{{"notes", "QK12ABC"}, {"customer_phone", nullptr}}));
+    EXPECT_EQ(s["saleDate"], "2026-03-10 09:30:00");
+    EXPECT_EQ(s["paymentType"], "M-Pesa");
+    EXPECT_EQ(s["party"]["name"], "Wanjiru");
+    EXPECT_EQ(s["user"]["id"], owner.id);
+    ASSERT_EQ(s["payment_types"].size(), 2u);
+    const int64_t id = asInt(s["id"]);
+    EXPECT_EQ(s["payment_types"][0]["pivot"]["ref_code"], "P-" + std::to_string(id));
+    EXPECT_EQ(s["payment_types"][1]["pivot"]["ref_code"], "P-" + std::to_string(id + 1));
+    ASSERT_EQ(s["details"].size(), 2u);
+    EXPECT_EQ(s["details"][0]["quantities"], 5);
+    EXPECT_EQ(s["details"][0]["stock_id"], batchA);
+    EXPECT_EQ(s["details"][0]["product"]["stocks_sum_product_stock"], 20);
+    EXPECT_EQ(s["sale_returns_count"], 0);
+
+    EXPECT_EQ(stockOf(batchA), 0);
+    EXPECT_EQ(stockOf(amoxilBatch), 8);
+    EXPECT_EQ(dueOf(customer), 50);
+    EXPECT_EQ(cashPosition(), 1060);
+    EXPECT_EQ(db->scalar("SELECT points FROM loyalty_ledger WHERE sale_id=? AND kind='earn'", {id}), 1.0);
+    EXPECT_EQ(db->scalar("SELECT detail FROM audit_log WHERE action='Added sale'"),
+              "S-00001, total 110.00, paid 60.00, on credit 50.00");
+    EXPECT_EQ(integrity(*db), "ok");
+}
+
+TEST_F(SalesTest, document_numbers_follow_the_highest) {
+    EXPECT_EQ(Api::get("new-invoice?platform=sales"), "S-00001");
+    db->run("INSERT INTO sales (business_id, invoiceNumber) VALUES (1, 'S-00001'), (1, 'S-00007'), (1, 'S-ABC'), "
+            "(2, 'S-00050'), (1, 's-00003')");
+    EXPECT_EQ(Api::get("new-invoice?platform=sales"), "S-00008");
+    // Deleting the highest gives its number again.
+    db->run("DELETE FROM sales WHERE invoiceNumber='S-00007'");
+    EXPECT_EQ(Api::get("new-invoice?platform=sales"), "S-00004");
+    db->run("INSERT INTO sales (business_id, invoiceNumber) VALUES (1, 'S-99999')");
+    EXPECT_EQ(Api::get("new-invoice?platform=sales"), "S-100000");
+    EXPECT_EQ(Api::get("new-invoice?platform=sales_return"), "SR-00001");
+    EXPECT_EQ(Api::get("new-invoice?platform=purchases"), "P-00001");
+    EXPECT_EQ(Api::get("new-invoice"), "D-00001");
+}
+
+TEST_F(SalesTest, each_line_is_tested_for_stock_expiry_and_holds) {
+    db->run("INSERT INTO stocks (business_id, product_id, batch_no, productStock, expire_date) VALUES "
+            "(1, ?, 'OLD', 9, '2026-03-09'), (1, ?, 'TODAY', 9, '2026-03-10')",
+            {paracetamol, paracetamol});
+    db->run("INSERT INTO batch_holds (business_id, product_id, batch_no) VALUES (1, ?, '')", {amoxil});
+    struct Case {
+        Json line;
+        QString refusal; // empty: sold
+    };
+    const std::vector<Case> cases = {
+        {line(paracetamol, "A1", 5.5), "Paracetamol 500mg: only 5 left in stock for batch A1."},
+        {line(paracetamol, "OLD", 1), "Paracetamol 500mg batch OLD expired on 2026-03-09 and cannot be sold."},
+        {line(paracetamol, "TODAY", 1), ""},
+        {line(amoxil, nullptr, 1), "Amoxicillin 250mg is on hold and cannot be sold. See Batch Recall."},
+        {line(paracetamol, "NOPE", 2), ""}, // an unknown batch sells from the first
+        {line(paracetamol, "A1", 4), "Paracetamol 500mg: only 3 left in stock for batch A1."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.dump());
+        if (c.refusal.isEmpty())
+            EXPECT_NO_THROW(Api::post("sales", sale(Json::array({c.line}), 10, 10)));
+        else
+            expectRefused([&] { Api::post("sales", sale(Json::array({c.line}), 10, 10)); }, c.refusal);
+    }
+    EXPECT_EQ(stockOf(batchA), 3); // the unknown batch's 2 came from the first batch
+    EXPECT_EQ(db->scalar("SELECT batch_no FROM sale_details WHERE stock_id=?", {batchA}), "NOPE");
+    // A null and an empty batch number are one for a hold.
+    db->run("DELETE FROM batch_holds");
+    db->run("INSERT INTO batch_holds (business_id, product_id, batch_no) VALUES (1, ?, NULL)", {amoxil});
+    db->run("UPDATE stocks SET batch_no='' WHERE id=?", {amoxilBatch});
+    expectRefused([&] { Api::post("sales", sale(Json::array({line(amoxil, "", 1)}), 10, 10)); },
+                  "Amoxicillin 250mg batch  is on hold and cannot be sold. See Batch Recall.");
+}
+
+TEST_F(SalesTest, a_refusal_on_line_two_leaves_nothing_of_the_sale) {
+    loyaltyOn(1);
+    const double cashBefore = cashPosition();
+    expectRefused(
+        [&] {
+            Api::post("sales", sale(Json::array({line(amoxil, nullptr, 2), line(paracetamol, "A1", 50)}), 100, 60, customer));
+        },
+        "Paracetamol 500mg: only 5 left in stock for batch A1.");
+    EXPECT_EQ(stockOf(amoxilBatch), 10);
+    EXPECT_EQ(dueOf(customer), 0);
+    EXPECT_EQ(cashPosition(), cashBefore);
+    for (const char* t : {"sales", "sale_details", "sale_payment_types", "loyalty_ledger", "audit_log"})
+        EXPECT_EQ(db->scalar(std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
+    // The number the refused sale had taken is the next sale's.
+    EXPECT_EQ(Api::post("sales", sale(Json::array({line(amoxil, nullptr, 2)}), 20, 20))["data"]["invoiceNumber"], "S-00001");
+}
+
+TEST_F(SalesTest, the_credit_limit_is_kept_to_the_cent) {
+    db->run("UPDATE parties SET credit_limit=1000, due=800 WHERE id=?", {customer});
+    const QString over = "Wanjiru would owe 1000.01, above the credit limit of 1000.00. Take more payment or raise the "
+                         "limit in Credit Control.";
+    expectRefused([&] { Api::post("sales", sale(Json::array({line(amoxil, nullptr, 1)}), 200.01, 0, customer)); }, over);
+    EXPECT_EQ(dueOf(customer), 800);
+    // 800.10 + 199.90 is the limit exactly, whatever binary fractions make of it.
+    db->run("UPDATE parties SET due=800.1 WHERE id=?", {customer});
+    EXPECT_NO_THROW(Api::post("sales", sale(Json::array({line(amoxil, nullptr, 1)}), 199.9, 0, customer)));
+    db->run("UPDATE parties SET credit_limit=0 WHERE id=?", {customer});
+    EXPECT_NO_THROW(Api::post("sales", sale(Json::array({line(amoxil, nullptr, 1)}), 5000, 0, customer)));
+    // A walk-in sale on credit moves no balance and is marked unpaid.
+    const Json walkIn = Api::post("sales", sale(Json::array({line(amoxil, nullptr, 1)}), 50, 20))["data"];
+    EXPECT_EQ(walkIn["isPaid"], false);
+    EXPECT_TRUE(walkIn["party"].is_null());
+}
+
+TEST_F(SalesTest, loyalty_is_earned_on_the_paid_part_by_customers_only) {
+    loyaltyOn(100);
+    struct Case {
+        double paid;
+        Json party;
+        int rows;
+    };
+    for (const Case& c : std::vector<Case>{{250, Json(customer), 1}, {250, Json(), 0}, {99, Json(customer), 0}}) {
+        db->run("DELETE FROM loyalty_ledger");
+        Api::post("sales", sale(Json::array({line(amoxil, nullptr, 1)}), c.paid, c.paid, c.party));
+        EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM loyalty_ledger"), c.rows) << c.paid;
+    }
+    // A damaged loyalty setting never stops a sale.
+    db->run("UPDATE app_kv SET v='[broken' WHERE k='loyalty_1'");
+    EXPECT_NO_THROW(Api::post("sales", sale(Json::array({line(amoxil, nullptr, 1)}), 10, 10, customer)));
+}
+
+TEST_F(SalesTest, an_edit_redoes_the_sale_and_a_delete_undoes_it) {
+    loyaltyOn(100);
+    const int64_t id = asInt(Api::post("sales", sale(Json::array({line(paracetamol, "A1", 4)}), 300, 200, customer))["data"]["id"]);
+    EXPECT_EQ(stockOf(batchA), 1);
+    // The batch the line was sold from is renamed; the stock still goes back to it.
+    db->run("UPDATE stocks SET batch_no='A1-renamed' WHERE id=?", {batchA});
+
+    const QString path = "sales/" + QString::number(id);
+    const Json edited = Api::put(path, sale(Json::array({line(amoxil, nullptr, 3)}), 150, 150, customer))["data"];
+    EXPECT_EQ(edited["invoiceNumber"], "S-00001");
+    EXPECT_EQ(stockOf(batchA), 5);
+    EXPECT_EQ(stockOf(amoxilBatch), 7);
+    EXPECT_EQ(dueOf(customer), 0);
+    EXPECT_EQ(cashPosition(), 1150);
+    EXPECT_EQ(db->scalar("SELECT points FROM loyalty_ledger WHERE sale_id=?", {id}), 1.0);
+
+    EXPECT_EQ(Api::del(path)["message"], "Data deleted successfully.");
+    EXPECT_EQ(stockOf(amoxilBatch), 10);
+    EXPECT_EQ(cashPosition(), 1000);
+    for (const char* t : {"sales", "sale_details", "sale_payment_types", "loyalty_ledger"})
+        EXPECT_EQ(db->scalar(std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
+    EXPECT_EQ(db->scalar("SELECT detail FROM audit_log WHERE action='Deleted sale'"), "S-00001, total 150.00");
+    expectRefused([&] { Api::del(path); }, "Record not found.");
+}
+
+TEST_F(SalesTest, an_expired_batch_already_on_a_sale_may_stay_on_its_edit) {
+    const int64_t id = asInt(Api::post("sales", sale(Json::array({line(paracetamol, "A1", 1)}), 10, 10))["data"]["id"]);
+    db->run("UPDATE stocks SET expire_date='2026-03-01' WHERE id=?", {batchA});
+    EXPECT_NO_THROW(Api::put("sales/" + QString::number(id), sale(Json::array({line(paracetamol, "A1", 2)}), 20, 20)));
+    expectRefused([&] { Api::post("sales", sale(Json::array({line(paracetamol, "A1", 1)}), 10, 10)); },
+                  "Paracetamol 500mg batch A1 expired on 2026-03-01 and cannot be sold.");
+}
+
+TEST_F(SalesTest, bad_input_is_refused_before_anything_moves) {
+    db->run("INSERT INTO parties (business_id, name, phone) VALUES (2, 'Elsewhere', '0700')");
+    const int64_t strangerParty = db->lastInsertId();
+    db->run("INSERT INTO products (business_id, productName) VALUES (2, 'Theirs')");
+    const int64_t strangerProduct = db->lastInsertId();
+    db->run("INSERT INTO payment_types (business_id, name) VALUES (2, 'Their till')");
+    const int64_t strangerPay = db->lastInsertId();
+
+    Json noDate = sale(Json::array({line(amoxil, nullptr, 1)}), 10, 10);
+    noDate.erase("saleDate");
+    Json oddDate = noDate;
+    oddDate["saleDate"] = "last Tuesday";
+    Json otherPay = sale(Json::array({line(amoxil, nullptr, 1)}), 10, 10);
+    otherPay["payment_types"] = Json::array({{{"payment_type_id", strangerPay}, {"amount", 10}}});
+    const std::vector<std::pair<Json, QString>> cases = {
+        {sale(Json::array(), 10, 10), "Add at least one medicine to the sale."},
+        {Json{{"products", "not a list"}, {"saleDate", "2026-03-10"}}, "Add at least one medicine to the sale."},
+        {noDate, "The sale date is required."},
+        {oddDate, "The sale date is not a valid date."},
+        {sale(Json::array({line(amoxil, nullptr, -1)}), 10, 10), "A sale line can't have a negative quantity."},
+        {sale(Json::array({line(amoxil, nullptr, 1)}), 10, 10, strangerParty), "The customer of this sale was not found."},
+        {sale(Json::array({line(strangerProduct, nullptr, 1)}), 10, 10), "A medicine of this sale was not found."},
+        {otherPay, "A payment method of this document was not found."},
+    };
+    for (const auto& [body, message] : cases) expectRefused([&] { Api::post("sales", body); }, message);
+    // Text where numbers belong reads as nothing, as the till's own numbers do.
+    Json texty = sale(Json::array({line(amoxil, nullptr, 1)}), 10, 10);
+    texty["paidAmount"] = "ten";
+    EXPECT_EQ(Api::post("sales", texty)["data"]["paidAmount"], "ten");
+    EXPECT_EQ(cashPosition(), 1000);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM sales"), 1);
+}
+
+TEST_F(SalesTest, sales_with_returns_or_payments_keep_their_history) {
+    const int64_t id = asInt(Api::post("sales", sale(Json::array({line(amoxil, nullptr, 2)}), 20, 10, customer))["data"]["id"]);
+    db->run("INSERT INTO due_collects (business_id, party_id, sale_id, payDueAmount) VALUES (1, ?, ?, 5)", {customer, id});
+    expectRefused([&] { Api::del("sales/" + QString::number(id)); },
+                  "This sale has debt payments on record and cannot be deleted.");
+    db->run("DELETE FROM due_collects");
+    db->run("INSERT INTO sale_returns (business_id, sale_id, invoice_no) VALUES (1, ?, 'SR-00001')", {id});
+    expectRefused([&] { Api::put("sales/" + QString::number(id), sale(Json::array({line(amoxil, nullptr, 1)}), 10, 10)); },
+                  "This sale has returns and cannot be changed.");
+}
+
+TEST_F(SalesTest, lists_give_ten_newest_or_a_page) {
+    for (int i = 0; i < 12; ++i) Api::post("sales", sale(Json::array({line(paracetamol, "B2", 1)}), 10, 10));
+    const Json plain = Api::get("sales")["data"];
+    ASSERT_TRUE(plain.is_array());
+    EXPECT_EQ(plain.size(), 10u);
+    EXPECT_EQ(plain[0]["invoiceNumber"], "S-00012");
+    EXPECT_EQ(plain[0]["payment_type"]["name"], "Cash");
+    const Json second = Api::get("sales?page=2")["data"];
+    EXPECT_EQ(second["total"], 12);
+    EXPECT_EQ(second["data"].size(), 2u);
+    EXPECT_EQ(Api::get("sales?search=S-00003")["data"].size(), 1u);
+
+    db->run("INSERT INTO sales (business_id, invoiceNumber) VALUES (2, 'S-00001')");
+    expectRefused([&] { Api::get("sales/" + QString::number(db->lastInsertId())); }, "Record not found.");
+    expectRefused([&] { Api::get("sales/abc"); }, "Not found.");
+
+    db->run("UPDATE sales SET dueAmount=5, party_id=? WHERE invoiceNumber='S-00002'", {customer});
+    const Json unpaid = Api::get("invoices?party_id=" + QString::number(customer))["data"];
+    EXPECT_EQ(unpaid["name"], "Wanjiru");
+    ASSERT_EQ(unpaid["sales_dues"].size(), 1u);
+    EXPECT_EQ(unpaid["sales_dues"][0]["invoiceNumber"], "S-00002");
+}
+
+} // namespace
+} // namespace tillora
