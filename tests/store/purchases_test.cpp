@@ -1,1 +1,138 @@
-#include <gtest/gtest.h>
+#include "store/sales_fixture.h"
+
+namespace tillora {
+namespace {
+
+using test::expectRefused;
+
+class PurchasesTest : public test::ShopTest {
+protected:
+    void SetUp() override {
+        ShopTest::SetUp();
+        supplier = insert("INSERT INTO parties (business_id, name, phone, type) VALUES (1, 'Dawa Ltd', '0733000111', 'Supplier')");
+    }
+    Json buy(int64_t product, const Json& batch, double qty, const Json& expiry = "2028-01-31", double cost = 40) const {
+        Json l = {{"product_id", product}, {"quantities", qty}, {"purchase_without_tax", cost}, {"purchase_with_tax", cost},
+                  {"sales_price", cost * 1.5}, {"wholesale_price", cost * 1.3}, {"dealer_price", cost * 1.2},
+                  {"profit_percent", 50}, {"expire_date", expiry}, {"mfg_date", "2026-01-01"}};
+        if (!batch.is_null()) l["batch_no"] = batch;
+        return l;
+    }
+    Json purchase(const Json& lines, double total, double paid, const Json& payments = nullptr) const {
+        return {{"products", lines}, {"purchaseDate", "2026-03-10"}, {"party_id", std::to_string(supplier)},
+                {"totalAmount", total}, {"paidAmount", paid}, {"dueAmount", total - paid},
+                {"payment_types", payments.is_null() ? Json(Json::array({{{"payment_type_id", cash}, {"amount", paid}}}).dump())
+                                                     : payments}};
+    }
+    int64_t supplier = 0;
+};
+
+TEST_F(PurchasesTest, stock_comes_in_by_exact_batch_with_the_lines_prices) {
+    const Json first = Api::post("purchase", purchase(Json::array({buy(paracetamol, "B7", 100, "2028-01-31", 40)}), 4000, 4000))["data"];
+    EXPECT_EQ(first["invoiceNumber"], "P-00001");
+    const int64_t b7 = asInt(db->scalar("SELECT id FROM stocks WHERE batch_no='B7'"));
+    EXPECT_EQ(stockOf(b7), 100);
+    EXPECT_EQ(first["details"][0]["stock_id"], b7);
+    EXPECT_EQ(first["details"][0]["product"]["productName"], "Paracetamol 500mg");
+    EXPECT_EQ(first["party"], (Json{{"id", supplier}, {"name", "Dawa Ltd"}, {"phone", "0733000111"}}));
+    EXPECT_EQ(first["payment_types"][0]["pivot"]["ref_code"], "P-" + std::to_string(asInt(first["id"])));
+
+    // The order receiving screen sends the payments as a list, not as text.
+    Api::post("purchase", purchase(Json::array({buy(paracetamol, "B7", 100, "2029-05-31", 42)}), 4200, 4200,
+                                   Json::array({{{"payment_type_id", cash}, {"amount", 4200}}})));
+    const Json batch = *db->queryOne("SELECT * FROM stocks WHERE id=?", {b7});
+    EXPECT_EQ(batch["productStock"], 200.0);
+    EXPECT_EQ(batch["expire_date"], "2029-05-31");
+    EXPECT_EQ(batch["purchase_with_tax"], 42.0);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM purchase_payment_types"), 2);
+
+    // A line without a batch number goes into the batch without one; without
+    // an expiry it keeps the batch's date.
+    Api::post("purchase", purchase(Json::array({buy(amoxil, nullptr, 5, "")}), 200, 200));
+    EXPECT_EQ(stockOf(amoxilBatch), 15);
+    db->run("UPDATE stocks SET expire_date='2027-07-31' WHERE id=?", {amoxilBatch});
+    Api::post("purchase", purchase(Json::array({buy(amoxil, "", 5, nullptr)}), 200, 200));
+    EXPECT_EQ(db->scalar("SELECT expire_date FROM stocks WHERE id=?", {amoxilBatch}), "2027-07-31");
+    EXPECT_EQ(stockOf(amoxilBatch), 20);
+}
+
+TEST_F(PurchasesTest, balances_move_and_a_sold_purchase_stays) {
+    const int64_t id = asInt(Api::post("purchase", purchase(Json::array({buy(paracetamol, "B7", 100)}), 5000, 2000))["data"]["id"]);
+    EXPECT_EQ(dueOf(supplier), 3000);
+    EXPECT_EQ(cashPosition(), -1000);
+    const QString path = "purchase/" + QString::number(id);
+
+    const int64_t b7 = asInt(db->scalar("SELECT id FROM stocks WHERE batch_no='B7'"));
+    db->run("UPDATE stocks SET productStock=99 WHERE id=?", {b7}); // one unit sold
+    expectRefused([&] { Api::del(path); }, "Some of this purchase has already been sold, so it cannot be deleted.");
+    expectRefused([&] { Api::put(path, purchase(Json::array({buy(paracetamol, "B7", 10)}), 500, 500)); },
+                  "Some of this purchase has already been sold, so it cannot be changed.");
+    EXPECT_EQ(stockOf(b7), 99);
+
+    db->run("UPDATE stocks SET productStock=100 WHERE id=?", {b7});
+    const Json edited = Api::put(path, purchase(Json::array({buy(paracetamol, "B7", 10)}), 500, 500))["data"];
+    EXPECT_EQ(edited["invoiceNumber"], "P-00001");
+    EXPECT_EQ(stockOf(b7), 10);
+    EXPECT_EQ(dueOf(supplier), 0);
+    EXPECT_EQ(cashPosition(), 500);
+    Api::del(path);
+    EXPECT_EQ(stockOf(b7), 0);
+    EXPECT_EQ(cashPosition(), 1000);
+    for (const char* t : {"purchases", "purchase_details", "purchase_payment_types"})
+        EXPECT_EQ(db->scalar(std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
+}
+
+TEST_F(PurchasesTest, returns_to_the_supplier_clear_the_due_first) {
+    const Json p = Api::post("purchase", purchase(Json::array({buy(paracetamol, "B7", 100)}), 5000, 2000))["data"];
+    const int64_t id = asInt(p["id"]);
+    const int64_t lineId = asInt(p["details"][0]["id"]);
+    const int64_t b7 = asInt(p["details"][0]["stock_id"]);
+    db->run("UPDATE stocks SET batch_no='B7-relabelled' WHERE id=?", {b7}); // still the line's batch
+    auto form = [&](double qty, double amount) {
+        return Json{{"purchase_id", std::to_string(id)}, {"purchase_detail_id", {lineId}}, {"return_qty", {qty}},
+                    {"return_amount", {amount}}, {"return_date", "2026-03-11"}, {"totalAmount", 5000 - amount},
+                    {"paidAmount", 1500}, {"dueAmount", 0}};
+    };
+    const Json first = Api::post("purchases-return", form(70, 3500))["data"];
+    EXPECT_EQ(first["invoice_no"], "PR-00001");
+    EXPECT_EQ(dueOf(supplier), 0);
+    EXPECT_EQ(cashPosition(), -500); // 1000 - 2000 paid + 500 refunded
+    EXPECT_EQ(stockOf(b7), 30);
+    const Json after = Api::get("purchase/" + QString::number(id))["data"];
+    EXPECT_EQ(after["purchase_data"]["totalAmount"], 5000.0);
+    EXPECT_EQ(after["details"][0]["quantities"], 30);
+    EXPECT_EQ(after["purchase_returns_count"], 1);
+
+    expectRefused([&] { Api::post("purchases-return", form(31, 10)); }, "Paracetamol 500mg: only 30 can still be returned.");
+    db->run("UPDATE stocks SET productStock=5 WHERE id=?", {b7});
+    expectRefused([&] { Api::post("purchases-return", form(10, 10)); }, "Not enough stock left to return that quantity.");
+    expectRefused([&] { Api::post("purchases-return", form(-1, 10)); }, "A returned quantity can't be negative.");
+    Api::post("purchases-return", form(5, 100));
+    EXPECT_EQ(Api::get("purchase/" + QString::number(id))["data"]["purchase_data"]["totalAmount"], 5000.0);
+    EXPECT_EQ(Api::get("purchases-return")["data"].size(), 2u);
+    EXPECT_EQ(integrity(*db), "ok");
+}
+
+TEST_F(PurchasesTest, refusals_leave_nothing) {
+    db->run("INSERT INTO parties (business_id, name, phone, type) VALUES (2, 'Theirs', '0700', 'Supplier')");
+    Json noSupplier = purchase(Json::array({buy(paracetamol, "B7", 1)}), 40, 40);
+    noSupplier["party_id"] = "abc";
+    Json strangerSupplier = noSupplier;
+    strangerSupplier["party_id"] = db->lastInsertId();
+    Json noDate = purchase(Json::array({buy(paracetamol, "B7", 1)}), 40, 40);
+    noDate.erase("purchaseDate");
+    const std::vector<std::pair<Json, QString>> cases = {
+        {purchase(Json::array(), 0, 0), "Add at least one medicine to the purchase."},
+        {noDate, "The purchase date is required."},
+        {noSupplier, "Select a supplier for this purchase."},
+        {strangerSupplier, "Select a supplier for this purchase."},
+        {purchase(Json::array({buy(paracetamol, "B7", -5)}), 40, 40), "A purchase line can't have a negative quantity."},
+    };
+    for (const auto& [body, message] : cases) expectRefused([&] { Api::post("purchase", body); }, message);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM purchases"), 0);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM stocks WHERE batch_no='B7'"), 0);
+    EXPECT_EQ(cashPosition(), 1000);
+}
+
+} // namespace
+} // namespace tillora

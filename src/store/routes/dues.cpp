@@ -1,4 +1,156 @@
+// Debt payments: customers paying what they owe, the pharmacy paying its
+// suppliers, and the lists of who owes what.
 #include "store/errors.h"
+#include "store/helpers.h"
 #include "store/offline_api.h"
 
-namespace tillora {} // namespace tillora
+#include <cmath>
+
+namespace tillora {
+
+namespace {
+
+// A stored amount as the refusals quote it: a real number with at least one
+// decimal place (500 reads "500.0").
+QString plain(double v) { return qstr(Json(v).dump()); }
+
+int64_t cents(double v) { return std::llround(v * 100.0); }
+
+void attachDue(OfflineApi& api, Json& row) {
+    const auto user = api.x().queryOne("SELECT id, name FROM users WHERE id=?", {row.value("user_id", Json())});
+    row["user"] = user ? *user : Json();
+    const auto party =
+        api.x().queryOne("SELECT id, name, email, phone, type FROM parties WHERE id=?", {row.value("party_id", Json())});
+    row["party"] = party ? *party : Json();
+    const auto type = api.x().queryOne("SELECT id, name FROM payment_types WHERE id=?", {row.value("payment_type_id", Json())});
+    row["payment_type"] = type ? *type : Json();
+}
+
+Json paymentRecord(OfflineApi& api, int64_t id) {
+    Json row = api.must("due_collects", id);
+    attachDue(api, row);
+    return row;
+}
+
+// A payment is money handed over: nothing at or below zero.
+double amountPaid(const Req& req) {
+    const double pay = req.d("payDueAmount");
+    if (!(pay > 0)) throw ApiError(422, QStringLiteral("Enter the amount paid."));
+    return pay;
+}
+
+} // namespace
+
+Json OfflineApi::dues(Req& req) {
+    const int64_t b = req.businessId;
+    if (req.method == "GET") {
+        std::string from = "due_collects WHERE business_id=?";
+        Args args{b};
+        if (!req.search().empty()) {
+            from += " AND (invoiceNumber LIKE ? OR totalDue LIKE ? OR paymentType LIKE ?)";
+            for (const Json& a : likeArgs(req.search(), 3)) args.push_back(a);
+        }
+        return Json{{"message", "Data fetched successfully."},
+                    {"data", page(req, "due_collects", from, args, "id DESC", "*", [&](Json& row) { attachDue(*this, row); })}};
+    }
+
+    bool ok = false;
+    const qlonglong partyId = QString::fromStdString(req.s("party_id").value_or("")).trimmed().toLongLong(&ok);
+    const auto found = x().queryOne("SELECT * FROM parties WHERE id=? AND business_id=?", {ok ? partyId : 0, b});
+    if (!found) throw ApiError(404, QStringLiteral("Record not found."));
+    const Json party = *found;
+    const double pay = amountPaid(req);
+    const bool supplier = asText(party.value("type", Json())) == "Supplier";
+    const auto invoice = req.s("invoiceNumber");
+
+    Json row = Json::object();
+    for (const char* k : {"party_id", "invoiceNumber", "payDueAmount", "payment_type_id", "paymentType", "paymentDate"})
+        if (req.body.contains(k)) row[k] = req.body[k];
+    row["party_id"] = party["id"];
+    row["user_id"] = req.userId;
+    row["business_id"] = b;
+    row["sale_id"] = nullptr;
+    row["purchase_id"] = nullptr;
+
+    std::optional<Json> doc;
+    const std::string table = supplier ? "purchases" : "sales";
+    if (!invoice) {
+        const double opening = num(party.value("opening_balance", Json()));
+        if (cents(pay) > cents(opening))
+            throw ApiError(400, QStringLiteral("You can pay only %1, without selecting an invoice.").arg(plain(opening)));
+        row["totalDue"] = num(party.value("due", Json()));
+    } else {
+        doc = x().queryOne("SELECT * FROM " + table + " WHERE invoiceNumber=? AND party_id=? AND business_id=? LIMIT 1",
+                           {*invoice, party["id"], b});
+        if (!doc) throw ApiError(404, QStringLiteral("Invoice Not Found."));
+        const double docDue = num((*doc)["dueAmount"]);
+        if (cents(pay) > cents(docDue))
+            throw ApiError(400, QStringLiteral("Invoice due is %1. You can not pay more then the invoice due amount.")
+                                    .arg(plain(docDue)));
+        row["totalDue"] = docDue;
+        row[supplier ? "purchase_id" : "sale_id"] = (*doc)["id"];
+    }
+    row["dueAmountAfterPay"] = num(row["totalDue"]) - pay;
+    const int64_t id = ins("due_collects", row);
+
+    if (doc) x().run("UPDATE " + table + " SET dueAmount=dueAmount-? WHERE id=?", {pay, (*doc)["id"]});
+    shop(b, supplier ? -pay : pay);
+    x().run("UPDATE parties SET due=due-?, opening_balance=opening_balance-? WHERE id=?",
+            {pay, doc ? 0.0 : pay, party["id"]});
+    return Json{{"message", "Data fetched successfully."}, {"data", paymentRecord(*this, id)}};
+}
+
+Json OfflineApi::collectInvoiceDue(Req& req) {
+    const int64_t b = req.businessId;
+    const auto invoice = req.s("invoiceNumber");
+    std::optional<Json> sale;
+    if (invoice)
+        sale = x().queryOne("SELECT * FROM sales WHERE business_id=? AND invoiceNumber=? AND party_id IS NULL LIMIT 1",
+                            {b, *invoice});
+    if (!sale) throw ApiError(404, QStringLiteral("Invoice Not Found."));
+    const double due = num((*sale)["dueAmount"]);
+    const double pay = amountPaid(req);
+    if (cents(pay) > cents(due))
+        throw ApiError(400, QStringLiteral("Invoice due is %1. You cannot pay more than the invoice due amount.").arg(plain(due)));
+    const int64_t id = ins("due_collects", Json{{"user_id", req.userId},
+                                                {"business_id", b},
+                                                {"sale_id", (*sale)["id"]},
+                                                {"invoiceNumber", *invoice},
+                                                {"totalDue", due},
+                                                {"dueAmountAfterPay", due - pay},
+                                                {"payDueAmount", pay},
+                                                {"payment_type_id", req.body.value("payment_type_id", Json())},
+                                                {"paymentDate", req.body.value("paymentDate", Json())}});
+    x().run("UPDATE sales SET dueAmount=dueAmount-? WHERE id=?", {pay, (*sale)["id"]});
+    shop(b, pay);
+    return Json{{"message", "Data fetched successfully."}, {"data", paymentRecord(*this, id)}};
+}
+
+Json OfflineApi::duesList(Req& req) {
+    std::string where = "business_id=? AND due>0";
+    Args args{req.businessId};
+    if (!req.search().empty()) {
+        where += " AND (name LIKE ? OR phone LIKE ? OR email LIKE ? OR type LIKE ? OR address LIKE ?)";
+        for (const Json& a : likeArgs(req.search(), 5)) args.push_back(a);
+    }
+    if (const auto type = req.qv("type")) {
+        where += " AND LOWER(type)=LOWER(?)";
+        args.push_back(*type);
+    }
+    const double receivable = sum("SELECT COALESCE(SUM(due),0) FROM parties WHERE " + where + " AND type<>'Supplier'", args);
+    const double payable = sum("SELECT COALESCE(SUM(due),0) FROM parties WHERE " + where + " AND type='Supplier'", args);
+    return Json{{"message", "Data fetched successfully."},
+                {"total_receivable", receivable},
+                {"total_payable", payable},
+                {"data", page(req, "parties", "parties WHERE " + where, args, "id DESC", "id,name,type,due,phone")}};
+}
+
+Json OfflineApi::invoiceWiseDues(Req& req) {
+    Json env = page(req, "sales", "sales WHERE business_id=? AND party_id IS NULL AND dueAmount>0", {req.businessId},
+                    "id DESC", "id,dueAmount,paidAmount,totalAmount,invoiceNumber,saleDate,meta");
+    double receivable = 0;
+    for (const Json& row : env["data"]) receivable += num(row.value("dueAmount", Json()));
+    return Json{{"message", "Data fetched successfully."}, {"total_receivable", receivable}, {"data", env}};
+}
+
+} // namespace tillora

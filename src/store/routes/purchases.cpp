@@ -1,4 +1,304 @@
+// Purchases from suppliers and returns to them.
 #include "store/errors.h"
+#include "store/helpers.h"
 #include "store/offline_api.h"
 
-namespace tillora {} // namespace tillora
+#include <QRegularExpression>
+
+#include <cmath>
+#include <set>
+
+namespace tillora {
+
+namespace {
+
+constexpr double kQtyEpsilon = 1e-9;
+
+const std::vector<std::string> kBatchFields = {"mfg_date",          "expire_date",       "profit_percent",
+                                               "sales_price",       "dealer_price",      "purchase_with_tax",
+                                               "purchase_without_tax", "wholesale_price"};
+
+// Columns of a purchase the body may not choose.
+const std::set<std::string> kPurchaseKeysKept = {"id",           "business_id", "user_id",  "invoiceNumber",
+                                                 "purchase_data", "created_at", "updated_at"};
+
+QString qtyText(double v) { return QString::number(roundTo(v, 2), 'g', 15); }
+
+Json purchaseOfBusiness(OfflineApi& api, int64_t id, int64_t businessId) {
+    auto row = api.x().queryOne("SELECT * FROM purchases WHERE id=? AND business_id=?", {id, businessId});
+    if (!row) throw ApiError(404, QStringLiteral("Record not found."));
+    return *row;
+}
+
+// The batch a purchase line went into: the row it was written to, else (that
+// row is gone) the product's batch of that number or its first.
+std::optional<Json> batchOfLine(OfflineApi& api, const Json& line) {
+    auto row = api.x().queryOne("SELECT * FROM stocks WHERE id=? AND product_id=?",
+                                {line.value("stock_id", Json()), line.value("product_id", Json())});
+    if (row) return row;
+    return api.stockFor(line.value("product_id", Json()), line.value("batch_no", Json()), true);
+}
+
+std::string nameOf(OfflineApi& api, const Json& productId) {
+    const Json name = api.x().scalar("SELECT productName FROM products WHERE id=?", {productId});
+    return name.is_null() || asText(name).empty() ? "This item" : asText(name);
+}
+
+} // namespace
+
+Json OfflineApi::purchaseFull(int64_t id) {
+    Json p = must("purchases", id);
+    attachPartyPay(p, "purchase_payment_types", "purchase_id", "purchase_returns", "purchase_id", "purchase_returns_count");
+    const auto tax = one("taxes", p.value("tax_id", Json()));
+    p["tax"] = tax ? *tax : Json();
+    const auto user = x().queryOne("SELECT id, name FROM users WHERE id=?", {p.value("user_id", Json())});
+    p["user"] = user ? *user : Json();
+    Json details = Json(all("purchase_details", "SELECT * FROM purchase_details WHERE purchase_id=?", {id}));
+    for (Json& d : details) {
+        const auto product = x().queryOne("SELECT id, productName, tax_type, product_type FROM products WHERE id=?",
+                                          {d.value("product_id", Json())});
+        d["product"] = product ? *product : Json();
+    }
+    p["details"] = details;
+    Json returns = Json(all("purchase_returns", "SELECT * FROM purchase_returns WHERE purchase_id=?", {id}));
+    for (Json& r : returns)
+        r["details"] = Json(all("purchase_return_details",
+                                "SELECT * FROM purchase_return_details WHERE purchase_return_id=?", {r.value("id", Json())}));
+    p["purchase_returns"] = returns;
+    return p;
+}
+
+Json OfflineApi::purchases(Req& req) {
+    const bool withId = req.segments.size() > 1;
+    const int64_t b = req.businessId;
+    if (req.method == "GET" && !withId) {
+        std::string from = "purchases s LEFT JOIN parties p ON p.id=s.party_id WHERE s.business_id=?";
+        Args args{b};
+        if (!req.search().empty()) {
+            from += " AND (s.paymentType LIKE ? OR s.invoiceNumber LIKE ? OR s.note LIKE ? OR p.name LIKE ? OR p.phone LIKE ?)";
+            for (const Json& a : likeArgs(req.search(), 5)) args.push_back(a);
+        }
+        Json env = page(req, "purchases", from, args, "s.id DESC",
+                        "s.id,s.party_id,s.invoiceNumber,s.purchaseDate,s.totalAmount,s.dueAmount,s.paidAmount,"
+                        "s.paymentType,s.note,s.payment_type_id",
+                        [&](Json& row) {
+                            attachPartyPay(row, "purchase_payment_types", "purchase_id", "purchase_returns",
+                                           "purchase_id", "purchase_returns_count");
+                        });
+        return Json{{"message", "Data fetched successfully."}, {"data", req.query.count("page") ? env : env["data"]}};
+    }
+    if (req.method == "GET") {
+        purchaseOfBusiness(*this, req.idInt(), b);
+        return Json{{"message", "Data fetched successfully."}, {"data", purchaseFull(req.idInt())}};
+    }
+
+    if (req.method == "POST" || req.method == "PUT") {
+        std::optional<Json> old;
+        if (req.method == "PUT") old = purchaseOfBusiness(*this, req.idInt(), b);
+
+        const Json lines = req.list("products");
+        if (lines.empty()) throw ApiError(422, QStringLiteral("Add at least one medicine to the purchase."));
+        const auto date = req.s("purchaseDate");
+        if (!date) throw ApiError(422, QStringLiteral("The purchase date is required."));
+        static const QRegularExpression stampForm(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+        const auto normalised = normDate(Json(*date));
+        if (!normalised || !stampForm.match(qstr(*normalised)).hasMatch())
+            throw ApiError(422, QStringLiteral("The purchase date is not a valid date."));
+        bool ok = false;
+        const qlonglong supplierId = QString::fromStdString(req.s("party_id").value_or("")).trimmed().toLongLong(&ok);
+        if (!ok || count("SELECT COUNT(*) FROM parties WHERE id=? AND business_id=?", {supplierId, b}) == 0)
+            throw ApiError(422, QStringLiteral("Select a supplier for this purchase."));
+        const Json supplier = static_cast<int64_t>(supplierId);
+        for (const Json& line : lines) {
+            if (!line.is_object()) throw ApiError(422, QStringLiteral("A line of this purchase could not be read."));
+            if (num(line.value("quantities", Json())) < 0)
+                throw ApiError(422, QStringLiteral("A purchase line can't have a negative quantity."));
+            if (count("SELECT COUNT(*) FROM products WHERE id=? AND (business_id=? OR business_id IS NULL)",
+                      {static_cast<int64_t>(num(line.value("product_id", Json()))), b}) == 0)
+                throw ApiError(422, QStringLiteral("A medicine of this purchase was not found."));
+        }
+
+        if (old) {
+            const int64_t oldId = asInt((*old)["id"]);
+            // Its returns name its lines: replacing the lines would cut them loose.
+            if (count("SELECT COUNT(*) FROM purchase_returns WHERE purchase_id=?", {oldId}) > 0)
+                throw ApiError(406, QStringLiteral("This purchase has returns and cannot be changed."));
+            for (const Json& line : x().query("SELECT * FROM purchase_details WHERE purchase_id=?", {oldId})) {
+                // Stock already sold from what this purchase brought in can't be taken back out.
+                const auto batch = x().queryOne("SELECT id, productStock FROM stocks WHERE id=?", {line["stock_id"]});
+                const double qty = num(line["quantities"]);
+                if (!batch || num((*batch)["productStock"]) + kQtyEpsilon < qty)
+                    throw ApiError(406, QStringLiteral("Some of this purchase has already been sold, so it cannot be changed."));
+                x().run("UPDATE stocks SET productStock=productStock-? WHERE id=?", {qty, line["stock_id"]});
+            }
+            x().run("DELETE FROM purchase_details WHERE purchase_id=?", {oldId});
+            partyDue(old->value("party_id", Json()), -num(old->value("dueAmount", Json())));
+            shop(b, num(old->value("paidAmount", Json())));
+        }
+
+        const double due = req.d("dueAmount");
+        partyDue(supplier, due);
+        shop(b, -req.d("paidAmount"));
+
+        Json row = Json::object();
+        for (const auto& [k, v] : req.body.items())
+            if (!kPurchaseKeysKept.count(k)) row[k] = v;
+        row["party_id"] = supplier;
+        row["user_id"] = req.userId;
+        row["business_id"] = b;
+        row["isPaid"] = due > 0 ? 0 : 1;
+        int64_t id;
+        if (old) {
+            id = asInt((*old)["id"]);
+            upd("purchases", id, row);
+        } else {
+            row["invoiceNumber"] = nextInvoice("purchases", "invoiceNumber", "P-", b);
+            id = ins("purchases", row);
+        }
+        syncPayments(req, "purchase_payment_types", "purchase_id", id);
+
+        for (const Json& line : lines) {
+            const Json product = static_cast<int64_t>(num(line.value("product_id", Json())));
+            const Json rawBatch = line.value("batch_no", Json());
+            const std::string batchText = rawBatch.is_null() ? std::string() : asText(rawBatch);
+            const Json batchNo = batchText.empty() || batchText == "null" ? Json() : Json(batchText);
+            const double qty = num(line.value("quantities", Json()));
+            Json fields = Json::object();
+            for (const auto& f : kBatchFields) {
+                const Json v = line.value(f, Json());
+                if (f == "mfg_date" || f == "expire_date")
+                    fields[f] = v;
+                else
+                    fields[f] = num(v);
+            }
+            // A line without an expiry keeps the batch's: an undated batch
+            // counts as sellable, so clearing the date would let expired
+            // stock be sold again.
+            Json batchFields = fields;
+            const Json expiry = fields["expire_date"];
+            if (expiry.is_null() || (expiry.is_string() && QString::fromStdString(expiry.get<std::string>()).trimmed().isEmpty()))
+                batchFields.erase("expire_date");
+
+            int64_t stockId;
+            if (auto batch = stockFor(product, batchNo)) {
+                stockId = asInt((*batch)["id"]);
+                batchFields["productStock"] = num((*batch)["productStock"]) + qty;
+                upd("stocks", stockId, batchFields);
+            } else {
+                batchFields["productStock"] = qty;
+                batchFields["batch_no"] = batchNo;
+                batchFields["business_id"] = b;
+                batchFields["product_id"] = product;
+                stockId = ins("stocks", batchFields);
+            }
+            fields["stock_id"] = stockId;
+            fields["batch_no"] = batchNo;
+            fields["purchase_id"] = id;
+            fields["product_id"] = product;
+            fields["quantities"] = qty;
+            ins("purchase_details", fields);
+        }
+        return Json{{"message", "Data saved successfully."}, {"data", purchaseFull(id)}};
+    }
+
+    // Delete.
+    const int64_t id = req.idInt();
+    const Json purchase = purchaseOfBusiness(*this, id, b);
+    if (count("SELECT COUNT(*) FROM due_collects WHERE purchase_id=?", {id}) > 0)
+        throw ApiError(406, QStringLiteral("This purchase has debt payments on record and cannot be deleted."));
+    for (const Json& line : x().query("SELECT * FROM purchase_details WHERE purchase_id=?", {id})) {
+        const auto batch = x().queryOne("SELECT productStock FROM stocks WHERE id=?", {line["stock_id"]});
+        const double qty = num(line["quantities"]);
+        if (!batch || num((*batch)["productStock"]) + kQtyEpsilon < qty)
+            throw ApiError(406, QStringLiteral("Some of this purchase has already been sold, so it cannot be deleted."));
+        x().run("UPDATE stocks SET productStock=productStock-? WHERE id=?", {qty, line["stock_id"]});
+    }
+    partyDue(purchase["party_id"], -num(purchase["dueAmount"]));
+    shop(b, num(purchase["paidAmount"]));
+    x().run("DELETE FROM purchase_details WHERE purchase_id=?", {id});
+    x().run("DELETE FROM purchase_payment_types WHERE purchase_id=?", {id});
+    x().run("DELETE FROM purchase_return_details WHERE purchase_return_id IN (SELECT id FROM purchase_returns WHERE "
+            "purchase_id=?)",
+            {id});
+    x().run("DELETE FROM purchase_returns WHERE purchase_id=?", {id});
+    x().run("DELETE FROM purchases WHERE id=?", {id});
+    return Json{{"message", "Data deleted successfully."}};
+}
+
+Json OfflineApi::purchaseReturn(Req& req) {
+    const int64_t b = req.businessId;
+    if (req.method == "GET") {
+        if (req.segments.size() > 1) {
+            const auto row = x().queryOne("SELECT * FROM purchase_returns WHERE id=? AND business_id=?", {req.idInt(), b});
+            if (!row) throw ApiError(404, QStringLiteral("Record not found."));
+            return Json{{"message", "Data fetched successfully."}, {"data", hydrate("purchase_returns", *row)}};
+        }
+        return Json{{"message", "Data fetched successfully."},
+                    {"data", Json(all("purchase_returns",
+                                      "SELECT * FROM purchase_returns WHERE business_id=? ORDER BY id DESC", {b}))}};
+    }
+
+    const int64_t purchaseId = static_cast<int64_t>(num(Json(req.s("purchase_id").value_or(""))));
+    const auto found = x().queryOne("SELECT * FROM purchases WHERE id=? AND business_id=?", {purchaseId, b});
+    if (!found) throw ApiError(404, QStringLiteral("Record not found."));
+    const Json purchase = *found;
+    const Json ids = req.list("purchase_detail_id");
+    const Json qtys = req.list("return_qty");
+    const Json amounts = req.list("return_amount");
+    if (ids.empty()) throw ApiError(422, QStringLiteral("Select at least one item to return."));
+    if (qtys.size() < ids.size() || amounts.size() < ids.size())
+        throw ApiError(422, QStringLiteral("Each line of the return needs its quantity and amount."));
+
+    // Each line must be one of this purchase, and no more can go back than
+    // the line still holds.
+    std::vector<Json> lines;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        auto line = x().queryOne("SELECT * FROM purchase_details WHERE id=? AND purchase_id=?",
+                                 {static_cast<int64_t>(num(ids[i])), purchaseId});
+        if (!line) throw ApiError(404, QStringLiteral("Record not found."));
+        const double q = num(qtys[i]);
+        if (q < 0) throw ApiError(422, QStringLiteral("A returned quantity can't be negative."));
+        if (q > num((*line)["quantities"]) + kQtyEpsilon)
+            throw ApiError(422, QStringLiteral("%1: only %2 can still be returned.")
+                                    .arg(qstr(nameOf(*this, (*line)["product_id"])), qtyText(num((*line)["quantities"]))));
+        lines.push_back(std::move(*line));
+    }
+
+    const int64_t returnId = ins("purchase_returns", Json{{"business_id", b},
+                                                          {"purchase_id", purchaseId},
+                                                          {"return_date", req.body.value("return_date", Json())},
+                                                          {"invoice_no", nextInvoice("purchase_returns", "invoice_no", "PR-", b)}});
+    double total = 0;
+    for (const Json& a : amounts) total += num(a);
+    const double due = num(purchase["dueAmount"]);
+    const double paid = num(purchase["paidAmount"]);
+    x().run("UPDATE parties SET due=MAX(0,due-?) WHERE id=?", {std::min(total, due), purchase["party_id"]});
+    if (total > due) shop(b, std::min(total - due, paid));
+
+    Json copy = purchase.value("purchase_data", Json());
+    if (copy.is_null() || (copy.is_string() && copy.get<std::string>().empty())) copy = purchaseFull(purchaseId);
+    upd("purchases", purchaseId, Json{{"purchase_data", copy},
+                                      {"dueAmount", req.d("dueAmount")},
+                                      {"paidAmount", req.d("paidAmount")},
+                                      {"totalAmount", req.d("totalAmount")},
+                                      {"discountAmount", req.d("discountAmount")}});
+
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Json& line = lines[i];
+        const double q = num(qtys[i]);
+        const auto batch = batchOfLine(*this, line);
+        if (!batch) throw ApiError(404, QStringLiteral("Batch not found."), "error");
+        if (num((*batch)["productStock"]) + kQtyEpsilon < q)
+            throw ApiError(406, QStringLiteral("Not enough stock left to return that quantity."));
+        x().run("UPDATE stocks SET productStock=productStock-? WHERE id=?", {q, (*batch)["id"]});
+        upd("purchase_details", asInt(line["id"]), Json{{"quantities", num(line["quantities"]) - q}});
+        ins("purchase_return_details", Json{{"business_id", b},
+                                            {"purchase_detail_id", line["id"]},
+                                            {"return_qty", q},
+                                            {"purchase_return_id", returnId},
+                                            {"return_amount", num(amounts[i])}});
+    }
+    return Json{{"message", "Data saved successfully."}, {"data", must("purchase_returns", returnId)}};
+}
+
+} // namespace tillora
