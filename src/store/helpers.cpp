@@ -22,6 +22,12 @@ double num(const Json& value) {
     return ok && std::isfinite(d) ? d : 0.0;
 }
 
+int64_t wholeNumberOf(const Json& value) {
+    const double d = num(value);
+    if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return 0;
+    return static_cast<int64_t>(d);
+}
+
 double roundTo(double value, int decimals) {
     if (!std::isfinite(value)) return 0.0;
     const double factor = std::pow(10.0, decimals);

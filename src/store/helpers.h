@@ -13,6 +13,10 @@ namespace tillora {
 // around it allowed) is read, anything else is 0.
 double num(const Json& value);
 
+// A whole number (an id, a count) from any value as num reads it, cut toward
+// zero; 0 when it is no number or too large for one.
+int64_t wholeNumberOf(const Json& value);
+
 // Rounds half away from zero to the given decimals; money and quantities use
 // this one helper everywhere, so every screen and the store agree to the cent.
 double roundTo(double value, int decimals = 2);

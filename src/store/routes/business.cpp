@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
 #include <set>
 
 namespace tillora {
@@ -60,7 +61,7 @@ int64_t wholeNumber(const Json& v) {
     if (v.is_number_integer()) return v.get<int64_t>();
     if (v.is_number_float()) {
         const double d = v.get<double>();
-        return d == static_cast<double>(static_cast<int64_t>(d)) ? static_cast<int64_t>(d) : 0;
+        return std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2e18 ? static_cast<int64_t>(d) : 0;
     }
     if (v.is_string()) {
         bool ok = false;

@@ -114,7 +114,7 @@ Json OfflineApi::purchases(Req& req) {
             if (num(line.value("quantities", Json())) < 0)
                 throw ApiError(422, QStringLiteral("A purchase line can't have a negative quantity."));
             if (count("SELECT COUNT(*) FROM products WHERE id=? AND (business_id=? OR business_id IS NULL)",
-                      {static_cast<int64_t>(num(line.value("product_id", Json()))), b}) == 0)
+                      {wholeNumberOf(line.value("product_id", Json())), b}) == 0)
                 throw ApiError(422, QStringLiteral("A medicine of this purchase was not found."));
         }
 
@@ -158,7 +158,7 @@ Json OfflineApi::purchases(Req& req) {
         syncPayments(req, "purchase_payment_types", "purchase_id", id);
 
         for (const Json& line : lines) {
-            const Json product = static_cast<int64_t>(num(line.value("product_id", Json())));
+            const Json product = wholeNumberOf(line.value("product_id", Json()));
             const Json rawBatch = line.value("batch_no", Json());
             const std::string batchText = rawBatch.is_null() ? std::string() : asText(rawBatch);
             const Json batchNo = batchText.empty() || batchText == "null" ? Json() : Json(batchText);
@@ -238,7 +238,7 @@ Json OfflineApi::purchaseReturn(Req& req) {
                                       "SELECT * FROM purchase_returns WHERE business_id=? ORDER BY id DESC", {b}))}};
     }
 
-    const int64_t purchaseId = static_cast<int64_t>(num(Json(req.s("purchase_id").value_or(""))));
+    const int64_t purchaseId = wholeNumberOf(Json(req.s("purchase_id").value_or("")));
     const auto found = x().queryOne("SELECT * FROM purchases WHERE id=? AND business_id=?", {purchaseId, b});
     if (!found) throw ApiError(404, QStringLiteral("Record not found."));
     const Json purchase = *found;
@@ -254,7 +254,7 @@ Json OfflineApi::purchaseReturn(Req& req) {
     std::vector<Json> lines;
     for (size_t i = 0; i < ids.size(); ++i) {
         auto line = x().queryOne("SELECT * FROM purchase_details WHERE id=? AND purchase_id=?",
-                                 {static_cast<int64_t>(num(ids[i])), purchaseId});
+                                 {wholeNumberOf(ids[i]), purchaseId});
         if (!line) throw ApiError(404, QStringLiteral("Record not found."));
         const double q = num(qtys[i]);
         if (q < 0) throw ApiError(422, QStringLiteral("A returned quantity can't be negative."));

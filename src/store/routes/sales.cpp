@@ -226,7 +226,7 @@ Json OfflineApi::saleSave(Req& req, const std::optional<Json>& old) {
         if (!line.is_object()) throw ApiError(422, QStringLiteral("A line of this sale could not be read."));
         if (num(line.value("quantities", Json())) < 0)
             throw ApiError(422, QStringLiteral("A sale line can't have a negative quantity."));
-        const Json product = static_cast<int64_t>(num(line.value("product_id", Json())));
+        const Json product = wholeNumberOf(line.value("product_id", Json()));
         if (count("SELECT COUNT(*) FROM products WHERE id=? AND (business_id=? OR business_id IS NULL)",
                   {product, req.businessId}) == 0)
             throw ApiError(422, QStringLiteral("A medicine of this sale was not found."));
@@ -285,7 +285,7 @@ Json OfflineApi::saleSave(Req& req, const std::optional<Json>& old) {
 
     const std::string today = tillora::today();
     for (const Json& line : lines) {
-        const Json product = static_cast<int64_t>(num(line.value("product_id", Json())));
+        const Json product = wholeNumberOf(line.value("product_id", Json()));
         const Json batchText = line.value("batch_no", Json());
         const std::string batchShown = batchText.is_null() ? std::string() : asText(batchText);
         const double qty = num(line.value("quantities", Json()));

@@ -30,7 +30,7 @@ Json OfflineApi::salesReturn(Req& req) {
     }
 
     const int64_t b = req.businessId;
-    const int64_t saleId = static_cast<int64_t>(num(Json(req.s("sale_id").value_or(""))));
+    const int64_t saleId = wholeNumberOf(Json(req.s("sale_id").value_or("")));
     const auto found = x().queryOne("SELECT * FROM sales WHERE id=? AND business_id=?", {saleId, b});
     if (!found) throw ApiError(404, QStringLiteral("Record not found."));
     const Json sale = *found;
@@ -47,7 +47,7 @@ Json OfflineApi::salesReturn(Req& req) {
     // sale, and no more can come back than the line still holds.
     std::vector<Json> lines;
     for (size_t i = 0; i < ids.size(); ++i) {
-        const int64_t lineId = static_cast<int64_t>(num(ids[i]));
+        const int64_t lineId = wholeNumberOf(ids[i]);
         auto line = x().queryOne("SELECT * FROM sale_details WHERE id=? AND sale_id=?", {lineId, saleId});
         if (!line) throw ApiError(404, QStringLiteral("Record not found."));
         const double q = num(qtys[i]);

@@ -1,0 +1,138 @@
+// A pharmacy's records must survive the power going off in the middle of a
+// sale. The driver posts documents without end; this test kills it with
+// SIGKILL at random moments, opens what is left and checks that every
+// document is whole and every balance still adds up.
+#include "platform/app_folders.h"
+#include "store/offline_api.h"
+#include "store/offline_db.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace tillora {
+namespace {
+
+constexpr double kTolerance = 1e-6;
+
+class CrashTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OfflineDb::close();
+        OfflineApi::reset();
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override {
+        OfflineDb::close();
+        OfflineApi::reset();
+        AppFolders::setRoot({});
+    }
+    bool runDriver(const QStringList& args, int killAfterMs) {
+        QProcess p;
+        p.setProgram(QStringLiteral(CRASH_DRIVER));
+        p.setArguments(QStringList{dir.path()} + args);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start();
+        if (!p.waitForStarted(10000)) return false;
+        if (killAfterMs < 0) return p.waitForFinished(120000) && p.exitCode() == 0;
+        QThread::msleep(static_cast<unsigned long>(killAfterMs));
+        p.kill(); // SIGKILL: no destructor, no flush, no rollback runs
+        p.waitForFinished(10000);
+        return true;
+    }
+
+    // Opens the killed pharmacy as the program would and checks it whole.
+    void checkWhole(int round) {
+        SCOPED_TRACE("after kill " + std::to_string(round));
+        AppFolders::setRoot(dir.path());
+        Db& db = OfflineDb::open();
+        ASSERT_EQ(asText(db.scalar("PRAGMA integrity_check")), "ok");
+        const int64_t b = asInt(db.scalar("SELECT business_id FROM users WHERE email='owner@crash.ke'"));
+
+        // Every unit: opening stock, plus what purchases brought in, less what
+        // sales took (both net of their returns).
+        const Json opening = Json::parse(asText(db.scalar("SELECT v FROM app_kv WHERE k='crash_opening'")));
+        for (const Json& s : db.query(
+                 "SELECT s.id, s.productStock, "
+                 "(SELECT TOTAL(quantities) FROM purchase_details WHERE stock_id=s.id) bought, "
+                 "(SELECT TOTAL(quantities) FROM sale_details WHERE stock_id=s.id) sold FROM stocks s WHERE business_id=?",
+                 {b})) {
+            const double start = opening.contains(asText(s["id"])) ? asDouble(opening[asText(s["id"])]) : 0.0;
+            EXPECT_NEAR(asDouble(s["productStock"]), start + asDouble(s["bought"]) - asDouble(s["sold"]), kTolerance)
+                << "batch " << asText(s["id"]);
+        }
+
+        // Every balance: what is left of the opening balance plus the unpaid
+        // part of the party's open documents.
+        for (const Json& p : db.query(
+                 "SELECT p.id, p.due, p.opening_balance, CASE WHEN p.type='Supplier' THEN "
+                 "(SELECT TOTAL(dueAmount) FROM purchases WHERE party_id=p.id) ELSE "
+                 "(SELECT TOTAL(dueAmount) FROM sales WHERE party_id=p.id) END owed FROM parties p WHERE business_id=?",
+                 {b}))
+            EXPECT_NEAR(asDouble(p["due"]), asDouble(p["opening_balance"]) + asDouble(p["owed"]), kTolerance)
+                << "party " << asText(p["id"]);
+
+        // The drawer: the opening balance and every movement since.
+        const Json cash = *db.queryOne(
+            "SELECT b.remainingShopBalance have, b.shopOpeningBalance "
+            "+ (SELECT TOTAL(paidAmount) FROM sales WHERE business_id=b.id) "
+            "- (SELECT TOTAL(paidAmount) FROM purchases WHERE business_id=b.id) "
+            "+ (SELECT TOTAL(amount) FROM incomes WHERE business_id=b.id) "
+            "- (SELECT TOTAL(amount) FROM expenses WHERE business_id=b.id) "
+            "+ (SELECT TOTAL(CASE WHEN p.type='Supplier' THEN -d.payDueAmount ELSE d.payDueAmount END) "
+            "   FROM due_collects d LEFT JOIN parties p ON p.id=d.party_id WHERE d.business_id=b.id) want "
+            "FROM businesses b WHERE b.id=?",
+            {b});
+        EXPECT_NEAR(asDouble(cash["have"]), asDouble(cash["want"]), kTolerance);
+
+        // Every sale whole: its lines, its payment rows and its audit row.
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sales s WHERE business_id=? AND "
+                            "(NOT EXISTS (SELECT 1 FROM sale_details WHERE sale_id=s.id) OR "
+                            "NOT EXISTS (SELECT 1 FROM sale_payment_types WHERE sale_id=s.id))",
+                            {b}),
+                  0);
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sales WHERE business_id=?", {b}),
+                  db.scalar("SELECT COUNT(*) FROM audit_log WHERE business_id=? AND action='Added sale'", {b}));
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sale_returns WHERE business_id=?", {b}),
+                  db.scalar("SELECT COUNT(*) FROM audit_log WHERE business_id=? AND action='Added sale return'", {b}));
+        // Points earned on a sale: one row exactly when its customer paid enough
+        // (sales without returns still carry the amount they were made with).
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sales s WHERE business_id=? AND NOT EXISTS (SELECT 1 FROM sale_returns r "
+                            "WHERE r.sale_id=s.id) AND (party_id IS NOT NULL AND paidAmount>=50) <> "
+                            "((SELECT COUNT(*) FROM loyalty_ledger l WHERE l.sale_id=s.id AND kind='earn')=1)",
+                            {b}),
+                  0);
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM loyalty_ledger l WHERE NOT EXISTS (SELECT 1 FROM sales s WHERE s.id=l.sale_id)"),
+                  0);
+        sales = asInt(db.scalar("SELECT COUNT(*) FROM sales WHERE business_id=?", {b}));
+        OfflineDb::close();
+        OfflineApi::reset();
+    }
+
+    QTemporaryDir dir;
+    int64_t sales = 0;
+};
+
+TEST_F(CrashTest, records_survive_being_killed_mid_write) {
+    ASSERT_TRUE(runDriver({QStringLiteral("setup")}, -1));
+    const int rounds = qEnvironmentVariableIntValue("TILLORA_CRASH_ROUNDS") > 0
+                           ? qEnvironmentVariableIntValue("TILLORA_CRASH_ROUNDS")
+                           : 20;
+    std::mt19937 rng(20261214);
+    for (int round = 1; round <= rounds; ++round) {
+        const int after = 150 + static_cast<int>(rng() % 600);
+        ASSERT_TRUE(runDriver({QStringLiteral("run"), QString::number(rng())}, after));
+        checkWhole(round);
+        if (HasFatalFailure()) return;
+    }
+    std::printf("crash test: %d kills survived, %lld sales on file\n", rounds, static_cast<long long>(sales));
+    EXPECT_GT(sales, 0);
+}
+
+} // namespace
+} // namespace tillora
