@@ -227,9 +227,13 @@ TEST_F(ServeFileTest, only_files_inside_uploads_are_served) {
     EXPECT_EQ(ok.body, QByteArray("JPEGDATA"));
     EXPECT_EQ(findHeader(ok.headers, "content-type"), nullptr);
 
+    // The price-list template answers at any address that ends with its name.
+    const HttpResponse tpl = send("GET", "templates/x/purchase_product_bulk_upload.xlsx", {}, "");
+    EXPECT_EQ(tpl.status, 200);
+    EXPECT_TRUE(tpl.body.startsWith("PK")); // a workbook is a zip archive
+
     for (const char* path : {"uploads/x.png", "uploads/../tillora_offline.db", "uploads/%2e%2e/tillora_offline.db",
-                             "uploads/escape.db", "uploads", "tillora_offline.db", "favicon.ico",
-                             "templates/purchase_product_bulk_upload.xlsx"}) {
+                             "uploads/escape.db", "uploads", "tillora_offline.db", "favicon.ico"}) {
         const HttpResponse r = send("GET", path, {}, "");
         EXPECT_EQ(r.status, 404) << path;
         EXPECT_TRUE(r.body.isEmpty()) << path;
