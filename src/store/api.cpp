@@ -1,6 +1,6 @@
 #include "store/api.h"
 
-#include "platform/prefs.h"
+#include "platform/secrets.h"
 #include "store/api_config.h"
 #include "store/db.h"
 #include "store/offline_db.h"
@@ -28,7 +28,7 @@ QByteArray formEncode(const FormFields& fields) {
 
 } // namespace
 
-std::string getAuthToken() { return "Bearer " + Prefs::instance().getString(QStringLiteral("token")).toStdString(); }
+std::string getAuthToken() { return "Bearer " + SignInToken::load().toStdString(); }
 
 QUrl Api::u(const QString& path) { return QUrl(QString::fromStdString(APIConfig::url()) + QLatin1Char('/') + path); }
 
@@ -136,7 +136,7 @@ std::optional<DeskBusinessInfo> BusinessInfoProvider::value() {
     if (loaded) return cached;
     cached.reset();
     try {
-        const std::string token = Prefs::instance().getString(QStringLiteral("token")).toStdString();
+        const std::string token = SignInToken::load().toStdString();
         if (!token.empty()) {
             Db& db = OfflineDb::open();
             auto row = db.queryOne(

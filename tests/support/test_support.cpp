@@ -2,6 +2,7 @@
 
 #include "platform/app_folders.h"
 #include "platform/prefs.h"
+#include "platform/secrets.h"
 #include "store/assets.h"
 #include "store/clock.h"
 #include "store/offline_api.h"
@@ -49,7 +50,7 @@ TestUser signInAs(Db& db, const std::string& name, int64_t businessId, const std
     u.token = "token-" + std::to_string(u.id) + "-" + std::to_string(counter);
     db.run("INSERT INTO api_tokens (token, user_id, created_at) VALUES (?, ?, ?)",
            {tokenDigest(u.token), u.id, "2026-03-10 09:00:00"});
-    Prefs::instance().setString("token", QString::fromStdString(u.token));
+    SignInToken::save(QString::fromStdString(u.token));
     return u;
 }
 

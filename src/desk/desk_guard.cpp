@@ -1,0 +1,23 @@
+#include "desk/desk_guard.h"
+
+#include "desk/desk_state.h"
+#include "store/errors.h"
+#include "store/pharmacy_logic.h"
+
+namespace tillora::guard_detail {
+
+const TlSession& session() {
+    const auto& s = DeskState::instance().session();
+    if (!s || !s->db) throw UserError(QStringLiteral("Not signed in"));
+    return *s;
+}
+
+Db& database(const TlSession& s) { return *s.db; }
+
+void audit(Db& db, const TlSession& s, const QString& action, const QString& detail) {
+    auditRecord(db, action, s.businessId, detail, s.userId, s.userName);
+}
+
+void committed() { DeskState::instance().touch(); }
+
+} // namespace tillora::guard_detail

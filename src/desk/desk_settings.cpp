@@ -1,0 +1,60 @@
+#include "desk/desk_settings.h"
+
+#include "desk/desk_state.h"
+#include "store/db.h"
+#include "store/errors.h"
+
+namespace tillora {
+
+namespace {
+
+const TlSession& signedIn() {
+    const auto& session = DeskState::instance().session();
+    if (!session) throw UserError(QStringLiteral("Not signed in"));
+    return *session;
+}
+
+} // namespace
+
+std::string DeskSettings::key(const QString& section) {
+    return "desk_" + section.toStdString() + "_" + std::to_string(signedIn().businessId);
+}
+
+Json DeskSettings::get(const QString& section, const Json& fallback) {
+    const TlSession& s = signedIn();
+    const auto row = s.db->queryOne("SELECT v FROM app_kv WHERE k = ?", {key(section)});
+    if (!row) return fallback;
+    const Json& v = (*row)["v"];
+    if (!v.is_string()) return fallback;
+    Json value = Json::parse(v.get<std::string>(), nullptr, false);
+    return value.is_discarded() ? fallback : value;
+}
+
+Json DeskSettings::map(const QString& section) {
+    Json value = get(section);
+    return value.is_object() ? value : Json::object();
+}
+
+void DeskSettings::set(const QString& section, const Json& value) {
+    const TlSession& s = signedIn();
+    s.db->run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)",
+              {key(section), value.dump(-1, ' ', false, Json::error_handler_t::replace)});
+}
+
+void ensureDeskSchema(Db& db) {
+    static const char* const tables[] = {
+        "CREATE TABLE IF NOT EXISTS rx_scans (id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, "
+        "rx_id INTEGER, party_id INTEGER, patient TEXT, note TEXT, path TEXT, created_by TEXT, created_at TEXT)",
+        "CREATE TABLE IF NOT EXISTS etims_queue (id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, "
+        "sale_id INTEGER UNIQUE, invoice TEXT, status TEXT DEFAULT 'Pending', attempts INTEGER DEFAULT 0, "
+        "last_error TEXT, receipt_no TEXT, signature TEXT, internal_data TEXT, sdc_id TEXT, sdc_time TEXT, "
+        "created_at TEXT, sent_at TEXT)",
+        "CREATE TABLE IF NOT EXISTS sms_log (id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, phone TEXT, "
+        "name TEXT, message TEXT, status TEXT, response TEXT, sent_by TEXT, created_at TEXT)",
+        "CREATE TABLE IF NOT EXISTS mpesa_stk (id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, "
+        "checkout_id TEXT, phone TEXT, amount REAL, status TEXT, result TEXT, created_at TEXT)",
+    };
+    for (const char* sql : tables) db.exec(sql);
+}
+
+} // namespace tillora

@@ -1,0 +1,123 @@
+#include "desk/formats.h"
+
+#include "store/clock.h"
+#include "store/db.h"
+#include "store/helpers.h"
+
+#include <QLocale>
+#include <QStringList>
+
+#include <cmath>
+
+namespace tillora {
+
+namespace {
+
+// Puts "," between every three digits of the whole part of a plain decimal
+// text ("-1234567.50" gives "-1,234,567.50").
+QString grouped(const QString& plain) {
+    const bool negative = plain.startsWith(QLatin1Char('-'));
+    QString digits = negative ? plain.mid(1) : plain;
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    QString whole = point < 0 ? digits : digits.left(point);
+    const QString rest = point < 0 ? QString() : digits.mid(point);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(','));
+    return (negative ? QStringLiteral("-") : QString()) + whole + rest;
+}
+
+QString fixed2(double value) {
+    const double r = roundTo(value, 2);
+    return grouped(QString::number(r == 0.0 ? 0.0 : r, 'f', 2));
+}
+
+QString upTo2(double value) {
+    const double r = roundTo(value, 2);
+    QString text = QString::number(r == 0.0 ? 0.0 : r, 'f', 2);
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return grouped(text);
+}
+
+// Dates are written with English month names whatever the interface language.
+QString english(const QDate& date, const QString& format) { return QLocale::c().toString(date, format); }
+QString english(const QDateTime& moment, const QString& format) { return QLocale::c().toString(moment, format); }
+
+// The date and time a text stands for, when it reads as an ISO date.
+std::optional<QDateTime> moment(const QString& text) {
+    const auto norm = normDate(Json(text.toStdString()));
+    if (!norm) return std::nullopt;
+    const QDateTime dt = QDateTime::fromString(qstr(*norm), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid()) return std::nullopt;
+    return dt;
+}
+
+// The text of a value as the date formats read it; none for none.
+std::optional<QString> textOf(const Json& value) {
+    if (value.is_null()) return std::nullopt;
+    return qstr(asText(value));
+}
+
+} // namespace
+
+double asNum(const Json& value) { return num(value); }
+
+double asNum(const QString& text) { return num(Json(text.toStdString())); }
+
+QString money(const Json& value) { return fixed2(asNum(value)); }
+QString money(const QString& text) { return fixed2(asNum(text)); }
+QString qty(const Json& value) { return upTo2(asNum(value)); }
+QString qty(const QString& text) { return upTo2(asNum(text)); }
+QString kes(double value) { return QStringLiteral("KSh ") + fixed2(std::isfinite(value) ? value : 0.0); }
+
+QString sqlDay(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+QString sqlDay(const QDateTime& moment) { return sqlDay(moment.toLocalTime().date()); }
+
+QString dayOf(const QString& text) {
+    if (const auto m = moment(text)) return english(m->date(), QStringLiteral("dd MMM yyyy"));
+    return text.size() > 10 ? text.left(10) : text;
+}
+
+QString dayOf(const Json& value) {
+    const auto text = textOf(value);
+    return text ? dayOf(*text) : QString();
+}
+
+QString dayTimeOf(const QString& text) {
+    if (const auto m = moment(text)) return english(*m, QStringLiteral("dd MMM yyyy, HH:mm"));
+    return text;
+}
+
+QString dayTimeOf(const Json& value) {
+    const auto text = textOf(value);
+    return text ? dayTimeOf(*text) : QString();
+}
+
+QString DateRange::text() const {
+    if (sqlDay(from) == sqlDay(to)) return english(from, QStringLiteral("d MMM yyyy"));
+    return english(from, QStringLiteral("d MMM")) + QStringLiteral(" \u2013 ") + english(to, QStringLiteral("d MMM yyyy"));
+}
+
+const QStringList& DateRange::presetNames() {
+    static const QStringList names = {QStringLiteral("Today"),        QStringLiteral("Yesterday"),
+                                      QStringLiteral("Last 7 days"),  QStringLiteral("This month"),
+                                      QStringLiteral("Last month"),   QStringLiteral("Last 30 days"),
+                                      QStringLiteral("This year")};
+    return names;
+}
+
+DateRange DateRange::preset(const QString& name) { return preset(name, Clock::now().date()); }
+
+DateRange DateRange::preset(const QString& name, const QDate& today) {
+    if (name == QLatin1String("Yesterday")) return {today.addDays(-1), today.addDays(-1), name};
+    if (name == QLatin1String("Last 7 days")) return {today.addDays(-6), today, name};
+    if (name == QLatin1String("This month")) return {QDate(today.year(), today.month(), 1), today, name};
+    if (name == QLatin1String("Last month")) {
+        const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
+        return {first, first.addDays(first.daysInMonth() - 1), name};
+    }
+    if (name == QLatin1String("Last 30 days")) return {today.addDays(-29), today, name};
+    if (name == QLatin1String("This year")) return {QDate(today.year(), 1, 1), today, name};
+    return {today, today, QStringLiteral("Today")};
+}
+
+} // namespace tillora

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "store/json.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+namespace tillora {
+
+// A number from any value: a number as it is; anything else read from its
+// text, blanks around it ignored (numeric text, "1e3"); 0 when that is no
+// finite number (none, "abc", "1,200").
+double asNum(const Json& value);
+double asNum(const QString& text);
+inline double asNum(const char* text) { return asNum(QString::fromUtf8(text)); }
+
+// Money as "#,##0.00": thousands with ",", a point, always two decimals
+// (1234.5 gives 1,234.50; none gives 0.00).
+QString money(const Json& value);
+QString money(const QString& text);
+inline QString money(const char* text) { return money(QString::fromUtf8(text)); }
+// Quantities as "#,##0.##": at most two decimals, no trailing zeros (2.5, 12, 1,234.57).
+QString qty(const Json& value);
+QString qty(const QString& text);
+inline QString qty(const char* text) { return qty(QString::fromUtf8(text)); }
+// Money of the phone-derived screens: "KSh " and money() (KSh 1,234.50, KSh -1,500.00).
+QString kes(double value);
+
+// A date as "yyyy-MM-dd" (local).
+QString sqlDay(const QDate& date);
+QString sqlDay(const QDateTime& moment);
+// A stored date or time as the day "dd MMM yyyy" (05 Mar 2026); other text as
+// it is, cut to 10 characters; none gives "". Month names are English always.
+QString dayOf(const Json& value);
+QString dayOf(const QString& text);
+inline QString dayOf(const char* text) { return dayOf(QString::fromUtf8(text)); }
+// A stored time as "dd MMM yyyy, HH:mm" (a date alone shows 00:00); other text
+// unchanged; none gives "".
+QString dayTimeOf(const Json& value);
+QString dayTimeOf(const QString& text);
+inline QString dayTimeOf(const char* text) { return dayTimeOf(QString::fromUtf8(text)); }
+
+// A period of whole local days, both ends included.
+struct DateRange {
+    QDate from;
+    QDate to;
+    QString label;
+
+    QString fromSql() const { return sqlDay(from); }
+    QString toSql() const { return sqlDay(to); }
+    // "5 Mar 2026" for one day, else "1 Mar – 13 Mar 2026" (the first day
+    // never shows its year).
+    QString text() const;
+
+    // "Today", "Yesterday", "Last 7 days", "This month", "Last month",
+    // "Last 30 days", "This year" from today's date (the program's clock);
+    // any other name gives today labelled "Today".
+    static DateRange preset(const QString& name);
+    static DateRange preset(const QString& name, const QDate& today);
+    // The preset names in menu order.
+    static const QStringList& presetNames();
+};
+
+} // namespace tillora

@@ -1,0 +1,136 @@
+#include "desk/kit/desk_icons.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tillora {
+
+namespace {
+
+// Draws an icon on a 24 by 24 grid.
+void draw(QPainter& p, DeskIcon icon, const QColor& color) {
+    QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    auto person = [&](double x, double y, double s) {
+        p.drawEllipse(QPointF(x, y - 3.5 * s), 3.6 * s, 3.6 * s);
+        QPainterPath body;
+        body.moveTo(x - 6.5 * s, y + 8 * s);
+        body.cubicTo(x - 6.5 * s, y + 2 * s, x + 6.5 * s, y + 2 * s, x + 6.5 * s, y + 8 * s);
+        p.drawPath(body);
+    };
+    switch (icon) {
+    case DeskIcon::search:
+        p.drawEllipse(QPointF(10.5, 10.5), 6, 6);
+        p.drawLine(QPointF(15, 15), QPointF(20.5, 20.5));
+        break;
+    case DeskIcon::calendar:
+        p.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 2.5, 2.5);
+        p.drawLine(QPointF(3.5, 10), QPointF(20.5, 10));
+        p.drawLine(QPointF(8, 3), QPointF(8, 7));
+        p.drawLine(QPointF(16, 3), QPointF(16, 7));
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        for (int i = 0; i < 3; ++i) p.drawEllipse(QPointF(8 + i * 4, 14.5), 1.1, 1.1);
+        break;
+    case DeskIcon::dropDown:
+        p.drawPolyline(QPolygonF({QPointF(7, 10), QPointF(12, 15), QPointF(17, 10)}));
+        break;
+    case DeskIcon::check:
+        p.drawPolyline(QPolygonF({QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19.5, 7)}));
+        break;
+    case DeskIcon::close:
+        p.drawLine(QPointF(6.5, 6.5), QPointF(17.5, 17.5));
+        p.drawLine(QPointF(17.5, 6.5), QPointF(6.5, 17.5));
+        break;
+    case DeskIcon::back:
+        p.drawLine(QPointF(19.5, 12), QPointF(5, 12));
+        p.drawPolyline(QPolygonF({QPointF(11, 6), QPointF(5, 12), QPointF(11, 18)}));
+        break;
+    case DeskIcon::person:
+        person(12, 10, 1.0);
+        break;
+    case DeskIcon::personSearch:
+        person(9.5, 10, 0.85);
+        p.drawEllipse(QPointF(17, 15), 3, 3);
+        p.drawLine(QPointF(19.2, 17.2), QPointF(21.5, 19.5));
+        break;
+    case DeskIcon::personOff:
+        person(12, 10, 1.0);
+        p.drawLine(QPointF(4, 4), QPointF(20, 20));
+        break;
+    case DeskIcon::medicine: {
+        p.save();
+        p.translate(12, 12);
+        p.rotate(-45);
+        p.drawRoundedRect(QRectF(-9, -4, 18, 8), 4, 4);
+        p.drawLine(QPointF(0, -4), QPointF(0, 4));
+        p.restore();
+        break;
+    }
+    case DeskIcon::inbox:
+        p.drawPolyline(QPolygonF({QPointF(3.5, 13), QPointF(6.5, 5), QPointF(17.5, 5), QPointF(20.5, 13)}));
+        p.drawRoundedRect(QRectF(3.5, 13, 17, 7), 2, 2);
+        p.drawPolyline(QPolygonF({QPointF(3.5, 13), QPointF(8.5, 13), QPointF(10, 15.5), QPointF(14, 15.5),
+                                  QPointF(15.5, 13), QPointF(20.5, 13)}));
+        break;
+    case DeskIcon::money:
+        p.drawRoundedRect(QRectF(2.5, 6.5, 19, 11), 2, 2);
+        p.drawEllipse(QPointF(12, 12), 2.6, 2.6);
+        p.drawLine(QPointF(5.5, 9.5), QPointF(6.5, 9.5));
+        p.drawLine(QPointF(17.5, 14.5), QPointF(18.5, 14.5));
+        break;
+    case DeskIcon::chart:
+        p.drawLine(QPointF(4, 20), QPointF(20, 20));
+        p.drawLine(QPointF(7, 17), QPointF(7, 12));
+        p.drawLine(QPointF(12, 17), QPointF(12, 6));
+        p.drawLine(QPointF(17, 17), QPointF(17, 9));
+        break;
+    case DeskIcon::cart:
+        p.drawPolyline(QPolygonF({QPointF(3, 4.5), QPointF(5.5, 4.5), QPointF(7.5, 15), QPointF(18, 15),
+                                  QPointF(20, 7.5), QPointF(6.5, 7.5)}));
+        p.drawEllipse(QPointF(9, 19), 1.4, 1.4);
+        p.drawEllipse(QPointF(17, 19), 1.4, 1.4);
+        break;
+    case DeskIcon::box:
+        p.drawPolygon(QPolygonF({QPointF(12, 3), QPointF(20, 7.5), QPointF(20, 16.5), QPointF(12, 21),
+                                 QPointF(4, 16.5), QPointF(4, 7.5)}));
+        p.drawPolyline(QPolygonF({QPointF(4, 7.5), QPointF(12, 12), QPointF(20, 7.5)}));
+        p.drawLine(QPointF(12, 12), QPointF(12, 21));
+        break;
+    case DeskIcon::warning:
+        p.drawPolygon(QPolygonF({QPointF(12, 3.5), QPointF(21, 19.5), QPointF(3, 19.5)}));
+        p.drawLine(QPointF(12, 9.5), QPointF(12, 13.5));
+        p.drawPoint(QPointF(12, 16.5));
+        break;
+    case DeskIcon::people:
+        person(9, 10, 0.85);
+        p.drawEllipse(QPointF(16.5, 7.5), 2.8, 2.8);
+        p.drawArc(QRectF(13, 11, 9, 9), 20 * 16, 140 * 16);
+        break;
+    }
+}
+
+} // namespace
+
+QPixmap deskIconPixmap(DeskIcon icon, const QColor& color, int size) {
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    QPixmap pm(QSize(size, size) * ratio);
+    pm.setDevicePixelRatio(ratio);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 24.0, size / 24.0);
+    draw(p, icon, color);
+    return pm;
+}
+
+QIcon deskIcon(DeskIcon icon, const QColor& color, int size) {
+    QIcon out;
+    out.addPixmap(deskIconPixmap(icon, color, size));
+    out.addPixmap(deskIconPixmap(icon, color, size * 2));
+    return out;
+}
+
+} // namespace tillora

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+namespace tillora {
+
+// A QLabel that shows its text as plain text: texts from data or the network
+// are never read as markup.
+QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
+// The same with a font and a colour.
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
+// Sets a widget's text colour.
+void setTextColor(QWidget* widget, const QColor& color);
+
+// Plain text on at most `maxLines` lines, cut with an ellipsis where it does
+// not fit.
+class ElidedLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString& text = {}, int maxLines = 1, QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    const QString& text() const { return content; }
+    void setAlignment(Qt::Alignment alignment);
+    // The text as it is drawn at the current width, lines joined by "\n".
+    QString shownText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return maxLines > 1; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QStringList layoutLines(int width) const;
+
+    QString content;
+    int maxLines;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+// One line of plain text whose font shrinks until the text fits the width;
+// never wrapped, never cut while it can still shrink.
+class FitLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit FitLabel(const QString& text = {}, QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    const QString& text() const { return content; }
+    void setAlignment(Qt::Alignment alignment);
+    // The point size the text is drawn at for the current width.
+    double shownPointSize() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont fitted() const;
+
+    QString content;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+} // namespace tillora

@@ -1,0 +1,149 @@
+#include "desk/kit/desk_toast.h"
+
+#include "desk/desk_state.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_icons.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace tillora {
+
+namespace {
+
+const QString kActiveName = QStringLiteral("deskToast");
+
+QPointer<QWidget>& hostSlot() {
+    static QPointer<QWidget> host;
+    return host;
+}
+
+struct Colours {
+    QColor background;
+    QColor text;
+};
+
+Colours coloursFor(DeskToast::Tone tone) {
+    switch (tone) {
+    case DeskToast::Tone::error:
+        return {hue::red, Qt::white};
+    case DeskToast::Tone::navy:
+        return {hue::toastNavy, Qt::white};
+    case DeskToast::Tone::neutral:
+        break;
+    }
+    if (deskDark()) return {QColor(0xE6, 0xED, 0xF7), hue::toastNavy};
+    return {hue::toastNavy, Qt::white};
+}
+
+} // namespace
+
+DeskToast::DeskToast(QWidget* owner, const QString& message, Tone tone, std::optional<DeskToastAction> act)
+    : QFrame(owner), host(owner), text(message), toneValue(tone), action(std::move(act)) {
+    setObjectName(kActiveName);
+    const Colours c = coloursFor(tone);
+    setStyleSheet(QStringLiteral("QFrame#deskToast { background: %1; border-radius: 10px; }"
+                                 "QFrame#deskToast QLabel { color: %2; background: transparent; }"
+                                 "QFrame#deskToast QPushButton { color: %3; background: transparent; border: none;"
+                                 " min-height: 28px; padding: 0 8px; font-weight: 700; }"
+                                 "QFrame#deskToast QToolButton { background: transparent; border: none; }")
+                      .arg(css(c.background), css(c.text),
+                           css(tone == Tone::neutral && deskDark() ? hue::brandBlue : QColor(0xFF, 0xC8, 0x5A))));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 10, 10);
+    row->setSpacing(8);
+    auto* label = plainLabel(message, deskFont(14), c.text, this);
+    label->setWordWrap(true);
+    label->setObjectName(QStringLiteral("toastMessage"));
+    row->addWidget(label, 1);
+    if (action) {
+        auto* button = new QPushButton(action->label, this);
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this, &DeskToast::press);
+        row->addWidget(button);
+        auto* close = new QToolButton(this);
+        close->setIcon(deskIcon(DeskIcon::close, c.text, 16));
+        close->setToolTip(QStringLiteral("Close"));
+        connect(close, &QToolButton::clicked, this, &DeskToast::dismiss);
+        row->addWidget(close);
+    } else {
+        timer = new QTimer(this);
+        timer->setSingleShot(true);
+        timer->setInterval(kCloseMs);
+        connect(timer, &QTimer::timeout, this, &DeskToast::dismiss);
+        timer->start();
+    }
+    owner->installEventFilter(this);
+    place();
+    QFrame::show();
+    raise();
+}
+
+DeskToast* DeskToast::show(QWidget* host, const QString& message, Tone tone, std::optional<DeskToastAction> action) {
+    if (!host) return nullptr;
+    if (DeskToast* old = current(host)) old->dismiss();
+    return new DeskToast(host, message, tone, std::move(action));
+}
+
+DeskToast* DeskToast::current(const QWidget* host) {
+    if (!host) return nullptr;
+    return host->findChild<DeskToast*>(kActiveName, Qt::FindDirectChildrenOnly);
+}
+
+QString DeskToast::actionLabel() const { return action ? action->label : QString(); }
+
+void DeskToast::press() {
+    // The toast goes first, so an action that shows a toast of its own is not undone.
+    const auto run = action ? action->run : std::function<void()>();
+    dismiss();
+    if (run) run();
+}
+
+void DeskToast::dismiss() {
+    if (objectName().isEmpty()) return;
+    setObjectName(QString());
+    if (timer) timer->stop();
+    if (host) host->removeEventFilter(this);
+    hide();
+    deleteLater();
+}
+
+bool DeskToast::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == host && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) place();
+    return QFrame::eventFilter(watched, event);
+}
+
+void DeskToast::place() {
+    if (!host) return;
+    const int width = std::min(kWidth, std::max(160, host->width() - 32));
+    const int height = std::max(44, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
+    setGeometry((host->width() - width) / 2, host->height() - height - 24, width, height);
+    raise();
+}
+
+void setDeskToastHost(QWidget* window) { hostSlot() = window; }
+
+QWidget* deskToastHost() { return hostSlot(); }
+
+void deskToast(const QString& message, bool error) {
+    DeskToast::show(deskToastHost(), message, error ? DeskToast::Tone::error : DeskToast::Tone::neutral);
+}
+
+void deskToast(const QString& message, const DeskToastAction& action, bool error) {
+    DeskToast::show(deskToastHost(), message, error ? DeskToast::Tone::error : DeskToast::Tone::neutral, action);
+}
+
+void tlToast(const QObject* context, const QString& message, bool error) {
+    const auto* widget = qobject_cast<const QWidget*>(context);
+    if (!widget) return;
+    DeskToast::show(const_cast<QWidget*>(widget)->window(), message,
+                    error ? DeskToast::Tone::error : DeskToast::Tone::navy);
+}
+
+} // namespace tillora

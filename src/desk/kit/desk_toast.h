@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QFrame>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QObject;
+class QPushButton;
+class QTimer;
+
+namespace tillora {
+
+// A labelled button inside a toast.
+struct DeskToastAction {
+    QString label;
+    std::function<void()> run;
+};
+
+// A short floating message at the bottom of a window. A window shows one at
+// a time: a new toast replaces the one that is showing. Without an action it
+// closes by itself after 4 seconds; with one it stays until the action is
+// pressed, the toast is closed or another replaces it.
+class DeskToast : public QFrame {
+    Q_OBJECT
+public:
+    enum class Tone {
+        neutral, // the theme's own: light on the dark theme, dark on the light theme
+        navy,    // white on dark navy (the phone-derived screens)
+        error,   // white on red
+    };
+    static constexpr int kWidth = 520;
+    static constexpr int kCloseMs = 4000;
+
+    // Shows a toast over `host`, replacing the one it shows.
+    static DeskToast* show(QWidget* host, const QString& message, Tone tone,
+                           std::optional<DeskToastAction> action = std::nullopt);
+    // The toast that `host` shows, or none.
+    static DeskToast* current(const QWidget* host);
+
+    const QString& message() const { return text; }
+    Tone tone() const { return toneValue; }
+    bool isError() const { return toneValue == Tone::error; }
+    // The action's label ("" without one).
+    QString actionLabel() const;
+    // Presses the action: it runs and the toast closes.
+    void press();
+    // Closes the toast now.
+    void dismiss();
+    // The timer that closes a toast without an action; none with one.
+    QTimer* closeTimer() const { return timer; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    DeskToast(QWidget* host, const QString& message, Tone tone, std::optional<DeskToastAction> action);
+    void place();
+
+    QPointer<QWidget> host;
+    QString text;
+    Tone toneValue;
+    std::optional<DeskToastAction> action;
+    QTimer* timer = nullptr;
+};
+
+// The window that shows deskToast's messages (deskMessengerKey): the root view
+// installs it once it is built; until then deskToast shows nothing.
+void setDeskToastHost(QWidget* window);
+QWidget* deskToastHost();
+
+// A toast in the program's window, in the theme's neutral colours or red.
+void deskToast(const QString& message, bool error = false);
+void deskToast(const QString& message, const DeskToastAction& action, bool error = false);
+
+// A toast at the bottom of the window that holds `context`: red when `error`,
+// dark navy otherwise. Nothing when the context is gone.
+void tlToast(const QObject* context, const QString& message, bool error = false);
+
+} // namespace tillora

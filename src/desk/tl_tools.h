@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace tillora {
+
+struct TlSession;
+
+// One audit row for the session's user and business, straight on the
+// session's database (no transaction of its own).
+void tlAudit(const TlSession& session, const QString& action, const QString& detail);
+
+// The business's "companyName"; "your pharmacy" when the row is missing or the
+// name is null (an empty name stays empty).
+QString tlPharmacyName(const TlSession& session);
+
+// The WhatsApp chat address for a phone and a message: the number in
+// international form ("254" and the 9-digit key) and the message as a URI
+// component ("https://wa.me/254712345678?text=Habari%20yako").
+QString tlWhatsAppLink(const QString& phone, const QString& message);
+
+// The "sms:" address that opens the messages app with the message ready:
+// the phone as given (characters a link cannot carry are escaped) and the
+// message as a URI component.
+QString tlSmsLink(const QString& phone, const QString& message);
+
+// A text percent-encoded as a URI component (UTF-8; a blank becomes %20).
+QString uriComponent(const QString& text);
+
+} // namespace tillora
