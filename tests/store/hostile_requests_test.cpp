@@ -70,8 +70,8 @@ TEST_F(HostileRequestsTest, every_route_answers_and_a_refusal_changes_nothing) {
     for (const auto& route : OfflineApi::routeTable()) {
         const std::string name = route.name;
         if (name == "sign-out" || name == "business-delete") continue; // they end the session under test
-        for (const std::string& method : {"GET", "POST", "PUT", "DELETE", "PATCH"}) {
-            for (const std::string& tail : {"", "/1", "/abc", "/99999999999999999999"}) {
+        for (const std::string method : {"GET", "POST", "PUT", "DELETE", "PATCH"}) {
+            for (const std::string tail : {"", "/1", "/abc", "/99999999999999999999"}) {
                 for (size_t b = 0; b < bodies.size(); ++b) {
                     HttpRequest r;
                     r.method = method;
@@ -100,8 +100,10 @@ TEST_F(HostileRequestsTest, every_route_answers_and_a_refusal_changes_nothing) {
                     const Json answer = Json::parse(res.body.toStdString(), nullptr, false);
                     ASSERT_TRUE(answer.is_object() && (answer.contains("message") || answer.contains("error")))
                         << where << " -> " << res.body.left(200).toStdString();
-                    if (moved) ASSERT_EQ(databaseFingerprint(*db), known) << where << " changed the database and answered "
-                                                                << res.status;
+                    if (moved) {
+                        ASSERT_EQ(databaseFingerprint(*db), known)
+                            << where << " changed the database and answered " << res.status;
+                    }
                 }
             }
         }
