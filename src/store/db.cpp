@@ -90,7 +90,7 @@ void Db::bind(sqlite3_stmt* stmt, const Args& args) {
             break;
         }
         default: { // objects and lists are stored as their JSON text
-            const std::string s = v.dump();
+            const std::string s = v.dump(-1, ' ', false, Json::error_handler_t::replace);
             rc = sqlite3_bind_text64(stmt, at, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
         }
         }
@@ -271,7 +271,7 @@ std::string asText(const Json& v) {
         return Json(d).dump();
     }
     if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
-    return v.dump();
+    return v.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 } // namespace tillora

@@ -22,7 +22,7 @@ std::optional<std::string> Req::s(const std::string& name) const {
     if (!body.is_object() || !body.contains(name)) return std::nullopt;
     const Json& v = body[name];
     if (v.is_null()) return std::nullopt;
-    std::string text = v.is_string() ? v.get<std::string>() : v.dump();
+    std::string text = v.is_string() ? v.get<std::string>() : v.dump(-1, ' ', false, Json::error_handler_t::replace);
     if (text.empty() || text == "null") return std::nullopt;
     return text;
 }

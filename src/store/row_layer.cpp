@@ -101,7 +101,7 @@ Json OfflineApi::clean(const std::string& table, const Json& values) {
     for (const auto& [key, value] : values.items()) {
         if (key == "id" || !c.has(key)) continue;
         if (inTable(jsonColumns(), table, key)) {
-            out[key] = value.is_null() || value.is_string() ? value : Json(value.dump());
+            out[key] = value.is_null() || value.is_string() ? value : Json(value.dump(-1, ' ', false, Json::error_handler_t::replace));
         } else if (kDateColumns.count(key)) {
             auto d = normDate(value);
             out[key] = d ? Json(*d) : Json();
@@ -115,7 +115,7 @@ Json OfflineApi::clean(const std::string& table, const Json& values) {
             }
         } else if (c.types.at(key) == "TEXT") {
             if (value.is_object() || value.is_array())
-                out[key] = value.dump();
+                out[key] = value.dump(-1, ' ', false, Json::error_handler_t::replace);
             else if (value.is_boolean())
                 out[key] = value.get<bool>() ? "1" : "0";
             else if (value.is_string() && value.get<std::string>() == "null")

@@ -1,1 +1,573 @@
 #include "store/xlsx_reader.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QXmlStreamReader>
+
+#include <zip.h>
+
+#include <cmath>
+#include <optional>
+#include <unordered_map>
+
+namespace tillora {
+
+namespace {
+
+constexpr int kSheetColumns = 16384;  // columns A to XFD
+constexpr int kSheetRows = 1048576;   // the format's own last row
+constexpr int64_t kChunk = 256 * 1024; // bytes fed to the parser at a time
+
+QString notAWorkbook() {
+    return QStringLiteral("This file is not an Excel workbook (.xlsx). Open it in your spreadsheet program and save "
+                          "it as an Excel Workbook, then try again.");
+}
+
+QString damaged(const QString& detail) {
+    return QStringLiteral("The workbook is damaged and cannot be read (%1).").arg(detail);
+}
+
+QString megabytes(int64_t bytes) { return QString::number(bytes / (1024 * 1024)); }
+
+struct Rel {
+    QString id;
+    QString type;
+    QString target; // a part path inside the package, resolved
+};
+
+// A part's folder: "xl/workbook.xml" gives "xl/".
+QString folderOf(const QString& part) {
+    const int slash = part.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+// A relationship target made a package path: absolute targets start at the
+// package root, relative ones at the source part's folder; "." and ".." are
+// resolved and may not climb out of the package.
+std::optional<QString> resolveTarget(const QString& base, const QString& target) {
+    QString joined = target.startsWith(QLatin1Char('/')) ? target.mid(1) : base + target;
+    QStringList out;
+    for (const QString& piece : joined.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (piece == QLatin1String(".")) continue;
+        if (piece == QLatin1String("..")) {
+            if (out.isEmpty()) return std::nullopt;
+            out.removeLast();
+            continue;
+        }
+        out.append(piece);
+    }
+    if (out.isEmpty()) return std::nullopt;
+    return out.join(QLatin1Char('/'));
+}
+
+// The relationship id of an element such as <sheet r:id="rId1">: the "id"
+// attribute in a namespace (the plain "id" some writers also add is not it).
+QString relationshipId(const QXmlStreamAttributes& attributes) {
+    for (const QXmlStreamAttribute& a : attributes)
+        if (a.name() == u"id" && !a.namespaceUri().isEmpty()) return a.value().toString();
+    return {};
+}
+
+bool typeIs(const QString& type, QLatin1String last) { return type.endsWith(QLatin1Char('/') + QString(last)); }
+
+// The number formats that show a day: the built-in date and date-and-time
+// formats, and custom ones that show a day or a year. Time-only formats
+// ("h:mm", "[h]:mm:ss") are not dates.
+bool isDateFormat(int id, const QString* code) {
+    if (!code) return (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
+    QString plain;
+    bool quoted = false;
+    int bracket = 0;
+    const QString section = code->section(QLatin1Char(';'), 0, 0);
+    for (int i = 0; i < section.size(); ++i) {
+        const QChar c = section[i];
+        if (quoted) {
+            if (c == QLatin1Char('"')) quoted = false;
+            continue;
+        }
+        if (bracket) {
+            if (c == QLatin1Char(']')) --bracket;
+            continue;
+        }
+        if (c == QLatin1Char('"')) quoted = true;
+        else if (c == QLatin1Char('[')) ++bracket;
+        else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) ++i; // escaped, padding, fill
+        else plain.append(c.toLower());
+    }
+    return plain.contains(QLatin1Char('d')) || plain.contains(QLatin1Char('y'));
+}
+
+// The day of a date serial: the 1900 system counts from 1899-12-31 and keeps
+// the phantom 29 February 1900 (serial 60); the 1904 system counts from
+// 1904-01-01. The time of day is dropped.
+std::optional<QDate> serialDay(double serial, bool date1904) {
+    if (!std::isfinite(serial) || serial < 0 || serial > 2958466) return std::nullopt;
+    const auto day = static_cast<qint64>(std::floor(serial + 0.5 / 86400000.0)); // to the nearest millisecond
+    QDate d;
+    if (date1904) d = QDate(1904, 1, 1).addDays(day);
+    else if (day < 60) d = QDate(1899, 12, 31).addDays(day);
+    else d = QDate(1899, 12, 30).addDays(day);
+    if (!d.isValid() || d.year() > 9999) return std::nullopt;
+    return d;
+}
+
+QString dayText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString numberText(double v) {
+    if (v == std::floor(v) && std::fabs(v) < 1e15) return QString::number(static_cast<qint64>(v));
+    return QString::number(v, 'g', 15); // the digits a spreadsheet shows
+}
+
+// Text cells escape control characters as _xHHHH_.
+QString unescapeText(const QString& s) {
+    if (!s.contains(QLatin1String("_x"))) return s;
+    QString out;
+    out.reserve(s.size());
+    for (int i = 0; i < s.size();) {
+        if (s[i] == QLatin1Char('_') && i + 6 < s.size() && s[i + 1] == QLatin1Char('x') &&
+            s[i + 6] == QLatin1Char('_')) {
+            bool ok = false;
+            const uint code = s.mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out.append(QChar(static_cast<char16_t>(code)));
+                i += 7;
+                continue;
+            }
+        }
+        out.append(s[i++]);
+    }
+    return out;
+}
+
+// "AB12" gives the column 27 (from 0); -1 when it is no cell reference.
+int columnOf(QStringView ref) {
+    int col = 0, letters = 0;
+    for (const QChar c : ref) {
+        const char16_t u = c.toUpper().unicode();
+        if (u < u'A' || u > u'Z') break;
+        col = col * 26 + (u - u'A' + 1);
+        if (col > kSheetColumns) return -1;
+        ++letters;
+    }
+    return letters == 0 ? -1 : col - 1;
+}
+
+QString columnName(int col) {
+    QString name;
+    for (int n = col + 1; n > 0; n = (n - 1) / 26) name.prepend(QChar(u'A' + (n - 1) % 26));
+    return name;
+}
+
+QString cellName(int col, int row) { return columnName(col) + QString::number(row + 1); }
+
+} // namespace
+
+struct XlsxReader::Impl {
+    QByteArray bytes;
+    XlsxLimits limits;
+    zip_t* zip = nullptr;
+    QStringList names;
+    std::vector<QString> sheetParts;
+    std::vector<QString> shared;
+    std::vector<bool> dateStyles; // by cell style index
+    bool date1904 = false;
+
+    ~Impl() {
+        if (zip) zip_discard(zip);
+    }
+
+    bool has(const QString& part) const {
+        return zip_name_locate(zip, part.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
+    }
+
+    // One part of the package fed piecewise to an XML reader, never more than
+    // the part limit unpacked, whatever its header claims.
+    class Part {
+        Impl& impl;
+
+    public:
+        const QString name;
+        QXmlStreamReader xml;
+
+        Part(Impl& impl, const QString& name) : impl(impl), name(name) {
+            const zip_int64_t index = zip_name_locate(impl.zip, name.toUtf8().constData(), ZIP_FL_NOCASE);
+            if (index < 0) throw XlsxError(damaged(QStringLiteral("the part %1 is missing").arg(name)));
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(impl.zip, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+                st.size > static_cast<zip_uint64_t>(impl.limits.maxPartBytes))
+                throw tooLarge();
+            file = zip_fopen_index(impl.zip, static_cast<zip_uint64_t>(index), 0);
+            if (!file) throw XlsxError(damaged(QStringLiteral("the part %1 cannot be unpacked").arg(name)));
+        }
+        ~Part() {
+            if (file) zip_fclose(file);
+        }
+        Part(const Part&) = delete;
+        Part& operator=(const Part&) = delete;
+
+        // The next token; DTDs and entity references are refused, and a
+        // damaged document is reported with the part's name.
+        QXmlStreamReader::TokenType next() {
+            for (;;) {
+                const auto t = xml.readNext();
+                if (t == QXmlStreamReader::DTD)
+                    throw XlsxError(QStringLiteral("The workbook holds a document type declaration, which this "
+                                                   "program does not read."));
+                if (t == QXmlStreamReader::EntityReference)
+                    throw XlsxError(damaged(QStringLiteral("%1 names an unknown entity").arg(name)));
+                if (t != QXmlStreamReader::Invalid) return t;
+                if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && !atEnd) {
+                    feed();
+                    continue;
+                }
+                throw XlsxError(damaged(QStringLiteral("%1, line %2: %3")
+                                            .arg(name)
+                                            .arg(xml.lineNumber())
+                                            .arg(xml.errorString())));
+            }
+        }
+
+        // The text up to the end of the current element (its own text and
+        // that of any element inside it).
+        QString elementText() {
+            QString text;
+            for (int depth = 1; depth > 0;) {
+                const auto t = next();
+                if (t == QXmlStreamReader::StartElement) ++depth;
+                else if (t == QXmlStreamReader::EndElement) --depth;
+                else if (t == QXmlStreamReader::Characters) text += xml.text();
+                else if (t == QXmlStreamReader::EndDocument) break;
+            }
+            return text;
+        }
+
+    private:
+        XlsxError tooLarge() const {
+            return XlsxError(QStringLiteral("The workbook is too large to read: a part of it unpacks to more than "
+                                            "%1 MB.")
+                                 .arg(megabytes(impl.limits.maxPartBytes)));
+        }
+
+        void feed() {
+            QByteArray chunk(static_cast<qsizetype>(kChunk), Qt::Uninitialized);
+            const zip_int64_t n = zip_fread(file, chunk.data(), static_cast<zip_uint64_t>(chunk.size()));
+            if (n < 0) throw XlsxError(damaged(QStringLiteral("the part %1 cannot be unpacked").arg(name)));
+            if (n == 0) {
+                atEnd = true;
+                return;
+            }
+            total += n;
+            if (total > impl.limits.maxPartBytes) throw tooLarge();
+            chunk.truncate(static_cast<qsizetype>(n));
+            xml.addData(chunk);
+        }
+
+        zip_file_t* file = nullptr;
+        int64_t total = 0;
+        bool atEnd = false;
+    };
+
+    std::vector<Rel> rels(const QString& sourcePart) {
+        const QString folder = folderOf(sourcePart);
+        const QString file = sourcePart.mid(folder.size());
+        const QString relsPart = folder + QStringLiteral("_rels/") + file + QStringLiteral(".rels");
+        std::vector<Rel> out;
+        if (!has(relsPart)) return out;
+        Part part(*this, relsPart);
+        for (auto t = part.next(); t != QXmlStreamReader::EndDocument; t = part.next()) {
+            if (t != QXmlStreamReader::StartElement || part.xml.name() != u"Relationship") continue;
+            const auto a = part.xml.attributes();
+            if (a.value(QLatin1String("TargetMode")) == u"External") continue;
+            if (auto target = resolveTarget(folder, a.value(QLatin1String("Target")).toString()))
+                out.push_back({a.value(QLatin1String("Id")).toString(), a.value(QLatin1String("Type")).toString(), *target});
+        }
+        return out;
+    }
+
+    void open() {
+        QString workbook = QStringLiteral("xl/workbook.xml");
+        for (const Rel& r : rels(QString()))
+            if (typeIs(r.type, QLatin1String("officeDocument"))) {
+                workbook = r.target;
+                break;
+            }
+        if (!has(workbook)) throw XlsxError(notAWorkbook());
+
+        const std::vector<Rel> links = rels(workbook);
+        auto byId = [&](const QString& id) -> const Rel* {
+            for (const Rel& r : links)
+                if (r.id == id) return &r;
+            return nullptr;
+        };
+        auto byType = [&](QLatin1String type, const QString& fallback) {
+            for (const Rel& r : links)
+                if (typeIs(r.type, type)) return r.target;
+            return fallback;
+        };
+
+        {
+            Part part(*this, workbook);
+            for (auto t = part.next(); t != QXmlStreamReader::EndDocument; t = part.next()) {
+                if (t != QXmlStreamReader::StartElement) continue;
+                const auto name = part.xml.name();
+                if (name == u"workbookPr") {
+                    const auto a = part.xml.attributes();
+                    const auto v = a.value(QLatin1String("date1904"));
+                    date1904 = v == u"1" || v == u"true";
+                } else if (name == u"sheet") {
+                    const auto a = part.xml.attributes();
+                    const Rel* r = byId(relationshipId(a));
+                    names.append(a.value(QLatin1String("name")).toString());
+                    sheetParts.push_back(r ? r->target : QString());
+                }
+            }
+        }
+
+        const QString stylesPart = byType(QLatin1String("styles"), QStringLiteral("xl/styles.xml"));
+        if (has(stylesPart)) readStyles(stylesPart);
+        const QString sharedPart = byType(QLatin1String("sharedStrings"), QStringLiteral("xl/sharedStrings.xml"));
+        if (has(sharedPart)) readShared(sharedPart);
+    }
+
+    void readStyles(const QString& name) {
+        Part part(*this, name);
+        std::unordered_map<int, QString> codes;
+        bool inNumFmts = false, inCellXfs = false; // <dxfs> and <cellStyleXfs> hold formats of their own
+        for (auto t = part.next(); t != QXmlStreamReader::EndDocument; t = part.next()) {
+            if (t == QXmlStreamReader::EndElement && part.xml.name() == u"cellXfs") inCellXfs = false;
+            if (t == QXmlStreamReader::EndElement && part.xml.name() == u"numFmts") inNumFmts = false;
+            if (t != QXmlStreamReader::StartElement) continue;
+            const auto element = part.xml.name();
+            const auto a = part.xml.attributes();
+            if (element == u"numFmts") {
+                inNumFmts = true;
+            } else if (element == u"numFmt" && inNumFmts) {
+                codes[a.value(QLatin1String("numFmtId")).toInt()] = a.value(QLatin1String("formatCode")).toString();
+            } else if (element == u"cellXfs") {
+                inCellXfs = true;
+            } else if (element == u"xf" && inCellXfs) {
+                const int id = a.value(QLatin1String("numFmtId")).toInt();
+                const auto code = codes.find(id);
+                dateStyles.push_back(isDateFormat(id, code == codes.end() ? nullptr : &code->second));
+            }
+        }
+    }
+
+    void readShared(const QString& name) {
+        Part part(*this, name);
+        QString text;
+        bool inItem = false;
+        int phonetic = 0; // inside <rPh>: a reading aid, not part of the text
+        for (auto t = part.next(); t != QXmlStreamReader::EndDocument; t = part.next()) {
+            if (t == QXmlStreamReader::StartElement) {
+                const auto element = part.xml.name();
+                if (element == u"si") {
+                    inItem = true;
+                    text.clear();
+                } else if (element == u"rPh") {
+                    ++phonetic;
+                } else if (element == u"t" && inItem && phonetic == 0) {
+                    text += part.elementText();
+                }
+            } else if (t == QXmlStreamReader::EndElement) {
+                const auto element = part.xml.name();
+                if (element == u"rPh") --phonetic;
+                else if (element == u"si") {
+                    shared.push_back(unescapeText(text));
+                    inItem = false;
+                }
+            }
+        }
+    }
+
+    bool isDateStyle(QStringView s) const {
+        if (s.isEmpty()) return false;
+        bool ok = false;
+        const int index = s.toInt(&ok);
+        return ok && index >= 0 && static_cast<size_t>(index) < dateStyles.size() && dateStyles[index];
+    }
+
+    // One <c> element: its attributes are read, the reader stands on its start.
+    XlsxCell readCell(Part& part, int col, int row) {
+        const auto a = part.xml.attributes();
+        const QString type = a.value(QLatin1String("t")).toString();
+        const bool dateStyle = isDateStyle(a.value(QLatin1String("s")));
+        QString value, inline_;
+        bool hasValue = false, hasInline = false;
+        int phonetic = 0;
+        for (int depth = 1; depth > 0;) {
+            const auto t = part.next();
+            if (t == QXmlStreamReader::EndDocument) break;
+            if (t == QXmlStreamReader::EndElement) {
+                if (part.xml.name() == u"rPh") --phonetic;
+                --depth;
+                continue;
+            }
+            if (t != QXmlStreamReader::StartElement) continue;
+            const auto element = part.xml.name();
+            if (element == u"v") {
+                value = part.elementText();
+                hasValue = true;
+                continue; // elementText read up to </v>
+            }
+            if (element == u"t" && phonetic == 0) {
+                inline_ += part.elementText();
+                hasInline = true;
+                continue;
+            }
+            if (element == u"rPh") ++phonetic;
+            ++depth;
+        }
+
+        XlsxCell cell;
+        const QString where = cellName(col, row);
+        if (type == u"inlineStr") {
+            if (!hasInline) return cell;
+            cell.kind = XlsxCell::Kind::Text;
+            cell.text = unescapeText(inline_);
+            return cell;
+        }
+        if (!hasValue) return cell;
+        if (type == u"s") {
+            bool ok = false;
+            const qlonglong i = value.trimmed().toLongLong(&ok);
+            if (!ok || i < 0 || static_cast<size_t>(i) >= shared.size())
+                throw XlsxError(damaged(QStringLiteral("cell %1 names a text that is not there").arg(where)));
+            cell.kind = XlsxCell::Kind::Text;
+            cell.text = shared[static_cast<size_t>(i)];
+        } else if (type == u"str") {
+            cell.kind = XlsxCell::Kind::Text;
+            cell.text = unescapeText(value);
+        } else if (type == u"b") {
+            cell.kind = XlsxCell::Kind::Boolean;
+            cell.number = value.trimmed() == u"1" ? 1 : 0;
+            cell.text = cell.number ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        } else if (type == u"e") {
+            cell.kind = XlsxCell::Kind::Error;
+            cell.text = value;
+        } else if (type == u"d") {
+            const QString iso = value.trimmed();
+            QDate day = QDate::fromString(iso.left(10), QStringLiteral("yyyy-MM-dd"));
+            if (iso.size() > 10 && iso[10] != QLatin1Char('T') && iso[10] != QLatin1Char(' ')) day = QDate();
+            if (!day.isValid())
+                throw XlsxError(QStringLiteral("Cell %1 is marked as a date but holds \"%2\", which is not a date.")
+                                    .arg(where, iso.left(40)));
+            cell.kind = XlsxCell::Kind::Date;
+            cell.text = dayText(day);
+        } else {
+            if (value.trimmed().isEmpty()) return cell;
+            bool ok = false;
+            const double n = value.toDouble(&ok);
+            if (!ok || !std::isfinite(n))
+                throw XlsxError(damaged(QStringLiteral("cell %1 holds \"%2\" where a number belongs")
+                                            .arg(where, value.left(40))));
+            cell.number = n;
+            if (dateStyle) {
+                const auto day = serialDay(n, date1904);
+                if (!day) throw XlsxError(QStringLiteral("Cell %1 holds a date this program cannot read.").arg(where));
+                cell.kind = XlsxCell::Kind::Date;
+                cell.text = dayText(*day);
+            } else {
+                cell.kind = XlsxCell::Kind::Number;
+                cell.text = numberText(n);
+            }
+        }
+        return cell;
+    }
+
+    void eachRow(int sheet, const std::function<void(int, const XlsxRow&)>& onRow) {
+        if (sheet < 0 || static_cast<size_t>(sheet) >= sheetParts.size()) throw XlsxError(QStringLiteral("The workbook has no sheet."));
+        const QString& name = sheetParts[static_cast<size_t>(sheet)];
+        if (name.isEmpty() || !has(name))
+            throw XlsxError(damaged(QStringLiteral("the sheet \"%1\" is missing").arg(names[sheet])));
+        Part part(*this, name);
+        XlsxRow cells;
+        int row = -1;
+        int col = -1;
+        bool inRow = false;
+        bool any = false;
+        for (auto t = part.next(); t != QXmlStreamReader::EndDocument; t = part.next()) {
+            if (t == QXmlStreamReader::StartElement) {
+                const auto element = part.xml.name();
+                if (element == u"row") {
+                    const auto a = part.xml.attributes();
+                    const auto r = a.value(QLatin1String("r"));
+                    if (r.isEmpty()) {
+                        ++row;
+                    } else {
+                        bool ok = false;
+                        const int n = r.toInt(&ok);
+                        if (!ok || n < 1 || n > kSheetRows)
+                            throw XlsxError(damaged(QStringLiteral("a row is numbered \"%1\"").arg(r.toString().left(20))));
+                        row = n - 1;
+                    }
+                    inRow = true;
+                    any = false;
+                    col = -1;
+                    cells.clear();
+                } else if (element == u"c" && inRow) {
+                    const auto a = part.xml.attributes();
+                    const auto r = a.value(QLatin1String("r"));
+                    if (r.isEmpty()) {
+                        ++col;
+                    } else {
+                        col = columnOf(r);
+                        if (col < 0) throw XlsxError(damaged(QStringLiteral("a cell is named \"%1\"").arg(r.toString().left(20))));
+                    }
+                    if (col >= kSheetColumns) throw XlsxError(damaged(QStringLiteral("a cell lies past the last column")));
+                    XlsxCell cell = readCell(part, col, row);
+                    if (cell.kind == XlsxCell::Kind::Empty || col >= limits.maxColumns) continue;
+                    if (static_cast<size_t>(col) >= cells.size()) cells.resize(static_cast<size_t>(col) + 1);
+                    cells[static_cast<size_t>(col)] = std::move(cell);
+                    any = true;
+                }
+            } else if (t == QXmlStreamReader::EndElement && part.xml.name() == u"row" && inRow) {
+                inRow = false;
+                if (!any) continue;
+                if (row >= limits.maxRows)
+                    throw XlsxError(QStringLiteral("The sheet has more than %1 rows. Split it into smaller workbooks.")
+                                        .arg(QLocale(QLocale::English).toString(limits.maxRows)));
+                onRow(row, cells);
+            }
+        }
+    }
+};
+
+XlsxReader::XlsxReader(QByteArray bytes, const XlsxLimits& limits) : d(std::make_unique<Impl>()) {
+    d->limits = limits;
+    if (bytes.size() > limits.maxFileBytes)
+        throw XlsxError(QStringLiteral("The workbook is larger than %1 MB. Split it into smaller workbooks.")
+                            .arg(megabytes(limits.maxFileBytes)));
+    d->bytes = std::move(bytes);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source =
+        zip_source_buffer_create(d->bytes.constData(), static_cast<zip_uint64_t>(d->bytes.size()), 0, &error);
+    if (source) {
+        d->zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (!d->zip) zip_source_free(source);
+    }
+    zip_error_fini(&error);
+    if (!d->zip) throw XlsxError(notAWorkbook());
+    d->open();
+}
+
+XlsxReader::~XlsxReader() = default;
+
+const QStringList& XlsxReader::sheetNames() const { return d->names; }
+
+void XlsxReader::forEachRow(int sheet, const std::function<void(int, const XlsxRow&)>& onRow) {
+    d->eachRow(sheet, onRow);
+}
+
+std::vector<XlsxRow> XlsxReader::rows(int sheet) {
+    std::vector<XlsxRow> out;
+    d->eachRow(sheet, [&](int row, const XlsxRow& cells) {
+        if (static_cast<size_t>(row) >= out.size()) out.resize(static_cast<size_t>(row) + 1);
+        out[static_cast<size_t>(row)] = cells;
+    });
+    return out;
+}
+
+} // namespace tillora

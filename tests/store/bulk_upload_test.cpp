@@ -1,1 +1,473 @@
+#include "store/api.h"
+#include "store/api_config.h"
+#include "store/offline_api.h"
+#include "store/offline_db.h"
+#include "store/xlsx_reader.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+namespace tillora {
+namespace {
+
+using test::DataFolderTest;
+
+template <typename F>
+void expectRefused(F&& call, const QString& message) {
+    try {
+        call();
+        ADD_FAILURE() << "not refused; expected: " << message.toStdString();
+    } catch (const ApiException& e) {
+        EXPECT_EQ(e.message(), message);
+    }
+}
+
+const std::vector<const char*> kHeadings = {
+    "Product Name",   "Category",    "Unit",      "Medicine Type", "Manufacturer",
+    "Box Size",       "Stock Qty",   "Product Code", "Purchase Price", "Sale Price",
+    "Dealer Price",   "Wholesale Price", "Tax Name", "Tax Percent",   "Tax Type",
+    "Alert Qty",      "Expire Date (YYYY-MM-DD)", "Mfg Date", "Batch No"};
+
+// Column positions of the price list.
+enum { kName, kCategory, kUnit, kType, kMaker, kBox, kStock, kCode, kCost, kSale, kDealer, kWholesale, kTaxName,
+       kRate, kTaxType, kAlert, kExpiry, kMfg, kBatch };
+
+// One row of a price list: cells by position; a string is a text cell, a number
+// a number cell, {"date": "yyyy-mm-dd"} a date cell, null an empty cell.
+using Row = std::map<int, Json>;
+
+Json dateCell(const char* day) { return Json{{"date", day}}; }
+
+// A price list as libxlsxwriter writes it: the heading row, then the rows;
+// `farRow` (from 0) puts one more named row that far down the sheet.
+QByteArray priceList(const std::vector<Row>& rows, int farRow = -1) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("prices.xlsx")).toStdString();
+    lxw_workbook* wb = workbook_new(path.c_str());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "Price list");
+    lxw_format* day = workbook_add_format(wb);
+    format_set_num_format(day, "yyyy-mm-dd");
+    for (size_t c = 0; c < kHeadings.size(); ++c)
+        worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), kHeadings[c], nullptr);
+    auto write = [&](lxw_row_t r, const Row& row) {
+        for (const auto& [c, v] : row) {
+            const auto col = static_cast<lxw_col_t>(c);
+            if (v.is_string()) {
+                worksheet_write_string(ws, r, col, v.get<std::string>().c_str(), nullptr);
+            } else if (v.is_number()) {
+                worksheet_write_number(ws, r, col, v.get<double>(), nullptr);
+            } else if (v.is_object()) {
+                const QDate d = QDate::fromString(QString::fromStdString(v["date"]), QStringLiteral("yyyy-MM-dd"));
+                lxw_datetime when = {d.year(), d.month(), d.day(), 0, 0, 0};
+                worksheet_write_datetime(ws, r, col, &when, day);
+            }
+        }
+    };
+    lxw_row_t r = 1;
+    for (const Row& row : rows) write(r++, row);
+    if (farRow > 0) write(static_cast<lxw_row_t>(farRow), Row{{kName, "Far away"}});
+    EXPECT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    QFile f(QString::fromStdString(path));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+Json upload(const QByteArray& file, const std::string& field = "file") {
+    HttpRequest r;
+    r.method = "POST";
+    r.url = Api::u(QStringLiteral("bulk-uploads"));
+    r.headers = Api::headers();
+    r.multipart = true;
+    r.fields = {{"note", "ignored"}};
+    if (!file.isNull()) r.files = {{field, "prices.xlsx", file}};
+    return Api::decode(OfflineApi::instance().dispatch(r));
+}
+
+std::string outcome(int added, int updated) {
+    return "Bulk upload successful: " + std::to_string(added) + " added, " + std::to_string(updated) + " updated.";
+}
+
+class BulkUploadTest : public DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        db = &OfflineDb::open();
+        owner = test::ownerWithBusiness(*db);
+        business = asInt(db->scalar("SELECT business_id FROM users WHERE id=?", {owner.id}));
+    }
+
+    int64_t count(const std::string& sql, const Args& args = {}) { return asInt(db->scalar(sql, args)); }
+    Json product(const std::string& name) {
+        return db->queryOne("SELECT * FROM products WHERE productName=?", {name}).value_or(Json());
+    }
+    Json batches(const Json& productId) {
+        return Json(db->query("SELECT batch_no, productStock, purchase_without_tax, purchase_with_tax, profit_percent, "
+                              "sales_price, wholesale_price, dealer_price, expire_date, mfg_date FROM stocks "
+                              "WHERE product_id=? ORDER BY id",
+                              {productId}));
+    }
+    // The state an import may change, to tell that a refused one changed nothing.
+    std::string snapshot() {
+        std::string out;
+        for (const char* t : {"products", "stocks", "categories", "units", "taxes", "stock_adjustments", "audit_log"})
+            out += std::string(t) + "=" + std::to_string(count(std::string("SELECT COUNT(*) FROM ") + t)) + " ";
+        return out + asText(db->scalar("SELECT GROUP_CONCAT(productStock) FROM stocks"));
+    }
+
+    Db* db = nullptr;
+    test::TestUser owner;
+    int64_t business = 0;
+};
+
+TEST_F(BulkUploadTest, the_template_has_the_nineteen_headings_and_imports_nothing) {
+    HttpRequest r;
+    r.url = QUrl(QString::fromStdString(kBaseUrl) + "downloads/purchase_product_bulk_upload.xlsx");
+    const HttpResponse served = OfflineApi::instance().dispatch(r);
+    ASSERT_EQ(served.status, 200);
+    const auto rows = XlsxReader(served.body).rows();
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].size(), kHeadings.size());
+    for (size_t i = 0; i < kHeadings.size(); ++i) EXPECT_EQ(rows[0][i].text, kHeadings[i]);
+
+    EXPECT_EQ(upload(served.body)["message"], outcome(0, 0));
+    EXPECT_EQ(upload(priceList({}))["message"], outcome(0, 0));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM audit_log WHERE action='Added Excel import'"), 2);
+}
+
+TEST_F(BulkUploadTest, rows_make_medicines_batches_and_their_names_once_whatever_the_case) {
+    db->run("INSERT INTO categories (business_id, categoryName) VALUES (?, 'Analgesics')", {business});
+    db->run("INSERT INTO units (business_id, unitName) VALUES (NULL, 'Tablet')"); // shared: not looked at
+    db->run("INSERT INTO taxes (business_id, name, rate) VALUES (?, 'VAT 16%', 16)", {business});
+    const int64_t vat = db->lastInsertId();
+    db->run("INSERT INTO taxes (business_id, name, rate) VALUES (2, 'Levy', 2)"); // another business's
+
+    const Row amoxil = {{kName, "Amoxil"},   {kCategory, "Antibiotics"}, {kUnit, "Bottle"}, {kType, "Syrup"},
+                        {kMaker, "Dawa Ltd"}, {kBox, "Box of 10"},       {kStock, 10},      {kCost, 80},
+                        {kSale, 100},         {kTaxName, "vat 16%"},     {kRate, 0},        {kAlert, 5},
+                        {kExpiry, dateCell("2026-06-30")},               {kBatch, "A"}};
+    Row amoxilB = amoxil, amoxilC = amoxil;
+    amoxilB[kName] = "AMOXIL";
+    amoxilB[kCategory] = "ANTIBIOTICS";
+    amoxilB[kBatch] = "B";
+    amoxilC[kName] = "amoxil";
+    amoxilC[kUnit] = "bottle";
+    amoxilC[kBatch] = "C";
+    const Row panadol = {{kName, " Panadol "}, {kCategory, "analgesics"}, {kUnit, "Tablet"}, {kTaxName, "Levy"},
+                         {kRate, 2}, {kTaxType, "Inclusive"}, {kCost, 10}};
+    const Row nameless = {{kCategory, "Ghost category"}, {kStock, 99}};
+
+    EXPECT_EQ(upload(priceList({amoxil, amoxilB, nameless, amoxilC, panadol}))["message"], outcome(2, 2));
+
+    const Json a = product("amoxil"); // the last row's name stands
+    ASSERT_FALSE(a.is_null());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products"), 2);
+    const Json rows = batches(a["id"]);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1], (Json{{"batch_no", "B"},          {"productStock", 10.0},    {"purchase_without_tax", 80.0},
+                             {"purchase_with_tax", 80.0}, {"profit_percent", 25.0}, {"sales_price", 100.0},
+                             {"wholesale_price", 100.0}, {"dealer_price", 100.0},  {"expire_date", "2026-06-30"},
+                             {"mfg_date", nullptr}}));
+    EXPECT_EQ(a["tax_id"], vat); // the existing rate, whose own rate stays
+    EXPECT_EQ(db->scalar("SELECT rate FROM taxes WHERE id=?", {vat}), 16.0);
+    EXPECT_EQ(a["tax_type"], "exclusive");
+    EXPECT_EQ(a["alert_qty"], 5.0);
+    EXPECT_EQ(a["product_type"], "single");
+
+    // Each name made once for the business, in its first spelling; the existing one used.
+    struct Names {
+        const char* table;
+        const char* column;
+        std::vector<std::string> names;
+    };
+    for (const Names& n : std::vector<Names>{{"categories", "categoryName", {"Analgesics", "Antibiotics"}},
+                                             {"units", "unitName", {"Bottle", "Tablet"}},
+                                             {"medicine_types", "name", {"Syrup"}},
+                                             {"manufacturers", "name", {"Dawa Ltd"}},
+                                             {"box_sizes", "name", {"Box of 10"}},
+                                             {"taxes", "name", {"VAT 16%", "Levy"}}}) {
+        std::vector<std::string> got;
+        for (const Json& r : db->query(std::string("SELECT ") + n.column + " AS n FROM " + n.table +
+                                           " WHERE business_id=? ORDER BY id",
+                                       {business}))
+            got.push_back(r["n"]);
+        EXPECT_EQ(got, n.names) << n.table;
+    }
+    const Json p = product("Panadol");
+    EXPECT_EQ(p["category_id"], 1);
+    EXPECT_EQ(db->scalar("SELECT rate FROM taxes WHERE id=?", {p["tax_id"]}), 2.0);
+    EXPECT_EQ(p["tax_type"], "inclusive");
+    EXPECT_EQ(batches(p["id"])[0]["purchase_with_tax"], 10.0);
+    EXPECT_TRUE(batches(p["id"])[0]["batch_no"].is_null());
+    EXPECT_EQ(test::DataFolderTest::integrity(*db), "ok");
+}
+
+TEST_F(BulkUploadTest, prices_follow_the_cells_the_tax_type_and_the_cost) {
+    struct Case {
+        Row cells;
+        double withTax, profit, sale, dealer, wholesale;
+        const char* taxType;
+    };
+    const std::vector<Case> cases = {
+        {{{kCost, 100}, {kSale, 120}, {kRate, 16}}, 116, 20, 120, 120, 120, "exclusive"},
+        {{{kCost, 100}, {kSale, 120}, {kRate, 16}, {kTaxType, "Inclusive"}}, 100, 20, 120, 120, 120, "inclusive"},
+        {{{kCost, 100}, {kSale, 120}, {kRate, "16"}, {kTaxType, "EXCLUSIVE"}}, 116, 20, 120, 120, 120, "exclusive"},
+        {{{kCost, 100}, {kSale, 120}, {kRate, 16}, {kTaxType, "Zero-rated"}}, 116, 20, 120, 120, 120, "zero-rated"},
+        {{{kCost, 0}, {kSale, 50}}, 0, 0, 50, 50, 50, "exclusive"},
+        {{{kCost, 3}, {kSale, 4}}, 3, 33.333, 4, 4, 4, "exclusive"},
+        {{{kCost, "80"}, {kSale, " 100 "}}, 80, 25, 100, 100, 100, "exclusive"},
+        {{{kCost, "1,200"}, {kSale, 10}}, 0, 0, 10, 10, 10, "exclusive"},
+        {{{kCost, 5}, {kSale, "KSh 10"}, {kDealer, "1,200"}, {kWholesale, "9.5"}}, 5, -100, 0, 0, 9.5, "exclusive"},
+        {{{kCost, 5}, {kSale, 10}, {kDealer, 8}, {kWholesale, ".5"}}, 5, 100, 10, 8, 0.5, "exclusive"},
+    };
+    std::vector<Row> rows;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        Row r = cases[i].cells;
+        r[kName] = "Med " + std::to_string(i);
+        rows.push_back(r);
+    }
+    EXPECT_EQ(upload(priceList(rows))["message"], outcome(static_cast<int>(cases.size()), 0));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const Json p = product("Med " + std::to_string(i));
+        const Json b = batches(p["id"])[0];
+        SCOPED_TRACE("row " + std::to_string(i + 2));
+        EXPECT_DOUBLE_EQ(b["purchase_with_tax"].get<double>(), c.withTax);
+        EXPECT_DOUBLE_EQ(b["profit_percent"].get<double>(), c.profit);
+        EXPECT_DOUBLE_EQ(b["sales_price"].get<double>(), c.sale);
+        EXPECT_DOUBLE_EQ(b["dealer_price"].get<double>(), c.dealer);
+        EXPECT_DOUBLE_EQ(b["wholesale_price"].get<double>(), c.wholesale);
+        EXPECT_EQ(p["tax_type"], c.taxType);
+    }
+}
+
+TEST_F(BulkUploadTest, a_row_finds_its_medicine_by_code_then_by_name_in_its_own_business) {
+    db->run("INSERT INTO products (productName, business_id, productCode) VALUES ('Panadol', ?, 'P500')", {business});
+    const int64_t panadol = db->lastInsertId();
+    db->run("INSERT INTO products (productName, business_id) VALUES ('Brufen', ?)", {business});
+    const int64_t brufen = db->lastInsertId();
+    db->run("INSERT INTO products (productName, business_id, productCode) VALUES ('Other', 2, 'X1')");
+    db->run("INSERT INTO products (productName, business_id) VALUES ('Shared Zinc', NULL)");
+
+    EXPECT_EQ(upload(priceList({{{kName, "Panadol Extra"}, {kCode, "P500"}},
+                                {{kName, "BRUFEN"}},
+                                {{kName, "Ghost"}, {kCode, "X1"}},
+                                {{kName, "shared zinc"}},
+                                {{kName, "panadol extra"}, {kCode, "NEW1"}}}))["message"],
+              outcome(2, 3));
+    EXPECT_EQ(db->scalar("SELECT productName || '|' || productCode FROM products WHERE id=?", {panadol}),
+              "panadol extra|NEW1");
+    EXPECT_EQ(db->scalar("SELECT productName FROM products WHERE id=?", {brufen}), "BRUFEN");
+    EXPECT_EQ(db->scalar("SELECT productName FROM products WHERE business_id=2"), "Other");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE business_id IS NULL AND productName='Shared Zinc'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE business_id=? AND productCode='X1'", {business}), 1);
+}
+
+TEST_F(BulkUploadTest, the_stock_is_set_not_added_and_each_change_is_a_recorded_correction) {
+    setNow("2026-04-02 11:00:00");
+    db->run("INSERT INTO products (productName, business_id, productCode) VALUES ('Amoxil', ?, 'A1')", {business});
+    const int64_t amoxil = db->lastInsertId();
+    db->run("INSERT INTO stocks (business_id, product_id, batch_no, productStock, purchase_with_tax) "
+            "VALUES (?, ?, 'B1', 10, 60), (?, ?, NULL, 4, 0)",
+            {business, amoxil, business, amoxil});
+    const std::vector<Row> rows = {
+        {{kName, "Amoxil"}, {kCode, "A1"}, {kBatch, "B1"}, {kStock, 7}, {kCost, 50}},
+        {{kName, "Amoxil"}, {kCode, "A1"}, {kStock, ""}},             // no number: the quantity stays
+        {{kName, "Amoxil"}, {kCode, "A1"}, {kBatch, "B2"}, {kStock, 5}}, // a new batch of a known medicine
+        {{kName, "Zinc"}, {kStock, 12}},                                  // a new medicine's opening stock
+        {{kName, "Zinc"}, {kBatch, "Z2"}, {kStock, 3}},
+        {{kName, "Amoxil"}, {kCode, "A1"}, {kBatch, "B1"}, {kStock, "ten"}, {kCost, 50}},
+    };
+    const QByteArray file = priceList(rows);
+    EXPECT_EQ(upload(file)["message"], outcome(1, 5));
+
+    const Json moves = Json(db->query("SELECT batch_no, system_qty, counted_qty, difference, unit_cost, reason, "
+                                      "adjusted_by, adjust_date, product_name FROM stock_adjustments ORDER BY id"));
+    EXPECT_EQ(moves, (Json{{{"batch_no", "B1"}, {"system_qty", 10.0}, {"counted_qty", 7.0}, {"difference", -3.0},
+                            {"unit_cost", 60.0}, {"reason", "Price-list import"}, {"adjusted_by", "Owner"},
+                            {"adjust_date", "2026-04-02"}, {"product_name", "Amoxil"}},
+                           {{"batch_no", "B2"}, {"system_qty", 0.0}, {"counted_qty", 5.0}, {"difference", 5.0},
+                            {"unit_cost", 0.0}, {"reason", "Price-list import"}, {"adjusted_by", "Owner"},
+                            {"adjust_date", "2026-04-02"}, {"product_name", "Amoxil"}}}));
+    auto stock = [&] {
+        return asText(db->scalar("SELECT GROUP_CONCAT(IFNULL(batch_no, '-') || '=' || productStock, ' ') "
+                                 "FROM (SELECT * FROM stocks ORDER BY id)"));
+    };
+    EXPECT_EQ(stock(), "B1=7.0 -=4.0 B2=5.0 -=12.0 Z2=3.0");
+
+    // The same file again: every row matches, nothing doubles, nothing moves.
+    EXPECT_EQ(upload(file)["message"], outcome(0, 6));
+    EXPECT_EQ(stock(), "B1=7.0 -=4.0 B2=5.0 -=12.0 Z2=3.0");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM stock_adjustments"), 2);
+}
+
+TEST_F(BulkUploadTest, an_unchanged_export_comes_back_onto_its_own_batches) {
+    db->run("INSERT INTO categories (business_id, categoryName) VALUES (?, 'Analgesics')", {business});
+    db->run("INSERT INTO taxes (business_id, name, rate) VALUES (?, 'VAT 16%', 16)", {business});
+    db->run("INSERT INTO products (productName, business_id, productCode, category_id, tax_id, tax_type, alert_qty) "
+            "VALUES ('Panadol', ?, 'P1', 1, 1, 'exclusive', 5), ('Brufen', ?, NULL, NULL, NULL, 'exclusive', 0), "
+            "('Amoxil', ?, 'A1', NULL, NULL, 'inclusive', 0), ('Unstocked', ?, 'U1', NULL, NULL, 'exclusive', 0)",
+            {business, business, business, business});
+    // Two batches without number of one medicine, two numbered ones of another.
+    db->run("INSERT INTO stocks (business_id, product_id, batch_no, productStock, purchase_without_tax, "
+            "purchase_with_tax, profit_percent, sales_price, wholesale_price, dealer_price, expire_date) VALUES "
+            "(?, 1, NULL, 5, 100, 116, 20, 120, 110, 100, '2026-09-30'), (?, 1, '', 7, 100, 116, 20, 120, 110, 100, NULL), "
+            "(?, 2, 'B9', 3, 3, 3, 33.333, 4, 4, 4, NULL), "
+            "(?, 3, 'X', 2.5, 80, 80, 25, 100, 100, 100, '2027-01-31'), (?, 3, 'Y', 0, 80, 80, 25, 100, 100, 100, NULL)",
+            {business, business, business, business, business});
+    const std::string before = asText(db->scalar(
+        "SELECT GROUP_CONCAT(id || ':' || IFNULL(batch_no, '-') || ':' || productStock || ':' || purchase_with_tax || "
+        "':' || profit_percent || ':' || IFNULL(expire_date, '-'), ' ') FROM (SELECT * FROM stocks ORDER BY id)"));
+
+    // Export as the price list does: a row per batch, numbers as numbers, empty for none.
+    std::vector<Row> rows;
+    for (const Json& r : db->query(
+             "SELECT p.productName, c.categoryName, p.productCode, t.name AS taxName, t.rate, p.tax_type, p.alert_qty, "
+             "s.* FROM products p JOIN stocks s ON s.product_id=p.id LEFT JOIN categories c ON c.id=p.category_id "
+             "LEFT JOIN taxes t ON t.id=p.tax_id WHERE p.business_id=? ORDER BY p.productName COLLATE NOCASE, s.id",
+             {business})) {
+        Row row;
+        auto put = [&](int col, const Json& v) {
+            if (!v.is_null() && !(v.is_string() && v.get<std::string>().empty())) row[col] = v;
+        };
+        put(kName, r["productName"]);
+        put(kCategory, r["categoryName"]);
+        put(kStock, r["productStock"]);
+        put(kCode, r["productCode"]);
+        put(kCost, r["purchase_without_tax"]);
+        put(kSale, r["sales_price"]);
+        put(kDealer, r["dealer_price"]);
+        put(kWholesale, r["wholesale_price"]);
+        put(kTaxName, r["taxName"]);
+        put(kRate, r["rate"]);
+        put(kTaxType, r["tax_type"]);
+        put(kAlert, r["alert_qty"]);
+        put(kExpiry, r["expire_date"]);
+        put(kBatch, r["batch_no"]);
+        rows.push_back(row);
+    }
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(upload(priceList(rows))["message"], outcome(0, 5));
+    const std::string after = asText(db->scalar(
+        "SELECT GROUP_CONCAT(id || ':' || IFNULL(batch_no, '-') || ':' || productStock || ':' || purchase_with_tax || "
+        "':' || profit_percent || ':' || IFNULL(expire_date, '-'), ' ') FROM (SELECT * FROM stocks ORDER BY id)"));
+    // The empty batch number comes back as none: the one row without a number.
+    EXPECT_EQ(QString::fromStdString(after).replace(":-:", "::").toStdString(),
+              QString::fromStdString(before).replace(":-:", "::").toStdString());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM stock_adjustments"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products"), 4);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM taxes"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM categories"), 1);
+}
+
+TEST_F(BulkUploadTest, dates_come_as_days_and_a_text_that_is_no_date_refuses_the_file) {
+    db->run("INSERT INTO products (productName, business_id, productCode) VALUES ('Amoxil', ?, 'A1')", {business});
+    db->run("INSERT INTO stocks (business_id, product_id, batch_no, productStock, expire_date, mfg_date) "
+            "VALUES (?, 1, 'OLD', 1, '2026-01-31', '2025-01-01')",
+            {business});
+    EXPECT_EQ(upload(priceList({
+                  {{kName, "Amoxil"}, {kCode, "A1"}, {kBatch, "OLD"}}, // empty cells clear both dates
+                  {{kName, "Zinc"}, {kExpiry, dateCell("2026-06-30")}, {kMfg, dateCell("2025-01-15")}},
+                  {{kName, "Brufen"}, {kExpiry, "2027-01-31"}, {kMfg, " 2025-02-01 08:00:00 "}},
+              }))["message"],
+              outcome(2, 1));
+    EXPECT_EQ(db->scalar("SELECT IFNULL(expire_date, 'none') || ' ' || IFNULL(mfg_date, 'none') FROM stocks WHERE "
+                         "batch_no='OLD'"),
+              "none none");
+    EXPECT_EQ(batches(product("Zinc")["id"])[0]["expire_date"], "2026-06-30");
+    EXPECT_EQ(batches(product("Zinc")["id"])[0]["mfg_date"], "2025-01-15");
+    EXPECT_EQ(batches(product("Brufen")["id"])[0]["mfg_date"], "2025-02-01");
+
+    const std::string state = snapshot();
+    struct Case {
+        Row row;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{{kName, "Panadol"}, {kExpiry, "31/12/2026"}},
+         "Row 4: the expiry date \"31/12/2026\" is not a date. Write it as YYYY-MM-DD."},
+        {{{kName, "Panadol"}, {kExpiry, 46203}}, // a day number without a date format
+         "Row 4: the expiry date \"46203\" is not a date. Write it as YYYY-MM-DD."},
+        {{{kName, "Panadol"}, {kMfg, "June 2025"}},
+         "Row 4: the manufacturing date \"June 2025\" is not a date. Write it as YYYY-MM-DD."},
+    };
+    for (const Case& c : cases) {
+        // Two good rows before the bad one: none of them may stay.
+        expectRefused([&] {
+            upload(priceList({{{kName, "New one"}, {kCategory, "New category"}, {kStock, 3}},
+                              {{kName, "Amoxil"}, {kCode, "A1"}, {kBatch, "OLD"}, {kStock, 50}},
+                              c.row}));
+        }, c.message);
+        EXPECT_EQ(snapshot(), state);
+    }
+}
+
+TEST_F(BulkUploadTest, a_file_that_cannot_be_read_is_refused_whole) {
+    db->run("INSERT INTO products (productName, business_id) VALUES ('Amoxil', ?)", {business});
+    db->run("INSERT INTO stocks (business_id, product_id, productStock) VALUES (?, 1, 1)", {business});
+    const std::string state = snapshot();
+    const QByteArray good = priceList({{{kName, "Amoxil"}, {kStock, 9}}, {{kName, "Zinc"}}});
+    const QString notWorkbook = "This file is not an Excel workbook (.xlsx). Open it in your spreadsheet program and "
+                                "save it as an Excel Workbook, then try again.";
+    struct Case {
+        const char* name;
+        QByteArray file;
+        std::string field;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"no file", QByteArray(), "file", "Please choose an Excel file."},
+        {"a file under another field", good, "upload", "Please choose an Excel file."},
+        {"a CSV text", "Product Name,Stock Qty\nAmoxil,9\n", "file", notWorkbook},
+        {"a cut-off workbook", good.left(good.size() / 2), "file", notWorkbook},
+        {"a sheet reaching row 1,000,000", priceList({{{kName, "Amoxil"}, {kStock, 9}}, {{kName, "Zinc"}}}, 999999),
+         "file", "The sheet has more than 100,000 rows. Split it into smaller workbooks."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRefused([&] { upload(c.file, c.field); }, c.message);
+        EXPECT_EQ(snapshot(), state);
+    }
+    EXPECT_EQ(upload(good, "file[0]")["message"], outcome(1, 1));
+}
+
+TEST_F(BulkUploadTest, imports_a_price_list_saved_by_another_spreadsheet_program) {
+    QFile f(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("fixtures/price_list_openpyxl.xlsx")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(upload(f.readAll())["message"], outcome(3, 0));
+
+    const Json para = product("Paracetamol 500mg");
+    EXPECT_EQ(para["productCode"], "PCM500");
+    EXPECT_EQ(para["alert_qty"], 50.0);
+    EXPECT_EQ(batches(para["id"]), (Json{{{"batch_no", "B-101"},
+                                          {"productStock", 120.0},
+                                          {"purchase_without_tax", 2.5},
+                                          {"purchase_with_tax", 2.9},
+                                          {"profit_percent", 100.0},
+                                          {"sales_price", 5.0},
+                                          {"wholesale_price", 4.0},
+                                          {"dealer_price", 4.5},
+                                          {"expire_date", "2026-06-30"},
+                                          {"mfg_date", "2025-01-15"}}}));
+    const Json amoxil = product("Amoxil 250mg Syrup");
+    ASSERT_FALSE(amoxil.is_null());
+    EXPECT_EQ(amoxil["tax_type"], "inclusive");
+    const Json b = batches(amoxil["id"])[0];
+    EXPECT_EQ(b["batch_no"], "2024");
+    EXPECT_EQ(b["productStock"], 0.0);
+    EXPECT_EQ(b["wholesale_price"], 95.0);
+    EXPECT_EQ(b["dealer_price"], 100.0);
+    EXPECT_EQ(b["expire_date"], "2027-01-31");
+    const Json ors = product("ORS Sachets");
+    EXPECT_EQ(ors["tax_id"], para["tax_id"]); // "vat 16%" is the rate "VAT 16%" made two rows before
+    EXPECT_EQ(batches(ors["id"])[0]["purchase_without_tax"], 0.0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM categories"), 2);
+}
+
+} // namespace
+} // namespace tillora
