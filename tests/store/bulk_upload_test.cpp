@@ -16,17 +16,10 @@
 namespace tillora {
 namespace {
 
-using test::DataFolderTest;
+using test::expectRefused;
+using test::sendForm;
 
-template <typename F>
-void expectRefused(F&& call, const QString& message) {
-    try {
-        call();
-        ADD_FAILURE() << "not refused; expected: " << message.toStdString();
-    } catch (const ApiException& e) {
-        EXPECT_EQ(e.message(), message);
-    }
-}
+using test::DataFolderTest;
 
 const std::vector<const char*> kHeadings = {
     "Product Name",   "Category",    "Unit",      "Medicine Type", "Manufacturer",
@@ -79,14 +72,9 @@ QByteArray priceList(const std::vector<Row>& rows, int farRow = -1) {
 }
 
 Json upload(const QByteArray& file, const std::string& field = "file") {
-    HttpRequest r;
-    r.method = "POST";
-    r.url = Api::u(QStringLiteral("bulk-uploads"));
-    r.headers = Api::headers();
-    r.multipart = true;
-    r.fields = {{"note", "ignored"}};
-    if (!file.isNull()) r.files = {{field, "prices.xlsx", file}};
-    return Api::decode(OfflineApi::instance().dispatch(r));
+    std::vector<FilePart> files;
+    if (!file.isNull()) files.push_back({field, "prices.xlsx", file});
+    return sendForm("bulk-uploads", {{"note", "ignored"}}, files);
 }
 
 std::string outcome(int added, int updated) {

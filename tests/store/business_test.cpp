@@ -15,29 +15,10 @@
 namespace tillora {
 namespace {
 
+using test::expectRefused;
+using test::sendForm;
+
 using test::DataFolderTest;
-
-template <typename F>
-void expectRefused(F&& call, const QString& message) {
-    try {
-        call();
-        ADD_FAILURE() << "not refused; expected: " << message.toStdString();
-    } catch (const ApiException& e) {
-        EXPECT_EQ(e.message(), message);
-    }
-}
-
-// A multipart form with files, as the set-up and profile screens send it.
-Json sendForm(const std::string& path, const FormFields& fields, const std::vector<FilePart>& files) {
-    HttpRequest r;
-    r.method = "POST";
-    r.url = Api::u(QString::fromStdString(path));
-    r.headers = Api::headers();
-    r.multipart = true;
-    r.fields = fields;
-    r.files = files;
-    return Api::decode(OfflineApi::instance().dispatch(r));
-}
 
 class BusinessTest : public DataFolderTest {
 protected:

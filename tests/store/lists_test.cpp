@@ -7,17 +7,9 @@
 namespace tillora {
 namespace {
 
-using test::DataFolderTest;
+using test::expectRefused;
 
-template <typename F>
-void expectRefused(F&& call, const QString& message) {
-    try {
-        call();
-        ADD_FAILURE() << "not refused; expected: " << message.toStdString();
-    } catch (const ApiException& e) {
-        EXPECT_EQ(e.message(), message);
-    }
-}
+using test::DataFolderTest;
 
 class ListsTest : public DataFolderTest {
 protected:

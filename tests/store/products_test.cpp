@@ -9,29 +9,10 @@
 namespace tillora {
 namespace {
 
+using test::expectRefused;
+using test::sendForm;
+
 using test::DataFolderTest;
-
-template <typename F>
-void expectRefused(F&& call, const QString& message) {
-    try {
-        call();
-        ADD_FAILURE() << "not refused; expected: " << message.toStdString();
-    } catch (const ApiException& e) {
-        EXPECT_EQ(e.message(), message);
-    }
-}
-
-// A multipart form with files, as the medicine screens send images.
-Json sendForm(const std::string& path, const FormFields& fields, const std::vector<FilePart>& files) {
-    HttpRequest r;
-    r.method = "POST";
-    r.url = Api::u(QString::fromStdString(path));
-    r.headers = Api::headers();
-    r.multipart = true;
-    r.fields = fields;
-    r.files = files;
-    return Api::decode(OfflineApi::instance().dispatch(r));
-}
 
 QString at(const char* route, int64_t id) { return QString::fromLatin1(route) + "/" + QString::number(id); }
 

@@ -10,16 +10,6 @@
 
 namespace tillora::test {
 
-template <typename F>
-void expectRefused(F&& call, const QString& message) {
-    try {
-        call();
-        ADD_FAILURE() << "not refused; expected: " << message.toStdString();
-    } catch (const ApiException& e) {
-        EXPECT_EQ(e.message(), message);
-    }
-}
-
 class ShopTest : public DataFolderTest {
 protected:
     void SetUp() override {

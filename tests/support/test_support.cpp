@@ -59,6 +59,17 @@ TestUser ownerWithBusiness(Db& db, const std::string& company) {
     return signInAs(db, "Owner", db.lastInsertId());
 }
 
+Json sendForm(const std::string& path, const FormFields& fields, const std::vector<FilePart>& files) {
+    HttpRequest r;
+    r.method = "POST";
+    r.url = Api::u(QString::fromStdString(path));
+    r.headers = Api::headers();
+    r.multipart = true;
+    r.fields = fields;
+    r.files = files;
+    return Api::decode(OfflineApi::instance().dispatch(r));
+}
+
 std::string DataFolderTest::integrity(Db& db) { return asText(db.scalar("PRAGMA integrity_check")); }
 
 } // namespace tillora::test

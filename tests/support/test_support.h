@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/api.h"
 #include "store/db.h"
 
 #include <QDateTime>
@@ -44,6 +45,20 @@ struct TestUser {
 TestUser signInAs(Db& db, const std::string& name, int64_t businessId, const std::string& role = "shop-owner");
 // A business row and its owner, signed in.
 TestUser ownerWithBusiness(Db& db, const std::string& company = "Afya Chemist");
+
+// Runs a client call that the store must refuse, and checks the words shown.
+template <typename F>
+void expectRefused(F&& call, const QString& message) {
+    try {
+        call();
+        ADD_FAILURE() << "not refused; expected: " << message.toStdString();
+    } catch (const ApiException& e) {
+        EXPECT_EQ(e.message(), message);
+    }
+}
+
+// A multipart form with files, as the screens send pictures and workbooks.
+Json sendForm(const std::string& path, const FormFields& fields, const std::vector<FilePart>& files);
 
 // The fixed time tests start at.
 inline constexpr const char* kTestNow = "2026-03-10 09:30:00";
