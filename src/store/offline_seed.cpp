@@ -41,9 +41,11 @@ const std::vector<NameList>& nameLists() {
     return lists;
 }
 
+} // namespace
+
 // The options of the product form, in their order: every "show_" key on, the
 // defaults empty.
-std::string productModules() {
+Json OfflineSeed::productModules() {
     Json m = Json::object();
     for (const char* k :
          {"show_product_price", "show_product_code", "show_product_stock", "show_product_unit", "show_product_brand",
@@ -59,8 +61,10 @@ std::string productModules() {
         const std::string key = k;
         m[key] = key.rfind("show_", 0) == 0 ? Json("1") : Json();
     }
-    return m.dump();
+    return m;
 }
+
+namespace {
 
 Json readCatalogue() {
     const QString path = Assets::path(QStringLiteral("seed/medicines.json"));
@@ -104,7 +108,7 @@ void OfflineSeed::seedNewBusiness(Db& x, int64_t businessId) {
     for (size_t i = 1; i < nameLists().size(); ++i) list(nameLists()[i]);
 
     x.run("INSERT INTO product_settings (business_id, modules, created_at, updated_at) VALUES (?, ?, ?, ?)",
-          {businessId, productModules(), now, now});
+          {businessId, productModules().dump(), now, now});
 
     const int64_t category = ids["categories"]["General Medicines"];
     const int64_t unit = ids["units"]["Pcs"];

@@ -2,6 +2,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/offline_api.h"
+#include "store/offline_seed.h"
 
 #include <cmath>
 #include <set>
@@ -223,24 +224,6 @@ Json lookup(OfflineApi& api, const char* table, const char* nameColumn, const Js
     return row ? *row : Json();
 }
 
-Json defaultModules() {
-    Json m = Json::object();
-    for (const char* k :
-         {"show_product_price", "show_product_code", "show_product_stock", "show_product_unit", "show_product_brand",
-          "show_model_no", "show_product_category", "show_product_medicine_type", "show_product_medicine_details",
-          "show_product_box_size", "show_product_manufacturer", "show_product_strength", "show_product_generic_name",
-          "show_product_shelf", "show_product_image", "show_alert_qty", "show_tax_id", "show_tax_type",
-          "show_exclusive_price", "show_inclusive_price", "show_profit_percent", "show_action",
-          "show_product_sale_price", "default_sale_price", "show_product_wholesale_price", "default_wholesale_price",
-          "show_product_dealer_price", "default_dealer_price", "show_batch_no", "default_batch_no",
-          "show_expire_date", "expire_date_type", "show_mfg_date", "mfg_date_type", "show_product_type_single",
-          "show_product_type_variant", "show_product_batch_no", "show_product_expire_date", "default_expired_date",
-          "default_mfg_date"}) {
-        const std::string key = k;
-        m[key] = key.rfind("show_", 0) == 0 ? Json("1") : Json();
-    }
-    return m;
-}
 
 Json productIndex(OfflineApi& api, const Req& req) {
     std::string where = "(p.business_id=? OR p.business_id IS NULL)";
@@ -393,7 +376,7 @@ Json OfflineApi::productSettings(Req& req) {
                                   {req.businessId});
     if (req.method == "GET") {
         if (row) return fetched(must("product_settings", (*row)["id"]));
-        return fetched(Json{{"business_id", req.businessId}, {"modules", defaultModules()}});
+        return fetched(Json{{"business_id", req.businessId}, {"modules", OfflineSeed::productModules()}});
     }
     const std::string modules = compact(req.body);
     if (row)
