@@ -17,8 +17,8 @@ const std::vector<OfflineApi::Route>& OfflineApi::routeTable() {
         {"sign-out", nullptr, &A::signOut, true},
         {"offline-reset", nullptr, &A::offlineReset, true},
         {"otp-settings", nullptr, &A::otpSettings, false},
-        {"summary", nullptr, nullptr, false},
-        {"dashboard", nullptr, nullptr, false},
+        {"summary", nullptr, &A::summary, false},
+        {"dashboard", nullptr, &A::dashboard, false},
         {"business", "pharmacy details", &A::business, false},
         {"business-categories", nullptr, &A::businessCategories, false},
         {"business-settings", nullptr, &A::businessSettingsRoute, false},
@@ -61,14 +61,34 @@ const std::vector<OfflineApi::Route>& OfflineApi::routeTable() {
         {"incomes", "income",
          [](OfflineApi& api, Req& req) { return api.money(req, "incomes", "income_categories", "income_category_id", 1); },
          false},
-        {"purchase-report", nullptr, nullptr, false},
-        {"sales-report", nullptr, nullptr, false},
-        {"due-collects-report", nullptr, nullptr, false},
-        {"loss-profit-report", nullptr, nullptr, false},
-        {"income-report", nullptr, nullptr, false},
-        {"expense-report", nullptr, nullptr, false},
-        {"sales-return-report", nullptr, nullptr, false},
-        {"purchase-return-report", nullptr, nullptr, false},
+        {"purchase-report", nullptr, &A::purchaseReport, false},
+        {"sales-report", nullptr, &A::salesReport, false},
+        {"due-collects-report", nullptr, &A::dueReport, false},
+        {"loss-profit-report", nullptr, &A::lossProfitReport, false},
+        {"income-report", nullptr,
+         [](OfflineApi& api, Req& req) {
+             return api.moneyReport(req, "incomes", "income_categories", "income_category_id", "incomeDate", "incomeFor",
+                                    "total_income");
+         },
+         false},
+        {"expense-report", nullptr,
+         [](OfflineApi& api, Req& req) {
+             return api.moneyReport(req, "expenses", "expense_categories", "expense_category_id", "expenseDate",
+                                    "expanseFor", "total_expense");
+         },
+         false},
+        {"sales-return-report", nullptr,
+         [](OfflineApi& api, Req& req) {
+             return api.returnReport(req, "sale_returns", "sale_return_details", "sale_return_id", "sales", "sale_id",
+                                     "sale");
+         },
+         false},
+        {"purchase-return-report", nullptr,
+         [](OfflineApi& api, Req& req) {
+             return api.returnReport(req, "purchase_returns", "purchase_return_details", "purchase_return_id",
+                                     "purchases", "purchase_id", "purchase");
+         },
+         false},
     };
     return table;
 }
