@@ -457,8 +457,11 @@ TEST_F(ReportTest, reports_answer_any_method_and_an_empty_business_gets_zeros) {
         EXPECT_EQ(r["message"], "Data fetched successfully.");
         EXPECT_EQ(r["data"]["total"], 0);
         EXPECT_TRUE(r["data"]["data"].empty());
-        for (const auto& [k, v] : r.items())
-            if (k.rfind("total_", 0) == 0) EXPECT_EQ(v, 0.0) << k;
+        for (const auto& [k, v] : r.items()) {
+            if (k.rfind("total_", 0) == 0) {
+                EXPECT_EQ(v, 0.0) << k;
+            }
+        }
     }
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM audit_log"), 0);
 }
@@ -489,7 +492,9 @@ TEST_F(SalesReportTest, odd_query_values_are_read_leniently) {
             const std::string query = c.query + (std::string(route) == "dashboard" ? "&duration=yearly" : "");
             ASSERT_NO_THROW(r = report(route, query));
             EXPECT_EQ(r["message"], "Data fetched successfully.");
-            if (std::string(route) == "sales-report") EXPECT_EQ(column(r, "invoiceNumber").size(), c.rows);
+            if (std::string(route) == "sales-report") {
+                EXPECT_EQ(column(r, "invoiceNumber").size(), c.rows);
+            }
         }
     }
 }
