@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -68,11 +69,17 @@ DeskFormDialog::DeskFormDialog(QWidget* parent, QWidget* body, std::function<voi
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const int width = static_cast<int>(options.width);
-    body->setParent(scroll);
+    // The body keeps its natural height at the top; spare height stays below it.
+    auto* holder = new QWidget(scroll);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    body->setParent(holder);
     body->setFixedWidth(width);
-    scroll->setWidget(body);
-    body->adjustSize();
-    const int wanted = body->sizeHint().height();
+    column->addWidget(body);
+    column->addStretch(1);
+    scroll->setWidget(holder);
+    const int wanted = holder->sizeHint().height();
     const int room = std::max(160, screenHeight(parent) * 8 / 10 - 150);
     scroll->setFixedWidth(width + scroll->verticalScrollBar()->sizeHint().width());
     scroll->setMinimumHeight(std::min(wanted, room));

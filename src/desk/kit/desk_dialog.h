@@ -22,10 +22,10 @@ public:
 };
 
 struct DeskDialogOptions {
-    QString title;
+    QString title = {};
     double width = 560;                         // of the body
     QString saveLabel = QStringLiteral("Save"); // the save button's text
-    QList<QWidget*> extraActions;               // placed before Cancel and Save
+    QList<QWidget*> extraActions = {};          // placed before Cancel and Save
 };
 
 // The modal form dialog behind deskDialog. A save (the save button, or

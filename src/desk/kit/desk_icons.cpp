@@ -37,6 +37,12 @@ void draw(QPainter& p, DeskIcon icon, const QColor& color) {
     case DeskIcon::dropDown:
         p.drawPolyline(QPolygonF({QPointF(7, 10), QPointF(12, 15), QPointF(17, 10)}));
         break;
+    case DeskIcon::chevronLeft:
+        p.drawPolyline(QPolygonF({QPointF(14.5, 6.5), QPointF(9, 12), QPointF(14.5, 17.5)}));
+        break;
+    case DeskIcon::chevronRight:
+        p.drawPolyline(QPolygonF({QPointF(9.5, 6.5), QPointF(15, 12), QPointF(9.5, 17.5)}));
+        break;
     case DeskIcon::check:
         p.drawPolyline(QPolygonF({QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19.5, 7)}));
         break;

@@ -12,6 +12,8 @@ enum class DeskIcon {
     search,
     calendar,
     dropDown,
+    chevronLeft,
+    chevronRight,
     check,
     close,
     back,

@@ -15,7 +15,7 @@ class TilloraMark : public QWidget {
 public:
     explicit TilloraMark(double size, QWidget* parent = nullptr);
 
-    double size() const { return edge; }
+    double markSize() const { return edge; }
     // The badge's circle in a mark of this size (top left of the square at 0, 0).
     static QRectF badgeRect(double size);
     // Draws the mark with its square at `square`'s top left.

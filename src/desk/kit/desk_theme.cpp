@@ -119,7 +119,10 @@ QTabBar#tlTabs::tab { color: white; background: transparent; padding: 10px 18px;
   border-bottom: 3px solid transparent; }
 QTabBar#tlTabs::tab:selected { border-bottom: 3px solid @amber; font-weight: 600; }
 QCalendarWidget QWidget#qt_calendar_navigationbar { background: @surface; }
-QCalendarWidget QToolButton { color: @ink; background: transparent; padding: 4px 8px; border-radius: 6px; }
+QCalendarWidget QToolButton { color: @ink; background: transparent; border: none; padding: 4px 8px;
+  border-radius: 6px; min-height: 0; font-weight: 600; }
+QCalendarWidget QToolButton::menu-indicator { image: none; width: 0; }
+QCalendarWidget QSpinBox { min-height: 0; padding: 2px 6px; }
 QCalendarWidget QToolButton:hover { background: @hover; }
 QCalendarWidget QAbstractItemView { background: @surface; color: @ink; selection-background-color: @accent;
   selection-color: white; }
@@ -176,7 +179,7 @@ DeskTheme deskTheme() {
 
 void applyDeskTheme(QApplication& app) {
     loadDeskFonts();
-    if (!qobject_cast<DeskStyle*>(app.style())) app.setStyle(new DeskStyle());
+    if (!dynamic_cast<DeskStyle*>(app.style())) app.setStyle(new DeskStyle());
     const DeskTheme theme = deskTheme();
     QFont body = app.font();
     body.setPointSizeF(deskPt(14));

@@ -6,6 +6,7 @@
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_theme.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,7 +86,7 @@ DeskToast::DeskToast(QWidget* owner, const QString& message, Tone tone, std::opt
     raise();
 }
 
-DeskToast* DeskToast::show(QWidget* host, const QString& message, Tone tone, std::optional<DeskToastAction> action) {
+DeskToast* DeskToast::post(QWidget* host, const QString& message, Tone tone, std::optional<DeskToastAction> action) {
     if (!host) return nullptr;
     if (DeskToast* old = current(host)) old->dismiss();
     return new DeskToast(host, message, tone, std::move(action));
@@ -123,7 +124,10 @@ void DeskToast::place() {
     if (!host) return;
     const int width = std::min(kWidth, std::max(160, host->width() - 32));
     const int height = std::max(44, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
-    setGeometry((host->width() - width) / 2, host->height() - height - 24, width, height);
+    // A dialog keeps its buttons at the bottom; a toast there would cover them
+    // while the user corrects the form, so over a dialog it shows at the top.
+    const bool overDialog = qobject_cast<QDialog*>(host.data()) != nullptr;
+    setGeometry((host->width() - width) / 2, overDialog ? 12 : host->height() - height - 24, width, height);
     raise();
 }
 
@@ -132,17 +136,17 @@ void setDeskToastHost(QWidget* window) { hostSlot() = window; }
 QWidget* deskToastHost() { return hostSlot(); }
 
 void deskToast(const QString& message, bool error) {
-    DeskToast::show(deskToastHost(), message, error ? DeskToast::Tone::error : DeskToast::Tone::neutral);
+    DeskToast::post(deskToastHost(), message, error ? DeskToast::Tone::error : DeskToast::Tone::neutral);
 }
 
 void deskToast(const QString& message, const DeskToastAction& action, bool error) {
-    DeskToast::show(deskToastHost(), message, error ? DeskToast::Tone::error : DeskToast::Tone::neutral, action);
+    DeskToast::post(deskToastHost(), message, error ? DeskToast::Tone::error : DeskToast::Tone::neutral, action);
 }
 
 void tlToast(const QObject* context, const QString& message, bool error) {
     const auto* widget = qobject_cast<const QWidget*>(context);
     if (!widget) return;
-    DeskToast::show(const_cast<QWidget*>(widget)->window(), message,
+    DeskToast::post(const_cast<QWidget*>(widget)->window(), message,
                     error ? DeskToast::Tone::error : DeskToast::Tone::navy);
 }
 

@@ -36,7 +36,7 @@ public:
     static constexpr int kCloseMs = 4000;
 
     // Shows a toast over `host`, replacing the one it shows.
-    static DeskToast* show(QWidget* host, const QString& message, Tone tone,
+    static DeskToast* post(QWidget* host, const QString& message, Tone tone,
                            std::optional<DeskToastAction> action = std::nullopt);
     // The toast that `host` shows, or none.
     static DeskToast* current(const QWidget* host);

@@ -1,0 +1,175 @@
+#include "desk/kit/desk_fields.h"
+
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_icons.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tillora {
+
+namespace {
+
+bool allowedInNumber(QChar c) { return c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-'); }
+
+// The start of a number as it is typed: "", "-", "12", "-1.", ".5".
+const QRegularExpression& partialNumber() {
+    static const QRegularExpression re(QStringLiteral("^-?[0-9]*\\.?[0-9]*$"));
+    return re;
+}
+
+const QRegularExpression& wholeNumber() {
+    static const QRegularExpression re(QStringLiteral("^-?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+    return re;
+}
+
+} // namespace
+
+QValidator::State DeskNumberValidator::validate(QString& input, int& pos) const {
+    QString kept;
+    kept.reserve(input.size());
+    int newPos = pos;
+    for (int i = 0; i < input.size(); ++i) {
+        const QChar c = input.at(i);
+        // Only ASCII digits: other scripts' digits would not read as a number.
+        if (allowedInNumber(c) && c.unicode() < 128) {
+            kept.append(c);
+        } else if (i < pos) {
+            --newPos;
+        }
+    }
+    if (!partialNumber().match(kept).hasMatch()) return Invalid;
+    input = kept;
+    pos = std::clamp(newPos, 0, static_cast<int>(input.size()));
+    return deskNumber(input) ? Acceptable : Intermediate;
+}
+
+std::optional<double> deskNumber(const QString& text) {
+    const QString t = text.trimmed();
+    if (!wholeNumber().match(t).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// ---- DeskField ----
+
+DeskField::DeskField(const QString& label, const FieldOptions& options, QWidget* parent)
+    : QWidget(parent), caption(label) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 12);
+    layout->setSpacing(5);
+    const DeskColors& c = deskColors();
+    QLabel* title = plainLabel(label, deskFont(13.5), c.muted, this);
+    title->setObjectName(QStringLiteral("fieldLabel"));
+    layout->addWidget(title);
+
+    if (options.lines > 1 && !options.obscure) {
+        area = new QPlainTextEdit(this);
+        area->setTabChangesFocus(true);
+        const int lineHeight = area->fontMetrics().lineSpacing();
+        area->setFixedHeight(lineHeight * options.lines + 18);
+        connect(area, &QPlainTextEdit::textChanged, this, [this] { emit textChanged(area->toPlainText()); });
+        layout->addWidget(area);
+    } else {
+        line = new QLineEdit(this);
+        if (options.obscure) {
+            line->setEchoMode(QLineEdit::Password);
+            line->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
+        }
+        if (options.number) {
+            line->setValidator(new DeskNumberValidator(line));
+            line->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        }
+        if (!options.suffix.isEmpty()) {
+            suffixLabel = plainLabel(options.suffix, deskFont(13), c.muted, line);
+            suffixLabel->setObjectName(QStringLiteral("fieldSuffix"));
+            suffixLabel->adjustSize();
+            line->setTextMargins(0, 0, suffixLabel->width() + 8, 0);
+            line->installEventFilter(this); // keeps the unit at the right end as the field resizes
+        }
+        connect(line, &QLineEdit::textChanged, this, &DeskField::textChanged);
+        layout->addWidget(line);
+    }
+    if (options.onChanged) connect(this, &DeskField::textChanged, this, options.onChanged);
+    if (options.autofocus) QTimer::singleShot(0, editor(), [e = editor()] { e->setFocus(Qt::OtherFocusReason); });
+}
+
+bool DeskField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == line && suffixLabel && event->type() == QEvent::Resize)
+        suffixLabel->move(line->width() - suffixLabel->width() - 12, (line->height() - suffixLabel->height()) / 2);
+    return QWidget::eventFilter(watched, event);
+}
+
+QString DeskField::text() const { return line ? line->text() : area->toPlainText(); }
+
+void DeskField::setText(const QString& text) {
+    if (line)
+        line->setText(text);
+    else
+        area->setPlainText(text);
+}
+
+QWidget* DeskField::editor() const { return line ? static_cast<QWidget*>(line) : area; }
+
+std::optional<double> DeskField::optionalNumber() const {
+    const QString t = text().trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    const auto value = deskNumber(t);
+    if (!value)
+        throw FormatError(QStringLiteral("\"%1\" is not a number. Enter a number for %2.").arg(t, caption));
+    return value;
+}
+
+double DeskField::number() const {
+    const auto value = optionalNumber();
+    if (!value) throw FormatError(QStringLiteral("Enter a number for %1.").arg(caption));
+    return *value;
+}
+
+DeskField* field(const QString& label, const FieldOptions& options, QWidget* parent) {
+    return new DeskField(label, options, parent);
+}
+
+QWidget* fieldRow(const QList<QWidget*>& children, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 12);
+    layout->setSpacing(12);
+    for (QWidget* child : children) {
+        // The row gives the space below; a field's own would double it.
+        if (auto* f = qobject_cast<DeskField*>(child)) f->layout()->setContentsMargins(0, 0, 0, 0);
+        QSizePolicy sp = child->sizePolicy();
+        sp.setHorizontalPolicy(QSizePolicy::Ignored);
+        sp.setHorizontalStretch(1);
+        child->setSizePolicy(sp);
+        layout->addWidget(child, 1, Qt::AlignTop);
+    }
+    return row;
+}
+
+// ---- DeskSearch ----
+
+DeskSearch::DeskSearch(std::function<void(const QString&)> onChanged, const QString& hint, bool autofocus,
+                       QWidget* parent)
+    : QLineEdit(parent) {
+    setFixedWidth(320);
+    setPlaceholderText(hint);
+    setClearButtonEnabled(true);
+    addAction(deskIcon(DeskIcon::search, deskColors().muted, 18), QLineEdit::LeadingPosition);
+    if (onChanged) connect(this, &QLineEdit::textChanged, this, std::move(onChanged));
+    if (autofocus) QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+}
+
+} // namespace tillora

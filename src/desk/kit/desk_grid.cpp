@@ -1,0 +1,494 @@
+#include "desk/kit/desk_grid.h"
+
+#include "desk/desk_state.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_theme.h"
+#include "store/db.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <numeric>
+
+namespace tillora {
+
+// ---- columns ----
+
+Json rowValue(const Json& row, const std::string& key) {
+    if (!row.is_object()) return Json();
+    auto it = row.find(key);
+    return it == row.end() ? Json() : *it;
+}
+
+Json exportValueOf(const DeskCol& column, const Json& row) {
+    if (column.exportValue) {
+        Json v = column.exportValue(row);
+        if (!v.is_null()) return v;
+    }
+    if (column.sortKey) return column.sortKey(row);
+    return Json();
+}
+
+namespace {
+
+// A value's text on one line.
+QString oneLine(const Json& value) {
+    QString text = qstr(asText(value));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+} // namespace
+
+DeskCol DeskCol::num(const QString& label, const std::string& key, std::optional<QColor> color, int flex,
+                     bool isMoney) {
+    DeskCol c;
+    c.label = label;
+    c.flex = flex;
+    c.numeric = true;
+    c.cell = [key, color, isMoney](const Json& row) {
+        const Json v = rowValue(row, key);
+        return DeskCell{isMoney ? money(v) : qty(v), color, false};
+    };
+    c.sortKey = [key](const Json& row) { return Json(asNum(rowValue(row, key))); };
+    c.exportValue = c.sortKey;
+    return c;
+}
+
+DeskCol DeskCol::text(const QString& label, const std::string& key, int flex) {
+    DeskCol c;
+    c.label = label;
+    c.flex = flex;
+    c.cell = [key](const Json& row) { return DeskCell{oneLine(rowValue(row, key)), std::nullopt, false}; };
+    c.sortKey = [key](const Json& row) { return Json(oneLine(rowValue(row, key)).toLower().toStdString()); };
+    c.exportValue = [key](const Json& row) { return rowValue(row, key); };
+    return c;
+}
+
+DeskCol DeskCol::date(const QString& label, const std::string& key) {
+    DeskCol c;
+    c.label = label;
+    c.flex = 2;
+    c.cell = [key](const Json& row) { return DeskCell{dayOf(rowValue(row, key)), std::nullopt, false}; };
+    c.sortKey = [key](const Json& row) {
+        const Json v = rowValue(row, key);
+        return Json(v.is_null() ? std::string() : asText(v));
+    };
+    c.exportValue = [key](const Json& row) { return Json(dayOf(rowValue(row, key)).toStdString()); };
+    return c;
+}
+
+// ---- the view's parts ----
+
+namespace grid_detail {
+
+class GridModel final : public QAbstractTableModel {
+public:
+    explicit GridModel(DeskGrid* owner) : QAbstractTableModel(owner), grid(owner) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : grid->rowCount(); }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : grid->visibleCount();
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) return {};
+        if (role == Qt::DisplayRole) return grid->cellAt(index.row(), index.column()).text;
+        if (role == Qt::TextAlignmentRole) return alignment(index.column());
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || section < 0 || section >= grid->visibleCount()) return {};
+        if (role == Qt::DisplayRole) return grid->headerText(section);
+        if (role == Qt::TextAlignmentRole) return alignment(section);
+        return {};
+    }
+    void reset(const std::function<void()>& change) {
+        beginResetModel();
+        change();
+        endResetModel();
+    }
+
+private:
+    QVariant alignment(int column) const {
+        const Qt::Alignment a = (grid->visibleColumn(column).numeric ? Qt::AlignRight : Qt::AlignLeft) |
+                                Qt::AlignVCenter;
+        return QVariant::fromValue(a);
+    }
+    DeskGrid* grid;
+};
+
+// Draws every cell itself: the row's background, then the text with 10
+// pixels each side, cut with an ellipsis; never markup.
+class GridDelegate final : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(DeskGrid* owner) : QStyledItemDelegate(owner), grid(owner) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QRect r = option.rect;
+        p->fillRect(r, grid->rowBackground(index.row()));
+        p->setPen(withAlpha(deskColors().border, 0.6));
+        p->drawLine(r.bottomLeft(), r.bottomRight());
+        const DeskCell cell = grid->cellAt(index.row(), index.column());
+        QFont f = option.font;
+        if (cell.bold) f.setWeight(QFont::DemiBold);
+        p->setFont(f);
+        p->setPen(cell.color.value_or(deskColors().ink));
+        const QRect text = r.adjusted(10, 0, -10, 0);
+        const QString shown = QFontMetrics(f).elidedText(cell.text, Qt::ElideRight, text.width());
+        const bool right = grid->visibleColumn(index.column()).numeric;
+        p->drawText(text, static_cast<int>((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter), shown);
+    }
+
+private:
+    DeskGrid* grid;
+};
+
+class GridView final : public QTableView {
+public:
+    explicit GridView(DeskGrid* owner) : QTableView(owner), grid(owner) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (grid->handleKey(event->key()))
+            event->accept();
+        else
+            event->ignore(); // left to the screen and the window
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (!index.isValid()) return;
+        setFocus(Qt::MouseFocusReason);
+        grid->select(index.row(), true);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid()) grid->open(index.row());
+    }
+    void mouseMoveEvent(QMouseEvent*) override {}
+    void mouseReleaseEvent(QMouseEvent*) override {}
+    void resizeEvent(QResizeEvent* event) override {
+        QTableView::resizeEvent(event);
+        grid->layoutColumns();
+        grid->refreshChrome();
+    }
+
+private:
+    DeskGrid* grid;
+};
+
+} // namespace grid_detail
+
+using grid_detail::GridDelegate;
+using grid_detail::GridModel;
+using grid_detail::GridView;
+
+// ---- DeskGrid ----
+
+DeskGrid::DeskGrid(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("deskGrid"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+
+    model = new GridModel(this);
+    table = new GridView(this);
+    table->setModel(model);
+    table->setItemDelegate(new GridDelegate(this));
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setFocusPolicy(Qt::StrongFocus);
+    table->setTabKeyNavigation(false);
+    table->setShowGrid(false);
+    table->setWordWrap(false);
+    table->setCornerButtonEnabled(false);
+    table->setFrameShape(QFrame::NoFrame);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setMinimumSectionSize(1);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(static_cast<int>(rowHeight));
+    QHeaderView* head = table->horizontalHeader();
+    head->setFixedHeight(38);
+    head->setSectionsClickable(true);
+    head->setHighlightSections(false);
+    head->setSortIndicatorShown(false);
+    head->setSectionResizeMode(QHeaderView::Fixed);
+    head->setMinimumSectionSize(24);
+    head->setTextElideMode(Qt::ElideRight);
+    connect(head, &QHeaderView::sectionClicked, this, [this](int section) { clickHeader(section); });
+    layout->addWidget(table, 1);
+
+    emptyLabel = plainLabel(empty, table->viewport());
+    emptyLabel->setAlignment(Qt::AlignCenter);
+    emptyLabel->setWordWrap(true);
+    emptyLabel->setObjectName(QStringLiteral("deskGridEmpty"));
+    setTextColor(emptyLabel, deskColors().muted);
+
+    footer = plainLabel(QString(), this);
+    footer->setObjectName(QStringLiteral("deskGridFooter"));
+    footer->setFixedHeight(30);
+    footer->setFont(deskFont(12.5));
+    layout->addWidget(footer);
+    rebuild();
+}
+
+DeskGrid::DeskGrid(std::vector<DeskCol> columns, std::vector<Json> rows, QWidget* parent) : DeskGrid(parent) {
+    setColumns(std::move(columns));
+    setRows(std::move(rows));
+}
+
+DeskGrid::~DeskGrid() {
+    // The view goes first: it asks the model about the columns while it hides,
+    // and the columns die before the base class deletes the children.
+    delete table;
+}
+
+QTableView* DeskGrid::view() const { return table; }
+
+void DeskGrid::setColumns(std::vector<DeskCol> columns) {
+    cols = std::move(columns);
+    shown.clear();
+    for (int i = 0; i < static_cast<int>(cols.size()); ++i)
+        if (cols[static_cast<size_t>(i)].visible) shown.push_back(i);
+    rebuild();
+    layoutColumns();
+}
+
+void DeskGrid::setRows(std::vector<Json> rows) {
+    data = std::move(rows);
+    rebuild();
+}
+
+void DeskGrid::setOnOpen(std::function<void(const Json&)> f) {
+    onOpen = std::move(f);
+    refreshChrome();
+}
+
+void DeskGrid::setOnSelect(std::function<void(const Json&)> f) { onSelect = std::move(f); }
+
+void DeskGrid::setSelectedId(const Json& id) {
+    highlightedId = id;
+    table->viewport()->update();
+}
+
+void DeskGrid::setEmptyText(const QString& text) {
+    empty = text;
+    emptyLabel->setText(text);
+}
+
+void DeskGrid::setRowHeight(double height) {
+    rowHeight = std::max(1.0, height);
+    table->verticalHeader()->setDefaultSectionSize(static_cast<int>(rowHeight));
+}
+
+void DeskGrid::setRowColor(std::function<std::optional<QColor>(const Json&)> rowColor) {
+    colorOf = std::move(rowColor);
+    table->viewport()->update();
+}
+
+void DeskGrid::setKey(const QString& k) {
+    if (k == key) return;
+    key = k;
+    sortIndex = -1;
+    up = true;
+    selected = -1;
+    selectedRecord = Json();
+    rebuild();
+    table->verticalScrollBar()->setValue(0);
+    table->clearFocus();
+}
+
+const DeskCol& DeskGrid::visibleColumn(int index) const {
+    return cols[static_cast<size_t>(shown[static_cast<size_t>(index)])];
+}
+
+const Json& DeskGrid::shownRow(int index) const {
+    static const Json none;
+    if (index < 0 || index >= rowCount()) return none;
+    return data[static_cast<size_t>(order[static_cast<size_t>(index)])];
+}
+
+std::vector<Json> DeskGrid::shownRows() const {
+    std::vector<Json> out;
+    out.reserve(order.size());
+    for (int i : order) out.push_back(data[static_cast<size_t>(i)]);
+    return out;
+}
+
+QString DeskGrid::headerText(int visibleColumn) const {
+    const DeskCol& c = this->visibleColumn(visibleColumn);
+    if (visibleColumn != sortIndex || !c.sortKey) return c.label;
+    return c.label + (up ? QStringLiteral(" \u2191") : QStringLiteral(" \u2193"));
+}
+
+DeskCell DeskGrid::cellAt(int index, int visibleColumn) const {
+    const DeskCol& c = this->visibleColumn(visibleColumn);
+    if (!c.cell) return {};
+    return c.cell(shownRow(index));
+}
+
+bool DeskGrid::showsEmptyText() const { return order.empty() && !emptyLabel->isHidden(); }
+
+QString DeskGrid::footerText() const {
+    QString text = qty(Json(static_cast<int64_t>(order.size()))) + QStringLiteral(" rows");
+    if (onOpen) text += QStringLiteral("  \u00B7  double-click or Enter to open");
+    return text;
+}
+
+QColor DeskGrid::rowBackground(int index) const {
+    const DeskColors& c = deskColors();
+    const Json& row = shownRow(index);
+    const bool byIndex = index == selected;
+    const bool byId = !highlightedId.is_null() && row.is_object() && row.contains("id") && row["id"] == highlightedId;
+    if (byIndex || byId) return withAlpha(c.accent, deskDark() ? 0.30 : 0.16);
+    if (colorOf) {
+        if (const auto colour = colorOf(row)) return *colour;
+    }
+    return index % 2 == 0 ? c.surface : (deskDark() ? QColor(0x15, 0x20, 0x34) : QColor(0xF7, 0xF9, 0xFC));
+}
+
+void DeskGrid::rebuild() {
+    const int scroll = table->verticalScrollBar()->value();
+    model->reset([this] {
+        order.resize(data.size());
+        std::iota(order.begin(), order.end(), 0);
+        if (sortIndex >= 0 && sortIndex < visibleCount() && visibleColumn(sortIndex).sortKey) {
+            const auto& key = visibleColumn(sortIndex).sortKey;
+            std::vector<Json> keys;
+            keys.reserve(data.size());
+            for (const Json& row : data) keys.push_back(key(row));
+            if (up)
+                std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                    return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)];
+                });
+            else
+                std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                    return keys[static_cast<size_t>(b)] < keys[static_cast<size_t>(a)];
+                });
+        }
+        // The selection stays on its record; a record that has gone takes the selection with it.
+        if (!selectedRecord.is_null()) {
+            selected = -1;
+            for (int i = 0; i < rowCount(); ++i) {
+                const Json& row = shownRow(i);
+                if (row.is_object() && row.contains("id") && row["id"] == selectedRecord) {
+                    selected = i;
+                    break;
+                }
+            }
+            if (selected < 0) selectedRecord = Json();
+        }
+    });
+    table->verticalScrollBar()->setValue(scroll);
+    refreshChrome();
+}
+
+void DeskGrid::refreshChrome() {
+    footer->setText(footerText());
+    emptyLabel->setGeometry(table->viewport()->rect().adjusted(16, 0, -16, 0));
+    emptyLabel->setVisible(order.empty());
+}
+
+void DeskGrid::layoutColumns() {
+    if (shown.empty()) return;
+    const int total = table->viewport()->width();
+    double fixed = 0;
+    int flexSum = 0;
+    for (int i = 0; i < visibleCount(); ++i) {
+        const DeskCol& c = visibleColumn(i);
+        if (c.width)
+            fixed += *c.width;
+        else
+            flexSum += std::max(0, c.flex);
+    }
+    const double free = std::max(0.0, total - fixed);
+    QHeaderView* head = table->horizontalHeader();
+    for (int i = 0; i < visibleCount(); ++i) {
+        const DeskCol& c = visibleColumn(i);
+        double w = c.width ? *c.width : (flexSum > 0 ? free * std::max(0, c.flex) / flexSum : 0);
+        head->resizeSection(i, std::max(24, static_cast<int>(w)));
+    }
+}
+
+void DeskGrid::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    layoutColumns();
+    refreshChrome();
+}
+
+void DeskGrid::clickHeader(int visibleColumn) {
+    if (visibleColumn < 0 || visibleColumn >= visibleCount() || !this->visibleColumn(visibleColumn).sortKey) return;
+    if (visibleColumn == sortIndex) {
+        up = !up;
+    } else {
+        sortIndex = visibleColumn;
+        up = true;
+    }
+    rebuild();
+}
+
+void DeskGrid::select(int index, bool notify) {
+    if (index < 0 || index >= rowCount()) return;
+    selected = index;
+    const Json& row = shownRow(index);
+    selectedRecord = row.is_object() && row.contains("id") ? row["id"] : Json();
+    table->viewport()->update();
+    if (notify && onSelect) {
+        const Json copy = row; // the screen may hand the grid new rows in its answer
+        onSelect(copy);
+    }
+}
+
+void DeskGrid::scrollToShow(int index) {
+    QScrollBar* bar = table->verticalScrollBar();
+    const int h = static_cast<int>(rowHeight);
+    const int top = index * h;
+    const int visible = table->viewport()->height();
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (top + h > bar->value() + visible)
+        bar->setValue(top + h - visible);
+}
+
+bool DeskGrid::handleKey(int k) {
+    if (k == Qt::Key_Down || k == Qt::Key_Up) {
+        if (rowCount() == 0) return true;
+        const int step = k == Qt::Key_Down ? 1 : -1;
+        const int next = std::clamp(selected + step, 0, rowCount() - 1);
+        select(next, false);
+        scrollToShow(next);
+        if (onSelect) {
+            const Json copy = shownRow(next);
+            onSelect(copy);
+        }
+        return true;
+    }
+    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+        if (selected < 0 || selected >= rowCount()) return false;
+        open(selected);
+        return true;
+    }
+    return false;
+}
+
+void DeskGrid::open(int index) {
+    if (!onOpen || index < 0 || index >= rowCount()) return;
+    const Json copy = shownRow(index);
+    const auto run = onOpen;
+    run(copy);
+}
+
+} // namespace tillora

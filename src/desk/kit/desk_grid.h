@@ -1,0 +1,153 @@
+#pragma once
+
+#include "store/json.h"
+
+#include <QColor>
+#include <QFrame>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QTableView;
+
+namespace tillora {
+
+// What one cell shows: plain text on one line, cut with an ellipsis.
+struct DeskCell {
+    QString text;
+    std::optional<QColor> color; // none: the ink colour
+    bool bold = false;
+};
+
+// One column of a DeskGrid, and of its spreadsheet export (exportGrid).
+struct DeskCol {
+    bool visible = true; // false: written by exportGrid only
+    QString label;
+    std::function<DeskCell(const Json& row)> cell;
+    int flex = 1;                // share of the free width, when no width is set
+    std::optional<double> width; // fixed width in pixels
+    bool numeric = false;        // right-aligned
+    // Sorts the column (none: the column cannot be sorted); also the export
+    // value when exportValue is none or gives null.
+    std::function<Json(const Json& row)> sortKey;
+    std::function<Json(const Json& row)> exportValue;
+
+    // Money (isMoney) or a quantity at `key`, right-aligned, in figures of
+    // equal width, in `color` when one is given; sorts and exports the number.
+    static DeskCol num(const QString& label, const std::string& key, std::optional<QColor> color = std::nullopt,
+                       int flex = 1, bool isMoney = true);
+    // The value's text; sorts by its lower case; exports the raw value.
+    static DeskCol text(const QString& label, const std::string& key, int flex = 1);
+    // The day of a stored date ("05 Mar 2026"); sorts by the stored text, so
+    // dates and times sort by time; exports the day as shown.
+    static DeskCol date(const QString& label, const std::string& key);
+};
+
+// The value of a row at a key (null when the row has none).
+Json rowValue(const Json& row, const std::string& key);
+// What exportGrid writes for a column: the export value when it gives one,
+// else the sort value, else null.
+Json exportValueOf(const DeskCol& column, const Json& row);
+
+namespace grid_detail {
+class GridModel;
+class GridView;
+class GridDelegate;
+} // namespace grid_detail
+
+// The list view of the desktop screens: a header that sorts by a clicked
+// column, rows of equal height drawn only when on screen, arrow keys to move,
+// double-click or Enter to open, and a footer with the row count.
+//
+// The sort, the selection and the scroll position survive new rows. The
+// selection follows its record by "id" through re-sorts and reloads (rows
+// without an id keep the selected place); a record that is gone leaves no
+// selection. A new key starts all of it afresh.
+class DeskGrid : public QFrame {
+    Q_OBJECT
+public:
+    explicit DeskGrid(QWidget* parent = nullptr);
+    DeskGrid(std::vector<DeskCol> columns, std::vector<Json> rows, QWidget* parent = nullptr);
+    ~DeskGrid() override;
+
+    void setColumns(std::vector<DeskCol> columns);
+    void setRows(std::vector<Json> rows);
+    void setOnOpen(std::function<void(const Json&)> onOpen);
+    void setOnSelect(std::function<void(const Json&)> onSelect);
+    // Rows whose "id" equals it are drawn as selected (null: none).
+    void setSelectedId(const Json& id);
+    void setEmptyText(const QString& text);
+    void setRowHeight(double height);
+    void setRowColor(std::function<std::optional<QColor>(const Json&)> rowColor);
+    // The grid's identity: a different key starts sort, selection and scroll afresh.
+    void setKey(const QString& key);
+
+    const std::vector<DeskCol>& columns() const { return cols; }
+    const std::vector<Json>& rows() const { return data; }
+    // Index among the visible columns, -1 for none.
+    int sortColumn() const { return sortIndex; }
+    bool ascending() const { return up; }
+    // Index in the shown (sorted) rows, -1 for none.
+    int selectedIndex() const { return selected; }
+    int rowCount() const { return static_cast<int>(order.size()); }
+    // The row shown at a place (null when out of range).
+    const Json& shownRow(int index) const;
+    std::vector<Json> shownRows() const;
+    // The header text of a visible column, with its sort arrow.
+    QString headerText(int visibleColumn) const;
+    const QString& emptyText() const { return empty; }
+    bool showsEmptyText() const;
+    QString footerText() const;
+    // The background a shown row is drawn with.
+    QColor rowBackground(int index) const;
+    QTableView* view() const;
+
+    // A click on the header of a visible column.
+    void clickHeader(int visibleColumn);
+    // The cell a visible column shows for a shown row.
+    DeskCell cellAt(int index, int visibleColumn) const;
+    const DeskCol& visibleColumn(int index) const;
+    int visibleCount() const { return static_cast<int>(shown.size()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend class grid_detail::GridView;
+
+    void rebuild();
+    void refreshChrome();
+    void layoutColumns();
+    void select(int index, bool notify);
+    void scrollToShow(int index);
+    bool handleKey(int key);
+    void open(int index);
+
+    std::vector<DeskCol> cols;
+    std::vector<int> shown; // indexes of the visible columns
+    std::vector<Json> data;
+    std::vector<int> order; // the rows in display order
+    std::function<void(const Json&)> onOpen;
+    std::function<void(const Json&)> onSelect;
+    std::function<std::optional<QColor>(const Json&)> colorOf;
+    Json highlightedId;
+    QString empty = QStringLiteral("Nothing to show yet.");
+    double rowHeight = 36;
+    QString key;
+
+    int sortIndex = -1;
+    bool up = true;
+    int selected = -1;
+    Json selectedRecord; // the selected row's "id", null when it has none
+
+    grid_detail::GridModel* model;
+    grid_detail::GridView* table;
+    QLabel* emptyLabel;
+    QLabel* footer;
+};
+
+} // namespace tillora

@@ -1,0 +1,191 @@
+#include "desk/kit/desk_page.h"
+
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+// ---- DeskCard ----
+
+DeskCard::DeskCard(QWidget* parent) : QFrame(parent) {
+    setProperty("deskCard", true);
+    setAttribute(Qt::WA_StyledBackground);
+}
+
+void DeskCard::setOnTap(std::function<void()> onTap) {
+    tap = std::move(onTap);
+    setCursor(tap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void DeskCard::mousePressEvent(QMouseEvent* event) {
+    pressed = tap && event->button() == Qt::LeftButton;
+    QFrame::mousePressEvent(event);
+}
+
+void DeskCard::mouseReleaseEvent(QMouseEvent* event) {
+    const bool inside = rect().contains(event->position().toPoint());
+    const bool clicked = pressed && inside && event->button() == Qt::LeftButton;
+    pressed = false;
+    QFrame::mouseReleaseEvent(event);
+    if (clicked && tap) {
+        const auto run = tap; // the action may rebuild the screen and this card with it
+        run();
+    }
+}
+
+// ---- DeskPage ----
+
+DeskPage::DeskPage(const QString& title, QWidget* body, const QString& subtitle, const QList<QWidget*>& actions,
+                   const QMargins& padding, QWidget* parent)
+    : QWidget(parent), content(body) {
+    const DeskColors& c = deskColors();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(padding);
+    layout->setSpacing(14);
+
+    auto* head = new QHBoxLayout();
+    head->setSpacing(0);
+    auto* bar = new QFrame(this);
+    bar->setFixedSize(4, 28);
+    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(css(c.accent)));
+    head->addWidget(bar, 0, Qt::AlignVCenter);
+    head->addSpacing(12);
+    auto* titles = new QVBoxLayout();
+    titles->setSpacing(2);
+    const DeskTextStyle t = deskTitle(21);
+    QLabel* titleText = plainLabel(title, t.font, t.color, this);
+    titleText->setObjectName(QStringLiteral("pageTitle"));
+    titles->addWidget(titleText);
+    if (!subtitle.isEmpty()) {
+        const DeskTextStyle m = deskMuted();
+        QLabel* sub = plainLabel(subtitle, m.font, m.color, this);
+        sub->setObjectName(QStringLiteral("pageSubtitle"));
+        titles->addWidget(sub);
+    }
+    head->addLayout(titles);
+    head->addStretch(1);
+    for (QWidget* action : actions) {
+        head->addSpacing(8);
+        action->setParent(this);
+        head->addWidget(action, 0, Qt::AlignVCenter);
+    }
+    layout->addLayout(head);
+    body->setParent(this);
+    layout->addWidget(body, 1);
+}
+
+void DeskPage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), deskColors().page);
+}
+
+// ---- DeskPanel ----
+
+DeskPanel::DeskPanel(QWidget* child, const QString& title, QWidget* trailing, const QMargins& padding, bool expand,
+                     QWidget* parent)
+    : DeskCard(parent), content(child) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (!title.isEmpty()) {
+        auto* head = new QHBoxLayout();
+        head->setContentsMargins(14, 10, 10, 10);
+        const DeskTextStyle t = deskTitle(14.5);
+        QLabel* titleText = plainLabel(title, t.font, t.color, this);
+        titleText->setObjectName(QStringLiteral("panelTitle"));
+        head->addWidget(titleText, 1);
+        if (trailing) {
+            trailing->setParent(this);
+            head->addWidget(trailing, 0, Qt::AlignVCenter);
+        }
+        layout->addLayout(head);
+        auto* rule = new QFrame(this);
+        rule->setFixedHeight(1);
+        rule->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(deskColors().border)));
+        layout->addWidget(rule);
+    }
+    auto* inner = new QVBoxLayout();
+    inner->setContentsMargins(padding);
+    child->setParent(this);
+    inner->addWidget(child, expand ? 1 : 0);
+    layout->addLayout(inner, expand ? 1 : 0);
+    setSizePolicy(QSizePolicy::Preferred, expand ? QSizePolicy::Expanding : QSizePolicy::Maximum);
+}
+
+// ---- Kpi ----
+
+Kpi::Kpi(const QString& label, const QString& value, const QIcon& icon, const QColor& color, const QString& sub,
+         std::function<void()> onTap, QWidget* parent)
+    : DeskCard(parent), accent(color) {
+    const DeskColors& c = deskColors();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(18, 14, 14, 14);
+    row->setSpacing(12);
+
+    auto* tile = new QLabel(this);
+    tile->setFixedSize(40, 40);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setPixmap(icon.pixmap(22, 22));
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(css(withAlpha(color, 0.16))));
+    row->addWidget(tile, 0, Qt::AlignTop);
+
+    auto* column = new QVBoxLayout();
+    column->setSpacing(2);
+    auto* labelText = new ElidedLabel(label, 1, this);
+    labelText->setObjectName(QStringLiteral("kpiLabel"));
+    deskMuted().applyTo(labelText);
+    column->addWidget(labelText);
+    valueText = new FitLabel(value, this);
+    valueText->setObjectName(QStringLiteral("kpiValue"));
+    deskTitle(19).applyTo(valueText);
+    column->addWidget(valueText);
+    if (!sub.isEmpty()) {
+        auto* subText = new ElidedLabel(sub, 1, this);
+        subText->setObjectName(QStringLiteral("kpiSub"));
+        subText->setFont(deskFont(11.5));
+        setTextColor(subText, c.muted);
+        column->addWidget(subText);
+    }
+    row->addLayout(column, 1);
+    setMinimumHeight(84);
+    setOnTap(std::move(onTap));
+}
+
+void Kpi::setValue(const QString& value) { valueText->setText(value); }
+
+void Kpi::paintEvent(QPaintEvent* event) {
+    DeskCard::paintEvent(event);
+    // The accent bar along the left edge, inside the rounded corners.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    p.setClipPath(clip);
+    p.fillRect(QRectF(0, 0, 4, height()), accent);
+}
+
+// ---- pill ----
+
+QLabel* pill(const QString& text, const QColor& color, QWidget* parent) {
+    QLabel* label = plainLabel(text, parent);
+    QFont f = deskFont(11.5, 700);
+    label->setFont(f);
+    const int h = QFontMetrics(f).height() + 6;
+    label->setFixedHeight(h);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px; padding: 0 10px;")
+                             .arg(css(color), css(withAlpha(color, 0.13)))
+                             .arg(h / 2));
+    label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return label;
+}
+
+} // namespace tillora

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QFrame>
+#include <QIcon>
+#include <QList>
+#include <QMargins>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+
+namespace tillora {
+
+class ElidedLabel;
+class FitLabel;
+
+// A card of the theme (surface, thin border, rounded corners). With an
+// action set, the whole card reacts to a click.
+class DeskCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit DeskCard(QWidget* parent = nullptr);
+    void setOnTap(std::function<void()> onTap);
+    bool tappable() const { return static_cast<bool>(tap); }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> tap;
+    bool pressed = false;
+};
+
+// The frame of a desktop screen: an accent bar, the title (size 21) with an
+// optional muted subtitle, the actions at the right end of the title row, and
+// the body filling the rest, 14 below, on the page colour.
+class DeskPage : public QWidget {
+    Q_OBJECT
+public:
+    DeskPage(const QString& title, QWidget* body, const QString& subtitle = {}, const QList<QWidget*>& actions = {},
+             const QMargins& padding = QMargins(22, 18, 22, 18), QWidget* parent = nullptr);
+
+    QWidget* body() const { return content; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* content;
+};
+
+// A bordered panel; with a title, a header row (title at 14.5 and the
+// trailing view) ruled off from the content. `expand`: the content fills the
+// height left; otherwise the panel is as high as its content.
+class DeskPanel : public DeskCard {
+    Q_OBJECT
+public:
+    explicit DeskPanel(QWidget* child, const QString& title = {}, QWidget* trailing = nullptr,
+                       const QMargins& padding = QMargins(14, 14, 14, 14), bool expand = false,
+                       QWidget* parent = nullptr);
+    QWidget* child() const { return content; }
+
+private:
+    QWidget* content;
+};
+
+// A key figure: an accent bar at the left edge, the icon on a tinted square,
+// the label (one muted line), the value (title style 19, shrunk to fit) and an
+// optional small line under it. With onTap the card is clickable.
+class Kpi : public DeskCard {
+    Q_OBJECT
+public:
+    Kpi(const QString& label, const QString& value, const QIcon& icon, const QColor& color, const QString& sub = {},
+        std::function<void()> onTap = {}, QWidget* parent = nullptr);
+
+    void setValue(const QString& value);
+    FitLabel* valueLabel() const { return valueText; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor accent;
+    FitLabel* valueText;
+};
+
+// A small status label with fully rounded ends: bold 11.5 text in the colour
+// on the same colour at 13 %. The text is plain.
+QLabel* pill(const QString& text, const QColor& color, QWidget* parent = nullptr);
+
+} // namespace tillora

@@ -1,0 +1,269 @@
+#include "desk/kit/pickers.h"
+
+#include "desk/desk_state.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_modal.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/tl_ui.h"
+#include "store/db.h"
+#include "store/errors.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+namespace {
+
+std::string like(const QString& q) { return "%" + q.toStdString() + "%"; }
+
+Db& dbOf(const TlSession& session) {
+    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
+    return *session.db;
+}
+
+// A value's text; "-" when it is missing or empty.
+QString orDash(const Json& value) {
+    const QString text = value.is_null() ? QString() : qstr(asText(value));
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+QString whole(const Json& value) { return QString::number(asNum(value), 'f', 0); }
+
+} // namespace
+
+std::vector<Json> customerRows(const TlSession& session, const QString& q) {
+    return dbOf(session).query(
+        "SELECT * FROM parties WHERE business_id = ? AND type <> 'Supplier' AND (name LIKE ? OR phone LIKE ?) "
+        "ORDER BY name COLLATE NOCASE LIMIT 60",
+        {session.businessId, like(q.trimmed()), like(q.trimmed())});
+}
+
+std::vector<Json> medicineRows(const TlSession& session, const QString& q, bool batches) {
+    const std::string pattern = like(q.trimmed());
+    if (batches)
+        return dbOf(session).query(
+            "SELECT s.id AS stock_id, p.id AS id, s.batch_no, s.expire_date, s.productStock AS qty, "
+            "s.purchase_with_tax AS cost, s.sales_price AS price, p.productName "
+            "FROM stocks s JOIN products p ON p.id = s.product_id "
+            "WHERE s.business_id = ? AND p.business_id = ? AND (p.productName LIKE ? OR p.productCode LIKE ? "
+            "OR s.batch_no LIKE ? OR p.meta LIKE ?) "
+            "ORDER BY p.productName COLLATE NOCASE LIMIT 40",
+            {session.businessId, session.businessId, pattern, pattern, pattern, pattern});
+    return dbOf(session).query(
+        "SELECT p.id, p.productName, p.meta, COALESCE(SUM(s.productStock), 0) AS qty, "
+        "COALESCE(MAX(s.purchase_with_tax), 0) AS cost, COALESCE(MAX(s.sales_price), 0) AS price "
+        "FROM products p LEFT JOIN stocks s ON s.product_id = p.id AND s.business_id = p.business_id "
+        "WHERE p.business_id = ? AND (p.productName LIKE ? OR p.productCode LIKE ? OR p.meta LIKE ?) "
+        "GROUP BY p.id ORDER BY p.productName COLLATE NOCASE LIMIT 40",
+        {session.businessId, pattern, pattern, pattern});
+}
+
+std::vector<Json> medicineFieldRows(const TlSession& session, const QString& text) {
+    const QString q = text.trimmed();
+    if (q.size() < 2) return {};
+    return dbOf(session).query(
+        "SELECT id, productName, productCode, meta FROM products "
+        "WHERE business_id = ? AND (productName LIKE ? OR productCode = ? OR meta LIKE ?) "
+        "ORDER BY productName COLLATE NOCASE LIMIT 15",
+        {session.businessId, like(q), q.toStdString(), like(q)});
+}
+
+PickerLine customerLine(const Json& row) {
+    PickerLine line;
+    line.title = qstr(asText(row.value("name", Json())));
+    line.detail = qstr(asText(row.value("phone", Json())));
+    const QString allergies = qstr(asText(row.value("allergies", Json()))).trimmed();
+    if (!allergies.isEmpty()) {
+        line.detail += QStringLiteral("  |  ") + allergies;
+        line.warns = true;
+    }
+    return line;
+}
+
+PickerLine medicineLine(const Json& row, bool batches) {
+    PickerLine line;
+    line.title = qstr(asText(row.value("productName", Json())));
+    if (batches)
+        line.detail = QStringLiteral("Batch ") + orDash(row.value("batch_no", Json())) + QStringLiteral("  |  Exp ") +
+                      orDash(row.value("expire_date", Json())) + QStringLiteral("  |  Qty ") +
+                      whole(row.value("qty", Json()));
+    else
+        line.detail = QStringLiteral("In stock ") + whole(row.value("qty", Json())) + QStringLiteral("  |  ") +
+                      kes(asNum(row.value("price", Json())));
+    return line;
+}
+
+// ---- PickerSheet ----
+
+PickerSheet::PickerSheet(QWidget* parent, const QString& hint, DeskIcon icon, Search searchRows, Line lineOf,
+                         QWidget* empty)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), search(std::move(searchRows)), line(std::move(lineOf)),
+      emptyBlock(empty) {
+    setObjectName(QStringLiteral("pickerSheet"));
+    setModal(true);
+    const DeskColors& c = deskColors();
+    setStyleSheet(QStringLiteral("QDialog#pickerSheet { background: %1; border: 1px solid %2;"
+                                 " border-top-left-radius: 16px; border-top-right-radius: 16px; }"
+                                 "QListWidget { background: transparent; border: none; }"
+                                 "QListWidget::item { border-bottom: 1px solid %2; }"
+                                 "QListWidget::item:hover { background: %3; }")
+                      .arg(css(c.surface), css(c.border), css(withAlpha(c.accent, 0.10))));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 14, 18, 12);
+    layout->setSpacing(10);
+    auto* grip = new QFrame(this);
+    grip->setFixedSize(44, 5);
+    grip->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(css(c.border)));
+    layout->addWidget(grip, 0, Qt::AlignHCenter);
+
+    field = new QLineEdit(this);
+    field->setObjectName(QStringLiteral("pickerSearch"));
+    field->setPlaceholderText(hint);
+    field->addAction(deskIcon(icon, c.muted, 18), QLineEdit::LeadingPosition);
+    field->setClearButtonEnabled(true);
+    layout->addWidget(field);
+
+    stack = new QStackedWidget(this);
+    list = new QListWidget(this);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    stack->addWidget(list);
+    if (emptyBlock) stack->addWidget(emptyBlock);
+    layout->addWidget(stack, 1);
+
+    connect(field, &QLineEdit::textChanged, this, &PickerSheet::refresh);
+    connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(list->row(item)); });
+    connect(list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { choose(list->row(item)); });
+    field->setFocus(Qt::OtherFocusReason);
+    refresh();
+}
+
+void PickerSheet::showEvent(QShowEvent* event) {
+    // Across the window's width, 72 % of its height, at its bottom.
+    if (QWidget* w = parentWidget() ? parentWidget()->window() : nullptr) {
+        const QRect frame = w->geometry();
+        const int height = frame.height() * 72 / 100;
+        setGeometry(frame.left(), frame.bottom() - height + 1, frame.width(), height);
+    } else {
+        resize(720, 560);
+    }
+    QDialog::showEvent(event);
+    field->setFocus(Qt::OtherFocusReason);
+}
+
+void PickerSheet::refresh() {
+    try {
+        found = search(field->text().trimmed());
+    } catch (const UserError& e) {
+        found.clear();
+        tlToast(this, e.message(), true);
+    } catch (const std::exception& e) {
+        found.clear();
+        tlToast(this, QString::fromUtf8(e.what()), true);
+    }
+    list->clear();
+    const DeskColors& c = deskColors();
+    for (const Json& row : found) {
+        const PickerLine text = line(row);
+        auto* holder = new QWidget(list);
+        auto* rows = new QVBoxLayout(holder);
+        rows->setContentsMargins(8, 8, 8, 8);
+        rows->setSpacing(2);
+        rows->addWidget(plainLabel(text.title, deskFont(14, 700), c.ink, holder));
+        rows->addWidget(plainLabel(text.detail, deskFont(12.5), text.warns ? hue::red : c.muted, holder));
+        auto* item = new QListWidgetItem(list);
+        item->setSizeHint(holder->sizeHint());
+        list->setItemWidget(item, holder);
+    }
+    if (emptyBlock) stack->setCurrentWidget(found.empty() ? emptyBlock : static_cast<QWidget*>(list));
+}
+
+PickerLine PickerSheet::lineAt(int index) const {
+    if (index < 0 || index >= static_cast<int>(found.size())) return {};
+    return line(found[static_cast<size_t>(index)]);
+}
+
+bool PickerSheet::showsEmptyBlock() const { return emptyBlock && stack->currentWidget() == emptyBlock; }
+
+void PickerSheet::choose(int index) {
+    if (index < 0 || index >= static_cast<int>(found.size())) return;
+    picked = found[static_cast<size_t>(index)];
+    accept();
+}
+
+std::optional<Json> tlPickCustomer(QWidget* context, const TlSession& session) {
+    QWidget* parent = context ? context->window() : nullptr;
+    auto* empty = new TlEmpty(DeskIcon::personOff, QStringLiteral("No matching customer"));
+    PickerSheet sheet(
+        parent, tlCaption(context, QStringLiteral("Search customer by name or phone")), DeskIcon::personSearch,
+        [session](const QString& q) { return customerRows(session, q); }, customerLine, empty);
+    if (DeskModal::exec(sheet) != QDialog::Accepted) return std::nullopt;
+    return sheet.chosen();
+}
+
+std::optional<Json> tlPickMedicine(QWidget* context, const TlSession& session, bool batches) {
+    QWidget* parent = context ? context->window() : nullptr;
+    PickerSheet sheet(
+        parent, tlCaption(context, QStringLiteral("Search medicine, code or batch")), DeskIcon::search,
+        [session, batches](const QString& q) { return medicineRows(session, q, batches); },
+        [batches](const Json& row) { return medicineLine(row, batches); });
+    if (DeskModal::exec(sheet) != QDialog::Accepted) return std::nullopt;
+    return sheet.chosen();
+}
+
+// ---- MedicinePickerField ----
+
+MedicinePickerField::MedicinePickerField(std::function<void(const Json&)> onSelected, const QString& hint,
+                                         QWidget* parent)
+    : QLineEdit(parent), selected(std::move(onSelected)) {
+    setPlaceholderText(hint);
+    addAction(deskIcon(DeskIcon::medicine, deskColors().muted, 18), QLineEdit::LeadingPosition);
+    names = new QStandardItemModel(this);
+    completer = new QCompleter(names, this);
+    completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setWidget(this);
+    connect(completer, QOverload<const QModelIndex&>::of(&QCompleter::activated), this,
+            [this](const QModelIndex& index) { choose(index.row()); });
+    connect(this, &QLineEdit::textEdited, this, &MedicinePickerField::refresh);
+}
+
+void MedicinePickerField::refresh(const QString& text) {
+    found.clear();
+    const auto& session = DeskState::instance().session();
+    if (session && text.trimmed().size() >= 2) {
+        try {
+            found = medicineFieldRows(*session, text);
+        } catch (const UserError& e) {
+            tlToast(this, e.message(), true);
+        } catch (const std::exception& e) {
+            tlToast(this, QString::fromUtf8(e.what()), true);
+        }
+    }
+    names->clear();
+    for (const Json& row : found) names->appendRow(new QStandardItem(qstr(asText(row.value("productName", Json())))));
+    if (found.empty())
+        completer->popup()->hide();
+    else if (isVisible())
+        completer->complete();
+}
+
+void MedicinePickerField::choose(int index) {
+    if (index < 0 || index >= static_cast<int>(found.size())) return;
+    const Json row = found[static_cast<size_t>(index)];
+    setText(qstr(asText(row.value("productName", Json()))));
+    if (completer->popup()) completer->popup()->hide();
+    if (selected) selected(row);
+}
+
+} // namespace tillora

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "desk/kit/desk_icons.h"
+#include "desk/tl_session.h"
+#include "store/json.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QCompleter;
+class QListWidget;
+class QStackedWidget;
+class QStandardItemModel;
+
+namespace tillora {
+
+// The searches behind the pickers; each is one SQL query within the
+// session's business, `q` trimmed and matched anywhere (LIKE with "%" around).
+
+// Customers: parties with a type other than "Supplier" (no type: not listed)
+// whose name or phone holds q; by name, any case; at most 60; every column.
+std::vector<Json> customerRows(const TlSession& session, const QString& q);
+// Medicines by product (id, productName, meta, qty: stock over all batches or
+// 0, cost and price: the highest of its batches) where name, code or meta
+// holds q; or, with `batches`, one row a batch (stock_id, id, batch_no,
+// expire_date, qty, cost, price, productName) where name, code, batch number
+// or meta holds q. By product name, any case; at most 40.
+std::vector<Json> medicineRows(const TlSession& session, const QString& q, bool batches);
+// The autocomplete: from 2 characters, products whose name or meta holds the
+// text or whose code is the text; id, productName, productCode, meta; at most 15.
+std::vector<Json> medicineFieldRows(const TlSession& session, const QString& text);
+
+// How a picker row reads: a bold first line and a second line, red when it
+// warns (a customer's allergies).
+struct PickerLine {
+    QString title;
+    QString detail;
+    bool warns = false;
+};
+PickerLine customerLine(const Json& row);
+PickerLine medicineLine(const Json& row, bool batches);
+
+// A sheet that rises from the bottom of the window (72 % of its height): a
+// search field with the focus and the rows found, searched again at every
+// change of the text. A click on a row closes the sheet with it.
+class PickerSheet : public QDialog {
+    Q_OBJECT
+public:
+    using Search = std::function<std::vector<Json>(const QString& q)>;
+    using Line = std::function<PickerLine(const Json& row)>;
+
+    PickerSheet(QWidget* parent, const QString& hint, DeskIcon icon, Search search, Line line,
+                QWidget* emptyBlock = nullptr);
+
+    QLineEdit* searchField() const { return field; }
+    const std::vector<Json>& rows() const { return found; }
+    // The text of a row as shown (title and detail lines).
+    PickerLine lineAt(int index) const;
+    bool showsEmptyBlock() const;
+    // A click on a row.
+    void choose(int index);
+    const std::optional<Json>& chosen() const { return picked; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+
+    Search search;
+    Line line;
+    QLineEdit* field;
+    QListWidget* list;
+    QStackedWidget* stack;
+    QWidget* emptyBlock;
+    std::vector<Json> found;
+    std::optional<Json> picked;
+};
+
+// The customer picker: the customer chosen, or none.
+std::optional<Json> tlPickCustomer(QWidget* context, const TlSession& session);
+// The medicine picker, by product or with `batches` by batch.
+std::optional<Json> tlPickMedicine(QWidget* context, const TlSession& session, bool batches = false);
+
+// A text field that offers, as the user types, the products of the signed-in
+// business (see medicineFieldRows) by name; choosing one puts its name in the
+// field and calls onSelected with the row.
+class MedicinePickerField : public QLineEdit {
+    Q_OBJECT
+public:
+    MedicinePickerField(std::function<void(const Json&)> onSelected, const QString& hint,
+                        QWidget* parent = nullptr);
+
+    const std::vector<Json>& offers() const { return found; }
+    // Picks an offer, as the user does in the list.
+    void choose(int index);
+    QCompleter* offerList() const { return completer; }
+
+private:
+    void refresh(const QString& text);
+
+    std::function<void(const Json&)> selected;
+    QCompleter* completer;
+    QStandardItemModel* names;
+    std::vector<Json> found;
+};
+
+} // namespace tillora

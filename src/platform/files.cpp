@@ -1,0 +1,49 @@
+#include "platform/files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace tillora {
+
+namespace {
+
+Files::Launcher& launcher() {
+    static Files::Launcher l;
+    return l;
+}
+
+bool launch(const LaunchCommand& command) {
+    if (launcher()) return launcher()(command);
+    return QProcess::startDetached(command.program, command.arguments);
+}
+
+// The path as the platform writes it (backslashes on Windows).
+QString native(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
+
+} // namespace
+
+LaunchCommand Files::revealCommand(const QString& path) {
+#ifdef Q_OS_WIN
+    return {QStringLiteral("explorer.exe"), {QStringLiteral("/select,"), native(path)}};
+#else
+    // The freedesktop opener cannot select a file; the folder is the nearest it shows.
+    return {QStringLiteral("xdg-open"), {native(QFileInfo(path).absolutePath())}};
+#endif
+}
+
+LaunchCommand Files::openCommand(const QString& path) {
+#ifdef Q_OS_WIN
+    return {QStringLiteral("explorer.exe"), {native(path)}};
+#else
+    return {QStringLiteral("xdg-open"), {native(path)}};
+#endif
+}
+
+bool Files::reveal(const QString& path) { return launch(revealCommand(path)); }
+
+bool Files::open(const QString& path) { return launch(openCommand(path)); }
+
+void Files::setLauncherForTests(Launcher l) { launcher() = std::move(l); }
+
+} // namespace tillora

@@ -1,0 +1,204 @@
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "kit_fixture.h"
+#include "store/api.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tillora::test {
+
+namespace {
+
+// A form with an amount field; the field stays reachable for the test.
+struct Form {
+    QWidget* body = new QWidget();
+    DeskField* amount = field("Amount", {.number = true});
+    DeskField* note = field("Note", {.lines = 3});
+    Form() {
+        auto* layout = new QVBoxLayout(body);
+        layout->addWidget(amount);
+        layout->addWidget(note);
+    }
+};
+
+DeskFormDialog& formOf(QDialog& dialog) { return dynamic_cast<DeskFormDialog&>(dialog); }
+
+} // namespace
+
+TEST_F(KitTest, dialog_saves_and_completes_with_the_save_steps_value) {
+    Form form;
+    int saves = 0;
+    answerNext([&](QDialog& d) {
+        auto& dialog = formOf(d);
+        EXPECT_EQ(dialog.saveButton()->text(), "Record");
+        EXPECT_EQ(dialog.windowTitle(), "Add expense");
+        type(form.amount->lineEdit(), "250.5");
+        dialog.saveButton()->click();
+    });
+    const auto result = deskDialog(
+        window.get(), form.body,
+        [&] {
+            ++saves;
+            return form.amount->number() * 2;
+        },
+        {.title = "Add expense", .saveLabel = "Record"});
+    ASSERT_TRUE(result);
+    EXPECT_DOUBLE_EQ(*result, 501);
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(KitTest, dialog_refusals_show_in_red_and_keep_the_dialog_open_with_the_typing) {
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"format error", [] { throw FormatError("Enter the amount."); }, "Enter the amount."},
+        {"refused request", [] { throw ApiException("The name is taken."); }, "The name is taken."},
+        {"unexpected", [] { throw std::runtime_error("disk I/O error"); }, "Could not save: disk I/O error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form form;
+        int tries = 0;
+        answerNext([&](QDialog& d) {
+            auto& dialog = formOf(d);
+            type(form.amount->lineEdit(), "12");
+            form.note->setText("paid in cash");
+            dialog.saveButton()->click();
+            EXPECT_TRUE(dialog.isVisible() || dialog.result() != QDialog::Accepted) << "still open";
+            DeskToast* shown = DeskToast::current(&dialog);
+            ASSERT_TRUE(shown);
+            EXPECT_TRUE(shown->isError());
+            EXPECT_EQ(shown->message(), c.shown);
+            EXPECT_EQ(form.amount->text(), "12");
+            EXPECT_EQ(form.note->text(), "paid in cash");
+            EXPECT_EQ(dialog.saveButton()->text(), "Save") << "back to idle";
+            EXPECT_TRUE(dialog.saveButton()->isEnabled());
+            EXPECT_TRUE(dialog.cancelButton()->isEnabled());
+            dialog.saveButton()->click(); // the second try succeeds
+        });
+        const auto result = deskDialog(window.get(), form.body, [&] {
+            if (++tries == 1) c.fail();
+            return form.amount->text();
+        });
+        EXPECT_EQ(result, std::optional<QString>("12"));
+        EXPECT_EQ(tries, 2);
+    }
+}
+
+TEST_F(KitTest, dialog_ctrl_enter_saves_once_from_any_field) {
+    Form form;
+    int saves = 0;
+    answerNext([&](QDialog& d) {
+        auto& dialog = formOf(d);
+        QWidget* note = form.note->editor();
+        EXPECT_TRUE(press(note, Qt::Key_Return, Qt::ControlModifier));
+        EXPECT_TRUE(press(note, Qt::Key_Return, Qt::ControlModifier)) << "taken, and nothing more happens";
+        EXPECT_TRUE(press(form.amount->lineEdit(), Qt::Key_Enter, Qt::ControlModifier));
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    });
+    const bool saved = deskDialog(window.get(), form.body, [&] { ++saves; });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(KitTest, dialog_while_saving_shows_saving_and_cannot_be_left_or_saved_again) {
+    Form form;
+    int saves = 0;
+    DeskFormDialog* seen = nullptr;
+    answerNext([&](QDialog& d) {
+        seen = &formOf(d);
+        seen->saveButton()->click();
+    });
+    const auto result = deskDialog(window.get(), form.body, [&] {
+        ++saves;
+        // What a person could do while the save runs (a nested event loop
+        // delivers it): a second Ctrl+Enter, Cancel, Escape, closing.
+        EXPECT_TRUE(seen->saving());
+        EXPECT_EQ(seen->saveButton()->text(), QString::fromUtf8("Saving\u2026"));
+        EXPECT_FALSE(seen->saveButton()->isEnabled());
+        EXPECT_FALSE(seen->cancelButton()->isEnabled());
+        press(form.amount->lineEdit(), Qt::Key_Return, Qt::ControlModifier);
+        seen->saveButton()->click();
+        seen->reject();
+        press(seen, Qt::Key_Escape);
+        EXPECT_FALSE(seen->close());
+        return 7;
+    });
+    EXPECT_EQ(result, std::optional<int>(7)) << "the save ran to its end and the dialog closed with its value";
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(KitTest, dialog_closed_without_saving_gives_none) {
+    for (const char* how : {"cancel", "escape"}) {
+        SCOPED_TRACE(how);
+        Form form;
+        bool ran = false;
+        answerNext([&](QDialog& d) {
+            auto& dialog = formOf(d);
+            if (std::string(how) == "cancel")
+                dialog.cancelButton()->click();
+            else
+                press(&dialog, Qt::Key_Escape);
+        });
+        const auto result = deskDialog(window.get(), form.body, [&] {
+            ran = true;
+            return 1;
+        });
+        EXPECT_FALSE(result);
+        EXPECT_FALSE(ran);
+    }
+}
+
+TEST_F(KitTest, dialog_layout_extra_actions_and_plain_title) {
+    Form form;
+    auto* extra = new QPushButton("Print");
+    answerNext([&](QDialog& d) {
+        auto& dialog = formOf(d);
+        EXPECT_EQ(extra->parentWidget(), &dialog);
+        EXPECT_EQ(dialog.body()->width(), 480);
+        auto* title = dialog.findChild<QLabel*>();
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->textFormat(), Qt::PlainText);
+        const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+        EXPECT_EQ(buttons.size(), 3);
+        dialog.cancelButton()->click();
+    });
+    deskDialog(window.get(), form.body, [] { return 0; }, {.title = "<i>Edit</i>", .width = 480, .extraActions = {extra}});
+}
+
+TEST_F(KitTest, confirm_is_true_only_for_the_confirm_button) {
+    struct Case {
+        const char* name;
+        std::function<void(QDialog&)> answer;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"confirm", [](QDialog& d) { d.findChild<QPushButton*>("confirm")->click(); }, true},
+        {"cancel", [](QDialog& d) { d.findChild<QPushButton*>("cancel")->click(); }, false},
+        {"escape", [](QDialog& d) { press(&d, Qt::Key_Escape); }, false},
+        {"left open", [](QDialog&) {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerNext(c.answer);
+        EXPECT_EQ(deskConfirm(window.get(), "Delete sale", "Delete S-00012?", "Delete"), c.expected);
+    }
+    answerNext([](QDialog& d) {
+        EXPECT_EQ(d.findChild<QPushButton*>("confirm")->property("kind").toString(), "danger");
+        EXPECT_EQ(d.findChild<QPushButton*>("confirm")->text(), "Delete");
+        auto labels = d.findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 2);
+        EXPECT_EQ(labels[1]->text(), "<b>S-1</b>");
+        EXPECT_EQ(labels[1]->textFormat(), Qt::PlainText);
+        EXPECT_EQ(labels[1]->width(), 440);
+    });
+    deskConfirm(window.get(), "Delete sale", "<b>S-1</b>", "Delete", true);
+}
+
+} // namespace tillora::test

@@ -1,0 +1,191 @@
+#include "desk/kit/date_range_button.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "kit_fixture.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace tillora::test {
+
+TEST(NumberFields, typing_and_pasting_keep_only_the_start_of_a_number) {
+    struct Case {
+        const char* before;
+        const char* typed; // inserted at the end
+        const char* after; // what the field then holds
+    };
+    const Case cases[] = {
+        {"", "12", "12"},           {"12", "a", "12"},        {"12", ",", "12"},      {"", "1,200", "1200"},
+        {"", "KSh 1,200.50", "1200.50"}, {"1.5", ".", "1.5"},  {"12", "-", "12"},      {"", "-", "-"},
+        {"-", "3", "-3"},           {"", ".5", ".5"},         {"", "1.2.3", ""},      {"", "\u0663", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " + " + c.typed);
+        QLineEdit edit;
+        edit.setValidator(new DeskNumberValidator(&edit));
+        edit.setText(QString::fromUtf8(c.before));
+        edit.end(false);
+        edit.insert(QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit.text(), QString::fromUtf8(c.after));
+    }
+}
+
+TEST(NumberFields, what_reads_as_a_number) {
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"12", 12},  {" 4 ", 4},  {"-3.5", -3.5},   {".5", 0.5},        {"2.", 2},          {"", std::nullopt},
+        {"-", std::nullopt},      {".", std::nullopt}, {"-.", std::nullopt}, {"1.2.3", std::nullopt},
+        {"abc", std::nullopt},    {"1e3", std::nullopt}, {"inf", std::nullopt}, {"1,200", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(deskNumber(QString::fromUtf8(c.text)), c.value);
+    }
+}
+
+TEST_F(KitTest, number_fields_refuse_text_that_is_not_a_number_instead_of_saving_0) {
+    DeskField* amount = field("Amount", {.number = true});
+    std::unique_ptr<DeskField> owner(amount);
+    EXPECT_EQ(amount->optionalNumber(), std::nullopt) << "empty";
+    try {
+        amount->number();
+        ADD_FAILURE() << "an empty amount was taken";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.message(), "Enter a number for Amount.");
+    }
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"-", "\"-\" is not a number. Enter a number for Amount."},
+        {".", "\".\" is not a number. Enter a number for Amount."},
+        {"abc", "Enter a number for Amount."}, // the letters never reach the field
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        amount->setText(c.text);
+        try {
+            amount->number();
+            ADD_FAILURE() << "taken as a number";
+        } catch (const FormatError& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+    amount->setText("");
+    type(amount->lineEdit(), "x-1.5.0");
+    EXPECT_EQ(amount->text(), "-1.50") << "the letter and the second point were refused";
+    EXPECT_DOUBLE_EQ(amount->number(), -1.5);
+}
+
+TEST_F(KitTest, field_options) {
+    QStringList changes;
+    std::unique_ptr<DeskField> note(field("Note", {.lines = 4, .onChanged = [&](const QString& t) { changes << t; }}));
+    ASSERT_TRUE(note->textEdit());
+    EXPECT_FALSE(note->lineEdit());
+    note->setText("two\nlines");
+    EXPECT_EQ(note->text(), "two\nlines");
+    EXPECT_EQ(changes.last(), "two\nlines");
+
+    std::unique_ptr<DeskField> pin(field("PIN", {.lines = 3, .obscure = true}));
+    ASSERT_TRUE(pin->lineEdit()) << "an obscured field has one line";
+    EXPECT_EQ(pin->lineEdit()->echoMode(), QLineEdit::Password);
+
+    std::unique_ptr<DeskField> dose(field("Dose", {.number = true, .suffix = "mg"}));
+    auto* unit = dose->findChild<QLabel*>("fieldSuffix");
+    ASSERT_TRUE(unit);
+    EXPECT_EQ(unit->text(), "mg");
+    EXPECT_GT(dose->lineEdit()->textMargins().right(), 0);
+
+    std::unique_ptr<DeskField> label(field("<b>Name</b>"));
+    EXPECT_EQ(label->findChild<QLabel*>("fieldLabel")->textFormat(), Qt::PlainText);
+}
+
+TEST_F(KitTest, field_row_shares_the_width_equally) {
+    DeskField* a = field("First");
+    DeskField* b = field("Second", {.lines = 3});
+    std::unique_ptr<QWidget> row(fieldRow({a, b}));
+    row->resize(612, 200);
+    row->show();
+    EXPECT_EQ(a->width(), b->width());
+    EXPECT_EQ(b->x() - (a->x() + a->width()), 12);
+    EXPECT_EQ(a->y(), b->y()) << "aligned at their tops";
+    EXPECT_EQ(row->layout()->contentsMargins().bottom(), 12);
+}
+
+TEST_F(KitTest, search_box_reports_every_change) {
+    QStringList seen;
+    DeskSearch search([&](const QString& t) { seen << t; }, "Search medicines");
+    type(&search, "amo");
+    EXPECT_EQ(seen, (QStringList{"a", "am", "amo"}));
+    EXPECT_EQ(search.width(), 320);
+    EXPECT_EQ(search.placeholderText(), "Search medicines");
+}
+
+TEST_F(KitTest, period_button_caption_menu_and_presets) {
+    setNow("2026-03-13 10:00:00");
+    std::vector<DateRange> changes;
+    DateRangeButton button(DateRange::preset("This month"), [&](const DateRange& r) { changes.push_back(r); });
+    EXPECT_EQ(button.text(), QString::fromUtf8("This month: 1 Mar \u2013 13 Mar 2026"));
+    EXPECT_EQ(button.toolTip(), "Choose period");
+    EXPECT_EQ(button.height(), 40);
+    EXPECT_EQ(DateRangeButton::caption({QDate(2026, 3, 4), QDate(2026, 3, 9), "Custom"}),
+              QString::fromUtf8("4 Mar \u2013 9 Mar 2026"));
+
+    QStringList entries;
+    for (QAction* a : button.periodMenu()->actions()) entries << a->text();
+    EXPECT_EQ(entries, (QStringList{"Today", "Yesterday", "Last 7 days", "This month", "Last month", "Last 30 days",
+                                    "This year", QString::fromUtf8("Custom range\u2026")}));
+    button.periodMenu()->actions()[4]->trigger();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].label, "Last month");
+    EXPECT_EQ(changes[0].from, QDate(2026, 2, 1));
+    EXPECT_EQ(changes[0].to, QDate(2026, 2, 28));
+    EXPECT_EQ(button.range().label, "This month") << "the screen keeps the range";
+    button.setRange(changes[0]);
+    EXPECT_EQ(button.text(), QString::fromUtf8("Last month: 1 Feb \u2013 28 Feb 2026"));
+}
+
+TEST_F(KitTest, period_button_custom_range_from_the_calendar) {
+    setNow("2026-03-13 10:00:00");
+    std::vector<DateRange> changes;
+    DateRangeButton button(DateRange::preset("Today"), [&](const DateRange& r) { changes.push_back(r); });
+
+    answerNext([](QDialog& d) {
+        auto& picker = dynamic_cast<RangeCalendar&>(d);
+        EXPECT_EQ(picker.calendar()->minimumDate(), QDate(2015, 1, 1));
+        EXPECT_EQ(picker.calendar()->maximumDate(), QDate(2026, 3, 13).addDays(366));
+        EXPECT_LE(picker.maximumWidth(), 420);
+        EXPECT_LE(picker.maximumHeight(), 620);
+        EXPECT_EQ(picker.from(), QDate(2026, 3, 13)) << "starts on the current range";
+        picker.pick(QDate(2026, 3, 9)); // the later day first: the range still runs forward
+        EXPECT_TRUE(picker.saveButton()->isEnabled()) << "one day is a period too";
+        EXPECT_EQ(picker.to(), QDate(2026, 3, 9));
+        picker.pick(QDate(2026, 3, 4));
+        picker.pick(QDate(2014, 12, 31)); // outside the calendar: ignored
+        picker.saveButton()->click();
+    });
+    button.choose(QString::fromUtf8("Custom range\u2026"));
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].from, QDate(2026, 3, 4));
+    EXPECT_EQ(changes[0].to, QDate(2026, 3, 9));
+    EXPECT_EQ(changes[0].label, "Custom");
+
+    answerNext([](QDialog& d) {
+        auto& picker = dynamic_cast<RangeCalendar&>(d);
+        picker.pick(QDate(2026, 1, 2));
+        picker.reject();
+    });
+    button.choose(QString::fromUtf8("Custom range\u2026"));
+    EXPECT_EQ(changes.size(), 1u) << "cancelling changes nothing";
+}
+
+} // namespace tillora::test

@@ -1,0 +1,254 @@
+#include "desk/kit/desk_grid.h"
+#include "kit_fixture.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTableView>
+
+namespace tillora::test {
+
+namespace {
+
+std::vector<DeskCol> medicineColumns() {
+    DeskCol plain;
+    plain.label = "Note";
+    plain.cell = [](const Json& row) { return DeskCell{qstr(asText(row.value("note", Json()))), {}, false}; };
+    return {DeskCol::text("Name", "name"), DeskCol::num("Price", "price"), DeskCol::num("Qty", "qty", {}, 1, false),
+            DeskCol::date("Expiry", "expiry"), plain};
+}
+
+Json row(int id, const std::string& name, const Json& price, const Json& qty = 1, const Json& expiry = Json()) {
+    return Json{{"id", id}, {"name", name}, {"price", price}, {"qty", qty}, {"expiry", expiry}, {"note", "x"}};
+}
+
+std::vector<std::string> names(const DeskGrid& grid) {
+    std::vector<std::string> out;
+    for (const Json& r : grid.shownRows()) out.push_back(asText(r.value("name", Json())));
+    return out;
+}
+
+} // namespace
+
+TEST_F(KitTest, grid_sorts_by_clicked_headers) {
+    DeskGrid grid(medicineColumns(), {row(1, "cherry", 10), row(2, "apple", 9), row(3, "Banana", "100")});
+    EXPECT_EQ(names(grid), (std::vector<std::string>{"cherry", "apple", "Banana"})) << "the caller's order first";
+
+    grid.clickHeader(1); // Price: by the number, not its text
+    EXPECT_EQ(names(grid), (std::vector<std::string>{"apple", "cherry", "Banana"}));
+    EXPECT_EQ(grid.headerText(1), QString::fromUtf8("Price \u2191"));
+    grid.clickHeader(1);
+    EXPECT_EQ(names(grid), (std::vector<std::string>{"Banana", "cherry", "apple"}));
+    EXPECT_EQ(grid.headerText(1), QString::fromUtf8("Price \u2193"));
+    EXPECT_FALSE(grid.ascending());
+
+    grid.clickHeader(0); // another column: ascending, without regard to case
+    EXPECT_EQ(grid.sortColumn(), 0);
+    EXPECT_TRUE(grid.ascending());
+    EXPECT_EQ(names(grid), (std::vector<std::string>{"apple", "Banana", "cherry"}));
+    EXPECT_EQ(grid.headerText(1), "Price");
+
+    grid.clickHeader(4); // no sort key: nothing happens
+    EXPECT_EQ(grid.sortColumn(), 0);
+    EXPECT_EQ(names(grid), (std::vector<std::string>{"apple", "Banana", "cherry"}));
+    EXPECT_EQ(grid.rows()[0]["name"], "cherry") << "the caller's rows are never changed";
+}
+
+TEST_F(KitTest, grid_header_clicks_come_from_the_header_view) {
+    DeskGrid grid(medicineColumns(), {row(1, "b", 2), row(2, "a", 1)});
+    grid.resize(800, 400);
+    grid.show();
+    QHeaderView* head = grid.view()->horizontalHeader();
+    click(head->viewport(), QPoint(head->sectionViewportPosition(0) + 20, head->height() / 2));
+    EXPECT_EQ(grid.sortColumn(), 0);
+    EXPECT_EQ(names(grid), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(head->model()->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("Name \u2191"));
+    EXPECT_EQ(head->model()->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                  Qt::AlignRight,
+              Qt::AlignRight)
+        << "number headers are right-aligned";
+}
+
+TEST_F(KitTest, grid_cells_of_the_three_column_kinds_and_their_missing_values) {
+    DeskGrid grid(medicineColumns(), {row(1, "Amoxil", 1234.5, 2.5, "2026-03-05 14:30:00"),
+                                      Json{{"id", 2}, {"price", "abc"}}});
+    EXPECT_EQ(grid.cellAt(0, 0).text, "Amoxil");
+    EXPECT_EQ(grid.cellAt(0, 1).text, "1,234.50");
+    EXPECT_EQ(grid.cellAt(0, 2).text, "2.5");
+    EXPECT_EQ(grid.cellAt(0, 3).text, "05 Mar 2026");
+    // Missing: an empty text, 0.00 for money, 0 for a quantity, an empty day.
+    EXPECT_EQ(grid.cellAt(1, 0).text, "");
+    EXPECT_EQ(grid.cellAt(1, 1).text, "0.00");
+    EXPECT_EQ(grid.cellAt(1, 2).text, "0");
+    EXPECT_EQ(grid.cellAt(1, 3).text, "");
+    grid.clickHeader(0);
+    EXPECT_EQ(grid.shownRow(0)["id"], 2) << "a missing text sorts first";
+
+    // Texts are drawn on one line.
+    DeskGrid lines({DeskCol::text("Note", "note")}, {Json{{"note", "two\nlines"}}});
+    EXPECT_EQ(lines.cellAt(0, 0).text, "two lines");
+}
+
+TEST_F(KitTest, grid_colour_column_and_export_only_columns) {
+    auto cols = medicineColumns();
+    cols[1] = DeskCol::num("Price", "price", QColor(Qt::red));
+    DeskCol hidden = DeskCol::text("Supplier", "supplier");
+    hidden.visible = false;
+    cols.insert(cols.begin() + 1, hidden);
+    DeskGrid grid(cols, {row(1, "a", 1)});
+    EXPECT_EQ(grid.visibleCount(), 5);
+    EXPECT_EQ(grid.view()->model()->columnCount(), 5);
+    EXPECT_EQ(grid.visibleColumn(1).label, "Price") << "the export-only column is neither drawn nor counted";
+    EXPECT_EQ(grid.cellAt(0, 1).color, QColor(Qt::red));
+}
+
+TEST_F(KitTest, grid_arrow_keys_move_the_selection_and_enter_opens) {
+    std::vector<Json> selected;
+    std::vector<Json> opened;
+    DeskGrid grid(medicineColumns(), {row(1, "a", 1), row(2, "b", 2), row(3, "c", 3)});
+    grid.setOnSelect([&](const Json& r) { selected.push_back(r["id"]); });
+    grid.setOnOpen([&](const Json& r) { opened.push_back(r["id"]); });
+    QWidget* view = grid.view();
+
+    EXPECT_FALSE(press(view, Qt::Key_Return)) << "Enter without a selection is passed on";
+    EXPECT_TRUE(opened.empty());
+
+    EXPECT_TRUE(press(view, Qt::Key_Up));
+    EXPECT_EQ(grid.selectedIndex(), 0) << "up from no selection selects the first row";
+    EXPECT_TRUE(press(view, Qt::Key_Down));
+    EXPECT_TRUE(press(view, Qt::Key_Down));
+    EXPECT_TRUE(press(view, Qt::Key_Down));
+    EXPECT_EQ(grid.selectedIndex(), 2) << "the ends do not wrap";
+    EXPECT_EQ(selected, (std::vector<Json>{1, 2, 3, 3})) << "the last row is reported again";
+
+    EXPECT_TRUE(press(view, Qt::Key_Return));
+    EXPECT_EQ(opened, (std::vector<Json>{3}));
+    EXPECT_FALSE(press(view, Qt::Key_Left)) << "other keys are left to the screen";
+    EXPECT_FALSE(press(view, Qt::Key_PageDown));
+
+    DeskGrid none(medicineColumns(), {});
+    EXPECT_TRUE(press(none.view(), Qt::Key_Down));
+    EXPECT_EQ(none.selectedIndex(), -1);
+}
+
+TEST_F(KitTest, grid_mouse_selects_focuses_and_opens) {
+    std::vector<Json> selected;
+    std::vector<Json> opened;
+    DeskGrid grid(medicineColumns(), {row(1, "a", 1), row(2, "b", 2), row(3, "c", 3)});
+    grid.setOnSelect([&](const Json& r) { selected.push_back(r["id"]); });
+    grid.resize(800, 400);
+    grid.show();
+    QTableView* view = grid.view();
+    const QPoint second = view->visualRect(view->model()->index(1, 0)).center();
+
+    click(view->viewport(), second);
+    EXPECT_EQ(grid.selectedIndex(), 1);
+    EXPECT_EQ(selected, (std::vector<Json>{2}));
+    click(view->viewport(), second, true);
+    EXPECT_TRUE(opened.empty()) << "no onOpen: a double-click opens nothing";
+    EXPECT_FALSE(grid.footerText().contains("open"));
+
+    grid.setOnOpen([&](const Json& r) { opened.push_back(r["id"]); });
+    click(view->viewport(), second, true);
+    EXPECT_EQ(opened, (std::vector<Json>{2}));
+    EXPECT_EQ(grid.footerText(), QString::fromUtf8("3 rows  \u00B7  double-click or Enter to open"));
+}
+
+TEST_F(KitTest, grid_selection_follows_its_record_through_sorts_and_reloads) {
+    DeskGrid grid(medicineColumns(), {row(1, "c", 3), row(2, "a", 1), row(3, "b", 2)});
+    press(grid.view(), Qt::Key_Down); // the first row: id 1
+    ASSERT_EQ(grid.selectedIndex(), 0);
+
+    grid.clickHeader(0); // a, b, c
+    EXPECT_EQ(grid.selectedIndex(), 2);
+    EXPECT_EQ(grid.shownRow(grid.selectedIndex())["id"], 1);
+
+    grid.setRows({row(4, "0 new", 0), row(2, "a", 1), row(1, "c", 3), row(3, "b", 2)});
+    EXPECT_EQ(grid.shownRow(grid.selectedIndex())["id"], 1) << "a reload keeps the same record";
+    EXPECT_EQ(grid.sortColumn(), 0) << "and the user's sort";
+
+    grid.setRows({row(2, "a", 1), row(3, "b", 2)});
+    EXPECT_EQ(grid.selectedIndex(), -1) << "the record has gone: nothing stands selected in its place";
+
+    // Rows without an id keep the selected place; a place past the end is harmless.
+    DeskGrid plain({DeskCol::text("Name", "name")}, {Json{{"name", "x"}}, Json{{"name", "y"}}, Json{{"name", "z"}}});
+    press(plain.view(), Qt::Key_Down);
+    press(plain.view(), Qt::Key_Down);
+    press(plain.view(), Qt::Key_Down);
+    plain.setRows({Json{{"name", "q"}}});
+    EXPECT_EQ(plain.selectedIndex(), 2);
+    EXPECT_FALSE(press(plain.view(), Qt::Key_Return));
+    press(plain.view(), Qt::Key_Down);
+    EXPECT_EQ(plain.selectedIndex(), 0) << "the next arrow clamps it into range";
+}
+
+TEST_F(KitTest, grid_row_backgrounds) {
+    DeskGrid grid(medicineColumns(), {row(1, "a", 1), row(2, "b", 2), row(3, "c", 3), row(4, "d", 4)});
+    grid.setRowColor([](const Json& r) -> std::optional<QColor> {
+        if (r["id"] == 3) return QColor(Qt::yellow);
+        return std::nullopt;
+    });
+    grid.setSelectedId(2);
+    press(grid.view(), Qt::Key_Down); // index 0 selected by key
+    const QColor selection = grid.rowBackground(0);
+    EXPECT_EQ(grid.rowBackground(1), selection) << "the screen's selected id and the key selection both show";
+    EXPECT_EQ(grid.rowBackground(2), QColor(Qt::yellow));
+    EXPECT_NE(grid.rowBackground(3), selection);
+    EXPECT_NE(grid.rowBackground(3), QColor(Qt::yellow));
+    grid.setSelectedId(Json());
+    EXPECT_NE(grid.rowBackground(1), selection);
+    EXPECT_EQ(grid.rowBackground(1), grid.rowBackground(3));
+    DeskGrid plain(medicineColumns(), {row(1, "a", 1), row(2, "b", 2)});
+    EXPECT_NE(plain.rowBackground(0), plain.rowBackground(1)) << "even and odd rows alternate";
+}
+
+TEST_F(KitTest, grid_footer_and_empty_text) {
+    struct Case {
+        size_t rows;
+        const char* footer;
+    };
+    for (const Case& c : {Case{0, "0 rows"}, Case{1, "1 rows"}, Case{1234, "1,234 rows"}}) {
+        std::vector<Json> rows;
+        for (size_t i = 0; i < c.rows; ++i) rows.push_back(row(static_cast<int>(i), "m", 1));
+        DeskGrid grid(medicineColumns(), rows);
+        grid.resize(700, 300);
+        grid.show();
+        EXPECT_EQ(grid.footerText(), c.footer);
+        EXPECT_EQ(grid.findChild<QLabel*>("deskGridFooter")->text(), c.footer);
+        EXPECT_EQ(grid.showsEmptyText(), c.rows == 0);
+    }
+    DeskGrid grid(medicineColumns(), {});
+    EXPECT_EQ(grid.emptyText(), "Nothing to show yet.");
+    grid.setEmptyText("<b>No sales</b> today");
+    auto* empty = grid.findChild<QLabel*>("deskGridEmpty");
+    EXPECT_EQ(empty->text(), "<b>No sales</b> today");
+    EXPECT_EQ(empty->textFormat(), Qt::PlainText);
+    EXPECT_EQ(grid.view()->horizontalHeader()->count(), 5) << "the header stays";
+}
+
+TEST_F(KitTest, grid_rows_scroll_into_view_and_a_new_key_starts_afresh) {
+    std::vector<Json> rows;
+    for (int i = 0; i < 100; ++i) rows.push_back(row(i, "m" + std::to_string(i), i));
+    DeskGrid grid(medicineColumns(), rows);
+    grid.resize(700, 38 + 30 + 36 * 5 + 4);
+    grid.show();
+    QScrollBar* bar = grid.view()->verticalScrollBar();
+    for (int i = 0; i < 10; ++i) press(grid.view(), Qt::Key_Down);
+    EXPECT_EQ(grid.selectedIndex(), 9);
+    const int visible = grid.view()->viewport()->height();
+    EXPECT_EQ(bar->value(), 10 * 36 - visible) << "the row is the last line";
+    for (int i = 0; i < 9; ++i) press(grid.view(), Qt::Key_Up);
+    EXPECT_EQ(bar->value(), 0) << "the row is the first line";
+
+    grid.clickHeader(1);
+    grid.clickHeader(1);
+    grid.setRows(rows);
+    EXPECT_EQ(grid.sortColumn(), 1);
+    grid.setKey("report: stock");
+    EXPECT_EQ(grid.sortColumn(), -1);
+    EXPECT_TRUE(grid.ascending());
+    EXPECT_EQ(grid.selectedIndex(), -1);
+    EXPECT_EQ(grid.view()->verticalHeader()->defaultSectionSize(), 36);
+}
+
+} // namespace tillora::test

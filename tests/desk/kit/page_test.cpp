@@ -1,0 +1,94 @@
+#include "desk/kit/desk_icons.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_page.h"
+#include "kit_fixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace tillora::test {
+
+TEST_F(KitTest, page_shows_title_subtitle_actions_and_body) {
+    auto* body = new QWidget();
+    auto* action = new QPushButton("New sale");
+    DeskPage page("Sales", body, "<i>Today</i>", {action});
+    page.resize(1000, 600);
+    page.show();
+    auto* title = page.findChild<QLabel*>("pageTitle");
+    auto* subtitle = page.findChild<QLabel*>("pageSubtitle");
+    ASSERT_TRUE(title && subtitle);
+    EXPECT_EQ(title->text(), "Sales");
+    EXPECT_EQ(subtitle->text(), "<i>Today</i>");
+    EXPECT_EQ(subtitle->textFormat(), Qt::PlainText);
+    EXPECT_DOUBLE_EQ(title->font().pointSizeF(), deskTitle(21).font.pointSizeF());
+    EXPECT_EQ(body->parentWidget(), &page);
+    EXPECT_EQ(action->parentWidget(), &page);
+    EXPECT_GT(action->x(), title->x()) << "actions at the right end of the title row";
+    EXPECT_EQ(body->x(), 22);
+    EXPECT_EQ(page.height() - (body->y() + body->height()), 18);
+    EXPECT_EQ(title->y(), 18);
+    EXPECT_EQ(body->y(), subtitle->geometry().bottom() + 1 + 14) << "the body 14 below the title row";
+
+    DeskPage bare("Stock", new QWidget());
+    EXPECT_FALSE(bare.findChild<QLabel*>("pageSubtitle"));
+}
+
+TEST_F(KitTest, panel_header_and_height) {
+    auto* content = new QLabel("content");
+    auto* trailing = new QPushButton("All");
+    DeskPanel panel(content, "Low stock", trailing);
+    EXPECT_EQ(panel.findChild<QLabel*>("panelTitle")->text(), "Low stock");
+    EXPECT_EQ(trailing->parentWidget(), &panel);
+    EXPECT_EQ(panel.sizePolicy().verticalPolicy(), QSizePolicy::Maximum);
+    DeskPanel tall(new QLabel("x"), {}, nullptr, QMargins(14, 14, 14, 14), true);
+    EXPECT_FALSE(tall.findChild<QLabel*>("panelTitle"));
+    EXPECT_EQ(tall.sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+}
+
+TEST_F(KitTest, kpi_reacts_to_clicks_only_with_an_action) {
+    int taps = 0;
+    Kpi tappable("Sales today", "KSh 12,400.00", deskIcon(DeskIcon::money, Qt::white), QColor("#12B5A6"),
+                 "14 receipts", [&] { ++taps; });
+    tappable.resize(260, 90);
+    tappable.show();
+    click(&tappable, QPoint(100, 40));
+    EXPECT_EQ(taps, 1);
+    EXPECT_TRUE(tappable.tappable());
+    EXPECT_EQ(tappable.findChild<ElidedLabel*>("kpiLabel")->text(), "Sales today");
+    EXPECT_EQ(tappable.findChild<ElidedLabel*>("kpiSub")->text(), "14 receipts");
+
+    Kpi inert("Stock value", "KSh 1,234,567,890.00", deskIcon(DeskIcon::box, Qt::white), QColor("#0B5CAB"));
+    inert.resize(200, 90);
+    inert.show();
+    click(&inert, QPoint(100, 40));
+    EXPECT_FALSE(inert.tappable());
+    EXPECT_FALSE(inert.findChild<ElidedLabel*>("kpiSub"));
+    // A long value shrinks to its width instead of wrapping.
+    EXPECT_LT(inert.valueLabel()->shownPointSize(), deskTitle(19).font.pointSizeF());
+}
+
+TEST_F(KitTest, labels_cut_long_text_with_an_ellipsis) {
+    ElidedLabel one("Amoxicillin 500mg capsules, box of 100", 1);
+    one.resize(80, 20);
+    EXPECT_TRUE(one.shownText().endsWith(QString::fromUtf8("\u2026")));
+    EXPECT_FALSE(one.shownText().contains('\n'));
+    ElidedLabel two("Amoxicillin 500mg capsules, box of 100, for the chest clinic", 2);
+    two.resize(120, 60);
+    const QStringList lines = two.shownText().split('\n');
+    EXPECT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].endsWith(QString::fromUtf8("\u2026")));
+    ElidedLabel fits("Short", 2);
+    fits.resize(200, 40);
+    EXPECT_EQ(fits.shownText(), "Short");
+}
+
+TEST_F(KitTest, pill_shows_its_text_plainly) {
+    std::unique_ptr<QLabel> label(pill("<b>Paid</b>", QColor("#12B5A6")));
+    EXPECT_EQ(label->text(), "<b>Paid</b>");
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->font().weight(), QFont::Bold);
+    EXPECT_DOUBLE_EQ(label->font().pointSizeF(), 11.5 * 0.75);
+    EXPECT_TRUE(label->styleSheet().contains("rgba(18, 181, 166, 33)")) << "13 % of the colour behind";
+}
+
+} // namespace tillora::test

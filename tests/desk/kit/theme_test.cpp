@@ -1,0 +1,133 @@
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_splash.h"
+#include "desk/kit/desk_theme.h"
+#include "kit_fixture.h"
+#include "store/assets.h"
+
+#include <QFontInfo>
+#include <QPointer>
+#include <QVariantAnimation>
+
+namespace tillora::test {
+
+namespace {
+
+struct ThemeCase {
+    bool dark;
+    const char* page;
+    const char* accent;
+    const char* ink;
+    const char* surface;
+};
+
+} // namespace
+
+TEST_F(KitTest, theme_follows_the_dark_flag) {
+    const ThemeCase cases[] = {
+        {true, "#0b1220", "#3b8beb", "#e6edf7", "#121c2e"},
+        {false, "#f4f7fb", "#0b5cab", "#14213d", "#ffffff"},
+    };
+    for (const ThemeCase& c : cases) {
+        SCOPED_TRACE(c.dark ? "dark" : "light");
+        DeskState::instance().setDark(c.dark);
+        const DeskTheme theme = deskTheme();
+        EXPECT_EQ(theme.dark, c.dark);
+        EXPECT_EQ(theme.palette.color(QPalette::Window).name(), c.page);
+        EXPECT_EQ(theme.palette.color(QPalette::Highlight).name(), c.accent);
+        EXPECT_EQ(theme.palette.color(QPalette::WindowText).name(), c.ink);
+        EXPECT_EQ(theme.colors.surface.name(), c.surface);
+        // The brightness of the palette: a dark page under light text, or the other way round.
+        EXPECT_EQ(theme.palette.color(QPalette::Window).lightness() < 128, c.dark);
+        EXPECT_TRUE(theme.styleSheet.contains(css(theme.colors.accent)));
+        EXPECT_FALSE(theme.styleSheet.contains(QLatin1Char('@'))) << "every colour name is filled in";
+        EXPECT_EQ(deskTitle(17).color.name(), c.ink);
+        EXPECT_EQ(deskMuted().color, theme.colors.muted);
+        EXPECT_EQ(kDeskSidebarHover(), theme.colors.sidebarHover);
+    }
+    DeskState::instance().setDark(true);
+}
+
+TEST_F(KitTest, titles_use_poppins_semibold_and_other_text_the_default_family) {
+    ASSERT_TRUE(loadDeskFonts()) << "Poppins is installed by scripts/setup.sh";
+    const QFontInfo title(deskTitle(17).font);
+    EXPECT_EQ(title.family(), "Poppins SemiBold");
+    EXPECT_EQ(title.weight(), 600);
+    EXPECT_DOUBLE_EQ(deskTitle(17).font.pointSizeF(), deskPt(17));
+    EXPECT_EQ(QFontInfo(poppins(800, 40)).family(), "Poppins ExtraBold");
+    EXPECT_EQ(QFontInfo(poppins(400, 16)).family(), "Poppins");
+    // A weight between the loaded ones takes the one below.
+    EXPECT_EQ(QFontInfo(poppins(650, 16)).family(), "Poppins SemiBold");
+    EXPECT_DOUBLE_EQ(deskMuted().font.pointSizeF(), deskPt(12.5));
+    EXPECT_FALSE(QFontInfo(deskMuted().font).family().startsWith("Poppins"));
+}
+
+TEST_F(KitTest, the_pdf_font_is_loaded_from_the_assets_on_every_call) {
+    const QFont font = loadOfflinePdfFont();
+    EXPECT_EQ(QFontInfo(font).family(), "Poppins");
+    EXPECT_EQ(QFontInfo(loadOfflinePdfFont()).family(), "Poppins");
+    // Without the asset there is no fallback: the caller's print fails.
+    Assets::setRoot(root());
+    EXPECT_THROW(loadOfflinePdfFont(), UserError);
+}
+
+TEST(Splash, the_loading_bar_grows_from_a_quarter_and_the_highlight_crosses_it) {
+    EXPECT_DOUBLE_EQ(DeskSplash::fillAt(0), 0.25);
+    EXPECT_DOUBLE_EQ(DeskSplash::fillAt(1), 1.0);
+    EXPECT_NEAR(DeskSplash::fillAt(0.5), 0.625, 1e-9); // the ease-in-out is symmetric
+    EXPECT_LT(DeskSplash::fillAt(0.1), 0.25 + 0.75 * 0.1) << "eases in";
+
+    const auto start = TilloraLoadingBar::geometry(DeskSplash::fillAt(0), 0, 520);
+    EXPECT_DOUBLE_EQ(start.bar.width(), 0.25 * start.inner.width());
+    EXPECT_LE(start.band.right(), start.bar.left()) << "the highlight waits beyond the left";
+    const auto end = TilloraLoadingBar::geometry(DeskSplash::fillAt(1), 1, 520);
+    EXPECT_DOUBLE_EQ(end.bar.width(), end.inner.width());
+    EXPECT_GE(end.band.left(), end.bar.right()) << "and leaves beyond the right";
+    EXPECT_DOUBLE_EQ(end.glowOpacity, 0.28);
+    EXPECT_DOUBLE_EQ(start.box.height(), 64);
+    EXPECT_DOUBLE_EQ(start.inner.left(), 5);
+}
+
+TEST(Splash, an_empty_bar_draws_no_bar_and_no_glow_and_a_full_one_stays_in_its_box) {
+    const auto empty = TilloraLoadingBar::geometry(0, 0.5, 520);
+    EXPECT_TRUE(empty.bar.isEmpty());
+    EXPECT_DOUBLE_EQ(empty.glowOpacity, 0);
+    for (const double fill : {1.5, 40.0, std::numeric_limits<double>::infinity()}) {
+        const auto g = TilloraLoadingBar::geometry(fill, 0.5, 520);
+        EXPECT_LE(g.bar.right(), g.inner.right());
+    }
+    EXPECT_TRUE(TilloraLoadingBar::geometry(-1, 0, 520).bar.isEmpty());
+    EXPECT_TRUE(TilloraLoadingBar::geometry(std::nan(""), 0, 520).bar.isEmpty());
+}
+
+TEST(Splash, the_mark_badge_sits_inside_the_top_right_corner) {
+    const QRectF badge = TilloraMark::badgeRect(110);
+    EXPECT_NEAR(badge.width(), 33, 1e-9);
+    EXPECT_NEAR(badge.height(), 33, 1e-9);
+    EXPECT_NEAR(badge.top(), 13.2, 1e-9);
+    EXPECT_NEAR(110 - badge.right(), 13.2, 1e-9);
+    TilloraMark mark(110);
+    EXPECT_EQ(mark.markSize(), 110);
+    EXPECT_EQ(mark.width(), 110);
+}
+
+TEST(Splash, the_animation_repeats_every_1600_ms_while_the_splash_lives) {
+    QPointer<QVariantAnimation> cycle;
+    {
+        DeskSplash splash;
+        cycle = splash.animation();
+        ASSERT_TRUE(cycle);
+        EXPECT_EQ(cycle->duration(), 1600);
+        EXPECT_EQ(cycle->loopCount(), -1);
+        EXPECT_EQ(cycle->state(), QAbstractAnimation::Running);
+        cycle->setCurrentTime(0);
+        EXPECT_DOUBLE_EQ(splash.loadingBar()->fill(), 0.25);
+        cycle->setCurrentTime(800);
+        EXPECT_NEAR(splash.loadingBar()->fill(), 0.625, 1e-6);
+        EXPECT_NEAR(splash.loadingBar()->shimmer(), 0.5, 1e-6);
+        cycle->setCurrentTime(1600 + 400); // the second round starts again from a quarter
+        EXPECT_LT(splash.loadingBar()->fill(), 0.5);
+    }
+    EXPECT_TRUE(cycle.isNull()) << "the animation goes with the splash";
+}
+
+} // namespace tillora::test

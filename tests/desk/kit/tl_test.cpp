@@ -1,0 +1,136 @@
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/tl_prompts.h"
+#include "desk/kit/tl_ui.h"
+#include "desk/swahili.h"
+#include "kit_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QLayout>
+#include <QTabBar>
+#include <QToolButton>
+
+namespace tillora::test {
+
+TEST(TlNumbers, prompt_text_and_reading) {
+    EXPECT_EQ(tlNumberText(2), "2");
+    EXPECT_EQ(tlNumberText(2.5), "2.5");
+    EXPECT_EQ(tlNumberText(-0.125), "-0.125");
+    EXPECT_EQ(tlNumberText(std::nullopt), "");
+    EXPECT_EQ(tlReadNumber(" 4 "), 4);
+    EXPECT_EQ(tlReadNumber("12.5"), 12.5);
+    for (const char* text : {"abc", "", "inf", "nan", "1,200"}) EXPECT_EQ(tlReadNumber(text), std::nullopt) << text;
+}
+
+TEST_F(KitTest, ask_number_returns_the_number_or_none) {
+    struct Case {
+        const char* name;
+        std::optional<double> initial;
+        const char* shown;
+        std::function<void(QDialog&, QLineEdit*)> answer;
+        std::optional<double> result;
+    };
+    const auto typeAndSave = [](const char* text) {
+        return [text](QDialog& d, QLineEdit* input) {
+            input->setText(text);
+            d.findChild<QPushButton*>("confirm")->click();
+        };
+    };
+    const Case cases[] = {
+        {"whole initial", 2, "2", typeAndSave(" 4 "), 4},
+        {"decimal initial", 2.5, "2.5", typeAndSave("abc"), std::nullopt},
+        {"no initial", std::nullopt, "",
+         [](QDialog&, QLineEdit* input) {
+             input->setText("7.25");
+             press(input, Qt::Key_Return); // Enter saves
+         },
+         7.25},
+        {"cancel", 3, "3", [](QDialog& d, QLineEdit*) { d.findChild<QPushButton*>("cancel")->click(); }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerNext([&](QDialog& d) {
+            auto* input = d.findChild<QLineEdit*>("number");
+            ASSERT_TRUE(input);
+            EXPECT_EQ(input->text(), c.shown);
+            EXPECT_EQ(input->placeholderText(), "Doses per day");
+            EXPECT_EQ(d.findChild<QPushButton*>("confirm")->text(), "Save");
+            c.answer(d, input);
+        });
+        EXPECT_EQ(tlAskNumber(window.get(), "Dose", "Doses per day", c.initial), c.result);
+    }
+}
+
+TEST_F(KitTest, tl_confirm_and_captions_in_swahili) {
+    state().setLocale("sw");
+    answerNext([](QDialog& d) {
+        EXPECT_EQ(d.findChild<QLabel*>("promptTitle")->text(), "Kikokotoo cha Dozi");
+        EXPECT_EQ(d.findChild<QLabel*>("message")->text(), "Dose Calculator") << "messages are not translated";
+        EXPECT_EQ(d.findChild<QPushButton*>("cancel")->text(), tlTrFor("sw", "Cancel"));
+        d.findChild<QPushButton*>("confirm")->click();
+    });
+    EXPECT_TRUE(tlConfirm(window.get(), "Dose Calculator", "Dose Calculator", "Save"));
+    answerNext([](QDialog& d) { d.findChild<QPushButton*>("cancel")->click(); });
+    EXPECT_FALSE(tlConfirm(window.get(), "Delete", "Delete this refill?", "Delete"));
+
+    TlPage page("Stock Runway", new QWidget());
+    EXPECT_EQ(page.titleLabel()->text(), "Muda wa Bidhaa");
+    TlEmpty empty(DeskIcon::inbox, "Stock Runway", "<b>hint</b>");
+    EXPECT_EQ(empty.findChild<QLabel*>("tlEmptyTitle")->text(), "Muda wa Bidhaa");
+    EXPECT_EQ(empty.findChild<QLabel*>("tlEmptyHint")->textFormat(), Qt::PlainText);
+    state().setLocale("en");
+    TlPage english("Stock Runway", new QWidget());
+    EXPECT_EQ(english.titleLabel()->text(), "Stock Runway");
+}
+
+TEST_F(KitTest, tl_frames) {
+    auto* tabs = new QTabBar();
+    tabs->addTab("Stock");
+    tabs->addTab("Money");
+    auto* fab = new QPushButton("+");
+    auto* body = new QWidget();
+    TlPage page("Owner", body, {new QPushButton("Refresh")}, fab, tabs);
+    page.resize(1600, 900);
+    page.show();
+    EXPECT_EQ(page.titleLabel()->parentWidget()->height(), 50);
+    EXPECT_LE(body->width(), 1180);
+    EXPECT_NEAR(body->x() + body->width() / 2, 800, 2) << "centred";
+    EXPECT_GT(fab->x(), 1400);
+    EXPECT_GT(fab->y(), 700);
+    EXPECT_EQ(tabs->objectName(), "tlTabs");
+    int backs = 0;
+    auto* back = page.findChild<QToolButton*>();
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->isHidden());
+    page.setOnBack([&] { ++backs; });
+    EXPECT_FALSE(back->isHidden());
+    back->click();
+    EXPECT_EQ(backs, 1);
+
+    int presses = 0;
+    TlButton save("Save", [&] { ++presses; });
+    save.click();
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(save.height(), 50);
+    TlButton disabled("Save", {});
+    EXPECT_FALSE(disabled.isEnabled());
+
+    int taps = 0;
+    TlCard card(new QLabel("Refill due"), [&] { ++taps; });
+    card.resize(300, 80);
+    card.show();
+    click(card.card(), QPoint(20, 20));
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(card.layout()->contentsMargins(), QMargins(0, 0, 0, 10));
+
+    TlStat stat("Days of stock left", "1,234,567 days", QColor("#E5484D"), DeskIcon::chart);
+    EXPECT_EQ(stat.captionLabel()->text(), "Days of stock left");
+    EXPECT_TRUE(stat.styleSheet().contains("rgba(229, 72, 77, 23)")) << "9 % of the colour";
+
+    std::unique_ptr<QLabel> badge(tlBadge("<i>Due</i>", QColor("#FFB020")));
+    EXPECT_EQ(badge->text(), "<i>Due</i>");
+    EXPECT_EQ(badge->textFormat(), Qt::PlainText);
+}
+
+} // namespace tillora::test
