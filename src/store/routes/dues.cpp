@@ -3,6 +3,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/offline_api.h"
+#include "store/routes/document_helpers.h"
 
 #include <cmath>
 
@@ -13,8 +14,6 @@ namespace {
 // A stored amount as the refusals quote it: a real number with at least one
 // decimal place (500 reads "500.0").
 QString plain(double v) { return qstr(Json(v).dump()); }
-
-int64_t cents(double v) { return std::llround(v * 100.0); }
 
 void attachDue(OfflineApi& api, Json& row) {
     const auto user = api.x().queryOne("SELECT id, name FROM users WHERE id=?", {row.value("user_id", Json())});
@@ -76,7 +75,7 @@ Json OfflineApi::dues(Req& req) {
     const std::string table = supplier ? "purchases" : "sales";
     if (!invoice) {
         const double opening = num(party.value("opening_balance", Json()));
-        if (cents(pay) > cents(opening))
+        if (docs::cents(pay) > docs::cents(opening))
             throw ApiError(400, QStringLiteral("You can pay only %1, without selecting an invoice.").arg(plain(opening)));
         row["totalDue"] = num(party.value("due", Json()));
     } else {
@@ -84,7 +83,7 @@ Json OfflineApi::dues(Req& req) {
                            {*invoice, party["id"], b});
         if (!doc) throw ApiError(404, QStringLiteral("Invoice Not Found."));
         const double docDue = num((*doc)["dueAmount"]);
-        if (cents(pay) > cents(docDue))
+        if (docs::cents(pay) > docs::cents(docDue))
             throw ApiError(400, QStringLiteral("Invoice due is %1. You can not pay more then the invoice due amount.")
                                     .arg(plain(docDue)));
         row["totalDue"] = docDue;
@@ -110,7 +109,7 @@ Json OfflineApi::collectInvoiceDue(Req& req) {
     if (!sale) throw ApiError(404, QStringLiteral("Invoice Not Found."));
     const double due = num((*sale)["dueAmount"]);
     const double pay = amountPaid(req);
-    if (cents(pay) > cents(due))
+    if (docs::cents(pay) > docs::cents(due))
         throw ApiError(400, QStringLiteral("Invoice due is %1. You cannot pay more than the invoice due amount.").arg(plain(due)));
     const int64_t id = ins("due_collects", Json{{"user_id", req.userId},
                                                 {"business_id", b},

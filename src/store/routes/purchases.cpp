@@ -2,6 +2,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/offline_api.h"
+#include "store/routes/document_helpers.h"
 
 #include <QRegularExpression>
 
@@ -12,8 +13,6 @@ namespace tillora {
 
 namespace {
 
-constexpr double kQtyEpsilon = 1e-9;
-
 const std::vector<std::string> kBatchFields = {"mfg_date",          "expire_date",       "profit_percent",
                                                "sales_price",       "dealer_price",      "purchase_with_tax",
                                                "purchase_without_tax", "wholesale_price"};
@@ -22,21 +21,10 @@ const std::vector<std::string> kBatchFields = {"mfg_date",          "expire_date
 const std::set<std::string> kPurchaseKeysKept = {"id",           "business_id", "user_id",  "invoiceNumber",
                                                  "purchase_data", "created_at", "updated_at"};
 
-QString qtyText(double v) { return QString::number(roundTo(v, 2), 'g', 15); }
-
 Json purchaseOfBusiness(OfflineApi& api, int64_t id, int64_t businessId) {
     auto row = api.x().queryOne("SELECT * FROM purchases WHERE id=? AND business_id=?", {id, businessId});
     if (!row) throw ApiError(404, QStringLiteral("Record not found."));
     return *row;
-}
-
-// The batch a purchase line went into: the row it was written to, else (that
-// row is gone) the product's batch of that number or its first.
-std::optional<Json> batchOfLine(OfflineApi& api, const Json& line) {
-    auto row = api.x().queryOne("SELECT * FROM stocks WHERE id=? AND product_id=?",
-                                {line.value("stock_id", Json()), line.value("product_id", Json())});
-    if (row) return row;
-    return api.stockFor(line.value("product_id", Json()), line.value("batch_no", Json()), true);
 }
 
 std::string nameOf(OfflineApi& api, const Json& productId) {
@@ -100,9 +88,7 @@ Json OfflineApi::purchases(Req& req) {
         if (lines.empty()) throw ApiError(422, QStringLiteral("Add at least one medicine to the purchase."));
         const auto date = req.s("purchaseDate");
         if (!date) throw ApiError(422, QStringLiteral("The purchase date is required."));
-        static const QRegularExpression stampForm(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
-        const auto normalised = normDate(Json(*date));
-        if (!normalised || !stampForm.match(qstr(*normalised)).hasMatch())
+        if (!docs::readableDate(*date))
             throw ApiError(422, QStringLiteral("The purchase date is not a valid date."));
         bool ok = false;
         const qlonglong supplierId = QString::fromStdString(req.s("party_id").value_or("")).trimmed().toLongLong(&ok);
@@ -127,7 +113,7 @@ Json OfflineApi::purchases(Req& req) {
                 // Stock already sold from what this purchase brought in can't be taken back out.
                 const auto batch = x().queryOne("SELECT id, productStock FROM stocks WHERE id=?", {line["stock_id"]});
                 const double qty = num(line["quantities"]);
-                if (!batch || num((*batch)["productStock"]) + kQtyEpsilon < qty)
+                if (!batch || num((*batch)["productStock"]) + docs::kQtyEpsilon < qty)
                     throw ApiError(406, QStringLiteral("Some of this purchase has already been sold, so it cannot be changed."));
                 x().run("UPDATE stocks SET productStock=productStock-? WHERE id=?", {qty, line["stock_id"]});
             }
@@ -209,7 +195,7 @@ Json OfflineApi::purchases(Req& req) {
     for (const Json& line : x().query("SELECT * FROM purchase_details WHERE purchase_id=?", {id})) {
         const auto batch = x().queryOne("SELECT productStock FROM stocks WHERE id=?", {line["stock_id"]});
         const double qty = num(line["quantities"]);
-        if (!batch || num((*batch)["productStock"]) + kQtyEpsilon < qty)
+        if (!batch || num((*batch)["productStock"]) + docs::kQtyEpsilon < qty)
             throw ApiError(406, QStringLiteral("Some of this purchase has already been sold, so it cannot be deleted."));
         x().run("UPDATE stocks SET productStock=productStock-? WHERE id=?", {qty, line["stock_id"]});
     }
@@ -258,9 +244,9 @@ Json OfflineApi::purchaseReturn(Req& req) {
         if (!line) throw ApiError(404, QStringLiteral("Record not found."));
         const double q = num(qtys[i]);
         if (q < 0) throw ApiError(422, QStringLiteral("A returned quantity can't be negative."));
-        if (q > num((*line)["quantities"]) + kQtyEpsilon)
+        if (q > num((*line)["quantities"]) + docs::kQtyEpsilon)
             throw ApiError(422, QStringLiteral("%1: only %2 can still be returned.")
-                                    .arg(qstr(nameOf(*this, (*line)["product_id"])), qtyText(num((*line)["quantities"]))));
+                                    .arg(qstr(nameOf(*this, (*line)["product_id"])), docs::qtyText(num((*line)["quantities"]))));
         lines.push_back(std::move(*line));
     }
 
@@ -286,9 +272,9 @@ Json OfflineApi::purchaseReturn(Req& req) {
     for (size_t i = 0; i < lines.size(); ++i) {
         const Json& line = lines[i];
         const double q = num(qtys[i]);
-        const auto batch = batchOfLine(*this, line);
+        const auto batch = docs::batchOfLine(*this, line);
         if (!batch) throw ApiError(404, QStringLiteral("Batch not found."), "error");
-        if (num((*batch)["productStock"]) + kQtyEpsilon < q)
+        if (num((*batch)["productStock"]) + docs::kQtyEpsilon < q)
             throw ApiError(406, QStringLiteral("Not enough stock left to return that quantity."));
         x().run("UPDATE stocks SET productStock=productStock-? WHERE id=?", {q, (*batch)["id"]});
         upd("purchase_details", asInt(line["id"]), Json{{"quantities", num(line["quantities"]) - q}});

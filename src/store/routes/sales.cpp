@@ -4,6 +4,7 @@
 #include "store/helpers.h"
 #include "store/offline_api.h"
 #include "store/pharmacy_logic.h"
+#include "store/routes/document_helpers.h"
 
 #include <QRegularExpression>
 
@@ -15,13 +16,6 @@ namespace tillora {
 namespace {
 
 QString money2(double v) { return QString::number(roundTo(v), 'f', 2); }
-
-// Stock is counted in units that may be fractions; a hair of floating-point
-// noise must not turn "exactly enough" into "short".
-constexpr double kQtyEpsilon = 1e-9;
-
-// Amounts compared to the cent.
-int64_t cents(double v) { return std::llround(v * 100.0); }
 
 // The customer named by a body: a whole number, else none.
 Json partyOf(const Req& req) {
@@ -163,15 +157,6 @@ Json OfflineApi::saleFull(int64_t id) {
 
 namespace {
 
-// The batch a sold line took its stock from: the row it was written with,
-// else (that row is gone) the product's batch of that number or its first.
-std::optional<Json> batchOfLine(OfflineApi& api, const Json& line) {
-    auto row = api.x().queryOne("SELECT * FROM stocks WHERE id=? AND product_id=?",
-                                {line.value("stock_id", Json()), line.value("product_id", Json())});
-    if (row) return row;
-    return api.stockFor(line.value("product_id", Json()), line.value("batch_no", Json()), true);
-}
-
 Json saleOfBusiness(OfflineApi& api, int64_t id, int64_t businessId) {
     auto sale = api.x().queryOne("SELECT * FROM sales WHERE id=? AND business_id=?", {id, businessId});
     if (!sale) throw ApiError(404, QStringLiteral("Record not found."));
@@ -213,10 +198,7 @@ Json OfflineApi::saleSave(Req& req, const std::optional<Json>& old) {
     if (lines.empty()) throw ApiError(422, QStringLiteral("Add at least one medicine to the sale."));
     const auto saleDate = req.s("saleDate");
     if (!saleDate) throw ApiError(422, QStringLiteral("The sale date is required."));
-    // A date the store cannot read would fall out of every report and day end.
-    static const QRegularExpression stampForm(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
-    const auto normalised = normDate(Json(*saleDate));
-    if (!normalised || !stampForm.match(qstr(*normalised)).hasMatch())
+    if (!docs::readableDate(*saleDate))
         throw ApiError(422, QStringLiteral("The sale date is not a valid date."));
 
     const Json party = partyOf(req);
@@ -239,7 +221,7 @@ Json OfflineApi::saleSave(Req& req, const std::optional<Json>& old) {
         if (count("SELECT COUNT(*) FROM sale_returns WHERE sale_id=?", {oldId}) > 0)
             throw ApiError(406, QStringLiteral("This sale has returns and cannot be changed."));
         for (const Json& line : x().query("SELECT * FROM sale_details WHERE sale_id=?", {oldId}))
-            if (auto batch = batchOfLine(*this, line))
+            if (auto batch = docs::batchOfLine(*this, line))
                 x().run("UPDATE stocks SET productStock=productStock+? WHERE id=?",
                         {num(line["quantities"]), (*batch)["id"]});
         x().run("DELETE FROM sale_details WHERE sale_id=?", {oldId});
@@ -254,7 +236,7 @@ Json OfflineApi::saleSave(Req& req, const std::optional<Json>& old) {
         const Json c = *x().queryOne("SELECT name, due, credit_limit FROM parties WHERE id=?", {party});
         const double limit = num(c["credit_limit"]);
         const double owed = num(c["due"]);
-        if (limit > 0 && cents(owed) > cents(limit))
+        if (limit > 0 && docs::cents(owed) > docs::cents(limit))
             throw ApiError(406, QStringLiteral("%1 would owe %2, above the credit limit of %3. Take more payment or "
                                                "raise the limit in Credit Control.")
                                     .arg(QString::fromStdString(asText(c["name"])), money2(owed), money2(limit)));
@@ -291,7 +273,7 @@ Json OfflineApi::saleSave(Req& req, const std::optional<Json>& old) {
         const double qty = num(line.value("quantities", Json()));
         const auto batch = stockFor(product, batchText, true);
         const double inStock = batch ? num((*batch)["productStock"]) : 0.0;
-        if (!batch || inStock + kQtyEpsilon < qty)
+        if (!batch || inStock + docs::kQtyEpsilon < qty)
             throw ApiError(406, QString::fromStdString(productName(*this, product) + ": only ") +
                                     QString::number(roundTo(inStock, 0), 'f', 0) + QStringLiteral(" left in stock") +
                                     (batchShown.empty() ? QString() : QStringLiteral(" for batch ") + qstr(batchShown)) +
@@ -350,7 +332,7 @@ Json OfflineApi::saleDelete(Req& req) {
     req.auditDetail = asText(sale["invoiceNumber"]) + ", total " + money2(num(sale["totalAmount"])).toStdString();
     x().run("DELETE FROM loyalty_ledger WHERE sale_id=?", {id});
     for (const Json& line : x().query("SELECT * FROM sale_details WHERE sale_id=?", {id}))
-        if (auto batch = batchOfLine(*this, line))
+        if (auto batch = docs::batchOfLine(*this, line))
             x().run("UPDATE stocks SET productStock=productStock+? WHERE id=?", {num(line["quantities"]), (*batch)["id"]});
     partyDue(sale["party_id"], -num(sale["dueAmount"]));
     shop(req.businessId, -num(sale["paidAmount"]));

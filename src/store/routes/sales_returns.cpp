@@ -3,6 +3,7 @@
 #include "store/helpers.h"
 #include "store/offline_api.h"
 #include "store/pharmacy_logic.h"
+#include "store/routes/document_helpers.h"
 
 #include <cmath>
 
@@ -10,9 +11,6 @@ namespace tillora {
 
 namespace {
 
-constexpr double kQtyEpsilon = 1e-9;
-
-QString qtyText(double v) { return QString::number(roundTo(v, 2), 'g', 15); }
 
 } // namespace
 
@@ -53,11 +51,11 @@ Json OfflineApi::salesReturn(Req& req) {
         const double q = num(qtys[i]);
         if (q < 0) throw ApiError(422, QStringLiteral("A returned quantity can't be negative."));
         const double left = num((*line)["quantities"]);
-        if (q > left + kQtyEpsilon) {
+        if (q > left + docs::kQtyEpsilon) {
             const Json name = x().scalar("SELECT productName FROM products WHERE id=?", {(*line)["product_id"]});
             throw ApiError(422, QStringLiteral("%1: only %2 can still be returned.")
                                     .arg(name.is_null() ? QStringLiteral("This item") : qstr(asText(name)),
-                                         qtyText(left)));
+                                         docs::qtyText(left)));
         }
         lines.push_back(std::move(*line));
     }
@@ -108,9 +106,7 @@ Json OfflineApi::salesReturn(Req& req) {
         if (i < profits.size()) change["lossProfit"] = num(profits[i]);
         if (q > 0) {
             // Back into the batch the line was sold from.
-            auto batch = x().queryOne("SELECT id FROM stocks WHERE id=? AND product_id=?",
-                                      {line["stock_id"], line["product_id"]});
-            if (!batch) batch = stockFor(line["product_id"], line["batch_no"], true);
+            const auto batch = docs::batchOfLine(*this, line);
             if (!batch) throw ApiError(404, QStringLiteral("Batch not found."), "error");
             x().run("UPDATE stocks SET productStock=productStock+? WHERE id=?", {q, (*batch)["id"]});
             change["quantities"] = num(line["quantities"]) - q;
