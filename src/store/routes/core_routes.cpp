@@ -1,12 +1,11 @@
 // The routes the router answers itself.
 #include "store/errors.h"
 #include "store/offline_api.h"
+#include "store/routes/route_helpers.h"
 
 namespace tillora {
 
-namespace {
-Json fetched(Json data) { return Json{{"message", "Data fetched successfully."}, {"data", std::move(data)}}; }
-} // namespace
+using routes::fetched;
 
 Json OfflineApi::signOut(Req& req) {
     // Every sign-in of the user on this computer ends.

@@ -2,6 +2,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/offline_api.h"
+#include "store/routes/route_helpers.h"
 
 #include <cmath>
 
@@ -9,18 +10,9 @@ namespace tillora {
 
 namespace {
 
-Json fetched(Json data) { return Json{{"message", "Data fetched successfully."}, {"data", std::move(data)}}; }
+using routes::fetched;
+using routes::ownRow;
 
-// A business reads the shared rows beside its own but never changes them; rows
-// of another business are not there for it at all.
-std::optional<Json> ownRow(OfflineApi& api, const std::string& table, int64_t id, int64_t businessId) {
-    auto row = api.one(table, id);
-    if (!row) return std::nullopt;
-    const Json owner = row->value("business_id", Json());
-    if (owner.is_null()) throw ApiError(406, QStringLiteral("This entry is shared by every pharmacy and cannot be changed."));
-    if (asInt(owner) != businessId) return std::nullopt;
-    return row;
-}
 
 // The columns a party's form may write.
 const std::vector<std::string> kPartyColumns = {"name",     "email",      "type",       "phone",        "address",

@@ -2,6 +2,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/offline_api.h"
+#include "store/routes/route_helpers.h"
 #include "store/offline_seed.h"
 
 #include <cmath>
@@ -10,6 +11,9 @@
 namespace tillora {
 
 namespace {
+
+using routes::fetched;
+using routes::ownRow;
 
 // Everything that varies by batch, in the order the routes handle it.
 const std::vector<std::string> kBatchFields = {"productStock",    "purchase_without_tax", "purchase_with_tax",
@@ -39,20 +43,6 @@ const std::vector<Link> kLinks = {{"category_id", "categories", "category"},
 // A batch row of the business; shared batch rows (no business) are read too.
 const std::string kOwnBatch = " AND (business_id=? OR business_id IS NULL)";
 
-Json fetched(Json data) { return Json{{"message", "Data fetched successfully."}, {"data", std::move(data)}}; }
-
-const QString kShared = QStringLiteral("This entry is shared by every pharmacy and cannot be changed.");
-
-// The row when the business may change it. A shared row refuses; a row of
-// another business is not there for it.
-std::optional<Json> ownRow(OfflineApi& api, const std::string& table, int64_t id, int64_t businessId) {
-    auto row = api.one(table, id);
-    if (!row) return std::nullopt;
-    const Json owner = row->value("business_id", Json());
-    if (owner.is_null()) throw ApiError(406, kShared);
-    if (asInt(owner) != businessId) return std::nullopt;
-    return row;
-}
 
 // A batch number as stored: none for null, empty and "null".
 Json batchNumber(const Json& v) {
