@@ -5,7 +5,7 @@
 #include <QSysInfo>
 
 #ifdef Q_OS_WIN
-#include <QSettings>
+#include "platform/win32_services.h"
 #endif
 
 #include <mutex>
@@ -35,13 +35,7 @@ State& state() {
 
 QString DeviceId::platformSource() {
 #ifdef Q_OS_WIN
-    // The Windows device identifier as the system keeps it for this machine.
-    const QSettings sqm(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\SQMClient"), QSettings::NativeFormat);
-    const QString id = sqm.value(QStringLiteral("MachineId")).toString().trimmed();
-    if (!id.isEmpty()) return QStringLiteral("win-") + id;
-    const QString name = QSysInfo::machineHostName().trimmed();
-    if (!name.isEmpty()) return QStringLiteral("win-") + name;
-    return QStringLiteral("unknown");
+    return QString::fromStdString(win32::deviceSource());
 #else
     const QString kind = QSysInfo::kernelType();
     const QString id = QString::fromLatin1(QSysInfo::machineUniqueId()).trimmed();

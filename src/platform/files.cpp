@@ -4,6 +4,13 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#ifdef Q_OS_WIN
+#include "platform/win32_services.h"
+
+#include <string>
+#include <vector>
+#endif
+
 namespace tillora {
 
 namespace {
@@ -15,7 +22,13 @@ Files::Launcher& launcher() {
 
 bool launch(const LaunchCommand& command) {
     if (launcher()) return launcher()(command);
+#ifdef Q_OS_WIN
+    std::vector<std::string> arguments;
+    for (const QString& argument : command.arguments) arguments.push_back(argument.toStdString());
+    return win32::startDetached(command.program.toStdString(), arguments);
+#else
     return QProcess::startDetached(command.program, command.arguments);
+#endif
 }
 
 // The path as the platform writes it (backslashes on Windows).

@@ -1,5 +1,8 @@
 #include "platform/prefs.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include "platform/app_folders.h"
 
 #include <QDir>
@@ -63,6 +66,23 @@ bool Prefs::contains(const QString& key) const { return settings->contains(key);
 void Prefs::setString(const QString& key, const QString& value) { settings->setValue(key, value); }
 
 void Prefs::setBool(const QString& key, bool value) { settings->setValue(key, value); }
+
+// Lists are kept as one JSON array text, so an empty list stays distinct from
+// a missing key and no entry's commas or quotes change its meaning.
+std::optional<QStringList> Prefs::getList(const QString& key) const {
+    const QVariant v = settings->value(key);
+    if (!v.isValid()) return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(v.toString().toUtf8());
+    QStringList out;
+    if (!doc.isArray()) return out;
+    for (const QJsonValue& item : doc.array())
+        if (item.isString()) out << item.toString();
+    return out;
+}
+
+void Prefs::setList(const QString& key, const QStringList& value) {
+    settings->setValue(key, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(value)).toJson(QJsonDocument::Compact)));
+}
 
 void Prefs::remove(const QString& key) { settings->remove(key); }
 

@@ -3,7 +3,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <QStringList>
+
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -22,11 +25,15 @@ public:
 
     QString getString(const QString& key, const QString& fallback = {}) const;
     bool getBool(const QString& key, bool fallback) const;
+    // A list of texts; none when the key is absent (an empty stored list is
+    // an empty list, not absent).
+    std::optional<QStringList> getList(const QString& key) const;
     QVariant value(const QString& key) const;
     bool contains(const QString& key) const;
 
     void setString(const QString& key, const QString& value);
     void setBool(const QString& key, bool value);
+    void setList(const QString& key, const QStringList& value);
     void remove(const QString& key);
 
     // Writes pending changes to disk now.

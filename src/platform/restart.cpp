@@ -5,6 +5,10 @@
 
 #include <cstdlib>
 
+#ifdef Q_OS_WIN
+#include "platform/win32_services.h"
+#endif
+
 namespace tillora {
 
 namespace {
@@ -19,7 +23,13 @@ Hooks& hooks() {
     return h;
 }
 
-bool startDetached(const QString& program) { return QProcess::startDetached(program, {}); }
+bool startDetached(const QString& program) {
+#ifdef Q_OS_WIN
+    return win32::startDetached(program.toStdString(), {});
+#else
+    return QProcess::startDetached(program, {});
+#endif
+}
 
 void endProcess(int code) {
     // With an event loop running, leaving it lets the program close its
@@ -34,7 +44,11 @@ void endProcess(int code) {
 } // namespace
 
 void Restart::restartApp() {
+#ifdef Q_OS_WIN
+    const QString program = QString::fromStdString(win32::ownExecutable());
+#else
     const QString program = QCoreApplication::applicationFilePath();
+#endif
     const Hooks& h = hooks();
     (h.start ? h.start : startDetached)(program);
     (h.end ? h.end : endProcess)(0);

@@ -10,10 +10,21 @@
 #include <mutex>
 
 #ifdef Q_OS_WIN
+#include "platform/win32_services.h"
+
+#include <string_view>
+
 namespace tillora::secrets_detail {
 // DPAPI, in secrets_win.cpp.
-std::optional<QByteArray> seal(const QByteArray& plain);
-std::optional<QByteArray> open(const QByteArray& sealed);
+inline std::optional<QByteArray> fromStd(const std::optional<std::string>& data) {
+    if (!data) return std::nullopt;
+    return QByteArray(data->data(), static_cast<qsizetype>(data->size()));
+}
+inline std::string_view view(const QByteArray& data) {
+    return {data.constData(), static_cast<std::size_t>(data.size())};
+}
+inline std::optional<QByteArray> seal(const QByteArray& plain) { return fromStd(win32::protectData(view(plain))); }
+inline std::optional<QByteArray> open(const QByteArray& sealed) { return fromStd(win32::unprotectData(view(sealed))); }
 } // namespace tillora::secrets_detail
 #else
 #include <sodium.h>

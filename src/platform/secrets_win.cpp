@@ -1,12 +1,6 @@
 // Windows part of the secret layer: the system's data protection (DPAPI) seals
 // a secret for the signed-in Windows user; nothing of the key is ours to keep.
-#include <QtGlobal>
-
-#ifdef Q_OS_WIN
-
-#include <QByteArray>
-
-#include <optional>
+#include "platform/win32_services.h"
 
 #include <windows.h>
 
@@ -16,18 +10,19 @@
 #pragma comment(lib, "crypt32.lib")
 #endif
 
-namespace tillora::secrets_detail {
+namespace tillora::win32 {
 
 namespace {
 
-std::optional<QByteArray> run(const QByteArray& in, bool sealing) {
-    DATA_BLOB input{static_cast<DWORD>(in.size()), reinterpret_cast<BYTE*>(const_cast<char*>(in.constData()))};
+std::optional<std::string> run(std::string_view in, bool sealing) {
+    if (in.size() > MAXDWORD) return std::nullopt;
+    DATA_BLOB input{static_cast<DWORD>(in.size()), reinterpret_cast<BYTE*>(const_cast<char*>(in.data()))};
     DATA_BLOB output{0, nullptr};
     const BOOL ok = sealing ? CryptProtectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output)
                             : CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
                                                  &output);
     if (!ok) return std::nullopt;
-    QByteArray result(reinterpret_cast<const char*>(output.pbData), static_cast<qsizetype>(output.cbData));
+    std::string result(reinterpret_cast<const char*>(output.pbData), output.cbData);
     if (!sealing) SecureZeroMemory(output.pbData, output.cbData);
     LocalFree(output.pbData);
     return result;
@@ -35,9 +30,8 @@ std::optional<QByteArray> run(const QByteArray& in, bool sealing) {
 
 } // namespace
 
-std::optional<QByteArray> seal(const QByteArray& plain) { return run(plain, true); }
-std::optional<QByteArray> open(const QByteArray& sealed) { return run(sealed, false); }
+std::optional<std::string> protectData(std::string_view plain) { return run(plain, true); }
 
-} // namespace tillora::secrets_detail
+std::optional<std::string> unprotectData(std::string_view sealed) { return run(sealed, false); }
 
-#endif
+} // namespace tillora::win32

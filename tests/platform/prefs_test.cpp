@@ -51,5 +51,18 @@ TEST_F(PrefsTest, missing_keys_give_the_fallback_and_remove_forgets) {
     EXPECT_EQ(Prefs::instance().getString("desk_lang", "en"), "en");
 }
 
+TEST_F(PrefsTest, lists_keep_empty_apart_from_missing_and_survive_odd_entries) {
+    EXPECT_FALSE(Prefs::instance().getList("desk_pins_7").has_value());
+    Prefs::instance().setList("desk_pins_7", {});
+    Prefs::instance().setList("desk_folded", {"Stock", "Money, \"old\"", ""});
+    Prefs::reset();
+    ASSERT_TRUE(Prefs::instance().getList("desk_pins_7").has_value());
+    EXPECT_TRUE(Prefs::instance().getList("desk_pins_7")->isEmpty());
+    EXPECT_EQ(*Prefs::instance().getList("desk_folded"), QStringList({"Stock", "Money, \"old\"", ""}));
+    // A damaged value reads as an empty list, never as a crash.
+    Prefs::instance().setString("desk_folded", "[not json");
+    EXPECT_TRUE(Prefs::instance().getList("desk_folded")->isEmpty());
+}
+
 } // namespace
 } // namespace tillora

@@ -1,0 +1,39 @@
+#pragma once
+
+// The Windows implementations of the platform services, in plain Win32 C++.
+// This header names no Windows type, so the Qt-facing files include it
+// without pulling in <windows.h>. Texts are UTF-8. Built on Windows only.
+
+#include "platform/raw_print_job.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tillora::win32 {
+
+// Secrets: the system's data protection (DPAPI), for the signed-in user.
+// None when the system refuses (for opening: altered, or another user's).
+std::optional<std::string> protectData(std::string_view plain);
+std::optional<std::string> unprotectData(std::string_view sealed);
+
+// Device information: the machine's device identifier ("MachineId" under
+// HKLM\SOFTWARE\Microsoft\SQMClient) and its DNS host name; none when
+// unreadable. deviceSource() is the Device ID's source text from both.
+std::optional<std::string> deviceIdentifier();
+std::optional<std::string> computerName();
+std::string deviceSource();
+
+// The Windows print spooler ("winspool.drv"); its open() fails for every
+// printer when the library cannot be loaded.
+std::unique_ptr<RawSpooler> openSpooler();
+
+// Starts a program with these arguments, detached (no console, no handles
+// inherited, not waited for); false when it cannot be started.
+bool startDetached(const std::string& program, const std::vector<std::string>& arguments);
+// The full path of this program's own executable.
+std::string ownExecutable();
+
+} // namespace tillora::win32
