@@ -38,8 +38,10 @@ private:
 
 // Runs `call` and `bare` in turn on every iteration and reports both times and
 // their ratio (call / bare) as counters; the benchmark's own time is the call's.
+// `untimed`, when given, runs after both on every iteration, outside every
+// timing (putting back what the two changed).
 inline void compareWithBareSql(benchmark::State& state, const std::function<void()>& call,
-                               const std::function<void()>& bare) {
+                               const std::function<void()>& bare, const std::function<void()>& untimed = {}) {
     using Clock = std::chrono::steady_clock;
     double callNs = 0, bareNs = 0;
     for (auto _ : state) {
@@ -49,6 +51,7 @@ inline void compareWithBareSql(benchmark::State& state, const std::function<void
         state.PauseTiming();
         bare();
         const auto t2 = Clock::now();
+        if (untimed) untimed();
         state.ResumeTiming();
         callNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
         bareNs += std::chrono::duration<double, std::nano>(t2 - t1).count();

@@ -218,6 +218,26 @@ const std::vector<SchemaStatement>& migrationStatements() {
         index("idx_purchases_business", "purchases(business_id)"),
         index("idx_purchase_details", "purchase_details(purchase_id)"),
         index("idx_parties_business", "parties(business_id)"),
+        // What every sale and return looks up by its sale: its payments, its
+        // loyalty rows and its returns. The payments index carries the type
+        // and amount, so the sales report's payment totals read it alone; the
+        // row id right after the sale keeps one sale's payments in the order
+        // they were written.
+        index("idx_sale_payments", "sale_payment_types(sale_id, id, payment_type_id, amount)"),
+        index("idx_loyalty_sale", "loyalty_ledger(sale_id)"),
+        index("idx_sale_returns_sale", "sale_returns(sale_id)"),
+        // A business's sales of a period with the amounts the reports add
+        // up, so their totals and counts read the index instead of every
+        // sale row of the period.
+        index("idx_sales_period", "sales(business_id, saleDate, totalAmount, paidAmount, dueAmount, lossProfit)"),
+        // A business's medicines in name order, letter case aside: the till's
+        // list of what is in stock stops at its 80th row instead of sorting
+        // the whole catalogue.
+        index("idx_products_listing", "products(business_id, productName COLLATE NOCASE)"),
+        // The number after "S-" of a business's sales, written as the sale
+        // numbering reads it: the first sale after a start finds the highest
+        // number here instead of reading every sale.
+        index("idx_sales_number", "sales(business_id, CAST(SUBSTR(invoiceNumber, 3) AS INTEGER))"),
     };
     return statements;
 }

@@ -50,6 +50,21 @@ std::string salesBusinessTerm(const Req& req) {
     return isShort ? "+s.business_id" : "s.business_id";
 }
 
+// The rows of a sales report's page, and their count. The sums of a long
+// range read the period index (business, date and amounts) alone; the page
+// must not: it would read and sort every sale of the range to show ten. With
+// the date kept off the indexes ("+") the page walks the business's sales
+// newest first and stops at the page. Same rows, same order. A short range
+// already goes by the date index, and a search reads every sale row of the
+// range anyway, so its few matches are sorted as they are.
+template <typename Filtered>
+Base salesPageBase(const Req& req, const Base& base, const Filtered& filtered) {
+    if (salesBusinessTerm(req) != "s.business_id" || (!req.qv("from_date") && !req.qv("to_date")) ||
+        !req.search().empty())
+        return base;
+    return filtered("+s.saleDate");
+}
+
 // Columns of a row linked through an id column, for the search: the party
 // of a sale, say. Matching ids are picked once by a subquery, so the search
 // needs no join per row; a row without a link, or whose link is gone, never
@@ -147,12 +162,17 @@ Json partyOf(OfflineApi& api, const Json& partyId, bool withPhone = true) {
 } // namespace
 
 Json OfflineApi::salesReport(Req& req) {
-    Base base = baseOf(req, "sales s", salesBusinessTerm(req));
-    addSearch(req, base, {"s.paymentType", "s.invoiceNumber", "s.meta"}, kPartyOfRow);
-    range(req, "s.saleDate", base.from, base.args);
-    addPaymentStatus(req, base);
-    addParty(req, base);
-    addPaymentType(req, base);
+    const auto filtered = [&](const std::string& dateColumn) {
+        Base b = baseOf(req, "sales s", salesBusinessTerm(req));
+        addSearch(req, b, {"s.paymentType", "s.invoiceNumber", "s.meta"}, kPartyOfRow);
+        range(req, dateColumn, b.from, b.args);
+        addPaymentStatus(req, b);
+        addParty(req, b);
+        addPaymentType(req, b);
+        return b;
+    };
+    const Base base = filtered("s.saleDate");
+    const Base listed = salesPageBase(req, base, filtered);
 
     const auto totals = sumsOf(*this, {"s.paidAmount", "s.dueAmount"}, base);
 
@@ -170,7 +190,7 @@ Json OfflineApi::salesReport(Req& req) {
         summaries.push_back(Json{{"id", t["id"]}, {"name", t["name"]}, {"total_raw", it == byType.end() ? 0.0 : it->second}});
     }
 
-    Json list = page(req, "sales", base.from, base.args, "s.id DESC",
+    Json list = page(req, "sales", listed.from, listed.args, "s.id DESC",
                      "s.id, s.party_id, s.invoiceNumber, s.saleDate, s.totalAmount, s.dueAmount, s.paidAmount, "
                      "s.paymentType, s.payment_type_id",
                      [&](Json& row) {
@@ -222,17 +242,22 @@ Json OfflineApi::dueReport(Req& req) {
 }
 
 Json OfflineApi::lossProfitReport(Req& req) {
-    Base base = baseOf(req, "sales s", salesBusinessTerm(req));
-    addSearch(req, base, {"s.invoiceNumber", "s.meta"}, kPartyOfRow);
-    range(req, "s.saleDate", base.from, base.args);
-    addPaymentStatus(req, base);
+    const auto filtered = [&](const std::string& dateColumn) {
+        Base b = baseOf(req, "sales s", salesBusinessTerm(req));
+        addSearch(req, b, {"s.invoiceNumber", "s.meta"}, kPartyOfRow);
+        range(req, dateColumn, b.from, b.args);
+        addPaymentStatus(req, b);
+        return b;
+    };
+    const Base base = filtered("s.saleDate");
+    const Base listed = salesPageBase(req, base, filtered);
 
     // A sale that made nothing counts with the losses, so the loss is never
     // above 0.
     const auto totals = sumsOf(
         *this, {"CASE WHEN s.lossProfit>0 THEN s.lossProfit END", "CASE WHEN s.lossProfit<=0 THEN s.lossProfit END"},
         base);
-    Json list = page(req, "sales", base.from, base.args, "s.id DESC",
+    Json list = page(req, "sales", listed.from, listed.args, "s.id DESC",
                      "s.id, s.party_id, s.invoiceNumber, s.saleDate, s.dueAmount, s.lossProfit, s.totalAmount",
                      [&](Json& row) { row["party"] = partyOf(*this, row["party_id"]); });
     return Json{{"message", kFetched}, {"total_profit", totals[0]}, {"total_loss", totals[1]}, {"data", list}};

@@ -1,0 +1,100 @@
+#include "bench_pharmacy.h"
+
+#include "pharmacy_builder.h"
+
+#include "platform/app_folders.h"
+#include "platform/prefs.h"
+#include "store/clock.h"
+#include "store/offline_api.h"
+#include "store/offline_db.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTime>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace tillora::bench {
+
+namespace {
+
+class Shared {
+public:
+    static Shared& instance() {
+        static Shared s;
+        return s;
+    }
+
+    void enter() {
+        Clock::set(QDateTime(benchToday(), QTime(12, 0)));
+        if (OfflineDb::handle() && OfflineDb::dataDir().startsWith(dir.path())) return;
+        OfflineDb::close();
+        OfflineApi::reset();
+        Prefs::reset();
+        AppFolders::setRoot(dir.path());
+        OfflineDb::open();
+        Prefs::instance().setString(QStringLiteral("token"), QString::fromLatin1(kBenchToken));
+    }
+
+    QString source;
+    int64_t sales = 0;
+
+private:
+    Shared() {
+        if (!dir.isValid()) throw std::runtime_error("no temporary folder for the benchmark pharmacy");
+        QElapsedTimer t;
+        t.start();
+        const QString support = QDir(dir.path()).filePath(QStringLiteral("support"));
+        QDir().mkpath(support);
+        const QString working = QDir(support).filePath(QStringLiteral("tillora_offline.db"));
+        const char* named = std::getenv("TILLORA_BENCH_DB");
+        if (named && *named && QFileInfo::exists(QString::fromLocal8Bit(named))) {
+            source = QFileInfo(QString::fromLocal8Bit(named)).absoluteFilePath();
+            if (!QFile::copy(source, working)) throw std::runtime_error("cannot copy the benchmark pharmacy");
+        } else {
+            std::fprintf(stderr,
+                         "TILLORA_BENCH_DB %s: making the small pharmacy here. For the large one run\n"
+                         "  bench_make_pharmacy --size large --out /tmp/tillora-bench/pharmacy-large.db\n"
+                         "and set TILLORA_BENCH_DB=/tmp/tillora-bench/pharmacy-large.db\n",
+                         named && *named ? "names no file" : "is not set");
+            AppFolders::setRoot(dir.path());
+            OfflineDb::open();
+            buildPharmacy(*shapeNamed("small"), 20261214);
+            OfflineDb::close();
+            OfflineApi::reset();
+            source = QDir(dir.path()).filePath(QStringLiteral("small-pharmacy.db"));
+            QFile::copy(working, source);
+        }
+        enter();
+        sales = asInt(OfflineDb::open().scalar("SELECT COUNT(*) FROM sales"));
+        std::fprintf(stderr, "benchmark pharmacy: %s, %lld sales, ready in %.1f s\n", qPrintable(source),
+                     static_cast<long long>(sales), static_cast<double>(t.elapsed()) / 1000.0);
+    }
+    ~Shared() {
+        if (OfflineDb::dataDir().startsWith(dir.path())) {
+            OfflineDb::close();
+            OfflineApi::reset();
+            Prefs::reset();
+            AppFolders::setRoot({});
+        }
+        Clock::reset();
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+void BenchPharmacy::enter() { Shared::instance().enter(); }
+QString BenchPharmacy::sourceFile() { return Shared::instance().source; }
+int64_t BenchPharmacy::sales() { return Shared::instance().sales; }
+void BenchPharmacy::label(benchmark::State& state) {
+    state.SetLabel(std::to_string(sales() / 1000) + "k sales");
+}
+
+} // namespace tillora::bench
