@@ -1,27 +1,108 @@
 #include "app/app_window.h"
 
-#include "store/errors.h"
+#include "app/tillora_desktop.h"
+#include "desk/desk_state.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "platform/main_window_hooks.h"
+#include "store/api.h"
+#include "store/http.h"
 #include "store/offline_db.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 
 namespace tillora {
 
+namespace {
+
+AppWindow::CloseWork& closeWork() {
+    static AppWindow::CloseWork work;
+    return work;
+}
+
+int& closeLimit() {
+    static int ms = AppWindow::kCloseLimitMs;
+    return ms;
+}
+
+} // namespace
+
 QString AppWindow::title() { return QStringLiteral("Tillora Desktop POS · Powered by Quorvel"); }
+
+void AppWindow::setCloseWork(CloseWork work) { closeWork() = std::move(work); }
+
+void AppWindow::setCloseLimitForTests(int ms) { closeLimit() = ms < 0 ? kCloseLimitMs : ms; }
 
 AppWindow::AppWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(title());
-    setMinimumSize(kMinWidth, kMinHeight);
+    place();
+    rootView = new TilloraDesktop(this);
+    setCentralWidget(rootView);
+}
+
+void AppWindow::place() {
     resize(kWidth, kHeight);
+    setMinimumSize(kMinWidth, kMinHeight);
     // Centred on the screen that holds the mouse.
-    if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos())) {
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
         const QRect area = screen->availableGeometry();
-        move(area.center() - rect().center());
+        QRect frame(QPoint(), size());
+        frame.moveCenter(area.center());
+        move(frame.topLeft());
     }
+}
+
+void AppWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shownOnce) return;
+    shownOnce = true;
+    // The first frame is drawn on the next turn of the event loop; the window
+    // fills the screen (both ways) 400 ms after it.
+    QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(kMaximiseAfterMs, this, [this] {
+            if (isVisible() && !closing) showMaximized();
+        });
+    });
+}
+
+void AppWindow::runCloseWork() {
+    const CloseWork work = closeWork();
+    if (!work) return;
+    try {
+        QFuture<void> running = work();
+        if (running.isFinished()) return;
+        // Waits with the event loop turning, so the window keeps drawing; an
+        // error or the time-out does not stop the window from closing.
+        QEventLoop loop;
+        QFutureWatcher<void> watcher;
+        QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(closeLimit(), &loop, &QEventLoop::quit);
+        watcher.setFuture(running);
+        if (!running.isFinished()) loop.exec();
+    } catch (...) {
+        // Ignored: closing the window never depends on the close-time work.
+    }
+}
+
+void AppWindow::closeEvent(QCloseEvent* event) {
+    // A second close while the work runs changes nothing.
+    if (closing) {
+        event->ignore();
+        return;
+    }
+    closing = true;
+    runCloseWork();
+    closing = false;
+    event->accept();
 }
 
 int runApp(int argc, char** argv) {
@@ -30,20 +111,26 @@ int runApp(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tillora Desktop POS"));
     QApplication::setApplicationVersion(QStringLiteral("1.2.1"));
 
-    try {
-        OfflineDb::open();
-    } catch (const UserError& e) {
-        QMessageBox::critical(nullptr, AppWindow::title(), e.message());
-        return 1;
-    } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, AppWindow::title(),
-                              QStringLiteral("The database could not be opened: %1").arg(QString::fromUtf8(e.what())));
-        return 1;
-    }
+    // The palette is known before the first screen is built.
+    readDeskDark();
+    // The theme with its fonts; the root view applies it again whenever the
+    // palette changes.
+    applyDeskTheme(app);
+    // Every request the screens make is answered in this process by the store.
+    Api::setClient(std::make_unique<OfflineHttpClient>());
 
     AppWindow window;
+    // The platform sees the native window first (on Windows it follows the
+    // desktop's scaling and title-bar colour); without one there is no program.
+    if (!MainWindowHooks::opened(window.winId())) return 1;
+    // The program's own size and place win over what the platform set.
+    window.place();
+    setDeskToastHost(&window);
     window.show();
+    window.raise();
+    window.activateWindow();
     const int code = QApplication::exec();
+    setDeskToastHost(nullptr);
     OfflineDb::close();
     return code;
 }

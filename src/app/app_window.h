@@ -1,11 +1,18 @@
 #pragma once
 
+#include <QFuture>
 #include <QMainWindow>
+
+#include <functional>
 
 namespace tillora {
 
-// The program's main window. The shell (sidebar, tabs, palette) is built into
-// it; for now it is the empty frame with the program's title and size.
+class TilloraDesktop;
+
+// The program's window: titled, sized and centred on the screen that holds
+// the mouse, maximised shortly after it first shows; its only content is the
+// root view. Closing it first runs the close-time work (the automatic backup
+// when it is due), waiting for it at most 20 seconds.
 class AppWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -15,11 +22,36 @@ public:
     static constexpr int kHeight = 900;
     static constexpr int kMinWidth = 1180;
     static constexpr int kMinHeight = 720;
+    static constexpr int kMaximiseAfterMs = 400;
+    static constexpr int kCloseLimitMs = 20000;
     static QString title();
+
+    TilloraDesktop* root() const { return rootView; }
+
+    // The close-time work: started when the window closes; the future tells
+    // when it has ended. Set by the automatic backup; none by default.
+    using CloseWork = std::function<QFuture<void>()>;
+    static void setCloseWork(CloseWork work);
+    // Tests: how long closing waits for the work (negative: back to 20 s).
+    static void setCloseLimitForTests(int ms);
+
+    // 1440 by 900, at least 1180 by 720, centred on the screen with the mouse.
+    void place();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void runCloseWork();
+
+    TilloraDesktop* rootView;
+    bool shownOnce = false;
+    bool closing = false;
 };
 
-// Opens the database and shows the main window; answers the process exit
-// code. A database that cannot be opened is reported to the user by name.
+// The program: the application and its theme, the in-process client and the
+// window with the root view, which opens the database; answers the exit code.
 int runApp(int argc, char** argv);
 
 } // namespace tillora

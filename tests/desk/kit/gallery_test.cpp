@@ -18,15 +18,33 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <iterator>
+
 namespace tillora::test {
 
 namespace {
+
+// The icons' names in the order of DeskIcon, for the icon sheet.
+constexpr const char* kIconNames[] = {
+    "search", "calendar", "dropDown", "chevronLeft", "chevronRight", "check", "close", "back", "person",
+    "personSearch", "personOff", "medicine", "inbox", "money", "chart", "cart", "box", "warning", "people",
+    "dashboard", "till", "receipt", "prescription", "document", "swap", "clock", "phone", "tag", "truck",
+    "history", "clipboard", "ledger", "trendUp", "trendDown", "compare", "trash", "checklist", "hourglass",
+    "gauge", "block", "layers", "spreadsheet", "percent", "factory", "creditCard", "star", "repeat", "message",
+    "shield", "heartPulse", "bolt", "scale", "label", "translate", "camera", "stethoscope", "snowflake",
+    "wallet", "coins", "cloudUpload", "lightbulb", "gear", "badge", "printer", "cloud", "cloudOff", "backup",
+    "book", "info", "sun", "moon", "bell", "lock", "pin", "filter", "menu", "key", "logout", "plus",
+    "calendarOff", "update", "eye", "eyeOff", "mail", "shop", "location", "searchOff",
+};
+constexpr int kIconCount = static_cast<int>(DeskIcon::searchOff) + 1;
+static_assert(static_cast<int>(std::size(kIconNames)) == kIconCount, "every DeskIcon has its name on the sheet");
 
 class GalleryTest : public KitTest {
 protected:
@@ -226,6 +244,56 @@ TEST_F(GalleryTest, scenes_in_both_palettes) {
     QImage light(QDir(QStringLiteral(KIT_GALLERY_DIR)).filePath("desk_page-light.png"));
     ASSERT_FALSE(dark.isNull());
     EXPECT_NE(dark.pixelColor(3, 3), light.pixelColor(3, 3)) << "the two palettes differ";
+}
+
+// Every icon at twice the size the desk uses, then at 20 px in ink and in the
+// accent, with its name, on the surface of each palette: the dark sheet on the
+// left, the light one on the right.
+TEST_F(GalleryTest, icon_sheet_in_both_palettes) {
+    constexpr int columns = 8;
+    constexpr int cellWidth = 150;
+    constexpr int cellHeight = 78;
+    constexpr int margin = 16;
+    constexpr int header = 36;
+    const int rows = (kIconCount + columns - 1) / columns;
+    const QSize panel(columns * cellWidth + 2 * margin, header + rows * cellHeight + margin);
+    QImage sheet(panel.width() * 2, panel.height(), QImage::Format_ARGB32);
+    std::vector<QImage> drawn;
+    QPainter p(&sheet);
+    for (const bool dark : {true, false}) {
+        const DeskColors& colors = deskColorsFor(dark);
+        const QPoint origin(dark ? 0 : panel.width(), 0);
+        p.fillRect(QRect(origin, panel), colors.surface);
+        p.setPen(colors.ink);
+        p.setFont(deskFont(15, 600));
+        p.drawText(QRect(origin + QPoint(margin, 0), QSize(panel.width(), header)), Qt::AlignVCenter,
+                   QStringLiteral("DeskIcon \u00B7 ") + suffix(dark));
+        p.setFont(deskFont(11));
+        for (int i = 0; i < kIconCount; ++i) {
+            const auto icon = static_cast<DeskIcon>(i);
+            const QPoint cell =
+                origin + QPoint(margin + (i % columns) * cellWidth, header + (i / columns) * cellHeight);
+            p.drawPixmap(cell + QPoint(0, 4), deskIconPixmap(icon, colors.ink, 40));
+            const QPixmap small = deskIconPixmap(icon, colors.ink, 20);
+            p.drawPixmap(cell + QPoint(52, 14), small);
+            p.drawPixmap(cell + QPoint(80, 14), deskIconPixmap(icon, colors.accent, 20));
+            p.setPen(colors.muted);
+            p.drawText(QRect(cell + QPoint(0, 50), QSize(cellWidth - 8, 20)), Qt::AlignLeft | Qt::AlignVCenter,
+                       QString::fromLatin1(kIconNames[i]));
+            if (dark) drawn.push_back(small.toImage());
+        }
+    }
+    p.end();
+    EXPECT_TRUE(sheet.save(QDir(QStringLiteral(KIT_GALLERY_DIR)).filePath(QStringLiteral("icons.png"))));
+
+    // Each icon draws something, and no two draw the same picture.
+    for (int i = 0; i < kIconCount; ++i) {
+        bool inked = false;
+        for (int y = 0; y < drawn[i].height() && !inked; ++y)
+            for (int x = 0; x < drawn[i].width() && !inked; ++x) inked = drawn[i].pixelColor(x, y).alpha() > 0;
+        EXPECT_TRUE(inked) << kIconNames[i] << " draws nothing";
+        for (int j = 0; j < i; ++j) EXPECT_NE(drawn[i], drawn[j]) << kIconNames[i] << " looks like " << kIconNames[j];
+    }
 }
 
 } // namespace tillora::test

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "desk/desk_nav.h"
+
+#include <vector>
+
+namespace tillora {
+
+// Every screen the main window can open, in the order the sidebar, the
+// command palette and the staff permission editor list them. Built once on
+// first use; the only place that knows every screen.
+const std::vector<DeskModule>& kDeskModules();
+
+// The first row whose id is exactly `id`; none for any other text.
+const DeskModule* moduleById(const QString& id);
+
+// Tests: replace the builder of one row (an empty one makes it unavailable);
+// the original comes back with restoreDeskModuleBuilders().
+void setDeskModuleBuilderForTests(const QString& id, std::function<QWidget*()> builder);
+void restoreDeskModuleBuilders();
+
+} // namespace tillora

@@ -1,0 +1,315 @@
+#include "app/tillora_desktop.h"
+
+#include "desk/desk_state.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_splash.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/screens/desk_lock_screen.h"
+#include "desk/screens/desk_setup.h"
+#include "desk/screens/desk_shell.h"
+#include "desk/screens/desk_sign_in.h"
+#include "store/errors.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tillora {
+
+namespace {
+
+int& splashMinimum() {
+    static int ms = TilloraDesktop::kSplashMinimumMs;
+    return ms;
+}
+
+bool& crossFadeOn() {
+    static bool on = true;
+    return on;
+}
+
+QString stageName(DeskStage stage) {
+    switch (stage) {
+    case DeskStage::loading: return QStringLiteral("loading");
+    case DeskStage::signedOut: return QStringLiteral("signedOut");
+    case DeskStage::needsSetup: return QStringLiteral("needsSetup");
+    case DeskStage::ready: return QStringLiteral("ready");
+    }
+    return QString();
+}
+
+// Shown in place of the splash when the data cannot be opened: the reason,
+// and a way to close the program rather than a splash that waits for ever.
+class StartFailureView final : public QWidget {
+public:
+    StartFailureView(const QString& reason, QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("startFailure"));
+        auto* outer = new QVBoxLayout(this);
+        outer->addStretch(1);
+        auto* column = new QWidget(this);
+        column->setFixedWidth(560);
+        auto* lines = new QVBoxLayout(column);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(0);
+        auto* mark = new TilloraMark(90, column);
+        mark->setFixedSize(90, 90);
+        lines->addWidget(mark, 0, Qt::AlignHCenter);
+        lines->addSpacing(22);
+        QLabel* title =
+            plainLabel(QStringLiteral("Tillora could not start"), poppins(600, 28), Qt::white, column);
+        title->setAlignment(Qt::AlignCenter);
+        lines->addWidget(title);
+        lines->addSpacing(14);
+        reasonLabel = plainLabel(reason, deskFont(15), withAlpha(Qt::white, 0.9), column);
+        reasonLabel->setObjectName(QStringLiteral("startFailureReason"));
+        reasonLabel->setAlignment(Qt::AlignCenter);
+        reasonLabel->setWordWrap(true);
+        reasonLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        lines->addWidget(reasonLabel);
+        lines->addSpacing(10);
+        QLabel* hint = plainLabel(QStringLiteral("Close the program and start it again once the cause is put right."),
+                                  deskFont(13.5), withAlpha(Qt::white, 0.7), column);
+        hint->setAlignment(Qt::AlignCenter);
+        hint->setWordWrap(true);
+        lines->addWidget(hint);
+        lines->addSpacing(28);
+        closeButton = new QPushButton(QStringLiteral("Close Tillora"), column);
+        closeButton->setObjectName(QStringLiteral("startFailureClose"));
+        closeButton->setFixedSize(200, 46);
+        closeButton->setCursor(Qt::PointingHandCursor);
+        closeButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+                                                  " border-radius: 10px; font-weight: 600; }"
+                                                  "QPushButton:hover { background: %3; }")
+                                       .arg(css(hue::amber), css(hue::navy), css(hue::amber.lighter(110))));
+        connect(closeButton, &QPushButton::clicked, this, [this] { window()->close(); });
+        lines->addWidget(closeButton, 0, Qt::AlignHCenter);
+        // Centred by stretches, not by alignment, so the wrapped lines get the height they need.
+        auto* row = new QHBoxLayout();
+        row->addStretch(1);
+        row->addWidget(column);
+        row->addStretch(1);
+        outer->addLayout(row);
+        outer->addStretch(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), hue::deepBlue);
+    }
+
+private:
+    QLabel* reasonLabel;
+    QPushButton* closeButton;
+};
+
+// The main window of the signed-in user, with the lock screen laid over it,
+// edge to edge, while the program is locked. A different user gets a fresh
+// main window; the same user keeps theirs.
+class ShellHolder final : public QWidget {
+public:
+    explicit ShellHolder(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("shellHolder")); }
+
+    DeskShell* shell() const { return main; }
+    DeskLockScreen* lockScreen() const { return lock; }
+
+    void sync(int64_t userId, bool locked) {
+        if (!main || userId != user) {
+            if (main) {
+                main->hide();
+                main->deleteLater();
+            }
+            main = new DeskShell(this);
+            main->setGeometry(rect());
+            main->show();
+            user = userId;
+        }
+        if (locked && !lock) {
+            lock = new DeskLockScreen(this);
+            lock->setGeometry(rect());
+            lock->show();
+        } else if (!locked && lock) {
+            lock->hide();
+            // The unlock may be running inside the lock screen's own handler.
+            lock->deleteLater();
+            lock = nullptr;
+        }
+        // The lock screen keeps the keyboard itself while it is shown.
+        if (lock) lock->raise();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        if (main) main->setGeometry(rect());
+        if (lock) lock->setGeometry(rect());
+    }
+
+private:
+    QPointer<DeskShell> main;
+    QPointer<DeskLockScreen> lock;
+    int64_t user = -1;
+};
+
+} // namespace
+
+TilloraDesktop::TilloraDesktop(QWidget* parent)
+    : QWidget(parent), state(DeskState::instance()), themeTickSeen(DeskState::instance().themeTick()) {
+    setObjectName(QStringLiteral("tilloraDesktop"));
+    since.start();
+    layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The program's palette and style sheet change first, before any screen
+    // restyles itself for the new palette: a screen made later connects later,
+    // and re-applying the style sheet after a screen has set its own colours
+    // would put back the colours it had before.
+    connect(&state, &DeskState::themeTickChanged, this, [] {
+        if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) applyDeskTheme(*app);
+    });
+    rebuild();
+}
+
+TilloraDesktop::~TilloraDesktop() = default;
+
+void TilloraDesktop::setSplashMinimumForTests(int ms) { splashMinimum() = ms < 0 ? kSplashMinimumMs : ms; }
+
+void TilloraDesktop::setCrossFadeForTests(bool on) { crossFadeOn() = on; }
+
+DeskShell* TilloraDesktop::shell() const {
+    auto* holder = dynamic_cast<ShellHolder*>(current.data());
+    return holder ? holder->shell() : nullptr;
+}
+
+DeskLockScreen* TilloraDesktop::lockScreen() const {
+    auto* holder = dynamic_cast<ShellHolder*>(current.data());
+    return holder ? holder->lockScreen() : nullptr;
+}
+
+void TilloraDesktop::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shownOnce) return;
+    shownOnce = true;
+    connect(&state, &DeskState::changed, this, &TilloraDesktop::changed);
+    // The next turn of the event loop, so the splash is drawn before the
+    // database opens.
+    QTimer::singleShot(0, this, &TilloraDesktop::start);
+}
+
+void TilloraDesktop::start() {
+    since.restart();
+    try {
+        state.start();
+    } catch (const UserError& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QStringLiteral("The data could not be opened: %1").arg(QString::fromUtf8(e.what()));
+    }
+    if (failure.isNull() && state.stage() == DeskStage::loading)
+        failure = QStringLiteral("The start-up did not finish.");
+    if (!failure.isNull() && failure.trimmed().isEmpty()) failure = QStringLiteral("The data could not be opened.");
+    const qint64 left = std::max<qint64>(0, splashMinimum() - since.elapsed());
+    if (left == 0)
+        finishStart();
+    else
+        QTimer::singleShot(static_cast<int>(left), this, &TilloraDesktop::finishStart);
+}
+
+void TilloraDesktop::finishStart() {
+    if (!isVisible()) return;
+    readyFlag = true;
+    rebuild();
+    if (failure.isEmpty()) startServices();
+    emit startFinished();
+}
+
+void TilloraDesktop::startServices() {
+    // The background services start here, once, right after the splash: the
+    // automatic backup, the eTIMS sender, the update check and the customer
+    // display when it is switched on. None of them is part of this build yet.
+}
+
+void TilloraDesktop::changed() {
+    if (!isVisible()) return;
+    rebuild();
+    if (state.themeTick() == themeTickSeen) return;
+    themeTickSeen = state.themeTick();
+    // After the next frame every view draws itself again, so views that read
+    // the palette when they paint show the new one.
+    QTimer::singleShot(0, this, [this] {
+        QWidget* top = window();
+        top->update();
+        for (QWidget* child : top->findChildren<QWidget*>()) child->update();
+    });
+}
+
+QWidget* TilloraDesktop::home() {
+    if (!failure.isEmpty() && readyFlag) return new StartFailureView(failure, this);
+    if (!readyFlag || state.stage() == DeskStage::loading) return new DeskSplash(this);
+    switch (state.stage()) {
+    case DeskStage::signedOut: return new DeskSignIn(this);
+    case DeskStage::needsSetup: return new DeskSetup(this);
+    default: return new ShellHolder(this);
+    }
+}
+
+void TilloraDesktop::rebuild() {
+    const QString key = (!failure.isEmpty() && readyFlag)
+                            ? QStringLiteral("failed")
+                            : stageName(state.stage()) + (readyFlag ? QStringLiteral("true") : QStringLiteral("false"));
+    if (!current || key != currentKey) {
+        QWidget* old = current;
+        current = home();
+        currentKey = key;
+        layout->addWidget(current);
+        if (old) {
+            fadeOut(old);
+            layout->removeWidget(old);
+            old->hide();
+            // The old screen may be the one whose handler caused this change.
+            old->deleteLater();
+        }
+    }
+    if (auto* holder = dynamic_cast<ShellHolder*>(current.data()); holder && state.session())
+        holder->sync(state.session()->userId, state.locked());
+}
+
+void TilloraDesktop::fadeOut(QWidget* old) {
+    finishCrossFade();
+    if (!crossFadeOn() || !isVisible() || !old->isVisible() || old->size().isEmpty()) return;
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("crossFade"));
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    picture->setPixmap(old->grab());
+    picture->setGeometry(old->geometry());
+    auto* effect = new QGraphicsOpacityEffect(picture);
+    effect->setOpacity(1.0);
+    picture->setGraphicsEffect(effect);
+    picture->show();
+    picture->raise();
+    auto* fade = new QPropertyAnimation(effect, "opacity", picture);
+    fade->setDuration(kCrossFadeMs);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    fade->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(fade, &QPropertyAnimation::finished, picture, &QObject::deleteLater);
+    fading = picture;
+    fade->start();
+}
+
+void TilloraDesktop::finishCrossFade() {
+    if (!fading) return;
+    fading->hide();
+    fading->deleteLater();
+    fading = nullptr;
+}
+
+} // namespace tillora

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace tillora {
+
+class DeskShell;
+class DeskLockScreen;
+class DeskState;
+
+// The root view: runs the start-up (the splash stays at least 1.4 s while the
+// database opens) and then shows the screen for the program's stage: sign-in,
+// pharmacy set-up, or the main window with the lock screen over it while
+// locked. A change of screen cross-fades over 250 ms.
+class TilloraDesktop : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSplashMinimumMs = 1400;
+    static constexpr int kCrossFadeMs = 250;
+
+    explicit TilloraDesktop(QWidget* parent = nullptr);
+    ~TilloraDesktop() override;
+
+    // The splash's minimum time has passed and the start-up has ended.
+    bool ready() const { return readyFlag; }
+    // The screen on show: the splash, the start-up failure, DeskSignIn,
+    // DeskSetup, or the holder of the main window and its lock screen.
+    QWidget* screen() const { return current; }
+    // The stage's name followed by "true" or "false" for ready ("failed"
+    // once the start-up has failed): a new key brings a new screen.
+    const QString& screenKey() const { return currentKey; }
+    DeskShell* shell() const;
+    DeskLockScreen* lockScreen() const;
+    // Why the start-up failed; empty while it has not.
+    const QString& startFailure() const { return failure; }
+    // The picture of the old screen while it fades out; none otherwise.
+    QWidget* fadingScreen() const { return fading; }
+    // Ends a running cross-fade at once.
+    void finishCrossFade();
+
+    // Tests: the splash's minimum in ms (negative: back to 1.4 s), and
+    // screen changes without the cross-fade.
+    static void setSplashMinimumForTests(int ms);
+    static void setCrossFadeForTests(bool on);
+
+signals:
+    // The start-up has ended and the splash has made way.
+    void startFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void start();
+    void finishStart();
+    void startServices();
+    void changed();
+    void rebuild();
+    QWidget* home();
+    void fadeOut(QWidget* old);
+
+    DeskState& state;
+    bool readyFlag = false;
+    bool shownOnce = false;
+    int themeTickSeen = 0;
+    QString failure;
+    QElapsedTimer since;
+    QVBoxLayout* layout;
+    QPointer<QWidget> current;
+    QString currentKey;
+    QPointer<QWidget> fading;
+};
+
+} // namespace tillora

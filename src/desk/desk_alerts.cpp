@@ -1,0 +1,152 @@
+#include "desk/desk_alerts.h"
+
+#include "admin/desk_auto_backup.h"
+#include "admin/update_checker.h"
+#include "desk/formats.h"
+#include "desk/tl_session.h"
+#include "platform/prefs.h"
+#include "store/clock.h"
+#include "store/db.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tillora {
+
+namespace {
+
+const QColor kRed(0xE5, 0x48, 0x4D);   // act now
+const QColor kAmber(0xFF, 0xB0, 0x20); // needs attention
+const QColor kBlue(0x0B, 0x5C, 0xAB);  // routine reminder
+const QColor kGreen(0x1B, 0xA6, 0x72); // good news
+
+// The horizon of the expiring-soon check.
+constexpr qint64 kHorizonSeconds = 30LL * 24 * 60 * 60;
+
+// The first column of the first row, read as a number and cut to a whole one.
+int64_t count(Db& db, const std::string& sql, const Args& args) {
+    const double value = asNum(db.scalar(sql, args));
+    return static_cast<int64_t>(std::trunc(value));
+}
+
+// n and the singular or plural words.
+QString counted(int64_t n, const char* one, const char* many) {
+    return QString::number(n) + QString::fromUtf8(n == 1 ? one : many);
+}
+
+// The maker's download site; a setting, so another distributor can point it elsewhere.
+QString downloadSite() {
+    static const QString fallback = QStringLiteral("https://quorvel.co.ke/tillora");
+    try {
+        const QString site = Prefs::instance().getString(QString::fromLatin1(kUpdateDownloadSiteKey)).trimmed();
+        return site.isEmpty() ? fallback : site;
+    } catch (...) {
+        return fallback;
+    }
+}
+
+} // namespace
+
+std::vector<DeskAlert> loadAlerts() {
+    const TlSession session = TlSession::current();
+    Db& db = *session.db;
+    const Json biz = session.businessId;
+    const QDateTime now = Clock::now();
+    const std::string today = sqlDay(now).toStdString();
+    const std::string horizon = sqlDay(now.addSecs(kHorizonSeconds)).toStdString();
+
+    std::vector<DeskAlert> alerts;
+
+    const int64_t expired = count(db,
+                                  "SELECT COUNT(*) FROM stocks WHERE business_id = ? AND productStock > 0 "
+                                  "AND expire_date IS NOT NULL AND expire_date <> '' AND expire_date < ?",
+                                  {biz, today});
+    if (expired > 0)
+        alerts.push_back({counted(expired, " expired batch", " expired batches") + QStringLiteral(" still in stock"),
+                          QStringLiteral("Take them off the shelf, then return or write them off."),
+                          DeskIcon::warning, kRed, QStringLiteral("suppreturn"), true});
+
+    const int64_t expiring = count(db,
+                                   "SELECT COUNT(*) FROM stocks WHERE business_id = ? AND productStock > 0 "
+                                   "AND expire_date IS NOT NULL AND expire_date <> '' "
+                                   "AND expire_date BETWEEN ? AND ?",
+                                   {biz, today, horizon});
+    if (expiring > 0)
+        alerts.push_back({counted(expiring, " batch", " batches") + QStringLiteral(" expire within 30 days"),
+                          QStringLiteral("Sell these first or arrange returns with suppliers."), DeskIcon::calendarOff,
+                          kAmber, QStringLiteral("expiry"), false});
+
+    // Batches below zero add nothing; a medicine without batches has 0.
+    const int64_t low = count(db,
+                              "SELECT COUNT(*) FROM (SELECT p.id FROM products p "
+                              "LEFT JOIN stocks s ON s.product_id = p.id "
+                              "WHERE p.business_id = ? AND p.alert_qty > 0 GROUP BY p.id "
+                              "HAVING COALESCE(SUM(CASE WHEN s.productStock > 0 THEN s.productStock END), 0) "
+                              "<= p.alert_qty)",
+                              {biz});
+    if (low > 0)
+        alerts.push_back({counted(low, " medicine is", " medicines are") + QStringLiteral(" at or below the reorder level"),
+                          QStringLiteral("Smart Reorder suggests how much to order from whom."), DeskIcon::box, kAmber,
+                          QStringLiteral("smartreorder"), false});
+
+    // A refill without a due date is not due.
+    const int64_t refills = count(db,
+                                  "SELECT COUNT(*) FROM refills WHERE business_id = ? AND status = 'Active' "
+                                  "AND next_due IS NOT NULL AND next_due <> '' AND next_due <= ?",
+                                  {biz, today});
+    if (refills > 0)
+        alerts.push_back({counted(refills, " refill", " refills") + QStringLiteral(" due or overdue"),
+                          QStringLiteral("Call or SMS the patients."), DeskIcon::repeat, kBlue,
+                          QStringLiteral("refills"), false});
+
+    const int64_t debtors = count(db,
+                                  "SELECT COUNT(DISTINCT party_id) FROM sales WHERE business_id = ? "
+                                  "AND party_id IS NOT NULL AND dueAmount > 0 "
+                                  "AND julianday(?) - julianday(substr(saleDate, 1, 10)) > 60",
+                                  {biz, today});
+    if (debtors > 0)
+        alerts.push_back({counted(debtors, " customer owes", " customers owe") + QStringLiteral(" for more than 60 days"),
+                          QStringLiteral("Send reminders from Debts & Payments."), DeskIcon::wallet, kRed,
+                          QStringLiteral("debts"), false});
+
+    const int64_t fridgeToday = count(
+        db, "SELECT COUNT(*) FROM fridge_log WHERE business_id = ? AND substr(log_date, 1, 10) = ?", {biz, today});
+    const int64_t fridgeEver = count(db, "SELECT COUNT(*) FROM fridge_log WHERE business_id = ?", {biz});
+    if (fridgeToday == 0 && fridgeEver > 0)
+        alerts.push_back({QStringLiteral("Fridge temperature not logged today"),
+                          QStringLiteral("Vaccines and insulin need two readings a day."), DeskIcon::snowflake, kBlue,
+                          QStringLiteral("fridge"), false});
+
+    const std::optional<QString> backup = DeskAutoBackup::lastRun();
+    if (!backup)
+        alerts.push_back({QStringLiteral("No backup yet"), QStringLiteral("Set a backup folder on a USB drive or OneDrive."),
+                          DeskIcon::backup, kAmber, QStringLiteral("backup"), false});
+    else if (!backup->startsWith(QString::fromStdString(today)))
+        alerts.push_back({QStringLiteral("No backup today"), QStringLiteral("Last backup ") + *backup + QStringLiteral("."),
+                          DeskIcon::backup, kAmber, QStringLiteral("backup"), false});
+
+    const int64_t unsent =
+        count(db, "SELECT COUNT(*) FROM etims_queue WHERE business_id = ? AND status IS NOT 'Sent'", {biz});
+    if (unsent > 0)
+        alerts.push_back({counted(unsent, " sale", " sales") + QStringLiteral(" not yet sent to KRA eTIMS"),
+                          QStringLiteral("They are sent automatically when the internet is back."), DeskIcon::receipt,
+                          kAmber, QStringLiteral("etims"), false});
+
+    if (const std::optional<Json>& file = UpdateChecker::instance().available()) {
+        const auto field = [&file](const char* key) -> QString {
+            if (!file->is_object()) return {};
+            const auto it = file->find(key);
+            return it == file->end() || it->is_null() ? QString() : QString::fromStdString(asText(*it)).trimmed();
+        };
+        const QString notes = field("notes");
+        alerts.push_back({QStringLiteral("Tillora ") + field("version") + QStringLiteral(" is available"),
+                          notes.isEmpty() ? QStringLiteral("Download it from ") + downloadSite() + QStringLiteral(".")
+                                          : notes,
+                          DeskIcon::update, kGreen, QStringLiteral("about"), false});
+    }
+
+    std::stable_partition(alerts.begin(), alerts.end(), [](const DeskAlert& a) { return a.urgent; });
+    return alerts;
+}
+
+} // namespace tillora

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "desk/kit/desk_icons.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace tillora {
+
+// A function key, with the Control and Shift flags, that opens a module.
+struct DeskShortcut {
+    int key = 0; // a Qt::Key
+    bool control = false;
+    bool shift = false;
+};
+
+// One screen the main window can open in a tab: its id, title, sidebar group,
+// key, rights and the words the command palette finds it by.
+struct DeskModule {
+    QString id;
+    QString title;
+    DeskIcon icon = DeskIcon::dashboard;
+    QString group;
+    // Builds a new screen for a tab. Empty while the screen is not part of
+    // this build: the module is then listed but shown disabled, and opening it
+    // does nothing.
+    std::function<QWidget*()> builder;
+    bool ownerOnly = false;
+    std::optional<DeskShortcut> shortcut;
+    QString words;
+    bool single = true;
+
+    bool available() const { return static_cast<bool>(builder); }
+    // "", or "Ctrl+" / "Shift+" as flagged and the key's own label ("F2").
+    QString keyLabel() const;
+};
+
+// The id of ad-hoc pages (a screen built by its caller); no table row uses it.
+inline const QString kDeskPageId = QStringLiteral("page");
+
+// A screen that can hold typed input not yet saved; the main window asks
+// before closing its tab while hasUnsavedInput() is true.
+class DeskUnsavedInput {
+public:
+    virtual ~DeskUnsavedInput() = default;
+    virtual bool hasUnsavedInput() const = 0;
+};
+
+// What the live main window offers to other screens.
+class DeskNavTarget {
+public:
+    virtual ~DeskNavTarget() = default;
+    virtual void openModule(const QString& id) = 0;
+    // `belongsTo` is the module whose rights the page needs and whose row the
+    // sidebar marks while the page is shown; empty for none.
+    virtual void openPage(const QString& title, DeskIcon icon, QWidget* screen, const QString& belongsTo) = 0;
+};
+
+// The bridge through which any screen asks the main window to open a module
+// or a page. Requests made while no main window is shown (splash, sign-in,
+// set-up) are dropped.
+class DeskNav {
+public:
+    static DeskNav& instance();
+
+    DeskNavTarget* shell() const { return target; }
+    void attach(DeskNavTarget* shell) { target = shell; }
+    // Clears the shell only when it is still `shell`, so an older shell never
+    // unregisters a newer one.
+    void detach(const DeskNavTarget* shell) {
+        if (target == shell) target = nullptr;
+    }
+
+    // An unknown id is ignored; a module the user may not open is refused
+    // with the access toast; a one-tab module already open comes forward.
+    void open(const QString& id);
+    // Always a new tab showing exactly `screen`. Without a main window the
+    // screen is deleted and nothing happens.
+    void openPage(const QString& title, DeskIcon icon, QWidget* screen, const QString& belongsTo = {});
+
+private:
+    DeskNav() = default;
+    DeskNavTarget* target = nullptr;
+};
+
+} // namespace tillora

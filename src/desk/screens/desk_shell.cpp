@@ -1,0 +1,568 @@
+#include "desk/screens/desk_shell.h"
+
+#include "app/desk_modules.h"
+#include "desk/desk_perms.h"
+#include "desk/desk_state.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/screens/alerts_button.h"
+#include "desk/screens/command_palette.h"
+#include "platform/prefs.h"
+#include "store/clock.h"
+#include "store/errors.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyCombination>
+#include <QKeyEvent>
+#include <QVariantAnimation>
+#include <QKeySequence>
+#include <QProgressBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace tillora {
+
+namespace {
+
+constexpr int kClockMs = 20 * 1000;
+constexpr int kAlertsMs = 180 * 1000;
+
+const QString kFoldedKey = QStringLiteral("desk_folded");
+
+QString pinsKey() {
+    const auto& session = DeskState::instance().session();
+    return QStringLiteral("desk_pins_") + QString::number(session ? session->userId : 0);
+}
+
+std::function<QWidget*(const QString&)>& medicinesPage() {
+    static std::function<QWidget*(const QString&)> builder;
+    return builder;
+}
+
+std::function<std::vector<DeskAlert>()>& alertsLoader() {
+    static std::function<std::vector<DeskAlert>()> loader;
+    return loader;
+}
+
+// Each tab's page stack carries this property so a screen inside it can
+// find its tab.
+constexpr const char* kTabStackProperty = "deskTabStack";
+
+QStackedWidget* tabStackOf(const QWidget* from) {
+    for (QWidget* w = const_cast<QWidget*>(from); w; w = w->parentWidget()) {
+        if (w->property(kTabStackProperty).toBool()) return qobject_cast<QStackedWidget*>(w);
+    }
+    return nullptr;
+}
+
+// The loading cover shown until the rights are loaded: a white progress bar
+// on the dark brand background.
+QWidget* loadingCover(QWidget* parent) {
+    auto* cover = new QWidget(parent);
+    cover->setAutoFillBackground(true);
+    QPalette p = cover->palette();
+    p.setColor(QPalette::Window, hue::deepBlue);
+    cover->setPalette(p);
+    auto* layout = new QVBoxLayout(cover);
+    auto* bar = new QProgressBar(cover);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(160, 4);
+    bar->setStyleSheet(QStringLiteral("QProgressBar { background: rgba(255,255,255,40); border: none; }"
+                                      "QProgressBar::chunk { background: white; }"));
+    layout->addWidget(bar, 0, Qt::AlignCenter);
+    return cover;
+}
+
+} // namespace
+
+DeskShell::DeskShell(QWidget* parent) : QWidget(parent), now(Clock::now()) {
+    setFocusPolicy(Qt::ClickFocus);
+    clock = new QTimer(this);
+    clock->setInterval(kClockMs);
+    connect(clock, &QTimer::timeout, this, &DeskShell::tick);
+    alertTimer = new QTimer(this);
+    alertTimer->setInterval(kAlertsMs);
+    connect(alertTimer, &QTimer::timeout, this, &DeskShell::refreshAlerts);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    frame = new QStackedWidget(this);
+    outer->addWidget(frame);
+    frame->addWidget(loadingCover(frame));
+    buildFrame();
+    buildShortcuts();
+}
+
+DeskShell::~DeskShell() {
+    clock->stop();
+    alertTimer->stop();
+    disconnect(&DeskState::instance(), nullptr, this, nullptr);
+    if (attached) DeskNav::instance().detach(this);
+    // The tabs and their screens go while this shell is still whole, so
+    // nothing they do on the way out reaches a half-destroyed shell.
+    if (sidebarAnimation) sidebarAnimation->stop();
+    for (QShortcut* s : shortcuts) delete s;
+    shortcuts.clear();
+    tabs.clear();
+    delete frame;
+    frame = nullptr;
+}
+
+void DeskShell::buildFrame() {
+    auto* window = new QWidget(frame);
+    auto* row = new QHBoxLayout(window);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(buildSidebar());
+
+    auto* column = new QVBoxLayout();
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildTopBar());
+    column->addWidget(buildTabStrip());
+    body = new QStackedWidget(window);
+    body->setObjectName(QStringLiteral("deskBody"));
+    emptyBody = new QWidget(body);
+    emptyBody->setObjectName(QStringLiteral("deskEmptyBody"));
+    emptyBody->setAutoFillBackground(true);
+    body->addWidget(emptyBody);
+    column->addWidget(body, 1);
+    column->addWidget(buildStatusBar());
+    row->addLayout(column, 1);
+    frame->addWidget(window);
+
+    restyle();
+}
+
+void DeskShell::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shownOnce) return;
+    shownOnce = true;
+    DeskNav::instance().attach(this);
+    attached = true;
+    setFocus();
+    clock->start();
+    alertTimer->start();
+    connect(&DeskState::instance(), &DeskState::dataTickChanged, this, &DeskShell::refreshAlerts);
+    connect(&DeskState::instance(), &DeskState::themeTickChanged, this, &DeskShell::restyle);
+    connect(&DeskState::instance(), &DeskState::changed, this, [this] {
+        if (bootedValue) styleBars();
+    });
+    boot();
+}
+
+void DeskShell::boot() {
+    try {
+        DeskPerms::instance().load();
+    } catch (const std::exception&) {
+        // Without rights every module is refused; the shell still shows.
+    }
+    Prefs& prefs = Prefs::instance();
+    pinList = prefs.getList(pinsKey()).value_or(
+        QStringList{QStringLiteral("pos"), QStringLiteral("medicines"), QStringLiteral("customers")});
+    foldedList = prefs.getList(kFoldedKey).value_or(QStringList());
+    if (!isVisible()) return;
+    bootedValue = true;
+    frame->setCurrentIndex(1);
+    rebuildSidebar();
+    styleBars();
+    openModule(QStringLiteral("dashboard"));
+    showActive();
+    refreshAlerts();
+}
+
+void DeskShell::restyle() {
+    const DeskColors& c = deskColors();
+    QPalette p = emptyBody->palette();
+    p.setColor(QPalette::Window, c.page);
+    emptyBody->setPalette(p);
+    for (const Tab& tab : tabs) tab.stack->setPalette(p);
+    styleSidebar();
+    styleBars();
+    rebuildSidebar();
+    rebuildTabStrip();
+}
+
+void DeskShell::tick() {
+    now = Clock::now();
+    styleBars();
+}
+
+QString DeskShell::clockText() const {
+    // Day and month names in English whatever the system's language.
+    return QLocale(QLocale::English).toString(now, QStringLiteral("ddd d MMM yyyy · HH:mm"));
+}
+
+// ----- Module rights and opening -------------------------------------------
+
+bool DeskShell::allowed(const DeskModule& module) const {
+    return DeskPerms::instance().module(module.id, module.group, module.ownerOnly);
+}
+
+void DeskShell::accessToast(const DeskModule& module) {
+    tlToast(this, QStringLiteral("Your account does not have access to ") + module.title +
+                      QStringLiteral(". Ask the owner."),
+            true);
+}
+
+void DeskShell::openModule(const QString& id) {
+    const DeskModule* module = moduleById(id);
+    if (!module) return;
+    if (!allowed(*module)) {
+        accessToast(*module);
+        return;
+    }
+    // A screen that is not part of this build is never opened, from any road.
+    if (!module->available()) return;
+    if (module->single) {
+        for (int i = 0; i < tabCount(); ++i) {
+            if (tabs[i].module.id == id) {
+                setActiveTab(i);
+                return;
+            }
+        }
+    }
+    int open = 0;
+    for (const Tab& tab : tabs)
+        if (tab.module.id == id) ++open;
+    const QString title = open == 0 ? module->title : module->title + QLatin1Char(' ') + QString::number(open + 1);
+    // Copied first: a builder may replace the row it came from.
+    const DeskModule row = *module;
+    QWidget* screen = nullptr;
+    try {
+        screen = row.builder();
+    } catch (const UserError& error) {
+        tlToast(this, error.message(), true);
+        return;
+    } catch (const std::exception&) {
+        tlToast(this, row.title + QStringLiteral(" could not be opened."), true);
+        return;
+    }
+    if (!screen) return;
+    addTab(row, title, screen, row.id);
+}
+
+void DeskShell::openPage(const QString& title, DeskIcon icon, QWidget* screen, const QString& belongsTo) {
+    if (!screen) return;
+    QString highlight = kDeskPageId;
+    if (!belongsTo.isEmpty()) {
+        if (const DeskModule* owner = moduleById(belongsTo)) {
+            if (!allowed(*owner)) {
+                accessToast(*owner);
+                delete screen;
+                return;
+            }
+            highlight = owner->id;
+        }
+    }
+    DeskModule row;
+    row.id = kDeskPageId;
+    row.title = title;
+    row.icon = icon;
+    row.group = QStringLiteral("Overview");
+    row.builder = [screen] { return screen; };
+    row.single = false;
+    addTab(row, title, screen, highlight);
+}
+
+void DeskShell::addTab(const DeskModule& module, const QString& title, QWidget* screen, const QString& highlight) {
+    Tab tab;
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
+    tab.key = module.id + QLatin1Char('-') + QString::number(micros.count());
+    tab.module = module;
+    tab.title = title;
+    tab.highlight = highlight;
+    tab.screen = screen;
+    tab.stack = new QStackedWidget(body);
+    tab.stack->setProperty(kTabStackProperty, true);
+    tab.stack->setObjectName(tab.key);
+    tab.stack->setAutoFillBackground(true);
+    tab.stack->setPalette(emptyBody->palette());
+    tab.stack->addWidget(screen);
+    body->addWidget(tab.stack);
+    tabs.push_back(std::move(tab));
+    active = tabCount() - 1;
+    showActive();
+}
+
+void DeskShell::setActiveTab(int index) {
+    if (index < 0 || index >= tabCount()) return;
+    active = index;
+    showActive();
+}
+
+void DeskShell::showActive() {
+    if (!body) return;
+    const QWidget* before = QApplication::focusWidget();
+    const bool focusInTab = before && body->isAncestorOf(before);
+    if (tabs.empty()) {
+        active = 0;
+        body->setCurrentWidget(emptyBody);
+    } else {
+        active = std::clamp(active, 0, tabCount() - 1);
+        body->setCurrentWidget(tabs[active].stack);
+    }
+    rebuildTabStrip();
+    rebuildSidebar();
+    // The keys work only while the focus is inside the shell. When the focus
+    // went with a closed or hidden tab (Qt hands it to the next field in the
+    // window, perhaps in another part of the shell), the shell takes it back.
+    QWidget* focused = QApplication::focusWidget();
+    const bool inActiveTab = focused && !tabs.empty() && tabs[active].stack->isAncestorOf(focused);
+    if (focusInTab && !inActiveTab) {
+        setFocus();
+    } else if (!focused) {
+        setFocus();
+    } else if (focused != this && !isAncestorOf(focused) && window() == QApplication::activeWindow()) {
+        setFocus();
+    }
+}
+
+QString DeskShell::tabTitle(int index) const {
+    return index >= 0 && index < tabCount() ? tabs[index].title : QString();
+}
+
+QString DeskShell::tabModule(int index) const {
+    return index >= 0 && index < tabCount() ? tabs[index].module.id : QString();
+}
+
+QString DeskShell::tabHighlight(int index) const {
+    if (index < 0 || index >= tabCount()) return {};
+    return tabs[index].highlight == kDeskPageId ? QString() : tabs[index].highlight;
+}
+
+QString DeskShell::activeModuleId() const {
+    if (tabs.empty()) return {};
+    return tabs[active].highlight;
+}
+
+QWidget* DeskShell::tabScreen(int index) const {
+    return index >= 0 && index < tabCount() ? tabs[index].screen : nullptr;
+}
+
+QWidget* DeskShell::tabCurrentPage(int index) const {
+    return index >= 0 && index < tabCount() ? tabs[index].stack->currentWidget() : nullptr;
+}
+
+// ----- Closing ---------------------------------------------------------------
+
+void DeskShell::closeTab(int index) {
+    if (index < 0 || index >= tabCount()) return;
+    if (tabs.size() == 1 && tabs[0].module.id == QLatin1String("dashboard")) return;
+
+    bool unsaved = false;
+    QStackedWidget* stack = tabs[index].stack;
+    for (int i = 0; i < stack->count(); ++i) {
+        const auto* input = dynamic_cast<const DeskUnsavedInput*>(stack->widget(i));
+        if (input && input->hasUnsavedInput()) unsaved = true;
+    }
+    if (unsaved) {
+        const QPointer<QStackedWidget> asked(stack);
+        const QPointer<DeskShell> self(this);
+        if (!deskConfirm(this, QStringLiteral("Close this tab?"),
+                         QStringLiteral("What you typed on this screen has not been saved and will be lost."),
+                         QStringLiteral("Close tab"), true))
+            return;
+        if (!self || !asked) return;
+        // The tabs may have moved while the question was open.
+        index = -1;
+        for (int i = 0; i < tabCount(); ++i)
+            if (tabs[i].stack == asked) index = i;
+        if (index < 0) return;
+        if (tabs.size() == 1 && tabs[0].module.id == QLatin1String("dashboard")) return;
+    }
+    removeTab(index);
+}
+
+void DeskShell::removeTab(int index) {
+    QStackedWidget* stack = tabs[index].stack;
+    tabs.erase(tabs.begin() + index);
+    body->removeWidget(stack);
+    stack->hide();
+    stack->setParent(nullptr);
+    // Later: the close may have been asked from inside the screen itself.
+    stack->deleteLater();
+
+    if (tabs.empty()) {
+        const DeskModule* dashboard = moduleById(QStringLiteral("dashboard"));
+        if (dashboard && dashboard->available() && allowed(*dashboard)) {
+            QWidget* screen = nullptr;
+            try {
+                screen = dashboard->builder();
+            } catch (const std::exception&) {
+                screen = nullptr;
+            }
+            if (screen) {
+                addTab(*dashboard, dashboard->title, screen, dashboard->id);
+                return;
+            }
+        }
+        active = 0;
+        showActive();
+        return;
+    }
+    if (index < active) --active;
+    if (active > tabCount() - 1) active = tabCount() - 1;
+    showActive();
+}
+
+void DeskShell::cycle(int step) {
+    if (tabs.empty()) return;
+    const int n = tabCount();
+    active = ((active + step) % n + n) % n;
+    showActive();
+}
+
+// ----- Pages inside a tab ----------------------------------------------------
+
+DeskShell* DeskShell::of(const QWidget* from) {
+    for (QWidget* w = const_cast<QWidget*>(from); w; w = w->parentWidget()) {
+        if (auto* shell = qobject_cast<DeskShell*>(w)) return shell;
+    }
+    return nullptr;
+}
+
+bool DeskShell::pushPage(QWidget* from, QWidget* page) {
+    if (!page) return false;
+    QStackedWidget* stack = tabStackOf(from);
+    if (!stack) {
+        delete page;
+        return false;
+    }
+    stack->addWidget(page);
+    stack->setCurrentWidget(page);
+    return true;
+}
+
+bool DeskShell::popPage(QWidget* from) {
+    QStackedWidget* stack = tabStackOf(from);
+    if (!stack || stack->count() < 2) return false;
+    // The page that holds `from`, or the top page when `from` is the stack.
+    QWidget* page = stack->currentWidget();
+    for (QWidget* w = from; w && w != stack; w = w->parentWidget()) {
+        if (w->parentWidget() == stack) page = w;
+    }
+    if (stack->indexOf(page) <= 0) return false;
+    stack->removeWidget(page);
+    page->hide();
+    page->setParent(nullptr);
+    page->deleteLater();
+    stack->setCurrentIndex(stack->count() - 1);
+    return true;
+}
+
+// ----- Keys ------------------------------------------------------------------
+
+void DeskShell::addShortcut(const QKeySequence& keys, std::function<void()> action) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    // A held key acts once.
+    shortcut->setAutoRepeat(false);
+    connect(shortcut, &QShortcut::activated, this, [this, action = std::move(action)] {
+        if (DeskState::instance().locked() || !bootedValue) return;
+        action();
+    });
+    shortcuts.push_back(shortcut);
+}
+
+void DeskShell::buildShortcuts() {
+    struct Fixed {
+        QKeySequence keys;
+        std::function<void()> action;
+    };
+    const std::vector<Fixed> fixed = {
+        {QKeySequence(Qt::CTRL | Qt::Key_K), [this] { palette(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_L), [] { DeskState::instance().lock(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_W), [this] { closeTab(active); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { cycle(1); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), [this] { cycle(-1); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_B), [this] { setCollapsed(!collapsedValue); }},
+    };
+    for (const DeskModule& module : kDeskModules()) {
+        if (!module.shortcut) continue;
+        Qt::KeyboardModifiers mods;
+        if (module.shortcut->control) mods |= Qt::ControlModifier;
+        if (module.shortcut->shift) mods |= Qt::ShiftModifier;
+        const QKeySequence keys(QKeyCombination(mods, static_cast<Qt::Key>(module.shortcut->key)));
+        // A fixed key wins over a module row with the same key.
+        const bool taken = std::any_of(fixed.begin(), fixed.end(), [&](const Fixed& f) { return f.keys == keys; });
+        if (taken) continue;
+        const QString id = module.id;
+        addShortcut(keys, [this, id] { openModule(id); });
+    }
+    for (const Fixed& f : fixed) addShortcut(f.keys, f.action);
+}
+
+bool DeskShell::event(QEvent* event) {
+    // Ctrl+Tab must reach the shortcuts even where a focus chain would take
+    // it as "next field".
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            (key->modifiers() & Qt::ControlModifier)) {
+            if (!key->isAutoRepeat() && !DeskState::instance().locked() && bootedValue)
+                cycle(key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier) ? -1 : 1);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+// ----- Palette and alerts ------------------------------------------------------
+
+void DeskShell::palette() {
+    std::vector<const DeskModule*> modules;
+    for (const DeskModule& module : kDeskModules())
+        if (allowed(module)) modules.push_back(&module);
+    const QPointer<DeskShell> self(this);
+    const CommandPalette::Choice choice = CommandPalette::ask(this, modules);
+    if (!self) return;
+    if (choice.module) {
+        openModule(choice.module->id);
+    } else if (!choice.medicine.isEmpty()) {
+        const DeskModule* medicines = moduleById(QStringLiteral("medicines"));
+        if (!medicines || !medicines->available() || !medicinesPage()) return;
+        if (!allowed(*medicines)) {
+            accessToast(*medicines);
+            return;
+        }
+        QWidget* screen = medicinesPage()(choice.medicine);
+        openPage(QStringLiteral("Medicines: ") + choice.medicine, DeskIcon::medicine, screen,
+                 QStringLiteral("medicines"));
+    }
+}
+
+void DeskShell::setMedicinesPageBuilder(std::function<QWidget*(const QString&)> builder) {
+    medicinesPage() = std::move(builder);
+}
+
+void DeskShell::setAlertsLoaderForTests(std::function<std::vector<DeskAlert>()> loader) {
+    alertsLoader() = std::move(loader);
+}
+
+void DeskShell::refreshAlerts() {
+    // Reloads may overlap (timer, data ticks): each takes a number, and only
+    // the newest one started may replace the list.
+    const quint64 mine = ++alertGeneration;
+    const QPointer<DeskShell> self(this);
+    std::vector<DeskAlert> fresh;
+    try {
+        fresh = alertsLoader() ? alertsLoader()() : loadAlerts();
+    } catch (...) {
+        return; // the previous list stays; the next tick tries again
+    }
+    if (!self || mine != alertGeneration) return;
+    alertList = std::move(fresh);
+    if (alertsBtn) alertsBtn->setAlerts(alertList);
+}
+
+} // namespace tillora

@@ -1,0 +1,254 @@
+#include "desk/screens/user_manual_screen.h"
+
+#include "desk/desk_state.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_icons.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/tl_ui.h"
+#include "desk/swahili.h"
+#include "desk/user_manual.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+
+namespace tillora {
+
+namespace {
+
+const QString kTitle = QStringLiteral("User Manual");
+
+// The head of a chapter card: reacts to a click, and to Space or Enter when
+// it has the focus.
+class ChapterHead final : public QFrame {
+public:
+    ChapterHead(std::function<void()> onTap, QWidget* parent) : QFrame(parent), tap(std::move(onTap)) {
+        setObjectName(QStringLiteral("manualHead"));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        armed = e->button() == Qt::LeftButton;
+        QFrame::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        const bool hit = armed && rect().contains(e->position().toPoint());
+        armed = false;
+        QFrame::mouseReleaseEvent(e);
+        if (hit) tap();
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (!e->isAutoRepeat() && (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return ||
+                                   e->key() == Qt::Key_Enter)) {
+            tap();
+            return;
+        }
+        QFrame::keyPressEvent(e);
+    }
+
+private:
+    std::function<void()> tap;
+    bool armed = false;
+};
+
+// One chapter as an expandable row: the icon in brand blue and the title in
+// bold; opened, the numbered paragraphs under it. The paragraphs are built the
+// first time the row opens, so a full collapsed list stays light.
+class ChapterTile final : public QWidget {
+public:
+    ChapterTile(const ManualChapter& chapter, bool expanded, QWidget* parent)
+        : QWidget(parent), paragraphs(chapter.paragraphs) {
+        setObjectName(QStringLiteral("manualChapter"));
+        const DeskColors& c = deskColors();
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+
+        head = new ChapterHead([this] { setExpanded(!open); }, this);
+        auto* row = new QHBoxLayout(head);
+        row->setContentsMargins(16, 12, 12, 12);
+        row->setSpacing(14);
+        auto* glyph = new QLabel(head);
+        glyph->setPixmap(deskIconPixmap(chapter.icon, hue::brandBlue, 24));
+        row->addWidget(glyph, 0, Qt::AlignVCenter);
+        QLabel* title = plainLabel(chapter.title, poppins(600, 14.5), c.ink, head);
+        title->setObjectName(QStringLiteral("manualTitle"));
+        title->setWordWrap(true);
+        row->addWidget(title, 1, Qt::AlignVCenter);
+        chevron = new QLabel(head);
+        row->addWidget(chevron, 0, Qt::AlignVCenter);
+        layout->addWidget(head);
+
+        setExpanded(expanded);
+    }
+
+    bool isExpanded() const { return open; }
+
+    void setExpanded(bool expanded) {
+        open = expanded;
+        if (open && !body) buildBody();
+        if (body) body->setVisible(open);
+        chevron->setPixmap(deskIconPixmap(open ? DeskIcon::dropDown : DeskIcon::chevronRight, deskColors().muted, 20));
+        setProperty("expanded", open);
+    }
+
+private:
+    void buildBody() {
+        const DeskColors& c = deskColors();
+        body = new QWidget(this);
+        body->setObjectName(QStringLiteral("manualBody"));
+        auto* list = new QVBoxLayout(body);
+        list->setContentsMargins(16, 0, 16, 14);
+        list->setSpacing(10);
+        const QFont numberFont = poppins(600, 11.5);
+        const int circle = 24;
+        for (int i = 0; i < paragraphs.size(); ++i) {
+            auto* line = new QHBoxLayout();
+            line->setSpacing(12);
+            QLabel* number = plainLabel(QString::number(i + 1), numberFont, hue::brandBlue, body);
+            number->setObjectName(QStringLiteral("manualNumber"));
+            number->setAlignment(Qt::AlignCenter);
+            number->setFixedSize(circle, circle);
+            number->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px; color: %3;")
+                                      .arg(css(withAlpha(hue::brandBlue, 0.12)))
+                                      .arg(circle / 2)
+                                      .arg(css(hue::brandBlue)));
+            line->addWidget(number, 0, Qt::AlignTop);
+            QLabel* text = plainLabel(paragraphs[i], deskFont(13.5), c.ink, body);
+            text->setObjectName(QStringLiteral("manualParagraph"));
+            text->setWordWrap(true);
+            text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            line->addWidget(text, 1);
+            list->addLayout(line);
+        }
+        static_cast<QVBoxLayout*>(layout())->addWidget(body);
+    }
+
+    QStringList paragraphs;
+    ChapterHead* head = nullptr;
+    QLabel* chevron = nullptr;
+    QWidget* body = nullptr;
+    bool open = false;
+};
+
+// The page body. The page sets its body at the top in its preferred height;
+// this one prefers all the height under the title bar, so that the chapter
+// list fills the page and scrolls within it. Only a preference: the page can
+// still shrink.
+class FillBody final : public QWidget {
+public:
+    QSize sizeHint() const override {
+        QSize hint = QWidget::sizeHint();
+        if (const QWidget* frame = parentWidget())
+            hint.setHeight(std::max(hint.height(), frame->height() - TlPage::kBarHeight));
+        return hint;
+    }
+};
+
+} // namespace
+
+UserManualScreen::UserManualScreen(QWidget* parent) : QWidget(parent) {
+    body = new FillBody();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 16, 16, 0);
+    column->setSpacing(12);
+
+    search = new QLineEdit(body);
+    search->setObjectName(QStringLiteral("manualSearch"));
+    // The hint reads the same in both languages.
+    search->setPlaceholderText(QStringLiteral("Search, e.g. M-Pesa"));
+    search->addAction(deskIcon(DeskIcon::search, deskColors().muted, 18), QLineEdit::LeadingPosition);
+    search->setClearButtonEnabled(true);
+    search->setMinimumHeight(44);
+    column->addWidget(search);
+
+    scroll = new QScrollArea(body);
+    scroll->setObjectName(QStringLiteral("manualList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+
+    page = new TlPage(kTitle, body, {}, nullptr, nullptr, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+
+    connect(search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        query = text.trimmed();
+        redraw();
+    });
+    // A change of the program's language shows the other list with the same
+    // search text; other changes of the state leave the cards as they are.
+    connect(&DeskState::instance(), &DeskState::changed, this, [this] { redraw(); });
+    redraw();
+}
+
+void UserManualScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    body->updateGeometry();
+}
+
+void UserManualScreen::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange) redraw();
+}
+
+QString UserManualScreen::language() const {
+    if (locale().language() == QLocale::Swahili) return QStringLiteral("sw");
+    return DeskState::instance().locale();
+}
+
+void UserManualScreen::redraw() {
+    const QString lang = isSwahiliLanguage(language()) ? QStringLiteral("sw") : QStringLiteral("en");
+    const QString q = query.toLower();
+    if (drawn && lang == shownLanguage && q == shownQuery) return;
+    drawn = true;
+    shownLanguage = lang;
+    shownQuery = q;
+
+    page->titleLabel()->setText(tlTrFor(lang, kTitle));
+
+    // The old list goes at once: nothing of it is running now (the search field
+    // and the state signal live outside it), and tests look at the new one.
+    delete scroll->takeWidget();
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("manualContent"));
+    content->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 6);
+    column->setSpacing(0);
+
+    const std::vector<ManualChapter> chapters = manualChapters(lang, q);
+    if (chapters.empty()) {
+        column->addWidget(new TlEmpty(DeskIcon::searchOff, QStringLiteral("No matching topic"), {}, content));
+    } else {
+        // Every listing starts the cards afresh: closed without a search,
+        // open with one.
+        const bool expanded = !q.isEmpty();
+        for (const ManualChapter& chapter : chapters) {
+            auto* tile = new ChapterTile(chapter, expanded, nullptr);
+            auto* card = new TlCard(tile, {}, QMargins(0, 0, 0, 0), QMargins(0, 0, 0, 10), content);
+            card->setObjectName(QStringLiteral("manualCard"));
+            column->addWidget(card);
+        }
+        column->addStretch(1);
+    }
+    scroll->setWidget(content);
+}
+
+} // namespace tillora

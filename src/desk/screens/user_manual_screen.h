@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLineEdit;
+class QScrollArea;
+
+namespace tillora {
+
+class TlPage;
+
+// The searchable guide to the pharmacy's daily work, in English or Swahili.
+class UserManualScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit UserManualScreen(QWidget* parent = nullptr);
+
+    QLineEdit* searchField() const { return search; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The language in effect for this page: the view's own Swahili locale, or
+    // the program's setting.
+    QString language() const;
+    // Lists the chapters again when the language or the search text changed
+    // since the last listing; an unchanged listing keeps the cards as the
+    // user opened or closed them.
+    void redraw();
+
+    TlPage* page;
+    QWidget* body;
+    QLineEdit* search;
+    QScrollArea* scroll;
+    QString query; // the search text, trimmed
+    QString shownLanguage;
+    QString shownQuery;
+    bool drawn = false;
+};
+
+} // namespace tillora

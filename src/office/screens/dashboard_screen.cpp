@@ -1,0 +1,638 @@
+#include "office/screens/dashboard_screen.h"
+
+#include "admin/desk_auto_backup.h"
+#include "desk/desk_nav.h"
+#include "desk/desk_perms.h"
+#include "desk/desk_state.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_page.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/tl_session.h"
+#include "store/clock.h"
+#include "store/db.h"
+#include "store/errors.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tillora {
+
+namespace {
+
+// The status colours of the page.
+const QColor kBlue(0x0B, 0x5C, 0xAB);
+const QColor kGreen(0x1B, 0xA6, 0x72);
+const QColor kRed(0xE5, 0x48, 0x4D);
+const QColor kAmber(0xFF, 0xB0, 0x20);
+const QColor kPurple(0x9C, 0x27, 0xB0);
+
+// A sale's day: the first 10 characters of saleDate, or of created_at when
+// saleDate is empty or missing. `s` is the sales table in every query below.
+const std::string kSaleDay =
+    "substr(CASE WHEN s.saleDate IS NULL OR s.saleDate = '' THEN s.created_at ELSE s.saleDate END, 1, 10)";
+
+// Products with a reorder level and their stock over batches still holding any.
+const std::string kStockOfProducts =
+    "SELECT p.id, p.productName, p.alert_qty, "
+    "COALESCE((SELECT SUM(st.productStock) FROM stocks st WHERE st.product_id = p.id AND st.productStock > 0), 0) "
+    "AS stock FROM products p WHERE p.business_id = ? AND p.alert_qty > 0";
+
+// The first value of a one-row query as a number (0 for none).
+double one(Db& db, const std::string& sql, const Args& args) {
+    const auto row = db.queryOne(sql, args);
+    if (!row || !row->is_object() || row->empty()) return 0;
+    return asNum(row->begin().value());
+}
+
+QString text(const Json& row, const char* key) {
+    return row.is_object() && row.contains(key) ? qstr(asText(row.at(key))) : QString();
+}
+
+// A line text of a short list: a column of the row as it is.
+using RowText = std::function<QString(const Json&)>;
+RowText column(const char* key) {
+    return [key](const Json& r) { return text(r, key); };
+}
+
+const QLocale& english() {
+    static const QLocale locale(QLocale::English);
+    return locale;
+}
+
+// The dashboard's static "New medicine" action; none in a build without the editor.
+std::function<void(QWidget*)>& newMedicineAction() {
+    static std::function<void(QWidget*)> action;
+    return action;
+}
+
+// Lays the tiles out four to a row, each 3.3 times as wide as high (never
+// below what a tile needs). The grid fixes its own height from its width, so
+// the scrolling page around it makes room for every row.
+class TileGrid : public QWidget {
+public:
+    explicit TileGrid(QWidget* parent) : QWidget(parent) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setFixedHeight(heightAt(1000));
+    }
+    void add(QWidget* tile) {
+        tile->setParent(this);
+        tiles.push_back(tile);
+        setFixedHeight(heightAt(std::max(width(), 400)));
+    }
+    int heightAt(int width) const {
+        const int rows = (static_cast<int>(tiles.size()) + kColumns - 1) / kColumns;
+        return std::max(1, rows * tileHeight(width) + std::max(0, rows - 1) * kGap);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        const int w = width();
+        const double cell = (w - (kColumns - 1) * kGap) / static_cast<double>(kColumns);
+        const int h = tileHeight(w);
+        for (int i = 0; i < static_cast<int>(tiles.size()); ++i) {
+            const int col = i % kColumns;
+            const int row = i / kColumns;
+            const int x = static_cast<int>(std::lround(col * (cell + kGap)));
+            const int right = static_cast<int>(std::lround(col * (cell + kGap) + cell));
+            tiles[static_cast<size_t>(i)]->setGeometry(x, row * (h + kGap), right - x, h);
+        }
+        if (height() != heightAt(w)) setFixedHeight(heightAt(w)); // lays the page out again once
+    }
+
+private:
+    static constexpr int kColumns = 4;
+    static constexpr int kGap = 12;
+    int tileHeight(int width) const {
+        const double cell = (width - (kColumns - 1) * kGap) / static_cast<double>(kColumns);
+        int least = 84;
+        for (const QWidget* tile : tiles) {
+            least = std::max({least, tile->minimumHeight(), tile->minimumSizeHint().height()});
+        }
+        return std::max(least, static_cast<int>(std::lround(cell / 3.3)));
+    }
+    std::vector<QWidget*> tiles;
+};
+
+QPushButton* button(const QString& label, DeskIcon icon, const QColor& iconColour, const char* kind = nullptr) {
+    auto* b = new QPushButton(label);
+    b->setIcon(deskIcon(icon, iconColour, 18));
+    if (kind) b->setProperty("kind", kind);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+} // namespace
+
+// ---- loading ----
+
+DashboardData loadDashboard(const TlSession& session) {
+    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
+    Db& db = *session.db;
+    const Json biz = session.businessId;
+    const QDateTime now = Clock::now();
+    const QDate todayDate = now.date();
+    const std::string today = sstr(sqlDay(todayDate));
+    const std::string monthStart = sstr(sqlDay(QDate(todayDate.year(), todayDate.month(), 1)));
+
+    DashboardData d;
+    auto& f = d.figures;
+    const std::string todays = " FROM sales s WHERE s.business_id = ? AND " + kSaleDay + " = ?";
+    f["sales"] = one(db, "SELECT COALESCE(SUM(s.totalAmount), 0)" + todays, {biz, today});
+    f["count"] = one(db, "SELECT COUNT(*)" + todays, {biz, today});
+    f["profit"] = one(db, "SELECT COALESCE(SUM(s.lossProfit), 0)" + todays, {biz, today});
+    const std::string splits =
+        "SELECT COALESCE(SUM(sp.amount), 0) FROM sale_payment_types sp JOIN sales s ON s.id = sp.sale_id "
+        "JOIN payment_types pt ON pt.id = sp.payment_type_id WHERE s.business_id = ? AND " +
+        kSaleDay + " = ? AND ";
+    // "Cash" exactly; M-Pesa by "pesa" anywhere in the name, any letter case (LIKE ignores ASCII case).
+    f["cash"] = one(db, splits + "pt.name = ?", {biz, today, "Cash"});
+    f["mpesa"] = one(db, splits + "pt.name LIKE ?", {biz, today, "%pesa%"});
+    const std::string monthly = " FROM sales s WHERE s.business_id = ? AND " + kSaleDay + " >= ?";
+    f["month"] = one(db, "SELECT COALESCE(SUM(s.totalAmount), 0)" + monthly, {biz, monthStart});
+    f["monthProfit"] = one(db, "SELECT COALESCE(SUM(s.lossProfit), 0)" + monthly, {biz, monthStart});
+    f["expenses"] = one(db,
+                        "SELECT COALESCE(SUM(amount), 0) FROM expenses WHERE business_id = ? "
+                        "AND substr(expenseDate, 1, 10) >= ?",
+                        {biz, monthStart});
+    // A party without a type is neither a customer nor a supplier.
+    f["owed"] = one(db,
+                    "SELECT COALESCE(SUM(due), 0) FROM parties WHERE business_id = ? AND type IS NOT NULL "
+                    "AND type <> ?",
+                    {biz, "Supplier"});
+    f["owe"] = one(db, "SELECT COALESCE(SUM(due), 0) FROM parties WHERE business_id = ? AND type = ?",
+                   {biz, "Supplier"});
+    f["stockValue"] = one(db,
+                          "SELECT COALESCE(SUM(productStock * purchase_with_tax), 0) FROM stocks "
+                          "WHERE business_id = ? AND productStock > 0",
+                          {biz});
+    // Compared by day, so a batch expiring today is not yet expired.
+    f["expired"] = one(db,
+                       "SELECT COUNT(*) FROM stocks WHERE business_id = ? AND productStock > 0 "
+                       "AND COALESCE(expire_date, '') <> '' AND substr(expire_date, 1, 10) < ?",
+                       {biz, today});
+
+    // 1. The series: 30 days ending today, days without sales as 0.
+    const QDate first = now.addSecs(-2505600).date();
+    QMap<QString, std::pair<double, double>> byDay;
+    for (const Json& r : db.query("SELECT " + kSaleDay +
+                                      " AS d, COALESCE(SUM(s.totalAmount), 0) AS total, "
+                                      "COALESCE(SUM(s.lossProfit), 0) AS profit FROM sales s "
+                                      "WHERE s.business_id = ? AND " +
+                                      kSaleDay + " >= ? GROUP BY d",
+                                  {biz, sstr(sqlDay(first))})) {
+        byDay.insert(text(r, "d"), {asNum(r.value("total", Json())), asNum(r.value("profit", Json()))});
+    }
+    d.series.reserve(30);
+    for (int back = 29; back >= 0; --back) {
+        const QString day = sqlDay(todayDate.addDays(-back));
+        const auto sums = byDay.value(day, {0.0, 0.0});
+        d.series.push_back({day, sums.first, sums.second});
+    }
+
+    // 2. Low stock: the tile counts them all, the list shows the first 8.
+    const std::string low = "SELECT * FROM (" + kStockOfProducts + ") WHERE stock <= alert_qty";
+    f["lowStock"] = one(db, "SELECT COUNT(*) FROM (" + low + ")", {biz});
+    d.lowStock = db.query(low + " ORDER BY stock ASC, productName LIMIT 8", {biz});
+
+    // 3. Expiring within 90 days, expired batches included.
+    d.expiring = db.query(
+        "SELECT p.productName, st.batch_no, st.expire_date, st.productStock FROM stocks st "
+        "JOIN products p ON p.id = st.product_id WHERE st.business_id = ? AND st.productStock > 0 "
+        "AND COALESCE(st.expire_date, '') <> '' AND substr(st.expire_date, 1, 10) <= ? "
+        "ORDER BY st.expire_date LIMIT 8",
+        {biz, sstr(sqlDay(now.addSecs(7776000)))});
+
+    // 4. Refills due within 3 days (late ones included).
+    d.refills = db.query(
+        "SELECT patient_name, phone, medicine, next_due FROM refills WHERE business_id = ? AND status = ? "
+        "AND COALESCE(next_due, '') <> '' AND substr(next_due, 1, 10) <= ? ORDER BY next_due LIMIT 6",
+        {biz, "Active", sstr(sqlDay(now.addSecs(259200)))});
+
+    // 5. The 8 newest sales with their customer (none for a walk-in sale).
+    d.recent = db.query(
+        "SELECT s.id, s.invoiceNumber, s.saleDate, s.totalAmount, s.dueAmount, p.name AS customer FROM sales s "
+        "LEFT JOIN parties p ON p.id = s.party_id AND p.business_id = s.business_id "
+        "WHERE s.business_id = ? ORDER BY s.id DESC LIMIT 8",
+        {biz});
+
+    // 6. This month's best sellers by amount.
+    d.bestSellers = db.query(
+        "SELECT sd.product_id, p.productName, SUM(sd.quantities) AS q, "
+        "SUM(sd.price * sd.quantities - COALESCE(sd.discount, 0)) AS amount FROM sale_details sd "
+        "JOIN sales s ON s.id = sd.sale_id LEFT JOIN products p ON p.id = sd.product_id "
+        "WHERE s.business_id = ? AND " +
+            kSaleDay + " >= ? GROUP BY sd.product_id ORDER BY amount DESC LIMIT 8",
+        {biz, monthStart});
+
+    // 7. The last backup.
+    d.lastBackup = DeskAutoBackup::lastRun();
+    return d;
+}
+
+// ---- texts of the page ----
+
+QString dashboardGreeting(const QTime& time, const QString& userName) {
+    const int hour = time.hour();
+    const QString part = hour < 12   ? QStringLiteral("Good morning")
+                         : hour < 17 ? QStringLiteral("Good afternoon")
+                                     : QStringLiteral("Good evening");
+    const QString name = userName.trimmed();
+    const qsizetype blank = name.indexOf(QRegularExpression(QStringLiteral("\\s")));
+    return part + QStringLiteral(", ") + (blank < 0 ? name : name.left(blank));
+}
+
+QString dashboardDateLine(const QDate& today, const DashboardData& data) {
+    return english().toString(today, QStringLiteral("dddd, d MMMM yyyy")) + QStringLiteral("  \u00B7  ") +
+           QString::number(static_cast<qint64>(std::llround(data.figure(QStringLiteral("count"))))) +
+           QStringLiteral(" sales today, ") + kes(data.figure(QStringLiteral("sales")));
+}
+
+std::optional<QString> backupReminderTitle(const std::optional<QString>& lastBackup, const QDate& today) {
+    if (!lastBackup) return QStringLiteral("No backup yet on this computer");
+    if (lastBackup->startsWith(sqlDay(today))) return std::nullopt;
+    return QStringLiteral("Last backup: ") + *lastBackup;
+}
+
+std::vector<DashboardTile> dashboardTiles(const DashboardData& data, bool seeProfit) {
+    const auto fig = [&](const char* key) { return data.figure(QLatin1String(key)); };
+    const auto whole = [](double v) { return QString::number(static_cast<qint64>(std::llround(v))); };
+    std::vector<DashboardTile> tiles;
+    tiles.push_back({QStringLiteral("Today's sales"), kes(fig("sales")), whole(fig("count")) + QStringLiteral(" receipts"),
+                     kBlue, DeskIcon::money, QStringLiteral("sales")});
+    tiles.push_back({QStringLiteral("Cash \u00B7 M-Pesa today"),
+                     money(Json(fig("cash"))) + QStringLiteral(" \u00B7 ") + money(Json(fig("mpesa"))), {}, hue::teal,
+                     DeskIcon::wallet, QStringLiteral("dayend")});
+    if (seeProfit) {
+        tiles.push_back({QStringLiteral("Today's profit"), kes(fig("profit")),
+                         QStringLiteral("This month ") + kes(fig("monthProfit")), kGreen, DeskIcon::trendUp,
+                         QStringLiteral("reports")});
+    } else {
+        tiles.push_back({QStringLiteral("This month"), kes(fig("month")), {}, kGreen, DeskIcon::chart, {}});
+    }
+    tiles.push_back({QStringLiteral("Customers owe"), kes(fig("owed")),
+                     QStringLiteral("We owe suppliers ") + kes(fig("owe")), kRed, DeskIcon::ledger,
+                     QStringLiteral("debts")});
+    tiles.push_back({QStringLiteral("Sales this month"), kes(fig("month")), {}, kBlue, DeskIcon::receipt,
+                     QStringLiteral("reports")});
+    tiles.push_back({QStringLiteral("Expenses this month"), kes(fig("expenses")), {}, kAmber, DeskIcon::coins,
+                     QStringLiteral("expenses")});
+    if (seeProfit) {
+        tiles.push_back({QStringLiteral("Stock value (cost)"), kes(fig("stockValue")), {}, kPurple, DeskIcon::box,
+                         QStringLiteral("medicines")});
+    } else {
+        tiles.push_back({QStringLiteral("Low stock"), whole(fig("lowStock")), {}, kPurple, DeskIcon::warning, {}});
+    }
+    const double expired = fig("expired");
+    tiles.push_back({QStringLiteral("Expired batches in stock"), whole(expired),
+                     QStringLiteral("Remove them from the shelf"), expired > 0 ? kRed : kGreen, DeskIcon::hourglass,
+                     QStringLiteral("expiry")});
+    return tiles;
+}
+
+// ---- the page ----
+
+DashboardScreen::DashboardScreen(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("dashboardScreen"));
+    outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    waiting = new QWidget(this);
+    auto* centre = new QVBoxLayout(waiting);
+    auto* bar = new QProgressBar(waiting);
+    bar->setObjectName(QStringLiteral("dashboardProgress"));
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(220, 6);
+    centre->addStretch(1);
+    centre->addWidget(bar, 0, Qt::AlignCenter);
+    centre->addStretch(1);
+    outer->addWidget(waiting);
+
+    scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->hide();
+    outer->addWidget(scroll);
+
+    // Context `this`: both connections end with the page.
+    connect(&DeskState::instance(), &DeskState::dataTickChanged, this, [this] { reload(); });
+    connect(&DeskState::instance(), &DeskState::themeTickChanged, this, [this] {
+        if (isLoaded) render();
+    });
+    // The tab shows at once with its progress bar; the figures follow.
+    QTimer::singleShot(0, this, [this] { reload(); });
+}
+
+void DashboardScreen::setNewMedicineAction(std::function<void(QWidget*)> action) {
+    newMedicineAction() = std::move(action);
+}
+
+bool DashboardScreen::owner() const { return DeskPerms::instance().can(QStringLiteral("view_profit")); }
+
+void DashboardScreen::reload() {
+    try {
+        const auto& session = DeskState::instance().session();
+        if (!session) throw UserError(QStringLiteral("Not signed in"));
+        DashboardData next = loadDashboard(*session);
+        // Loads run to their end one at a time, so the latest load is always the one shown.
+        state = std::move(next);
+        isLoaded = true;
+        render();
+    } catch (...) {
+        // Nothing of a failed load is shown: the last figures stay. Before the
+        // first load a short note replaces the progress bar.
+        if (isLoaded) return;
+        if (!failed) {
+            QLabel* note = plainLabel(QStringLiteral("The dashboard could not be loaded."), this);
+            note->setObjectName(QStringLiteral("dashboardFailed"));
+            deskMuted().applyTo(note);
+            note->setAlignment(Qt::AlignCenter);
+            outer->addWidget(note);
+            failed = note;
+        }
+        showOnly(failed);
+    }
+}
+
+void DashboardScreen::showOnly(QWidget* widget) {
+    for (QWidget* w : {waiting, failed, static_cast<QWidget*>(scroll)}) {
+        if (w) w->setVisible(w == widget);
+    }
+}
+
+void DashboardScreen::render() {
+    const int at = scroll->verticalScrollBar()->value();
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("dashboardContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(22, 18, 22, 22);
+    column->setSpacing(16);
+    column->addWidget(buildBanner());
+    if (const auto title = backupReminderTitle(state.lastBackup, Clock::now().date())) {
+        column->addWidget(buildBackupCard(*title));
+    }
+    column->addWidget(buildTiles());
+    column->addWidget(buildChartRow());
+    column->addWidget(buildLists());
+    column->addStretch(1);
+    delete scroll->takeWidget();
+    scroll->setWidget(content);
+    showOnly(scroll);
+    scroll->verticalScrollBar()->setValue(at);
+}
+
+QWidget* DashboardScreen::buildBanner() {
+    const DeskColors& c = deskColors();
+    auto* banner = new QWidget();
+    auto* row = new QHBoxLayout(banner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+
+    const QDateTime now = Clock::now();
+    const auto& session = DeskState::instance().session();
+    auto* words = new QVBoxLayout();
+    words->setSpacing(2);
+    const DeskTextStyle big = deskTitle(24);
+    QLabel* greeting = plainLabel(dashboardGreeting(now.time(), session ? session->userName : QString()), big.font,
+                                  big.color, banner);
+    greeting->setObjectName(QStringLiteral("dashboardGreeting"));
+    words->addWidget(greeting);
+    const DeskTextStyle muted = deskMuted();
+    QLabel* dateLine = plainLabel(dashboardDateLine(now.date(), state), muted.font, muted.color, banner);
+    dateLine->setObjectName(QStringLiteral("dashboardDateLine"));
+    words->addWidget(dateLine);
+    row->addLayout(words, 1);
+
+    const struct {
+        const char* label;
+        DeskIcon icon;
+        const char* module;
+    } actions[] = {{"New sale", DeskIcon::till, "pos"},
+                   {"Receive stock", DeskIcon::truck, "purchase"},
+                   {"Reorder", DeskIcon::cart, "smartreorder"},
+                   {"Day end", DeskIcon::clock, "dayend"}};
+    for (const auto& a : actions) {
+        QPushButton* b = button(QLatin1String(a.label), a.icon, c.accent);
+        const QString id = QLatin1String(a.module);
+        connect(b, &QPushButton::clicked, this, [id] { DeskNav::instance().open(id); });
+        row->addWidget(b, 0, Qt::AlignVCenter);
+    }
+    // Shown only where the medicine editor is part of the program.
+    if (newMedicineAction()) {
+        QPushButton* add = button(QStringLiteral("New medicine"), DeskIcon::plus, Qt::white, "filled");
+        add->setObjectName(QStringLiteral("dashboardNewMedicine"));
+        connect(add, &QPushButton::clicked, this, [this] {
+            if (const auto run = newMedicineAction()) run(this);
+        });
+        row->addWidget(add, 0, Qt::AlignVCenter);
+    }
+    return banner;
+}
+
+QWidget* DashboardScreen::buildBackupCard(const QString& title) {
+    const DeskColors& c = deskColors();
+    auto* card = new QFrame();
+    card->setObjectName(QStringLiteral("dashboardBackupCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#dashboardBackupCard { background: %1; border: 1px solid %2; "
+                                       "border-radius: 12px; }")
+                            .arg(css(withAlpha(kAmber, 0.10)), css(withAlpha(kAmber, 0.45))));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 12, 12, 12);
+    row->setSpacing(14);
+    auto* icon = new QLabel(card);
+    icon->setPixmap(deskIconPixmap(DeskIcon::backup, kAmber, 26));
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    auto* words = new QVBoxLayout();
+    words->setSpacing(2);
+    const DeskTextStyle t = deskTitle(14.5);
+    QLabel* head = plainLabel(title, t.font, t.color, card);
+    head->setObjectName(QStringLiteral("dashboardBackupTitle"));
+    words->addWidget(head);
+    QLabel* body = plainLabel(QStringLiteral("Tillora backs up automatically every day and when you close it. "
+                                             "Choose a USB drive or a OneDrive or Google Drive folder in Backup."),
+                              deskFont(12.5), c.muted, card);
+    body->setWordWrap(true);
+    words->addWidget(body);
+    row->addLayout(words, 1);
+    auto* setUp = new QPushButton(QStringLiteral("Set up backup"), card);
+    setUp->setProperty("kind", "text");
+    setUp->setCursor(Qt::PointingHandCursor);
+    connect(setUp, &QPushButton::clicked, this, [] { DeskNav::instance().open(QStringLiteral("backup")); });
+    row->addWidget(setUp, 0, Qt::AlignVCenter);
+    return card;
+}
+
+QWidget* DashboardScreen::buildTiles() {
+    auto* grid = new TileGrid(nullptr);
+    grid->setObjectName(QStringLiteral("dashboardTiles"));
+    for (const DashboardTile& t : dashboardTiles(state, owner())) {
+        std::function<void()> tap;
+        if (!t.opens.isEmpty()) tap = [id = t.opens] { DeskNav::instance().open(id); };
+        auto* tile = new Kpi(t.label, t.value, deskIcon(t.icon, t.color, 22), t.color, t.sub, std::move(tap));
+        grid->add(tile);
+    }
+    return grid;
+}
+
+QWidget* DashboardScreen::legend(const QColor& color, const QString& label) {
+    auto* item = new QWidget();
+    auto* row = new QHBoxLayout(item);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto* square = new QFrame(item);
+    square->setFixedSize(10, 10);
+    square->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px; border: none;").arg(css(color)));
+    row->addWidget(square, 0, Qt::AlignVCenter);
+    row->addWidget(plainLabel(label, deskFont(11.5), deskColors().muted, item), 0, Qt::AlignVCenter);
+    return item;
+}
+
+QWidget* DashboardScreen::buildChartRow() {
+    auto* rowWidget = new QWidget();
+    auto* row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+
+    const bool seeProfit = owner();
+    auto* chart = new DashboardChart();
+    chart->setSeries(state.series, seeProfit);
+    QWidget* key = nullptr;
+    if (seeProfit) {
+        key = new QWidget();
+        key->setObjectName(QStringLiteral("dashboardLegend"));
+        auto* keys = new QHBoxLayout(key);
+        keys->setContentsMargins(0, 0, 0, 0);
+        keys->setSpacing(14);
+        keys->addWidget(legend(kBlue, QStringLiteral("Sales")));
+        keys->addWidget(legend(kGreen, QStringLiteral("Profit")));
+    }
+    row->addWidget(new DeskPanel(chart, QStringLiteral("Sales, last 30 days"), key), 3, Qt::AlignTop);
+    const RowText amount = [](const Json& r) { return kes(asNum(r.value("amount", Json()))); };
+    const RowText sold = [](const Json& r) { return qty(r.value("q", Json())) + QStringLiteral(" sold"); };
+    row->addWidget(list(QStringLiteral("Best sellers this month"), DeskIcon::star, state.bestSellers,
+                        column("productName"), amount, sold, {}, false, 250),
+                   2, Qt::AlignTop);
+    return rowWidget;
+}
+
+QWidget* DashboardScreen::buildLists() {
+    auto* rowWidget = new QWidget();
+    auto* row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+
+    const RowText stock = [](const Json& r) { return qty(r.value("stock", Json())); };
+    const RowText level = [](const Json& r) { return QStringLiteral("Reorder at ") + qty(r.value("alert_qty", Json())); };
+    row->addWidget(list(QStringLiteral("Low stock"), DeskIcon::warning, state.lowStock, column("productName"), stock,
+                        level, QStringLiteral("reorder"), true),
+                   1, Qt::AlignTop);
+
+    const RowText expires = [](const Json& r) { return dayOf(r.value("expire_date", Json())); };
+    const RowText batch = [](const Json& r) {
+        const QString no = text(r, "batch_no");
+        return QStringLiteral("Batch ") + (no.isEmpty() ? QStringLiteral("\u2014") : no) + QStringLiteral(" \u00B7 ") +
+               qty(r.value("productStock", Json())) + QStringLiteral(" left");
+    };
+    row->addWidget(list(QStringLiteral("Expiring in 90 days"), DeskIcon::hourglass, state.expiring,
+                        column("productName"), expires, batch, QStringLiteral("expiry"), true),
+                   1, Qt::AlignTop);
+
+    // Without a phone the line shows the medicine alone, with no dangling separator.
+    const RowText due = [](const Json& r) { return dayOf(r.value("next_due", Json())); };
+    const RowText medicine = [](const Json& r) {
+        const QString phone = text(r, "phone");
+        return text(r, "medicine") + (phone.isEmpty() ? QString() : QStringLiteral(" \u00B7 ") + phone);
+    };
+    row->addWidget(list(QStringLiteral("Refills due"), DeskIcon::repeat, state.refills, column("patient_name"), due,
+                        medicine, QStringLiteral("refills")),
+                   1, Qt::AlignTop);
+
+    const RowText invoice = [](const Json& r) {
+        const QString customer = text(r, "customer");
+        return text(r, "invoiceNumber") + QStringLiteral(" \u00B7 ") +
+               (customer.isEmpty() ? QStringLiteral("Walk-in") : customer);
+    };
+    const RowText total = [](const Json& r) { return money(r.value("totalAmount", Json())); };
+    const RowText when = [](const Json& r) { return dayTimeOf(r.value("saleDate", Json())); };
+    row->addWidget(list(QStringLiteral("Recent sales"), DeskIcon::receipt, state.recent, invoice, total, when,
+                        QStringLiteral("sales")),
+                   1, Qt::AlignTop);
+    return rowWidget;
+}
+
+QWidget* DashboardScreen::list(const QString& title, DeskIcon icon, const std::vector<Json>& rows,
+                               const std::function<QString(const Json&)>& titleOf,
+                               const std::function<QString(const Json&)>& trailingOf,
+                               const std::function<QString(const Json&)>& subtitleOf, const QString& opens,
+                               bool danger, int height) {
+    const DeskColors& c = deskColors();
+    QWidget* headEnd = nullptr;
+    if (!opens.isEmpty()) {
+        auto* open = new QPushButton(QStringLiteral("Open"));
+        open->setObjectName(QStringLiteral("dashboardListOpen"));
+        open->setProperty("kind", "text");
+        open->setCursor(Qt::PointingHandCursor);
+        connect(open, &QPushButton::clicked, this, [opens] { DeskNav::instance().open(opens); });
+        headEnd = open;
+    } else {
+        auto* mark = new QLabel();
+        mark->setPixmap(deskIconPixmap(icon, c.muted, 18));
+        headEnd = mark;
+    }
+
+    auto* body = new QWidget();
+    body->setFixedHeight(height);
+    auto* lines = new QVBoxLayout(body);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(6);
+    if (rows.empty()) {
+        QLabel* none = plainLabel(QStringLiteral("Nothing here. Good!"), deskFont(13, 500), kGreen, body);
+        none->setObjectName(QStringLiteral("dashboardListEmpty"));
+        none->setAlignment(Qt::AlignCenter);
+        lines->addWidget(none, 1);
+    } else {
+        for (const Json& r : rows) {
+            auto* line = new QHBoxLayout();
+            line->setSpacing(10);
+            auto* words = new QVBoxLayout();
+            words->setSpacing(0);
+            auto* head = new ElidedLabel(titleOf(r), 1, body);
+            head->setObjectName(QStringLiteral("dashboardRowTitle"));
+            head->setFont(poppins(600, 13));
+            setTextColor(head, c.ink);
+            words->addWidget(head);
+            auto* sub = new ElidedLabel(subtitleOf(r), 1, body);
+            sub->setObjectName(QStringLiteral("dashboardRowSubtitle"));
+            sub->setFont(deskFont(11.5));
+            setTextColor(sub, c.muted);
+            words->addWidget(sub);
+            line->addLayout(words, 1);
+            QLabel* trailing = plainLabel(trailingOf(r), poppins(700, 13), danger ? kRed : c.ink, body);
+            trailing->setObjectName(QStringLiteral("dashboardRowTrailing"));
+            line->addWidget(trailing, 0, Qt::AlignVCenter);
+            lines->addLayout(line);
+        }
+        lines->addStretch(1);
+    }
+    auto* panel = new DeskPanel(body, title, headEnd);
+    panel->setObjectName(QStringLiteral("dashboardList"));
+    return panel;
+}
+
+} // namespace tillora

@@ -1,0 +1,339 @@
+// The screens before the main window: sign-in and create account, pharmacy
+// set-up and the offline password reset, driven as a person would.
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/tl_ui.h"
+#include "desk/screens/auth_frame.h"
+#include "desk/screens/desk_setup.h"
+#include "desk/screens/desk_sign_in.h"
+#include "desk/screens/offline_forgot_password.h"
+#include "desk/kit/kit_fixture.h"
+#include "store/clock.h"
+#include "store/reset_codes.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QToolButton>
+#include <QPushButton>
+
+#include <sodium.h>
+
+namespace tillora::test {
+
+namespace {
+
+// The in-process client, with every request it carried kept for the test.
+class RecordingClient final : public HttpClient {
+public:
+    HttpResponse send(const HttpRequest& request) override {
+        sent.push_back(request);
+        return store.send(request);
+    }
+    // The route of each request, in order ("sign-in", "business", ...).
+    std::vector<QString> routes() const {
+        std::vector<QString> names;
+        for (const HttpRequest& r : sent) names.push_back(r.url.path().section(QLatin1Char('/'), -1));
+        return names;
+    }
+    std::vector<HttpRequest> sent;
+
+private:
+    OfflineHttpClient store;
+};
+
+class AuthScreensTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        auto recording = std::make_unique<RecordingClient>();
+        client = recording.get();
+        Api::setClient(std::move(recording));
+        state().start();
+    }
+
+    // The screen in the window, shown, with its first focus taken.
+    template <typename Screen>
+    Screen* show() {
+        auto* screen = new Screen(window.get());
+        screen->resize(window->size());
+        window->show();
+        screen->show();
+        QApplication::processEvents();
+        return screen;
+    }
+    QWidget* focused() const { return window->focusWidget(); }
+
+    RecordingClient* client = nullptr;
+};
+
+// ---- sign-in and create account ----
+
+TEST_F(AuthScreensTest, switching_to_create_mode_and_back_changes_the_form_and_keeps_what_was_typed) {
+    DeskSignIn* screen = show<DeskSignIn>();
+    EXPECT_EQ(screen->headingLabel()->text(), "Welcome back");
+    EXPECT_EQ(screen->subtitleLabel()->text(), "Sign in to your pharmacy");
+    EXPECT_TRUE(screen->nameField()->isHidden());
+    EXPECT_EQ(screen->passwordCaption(), "Password");
+    EXPECT_EQ(screen->submitButton()->text(), "Sign in");
+    EXPECT_EQ(screen->switchLink()->text(), "Create a new account");
+    EXPECT_TRUE(screen->forgotLink()->isVisible());
+    EXPECT_EQ(focused(), screen->emailField()->lineEdit());
+
+    screen->emailField()->setText(QStringLiteral("amina@afya.ke"));
+    screen->passwordField()->setText(QStringLiteral("secret1"));
+    screen->switchLink()->click();
+    EXPECT_TRUE(screen->createMode());
+    EXPECT_EQ(screen->headingLabel()->text(), "Create your account");
+    EXPECT_EQ(screen->subtitleLabel()->text(), "Then set up your pharmacy.");
+    EXPECT_TRUE(screen->nameField()->isVisible());
+    EXPECT_EQ(focused(), screen->nameField()->lineEdit());
+    EXPECT_EQ(screen->passwordCaption(), "Password (at least 6 characters)");
+    EXPECT_EQ(screen->submitButton()->text(), "Create account");
+    EXPECT_EQ(screen->switchLink()->text(), "I already have an account");
+    EXPECT_FALSE(screen->forgotLink()->isVisible());
+
+    screen->switchLink()->click();
+    EXPECT_FALSE(screen->createMode());
+    EXPECT_EQ(screen->headingLabel()->text(), "Welcome back");
+    EXPECT_TRUE(screen->nameField()->isHidden());
+    EXPECT_EQ(screen->passwordCaption(), "Password");
+    EXPECT_EQ(screen->submitButton()->text(), "Sign in");
+    EXPECT_TRUE(screen->forgotLink()->isVisible());
+    EXPECT_EQ(screen->emailField()->text(), "amina@afya.ke");
+    EXPECT_EQ(screen->passwordField()->text(), "secret1");
+
+    // The eye shows the password and hides it again.
+    EXPECT_EQ(screen->passwordField()->lineEdit()->echoMode(), QLineEdit::Password);
+    screen->eyeAction()->trigger();
+    EXPECT_EQ(screen->passwordField()->lineEdit()->echoMode(), QLineEdit::Normal);
+    screen->eyeAction()->trigger();
+    EXPECT_EQ(screen->passwordField()->lineEdit()->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(client->sent.empty());
+}
+
+TEST_F(AuthScreensTest, a_name_of_blanks_is_refused_without_a_request) {
+    DeskSignIn* screen = show<DeskSignIn>();
+    screen->setCreateMode(true);
+    screen->nameField()->setText(QStringLiteral("   "));
+    screen->emailField()->setText(QStringLiteral("amina@afya.ke"));
+    screen->passwordField()->setText(QStringLiteral("secret1"));
+    screen->submitButton()->click();
+    EXPECT_EQ(screen->errorLabel()->text(), "Please type your name.");
+    EXPECT_TRUE(screen->errorLabel()->isVisible());
+    EXPECT_TRUE(client->sent.empty());
+    EXPECT_TRUE(screen->submitButton()->isEnabled());
+    EXPECT_EQ(state().stage(), DeskStage::signedOut);
+}
+
+TEST_F(AuthScreensTest, a_refusal_shows_the_routes_words_and_the_button_comes_back) {
+    user(business(), "Otieno", "shop-owner"); // otieno@afya.ke, password "secret1"
+    struct Case {
+        bool create;
+        const char* email;
+        const char* password;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {false, "otieno@afya.ke", "wrong-one", "Invalid email or password!"},
+        {false, "nobody@afya.ke", "secret1", "Invalid email or password!"},
+        {true, "amina@afya.ke", "12345", "Password must be at least 6 characters."},
+        {true, "amina-at-afya.ke", "secret99", "Please enter a valid email."},
+        {true, "otieno@afya.ke", "secret99", "This email is already exists."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.email);
+        DeskSignIn* screen = show<DeskSignIn>();
+        screen->setCreateMode(c.create);
+        if (c.create) screen->nameField()->setText(QStringLiteral("Amina"));
+        screen->emailField()->setText(QString::fromUtf8(c.email));
+        screen->passwordField()->setText(QString::fromUtf8(c.password));
+        // Enter in the password field submits, as the button does.
+        press(screen->passwordField()->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(screen->errorLabel()->text(), c.shown);
+        EXPECT_TRUE(screen->errorLabel()->isVisible());
+        EXPECT_TRUE(screen->submitButton()->isEnabled());
+        EXPECT_EQ(screen->submitButton()->text(), c.create ? "Create account" : "Sign in");
+        EXPECT_FALSE(screen->busy());
+        EXPECT_EQ(state().stage(), DeskStage::signedOut);
+        EXPECT_TRUE(SignInToken::load().isEmpty());
+        delete screen;
+    }
+}
+
+TEST_F(AuthScreensTest, signing_in_and_creating_an_account_move_the_stage) {
+    user(business(), "Otieno", "shop-owner");
+    DeskSignIn* screen = show<DeskSignIn>();
+    screen->emailField()->setText(QStringLiteral("  otieno@afya.ke "));
+    screen->passwordField()->setText(QStringLiteral("secret1"));
+    screen->submitButton()->click();
+    EXPECT_EQ(state().stage(), DeskStage::ready);
+    EXPECT_TRUE(screen->errorLabel()->isHidden());
+
+    state().signOut();
+    screen->setCreateMode(true);
+    screen->nameField()->setText(QStringLiteral(" Amina Hassan "));
+    screen->emailField()->setText(QStringLiteral("amina@afya.ke"));
+    screen->passwordField()->setText(QStringLiteral("secret99"));
+    screen->submitButton()->click();
+    ASSERT_EQ(state().stage(), DeskStage::needsSetup);
+    EXPECT_EQ(state().session()->userName, "Amina Hassan");
+}
+
+// ---- pharmacy set-up ----
+
+class SetupScreenTest : public AuthScreensTest {
+protected:
+    void SetUp() override {
+        AuthScreensTest::SetUp();
+        signInAndStart(user(0, "Amina", "shop-owner"));
+        ASSERT_EQ(state().stage(), DeskStage::needsSetup);
+        client->sent.clear();
+    }
+};
+
+TEST_F(SetupScreenTest, a_pharmacy_name_of_blanks_is_refused_and_nothing_is_sent) {
+    DeskSetup* screen = show<DeskSetup>();
+    EXPECT_EQ(focused(), screen->nameField()->lineEdit());
+    EXPECT_EQ(screen->cashField()->text(), "0");
+    screen->nameField()->setText(QStringLiteral("  "));
+    screen->submitButton()->click();
+    EXPECT_EQ(screen->errorLabel()->text(), "Please type the pharmacy name.");
+    EXPECT_TRUE(screen->errorLabel()->isVisible());
+    EXPECT_TRUE(client->sent.empty());
+    EXPECT_TRUE(screen->submitButton()->isEnabled());
+    EXPECT_EQ(screen->submitButton()->text(), "Finish setup");
+    EXPECT_EQ(state().stage(), DeskStage::needsSetup);
+}
+
+TEST_F(SetupScreenTest, an_empty_cash_field_sends_zero_and_the_pharmacy_is_made) {
+    DeskSetup* screen = show<DeskSetup>();
+    screen->nameField()->setText(QStringLiteral("  Afya Bora Chemist "));
+    screen->phoneField()->setText(QStringLiteral(" 0712 345678 "));
+    screen->locationField()->setText(QStringLiteral("Moi Avenue, Nairobi"));
+    screen->cashField()->setText(QStringLiteral("  "));
+    screen->submitButton()->click();
+
+    ASSERT_EQ(client->routes(), std::vector<QString>{QStringLiteral("business")});
+    const HttpRequest& sent = client->sent.front();
+    EXPECT_TRUE(sent.multipart);
+    const FormFields expected = {{"companyName", "Afya Bora Chemist"},
+                                 {"phoneNumber", "0712 345678"},
+                                 {"address", "Moi Avenue, Nairobi"},
+                                 {"business_category_id", "1"},
+                                 {"shopOpeningBalance", "0"}};
+    EXPECT_EQ(sent.fields, expected);
+
+    ASSERT_EQ(state().stage(), DeskStage::ready);
+    const int64_t biz = state().session()->businessId;
+    const auto row = db().queryOne("SELECT companyName, shopOpeningBalance FROM businesses WHERE id = ?", {biz});
+    ASSERT_TRUE(row);
+    EXPECT_EQ(asText((*row)["companyName"]), "Afya Bora Chemist");
+    EXPECT_EQ(asDouble((*row)["shopOpeningBalance"]), 0.0);
+    EXPECT_GT(asInt(db().scalar("SELECT COUNT(*) FROM products WHERE business_id = ?", {biz})), 3000);
+    EXPECT_TRUE(screen->errorLabel()->isHidden());
+    EXPECT_EQ(integrity(db()), "ok");
+}
+
+TEST_F(SetupScreenTest, a_different_account_signs_out_at_once) {
+    DeskSetup* screen = show<DeskSetup>();
+    screen->otherAccountLink()->click();
+    EXPECT_EQ(state().stage(), DeskStage::signedOut);
+    EXPECT_TRUE(SignInToken::load().isEmpty());
+}
+
+// ---- offline password reset ----
+
+class ResetScreenTest : public AuthScreensTest {
+protected:
+    void SetUp() override {
+        AuthScreensTest::SetUp();
+        ASSERT_GE(sodium_init(), 0);
+        crypto_sign_keypair(pk, sk);
+        Prefs::instance().setString(QStringLiteral("reset_public_key"),
+                                    QString::fromLatin1(QByteArray(reinterpret_cast<char*>(pk), sizeof pk).toBase64()));
+        user(business(), "Otieno", "shop-owner");
+        screen = show<DeskSignIn>();
+        screen->forgotLink()->click();
+        QApplication::processEvents();
+        ASSERT_NE(screen->resetPage(), nullptr);
+        page = screen->resetPage();
+    }
+
+    // A code as support issues it for this computer and the e-mail.
+    QString code(const QString& email) const {
+        const int64_t issued = Clock::now().toSecsSinceEpoch() - 600;
+        const QByteArray message = ResetCodes::signedText(deviceId(), email, issued);
+        unsigned char sig[crypto_sign_BYTES];
+        crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(message.constData()),
+                             static_cast<unsigned long long>(message.size()), sk);
+        QByteArray raw(1, '\x01');
+        for (int shift = 24; shift >= 0; shift -= 8) raw.append(static_cast<char>((issued >> shift) & 0xff));
+        raw.append(reinterpret_cast<const char*>(sig), sizeof sig);
+        return QString::fromLatin1(raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    }
+
+    void fill(const QString& email, const QString& resetCode, const QString& password) {
+        page->emailField()->setText(email);
+        page->codeField()->setText(resetCode);
+        page->passwordField()->setText(password);
+    }
+
+    unsigned char pk[crypto_sign_PUBLICKEYBYTES];
+    unsigned char sk[crypto_sign_SECRETKEYBYTES];
+    DeskSignIn* screen = nullptr;
+    QPointer<OfflineForgotPassword> page;
+};
+
+TEST_F(ResetScreenTest, the_page_lies_over_sign_in_and_shows_the_same_device_id) {
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_FALSE(screen->frame()->isVisible());
+    EXPECT_EQ(page->page()->titleLabel()->text(), "Reset Password");
+    EXPECT_EQ(screen->deviceLabel()->text(), "Device ID: " + state().deviceId());
+    EXPECT_EQ(page->deviceLabel()->text(), state().deviceId());
+    EXPECT_FALSE(state().deviceId().isEmpty());
+    EXPECT_EQ(focused(), page->emailField()->lineEdit());
+
+    // The back arrow returns to the sign-in screen.
+    auto* back = page->page()->findChild<QToolButton*>();
+    ASSERT_NE(back, nullptr);
+    back->click();
+    QApplication::processEvents();
+    EXPECT_EQ(screen->resetPage(), nullptr);
+    EXPECT_TRUE(screen->frame()->isVisible());
+}
+
+TEST_F(ResetScreenTest, an_unknown_email_shows_a_red_toast_and_the_page_stays) {
+    fill(QStringLiteral("nobody@afya.ke"), code(QStringLiteral("nobody@afya.ke")), QStringLiteral("newpass1"));
+    page->submitButton()->click();
+    ASSERT_NE(toast(), nullptr);
+    EXPECT_EQ(toast()->message(), "No account with that email on this device.");
+    EXPECT_TRUE(toast()->isError());
+    EXPECT_EQ(screen->resetPage(), page.data());
+    EXPECT_TRUE(page->submitButton()->isEnabled());
+    EXPECT_EQ(page->emailField()->text(), "nobody@afya.ke");
+    // Sent as a form to the open route, with no session attached.
+    ASSERT_EQ(client->routes(), std::vector<QString>{QStringLiteral("offline-reset")});
+    EXPECT_EQ(findHeader(client->sent.front().headers, "Authorization"), nullptr);
+}
+
+TEST_F(ResetScreenTest, a_valid_code_changes_the_password_and_returns_to_sign_in) {
+    fill(QStringLiteral(" otieno@afya.ke "), code(QStringLiteral("otieno@afya.ke")), QStringLiteral("fresh-pass"));
+    page->submitButton()->click();
+    ASSERT_NE(toast(), nullptr);
+    EXPECT_EQ(toast()->message(), "Your password has been changed!");
+    EXPECT_FALSE(toast()->isError());
+    QApplication::processEvents();
+    EXPECT_TRUE(page.isNull() || screen->resetPage() == nullptr);
+    EXPECT_TRUE(screen->frame()->isVisible());
+
+    screen->emailField()->setText(QStringLiteral("otieno@afya.ke"));
+    screen->passwordField()->setText(QStringLiteral("fresh-pass"));
+    screen->submitButton()->click();
+    EXPECT_EQ(state().stage(), DeskStage::ready);
+}
+
+} // namespace
+
+} // namespace tillora::test

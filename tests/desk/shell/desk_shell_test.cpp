@@ -1,0 +1,675 @@
+// The main window: boot, tabs, module rights, keys, sidebar pins and folds,
+// the account menu's password change and sign-out, and the alert reloads.
+#include "shell_fixture.h"
+
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/screens/alerts_button.h"
+#include "desk/screens/command_palette.h"
+#include "store/clock.h"
+#include "store/http.h"
+
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace tillora {
+namespace {
+
+using test::ShellTestScreen;
+
+class DeskShellTest : public test::ShellTest {
+protected:
+    // Presses the confirm (or cancel) button of a deskConfirm question,
+    // after checking its title.
+    void answerConfirm(const QString& title, bool yes) {
+        answerNext([title, yes](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), title);
+            auto* button = dialog.findChild<QPushButton*>(yes ? "confirm" : "cancel");
+            ASSERT_NE(button, nullptr);
+            button->click();
+        });
+    }
+    QWidget* row(const QString& id) const { return part(QStringLiteral("deskNav_") + id); }
+    QWidget* pinnedRow(const QString& id) const { return part(QStringLiteral("deskPinned_") + id); }
+    int64_t userId() const { return state().session()->userId; }
+};
+
+// ----- Boot --------------------------------------------------------------------
+
+TEST_F(DeskShellTest, boots_with_the_dashboard_tab_and_the_default_pins) {
+    openShellAs();
+    EXPECT_TRUE(shell->booted());
+    EXPECT_EQ(DeskNav::instance().shell(), shell.data());
+    EXPECT_EQ(tabTitles(), QStringList{"Dashboard"});
+    EXPECT_EQ(shell->tabModule(0), "dashboard");
+    EXPECT_EQ(builds["dashboard"], 1);
+    EXPECT_EQ(shell->pins(), (QStringList{"pos", "medicines", "customers"}));
+    EXPECT_NE(pinnedRow("pos"), nullptr);
+    EXPECT_NE(pinnedRow("customers"), nullptr);
+    EXPECT_TRUE(row("dashboard")->property("active").toBool());
+    EXPECT_EQ(part<ElidedLabel>("deskStatusKeys")->text(),
+              "F2 Sale   F3 Medicines   F4 Customers   F6 Purchase   F7 Sales   F9 Reports   Ctrl+K Find   Ctrl+L Lock");
+    EXPECT_EQ(part<QLabel>("deskDeviceId")->text(), "Device ID " + state().deviceId());
+    EXPECT_EQ(part<QLabel>("deskPharmacyName")->text(), state().pharmacyName());
+}
+
+TEST_F(DeskShellTest, clock_shows_english_day_and_month_names) {
+    Clock::set(QDateTime(QDate(2026, 3, 10), QTime(9, 5)));
+    openShellAs();
+    EXPECT_EQ(shell->clockText(), QString::fromUtf8("Tue 10 Mar 2026 · 09:05"));
+    EXPECT_EQ(part<QLabel>("deskClock")->text(), shell->clockText());
+    Clock::reset();
+}
+
+TEST_F(DeskShellTest, a_disposed_shell_leaves_a_newer_one_registered) {
+    openShellAs();
+    QPointer<DeskShell> older = shell;
+    shell = nullptr;
+    openShell();
+    EXPECT_EQ(DeskNav::instance().shell(), shell.data());
+    delete older.data();
+    EXPECT_EQ(DeskNav::instance().shell(), shell.data());
+    closeShell();
+    EXPECT_EQ(DeskNav::instance().shell(), nullptr);
+    DeskNav::instance().open("sales"); // dropped, nothing to crash on
+}
+
+TEST_F(DeskShellTest, without_a_dashboard_screen_the_shell_copes_with_no_tab) {
+    signIn();
+    installScreens(defaultScreens());
+    removeScreens({"dashboard"});
+    openShell();
+    EXPECT_EQ(shell->tabCount(), 0);
+    EXPECT_EQ(part<QStackedWidget>("deskBody")->currentWidget()->objectName(), "deskEmptyBody");
+    shell->closeTab(0);
+    shell->cycle(1);
+    key(Qt::Key_W, Qt::ControlModifier);
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(shell->tabCount(), 0);
+    shell->openModule("sales");
+    shell->closeTab(0);
+    EXPECT_EQ(shell->tabCount(), 0);
+}
+
+// ----- Tabs ----------------------------------------------------------------------
+
+TEST_F(DeskShellTest, closing_a_tab_keeps_or_moves_the_active_tab) {
+    struct Case {
+        const char* activeBefore;
+        const char* closed;
+        QStringList left;
+        const char* activeAfter;
+    };
+    const Case cases[] = {
+        {"Sales History", "Sales History", {"Dashboard", "Reports Centre", "Customers & Patients"}, "Reports Centre"},
+        {"Customers & Patients", "Sales History", {"Dashboard", "Reports Centre", "Customers & Patients"},
+         "Customers & Patients"},
+        {"Customers & Patients", "Customers & Patients", {"Dashboard", "Sales History", "Reports Centre"},
+         "Reports Centre"},
+        {"Reports Centre", "Reports Centre", {"Dashboard", "Sales History", "Customers & Patients"},
+         "Customers & Patients"},
+        {"Reports Centre", "Dashboard", {"Sales History", "Reports Centre", "Customers & Patients"}, "Reports Centre"},
+    };
+    openShellAs();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.activeBefore) + " / close " + c.closed);
+        while (shell->tabCount() > 1) shell->closeTab(shell->tabCount() - 1);
+        if (shell->tabModule(0) != "dashboard") {
+            shell->openModule("dashboard");
+            shell->closeTab(0);
+        }
+        for (const char* id : {"sales", "reports", "customers"}) shell->openModule(id);
+        shell->setActiveTab(tabTitles().indexOf(c.activeBefore));
+        shell->closeTab(tabTitles().indexOf(c.closed));
+        EXPECT_EQ(tabTitles(), c.left);
+        EXPECT_EQ(activeTitle(), c.activeAfter);
+        EXPECT_EQ(part<QStackedWidget>("deskBody")->currentWidget(), shell->tabScreen(shell->activeTab())->parentWidget());
+    }
+}
+
+TEST_F(DeskShellTest, the_lone_dashboard_stays_and_a_lone_other_tab_gives_way_to_a_fresh_dashboard) {
+    openShellAs();
+    shell->closeTab(0);
+    key(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(tabTitles(), QStringList{"Dashboard"});
+    EXPECT_EQ(builds["dashboard"], 1);
+
+    shell->openModule("sales");
+    shell->closeTab(0);
+    shell->closeTab(0);
+    EXPECT_EQ(tabTitles(), QStringList{"Dashboard"});
+    EXPECT_EQ(builds["dashboard"], 2);
+}
+
+TEST_F(DeskShellTest, purchase_tabs_are_numbered_by_the_tabs_open) {
+    openShellAs();
+    for (int i = 0; i < 3; ++i) key(Qt::Key_F6);
+    EXPECT_EQ(tabTitles(), (QStringList{"Dashboard", "New Purchase", "New Purchase 2", "New Purchase 3"}));
+    shell->closeTab(2);
+    shell->openModule("purchase");
+    EXPECT_EQ(tabTitles(), (QStringList{"Dashboard", "New Purchase", "New Purchase 3", "New Purchase 3"}));
+    EXPECT_EQ(shell->activeTab(), 3);
+    EXPECT_EQ(builds["purchase"], 4);
+}
+
+TEST_F(DeskShellTest, a_one_tab_module_comes_forward_without_a_second_screen) {
+    openShellAs();
+    shell->openModule("sales");
+    QWidget* first = shell->tabScreen(1);
+    shell->openModule("reports");
+    key(Qt::Key_F7);
+    shell->openModule("sales");
+    EXPECT_EQ(tabTitles(), (QStringList{"Dashboard", "Sales History", "Reports Centre"}));
+    EXPECT_EQ(shell->activeTab(), 1);
+    EXPECT_EQ(shell->tabScreen(1), first);
+    EXPECT_EQ(builds["sales"], 1);
+    EXPECT_TRUE(row("sales")->property("active").toBool());
+    shell->openModule("no-such-module");
+    EXPECT_EQ(shell->tabCount(), 3);
+    EXPECT_EQ(toast(), nullptr);
+}
+
+TEST_F(DeskShellTest, tab_strip_clicks_show_tabs_and_middle_clicks_close_them) {
+    openShellAs();
+    shell->openModule("sales");
+    shell->openModule("reports");
+    const auto strip = [this] { return shell->findChildren<QAbstractButton*>("deskTab"); };
+    ASSERT_EQ(strip().size(), 3);
+    EXPECT_EQ(strip()[1]->findChild<QToolButton*>("deskTabClose")->toolTip(), "Close (Ctrl+W)");
+    strip()[1]->click();
+    EXPECT_EQ(activeTitle(), "Sales History");
+    EXPECT_TRUE(strip()[1]->property("active").toBool());
+
+    QAbstractButton* reports = strip()[2];
+    const QPointF at(10, 10);
+    QMouseEvent down(QEvent::MouseButtonPress, at, reports->mapToGlobal(at), Qt::MiddleButton, Qt::MiddleButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(reports, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, reports->mapToGlobal(at), Qt::MiddleButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(reports, &up);
+    settle();
+    EXPECT_EQ(tabTitles(), (QStringList{"Dashboard", "Sales History"}));
+    EXPECT_EQ(activeTitle(), "Sales History");
+
+    strip()[1]->findChild<QToolButton*>("deskTabClose")->click();
+    settle();
+    EXPECT_EQ(tabTitles(), QStringList{"Dashboard"});
+    EXPECT_EQ(strip().size(), 1);
+}
+
+TEST_F(DeskShellTest, switching_tabs_keeps_each_screen_and_its_pushed_pages) {
+    openShellAs();
+    shell->openModule("sales");
+    ShellTestScreen* sales = screenOf(1);
+    QPointer<QWidget> page = new QWidget();
+    EXPECT_TRUE(DeskShell::pushPage(sales, page));
+    EXPECT_EQ(shell->tabCurrentPage(1), page.data());
+    shell->openModule("reports");
+    shell->setActiveTab(1);
+    EXPECT_EQ(shell->tabScreen(1), sales);
+    EXPECT_EQ(shell->tabCurrentPage(1), page.data());
+    EXPECT_TRUE(DeskShell::popPage(page));
+    settle();
+    EXPECT_TRUE(page.isNull());
+    EXPECT_EQ(shell->tabCurrentPage(1), sales);
+    EXPECT_FALSE(DeskShell::popPage(sales)); // the tab's own screen stays
+
+    QPointer<QWidget> stray = new QWidget();
+    QWidget outside;
+    EXPECT_FALSE(DeskShell::pushPage(&outside, stray));
+    EXPECT_TRUE(stray.isNull());
+}
+
+TEST_F(DeskShellTest, closing_a_tab_with_unsaved_input_asks_first) {
+    openShellAs();
+    shell->openModule("sales");
+    screenOf(1)->unsaved = true;
+    answerConfirm("Close this tab?", false);
+    shell->closeTab(1);
+    EXPECT_EQ(shell->tabCount(), 2);
+
+    // Input on a page pushed inside the tab counts too.
+    screenOf(1)->unsaved = false;
+    auto* form = new ShellTestScreen("form");
+    form->unsaved = true;
+    DeskShell::pushPage(screenOf(1), form);
+    answerConfirm("Close this tab?", true);
+    key(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(tabTitles(), QStringList{"Dashboard"});
+
+    shell->openModule("reports");
+    shell->closeTab(1); // nothing typed: no question
+    EXPECT_EQ(tabTitles(), QStringList{"Dashboard"});
+}
+
+// ----- Rights -----------------------------------------------------------------
+
+TEST_F(DeskShellTest, staff_are_refused_modules_outside_their_rights_by_every_road) {
+    openShellAs("staff", staffModules({"sales"}));
+    struct Road {
+        const char* name;
+        std::function<void()> go;
+        const char* title;
+    };
+    const Road roads[] = {
+        {"F2 key", [] { key(Qt::Key_F2); }, "Point of Sale"},
+        {"New sale button", [this] { part<QToolButton>("deskNewSale")->click(); }, "Point of Sale"},
+        {"DeskNav", [] { DeskNav::instance().open("settings"); }, "Pharmacy Settings"},
+        {"alert", [this] { emit shell->alertsButton()->chosen("bulkprice"); }, "Bulk Pricing"},
+        {"page of a refused module", [] { DeskNav::instance().openPage("Bulk", DeskIcon::percent, new QWidget(), "bulkprice"); },
+         "Bulk Pricing"},
+        {"owner-only screen not in this build", [] { DeskNav::instance().open("margin"); }, "Margin Check"},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        if (toast()) toast()->dismiss();
+        road.go();
+        EXPECT_EQ(toastText(), accessToast(road.title));
+        ASSERT_NE(toast(), nullptr);
+        EXPECT_TRUE(toast()->isError());
+        EXPECT_EQ(tabTitles(), QStringList{"Dashboard"});
+    }
+    key(Qt::Key_F7);
+    EXPECT_EQ(activeTitle(), "Sales History");
+    // Owner-only and ungranted rows are not listed.
+    EXPECT_EQ(row("settings"), nullptr);
+    EXPECT_EQ(row("pos"), nullptr);
+    EXPECT_NE(row("manual"), nullptr);
+}
+
+TEST_F(DeskShellTest, a_refused_page_is_deleted_and_an_allowed_one_marks_its_module) {
+    openShellAs("staff", staffModules({"sales"}));
+    QPointer<QWidget> refused = new QWidget();
+    shell->openPage("Bulk", DeskIcon::percent, refused, "bulkprice");
+    EXPECT_TRUE(refused.isNull());
+
+    auto* card = new QWidget();
+    DeskNav::instance().openPage("Sale 12", DeskIcon::receipt, card, "sales");
+    DeskNav::instance().openPage("Sale 12", DeskIcon::receipt, new QWidget(), "sales");
+    DeskNav::instance().openPage("Note", DeskIcon::document, new QWidget(), {});
+    EXPECT_EQ(tabTitles(), (QStringList{"Dashboard", "Sale 12", "Sale 12", "Note"}));
+    EXPECT_EQ(shell->tabScreen(1), card);
+    EXPECT_EQ(shell->tabModule(1), "page");
+    EXPECT_EQ(shell->tabHighlight(1), "sales");
+    EXPECT_EQ(shell->tabHighlight(3), "");
+    shell->setActiveTab(1);
+    EXPECT_TRUE(row("sales")->property("active").toBool());
+}
+
+TEST_F(DeskShellTest, a_screen_not_in_this_build_is_listed_disabled_and_never_opens) {
+    openShellAs();
+    removeScreens({"reports"});
+    QWidget* stocktake = row("stocktake");
+    ASSERT_NE(stocktake, nullptr);
+    EXPECT_FALSE(stocktake->property("available").toBool());
+    EXPECT_TRUE(stocktake->toolTip().contains("Not part of this version yet"));
+    static_cast<QAbstractButton*>(stocktake)->click();
+    shell->openModule("stocktake");
+    DeskNav::instance().open("stocktake");
+    emit shell->alertsButton()->chosen("fridge");
+    key(Qt::Key_F9);
+    EXPECT_EQ(tabTitles(), QStringList{"Dashboard"});
+    EXPECT_EQ(toast(), nullptr);
+}
+
+// ----- Keys -----------------------------------------------------------------------
+
+TEST_F(DeskShellTest, keys_do_nothing_under_the_lock_and_a_held_key_acts_once) {
+    openShellAs();
+    key(Qt::Key_F6);
+    key(Qt::Key_F6, Qt::NoModifier, nullptr, true); // the repeats of a held key
+    key(Qt::Key_F6, Qt::NoModifier, nullptr, true);
+    key(Qt::Key_W, Qt::ControlModifier, nullptr, true);
+    EXPECT_EQ(tabTitles(), (QStringList{"Dashboard", "New Purchase"}));
+
+    state().lock();
+    ASSERT_TRUE(state().locked());
+    key(Qt::Key_F7);
+    key(Qt::Key_W, Qt::ControlModifier);
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    key(Qt::Key_B, Qt::ControlModifier);
+    key(Qt::Key_K, Qt::ControlModifier); // no palette: no dialog expected
+    EXPECT_EQ(tabTitles(), (QStringList{"Dashboard", "New Purchase"}));
+    EXPECT_EQ(shell->activeTab(), 1);
+    EXPECT_FALSE(shell->collapsed());
+}
+
+TEST_F(DeskShellTest, ctrl_tab_cycles_through_the_tabs_from_inside_a_screen) {
+    openShellAs();
+    shell->openModule("sales");
+    shell->openModule("reports");
+    auto* field = new QLineEdit(screenOf(2));
+    auto* notes = new QPlainTextEdit(screenOf(1));
+    field->show();
+    notes->show();
+    field->setFocus();
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(activeTitle(), "Dashboard"); // after the last, the first
+    EXPECT_NE(QApplication::focusWidget(), part("deskSidebarFilter"));
+    EXPECT_TRUE(shell->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == shell);
+    key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(activeTitle(), "Reports Centre"); // before the first, the last
+    key(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(activeTitle(), "Sales History");
+
+    notes->setFocus();
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), notes);
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(activeTitle(), "Reports Centre");
+
+    // Closing the tab that held the focus leaves the keys working.
+    field->setFocus();
+    key(Qt::Key_W, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(tabTitles(), (QStringList{"Dashboard", "Sales History"}));
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(activeTitle(), "Dashboard");
+}
+
+TEST_F(DeskShellTest, the_palette_lists_allowed_modules_and_opens_the_choice) {
+    openShellAs("staff", staffModules({"sales"}));
+    bool listed = false;
+    answerNext([&listed](QDialog& dialog) {
+        auto& palette = dynamic_cast<CommandPalette&>(dialog);
+        palette.search("");
+        for (const DeskModule* m : palette.hits()) {
+            EXPECT_NE(m->id, "pos");
+            if (m->id == "sales") listed = true;
+        }
+        palette.search("sales history");
+        palette.go();
+    });
+    key(Qt::Key_K, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(activeTitle(), "Sales History");
+}
+
+TEST_F(DeskShellTest, a_medicine_from_the_palette_opens_a_medicines_page_only_when_that_screen_exists) {
+    const int64_t biz = openShellAs();
+    db().run("INSERT INTO products (business_id, productName) VALUES (?, 'Amoxil 500')", {biz});
+    const auto chooseAmoxil = [this] {
+        answerNext([](QDialog& dialog) {
+            auto& palette = dynamic_cast<CommandPalette&>(dialog);
+            palette.search("amoxil");
+            palette.go();
+            ASSERT_EQ(palette.choice().medicine, "Amoxil 500");
+        });
+        part<QAbstractButton>("deskSearchBox")->click();
+        settle();
+    };
+    QStringList searched;
+    DeskShell::setMedicinesPageBuilder([&searched](const QString& name) {
+        searched << name;
+        return new QWidget();
+    });
+    removeScreens({"medicines"});
+    chooseAmoxil();
+    EXPECT_EQ(tabTitles(), QStringList{"Dashboard"});
+
+    installScreens({"medicines"});
+    chooseAmoxil();
+    chooseAmoxil();
+    EXPECT_EQ(tabTitles(), (QStringList{"Dashboard", "Medicines: Amoxil 500", "Medicines: Amoxil 500"}));
+    EXPECT_EQ(searched, (QStringList{"Amoxil 500", "Amoxil 500"}));
+    EXPECT_EQ(shell->tabHighlight(2), "medicines");
+}
+
+TEST_F(DeskShellTest, ctrl_b_and_the_collapse_button_fold_the_sidebar_to_icons) {
+    openShellAs();
+    shell->toggleFold("Stock");
+    auto* collapse = part<QToolButton>("deskSidebarCollapse");
+    EXPECT_EQ(collapse->toolTip(), "Hide menu (Ctrl+B)");
+    key(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_TRUE(shell->collapsed());
+    EXPECT_EQ(collapse->toolTip(), "Show menu (Ctrl+B)");
+    EXPECT_FALSE(part("deskSidebarFilter")->isVisibleTo(shell));
+    EXPECT_FALSE(part("deskSidebarUser")->isVisibleTo(shell));
+    EXPECT_EQ(part("deskPinTip"), nullptr);
+    ASSERT_NE(row("expiry"), nullptr); // rows of folded groups show under dividers
+    EXPECT_EQ(row("pos")->toolTip().section('\n', 0, 0), "Point of Sale (F2)");
+    collapse->click();
+    EXPECT_FALSE(shell->collapsed());
+    EXPECT_EQ(row("expiry"), nullptr);
+}
+
+// ----- Sidebar ------------------------------------------------------------------
+
+TEST_F(DeskShellTest, a_filter_that_matches_nothing_hides_the_pinned_section) {
+    openShellAs();
+    shell->toggleFold("Stock");
+    auto* filter = part<QLineEdit>("deskSidebarFilter");
+    EXPECT_EQ(filter->placeholderText(), "Filter menu");
+    shell->setFilterText("zzz");
+    EXPECT_NE(part("deskNothingMatches"), nullptr);
+    EXPECT_EQ(part("deskGroup_Pinned"), nullptr);
+    EXPECT_EQ(part("deskPinTip"), nullptr);
+    EXPECT_TRUE(part("deskSidebarFilterClear")->isVisibleTo(shell));
+
+    shell->setFilterText("fefo"); // a search word of a folded group's row
+    EXPECT_EQ(part("deskNothingMatches"), nullptr);
+    EXPECT_NE(row("expiry"), nullptr);
+    EXPECT_FALSE(part("deskGroup_Stock")->property("folded").toBool());
+    EXPECT_EQ(row("sales"), nullptr);
+
+    static_cast<QToolButton*>(part("deskSidebarFilterClear"))->click();
+    EXPECT_EQ(shell->filterText(), "");
+    EXPECT_NE(part("deskGroup_Pinned"), nullptr);
+    EXPECT_NE(part("deskPinTip"), nullptr);
+    EXPECT_EQ(row("expiry"), nullptr);
+    EXPECT_TRUE(part("deskGroup_Stock")->property("folded").toBool());
+}
+
+TEST_F(DeskShellTest, folded_groups_are_stored_for_the_computer_and_come_back) {
+    openShellAs();
+    part<QAbstractButton>("deskGroup_Stock")->click();
+    shell->toggleFold("Money");
+    EXPECT_EQ(Prefs::instance().getList("desk_folded"), (QStringList{"Stock", "Money"}));
+    QWidget* header = part("deskGroup_Stock");
+    EXPECT_TRUE(header->property("folded").toBool());
+    EXPECT_EQ(header->property("count").toInt(), 17);
+    EXPECT_EQ(row("expiry"), nullptr);
+
+    openShell();
+    EXPECT_EQ(shell->folded(), (QStringList{"Stock", "Money"}));
+    EXPECT_EQ(row("expiry"), nullptr);
+    EXPECT_EQ(row("vat"), nullptr);
+    shell->toggleFold("Stock");
+    EXPECT_NE(row("expiry"), nullptr);
+    EXPECT_EQ(Prefs::instance().getList("desk_folded"), QStringList{"Money"});
+}
+
+TEST_F(DeskShellTest, pins_are_stored_per_user_and_an_empty_list_stays_empty) {
+    const int64_t biz = openShellAs();
+    const int64_t owner = userId();
+    // A right-click toggles a pin, in either section.
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+    QApplication::sendEvent(pinnedRow("pos"), &menu);
+    shell->togglePin("medicines");
+    QContextMenuEvent again(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+    QApplication::sendEvent(row("customers"), &again);
+    EXPECT_TRUE(shell->pins().isEmpty());
+    EXPECT_EQ(part("deskGroup_Pinned"), nullptr);
+    EXPECT_EQ(Prefs::instance().getList(QString("desk_pins_%1").arg(owner)), QStringList());
+
+    openShell();
+    EXPECT_TRUE(shell->pins().isEmpty());
+    EXPECT_EQ(part("deskGroup_Pinned"), nullptr);
+    shell->togglePin("expiry");
+    shell->togglePin("sales");
+    EXPECT_NE(pinnedRow("expiry"), nullptr);
+    EXPECT_TRUE(row("expiry")->property("pinned").toBool());
+    EXPECT_EQ(Prefs::instance().getList(QString("desk_pins_%1").arg(owner)), (QStringList{"expiry", "sales"}));
+
+    // Another user of the computer keeps their own pins.
+    closeShell();
+    signInAndStart(user(biz, "Amina", "shop-owner"));
+    openShell();
+    EXPECT_EQ(shell->pins(), (QStringList{"pos", "medicines", "customers"}));
+}
+
+// ----- Account menu --------------------------------------------------------------
+
+// Counts the requests that leave for the store.
+class CountingClient : public HttpClient {
+public:
+    explicit CountingClient(QStringList* paths) : paths(paths) {}
+    HttpResponse send(const HttpRequest& request) override {
+        *paths << request.url.path().section('/', -1);
+        return inner.send(request);
+    }
+
+private:
+    QStringList* paths;
+    OfflineHttpClient inner;
+};
+
+DeskField* fieldLabelled(QDialog& dialog, const QString& label) {
+    for (DeskField* f : dialog.findChildren<DeskField*>())
+        if (f->label() == label) return f;
+    ADD_FAILURE() << "no field " << label.toStdString();
+    return nullptr;
+}
+
+TEST_F(DeskShellTest, change_password_refuses_bad_entries_before_any_request) {
+    openShellAs();
+    QStringList sent;
+    Api::setClient(std::make_unique<CountingClient>(&sent));
+    answerNext([&sent](QDialog& dialog) {
+        auto& form = dynamic_cast<DeskFormDialog&>(dialog);
+        EXPECT_EQ(dialog.windowTitle(), "Change password");
+        DeskField* current = fieldLabelled(dialog, "Current password");
+        DeskField* fresh = fieldLabelled(dialog, "New password (at least 6 characters)");
+        DeskField* again = fieldLabelled(dialog, "Type the new password again");
+        ASSERT_TRUE(current && fresh && again);
+        EXPECT_EQ(fresh->lineEdit()->echoMode(), QLineEdit::Password);
+        struct Try {
+            const char* current;
+            const char* fresh;
+            const char* again;
+            const char* refusal;
+        };
+        const Try refused[] = {
+            {"secret1", "12345", "12345", "The new password must be at least 6 characters."},
+            {"secret1", "", "", "The new password must be at least 6 characters."},
+            {"secret1", "newpass1", "newpass2", "The two new passwords are different."},
+            {"secret1", "newpass1 ", "newpass1", "The two new passwords are different."},
+        };
+        for (const Try& t : refused) {
+            current->setText(t.current);
+            fresh->setText(t.fresh);
+            again->setText(t.again);
+            form.startSave();
+            ASSERT_NE(DeskToast::current(&dialog), nullptr);
+            EXPECT_EQ(DeskToast::current(&dialog)->message(), t.refusal);
+            EXPECT_NE(dialog.result(), QDialog::Accepted);
+        }
+        EXPECT_TRUE(sent.isEmpty());
+        current->setText("secret1");
+        fresh->setText("newpass1");
+        again->setText("newpass1");
+        form.startSave();
+    });
+    shell->changePassword();
+    EXPECT_EQ(sent, QStringList{"change-password"});
+    EXPECT_EQ(toastText(), "Password changed.");
+    EXPECT_FALSE(toast()->isError());
+}
+
+TEST_F(DeskShellTest, account_menu_locks_and_signs_out_after_asking) {
+    openShellAs();
+    QMenu* menu = shell->accountMenu();
+    QAction* lock = nullptr;
+    QAction* out = nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->data() == "lock") lock = a;
+        if (a->data() == "out") out = a;
+    }
+    ASSERT_TRUE(lock && out);
+    EXPECT_TRUE(lock->text().startsWith("Lock screen"));
+    EXPECT_EQ(menu->actions().first()->text(), "Otieno · Owner");
+    EXPECT_FALSE(menu->actions().first()->isEnabled());
+
+    answerConfirm("Sign out?", false);
+    out->trigger();
+    settle();
+    EXPECT_EQ(state().stage(), DeskStage::ready);
+
+    lock->trigger();
+    EXPECT_TRUE(state().locked());
+
+    answerConfirm("Sign out?", true);
+    shell->signOut();
+    EXPECT_EQ(state().stage(), DeskStage::signedOut);
+}
+
+TEST_F(DeskShellTest, the_theme_switch_flips_the_palette_and_its_own_face) {
+    openShellAs();
+    const bool dark = deskDark();
+    auto* button = part<QToolButton>("deskThemeSwitch");
+    EXPECT_EQ(button->toolTip(), dark ? "Switch to light theme" : "Switch to dark theme");
+    button->click();
+    settle();
+    EXPECT_EQ(deskDark(), !dark);
+    EXPECT_EQ(button->toolTip(), !dark ? "Switch to light theme" : "Switch to dark theme");
+    EXPECT_EQ(part("deskEmptyBody")->palette().color(QPalette::Window), deskColorsFor(!dark).page);
+    state().setDark(dark);
+}
+
+// ----- Alerts --------------------------------------------------------------------
+
+TEST_F(DeskShellTest, alert_reloads_keep_the_list_on_failure_and_the_newest_wins) {
+    const auto alert = [](const char* title) {
+        DeskAlert a;
+        a.title = title;
+        a.module = "expiry";
+        return a;
+    };
+    int calls = 0;
+    DeskShell::setAlertsLoaderForTests([&] {
+        ++calls;
+        return std::vector<DeskAlert>{alert("first")};
+    });
+    openShellAs();
+    ASSERT_EQ(calls, 1); // at the end of the boot
+    ASSERT_EQ(shell->alerts().size(), 1u);
+    EXPECT_EQ(shell->alertsButton()->alerts().size(), 1u);
+
+    DeskShell::setAlertsLoaderForTests([]() -> std::vector<DeskAlert> { throw UserError("database is locked"); });
+    state().touch();
+    EXPECT_EQ(shell->alerts().front().title, "first");
+
+    // A reload that is overtaken by a newer one leaves the newer answer.
+    bool nested = false;
+    DeskShell::setAlertsLoaderForTests([&]() -> std::vector<DeskAlert> {
+        if (!nested) {
+            nested = true;
+            shell->refreshAlerts(); // starts and ends while this one runs
+            return {alert("older")};
+        }
+        return {alert("newer"), alert("second")};
+    });
+    shell->refreshAlerts();
+    ASSERT_EQ(shell->alerts().size(), 2u);
+    EXPECT_EQ(shell->alerts().front().title, "newer");
+    EXPECT_EQ(shell->alertsButton()->alerts().size(), 2u);
+
+    emit shell->alertsButton()->chosen("expiry");
+    EXPECT_EQ(activeTitle(), "Expiry Tracker");
+}
+
+} // namespace
+} // namespace tillora

@@ -1,0 +1,369 @@
+// The program from its first start: the splash, sign-up, the pharmacy set-up
+// with the medicine list, the main window with its keys, palette and lock, a
+// staff user kept out of an owner's module, and signing out; all through the
+// real root view. Pictures of the screens in both palettes are left under the
+// build folder (screenshots/).
+#include "app/app_window.h"
+#include "app/tillora_desktop.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_splash.h"
+#include "desk/screens/command_palette.h"
+#include "desk/screens/desk_lock_screen.h"
+#include "desk/screens/desk_setup.h"
+#include "desk/kit/tl_ui.h"
+#include "desk/screens/desk_sign_in.h"
+#include "desk/screens/offline_forgot_password.h"
+#include "platform/app_folders.h"
+#include "shell_fixture.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPromise>
+#include <QPushButton>
+#include <QThread>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tillora::test {
+
+namespace {
+
+// Turns the event loop until `done` holds or `ms` have passed; whether it holds.
+template <typename F>
+bool waitFor(F done, int ms = 15000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+QString screenshotDir() {
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
+}
+
+class FirstStartTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        TilloraDesktop::setSplashMinimumForTests(0);
+        TilloraDesktop::setCrossFadeForTests(false);
+        window->resize(AppWindow::kWidth, AppWindow::kHeight);
+        new QVBoxLayout(window.get());
+        window->layout()->setContentsMargins(0, 0, 0, 0);
+    }
+    void TearDown() override {
+        delete root.data();
+        settle();
+        TilloraDesktop::setSplashMinimumForTests(-1);
+        TilloraDesktop::setCrossFadeForTests(true);
+        ShellTest::TearDown();
+    }
+
+    // The program as main() starts it: the palette from the preferences, the
+    // root view in the window, shown with the keyboard.
+    TilloraDesktop* startProgram() {
+        readDeskDark();
+        applyDeskTheme(*qApp);
+        root = new TilloraDesktop(window.get());
+        window->layout()->addWidget(root);
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        return root;
+    }
+    template <typename Screen>
+    Screen* screenAs() const {
+        return dynamic_cast<Screen*>(root->screen());
+    }
+    // After a change of screen: the old one gone, the new one laid out, the
+    // main window (if any) booted and its keys reachable.
+    void settleScreen() {
+        settle();
+        shell = root->shell();
+        if (shell) {
+            ASSERT_TRUE(waitFor([this] { return shell->booted(); }));
+            if (!shell->isAncestorOf(QApplication::focusWidget())) shell->setFocus();
+            settle();
+        }
+    }
+    void shoot(const QString& name) {
+        settle();
+        QDir().mkpath(screenshotDir());
+        const QImage image = window->grab().toImage();
+        ASSERT_FALSE(image.isNull()) << name.toStdString();
+        EXPECT_TRUE(image.save(QDir(screenshotDir()).filePath(name + QStringLiteral(".png")))) << name.toStdString();
+    }
+    void switchPalette() {
+        auto* themeSwitch = part<QToolButton>(QStringLiteral("deskThemeSwitch"));
+        ASSERT_NE(themeSwitch, nullptr);
+        themeSwitch->click();
+        settle();
+    }
+    void signInAs(const QString& email, const QString& password) {
+        auto* form = screenAs<DeskSignIn>();
+        ASSERT_NE(form, nullptr);
+        form->emailField()->setText(email);
+        form->passwordField()->setText(password);
+        form->submitButton()->click();
+        settleScreen();
+    }
+
+    QPointer<TilloraDesktop> root;
+};
+
+TEST_F(FirstStartTest, the_first_start_shows_the_splash_for_its_minimum_then_sign_in) {
+    TilloraDesktop::setSplashMinimumForTests(-1);
+    QElapsedTimer since;
+    since.start();
+    startProgram();
+    EXPECT_NE(screenAs<DeskSplash>(), nullptr);
+    // The database opens on the next turn; the splash stays for the rest of 1.4 s.
+    settle();
+    EXPECT_NE(screenAs<DeskSplash>(), nullptr);
+    EXPECT_FALSE(root->ready());
+    EXPECT_EQ(state().stage(), DeskStage::signedOut);
+    ASSERT_TRUE(waitFor([this] { return root->ready(); }));
+    EXPECT_GE(since.elapsed(), TilloraDesktop::kSplashMinimumMs);
+    settle();
+    EXPECT_NE(screenAs<DeskSignIn>(), nullptr);
+    EXPECT_EQ(root->screenKey(), "signedOuttrue");
+    // An empty preferences store: the dark palette and English.
+    EXPECT_TRUE(deskDark());
+    EXPECT_EQ(state().locale(), "en");
+    EXPECT_FALSE(state().deviceId().isEmpty());
+}
+
+TEST_F(FirstStartTest, a_new_pharmacy_from_sign_up_to_sign_out) {
+    // The modules this scenario opens get stand-in screens where their own
+    // are not built yet; the dashboard is the real one once it is wired.
+    QStringList standIns = {"pos", "medicines", "customers", "bulkprice"};
+    if (!moduleById(QStringLiteral("dashboard"))->available()) standIns << QStringLiteral("dashboard");
+    installScreens(standIns);
+
+    startProgram();
+    ASSERT_TRUE(waitFor([this] { return root->ready(); }));
+    settleScreen();
+    ASSERT_NE(screenAs<DeskSignIn>(), nullptr);
+    EXPECT_TRUE(deskDark());
+    shoot(QStringLiteral("signin-dark"));
+
+    // Sign up.
+    auto* form = screenAs<DeskSignIn>();
+    form->switchLink()->click();
+    form->nameField()->setText(QStringLiteral("Amina Hassan"));
+    form->emailField()->setText(QStringLiteral("amina@afya.ke"));
+    form->passwordField()->setText(QStringLiteral("secret99"));
+    form->submitButton()->click();
+    EXPECT_EQ(state().stage(), DeskStage::needsSetup);
+    settleScreen();
+    ASSERT_NE(screenAs<DeskSetup>(), nullptr);
+    EXPECT_EQ(root->screenKey(), "needsSetuptrue");
+    shoot(QStringLiteral("setup-dark"));
+
+    // Set up the pharmacy: the medicine list is loaded into its stock.
+    auto* setup = screenAs<DeskSetup>();
+    setup->nameField()->setText(QStringLiteral("Afya Bora Chemist"));
+    setup->phoneField()->setText(QStringLiteral("0712 345678"));
+    setup->locationField()->setText(QStringLiteral("Moi Avenue, Nairobi"));
+    setup->cashField()->setText(QStringLiteral("2500"));
+    setup->submitButton()->click();
+    ASSERT_EQ(state().stage(), DeskStage::ready);
+    const int64_t biz = state().session()->businessId;
+    EXPECT_GT(asInt(db().scalar("SELECT COUNT(*) FROM products WHERE business_id = ?", {biz})), 3000);
+    EXPECT_EQ(asDouble(db().scalar("SELECT shopOpeningBalance FROM businesses WHERE id = ?", {biz})), 2500.0);
+
+    // The main window opens on the dashboard.
+    settleScreen();
+    ASSERT_NE(shell, nullptr);
+    DeskShell* ownersShell = shell;
+    ASSERT_GE(shell->tabCount(), 1);
+    EXPECT_EQ(shell->tabModule(0), "dashboard");
+    EXPECT_EQ(activeTitle(), "Dashboard");
+    shoot(QStringLiteral("shell-dark"));
+
+    // Modules open by their keys and through the palette.
+    key(Qt::Key_F2);
+    EXPECT_EQ(activeTitle(), "Point of Sale");
+    key(Qt::Key_F3);
+    EXPECT_EQ(activeTitle(), "Medicines & Stock");
+    answerNext([](QDialog& dialog) {
+        auto& palette = dynamic_cast<CommandPalette&>(dialog);
+        type(palette.searchField(), QStringLiteral("Customers"));
+        press(palette.searchField(), Qt::Key_Return);
+    });
+    key(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(activeTitle(), "Customers & Patients");
+    const int open = shell->tabCount();
+
+    // Locked: the lock screen covers the whole window and the keys do nothing.
+    key(Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(state().locked());
+    settle();
+    DeskLockScreen* lock = root->lockScreen();
+    ASSERT_NE(lock, nullptr);
+    EXPECT_TRUE(lock->isVisible());
+    EXPECT_EQ(lock->geometry(), root->screen()->rect());
+    EXPECT_EQ(window->findChildren<DeskLockScreen*>().size(), 1);
+    EXPECT_TRUE(lock->isAncestorOf(QApplication::focusWidget()));
+    key(Qt::Key_F2);
+    key(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(shell->tabCount(), open);
+    lock->passwordField()->setText(QStringLiteral("secret99"));
+    lock->unlockButton()->click();
+    EXPECT_FALSE(state().locked());
+    settleScreen();
+    EXPECT_EQ(root->lockScreen(), nullptr);
+    // The same main window, its tabs as they were.
+    EXPECT_EQ(root->shell(), ownersShell);
+    EXPECT_EQ(shell->tabCount(), open);
+
+    // The light palette, switched from the top bar.
+    switchPalette();
+    EXPECT_FALSE(deskDark());
+    EXPECT_EQ(qApp->palette().color(QPalette::Window), deskColorsFor(false).page);
+    shell->setActiveTab(0);
+    shoot(QStringLiteral("shell-light"));
+    // The tab's body is drawn in the light page colour, not the one it had:
+    // a point of the page's margin, left of the dashboard's cards.
+    EXPECT_EQ(window->grab().toImage().pixelColor(shell->mapTo(window.get(), QPoint(262, 600))),
+              deskColorsFor(false).page);
+
+    // Sign out: the sign-in screen replaces the main window, cross-fading.
+    TilloraDesktop::setCrossFadeForTests(true);
+    answerNext([](QDialog& dialog) { dialog.accept(); });
+    shell->signOut();
+    EXPECT_EQ(state().stage(), DeskStage::signedOut);
+    EXPECT_NE(root->fadingScreen(), nullptr);
+    root->finishCrossFade();
+    EXPECT_EQ(root->fadingScreen(), nullptr);
+    TilloraDesktop::setCrossFadeForTests(false);
+    settleScreen();
+    ASSERT_NE(screenAs<DeskSignIn>(), nullptr);
+    EXPECT_TRUE(SignInToken::load().isEmpty());
+    shoot(QStringLiteral("signin-light"));
+    screenAs<DeskSignIn>()->forgotLink()->click();
+    ASSERT_NE(screenAs<DeskSignIn>()->resetPage(), nullptr);
+    shoot(QStringLiteral("reset-light"));
+    screenAs<DeskSignIn>()->resetPage()->page()->findChild<QToolButton*>()->click();
+    settle();
+
+    // A new account meets the set-up in the light palette; it goes back.
+    form = screenAs<DeskSignIn>();
+    form->setCreateMode(true);
+    form->nameField()->setText(QStringLiteral("Kiprop"));
+    form->emailField()->setText(QStringLiteral("kiprop@afya.ke"));
+    form->passwordField()->setText(QStringLiteral("secret77"));
+    form->submitButton()->click();
+    settleScreen();
+    ASSERT_NE(screenAs<DeskSetup>(), nullptr);
+    shoot(QStringLiteral("setup-light"));
+    screenAs<DeskSetup>()->otherAccountLink()->click();
+    settleScreen();
+    ASSERT_NE(screenAs<DeskSignIn>(), nullptr);
+
+    // A staff user of the pharmacy gets a fresh main window and is kept out
+    // of an owner's module.
+    user(biz, "Wanjiru", "staff"); // wanjiru@afya.ke, password "secret1"
+    signInAs(QStringLiteral("wanjiru@afya.ke"), QStringLiteral("secret1"));
+    ASSERT_EQ(state().stage(), DeskStage::ready);
+    ASSERT_NE(shell, nullptr);
+    const int before = shell->tabCount();
+    DeskNav::instance().open(QStringLiteral("bulkprice"));
+    EXPECT_EQ(toastText(), accessToast(QStringLiteral("Bulk Pricing")));
+    EXPECT_TRUE(toast()->isError());
+    EXPECT_EQ(shell->tabCount(), before);
+
+    answerNext([](QDialog& dialog) { dialog.accept(); });
+    shell->signOut();
+    settleScreen();
+    EXPECT_NE(screenAs<DeskSignIn>(), nullptr);
+    EXPECT_EQ(root->shell(), nullptr);
+    EXPECT_EQ(integrity(db()), "ok");
+}
+
+TEST_F(FirstStartTest, data_that_cannot_be_opened_shows_the_reason_and_a_way_out) {
+    // A folder where the database file should be: it cannot be opened.
+    OfflineDb::close();
+    const QString file = QDir(AppFolders::appSupport()).filePath(QStringLiteral("tillora_offline.db"));
+    for (const char* end : {"", "-wal", "-shm"}) QFile::remove(file + QLatin1String(end));
+    ASSERT_TRUE(QDir().mkpath(file));
+    startProgram();
+    ASSERT_TRUE(waitFor([this] { return root->ready(); }));
+    settle();
+    EXPECT_EQ(state().stage(), DeskStage::loading);
+    EXPECT_FALSE(root->startFailure().isEmpty());
+    EXPECT_EQ(root->screenKey(), "failed");
+    auto* reason = root->findChild<QLabel*>(QStringLiteral("startFailureReason"));
+    ASSERT_NE(reason, nullptr);
+    EXPECT_EQ(reason->text(), root->startFailure());
+    shoot(QStringLiteral("start-failure"));
+    auto* close = root->findChild<QPushButton*>(QStringLiteral("startFailureClose"));
+    ASSERT_NE(close, nullptr);
+    close->click();
+    EXPECT_FALSE(window->isVisible());
+}
+
+// ---- the program's window ----
+
+class AppWindowTest : public KitTest {
+protected:
+    void TearDown() override {
+        AppWindow::setCloseWork({});
+        AppWindow::setCloseLimitForTests(-1);
+        KitTest::TearDown();
+    }
+};
+
+TEST_F(AppWindowTest, has_the_title_and_sizes_and_holds_the_root_view) {
+    AppWindow w;
+    EXPECT_EQ(w.windowTitle(), "Tillora Desktop POS · Powered by Quorvel");
+    EXPECT_EQ(w.size(), QSize(1440, 900));
+    EXPECT_EQ(w.minimumSize(), QSize(1180, 720));
+    EXPECT_EQ(w.centralWidget(), w.root());
+}
+
+TEST_F(AppWindowTest, closing_waits_for_the_close_work_only_up_to_its_limit) {
+    struct Case {
+        const char* name;
+        bool finishes;
+        bool throws;
+    };
+    const Case cases[] = {{"finished work", true, false}, {"work that never ends", false, false},
+                          {"work that fails to start", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int runs = 0;
+        QPromise<void> hanging;
+        AppWindow::setCloseLimitForTests(50);
+        AppWindow::setCloseWork([&]() -> QFuture<void> {
+            ++runs;
+            if (c.throws) throw UserError(QStringLiteral("The backup folder is missing."));
+            if (c.finishes) {
+                QPromise<void> done;
+                done.start();
+                done.finish();
+                return done.future();
+            }
+            hanging.start();
+            return hanging.future();
+        });
+        AppWindow w;
+        QCloseEvent event;
+        QApplication::sendEvent(&w, &event);
+        EXPECT_TRUE(event.isAccepted());
+        EXPECT_EQ(runs, 1);
+        if (!c.finishes && !c.throws) hanging.finish();
+    }
+}
+
+} // namespace
+
+} // namespace tillora::test

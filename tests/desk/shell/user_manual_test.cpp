@@ -1,0 +1,196 @@
+#include "desk/desk_state.h"
+#include "desk/kit/tl_ui.h"
+#include "desk/screens/user_manual_screen.h"
+#include "desk/user_manual.h"
+#include "desk/kit/kit_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace tillora {
+namespace {
+
+QStringList titlesOf(const std::vector<ManualChapter>& chapters) {
+    QStringList titles;
+    for (const ManualChapter& chapter : chapters) titles << chapter.title;
+    return titles;
+}
+
+TEST(UserManual, both_languages_hold_36_chapters_with_the_set_paragraph_counts) {
+    const std::vector<int> counts = {4, 4, 7, 4, 2, 5, 5, 3, 4, 3, 4, 4, 4, 2, 3, 3, 4, 3,
+                                     5, 6, 4, 3, 2, 3, 3, 4, 4, 3, 3, 4, 2, 3, 2, 4, 2, 3};
+    const auto& english = englishManual();
+    const auto& swahili = swahiliManual();
+    ASSERT_EQ(english.size(), counts.size());
+    ASSERT_EQ(swahili.size(), counts.size());
+    for (size_t i = 0; i < counts.size(); ++i) {
+        SCOPED_TRACE(english[i].title.toStdString());
+        EXPECT_EQ(english[i].paragraphs.size(), counts[i]);
+        EXPECT_EQ(swahili[i].paragraphs.size(), counts[i]);
+        for (const QString& paragraph : english[i].paragraphs + swahili[i].paragraphs)
+            EXPECT_FALSE(paragraph.trimmed().isEmpty());
+    }
+}
+
+struct SearchCase {
+    const char* name;
+    const char* language;
+    const char* query;
+    std::vector<const char*> mustList; // titles that must be listed
+    int exactly;                       // the number listed, or -1 when not fixed
+};
+
+// Test listings name a case, not its bytes.
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+
+class UserManualSearch : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(UserManualSearch, lists_the_chapters_holding_the_text) {
+    const SearchCase& c = GetParam();
+    const QStringList titles = titlesOf(manualChapters(QString::fromUtf8(c.language), QString::fromUtf8(c.query)));
+    for (const char* title : c.mustList) EXPECT_TRUE(titles.contains(QString::fromUtf8(title))) << title;
+    if (c.exactly >= 0) {
+        EXPECT_EQ(titles.size(), c.exactly) << titles.join(" | ").toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UserManualSearch,
+    ::testing::Values(
+        SearchCase{"empty_lists_all", "en", "", {"Getting started", "Help and support"}, 36},
+        SearchCase{"blank_lists_all", "en", "   ", {}, 36},
+        SearchCase{"mpesa_lower_case", "en", "m-pesa", {"Making a sale", "Day end (Z report)", "M-Pesa matching"}, -1},
+        SearchCase{"word_only_in_a_paragraph", "en", "KMPDC", {"Prescription register"}, 1},
+        SearchCase{"blanks_around_are_ignored", "en", "  kmpdc \t", {"Prescription register"}, 1},
+        SearchCase{"nothing_holds_it", "en", "zzqx", {}, 0},
+        SearchCase{"swahili_empty_lists_all", "sw", "", {"Kuanza", "Msaada"}, 36},
+        SearchCase{"swahili_title", "sw", "Marejesho", {"Marejesho"}, -1},
+        SearchCase{"swahili_region_code", "sw_KE", "marejesho", {"Marejesho"}, -1},
+        SearchCase{"swahili_paragraph", "sw", "kmpdc", {"Daftari la maagizo ya daktari"}, 1},
+        SearchCase{"english_word_in_swahili", "sw", "Returns", {}, 0}),
+    [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
+
+TEST(UserManual, swahili_chapters_carry_the_english_icons_in_manual_order) {
+    const auto english = manualChapters("en", "");
+    const auto swahili = manualChapters("sw", "");
+    ASSERT_EQ(english.size(), swahili.size());
+    for (size_t i = 0; i < english.size(); ++i) {
+        EXPECT_EQ(swahili[i].icon, english[i].icon);
+        EXPECT_EQ(swahili[i].title, swahiliManual()[i].title);
+        EXPECT_EQ(swahili[i].paragraphs, swahiliManual()[i].paragraphs);
+    }
+}
+
+// The screen, built offscreen and driven through its search field.
+class UserManualScreenTest : public test::KitTest {
+protected:
+    struct Card {
+        QString title;
+        bool expanded;
+        int paragraphs;
+    };
+
+    std::vector<Card> cards() const {
+        std::vector<Card> found;
+        for (QWidget* tile : screen->findChildren<QWidget*>(QStringLiteral("manualChapter"))) {
+            const auto* title = tile->findChild<QLabel*>(QStringLiteral("manualTitle"));
+            int shown = 0;
+            for (QLabel* p : tile->findChildren<QLabel*>(QStringLiteral("manualParagraph")))
+                if (p->isVisibleTo(screen.get())) ++shown;
+            found.push_back({title ? title->text() : QString(), tile->property("expanded").toBool(), shown});
+        }
+        return found;
+    }
+    QString emptyTitle() const {
+        const auto* label = screen->findChild<QLabel*>(QStringLiteral("tlEmptyTitle"));
+        return label ? label->text() : QString();
+    }
+    QString pageTitle() const { return screen->findChild<QLabel*>(QStringLiteral("tlTitle"))->text(); }
+    void search(const QString& text) {
+        QLineEdit* field = screen->searchField();
+        field->selectAll();
+        press(field, Qt::Key_Delete);
+        type(field, text);
+    }
+
+    void SetUp() override {
+        test::KitTest::SetUp();
+        screen = std::make_unique<UserManualScreen>();
+        screen->resize(900, 700);
+        screen->show();
+    }
+    void TearDown() override {
+        screen.reset();
+        test::KitTest::TearDown();
+    }
+
+    std::unique_ptr<UserManualScreen> screen;
+};
+
+TEST_F(UserManualScreenTest, typing_filters_the_cards_and_opens_them) {
+    EXPECT_EQ(pageTitle(), "User Manual");
+    EXPECT_EQ(screen->searchField()->placeholderText(), "Search, e.g. M-Pesa");
+    std::vector<Card> all = cards();
+    ASSERT_EQ(all.size(), 36u);
+    EXPECT_TRUE(std::none_of(all.begin(), all.end(), [](const Card& c) { return c.expanded || c.paragraphs; }));
+
+    search("m-pesa");
+    std::vector<Card> found = cards();
+    ASSERT_FALSE(found.empty());
+    EXPECT_LT(found.size(), 36u);
+    for (const Card& c : found) {
+        EXPECT_TRUE(c.expanded) << c.title.toStdString();
+        EXPECT_GT(c.paragraphs, 0) << c.title.toStdString();
+    }
+    const auto listed = [&found](const char* title) {
+        return std::any_of(found.begin(), found.end(), [title](const Card& c) { return c.title == title; });
+    };
+    EXPECT_TRUE(listed("Making a sale"));
+    EXPECT_TRUE(listed("M-Pesa matching"));
+
+    // A click on a card's head closes it; a trailing blank does not start the
+    // cards afresh, a different text does.
+    auto* head = screen->findChildren<QWidget*>(QStringLiteral("manualHead")).front();
+    click(head, head->rect().center());
+    EXPECT_FALSE(cards().front().expanded);
+    type(screen->searchField(), " ");
+    EXPECT_FALSE(cards().front().expanded);
+
+    search("no such topic here");
+    EXPECT_TRUE(cards().empty());
+    EXPECT_EQ(emptyTitle(), "No matching topic");
+
+    search("");
+    EXPECT_EQ(cards().size(), 36u);
+    EXPECT_TRUE(emptyTitle().isEmpty());
+}
+
+TEST_F(UserManualScreenTest, a_language_change_shows_the_other_list_with_the_same_search) {
+    search("kmpdc");
+    ASSERT_EQ(cards().size(), 1u);
+    EXPECT_EQ(cards().front().title, "Prescription register");
+
+    DeskState::instance().setLocale("sw");
+    ASSERT_EQ(cards().size(), 1u);
+    EXPECT_EQ(cards().front().title, "Daftari la maagizo ya daktari");
+    EXPECT_TRUE(cards().front().expanded);
+    EXPECT_EQ(pageTitle(), "Mwongozo");
+    EXPECT_EQ(screen->searchField()->text(), "kmpdc");
+
+    search("Marejesho");
+    bool returns = false;
+    for (const Card& c : cards()) returns = returns || c.title == "Marejesho";
+    EXPECT_TRUE(returns);
+
+    DeskState::instance().setLocale("en");
+    search("");
+    EXPECT_EQ(cards().front().title, "Getting started");
+}
+
+} // namespace
+} // namespace tillora
