@@ -29,11 +29,20 @@ constexpr std::array<Weight, 5> kWeights{{
 
 const QString kFallback = QStringLiteral("DejaVu Sans");
 
-const char* familyFor(int weight) {
-    const char* family = kWeights.front().family;
-    for (const Weight& w : kWeights)
-        if (w.weight <= weight) family = w.family;
-    return family;
+// The family each weight's file registered as: a file names its own family,
+// and not every weight has one of its own (the bold file is "Poppins" with the
+// Bold style), so the names are taken from the files once they are loaded.
+std::array<QString, kWeights.size()>& registeredFamilies() {
+    static std::array<QString, kWeights.size()> families;
+    return families;
+}
+
+QString familyFor(int weight) {
+    size_t at = 0;
+    for (size_t i = 0; i < kWeights.size(); ++i)
+        if (kWeights[i].weight <= weight) at = i;
+    const QString& registered = registeredFamilies()[at];
+    return registered.isEmpty() ? QString::fromLatin1(kWeights[at].family) : registered;
 }
 
 bool& loadedFlag() {
@@ -53,9 +62,12 @@ bool loadDeskFonts() {
     if (tried) return loadedFlag();
     tried = true;
     bool any = false;
-    for (const Weight& w : kWeights) {
-        const int id = QFontDatabase::addApplicationFont(poppinsFile(w.weight));
-        if (id >= 0 && w.weight == 400) any = true;
+    for (size_t i = 0; i < kWeights.size(); ++i) {
+        const int id = QFontDatabase::addApplicationFont(poppinsFile(kWeights[i].weight));
+        if (id < 0) continue;
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (!families.isEmpty()) registeredFamilies()[i] = families.front();
+        if (kWeights[i].weight == 400) any = true;
     }
     loadedFlag() = any;
     return any;
@@ -64,7 +76,7 @@ bool loadDeskFonts() {
 QFont poppins(int weight, double size) {
     loadDeskFonts();
     QFont font;
-    font.setFamilies({QString::fromLatin1(familyFor(weight)), kFallback});
+    font.setFamilies({familyFor(weight), kFallback});
     font.setWeight(static_cast<QFont::Weight>(weight));
     font.setPointSizeF(deskPt(size));
     return font;

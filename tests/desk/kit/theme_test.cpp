@@ -55,6 +55,9 @@ TEST_F(KitTest, titles_use_poppins_semibold_and_other_text_the_default_family) {
     EXPECT_DOUBLE_EQ(deskTitle(17).font.pointSizeF(), deskPt(17));
     EXPECT_EQ(QFontInfo(poppins(800, 40)).family(), "Poppins ExtraBold");
     EXPECT_EQ(QFontInfo(poppins(400, 16)).family(), "Poppins");
+    // The bold file is the Bold style of "Poppins", not a family of its own.
+    EXPECT_EQ(QFontInfo(poppins(700, 16)).family(), "Poppins");
+    EXPECT_EQ(QFontInfo(poppins(700, 16)).weight(), 700);
     // A weight between the loaded ones takes the one below.
     EXPECT_EQ(QFontInfo(poppins(650, 16)).family(), "Poppins SemiBold");
     EXPECT_DOUBLE_EQ(deskMuted().font.pointSizeF(), deskPt(12.5));
