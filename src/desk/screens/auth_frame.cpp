@@ -1,5 +1,7 @@
 #include "desk/screens/auth_frame.h"
 
+#include "store/errors.h"
+
 #include "app/maker_contact.h"
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_labels.h"
@@ -193,6 +195,17 @@ void leadingIcon(QLineEdit* edit, DeskIcon icon) {
 
 void paintNow(QWidget* widget) {
     if (widget->isVisible()) widget->repaint();
+}
+
+QString failureOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const UserError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
 }
 
 } // namespace auth

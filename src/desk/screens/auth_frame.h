@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "desk/kit/desk_icons.h"
 
 #include <QWidget>
@@ -54,6 +56,10 @@ void leadingIcon(QLineEdit* edit, DeskIcon icon);
 // Shows the new label on a button at once: the calls these forms make run to
 // their end before the event loop turns again.
 void paintNow(QWidget* widget);
+// Runs a form's call; the message of what refused it ("" when it went
+// through). Nothing may cross the event loop: an unforeseen fault comes back
+// as its message too.
+QString failureOf(const std::function<void()>& call);
 } // namespace auth
 
 } // namespace tillora

@@ -3,7 +3,6 @@
 #include "desk/desk_state.h"
 #include "desk/kit/desk_fields.h"
 #include "desk/screens/auth_frame.h"
-#include "store/errors.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -93,14 +92,7 @@ void DeskSetup::submit() {
         {"business_category_id", "1"},
         {"shopOpeningBalance", opening.isEmpty() ? std::string("0") : opening.toStdString()},
     };
-    QString failure;
-    try {
-        DeskState::instance().setupPharmacy(fields);
-    } catch (const UserError& e) {
-        failure = e.message();
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
+    const QString failure = auth::failureOf([&] { DeskState::instance().setupPharmacy(fields); });
     if (!self) return;
     auth::setError(error, failure);
     setBusy(false);

@@ -156,20 +156,14 @@ void DeskSignIn::submit() {
     QPointer<DeskSignIn> self(this);
     auth::setError(error, QString());
     setBusy(true);
-    QString failure;
-    try {
+    const QString failure = auth::failureOf([&] {
         if (creating) {
             if (name->text().trimmed().isEmpty()) throw UserError(QStringLiteral("Please type your name."));
             DeskState::instance().signUp(name->text(), email->text(), password->text());
         } else {
             DeskState::instance().signIn(email->text(), password->text());
         }
-    } catch (const UserError& e) {
-        failure = e.message();
-    } catch (const std::exception& e) {
-        // Nothing may cross the event loop: an unforeseen fault shows as the error text too.
-        failure = QString::fromUtf8(e.what());
-    }
+    });
     if (!self) return;
     auth::setError(error, failure);
     setBusy(false);
