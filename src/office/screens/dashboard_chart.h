@@ -1,5 +1,7 @@
 #pragma once
 
+#include "office/dashboard_data.h"
+
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -7,14 +9,6 @@
 #include <vector>
 
 namespace tillora {
-
-// One day of the dashboard's 30-day series: the day "yyyy-MM-dd" and the sums
-// of its sales' totals and profits.
-struct DashboardDay {
-    QString d;
-    double total = 0;
-    double profit = 0;
-};
 
 // A number in short form for axis labels: up to three significant digits and
 // a suffix K, M or B (950, 1.2K, 12.5K, 3M). Negative numbers keep their minus.

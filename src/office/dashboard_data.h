@@ -1,0 +1,80 @@
+#pragma once
+
+#include "desk/kit/desk_icons.h"
+#include "store/json.h"
+
+#include <QColor>
+#include <QDate>
+#include <QMap>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+#include <vector>
+
+namespace tillora {
+
+// One day of the dashboard's 30-day series: the day "yyyy-MM-dd" and the sums
+// of its sales' totals and profits.
+struct DashboardDay {
+    QString d;
+    double total = 0;
+    double profit = 0;
+};
+
+struct TlSession;
+
+// Everything one load of the dashboard reads, replaced as a whole.
+struct DashboardData {
+    // "sales", "count", "profit", "cash", "mpesa", "month", "monthProfit",
+    // "expenses", "owed", "owe", "stockValue", "expired", and "lowStock" (every
+    // product at or below its reorder level, not only the 8 listed).
+    QMap<QString, double> figures;
+    // 30 days, oldest first, ending today.
+    std::vector<DashboardDay> series;
+    std::vector<Json> lowStock;    // id, productName, alert_qty, stock (at most 8)
+    std::vector<Json> expiring;    // productName, batch_no, expire_date, productStock (at most 8)
+    std::vector<Json> refills;     // patient_name, phone, medicine, next_due (at most 6)
+    std::vector<Json> recent;      // id, invoiceNumber, saleDate, totalAmount, dueAmount, customer (at most 8)
+    std::vector<Json> bestSellers; // product_id, productName, q, amount (at most 8)
+    // "yyyy-MM-dd HH:mm" of the last automatic backup, none when there was none.
+    std::optional<QString> lastBackup;
+
+    double figure(const QString& key) const { return figures.value(key, 0); }
+};
+
+// Reads the dashboard of the session's business at Clock::now(). Database
+// failures are raised as they come.
+DashboardData loadDashboard(const TlSession& session);
+
+// "Good morning" before 12:00, "Good afternoon" until 16:59, "Good evening"
+// from 17:00; then ", " and the first word of the name (nothing without one).
+QString dashboardGreeting(const QTime& time, const QString& userName);
+// "Tuesday, 10 March 2026  ·  4 sales today, KSh 1,200.00".
+QString dashboardDateLine(const QDate& today, const DashboardData& data);
+// The title of the backup reminder, or none when the last backup was today.
+std::optional<QString> backupReminderTitle(const std::optional<QString>& lastBackup, const QDate& today);
+
+// One figure tile as the page shows it.
+struct DashboardTile {
+    QString label;
+    QString value;
+    QString sub;
+    QColor color;
+    DeskIcon icon = DeskIcon::chart;
+    QString opens; // module id; "" for none
+};
+// The ten tiles in order; profit and stock value only for users who may see profit.
+std::vector<DashboardTile> dashboardTiles(const DashboardData& data, bool seeProfit);
+
+// The page's status colours.
+inline const QColor kDashboardBlue(0x0B, 0x5C, 0xAB);
+inline const QColor kDashboardGreen(0x1B, 0xA6, 0x72);
+inline const QColor kDashboardRed(0xE5, 0x48, 0x4D);
+inline const QColor kDashboardAmber(0xFF, 0xB0, 0x20);
+inline const QColor kDashboardPurple(0x9C, 0x27, 0xB0);
+
+// A column of a row from SQL as text ("" when the row has no such column).
+QString dashboardText(const Json& row, const char* key);
+
+} // namespace tillora
