@@ -1,6 +1,7 @@
 #include "app/tillora_desktop.h"
 
 #include "desk/desk_state.h"
+#include "desk/swahili.h"
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_splash.h"
@@ -239,6 +240,7 @@ void TilloraDesktop::startServices() {
 
 void TilloraDesktop::changed() {
     if (!isVisible()) return;
+    applyLanguage();
     rebuild();
     if (state.themeTick() == themeTickSeen) return;
     themeTickSeen = state.themeTick();
@@ -249,6 +251,15 @@ void TilloraDesktop::changed() {
         top->update();
         for (QWidget* child : top->findChildren<QWidget*>()) child->update();
     });
+}
+
+void TilloraDesktop::applyLanguage() {
+    // Every view of the window takes the program's language from the window,
+    // so the Swahili captions follow a change of the setting.
+    const QLocale locale = isSwahiliCode(state.locale()) ? QLocale(QLocale::Swahili, QLocale::Kenya)
+                                                         : QLocale(QLocale::English, QLocale::Kenya);
+    QWidget* top = window();
+    if (top->locale() != locale) top->setLocale(locale);
 }
 
 QWidget* TilloraDesktop::home() {

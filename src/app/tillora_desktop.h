@@ -60,6 +60,7 @@ private:
     void finishStart();
     void startServices();
     void changed();
+    void applyLanguage();
     void rebuild();
     QWidget* home();
     void fadeOut(QWidget* old);

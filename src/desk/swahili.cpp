@@ -307,16 +307,18 @@ const QHash<QString, QString>& table() {
     return map;
 }
 
-bool isSwahili(QStringView code) {
-    return code == u"sw" || code.startsWith(u"sw_") || code.startsWith(u"sw-");
-}
-
 } // namespace
 
 std::span<const TlTrRow> tlTrTable() { return {kRows, std::size(kRows)}; }
 
+bool isSwahiliCode(const QString& code) {
+    return code.compare(QLatin1String("sw"), Qt::CaseInsensitive) == 0 ||
+           code.startsWith(QLatin1String("sw_"), Qt::CaseInsensitive) ||
+           code.startsWith(QLatin1String("sw-"), Qt::CaseInsensitive);
+}
+
 QString tlTrFor(const QString& language, const QString& text) {
-    if (!isSwahili(language)) return text;
+    if (!isSwahiliCode(language)) return text;
     const auto& map = table();
     const auto it = map.constFind(text);
     return it == map.constEnd() ? text : it.value();

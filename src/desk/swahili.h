@@ -19,6 +19,10 @@ struct TlTrRow {
 // The whole table, in its order.
 std::span<const TlTrRow> tlTrTable();
 
+// Whether a language code names Swahili: "sw", or "sw_KE" / "sw-KE" and the
+// like, in any letter case.
+bool isSwahiliCode(const QString& code);
+
 // The text to show in the language with this code: its Swahili form when the
 // language is Swahili ("sw", also "sw_KE") and the table has the text as an
 // exact key (no trimming, letter case kept); else the text unchanged.

@@ -28,8 +28,6 @@ struct SwahiliChapter {
 const std::vector<ManualChapter>& englishManual();
 const std::vector<SwahiliChapter>& swahiliManual();
 
-// Whether a language code ("sw", "sw_KE", "sw-KE") is Swahili.
-bool isSwahiliLanguage(const QString& language);
 
 // The chapters to list for a language and a search text: the Swahili chapters
 // (with the English icons) when the language is Swahili, else the English

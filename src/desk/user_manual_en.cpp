@@ -3,20 +3,17 @@
 #include "app/maker_contact.h"
 #include "desk/user_manual.h"
 
+#include "desk/swahili.h"
+
 #include <initializer_list>
 
 namespace tillora {
 
-bool isSwahiliLanguage(const QString& language) {
-    return language.compare(QLatin1String("sw"), Qt::CaseInsensitive) == 0 ||
-           language.startsWith(QLatin1String("sw_"), Qt::CaseInsensitive) ||
-           language.startsWith(QLatin1String("sw-"), Qt::CaseInsensitive);
-}
 
 std::vector<ManualChapter> manualChapters(const QString& language, const QString& query) {
     const std::vector<ManualChapter>& english = englishManual();
     std::vector<ManualChapter> chapters;
-    if (isSwahiliLanguage(language)) {
+    if (isSwahiliCode(language)) {
         const std::vector<SwahiliChapter>& swahili = swahiliManual();
         chapters.reserve(swahili.size());
         for (size_t i = 0; i < swahili.size() && i < english.size(); ++i)
@@ -50,8 +47,9 @@ const std::vector<ManualChapter>& englishManual() {
             "Then set up the pharmacy: its name, phone number, location and the cash in the drawer today.",
             "Tillora loads the full list of Kenyan medicines into your new account in a few seconds, so you do not "
             "have to type the catalogue yourself.",
-            "Open Pharmacy Settings, then KRA & PPB details, and enter your KRA PIN, PPB premises licence number and "
-            "the pharmacist in charge with their registration number. They are printed on your receipts.",
+            "Open Pharmacy Settings and choose \"KRA PIN, PPB licence, pharmacist\". Enter your KRA PIN, PPB premises "
+            "licence number and the pharmacist in charge with their registration number. They are printed on your "
+            "receipts.",
         });
 
         add("Pricing the medicine list", DeskIcon::tag, {
@@ -313,7 +311,7 @@ const std::vector<ManualChapter>& englishManual() {
 
         add("Bulk pricing", DeskIcon::percent, {
             "Bulk Pricing is for the owner only. It sets the retail price to the cost plus a markup, rounded up to "
-            "KSh 1, 5 or 10.",
+            "the nearest KSh 1, 5 or 10, or left unrounded when you choose No rounding.",
             "By default it prices only medicines without a price, and it updates only batches that have a cost "
             "price.",
             "Medicines with a regulated price must still be checked and priced by hand.",

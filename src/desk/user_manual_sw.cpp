@@ -21,9 +21,9 @@ const std::vector<SwahiliChapter>& swahiliManual() {
             "droo leo.",
             "Tillora inaweka orodha kamili ya dawa za Kenya kwenye akaunti yako mpya kwa sekunde chache, kwa hiyo "
             "huhitaji kuandika orodha ya dawa mwenyewe.",
-            "Fungua Pharmacy Settings, kisha KRA & PPB details, na uandike KRA PIN yako, nambari ya leseni ya PPB ya "
-            "majengo, na mfamasia msimamizi pamoja na nambari yake ya usajili. Taarifa hizi huchapishwa kwenye "
-            "risiti zako.",
+            "Fungua Pharmacy Settings na uchague \"KRA PIN, PPB licence, pharmacist\". Andika KRA PIN yako, nambari "
+            "ya leseni ya PPB ya majengo, na mfamasia msimamizi pamoja na nambari yake ya usajili. Taarifa hizi "
+            "huchapishwa kwenye risiti zako.",
         });
 
         add("Kuweka bei kwenye orodha ya dawa", {
@@ -295,7 +295,7 @@ const std::vector<SwahiliChapter>& swahiliManual() {
 
         add("Bei kwa jumla", {
             "Bei kwa Wingi ni kwa mmiliki pekee. Huweka bei ya rejareja kuwa gharama pamoja na nyongeza, "
-            "ikizungushwa juu hadi KSh 1, 5 au 10.",
+            "ikizungushwa juu hadi KSh 1, 5 au 10 iliyo karibu, au bila kuzungushwa ukichagua No rounding.",
             "Kwa kawaida huweka bei kwa dawa zisizo na bei pekee, na husasisha batch zenye bei ya gharama tu.",
             "Dawa zenye bei iliyodhibitiwa bado zinapaswa kukaguliwa na kuwekewa bei kwa mkono.",
         });

@@ -36,8 +36,6 @@ DeskSetup::DeskSetup(QWidget* parent) : QWidget(parent) {
     cash = field(QStringLiteral("Cash in the drawer today (KSh)"), {}, form);
     cash->setText(QStringLiteral("0"));
     column->addWidget(cash);
-    for (DeskField* f : {name, phone, location, cash})
-        connect(f->lineEdit(), &QLineEdit::returnPressed, this, &DeskSetup::submit);
 
     error = auth::errorLabel(form);
     column->addWidget(error);

@@ -15,13 +15,17 @@
 #include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleHints>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -71,7 +75,38 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override {
         event->accept();
+        // A touch screen may follow a press-and-hold with a context menu
+        // event of its own: the pin was toggled already.
+        if (heldPress) return;
         if (onPin) onPin();
+    }
+
+    // Holding the button down (a long press, as on a touch screen) toggles
+    // the pin too, and the release then opens nothing.
+    void mousePressEvent(QMouseEvent* event) override {
+        heldPress = false;
+        if (event->button() == Qt::LeftButton) {
+            if (!hold) {
+                hold = new QTimer(this);
+                hold->setSingleShot(true);
+                connect(hold, &QTimer::timeout, this, [this] {
+                    if (!isDown()) return;
+                    heldPress = true;
+                    if (onPin) onPin();
+                });
+            }
+            hold->start(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+        }
+        QAbstractButton::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (hold) hold->stop();
+        if (heldPress && event->button() == Qt::LeftButton) {
+            setDown(false);
+            event->accept();
+            return;
+        }
+        QAbstractButton::mouseReleaseEvent(event);
     }
 
     void paintEvent(QPaintEvent*) override {
@@ -131,6 +166,8 @@ private:
     bool inPinned;
     bool isPinned;
     bool narrow;
+    QTimer* hold = nullptr;
+    bool heldPress = false;
 };
 
 // A group header: colour dot (or icon), name, count while folded, chevron.
@@ -372,7 +409,9 @@ void DeskShell::rebuildSidebar() {
 
     const int scroll = list->verticalScrollBar()->value();
     if (QWidget* old = list->takeWidget()) old->deleteLater();
-    auto* content = new QWidget();
+    // Made inside the list from the start, so the rows' texts are translated
+    // for the shell's own locale.
+    auto* content = new QWidget(list->viewport());
     content->setObjectName(QStringLiteral("deskSidebarContent"));
     auto* rows = new QVBoxLayout(content);
     rows->setContentsMargins(0, 0, 0, 8);

@@ -67,10 +67,9 @@ OfflineForgotPassword::OfflineForgotPassword(std::function<void()> onClose, QWid
     column->addWidget(code);
     password = field(QStringLiteral("New password (at least 6 characters)"), {.obscure = true}, body);
     password->lineEdit()->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    connect(password->lineEdit(), &QLineEdit::returnPressed, this, &OfflineForgotPassword::submit);
     column->addWidget(password);
     column->addSpacing(6);
-    button = new TlButton(QStringLiteral("Reset Password"), [this] { submit(); }, DeskIcon::key, std::nullopt, body);
+    button = new TlButton(QStringLiteral("Reset Password"), [this] { submit(); }, std::nullopt, std::nullopt, body);
     column->addWidget(button);
 
     frame = new TlPage(QStringLiteral("Reset Password"), body, {}, nullptr, nullptr, this);

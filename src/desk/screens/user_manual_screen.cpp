@@ -84,7 +84,7 @@ public:
         auto* glyph = new QLabel(head);
         glyph->setPixmap(deskIconPixmap(chapter.icon, hue::brandBlue, 24));
         row->addWidget(glyph, 0, Qt::AlignVCenter);
-        QLabel* title = plainLabel(chapter.title, poppins(600, 14.5), c.ink, head);
+        QLabel* title = plainLabel(chapter.title, poppins(700, 14.5), c.ink, head);
         title->setObjectName(QStringLiteral("manualTitle"));
         title->setWordWrap(true);
         row->addWidget(title, 1, Qt::AlignVCenter);
@@ -214,7 +214,7 @@ QString UserManualScreen::language() const {
 }
 
 void UserManualScreen::redraw() {
-    const QString lang = isSwahiliLanguage(language()) ? QStringLiteral("sw") : QStringLiteral("en");
+    const QString lang = isSwahiliCode(language()) ? QStringLiteral("sw") : QStringLiteral("en");
     const QString q = query.toLower();
     if (drawn && lang == shownLanguage && q == shownQuery) return;
     drawn = true;

@@ -213,6 +213,9 @@ TEST_F(SetupScreenTest, an_empty_cash_field_sends_zero_and_the_pharmacy_is_made)
     screen->phoneField()->setText(QStringLiteral(" 0712 345678 "));
     screen->locationField()->setText(QStringLiteral("Moi Avenue, Nairobi"));
     screen->cashField()->setText(QStringLiteral("  "));
+    // Enter in a field does not send a half-filled form: only the button does.
+    press(screen->nameField()->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(client->sent.empty());
     screen->submitButton()->click();
 
     ASSERT_EQ(client->routes(), std::vector<QString>{QStringLiteral("business")});

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyleHints>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -519,6 +520,41 @@ TEST_F(DeskShellTest, pins_are_stored_per_user_and_an_empty_list_stays_empty) {
     signInAndStart(user(biz, "Amina", "shop-owner"));
     openShell();
     EXPECT_EQ(shell->pins(), (QStringList{"pos", "medicines", "customers"}));
+}
+
+TEST_F(DeskShellTest, a_long_press_on_a_row_toggles_its_pin_and_opens_nothing) {
+    openShellAs();
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int holdMs = hints->mousePressAndHoldInterval();
+    hints->setMousePressAndHoldInterval(0);
+    const auto longPress = [](QWidget* row) {
+        ASSERT_NE(row, nullptr);
+        const QPointer<QWidget> target(row);
+        const QPointF at(20, 10);
+        QMouseEvent down(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(target, &down);
+        settle(); // the hold ends; the redrawn sidebar may drop the row
+        if (!target) return;
+        QMouseEvent up(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(target, &up);
+        settle();
+    };
+    longPress(row("sales"));
+    EXPECT_TRUE(shell->pins().contains("sales"));
+    longPress(pinnedRow("sales"));
+    EXPECT_FALSE(shell->pins().contains("sales"));
+    hints->setMousePressAndHoldInterval(holdMs);
+    EXPECT_EQ(tabTitles(), QStringList{"Dashboard"});
+}
+
+TEST_F(DeskShellTest, sidebar_titles_follow_the_shells_language) {
+    openShellAs();
+    shell->setLocale(QLocale(QLocale::Swahili, QLocale::Kenya));
+    shell->setFilterText("stock take");
+    EXPECT_EQ(static_cast<QAbstractButton*>(row("stocktake"))->text(), "Kuhesabu Bidhaa");
+    EXPECT_EQ(static_cast<QAbstractButton*>(part("deskGroup_Stock"))->text(), "BIDHAA");
 }
 
 // ----- Account menu --------------------------------------------------------------

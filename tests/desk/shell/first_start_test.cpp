@@ -4,6 +4,8 @@
 // real root view. Pictures of the screens in both palettes are left under the
 // build folder (screenshots/).
 #include "app/app_window.h"
+#include "platform/prefs.h"
+#include "desk/swahili.h"
 #include "app/tillora_desktop.h"
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_splash.h"
@@ -287,6 +289,18 @@ TEST_F(FirstStartTest, a_new_pharmacy_from_sign_up_to_sign_out) {
     EXPECT_NE(screenAs<DeskSignIn>(), nullptr);
     EXPECT_EQ(root->shell(), nullptr);
     EXPECT_EQ(integrity(db()), "ok");
+}
+
+TEST_F(FirstStartTest, the_stored_language_reaches_every_view_of_the_window) {
+    Prefs::instance().setString(QStringLiteral("desk_lang"), QStringLiteral("sw"));
+    startProgram();
+    ASSERT_TRUE(waitFor([this] { return root->ready(); }));
+    settle();
+    EXPECT_EQ(state().locale(), "sw");
+    ASSERT_NE(screenAs<DeskSignIn>(), nullptr);
+    // Views take the window's language, so their Swahili captions show.
+    EXPECT_EQ(screenAs<DeskSignIn>()->locale().language(), QLocale::Swahili);
+    EXPECT_EQ(tlTr(screenAs<DeskSignIn>(), QStringLiteral("User Manual")), QStringLiteral("Mwongozo"));
 }
 
 TEST_F(FirstStartTest, data_that_cannot_be_opened_shows_the_reason_and_a_way_out) {

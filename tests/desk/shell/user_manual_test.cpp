@@ -21,17 +21,60 @@ QStringList titlesOf(const std::vector<ManualChapter>& chapters) {
     return titles;
 }
 
-TEST(UserManual, both_languages_hold_36_chapters_with_the_set_paragraph_counts) {
-    const std::vector<int> counts = {4, 4, 7, 4, 2, 5, 5, 3, 4, 3, 4, 4, 4, 2, 3, 3, 4, 3,
-                                     5, 6, 4, 3, 2, 3, 3, 4, 4, 3, 3, 4, 2, 3, 2, 4, 2, 3};
+TEST(UserManual, both_languages_hold_the_36_chapters_with_their_titles_and_paragraph_counts) {
+    struct Row {
+        const char* english;
+        const char* swahili;
+        int paragraphs;
+    };
+    const std::vector<Row> rows = {
+        {"Getting started", "Kuanza", 4},
+        {"Pricing the medicine list", "Kuweka bei kwenye orodha ya dawa", 4},
+        {"Making a sale", "Kufanya mauzo", 7},
+        {"Credit sales and collecting debts", "Mauzo ya mkopo na kukusanya madeni", 4},
+        {"Returns", "Marejesho", 2},
+        {"Receiving stock (purchases)", "Kupokea bidhaa (ununuzi)", 5},
+        {"Adding medicines", "Kuongeza dawa", 5},
+        {"Prescription register", "Daftari la maagizo ya daktari", 3},
+        {"Controlled drugs register", "Daftari la dawa zinazodhibitiwa", 4},
+        {"Insurance claims", "Madai ya bima", 3},
+        {"Day end (Z report)", "Mwisho wa siku (ripoti ya Z)", 4},
+        {"Stock take and write-offs", "Kuhesabu bidhaa na kufuta", 4},
+        {"Reports and KRA", "Ripoti na KRA", 4},
+        {"Expenses and other income", "Matumizi na mapato mengine", 2},
+        {"Staff and permissions", "Wafanyakazi na ruhusa", 3},
+        {"Printing", "Kuchapisha", 3},
+        {"Backup and restore", "Kuhifadhi na kurejesha", 4},
+        {"Forgot password", "Umesahau nenosiri", 3},
+        {"Selling boxes, strips and tablets", "Kuuza boksi, vipande na vidonge", 5},
+        {"Patients and allergy warnings", "Wagonjwa na onyo la mzio", 6},
+        {"Refill reminders", "Vikumbusho vya kujaza dawa", 4},
+        {"Clinic services, reactions and fridge log", "Huduma za kliniki, madhara na joto la friji", 3},
+        {"Finding alternatives", "Kutafuta mbadala", 2},
+        {"Shift handover", "Makabidhiano ya zamu", 3},
+        {"Credit limits and debt reminders", "Vikomo vya mkopo na vikumbusho vya madeni", 3},
+        {"Loyalty points", "Pointi za uaminifu", 4},
+        {"Purchase orders and quotations", "Oda za ununuzi na nukuu za bei", 4},
+        {"Batch recall and near-expiry stock", "Kuzuia batch na bidhaa zinazokaribia kuisha", 3},
+        {"Bulk pricing", "Bei kwa jumla", 3},
+        {"M-Pesa matching", "Kulinganisha M-Pesa", 4},
+        {"Statements", "Taarifa za akaunti", 2},
+        {"Business insights", "Uchambuzi wa biashara", 3},
+        {"Activity log", "Kumbukumbu za shughuli", 2},
+        {"Interactions, doses and stock checks", "Mwingiliano, dozi na ukaguzi wa bidhaa", 4},
+        {"Language and currency", "Lugha na sarafu", 2},
+        {"Help and support", "Msaada", 3},
+    };
     const auto& english = englishManual();
     const auto& swahili = swahiliManual();
-    ASSERT_EQ(english.size(), counts.size());
-    ASSERT_EQ(swahili.size(), counts.size());
-    for (size_t i = 0; i < counts.size(); ++i) {
-        SCOPED_TRACE(english[i].title.toStdString());
-        EXPECT_EQ(english[i].paragraphs.size(), counts[i]);
-        EXPECT_EQ(swahili[i].paragraphs.size(), counts[i]);
+    ASSERT_EQ(english.size(), rows.size());
+    ASSERT_EQ(swahili.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].english);
+        EXPECT_EQ(english[i].title, QString::fromUtf8(rows[i].english));
+        EXPECT_EQ(swahili[i].title, QString::fromUtf8(rows[i].swahili));
+        EXPECT_EQ(english[i].paragraphs.size(), rows[i].paragraphs);
+        EXPECT_EQ(swahili[i].paragraphs.size(), rows[i].paragraphs);
         for (const QString& paragraph : english[i].paragraphs + swahili[i].paragraphs)
             EXPECT_FALSE(paragraph.trimmed().isEmpty());
     }
