@@ -106,6 +106,13 @@ TEST_F(SalesReportTest, filters_keep_the_right_sales_and_totals_cover_them_all) 
         {"payment_type_id=" + c, {"S-00003", "S-00002", "S-00001"}, 550, 50, 370, 180},
         {"payment_type_id=" + m, {"S-00003"}, 300, 0, 120, 180},
         {"from_date=2026-03-01&payment_status=paid&payment_type_id=" + c, {"S-00003"}, 300, 0, 120, 180},
+        // A search together with the other filters keeps only what all of them keep.
+        {"from_date=2026-01-01&to_date=2026-12-31&search=wanjiru", {"S-00004", "S-00001"}, 100, 400, 100, 0},
+        {"from_date=2026-03-01&to_date=2026-03-31&search=0712345678", {"S-00004"}, 0, 400, 0, 0},
+        {"from_date=2026-03-01&to_date=2026-03-31&search=S-0000&payment_status=unpaid", {"S-00004", "S-00002"}, 150,
+         450, 150, 0},
+        {"search=S-0000&payment_type_id=" + m + "&party_id=" + std::to_string(otieno), {"S-00003"}, 300, 0, 120, 180},
+        {"from_date=2026-03-06&to_date=2026-03-31&search=insulin", {}, 0, 0, 0, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.query);
@@ -155,6 +162,16 @@ TEST_F(ReportTest, totals_cover_every_page_and_pages_run_newest_first) {
     EXPECT_EQ(p2["total_paid"], 768.0);
     EXPECT_EQ(p2["total_due"], 12.0);
     EXPECT_EQ(report("loss-profit-report", "page=2")["total_profit"], 78.0);
+    // A search pages and totals the same way over what it matches.
+    const Json searched = report("sales-report", "from_date=2026-03-01&to_date=2026-03-01&search=S-1&page=2");
+    EXPECT_EQ(column(searched, "invoiceNumber"), (std::vector<std::string>{"S-102", "S-101"}));
+    EXPECT_EQ(searched["data"]["total"], 12);
+    EXPECT_EQ(searched["data"]["last_page"], 2);
+    EXPECT_EQ(searched["total_paid"], 768.0);
+    EXPECT_EQ(searched["total_due"], 12.0);
+    const Json lossPage = report("loss-profit-report", "search=S-11&page=1");
+    EXPECT_EQ(column(lossPage, "invoiceNumber"), (std::vector<std::string>{"S-112", "S-111", "S-110"}));
+    EXPECT_EQ(lossPage["total_profit"], 33.0);
     const Json bad = report("sales-report", "page=x");
     EXPECT_EQ(bad["data"]["current_page"], 1);
     EXPECT_EQ(column(bad, "invoiceNumber").front(), "S-112");
@@ -178,6 +195,8 @@ TEST_F(ReportTest, loss_profit_splits_profit_from_loss_and_nothing_made_counts_a
         {"search=0712345678", {"S-00001"}, 0, -50},
         {"from_date=2026-03-03", {"S-00003"}, 0, 0},
         {"to_date=2026-03-02&search=S-0000", {"S-00002", "S-00001"}, 80, -50},
+        {"from_date=2026-03-02&to_date=2026-03-31&search=S-0000&payment_status=paid", {"S-00003"}, 0, 0},
+        {"from_date=2026-01-01&to_date=2026-12-31&search=otieno", {"S-00003"}, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);

@@ -55,8 +55,8 @@ std::string salesBusinessTerm(const Req& req) {
 // must not: it would read and sort every sale of the range to show ten. With
 // the date kept off the indexes ("+") the page walks the business's sales
 // newest first and stops at the page. Same rows, same order. A short range
-// already goes by the date index, and a search reads every sale row of the
-// range anyway, so its few matches are sorted as they are.
+// already goes by the date index, and a search has its matches picked once
+// (`pickedOnce`), which the page then reads by id.
 template <typename Filtered>
 Base salesPageBase(const Req& req, const Base& base, const Filtered& filtered) {
     if (salesBusinessTerm(req) != "s.business_id" || (!req.qv("from_date") && !req.qv("to_date")) ||
@@ -100,6 +100,18 @@ void addSearch(const Req& req, Base& base, const std::vector<std::string>& colum
 }
 
 const Linked kPartyOfRow{"s.party_id", "parties", {"name", "phone"}};
+
+// A text search has to read every sale row of the range, its notes included,
+// which costs far more than the sums and the page. The sales the filters keep
+// are therefore picked in one pass, as a JSON array of their ids bound as a
+// single value; the report's passes (sums, payment totals, count, page) then
+// read just those sales by id. Same rows as the filters give, so the same
+// answer. With no search the filters themselves are cheap: base is kept.
+Base pickedOnce(OfflineApi& api, const Req& req, const Base& base) {
+    if (req.search().empty()) return base;
+    const Json ids = api.x().scalar("SELECT json_group_array(s.id) FROM " + base.from, base.args);
+    return Base{"sales s WHERE s.id IN (SELECT value FROM json_each(?))", {ids.is_string() ? ids : Json("[]")}};
+}
 
 // "paid": nothing left to pay; "unpaid": something is; anything else: all.
 void addPaymentStatus(const Req& req, Base& base) {
@@ -171,7 +183,7 @@ Json OfflineApi::salesReport(Req& req) {
         addPaymentType(req, b);
         return b;
     };
-    const Base base = filtered("s.saleDate");
+    const Base base = pickedOnce(*this, req, filtered("s.saleDate"));
     const Base listed = salesPageBase(req, base, filtered);
 
     const auto totals = sumsOf(*this, {"s.paidAmount", "s.dueAmount"}, base);
@@ -249,7 +261,7 @@ Json OfflineApi::lossProfitReport(Req& req) {
         addPaymentStatus(req, b);
         return b;
     };
-    const Base base = filtered("s.saleDate");
+    const Base base = pickedOnce(*this, req, filtered("s.saleDate"));
     const Base listed = salesPageBase(req, base, filtered);
 
     // A sale that made nothing counts with the losses, so the loss is never
