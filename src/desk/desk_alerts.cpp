@@ -3,6 +3,7 @@
 #include "admin/desk_auto_backup.h"
 #include "admin/update_checker.h"
 #include "desk/formats.h"
+#include "desk/kit/desk_theme.h"
 #include "desk/tl_session.h"
 #include "platform/prefs.h"
 #include "store/clock.h"
@@ -14,11 +15,6 @@
 namespace tillora {
 
 namespace {
-
-const QColor kRed(0xE5, 0x48, 0x4D);   // act now
-const QColor kAmber(0xFF, 0xB0, 0x20); // needs attention
-const QColor kBlue(0x0B, 0x5C, 0xAB);  // routine reminder
-const QColor kGreen(0x1B, 0xA6, 0x72); // good news
 
 // The horizon of the expiring-soon check.
 constexpr qint64 kHorizonSeconds = 30LL * 24 * 60 * 60;
@@ -64,7 +60,7 @@ std::vector<DeskAlert> loadAlerts() {
     if (expired > 0)
         alerts.push_back({counted(expired, " expired batch", " expired batches") + QStringLiteral(" still in stock"),
                           QStringLiteral("Take them off the shelf, then return or write them off."),
-                          DeskIcon::warning, kRed, QStringLiteral("suppreturn"), true});
+                          DeskIcon::warning, hue::red, QStringLiteral("suppreturn"), true});
 
     const int64_t expiring = count(db,
                                    "SELECT COUNT(*) FROM stocks WHERE business_id = ? AND productStock > 0 "
@@ -74,7 +70,7 @@ std::vector<DeskAlert> loadAlerts() {
     if (expiring > 0)
         alerts.push_back({counted(expiring, " batch", " batches") + QStringLiteral(" expire within 30 days"),
                           QStringLiteral("Sell these first or arrange returns with suppliers."), DeskIcon::calendarOff,
-                          kAmber, QStringLiteral("expiry"), false});
+                          hue::amber, QStringLiteral("expiry"), false});
 
     // Batches below zero add nothing; a medicine without batches has 0.
     const int64_t low = count(db,
@@ -86,7 +82,7 @@ std::vector<DeskAlert> loadAlerts() {
                               {biz});
     if (low > 0)
         alerts.push_back({counted(low, " medicine is", " medicines are") + QStringLiteral(" at or below the reorder level"),
-                          QStringLiteral("Smart Reorder suggests how much to order from whom."), DeskIcon::box, kAmber,
+                          QStringLiteral("Smart Reorder suggests how much to order from whom."), DeskIcon::box, hue::amber,
                           QStringLiteral("smartreorder"), false});
 
     // A refill without a due date is not due.
@@ -96,7 +92,7 @@ std::vector<DeskAlert> loadAlerts() {
                                   {biz, today});
     if (refills > 0)
         alerts.push_back({counted(refills, " refill", " refills") + QStringLiteral(" due or overdue"),
-                          QStringLiteral("Call or SMS the patients."), DeskIcon::repeat, kBlue,
+                          QStringLiteral("Call or SMS the patients."), DeskIcon::repeat, hue::brandBlue,
                           QStringLiteral("refills"), false});
 
     const int64_t debtors = count(db,
@@ -106,7 +102,7 @@ std::vector<DeskAlert> loadAlerts() {
                                   {biz, today});
     if (debtors > 0)
         alerts.push_back({counted(debtors, " customer owes", " customers owe") + QStringLiteral(" for more than 60 days"),
-                          QStringLiteral("Send reminders from Debts & Payments."), DeskIcon::wallet, kRed,
+                          QStringLiteral("Send reminders from Debts & Payments."), DeskIcon::wallet, hue::red,
                           QStringLiteral("debts"), false});
 
     const int64_t fridgeToday = count(
@@ -114,23 +110,23 @@ std::vector<DeskAlert> loadAlerts() {
     const int64_t fridgeEver = count(db, "SELECT COUNT(*) FROM fridge_log WHERE business_id = ?", {biz});
     if (fridgeToday == 0 && fridgeEver > 0)
         alerts.push_back({QStringLiteral("Fridge temperature not logged today"),
-                          QStringLiteral("Vaccines and insulin need two readings a day."), DeskIcon::snowflake, kBlue,
+                          QStringLiteral("Vaccines and insulin need two readings a day."), DeskIcon::snowflake, hue::brandBlue,
                           QStringLiteral("fridge"), false});
 
     const std::optional<QString> backup = DeskAutoBackup::lastRun();
     if (!backup)
         alerts.push_back({QStringLiteral("No backup yet"), QStringLiteral("Set a backup folder on a USB drive or OneDrive."),
-                          DeskIcon::backup, kAmber, QStringLiteral("backup"), false});
+                          DeskIcon::backup, hue::amber, QStringLiteral("backup"), false});
     else if (!backup->startsWith(QString::fromStdString(today)))
         alerts.push_back({QStringLiteral("No backup today"), QStringLiteral("Last backup ") + *backup + QStringLiteral("."),
-                          DeskIcon::backup, kAmber, QStringLiteral("backup"), false});
+                          DeskIcon::backup, hue::amber, QStringLiteral("backup"), false});
 
     const int64_t unsent =
         count(db, "SELECT COUNT(*) FROM etims_queue WHERE business_id = ? AND status IS NOT 'Sent'", {biz});
     if (unsent > 0)
         alerts.push_back({counted(unsent, " sale", " sales") + QStringLiteral(" not yet sent to KRA eTIMS"),
                           QStringLiteral("They are sent automatically when the internet is back."), DeskIcon::receipt,
-                          kAmber, QStringLiteral("etims"), false});
+                          hue::amber, QStringLiteral("etims"), false});
 
     if (const std::optional<Json>& file = UpdateChecker::instance().available()) {
         const auto field = [&file](const char* key) -> QString {
@@ -142,7 +138,7 @@ std::vector<DeskAlert> loadAlerts() {
         alerts.push_back({QStringLiteral("Tillora ") + field("version") + QStringLiteral(" is available"),
                           notes.isEmpty() ? QStringLiteral("Download it from ") + downloadSite() + QStringLiteral(".")
                                           : notes,
-                          DeskIcon::update, kGreen, QStringLiteral("about"), false});
+                          DeskIcon::update, hue::green, QStringLiteral("about"), false});
     }
 
     std::stable_partition(alerts.begin(), alerts.end(), [](const DeskAlert& a) { return a.urgent; });

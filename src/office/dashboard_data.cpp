@@ -33,13 +33,7 @@ const std::string kStockOfProducts =
     "AS stock FROM products p WHERE p.business_id = ? AND p.alert_qty > 0";
 
 // The first value of a one-row query as a number (0 for none).
-double one(Db& db, const std::string& sql, const Args& args) {
-    const auto row = db.queryOne(sql, args);
-    if (!row || !row->is_object() || row->empty()) return 0;
-    return asNum(row->begin().value());
-}
-
-
+double one(Db& db, const std::string& sql, const Args& args) { return asNum(db.scalar(sql, args)); }
 
 const QLocale& english() {
     static const QLocale locale(QLocale::English);
@@ -183,23 +177,23 @@ std::vector<DashboardTile> dashboardTiles(const DashboardData& data, bool seePro
     const auto whole = [](double v) { return QString::number(static_cast<qint64>(std::llround(v))); };
     std::vector<DashboardTile> tiles;
     tiles.push_back({QStringLiteral("Today's sales"), kes(fig("sales")), whole(fig("count")) + QStringLiteral(" receipts"),
-                     kDashboardBlue, DeskIcon::money, QStringLiteral("sales")});
+                     hue::brandBlue, DeskIcon::money, QStringLiteral("sales")});
     tiles.push_back({QStringLiteral("Cash \u00B7 M-Pesa today"),
                      money(Json(fig("cash"))) + QStringLiteral(" \u00B7 ") + money(Json(fig("mpesa"))), {}, hue::teal,
                      DeskIcon::wallet, QStringLiteral("dayend")});
     if (seeProfit) {
         tiles.push_back({QStringLiteral("Today's profit"), kes(fig("profit")),
-                         QStringLiteral("This month ") + kes(fig("monthProfit")), kDashboardGreen, DeskIcon::trendUp,
+                         QStringLiteral("This month ") + kes(fig("monthProfit")), hue::green, DeskIcon::trendUp,
                          QStringLiteral("reports")});
     } else {
-        tiles.push_back({QStringLiteral("This month"), kes(fig("month")), {}, kDashboardGreen, DeskIcon::chart, {}});
+        tiles.push_back({QStringLiteral("This month"), kes(fig("month")), {}, hue::green, DeskIcon::chart, {}});
     }
     tiles.push_back({QStringLiteral("Customers owe"), kes(fig("owed")),
-                     QStringLiteral("We owe suppliers ") + kes(fig("owe")), kDashboardRed, DeskIcon::ledger,
+                     QStringLiteral("We owe suppliers ") + kes(fig("owe")), hue::red, DeskIcon::ledger,
                      QStringLiteral("debts")});
-    tiles.push_back({QStringLiteral("Sales this month"), kes(fig("month")), {}, kDashboardBlue, DeskIcon::receipt,
+    tiles.push_back({QStringLiteral("Sales this month"), kes(fig("month")), {}, hue::brandBlue, DeskIcon::receipt,
                      QStringLiteral("reports")});
-    tiles.push_back({QStringLiteral("Expenses this month"), kes(fig("expenses")), {}, kDashboardAmber, DeskIcon::coins,
+    tiles.push_back({QStringLiteral("Expenses this month"), kes(fig("expenses")), {}, hue::amber, DeskIcon::coins,
                      QStringLiteral("expenses")});
     if (seeProfit) {
         tiles.push_back({QStringLiteral("Stock value (cost)"), kes(fig("stockValue")), {}, kDashboardPurple, DeskIcon::box,
@@ -209,7 +203,7 @@ std::vector<DashboardTile> dashboardTiles(const DashboardData& data, bool seePro
     }
     const double expired = fig("expired");
     tiles.push_back({QStringLiteral("Expired batches in stock"), whole(expired),
-                     QStringLiteral("Remove them from the shelf"), expired > 0 ? kDashboardRed : kDashboardGreen, DeskIcon::hourglass,
+                     QStringLiteral("Remove them from the shelf"), expired > 0 ? hue::red : hue::green, DeskIcon::hourglass,
                      QStringLiteral("expiry")});
     return tiles;
 }

@@ -67,11 +67,7 @@ struct DashboardTile {
 // The ten tiles in order; profit and stock value only for users who may see profit.
 std::vector<DashboardTile> dashboardTiles(const DashboardData& data, bool seeProfit);
 
-// The page's status colours.
-inline const QColor kDashboardBlue(0x0B, 0x5C, 0xAB);
-inline const QColor kDashboardGreen(0x1B, 0xA6, 0x72);
-inline const QColor kDashboardRed(0xE5, 0x48, 0x4D);
-inline const QColor kDashboardAmber(0xFF, 0xB0, 0x20);
+// The purple of the stock-value tile (the other colours are the kit's hues).
 inline const QColor kDashboardPurple(0x9C, 0x27, 0xB0);
 
 // A column of a row from SQL as text ("" when the row has no such column).

@@ -28,6 +28,7 @@ namespace hue {
 inline const QColor teal{0x12, 0xB5, 0xA6};      // secondary; the loading bar
 inline const QColor red{0xE5, 0x48, 0x4D};       // errors
 inline const QColor amber{0xFF, 0xB0, 0x20};     // warnings, tab indicator, the mark's badge
+inline const QColor green{0x1B, 0xA6, 0x72};     // good news, profit
 inline const QColor brandBlue{0x0B, 0x5C, 0xAB}; // seed colour, the mark's square
 inline const QColor deepBlue{0x0A, 0x3D, 0x73};  // the splash
 inline const QColor navy{0x0A, 0x25, 0x40};      // the cross in the mark's badge

@@ -118,13 +118,16 @@ TlPage::TlPage(const QString& titleText, QWidget* body, const QList<QWidget*>& a
     }
     layout->addWidget(bar);
 
-    // The body at the top centre, never wider than the frame allows.
+    // The body at the top centre, never wider than the frame allows. A body
+    // that asks to grow downwards (a list that scrolls within the page) fills
+    // the height under the bar; any other keeps its own height.
     auto* holder = new QHBoxLayout();
     holder->setContentsMargins(0, 0, 0, 0);
     holder->addStretch(0);
     body->setParent(this);
     body->setMaximumWidth(kMaxBodyWidth);
-    holder->addWidget(body, 1, Qt::AlignTop);
+    const bool fills = body->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag;
+    holder->addWidget(body, 1, fills ? Qt::Alignment() : Qt::AlignTop);
     holder->addStretch(0);
     layout->addLayout(holder, 1);
 

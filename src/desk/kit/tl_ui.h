@@ -33,7 +33,8 @@ QString tlCaption(const QWidget* view, const QString& text);
 
 // A page: a brand-blue title bar 50 high with the translated title in white,
 // the actions, and the tab bar under it when given; the body at the top
-// centre, at most 1180 wide; the floating button at the bottom right. With
+// centre, at most 1180 wide, and as high as the page when its vertical size
+// policy expands; the floating button at the bottom right. With
 // onBack set (a page opened over another) the bar shows a back arrow.
 class TlPage : public QWidget {
     Q_OBJECT

@@ -144,24 +144,12 @@ private:
     bool open = false;
 };
 
-// The page body. The page sets its body at the top in its preferred height;
-// this one prefers all the height under the title bar, so that the chapter
-// list fills the page and scrolls within it. Only a preference: the page can
-// still shrink.
-class FillBody final : public QWidget {
-public:
-    QSize sizeHint() const override {
-        QSize hint = QWidget::sizeHint();
-        if (const QWidget* frame = parentWidget())
-            hint.setHeight(std::max(hint.height(), frame->height() - TlPage::kBarHeight));
-        return hint;
-    }
-};
-
 } // namespace
 
 UserManualScreen::UserManualScreen(QWidget* parent) : QWidget(parent) {
-    body = new FillBody();
+    body = new QWidget();
+    // The chapter list fills the page and scrolls within it.
+    body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(16, 16, 16, 0);
     column->setSpacing(12);

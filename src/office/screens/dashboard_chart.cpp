@@ -19,9 +19,6 @@ namespace tillora {
 
 namespace {
 
-const QColor kSalesBlue(0x0B, 0x5C, 0xAB);
-const QColor kProfitGreen(0x1B, 0xA6, 0x72);
-
 constexpr double kAxisWidth = 48;
 constexpr double kTopGap = 8;
 constexpr double kRightGap = 4;
@@ -180,7 +177,7 @@ void DashboardChart::paintEvent(QPaintEvent*) {
         QPainterPath shape;
         const double radius = std::min(2.0, bar.rect.height() / 2);
         shape.addRoundedRect(bar.rect, radius, radius);
-        p.fillPath(shape, bar.profit ? kProfitGreen : kSalesBlue);
+        p.fillPath(shape, bar.profit ? hue::green : hue::brandBlue);
     }
 
     p.setPen(c.muted);

@@ -27,12 +27,6 @@ namespace tillora {
 
 namespace {
 
-// The page's colours, by their short names.
-const QColor& kBlue = kDashboardBlue;
-const QColor& kGreen = kDashboardGreen;
-const QColor& kRed = kDashboardRed;
-const QColor& kAmber = kDashboardAmber;
-
 // A line text of a short list: a column of the row as it is.
 using RowText = std::function<QString(const Json&)>;
 RowText column(const char* key) {
@@ -252,12 +246,12 @@ QWidget* DashboardScreen::buildBackupCard(const QString& title) {
     card->setObjectName(QStringLiteral("dashboardBackupCard"));
     card->setStyleSheet(QStringLiteral("QFrame#dashboardBackupCard { background: %1; border: 1px solid %2; "
                                        "border-radius: 12px; }")
-                            .arg(css(withAlpha(kAmber, 0.10)), css(withAlpha(kAmber, 0.45))));
+                            .arg(css(withAlpha(hue::amber, 0.10)), css(withAlpha(hue::amber, 0.45))));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 12, 12);
     row->setSpacing(14);
     auto* icon = new QLabel(card);
-    icon->setPixmap(deskIconPixmap(DeskIcon::backup, kAmber, 26));
+    icon->setPixmap(deskIconPixmap(DeskIcon::backup, hue::amber, 26));
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto* words = new QVBoxLayout();
     words->setSpacing(2);
@@ -320,8 +314,8 @@ QWidget* DashboardScreen::buildChartRow() {
         auto* keys = new QHBoxLayout(key);
         keys->setContentsMargins(0, 0, 0, 0);
         keys->setSpacing(14);
-        keys->addWidget(legend(kBlue, QStringLiteral("Sales")));
-        keys->addWidget(legend(kGreen, QStringLiteral("Profit")));
+        keys->addWidget(legend(hue::brandBlue, QStringLiteral("Sales")));
+        keys->addWidget(legend(hue::green, QStringLiteral("Profit")));
     }
     row->addWidget(new DeskPanel(chart, QStringLiteral("Sales, last 30 days"), key), 3, Qt::AlignTop);
     const RowText amount = [](const Json& r) { return kes(asNum(r.value("amount", Json()))); };
@@ -403,7 +397,7 @@ QWidget* DashboardScreen::list(const QString& title, DeskIcon icon, const std::v
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(6);
     if (rows.empty()) {
-        QLabel* none = plainLabel(QStringLiteral("Nothing here. Good!"), deskFont(13, 500), kGreen, body);
+        QLabel* none = plainLabel(QStringLiteral("Nothing here. Good!"), deskFont(13, 500), hue::green, body);
         none->setObjectName(QStringLiteral("dashboardListEmpty"));
         none->setAlignment(Qt::AlignCenter);
         lines->addWidget(none, 1);
@@ -424,7 +418,7 @@ QWidget* DashboardScreen::list(const QString& title, DeskIcon icon, const std::v
             setTextColor(sub, c.muted);
             words->addWidget(sub);
             line->addLayout(words, 1);
-            QLabel* trailing = plainLabel(trailingOf(r), poppins(700, 13), danger ? kRed : c.ink, body);
+            QLabel* trailing = plainLabel(trailingOf(r), poppins(700, 13), danger ? hue::red : c.ink, body);
             trailing->setObjectName(QStringLiteral("dashboardRowTrailing"));
             line->addWidget(trailing, 0, Qt::AlignVCenter);
             lines->addLayout(line);

@@ -84,6 +84,21 @@ TEST_F(KitTest, tl_confirm_and_captions_in_swahili) {
     EXPECT_EQ(english.titleLabel()->text(), "Stock Runway");
 }
 
+TEST_F(KitTest, tl_page_body_keeps_its_height_unless_it_asks_to_grow) {
+    auto* fixed = new QWidget();
+    fixed->setMinimumHeight(120);
+    TlPage still("Owner", fixed);
+    auto* growing = new QWidget();
+    growing->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    TlPage filled("Owner", growing);
+    for (TlPage* page : {&still, &filled}) {
+        page->resize(1200, 800);
+        page->show();
+    }
+    EXPECT_LT(fixed->height(), 300) << "a form stays at the top in its own height";
+    EXPECT_GE(growing->y() + growing->height(), 790) << "a list that scrolls fills the page";
+}
+
 TEST_F(KitTest, tl_frames) {
     auto* tabs = new QTabBar();
     tabs->addTab("Stock");
