@@ -1,20 +1,44 @@
 #!/usr/bin/env bash
 # Installs what building and running Tillora needs on Debian 12. Safe to run
 # again: it installs only the packages that are missing.
+#
+#   setup.sh [GROUP...]        the base packages plus those of each group named
+#   setup.sh --print-packages  every package any group may install, one a line;
+#                              installs nothing
+#
+# Groups: test (the sanitizer and fuzz build), windows (the cross build and
+# wine), display (a virtual display where there is none).
 set -euo pipefail
 
-packages=(
+base=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
   libsqlite3-dev nlohmann-json3-dev libsodium-dev libzip-dev libxlsxwriter-dev libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
 )
+group_test=(clang libclang-rt-14-dev)
+group_windows=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth)
+group_display=(xvfb xauth)
+
+if [ "${1:-}" = "--print-packages" ]; then
+  printf '%s\n' "${base[@]}" npm "${group_test[@]}" "${group_windows[@]}" "${group_display[@]}" | sort -u
+  exit 0
+fi
+
+packages=("${base[@]}")
 # npm brings the Poppins font package below. A Node.js installed from outside
 # Debian carries its own npm (and conflicts with Debian's), so ask only when
 # there is none.
 if ! command -v npm >/dev/null 2>&1; then packages+=(npm); fi
-packages+=("$@")
+for group in "$@"; do
+  case "$group" in
+    test) packages+=("${group_test[@]}") ;;
+    windows) packages+=("${group_windows[@]}") ;;
+    display) packages+=("${group_display[@]}") ;;
+    *) echo "setup.sh: unknown group '$group'" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

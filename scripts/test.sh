@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh clang libclang-rt-14-dev
+bash scripts/setup.sh test
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
   -DTILLORA_SANITIZE=ON -DTILLORA_TESTS=ON -DTILLORA_BENCH=ON >/dev/null
@@ -29,7 +29,8 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   cp tests/fuzz/corpus/* "$corpus/"
   echo "Fuzzing the request router for ${fuzz_seconds} s"
   ASAN_OPTIONS="detect_leaks=0" ./build/fuzz/tests/fuzz/request_fuzzer -max_total_time="$fuzz_seconds" \
-    -rss_limit_mb=4096 -max_len=4096 -artifact_prefix=build/fuzz/ "$corpus" 2>&1 | grep -E "^(#[0-9]+ *DONE|Done|==|SUMMARY|artifact)" || true
+    -rss_limit_mb=4096 -max_len=4096 -print_final_stats=1 -artifact_prefix=build/fuzz/ "$corpus" 2>&1 |
+    grep -E "^(#[0-9]+ *DONE|Done|==|SUMMARY|artifact|stat::number_of_executed_units)" || true
   if ls build/fuzz/crash-* build/fuzz/leak-* build/fuzz/timeout-* >/dev/null 2>&1; then
     echo "The fuzzer found a failing input (see build/fuzz/)."
     exit 1

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # 64-bit wine alone runs the 64-bit test program: no i386 packages needed.
-bash scripts/setup.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth
+bash scripts/setup.sh windows
 
 cmake -S cmake/windows -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" >/dev/null

@@ -16,32 +16,43 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 using namespace tillora;
 
 namespace {
 
 const char* const kToken = "fuzz-token";
+// A fresh pharmacy every so many inputs: one file that grows with every
+// accepted write would slow each run down until the fuzzer barely moves.
+constexpr int kInputsPerDatabase = 500;
+
+void makePharmacy(Db& db) {
+    db.run("INSERT INTO businesses (companyName) VALUES ('Fuzz Chemist')");
+    db.run("INSERT INTO users (business_id, email, name, password) VALUES (1, 'o@fuzz.ke', 'Owner', ?)",
+           {hashPassword("secret1").toStdString()});
+    db.run("INSERT INTO parties (business_id, name, phone) VALUES (1, 'Wanjiru', '0712345678')");
+    db.run("INSERT INTO products (business_id, productName) VALUES (1, 'Paracetamol')");
+    db.run("INSERT INTO stocks (business_id, product_id, batch_no, productStock) VALUES (1, 1, 'A', 1000)");
+    db.run("INSERT INTO payment_types (business_id, name) VALUES (1, 'Cash')");
+}
 
 Db& pharmacy() {
-    static QTemporaryDir* dir = [] {
-        static int argc = 1;
-        static char name[] = "request_fuzzer";
-        static char* argv[] = {name, nullptr};
-        new QCoreApplication(argc, argv);
-        auto* d = new QTemporaryDir();
-        AppFolders::setRoot(d->path());
-        Db& db = OfflineDb::open();
-        db.run("INSERT INTO businesses (companyName) VALUES ('Fuzz Chemist')");
-        db.run("INSERT INTO users (business_id, email, name, password) VALUES (1, 'o@fuzz.ke', 'Owner', ?)",
-               {hashPassword("secret1").toStdString()});
-        db.run("INSERT INTO parties (business_id, name, phone) VALUES (1, 'Wanjiru', '0712345678')");
-        db.run("INSERT INTO products (business_id, productName) VALUES (1, 'Paracetamol')");
-        db.run("INSERT INTO stocks (business_id, product_id, batch_no, productStock) VALUES (1, 1, 'A', 1000)");
-        db.run("INSERT INTO payment_types (business_id, name) VALUES (1, 'Cash')");
-        return d;
-    }();
-    (void)dir;
+    static int argc = 1;
+    static char name[] = "request_fuzzer";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    (void)app;
+    static std::unique_ptr<QTemporaryDir> dir;
+    static int inputs = 0;
+    if (!dir || ++inputs >= kInputsPerDatabase) {
+        inputs = 0;
+        OfflineDb::close();
+        OfflineApi::reset();
+        dir = std::make_unique<QTemporaryDir>();
+        AppFolders::setRoot(dir->path());
+        makePharmacy(OfflineDb::open());
+    }
     Db& db = OfflineDb::open();
     // A sign-out among the inputs must not leave the rest unauthenticated.
     db.run("INSERT OR IGNORE INTO api_tokens (token, user_id) VALUES (?, 1)", {tokenDigest(kToken)});

@@ -425,7 +425,7 @@ TEST_F(BulkUploadTest, a_file_that_cannot_be_read_is_refused_whole) {
 }
 
 TEST_F(BulkUploadTest, imports_a_price_list_saved_by_another_spreadsheet_program) {
-    QFile f(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("fixtures/price_list_openpyxl.xlsx")));
+    QFile f(QStringLiteral(TILLORA_STORE_FIXTURES "/price_list_openpyxl.xlsx"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(upload(f.readAll())["message"], outcome(3, 0));
 

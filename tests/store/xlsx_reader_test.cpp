@@ -20,7 +20,7 @@ namespace {
 using Kind = XlsxCell::Kind;
 
 QString fixture(const QString& name) {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("fixtures/") + name);
+    return QStringLiteral(TILLORA_STORE_FIXTURES "/") + name;
 }
 
 QByteArray readFile(const QString& path) {
