@@ -3,6 +3,8 @@
 #include "desk/desk_dialogs.h"
 #include "desk/desk_perms.h"
 #include "desk/desk_state.h"
+#include "platform/prefs.h"
+#include "platform/secrets.h"
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/errors.h"
@@ -15,14 +17,18 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 
 namespace tillora {
 
 namespace {
 
 const QString kNotRight = QStringLiteral("That PIN is not right, or no manager PIN is set.");
+const QString kSetAgain = QStringLiteral("The manager PINs were set on another computer or before a restore and "
+                                         "cannot be checked here. Ask the owner to set them again.");
 const QString kDefaultPepper = QStringLiteral("kaviro~staff#");
-const QString kRecordTag = QStringLiteral("pbkdf2:");
+const QString kRecordTag = QStringLiteral("pbkdf2s:");  // over the installation pepper
+const QString kSettingTag = QStringLiteral("pbkdf2:");  // older: over the database's pepper setting
 constexpr int kMinIterations = 1000;
 constexpr int kMaxIterations = 5000000;
 const char* const kStampFormat = "yyyy-MM-dd HH:mm:ss";
@@ -42,9 +48,9 @@ QString base64url(const QByteArray& bytes, bool pad) {
     return QString::fromLatin1(bytes.toBase64(options));
 }
 
-QString pbkdf2(const QString& pepper, const QString& salt, const QString& pin, int iterations) {
-    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(
-        QCryptographicHash::Sha256, (pepper + QLatin1Char('|') + pin).toUtf8(), salt.toUtf8(), iterations, 32);
+QString pbkdf2(const QByteArray& pepper, const QString& salt, const QString& pin, int iterations) {
+    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, pepper + '|' + pin.toUtf8(),
+                                                              salt.toUtf8(), iterations, 32);
     return QString::fromLatin1(key.toHex());
 }
 
@@ -55,6 +61,40 @@ bool sameText(const QString& a, const QString& b) {
     unsigned char diff = 0;
     for (qsizetype i = 0; i < x.size(); ++i) diff |= static_cast<unsigned char>(x[i] ^ y[i]);
     return diff == 0;
+}
+
+// The installation pepper, as the preferences hold it.
+struct Pepper {
+    enum class State { Ready, Missing, Lost } state = State::Missing;
+    QByteArray bytes;
+};
+
+Pepper readPepper() {
+    const QString stored = Prefs::instance().getString(QString::fromLatin1(ManagerPin::kPepperPref));
+    if (stored.isEmpty()) return {};
+    // Sealed under another user's or computer's key, or altered: it is there
+    // but no longer opens, and the records made with it cannot be checked.
+    const auto plain = Secrets::unprotect(stored);
+    if (!plain || plain->size() != ManagerPin::kPepperBytes) return {Pepper::State::Lost, {}};
+    return {Pepper::State::Ready, *plain};
+}
+
+// A new pepper, sealed and stored in place of none or of a lost one; none when
+// it cannot be sealed (never kept in clear text).
+std::optional<QByteArray> makePepper() {
+    const QByteArray bytes = randomBytes(ManagerPin::kPepperBytes);
+    const auto sealed = Secrets::protect(bytes);
+    if (!sealed) return std::nullopt;
+    Prefs::instance().setString(QString::fromLatin1(ManagerPin::kPepperPref), *sealed);
+    Prefs::instance().sync();
+    return bytes;
+}
+
+// Names the pepper in a record without giving it away: a record of another
+// installation is told from a wrong PIN.
+QString pepperId(const QByteArray& pepper) {
+    const QByteArray digest = QCryptographicHash::hash("tillora-pin-pepper-id|" + pepper, QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.toHex().left(12));
 }
 
 // Whether the user may approve: any role but staff (a missing role is
@@ -73,20 +113,87 @@ void writeRecord(Db& db, int64_t userId, const QString& value) {
     db.run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)", {pinKey(userId), value.toStdString()});
 }
 
-// Whether the stored record is this PIN's: the new form, or the older one.
-// `legacy` tells which form matched.
-bool recordMatches(const QString& stored, const QString& pepper, const QString& pin, bool& legacy) {
-    const QStringList parts = stored.split(QLatin1Char('$'));
-    if (parts.size() != 2) return false;
-    const QString& head = parts[0];
-    legacy = !head.startsWith(kRecordTag);
-    if (legacy) return sameText(ManagerPin::legacyHash(pepper, head, pin), parts[1]);
-    const QStringList fields = head.mid(kRecordTag.size()).split(QLatin1Char(':'));
-    if (fields.size() != 2) return false;
+std::optional<int> iterationsOf(const QString& text) {
     bool ok = false;
-    const int iterations = fields[0].toInt(&ok);
-    if (!ok || iterations < kMinIterations || iterations > kMaxIterations || fields[1].isEmpty()) return false;
-    return sameText(pbkdf2(pepper, fields[1], pin, iterations), parts[1]);
+    const int n = text.toInt(&ok);
+    if (!ok || n < kMinIterations || n > kMaxIterations) return std::nullopt;
+    return n;
+}
+
+enum class Check { NoMatch, Match, OlderMatch, Uncheckable };
+
+// Checks a stored record against the PIN. The current form needs this
+// installation's pepper; the two older forms use the database's pepper
+// setting (read through `setting` only when one is met). They are still read
+// because PINs set before the pepper moved out of the database must keep
+// working until their next match rewrites them.
+Check checkRecord(const QString& stored, const Pepper& pepper, const std::function<QString()>& setting,
+                  const QString& pin) {
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 2) return Check::NoMatch;
+    const QString& head = parts[0];
+    if (head.startsWith(kRecordTag)) {
+        const QStringList fields = head.mid(kRecordTag.size()).split(QLatin1Char(':'));
+        if (fields.size() != 3 || fields[2].isEmpty()) return Check::NoMatch;
+        const auto iterations = iterationsOf(fields[0]);
+        if (!iterations) return Check::NoMatch;
+        if (pepper.state != Pepper::State::Ready || fields[1] != pepperId(pepper.bytes)) return Check::Uncheckable;
+        return sameText(pbkdf2(pepper.bytes, fields[2], pin, *iterations), parts[1]) ? Check::Match : Check::NoMatch;
+    }
+    if (head.startsWith(kSettingTag)) {
+        const QStringList fields = head.mid(kSettingTag.size()).split(QLatin1Char(':'));
+        if (fields.size() != 2 || fields[1].isEmpty()) return Check::NoMatch;
+        const auto iterations = iterationsOf(fields[0]);
+        if (!iterations) return Check::NoMatch;
+        return sameText(pbkdf2(setting().toUtf8(), fields[1], pin, *iterations), parts[1]) ? Check::OlderMatch
+                                                                                            : Check::NoMatch;
+    }
+    return sameText(ManagerPin::legacyHash(setting(), head, pin), parts[1]) ? Check::OlderMatch : Check::NoMatch;
+}
+
+// An older record that matched, rewritten with the installation pepper (made
+// now when there is none yet). A lost pepper is left in place: only the
+// owner's setting of a PIN replaces it, and the older record keeps working.
+void upgrade(Db& db, int64_t userId, const QString& pin, const Pepper& pepper) {
+    QByteArray bytes = pepper.bytes;
+    if (pepper.state == Pepper::State::Missing) {
+        auto made = makePepper();
+        if (!made) return;
+        bytes = *made;
+    } else if (pepper.state != Pepper::State::Ready) {
+        return;
+    }
+    writeRecord(db, userId, ManagerPin::record(bytes, pin));
+}
+
+struct Found {
+    std::optional<Json> user;
+    bool uncheckable = false; // some approver's record was made with a pepper that is not here
+};
+
+Found find(Db& db, int64_t businessId, const QString& pin) {
+    Found found;
+    const Pepper pepper = readPepper();
+    std::optional<QString> setting;
+    auto settingPepper = [&] {
+        if (!setting) setting = ManagerPin::settingPepper(db);
+        return *setting;
+    };
+    const auto users =
+        db.query("SELECT id, name, role, visibility FROM users WHERE business_id = ? ORDER BY id", {businessId});
+    for (const Json& user : users) {
+        if (!mayApprove(user)) continue;
+        const int64_t id = asInt(user["id"]);
+        const Json stored = db.scalar("SELECT v FROM app_kv WHERE k = ?", {pinKey(id)});
+        if (!stored.is_string()) continue;
+        const Check c = checkRecord(qstr(stored.get<std::string>()), pepper, settingPepper, pin);
+        if (c == Check::Uncheckable) found.uncheckable = true;
+        if (c != Check::Match && c != Check::OlderMatch) continue;
+        if (c == Check::OlderMatch) upgrade(db, id, pin, pepper);
+        found.user = user;
+        return found;
+    }
+    return found;
 }
 
 struct Failures {
@@ -138,7 +245,7 @@ int ManagerPin::waitAfter(int failures) {
     return std::min(kLongestWaitSeconds, kFirstWaitSeconds << doublings);
 }
 
-QString ManagerPin::pepper(Db& db) {
+QString ManagerPin::settingPepper(Db& db) {
     const Json v = db.scalar("SELECT v FROM app_kv WHERE k = 'desk_pin_pepper'");
     if (!v.is_string()) return kDefaultPepper;
     // Kept as a JSON text like every other value of app_kv; a bare text is read as it is.
@@ -152,27 +259,14 @@ QString ManagerPin::legacyHash(const QString& pepper, const QString& salt, const
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
 }
 
-QString ManagerPin::record(const QString& pepper, const QString& pin) {
+QString ManagerPin::record(const QByteArray& pepper, const QString& pin) {
     const QString salt = base64url(randomBytes(16), false);
-    return kRecordTag + QString::number(kIterations) + QLatin1Char(':') + salt + QLatin1Char('$') +
-           pbkdf2(pepper, salt, pin, kIterations);
+    return kRecordTag + QString::number(kIterations) + QLatin1Char(':') + pepperId(pepper) + QLatin1Char(':') + salt +
+           QLatin1Char('$') + pbkdf2(pepper, salt, pin, kIterations);
 }
 
 std::optional<Json> ManagerPin::match(Db& db, int64_t businessId, const QString& pin) {
-    const QString secret = pepper(db);
-    const auto users =
-        db.query("SELECT id, name, role, visibility FROM users WHERE business_id = ? ORDER BY id", {businessId});
-    for (const Json& user : users) {
-        if (!mayApprove(user)) continue;
-        const int64_t id = asInt(user["id"]);
-        const Json stored = db.scalar("SELECT v FROM app_kv WHERE k = ?", {pinKey(id)});
-        if (!stored.is_string()) continue;
-        bool legacy = false;
-        if (!recordMatches(qstr(stored.get<std::string>()), secret, pin, legacy)) continue;
-        if (legacy) writeRecord(db, id, record(secret, pin));
-        return user;
-    }
-    return std::nullopt;
+    return find(db, businessId, pin).user;
 }
 
 QString ManagerPin::attempt(const QString& label, const QString& detail, const QString& typed) {
@@ -186,10 +280,11 @@ QString ManagerPin::attempt(const QString& label, const QString& detail, const Q
         if (const int64_t wait = stillToWait(before); wait > 0)
             return QStringLiteral("Too many wrong PINs. Try again in %1 seconds.").arg(wait);
 
-        const auto approver = match(db, s.businessId, pin);
+        const Found found = find(db, s.businessId, pin);
+        const auto& approver = found.user;
         if (!approver) {
             writeFailures(db, s.businessId, before.count + 1);
-            return kNotRight;
+            return found.uncheckable ? kSetAgain : kNotRight;
         }
         writeFailures(db, s.businessId, 0);
         QString text = label;
@@ -230,8 +325,19 @@ void ManagerPin::setPin(Db& db, int64_t userId, const QString& pin) {
     const auto user = db.queryOne("SELECT id, name FROM users WHERE id = ? AND business_id = ?", {userId, s.businessId});
     if (!user) throw UserError(QStringLiteral("No matching record found."));
 
+    // The pepper, made on first need; a lost one is replaced, so the owner
+    // can set the PINs again after a move or a restore.
+    Pepper pepper = readPepper();
+    if (pepper.state != Pepper::State::Ready) {
+        auto made = makePepper();
+        if (!made)
+            throw UserError(QStringLiteral("The manager PIN cannot be stored safely on this computer: its secret "
+                                           "store cannot be written."));
+        pepper = {Pepper::State::Ready, *made};
+    }
+
     Db::Transaction tx(db);
-    writeRecord(db, userId, record(pepper(db), pin));
+    writeRecord(db, userId, record(pepper.bytes, pin));
     auditRecord(db, QStringLiteral("Changed manager PIN"), s.businessId,
                 QStringLiteral("for ") + qstr(asText(user->value("name", Json()))), s.userId, s.userName);
     tx.commit();
@@ -239,7 +345,16 @@ void ManagerPin::setPin(Db& db, int64_t userId, const QString& pin) {
 }
 
 bool ManagerPin::hasPin(Db& db, int64_t userId) {
-    return db.queryOne("SELECT 1 FROM app_kv WHERE k = ?", {pinKey(userId)}).has_value();
+    const Json stored = db.scalar("SELECT v FROM app_kv WHERE k = ?", {pinKey(userId)});
+    if (!stored.is_string()) return false;
+    // A record made with a pepper that is not here counts as none: the owner
+    // must set that PIN again.
+    const QString head = qstr(stored.get<std::string>()).section(QLatin1Char('$'), 0, 0);
+    if (!head.startsWith(kRecordTag)) return true;
+    const QStringList fields = head.mid(kRecordTag.size()).split(QLatin1Char(':'));
+    if (fields.size() != 3) return true;
+    const Pepper pepper = readPepper();
+    return pepper.state == Pepper::State::Ready && fields[1] == pepperId(pepper.bytes);
 }
 
 } // namespace tillora

@@ -17,11 +17,25 @@ class Db;
 // PIN of each manager.
 //
 // A record lives in app_kv under "desk_pin_" + user id as
-// "pbkdf2:" iterations ":" salt "$" key: PBKDF2-HMAC-SHA-256 of the pepper,
-// "|" and the PIN, salted with 16 random bytes (URL-safe Base64). The pepper is
-// the setting "desk_pin_pepper" (app_kv), "kaviro~staff#" when unset. Records
-// of the older form, salt "$" SHA-256 hex of pepper + salt + "|" + PIN, still
-// match and are rewritten in the new form on their first match.
+// "pbkdf2s:" iterations ":" pepper id ":" salt "$" key: PBKDF2-HMAC-SHA-256 of
+// the installation pepper, "|" and the PIN, salted with 16 random bytes
+// (URL-safe Base64). A PIN has at most a million values, so its hash is only
+// as strong as the pepper is secret: the pepper is 32 random bytes made for
+// this installation on first need, sealed by the secret layer and kept in the
+// preferences, outside the database, so a copied database alone gives no PIN
+// away. The pepper id (a short digest of the pepper) tells a record made with
+// another installation's pepper from a wrong PIN.
+//
+// Records of the two older forms still match once and are then rewritten in
+// the new form: "pbkdf2:" iterations ":" salt "$" key over the database's
+// pepper setting "desk_pin_pepper" (app_kv, "kaviro~staff#" when unset), and
+// salt "$" SHA-256 hex of that pepper + salt + "|" + PIN.
+//
+// When the pepper is gone (the database was moved to another computer or
+// restored on a new one, or the secret layer's key was lost), records of the
+// new form can no longer be checked: they match no PIN, hasPin says no, a try
+// tells the staff to have the owner set the PINs again, and the owner's
+// setPin makes a new pepper.
 //
 // Wrong PINs are counted per business; from the third one on, each further
 // try waits longer (5 s doubling up to 5 minutes) before a PIN is checked again.
@@ -43,16 +57,22 @@ public:
     static std::optional<Json> match(Db& db, int64_t businessId, const QString& pin);
 
     // Stores a new PIN (4 to 6 digits) for a user of the session's business,
-    // with an audit row; UserError for another PIN or user, or when the
-    // signed-in user is not an owner.
+    // with an audit row; UserError for another PIN or user, when the signed-in
+    // user is not an owner, or when the PIN cannot be stored sealed.
     static void setPin(Db& db, int64_t userId, const QString& pin);
+    // Whether the user has a record this installation can check.
     static bool hasPin(Db& db, int64_t userId);
 
-    // The pepper setting and the two record forms.
-    static QString pepper(Db& db);
+    // The database's pepper setting, which only the older records use.
+    static QString settingPepper(Db& db);
+    // The first record form's hash.
     static QString legacyHash(const QString& pepper, const QString& salt, const QString& pin);
-    static QString record(const QString& pepper, const QString& pin);
+    // A record of the current form with the given installation pepper.
+    static QString record(const QByteArray& pepper, const QString& pin);
 
+    // The preference holding the sealed installation pepper.
+    static constexpr const char* kPepperPref = "pin_pepper";
+    static constexpr int kPepperBytes = 32;
     static constexpr int kIterations = 20000;
     static constexpr int kFreeTries = 3;
     static constexpr int kFirstWaitSeconds = 5;

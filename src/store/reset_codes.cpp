@@ -10,6 +10,9 @@
 
 #include <sodium.h>
 
+#include <array>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -20,7 +23,21 @@ namespace {
 constexpr int kTimeBytes = 4;
 constexpr int kCodeBytes = 1 + kTimeBytes + static_cast<int>(crypto_sign_BYTES);
 
-const QString kKeyPref = QStringLiteral("reset_public_key");
+// The public half of the maker's support key. A release build carries the
+// maker's own key here; the private half is the maker's alone.
+constexpr std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> kMakerPublicKey = {
+    0x8d, 0x99, 0x7e, 0x81, 0xf8, 0x71, 0x52, 0xe3, 0x10, 0x4b, 0x37, 0x2f, 0x6b, 0x5c, 0x63, 0xc5,
+    0x88, 0x78, 0x3c, 0x5d, 0xcc, 0x8d, 0x03, 0xb3, 0xe3, 0x70, 0x25, 0xe8, 0xd1, 0xe5, 0x3f, 0xab};
+
+struct TestKey {
+    std::mutex lock;
+    std::optional<QByteArray> key;
+};
+
+TestKey& testKey() {
+    static TestKey k;
+    return k;
+}
 
 void startSodium() {
     static const bool ready = sodium_init() >= 0;
@@ -76,17 +93,27 @@ QByteArray ResetCodes::signedText(const QString& deviceId, const QString& email,
         .toUtf8();
 }
 
+QByteArray ResetCodes::publicKey() {
+    {
+        TestKey& t = testKey();
+        std::lock_guard<std::mutex> guard(t.lock);
+        if (t.key) return *t.key;
+    }
+    return QByteArray(reinterpret_cast<const char*>(kMakerPublicKey.data()),
+                      static_cast<qsizetype>(kMakerPublicKey.size()));
+}
+
+void ResetCodes::setPublicKeyForTests(const QByteArray& key) {
+    TestKey& t = testKey();
+    std::lock_guard<std::mutex> guard(t.lock);
+    if (key.isEmpty()) t.key.reset();
+    else if (key.size() == static_cast<qsizetype>(crypto_sign_PUBLICKEYBYTES)) t.key = key;
+    else throw std::invalid_argument("a reset-code public key is 32 bytes");
+}
+
 ResetCodes::Verdict ResetCodes::check(const QString& code, const QString& email) {
     startSodium();
-
-    const QString keyText = Prefs::instance().getString(kKeyPref).trimmed();
-    if (keyText.isEmpty())
-        return refused(QStringLiteral("Reset codes cannot be checked on this computer: no verification key is set. "
-                                      "Please contact support."));
-    const auto key = QByteArray::fromBase64Encoding(keyText.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!key || key.decoded.size() != static_cast<qsizetype>(crypto_sign_PUBLICKEYBYTES))
-        return refused(QStringLiteral("The reset code verification key of this computer is damaged. "
-                                      "Please contact support."));
+    const QByteArray key = publicKey();
 
     const int64_t now = Clock::now().toSecsSinceEpoch();
     std::vector<int64_t> failures = recentFailures(email, now);
@@ -116,7 +143,7 @@ ResetCodes::Verdict ResetCodes::check(const QString& code, const QString& email)
     const QByteArray message = signedText(deviceId(), email, issuedAt);
     if (crypto_sign_verify_detached(raw + 1 + kTimeBytes, reinterpret_cast<const unsigned char*>(message.constData()),
                                     static_cast<unsigned long long>(message.size()),
-                                    reinterpret_cast<const unsigned char*>(key.decoded.constData())) != 0)
+                                    reinterpret_cast<const unsigned char*>(key.constData())) != 0)
         return fail(QStringLiteral("This reset code is not valid for this email on this computer."));
 
     if (issuedAt > now + kSkewSeconds)

@@ -12,8 +12,11 @@ namespace tillora {
 // network.
 //
 // A code is the support key's Ed25519 signature over signedText(Device ID,
-// e-mail, issue time); only the public half of that key is in the program,
-// kept in the preference "reset_public_key" (standard Base64 of its 32 bytes).
+// e-mail, issue time). Only the public half of that key is in the program,
+// built in as a constant: it is never read from a setting or a file, since
+// whoever could change it could sign codes of their own and reset any
+// account's password. The private half is the maker's and never in this
+// repository.
 //
 // Code text: the URL-safe Base64 alphabet without padding (92 characters) of
 // 69 bytes:
@@ -44,6 +47,14 @@ public:
     // trimmed with A-Z lower-cased, and the issue time in decimal seconds,
     // each after a line break, in UTF-8.
     static QByteArray signedText(const QString& deviceId, const QString& email, int64_t issuedAt);
+
+    // The public key codes are checked with: the built-in one, or the one a
+    // test put in its place.
+    static QByteArray publicKey();
+    // Tests only: checks codes with this 32-byte key instead of the built-in
+    // one, in this process, until called with an empty key. Not a setting:
+    // nothing a user can edit reaches it.
+    static void setPublicKeyForTests(const QByteArray& key);
 
     static constexpr int kVersion = 1;
     static constexpr int64_t kValidSeconds = 2 * 24 * 3600;

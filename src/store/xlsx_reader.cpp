@@ -17,6 +17,12 @@ namespace {
 constexpr int kSheetColumns = 16384;  // columns A to XFD
 constexpr int kSheetRows = 1048576;   // the format's own last row
 constexpr int64_t kChunk = 256 * 1024; // bytes fed to the parser at a time
+constexpr int kCellChars = 32767;      // the most a spreadsheet cell holds
+// The XML reader keeps a whole token (a text, a tag, a comment) in memory
+// before it hands it over, so no token may take more packed-out bytes than
+// the longest cell text can: 32,767 characters written as escapes or
+// character references of up to ten bytes each, with room to spare.
+constexpr int64_t kMaxTokenBytes = 512 * 1024;
 
 QString notAWorkbook() {
     return QStringLiteral("This file is not an Excel workbook (.xlsx). Open it in your spreadsheet program and save "
@@ -28,6 +34,21 @@ QString damaged(const QString& detail) {
 }
 
 QString megabytes(int64_t bytes) { return QString::number(bytes / (1024 * 1024)); }
+
+QString inEnglish(int64_t n) { return QLocale(QLocale::English).toString(static_cast<qlonglong>(n)); }
+
+XlsxError textTooLong() {
+    return XlsxError(QStringLiteral("The workbook holds a text of more than %1 characters, more than a spreadsheet "
+                                    "cell can hold.")
+                         .arg(inEnglish(kCellChars)));
+}
+
+// Adds a piece of a cell's text as written, where a character may stand as
+// a seven-character escape (below), refusing a text no cell could hold.
+void appendText(QString& text, QStringView piece) {
+    if (text.size() + piece.size() > 7 * kCellChars) throw textTooLong();
+    text += piece;
+}
 
 struct Rel {
     QString id;
@@ -139,6 +160,13 @@ QString unescapeText(const QString& s) {
     return out;
 }
 
+// A text as a cell holds it: escapes undone, no longer than a cell holds.
+QString cellText(const QString& written) {
+    QString text = unescapeText(written);
+    if (text.size() > kCellChars) throw textTooLong();
+    return text;
+}
+
 // "AB12" gives the column 27 (from 0); -1 when it is no cell reference.
 int columnOf(QStringView ref) {
     int col = 0, letters = 0;
@@ -168,9 +196,13 @@ struct XlsxReader::Impl {
     zip_t* zip = nullptr;
     QStringList names;
     std::vector<QString> sheetParts;
-    std::vector<QString> shared;
+    // The shared texts, one after another in one string, and where each ends:
+    // an empty text costs four bytes, not a string of its own.
+    QString sharedText;
+    std::vector<quint32> sharedEnds;
     std::vector<bool> dateStyles; // by cell style index
     bool date1904 = false;
+    int64_t unpacked = 0; // bytes unpacked from all parts so far
 
     ~Impl() {
         if (zip) zip_discard(zip);
@@ -216,7 +248,10 @@ struct XlsxReader::Impl {
                                                    "program does not read."));
                 if (t == QXmlStreamReader::EntityReference)
                     throw XlsxError(damaged(QStringLiteral("%1 names an unknown entity").arg(name)));
-                if (t != QXmlStreamReader::Invalid) return t;
+                if (t != QXmlStreamReader::Invalid) {
+                    sinceToken = 0;
+                    return t;
+                }
                 if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && !atEnd) {
                     feed();
                     continue;
@@ -236,7 +271,7 @@ struct XlsxReader::Impl {
                 const auto t = next();
                 if (t == QXmlStreamReader::StartElement) ++depth;
                 else if (t == QXmlStreamReader::EndElement) --depth;
-                else if (t == QXmlStreamReader::Characters) text += xml.text();
+                else if (t == QXmlStreamReader::Characters) appendText(text, xml.text());
                 else if (t == QXmlStreamReader::EndDocument) break;
             }
             return text;
@@ -259,12 +294,19 @@ struct XlsxReader::Impl {
             }
             total += n;
             if (total > impl.limits.maxPartBytes) throw tooLarge();
+            impl.unpacked += n;
+            if (impl.unpacked > impl.limits.maxUnpackedBytes)
+                throw XlsxError(QStringLiteral("The workbook is too large to read: it unpacks to more than %1 MB.")
+                                    .arg(megabytes(impl.limits.maxUnpackedBytes)));
+            sinceToken += n;
+            if (sinceToken > kMaxTokenBytes) throw textTooLong();
             chunk.truncate(static_cast<qsizetype>(n));
             xml.addData(chunk);
         }
 
         zip_file_t* file = nullptr;
         int64_t total = 0;
+        int64_t sinceToken = 0; // bytes fed since the reader last handed over a token
         bool atEnd = false;
     };
 
@@ -368,13 +410,23 @@ struct XlsxReader::Impl {
                 } else if (element == u"rPh") {
                     ++phonetic;
                 } else if (element == u"t" && inItem && phonetic == 0) {
-                    text += part.elementText();
+                    appendText(text, part.elementText());
                 }
             } else if (t == QXmlStreamReader::EndElement) {
                 const auto element = part.xml.name();
                 if (element == u"rPh") --phonetic;
                 else if (element == u"si") {
-                    shared.push_back(unescapeText(text));
+                    if (sharedEnds.size() >= static_cast<size_t>(limits.maxSharedTexts))
+                        throw XlsxError(QStringLiteral("The workbook holds more than %1 different texts. Split it "
+                                                       "into smaller workbooks.")
+                                            .arg(inEnglish(limits.maxSharedTexts)));
+                    const QString item = cellText(text);
+                    if (sharedText.size() + item.size() > limits.maxSharedChars)
+                        throw XlsxError(QStringLiteral("The texts of the workbook come to more than %1 characters. "
+                                                       "Split it into smaller workbooks.")
+                                            .arg(inEnglish(limits.maxSharedChars)));
+                    sharedText += item;
+                    sharedEnds.push_back(static_cast<quint32>(sharedText.size()));
                     inItem = false;
                 }
             }
@@ -412,7 +464,7 @@ struct XlsxReader::Impl {
                 continue; // elementText read up to </v>
             }
             if (element == u"t" && phonetic == 0) {
-                inline_ += part.elementText();
+                appendText(inline_, part.elementText());
                 hasInline = true;
                 continue;
             }
@@ -425,20 +477,22 @@ struct XlsxReader::Impl {
         if (type == u"inlineStr") {
             if (!hasInline) return cell;
             cell.kind = XlsxCell::Kind::Text;
-            cell.text = unescapeText(inline_);
+            cell.text = cellText(inline_);
             return cell;
         }
         if (!hasValue) return cell;
         if (type == u"s") {
             bool ok = false;
             const qlonglong i = value.trimmed().toLongLong(&ok);
-            if (!ok || i < 0 || static_cast<size_t>(i) >= shared.size())
+            if (!ok || i < 0 || static_cast<size_t>(i) >= sharedEnds.size())
                 throw XlsxError(damaged(QStringLiteral("cell %1 names a text that is not there").arg(where)));
+            const auto index = static_cast<size_t>(i);
+            const qsizetype start = index == 0 ? 0 : sharedEnds[index - 1];
             cell.kind = XlsxCell::Kind::Text;
-            cell.text = shared[static_cast<size_t>(i)];
+            cell.text = sharedText.mid(start, static_cast<qsizetype>(sharedEnds[index]) - start);
         } else if (type == u"str") {
             cell.kind = XlsxCell::Kind::Text;
-            cell.text = unescapeText(value);
+            cell.text = cellText(value);
         } else if (type == u"b") {
             cell.kind = XlsxCell::Kind::Boolean;
             cell.number = value.trimmed() == u"1" ? 1 : 0;
@@ -527,7 +581,7 @@ struct XlsxReader::Impl {
                 if (!any) continue;
                 if (row >= limits.maxRows)
                     throw XlsxError(QStringLiteral("The sheet has more than %1 rows. Split it into smaller workbooks.")
-                                        .arg(QLocale(QLocale::English).toString(limits.maxRows)));
+                                        .arg(inEnglish(limits.maxRows)));
                 onRow(row, cells);
             }
         }

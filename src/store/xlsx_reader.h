@@ -3,8 +3,12 @@
 // A small reader of .xlsx workbooks: the cells of a worksheet, row by row, as
 // the values a person sees (texts, numbers, dates), nothing of their looks.
 // The file is outside input: it is opened from memory, every part is read with
-// a size cap, document type declarations (and so entity tricks) are refused,
-// and a sheet may hold only so many rows.
+// a size cap and all parts together with another, document type declarations
+// (and so entity tricks) are refused, a sheet may hold only so many rows, the
+// shared texts only so many texts and characters, and no text may be longer
+// than a spreadsheet cell holds (32,767 characters). So the memory a workbook
+// takes stays within a small multiple of what it really holds, however small
+// it is packed.
 
 #include "store/errors.h"
 
@@ -42,6 +46,9 @@ struct XlsxLimits {
     int64_t maxPartBytes = 128LL * 1024 * 1024; // any one part, unpacked
     int maxRows = 100000;                       // rows of a sheet that hold a value, heading included
     int maxColumns = 256;                       // cells further right are not read
+    int64_t maxUnpackedBytes = 192LL * 1024 * 1024; // all the parts read, unpacked, together
+    int maxSharedTexts = 1000000;                   // texts in the shared list
+    int64_t maxSharedChars = 16000000;              // characters of the shared texts together
 };
 
 class XlsxReader {

@@ -4,6 +4,9 @@
 #include "store/errors.h"
 
 #include <QCryptographicHash>
+#include <QFile>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <set>
@@ -250,6 +253,25 @@ protected:
         db().run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)",
                  {"desk_pin_" + std::to_string(userId), (salt + "$" + hash).toStdString()});
     }
+    // A record of the form between those two: PBKDF2 over the database's pepper setting.
+    static void settingRecord(int64_t userId, const QString& pin, const QString& pepper = "kaviro~staff#") {
+        const QString salt = QStringLiteral("c2FsdHNhbHRzYWx0c2FsdA");
+        const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256,
+                                                                  (pepper + "|" + pin).toUtf8(), salt.toUtf8(), 20000, 32);
+        db().run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)",
+                 {"desk_pin_" + std::to_string(userId), ("pbkdf2:20000:" + salt + "$" + key.toHex()).toStdString()});
+    }
+    // The installation pepper as this computer keeps it, opened.
+    static QByteArray installationPepper() {
+        const auto plain = Secrets::unprotect(Prefs::instance().getString(ManagerPin::kPepperPref));
+        return plain ? *plain : QByteArray();
+    }
+    // Another installation's pepper, sealed here as that installation would hold its own.
+    static void otherInstallationsPepper() {
+        QByteArray bytes(ManagerPin::kPepperBytes, '\0');
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        Prefs::instance().setString(ManagerPin::kPepperPref, *Secrets::protect(bytes));
+    }
     static std::optional<int64_t> approver(const QString& pin, int64_t business) {
         const auto row = ManagerPin::match(db(), business, pin);
         return row ? std::optional<int64_t>(asInt((*row)["id"])) : std::nullopt;
@@ -260,7 +282,7 @@ TEST_F(ManagerPinTest, records_are_salted_pbkdf2_and_a_change_leaves_an_audit_ro
     EXPECT_FALSE(ManagerPin::hasPin(db(), ownerId));
     ManagerPin::setPin(db(), ownerId, "4321");
     const QString first = record(ownerId);
-    const QRegularExpression form(QStringLiteral("^pbkdf2:20000:[A-Za-z0-9_-]{22}\\$[0-9a-f]{64}$"));
+    const QRegularExpression form(QStringLiteral("^pbkdf2s:20000:[0-9a-f]{12}:[A-Za-z0-9_-]{22}\\$[0-9a-f]{64}$"));
     EXPECT_TRUE(form.match(first).hasMatch()) << first.toStdString();
     EXPECT_FALSE(first.contains("4321"));
     EXPECT_TRUE(ManagerPin::hasPin(db(), ownerId));
@@ -323,7 +345,7 @@ TEST_F(ManagerPinTest, who_may_approve) {
         if (c.user != outsider) ManagerPin::setPin(db(), c.user, c.pin);
     // The outsider's record, as their own pharmacy would have stored it.
     db().run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)",
-             {"desk_pin_" + std::to_string(outsider), ManagerPin::record("kaviro~staff#", "6666").toStdString()});
+             {"desk_pin_" + std::to_string(outsider), ManagerPin::record(installationPepper(), "6666").toStdString()});
     for (const Case& c : cases)
         EXPECT_EQ(approver(c.pin, businessId), c.approves ? std::optional<int64_t>(c.user) : std::nullopt) << c.pin;
     EXPECT_EQ(approver("6666", asInt(db().scalar("SELECT business_id FROM users WHERE id = ?", {outsider}))), outsider);
@@ -362,29 +384,117 @@ TEST_F(ManagerPinTest, an_approval_names_both_people_in_its_audit_row) {
     EXPECT_THROW(ManagerPin::approve(&view, "Delete or void a sale"), UserError);
 }
 
-TEST_F(ManagerPinTest, older_records_match_once_and_are_rewritten) {
-    legacyRecord(ownerId, "1357");
-    EXPECT_EQ(approver("2468", businessId), std::nullopt);
-    EXPECT_FALSE(record(ownerId).startsWith("pbkdf2:")); // a wrong PIN rewrites nothing
-    EXPECT_EQ(approver("1357", businessId), ownerId);
-    EXPECT_TRUE(record(ownerId).startsWith("pbkdf2:20000:"));
-    EXPECT_EQ(approver("1357", businessId), ownerId);
+TEST_F(ManagerPinTest, older_records_match_once_and_are_rewritten_with_the_installation_pepper) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& pin)> write;
+    };
+    const std::vector<Case> cases = {
+        {"salted SHA-256", [&](const QString& pin) { legacyRecord(ownerId, pin); }},
+        {"PBKDF2 over the database's pepper", [&](const QString& pin) { settingRecord(ownerId, pin); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prefs::instance().remove(ManagerPin::kPepperPref); // first need of a pepper comes with the upgrade
+        c.write("1357");
+        const QString older = record(ownerId);
+        EXPECT_TRUE(ManagerPin::hasPin(db(), ownerId));
+        EXPECT_EQ(approver("2468", businessId), std::nullopt);
+        EXPECT_EQ(record(ownerId), older); // a wrong PIN rewrites nothing
+        EXPECT_EQ(approver("1357", businessId), ownerId);
+        ASSERT_EQ(installationPepper().size(), ManagerPin::kPepperBytes);
+        EXPECT_TRUE(record(ownerId).startsWith("pbkdf2s:20000:"));
+        EXPECT_EQ(approver("1357", businessId), ownerId);
+        EXPECT_EQ(approver("2468", businessId), std::nullopt);
+        // The rewritten record no longer depends on the database's pepper.
+        db().run("INSERT OR REPLACE INTO app_kv (k, v) VALUES ('desk_pin_pepper', ?)", {Json("changed").dump()});
+        EXPECT_EQ(approver("1357", businessId), ownerId);
+        db().run("DELETE FROM app_kv WHERE k = 'desk_pin_pepper'");
+    }
 
     // Records of the wrong form never match.
-    for (const char* bad : {"no-dollar", "a$b$c", "pbkdf2:abc:salt$00", "pbkdf2:99999999:salt$00", "$"}) {
+    for (const char* bad : {"no-dollar", "a$b$c", "pbkdf2:abc:salt$00", "pbkdf2:99999999:salt$00", "$",
+                            "pbkdf2s:20000:salt$00", "pbkdf2s:20:abc:salt$00"}) {
         db().run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)", {"desk_pin_" + std::to_string(ownerId), bad});
         EXPECT_EQ(approver("1357", businessId), std::nullopt) << bad;
     }
 }
 
-TEST_F(ManagerPinTest, the_pepper_is_a_setting_with_the_old_default) {
-    EXPECT_EQ(ManagerPin::pepper(db()), "kaviro~staff#");
-    ManagerPin::setPin(db(), ownerId, "8642");
+TEST_F(ManagerPinTest, the_database_pepper_setting_serves_only_older_records) {
+    EXPECT_EQ(ManagerPin::settingPepper(db()), "kaviro~staff#");
     db().run("INSERT INTO app_kv (k, v) VALUES ('desk_pin_pepper', ?)", {Json("clinic-pepper").dump()});
-    EXPECT_EQ(ManagerPin::pepper(db()), "clinic-pepper");
+    EXPECT_EQ(ManagerPin::settingPepper(db()), "clinic-pepper");
+    legacyRecord(ownerId, "8642");
     EXPECT_EQ(approver("8642", businessId), std::nullopt);
     legacyRecord(ownerId, "8642", "clinic-pepper");
     EXPECT_EQ(approver("8642", businessId), ownerId);
+}
+
+TEST_F(ManagerPinTest, a_copied_database_gives_no_pin_away_without_this_installations_pepper) {
+    const int64_t senior = user(businessId, "Senior", "staff", Json{{"desk", {{"actions", {"approve"}}}}});
+    ManagerPin::setPin(db(), ownerId, "2580");
+    ManagerPin::setPin(db(), senior, "1470");
+    EXPECT_EQ(approver("2580", businessId), ownerId);
+    EXPECT_EQ(approver("1470", businessId), senior);
+    EXPECT_EQ(approver("0000", businessId), std::nullopt);
+
+    // The pepper is sealed in the preferences, and nothing of it is in the database.
+    const QByteArray pepper = installationPepper();
+    ASSERT_EQ(pepper.size(), ManagerPin::kPepperBytes);
+    EXPECT_TRUE(Secrets::isProtected(Prefs::instance().getString(ManagerPin::kPepperPref)));
+    for (const Json& row : db().query("SELECT k, v FROM app_kv")) {
+        const QByteArray v = QByteArray::fromStdString(asText(row["v"]));
+        for (const QByteArray& form : {pepper, pepper.toHex(), pepper.toBase64(),
+                                       pepper.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)})
+            EXPECT_FALSE(v.contains(form)) << asText(row["k"]);
+    }
+
+    // The same database at another installation: its own pepper checks no PIN
+    // of this one, and the staff are told to have the PINs set again.
+    otherInstallationsPepper();
+    EXPECT_EQ(approver("2580", businessId), std::nullopt);
+    EXPECT_EQ(approver("1470", businessId), std::nullopt);
+    EXPECT_FALSE(ManagerPin::hasPin(db(), ownerId));
+    const QString setAgain = "The manager PINs were set on another computer or before a restore and cannot be checked "
+                             "here. Ask the owner to set them again.";
+    EXPECT_EQ(ManagerPin::attempt("Open the drawer", "", "2580"), setAgain);
+
+    // There the owner sets the PINs again, with that installation's pepper.
+    ManagerPin::setPin(db(), ownerId, "2580");
+    EXPECT_TRUE(ManagerPin::hasPin(db(), ownerId));
+    EXPECT_FALSE(ManagerPin::hasPin(db(), senior));
+    EXPECT_EQ(ManagerPin::attempt("Open the drawer", "", "2580"), "");
+    EXPECT_EQ(approver("1470", businessId), std::nullopt);
+    EXPECT_EQ(audits("Manager approved").size(), 1u);
+}
+
+TEST_F(ManagerPinTest, a_lost_pepper_accepts_no_pin_until_the_owner_sets_them_again) {
+    const int64_t senior = user(businessId, "Senior", "staff", Json{{"desk", {{"actions", {"approve"}}}}});
+    ManagerPin::setPin(db(), ownerId, "2580");
+    settingRecord(senior, "1470"); // set before the pepper moved out of the database
+
+    // The secret layer's key is gone (a restore onto a new computer): the
+    // sealed pepper is still in the preferences but no longer opens.
+    const QString sealed = Prefs::instance().getString(ManagerPin::kPepperPref);
+    ASSERT_TRUE(QFile::remove(Secrets::keyFilePath()));
+    Secrets::forgetKey();
+    for (const char* pin : {"2580", "0000", "", "1234"}) EXPECT_EQ(approver(pin, businessId), std::nullopt) << pin;
+    EXPECT_FALSE(ManagerPin::hasPin(db(), ownerId));
+    // An older record still checks, and stays as it is: a PIN try never
+    // replaces the pepper.
+    const QString older = record(senior);
+    EXPECT_EQ(approver("1470", businessId), senior);
+    EXPECT_EQ(record(senior), older);
+    EXPECT_EQ(Prefs::instance().getString(ManagerPin::kPepperPref), sealed);
+
+    // The owner sets the PIN again: a new pepper, and the PIN works.
+    ManagerPin::setPin(db(), ownerId, "2580");
+    EXPECT_NE(Prefs::instance().getString(ManagerPin::kPepperPref), sealed);
+    EXPECT_EQ(installationPepper().size(), ManagerPin::kPepperBytes);
+    EXPECT_EQ(approver("2580", businessId), ownerId);
+    EXPECT_TRUE(ManagerPin::hasPin(db(), ownerId));
+    EXPECT_EQ(approver("1470", businessId), senior);
+    EXPECT_TRUE(record(senior).startsWith("pbkdf2s:"));
 }
 
 TEST_F(ManagerPinTest, wrong_pins_are_counted_and_slowed) {

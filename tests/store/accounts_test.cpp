@@ -547,12 +547,12 @@ protected:
         AccountsTest::SetUp();
         ASSERT_GE(sodium_init(), 0);
         crypto_sign_keypair(pk, sk);
-        Prefs::instance().setString(QStringLiteral("reset_public_key"),
-                                    QString::fromLatin1(QByteArray(reinterpret_cast<char*>(pk), sizeof pk).toBase64()));
+        ResetCodes::setPublicKeyForTests(QByteArray(reinterpret_cast<char*>(pk), sizeof pk));
         DeviceId::setSourceForTests(QStringLiteral("win-TILL-01"));
         signUp("amina@afya.ke", "secret1");
     }
     void TearDown() override {
+        ResetCodes::setPublicKeyForTests({});
         DeviceId::setSourceForTests({});
         AccountsTest::TearDown();
     }
@@ -560,12 +560,13 @@ protected:
 
     // A code as support issues it: version 1, the issue time in four bytes
     // (most significant first) and the signature, in unpadded URL-safe Base64.
-    std::string code(int64_t issuedAt, const QString& device, const std::string& email) const {
+    std::string code(int64_t issuedAt, const QString& device, const std::string& email,
+                     const unsigned char* signer = nullptr) const {
         const QByteArray message =
             QStringLiteral("tillora-reset:1\n%1\n%2\n%3").arg(device, qstr(email)).arg(issuedAt).toUtf8();
         unsigned char sig[crypto_sign_BYTES];
         crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(message.constData()),
-                             static_cast<unsigned long long>(message.size()), sk);
+                             static_cast<unsigned long long>(message.size()), signer ? signer : sk);
         QByteArray raw(1, '\x01');
         for (int shift = 24; shift >= 0; shift -= 8) raw.append(static_cast<char>((issuedAt >> shift) & 0xff));
         raw.append(reinterpret_cast<const char*>(sig), sizeof sig);
@@ -667,12 +668,34 @@ TEST_F(ResetCodeTest, the_route_checks_account_and_length_first_and_a_refusal_ch
     EXPECT_EQ(reset("bogus"), "This reset code is incomplete or mistyped. Please paste the whole code.");
     EXPECT_EQ(asText(userRow(1)["password"]), stored);
     EXPECT_EQ(reset(code(), "amina@afya.ke", "123456"), "(accepted)");
+}
 
-    Prefs::instance().remove(QStringLiteral("reset_public_key"));
-    EXPECT_EQ(reset(code()),
-              "Reset codes cannot be checked on this computer: no verification key is set. Please contact support.");
-    Prefs::instance().setString(QStringLiteral("reset_public_key"), QStringLiteral("c2hvcnQ="));
-    EXPECT_EQ(reset(code()), "The reset code verification key of this computer is damaged. Please contact support.");
+TEST_F(ResetCodeTest, only_the_built_in_key_checks_codes_whatever_the_preferences_hold) {
+    // Someone who can edit the preferences plants a key of their own there and
+    // signs a code with its private half.
+    unsigned char plantedPk[crypto_sign_PUBLICKEYBYTES];
+    unsigned char plantedSk[crypto_sign_SECRETKEYBYTES];
+    crypto_sign_keypair(plantedPk, plantedSk);
+    const QString planted = QString::fromLatin1(QByteArray(reinterpret_cast<char*>(plantedPk), sizeof plantedPk).toBase64());
+    Prefs::instance().setString(QStringLiteral("reset_public_key"), planted);
+    Prefs::instance().sync();
+    const std::string forged = code(now() - 60, deviceId(), "amina@afya.ke", plantedSk);
+    const std::string invalid = "This reset code is not valid for this email on this computer.";
+    EXPECT_EQ(reset(forged), invalid);
+    EXPECT_TRUE(checkPassword(QStringLiteral("secret1"), userRow(1)["password"]));
+
+    // Without the test key the program checks with the built-in key, which
+    // signed neither code; nothing says a key is missing.
+    ResetCodes::setPublicKeyForTests({});
+    EXPECT_EQ(ResetCodes::publicKey().size(), static_cast<qsizetype>(crypto_sign_PUBLICKEYBYTES));
+    EXPECT_NE(ResetCodes::publicKey(), QByteArray(reinterpret_cast<char*>(plantedPk), sizeof plantedPk));
+    EXPECT_EQ(reset(forged), invalid);
+    EXPECT_EQ(reset(code()), invalid);
+    EXPECT_TRUE(checkPassword(QStringLiteral("secret1"), userRow(1)["password"]));
+
+    // The key the test puts in place checks its own codes.
+    ResetCodes::setPublicKeyForTests(QByteArray(reinterpret_cast<char*>(pk), sizeof pk));
+    EXPECT_EQ(reset(code()), "(accepted)");
 }
 
 TEST_F(ResetCodeTest, five_wrong_codes_lock_the_email_for_fifteen_minutes) {

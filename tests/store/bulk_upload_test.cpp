@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 namespace tillora {
 namespace {
@@ -67,6 +68,37 @@ QByteArray priceList(const std::vector<Row>& rows, int farRow = -1) {
     if (farRow > 0) write(static_cast<lxw_row_t>(farRow), Row{{kName, "Far away"}});
     EXPECT_EQ(workbook_close(wb), LXW_NO_ERROR);
     QFile f(QString::fromStdString(path));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+// The workbook with more shared texts after its own, which keep their places:
+// packed, they take little room; read, as much as the texts they stand for.
+QByteArray withMoreTexts(const QByteArray& book, const QByteArray& more) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hostile.xlsx"));
+    {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(book);
+    }
+    const char* part = "xl/sharedStrings.xml";
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), 0, &error);
+    EXPECT_NE(z, nullptr);
+    zip_stat_t st;
+    EXPECT_EQ(zip_stat(z, part, 0, &st), 0);
+    QByteArray texts(static_cast<qsizetype>(st.size), '\0');
+    zip_file_t* in = zip_fopen(z, part, 0);
+    EXPECT_EQ(zip_fread(in, texts.data(), st.size), static_cast<zip_int64_t>(st.size));
+    zip_fclose(in);
+    texts.replace("</sst>", more + "</sst>");
+    zip_source_t* src = zip_source_buffer(z, texts.constData(), static_cast<zip_uint64_t>(texts.size()), 0);
+    const zip_int64_t index = zip_file_add(z, part, src, ZIP_FL_OVERWRITE);
+    EXPECT_GE(index, 0);
+    zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
+    EXPECT_EQ(zip_close(z), 0);
+    QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return f.readAll();
 }
@@ -415,13 +447,21 @@ TEST_F(BulkUploadTest, a_file_that_cannot_be_read_is_refused_whole) {
         {"a cut-off workbook", good.left(good.size() / 2), "file", notWorkbook},
         {"a sheet reaching row 1,000,000", priceList({{{kName, "Amoxil"}, {kStock, 9}}, {{kName, "Zinc"}}}, 999999),
          "file", "The sheet has more than 100,000 rows. Split it into smaller workbooks."},
+        {"a million and one empty texts", withMoreTexts(good, QByteArray("<si/>").repeated(1000001)), "file",
+         "The workbook holds more than 1,000,000 different texts. Split it into smaller workbooks."},
+        {"one text of 48 MiB", withMoreTexts(good, "<si><t>" + QByteArray(48 << 20, 'a') + "</t></si>"), "file",
+         "The workbook holds a text of more than 32,767 characters, more than a spreadsheet cell can hold."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        EXPECT_LT(c.file.size(), 1024 * 1024);
         expectRefused([&] { upload(c.file, c.field); }, c.message);
         EXPECT_EQ(snapshot(), state);
     }
     EXPECT_EQ(upload(good, "file[0]")["message"], outcome(1, 1));
+    // Extra texts within the limits are no hindrance.
+    EXPECT_EQ(upload(withMoreTexts(good, "<si><t>" + QByteArray(32767, 'a') + "</t></si><si/>"))["message"],
+              outcome(0, 2));
 }
 
 TEST_F(BulkUploadTest, imports_a_price_list_saved_by_another_spreadsheet_program) {

@@ -353,6 +353,91 @@ TEST(XlsxReader, keeps_to_its_limits) {
     EXPECT_EQ(delivered, 1);
 }
 
+TEST(XlsxReader, texts_as_long_as_a_cell_holds_are_read_whole) {
+    const QByteArray longest(32767, 'x');
+    // The same length written with escapes takes seven times the characters.
+    QByteArray escaped;
+    for (int i = 0; i < 32767; ++i) escaped += "_x0041_";
+    XlsxReader reader(workbook("<row r=\"1\"><c t=\"s\"><v>0</v></c><c t=\"inlineStr\"><is><r><t>" + longest.left(100) +
+                                   "</t></r><r><t>" + longest.mid(100) + "</t></r></is></c>"
+                                   "<c t=\"inlineStr\"><is><t>" + escaped + "</t></is></c></row>",
+                               "<si><t>" + longest + "</t></si>"));
+    const auto rows = texts(reader);
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].size(), 3u);
+    EXPECT_EQ(rows[0][0], longest.toStdString());
+    EXPECT_EQ(rows[0][1], longest.toStdString());
+    EXPECT_EQ(rows[0][2], std::string(32767, 'A'));
+}
+
+TEST(XlsxReader, refuses_texts_that_unpack_far_beyond_what_a_workbook_holds) {
+    const QString tooLong =
+        "The workbook holds a text of more than 32,767 characters, more than a spreadsheet cell can hold.";
+    const QByteArray oneRow = "<row r=\"1\"><c t=\"s\"><v>0</v></c></row>";
+    auto inlineCell = [](const QByteArray& inner) {
+        return "<row r=\"1\"><c r=\"B1\" t=\"inlineStr\"><is>" + inner + "</is></c></row>";
+    };
+    struct Case {
+        const char* name;
+        std::function<QByteArray()> make;
+        QString message;
+    };
+    // The shared list's limits made small, so the cases stay quick; the
+    // import's test meets the limit of a million texts itself.
+    XlsxLimits limits;
+    limits.maxSharedTexts = 1000;
+    limits.maxSharedChars = 100000;
+    const std::vector<Case> cases = {
+        {"a thousand and one empty shared texts", [&] { return workbook(oneRow, QByteArray("<si/>").repeated(1001)); },
+         "The workbook holds more than 1,000 different texts. Split it into smaller workbooks."},
+        {"shared texts of 120,000 characters in all",
+         [&] { return workbook(oneRow, ("<si><t>" + QByteArray(30000, 'a') + "</t></si>").repeated(4)); },
+         "The texts of the workbook come to more than 100,000 characters. Split it into smaller workbooks."},
+        {"one shared text of 8 MiB", [&] { return workbook(oneRow, "<si><t>" + QByteArray(8 << 20, 'a') + "</t></si>"); },
+         tooLong},
+        {"one shared text a character too long",
+         [&] { return workbook(oneRow, "<si><t>" + QByteArray(32768, 'a') + "</t></si>"); }, tooLong},
+        {"one shared text of many runs",
+         [&] { return workbook(oneRow, "<si>" + ("<r><t>" + QByteArray(1000, 'a') + "</t></r>").repeated(300) + "</si>"); },
+         tooLong},
+        {"an inline cell of 8 MiB", [&] { return workbook(inlineCell("<t>" + QByteArray(8 << 20, 'a') + "</t>")); },
+         tooLong},
+        {"an inline cell a character too long", [&] { return workbook(inlineCell("<t>" + QByteArray(32768, 'a') + "</t>")); },
+         tooLong},
+        {"an inline cell of many runs",
+         [&] { return workbook(inlineCell(("<r><t>" + QByteArray(1000, 'a') + "</t></r>").repeated(300))); }, tooLong},
+        {"a formula text a character too long",
+         [&] { return workbook("<row r=\"1\"><c t=\"str\"><v>" + QByteArray(32768, 'a') + "</v></c></row>"); }, tooLong},
+        {"a number of 8 MiB digits",
+         [&] { return workbook("<row r=\"1\"><c><v>" + QByteArray(8 << 20, '7') + "</v></c></row>"); }, tooLong},
+        {"a text of 8 MiB kept in CDATA with markup inside",
+         [&] { return workbook(inlineCell("<t><![CDATA[" + QByteArray("<b>a</b>").repeated(1 << 20) + "]]></t>")); },
+         tooLong},
+        {"a comment of 8 MiB with markup inside",
+         [&] { return workbook("<!--" + QByteArray("<b>a</b>").repeated(1 << 20) + "-->"); },
+         tooLong},
+        {"8 MiB of blanks between two rows",
+         [&] { return workbook("<row r=\"1\"><c><v>1</v></c></row>" + QByteArray(8 << 20, ' ') + "<row r=\"2\"/>"); },
+         tooLong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file = c.make();
+        EXPECT_LT(file.size(), 100 * 1024); // small on disk, huge when read
+        expectXlsxError([&] { XlsxReader(file, limits).rows(); }, c.message);
+    }
+
+    // Parts each within their limit that together unpack past the limit of all.
+    limits = XlsxLimits();
+    limits.maxPartBytes = 96 * 1024;
+    limits.maxUnpackedBytes = 128 * 1024;
+    const QByteArray texts = ("<si><t>" + QByteArray(1000, 'a') + "</t></si>").repeated(60); // 61 KB
+    auto rows = [](int n) { return QByteArray("<row><c t=\"s\"><v>1</v></c></row>").repeated(n); }; // 32 bytes each
+    EXPECT_EQ(XlsxReader(workbook(rows(600), texts), limits).rows().size(), 600u);
+    expectXlsxError([&] { XlsxReader(workbook(rows(2500), texts), limits).rows(); },
+                    "The workbook is too large to read: it unpacks to more than 0 MB.");
+}
+
 TEST(XlsxReader, refuses_what_it_cannot_or_must_not_read) {
     const QString notWorkbook = "This file is not an Excel workbook (.xlsx). Open it in your spreadsheet program and "
                                 "save it as an Excel Workbook, then try again.";

@@ -254,14 +254,17 @@ protected:
         AuthScreensTest::SetUp();
         ASSERT_GE(sodium_init(), 0);
         crypto_sign_keypair(pk, sk);
-        Prefs::instance().setString(QStringLiteral("reset_public_key"),
-                                    QString::fromLatin1(QByteArray(reinterpret_cast<char*>(pk), sizeof pk).toBase64()));
+        ResetCodes::setPublicKeyForTests(QByteArray(reinterpret_cast<char*>(pk), sizeof pk));
         user(business(), "Otieno", "shop-owner");
         screen = show<DeskSignIn>();
         screen->forgotLink()->click();
         QApplication::processEvents();
         ASSERT_NE(screen->resetPage(), nullptr);
         page = screen->resetPage();
+    }
+    void TearDown() override {
+        ResetCodes::setPublicKeyForTests({});
+        AuthScreensTest::TearDown();
     }
 
     // A code as support issues it for this computer and the e-mail.
