@@ -77,6 +77,9 @@ Copied backUp(const QString& file, const QString& target, int busyTimeoutMs) {
     try {
         auto source = Db::open(file, Db::Options{.create = false, .readOnly = true, .busyTimeoutMs = busyTimeoutMs});
         auto dest = Db::open(target);
+        // The copy is a file of its own until it has passed its check: no
+        // journal and no flush for each step; it is flushed once, whole.
+        dest->exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF");
         source->exec("BEGIN");
         source->scalar("SELECT COUNT(*) FROM sqlite_master");
         sqlite3_backup* backup = sqlite3_backup_init(dest->raw(), "main", source->raw(), "main");
@@ -98,8 +101,11 @@ Copied backUp(const QString& file, const QString& target, int busyTimeoutMs) {
         source->exec("COMMIT");
         if (cancelled) return Copied::cancelled;
         if (rc == SQLITE_DONE && finished == SQLITE_OK) {
-            // The copy is one file on its own, openable read-only anywhere.
-            dest->exec("PRAGMA journal_mode=DELETE");
+            // One file on its own, openable read-only anywhere, on the disk
+            // before it gets its name: the header is written once more with a
+            // full flush.
+            dest->exec("PRAGMA synchronous=FULL; PRAGMA journal_mode=DELETE");
+            dest->setUserVersion(dest->userVersion());
             return Copied::whole;
         }
         const int primary = rc & 0xff;
