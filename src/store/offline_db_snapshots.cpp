@@ -28,6 +28,7 @@ constexpr int kPagesPerStep = 1024;
 struct Worker {
     std::thread thread;
     std::atomic<bool> stop{false};
+    std::atomic<bool> running{false};
 
     void join() {
         if (thread.joinable()) thread.join();
@@ -211,7 +212,8 @@ OfflineDb::Snapshot OfflineDb::copyTo(const QString& folder, const QString& file
 
 void OfflineDb::startDailySnapshot(std::function<void(Snapshot)> done) {
     Worker& w = worker();
-    if (w.thread.joinable() || !handle()) return;
+    if (w.running || !handle()) return;
+    w.join(); // a copy that ended earlier
     // Everything the worker needs is read here, on the calling thread: the
     // clock and the paths belong to it.
     const QString folder = snapshotDir(dataDir());
@@ -219,6 +221,7 @@ void OfflineDb::startDailySnapshot(std::function<void(Snapshot)> done) {
     const QString name = QStringLiteral("tillora-") + qstr(today()) + QStringLiteral(".db");
     const int timeout = busyTimeout();
     w.stop = false;
+    w.running = true;
     w.thread = std::thread([folder, file, name, timeout, done = std::move(done)] {
         Snapshot result = Snapshot::failed;
         try {
@@ -231,6 +234,7 @@ void OfflineDb::startDailySnapshot(std::function<void(Snapshot)> done) {
             } catch (...) {
             }
         }
+        worker().running = false;
     });
 }
 

@@ -178,6 +178,15 @@ TEST_F(OfflineDbTest, the_days_copy_is_made_on_a_worker_after_the_open) {
     auto copy = Db::open(snaps.first());
     EXPECT_EQ(integrity(*copy), "ok");
     EXPECT_GE(asInt(copy->scalar("SELECT COUNT(*) FROM units")), 1);
+
+    // The next day, in the same process (a restore and no restart): a copy
+    // that ended earlier stands in no later one's way.
+    setNow("2026-03-12 08:00:00");
+    outcome.reset();
+    OfflineDb::startDailySnapshot([&outcome](OfflineDb::Snapshot s) { outcome = s; });
+    OfflineDb::waitForDailySnapshot();
+    EXPECT_EQ(outcome, std::optional(OfflineDb::Snapshot::copied));
+    EXPECT_EQ(OfflineDb::snapshots().size(), 2);
 }
 
 TEST_F(OfflineDbTest, closing_while_the_copy_runs_stops_it_and_leaves_no_half_copy) {
