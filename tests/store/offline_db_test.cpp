@@ -82,6 +82,10 @@ TEST_F(OfflineDbTest, one_snapshot_a_day_the_first_of_the_day) {
     EXPECT_EQ(copy->scalar("SELECT COUNT(*) FROM units"), 1);
     EXPECT_EQ(test::DataFolderTest::integrity(*copy), "ok");
     EXPECT_FALSE(QFileInfo::exists(snap + ".tmp"));
+    // A file on its own (no WAL): it opens read-only from a USB stick.
+    QFile header(snap);
+    ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+    EXPECT_EQ(header.read(20).mid(18, 2), QByteArray("\x01\x01", 2));
 }
 
 TEST_F(OfflineDbTest, the_newest_fourteen_copies_remain) {
