@@ -1,6 +1,6 @@
 // A backup-style copy of the benchmark pharmacy's database while the program
-// has it open: SQLite's backup API, as the daily snapshot and the backups
-// make it, next to a plain copy of the file's bytes.
+// has it open: SQLite's backup API and the copy's quick check, as the daily
+// copy makes it, next to a plain copy of the file's bytes.
 #include "bench_pharmacy.h"
 #include "bench_support.h"
 

@@ -28,12 +28,11 @@ void BM_OpenNewDatabase(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenNewDatabase)->Unit(benchmark::kMillisecond);
 
-// An existing file, the day's snapshot already made: what every later start pays.
+// An existing file: what every start pays. The day's copy is no part of the
+// open (the program makes it on a worker once its window is up).
 void BM_OpenExistingDatabase(benchmark::State& state) {
     bench::BenchFolder folder;
     OfflineDb::open();
-    OfflineDb::close();
-    OfflineDb::open(); // makes today's snapshot
     OfflineDb::close();
     for (auto _ : state) {
         benchmark::DoNotOptimize(&OfflineDb::open());
@@ -44,8 +43,9 @@ void BM_OpenExistingDatabase(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenExistingDatabase)->Unit(benchmark::kMillisecond);
 
-// The benchmark pharmacy's file (goal: under 200 ms). Later starts of a day
-// find the day's snapshot made and only open, check and migrate the file.
+// The benchmark pharmacy's file (goal: under 200 ms), on any start of the
+// day, the first one included: open, check the folder and the file can be
+// written, migrate.
 void BM_OpenPharmacyDatabase(benchmark::State& state) {
     bench::BenchPharmacy::enter();
     OfflineDb::close();
@@ -60,27 +60,32 @@ void BM_OpenPharmacyDatabase(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenPharmacyDatabase)->Unit(benchmark::kMillisecond);
 
-// The first start of a day also copies the file into the day's snapshot
-// before it opens it. The bare figure is a plain copy of the file's bytes.
-void BM_OpenPharmacyDatabase_FirstOfDay(benchmark::State& state) {
+// The day's copy of the pharmacy, as the worker makes it after the first
+// start of a day while the program has the file open: the copy through its
+// own read connection, the copy's quick check, the rotation. It holds up no
+// one (the till writes on meanwhile); the bare figure is a plain copy of the
+// file's bytes.
+void BM_DailySnapshotPharmacy(benchmark::State& state) {
     bench::BenchPharmacy::enter();
+    OfflineDb::open();
+    const QString data = OfflineDb::dataDir();
     const QString file = OfflineDb::databasePath();
-    const QString snapshot = QDir(OfflineDb::snapshotDir(OfflineDb::dataDir()))
+    const QString snapshot = QDir(OfflineDb::snapshotDir(data))
                                  .filePath(QStringLiteral("tillora-") + qstr(today()) + QStringLiteral(".db"));
     const QString plain = file + QStringLiteral(".plain");
-    OfflineDb::close();
     QFile::remove(snapshot);
+    OfflineDb::Snapshot result = OfflineDb::Snapshot::skipped;
     bench::compareWithBareSql(
-        state, [&] { benchmark::DoNotOptimize(&OfflineDb::open()); }, [&] { QFile::copy(file, plain); },
+        state, [&] { result = OfflineDb::dailySnapshot(data, file); }, [&] { QFile::copy(file, plain); },
         [&] {
-            OfflineDb::close();
             QFile::remove(snapshot);
             QFile::remove(plain);
         });
+    if (result != OfflineDb::Snapshot::copied) state.SkipWithError("the daily copy was not made");
     state.counters["file_mb"] = static_cast<double>(QFileInfo(file).size()) / 1048576.0;
     bench::BenchPharmacy::label(state);
 }
-BENCHMARK(BM_OpenPharmacyDatabase_FirstOfDay)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DailySnapshotPharmacy)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 } // namespace tillora

@@ -11,6 +11,7 @@
 #include "desk/screens/desk_shell.h"
 #include "desk/screens/desk_sign_in.h"
 #include "store/errors.h"
+#include "store/offline_db.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -234,8 +235,17 @@ void TilloraDesktop::finishStart() {
 
 void TilloraDesktop::startServices() {
     // The background services start here, once, right after the splash: the
-    // automatic backup, the eTIMS sender, the update check and the customer
-    // display when it is switched on. None of them is part of this build yet.
+    // day's copy of the database, and later the automatic backup, the eTIMS
+    // sender, the update check and the customer display when it is switched on.
+    //
+    // The day's copy runs on its own thread and connections while the till
+    // works; a copy that fails its check raises the data tick, so the alerts
+    // show it at once. OfflineDb::close() stops and waits for it.
+    OfflineDb::startDailySnapshot([](OfflineDb::Snapshot result) {
+        if (result != OfflineDb::Snapshot::damaged) return;
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [] { DeskState::instance().touch(); }, Qt::QueuedConnection);
+    });
 }
 
 void TilloraDesktop::changed() {

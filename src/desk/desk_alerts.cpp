@@ -8,6 +8,9 @@
 #include "platform/prefs.h"
 #include "store/clock.h"
 #include "store/db.h"
+#include "store/offline_db.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +55,17 @@ std::vector<DeskAlert> loadAlerts() {
     const std::string horizon = sqlDay(now.addSecs(kHorizonSeconds)).toStdString();
 
     std::vector<DeskAlert> alerts;
+
+    // The day's copy of the database failed its check: the file itself is
+    // likely damaged, and every day it stays so is a day of sales at risk.
+    if (const std::optional<QString> damaged = OfflineDb::damagedSnapshot()) {
+        const QString day = QFileInfo(*damaged).completeBaseName().mid(QStringLiteral("tillora-").size());
+        alerts.push_back({QStringLiteral("The database needs attention"),
+                          QStringLiteral("The daily copy of ") + day +
+                              QStringLiteral(" failed its check, so it was kept apart. Restore a backup or an "
+                                             "earlier daily copy."),
+                          DeskIcon::warning, hue::red, QStringLiteral("backup"), true});
+    }
 
     const int64_t expired = count(db,
                                   "SELECT COUNT(*) FROM stocks WHERE business_id = ? AND productStock > 0 "

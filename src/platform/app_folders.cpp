@@ -2,7 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace tillora {
 
@@ -47,5 +52,22 @@ QString AppFolders::temporary() {
 void AppFolders::setRoot(const QString& root) { overrideRoot() = root; }
 
 QString AppFolders::root() { return overrideRoot(); }
+
+bool AppFolders::keepPrivate(const QString& path) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(path);
+    return true;
+#else
+    // Only the group's and others' rights are taken away; what the owner may
+    // do stays as it is (a file its owner made read-only stays so).
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0) return true;
+    const mode_t keep = S_ISDIR(info.st_mode) ? S_IRWXU : (S_IRUSR | S_IWUSR);
+    const mode_t mode = info.st_mode & keep;
+    if ((info.st_mode & 07777) == mode) return true;
+    return ::chmod(name.constData(), mode) == 0;
+#endif
+}
 
 } // namespace tillora

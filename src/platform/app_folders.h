@@ -19,6 +19,14 @@ public:
     // An empty root goes back to the platform's folders.
     static void setRoot(const QString& root);
     static QString root();
+
+    // Keeps a file or folder of the program's data to its owner: on Linux and
+    // macOS a folder becomes at most 0700 and a file 0600 (others may not read the
+    // pharmacy's records); the owner's own rights are left as they are.
+    // Nothing on Windows, whose profile folders are private already. Answers
+    // false when the mode could not be set (a path owned by another user); a
+    // missing path is no error.
+    static bool keepPrivate(const QString& path);
 };
 
 } // namespace tillora

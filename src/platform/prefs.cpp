@@ -6,6 +6,7 @@
 #include "platform/app_folders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -26,9 +27,22 @@ QString prefsFile() {
     return info.absoluteDir().filePath(info.fileName() + QStringLiteral(".prefs.ini"));
 }
 
+// The file holds the sign-in token and the program's settings: only its owner
+// may read it. It is made private before the first write; later writes go
+// through a replacement file that takes over the mode of the one it replaces.
+QString privateFile(const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile made(path);
+        made.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    AppFolders::keepPrivate(path);
+    return path;
+}
+
 } // namespace
 
-Prefs::Prefs() : settings(std::make_unique<QSettings>(prefsFile(), QSettings::IniFormat)) {}
+Prefs::Prefs() : settings(std::make_unique<QSettings>(privateFile(prefsFile()), QSettings::IniFormat)) {}
 
 Prefs::~Prefs() = default;
 

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryFile>
 
 #include <sqlite3.h>
 
@@ -52,6 +53,51 @@ UserError openError(const QString& path, const DbError& e) {
     return UserError(QStringLiteral("The database file \"%1\" could not be opened: %2").arg(path, why));
 }
 
+UserError fileNotWritable(const QString& path) {
+    return UserError(QStringLiteral("Tillora cannot write to the database file \"%1\". Give this user of the computer "
+                                    "the right to change it and the files beside it, then start Tillora again.")
+                         .arg(QDir::toNativeSeparators(path)));
+}
+
+UserError folderNotWritable(const QString& folder) {
+    return UserError(QStringLiteral("Tillora cannot write to its data folder \"%1\". Give this user of the computer "
+                                    "the right to change it, then start Tillora again.")
+                         .arg(QDir::toNativeSeparators(folder)));
+}
+
+UserError emptyFile(const QString& path, const QString& copies) {
+    return UserError(QStringLiteral("The database file \"%1\" is empty (0 bytes): its data is missing. Put a backup "
+                                    "or a daily copy from \"%2\" in its place, then start Tillora again.")
+                         .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(copies)));
+}
+
+// Whether a file can be made in the folder: the honest test, whatever decides
+// it (modes, access lists, a read-only disk).
+bool folderWritable(const QString& folder) {
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".write-check-XXXXXX")));
+    return probe.open();
+}
+
+// A new database is built under a passing name and given its own name only
+// once whole, so a file of that name is never an empty start left by a
+// program stopped half-way.
+void createFile(const QString& path) {
+    const QString building = path + QStringLiteral(".new");
+    for (const char* end : {"", "-journal", "-wal", "-shm"}) QFile::remove(building + QLatin1String(end));
+    {
+        auto db = Db::open(building, Db::Options{.create = true, .readOnly = false, .busyTimeoutMs = state().busyTimeoutMs});
+        Db::Transaction tx(*db);
+        OfflineDb::createAll(*db);
+        db->setUserVersion(1);
+        tx.commit();
+    }
+    AppFolders::keepPrivate(building);
+    if (!QFile::rename(building, path)) {
+        QFile::remove(building);
+        throw UserError(QStringLiteral("The database file \"%1\" could not be created.").arg(QDir::toNativeSeparators(path)));
+    }
+}
+
 std::set<std::string> columnNames(Db& db, const std::string& table) {
     std::set<std::string> names;
     for (const Json& row : db.query("PRAGMA table_info(\"" + table + "\")")) names.insert(asText(row["name"]));
@@ -76,7 +122,7 @@ Db* OfflineDb::handle() { return state().handle.get(); }
 QString OfflineDb::dataDir() { return state().dataDir; }
 QString OfflineDb::databasePath() { return state().databasePath; }
 void OfflineDb::setBusyTimeout(int ms) { state().busyTimeoutMs = ms; }
-QString OfflineDb::snapshotDir(const QString& folder) { return QDir(folder).filePath(QStringLiteral("auto_backups")); }
+int OfflineDb::busyTimeout() { return state().busyTimeoutMs; }
 
 Db& OfflineDb::open() {
     State& s = state();
@@ -88,20 +134,38 @@ Db& OfflineDb::open() {
     const QString uploads = QDir(support).filePath(QStringLiteral("uploads"));
     if (!QDir().mkpath(uploads))
         throw UserError(QStringLiteral("The data folder \"%1\" could not be created.").arg(uploads));
+    AppFolders::keepPrivate(support);
+    // SQLite puts its -wal and -shm files beside the database: without a
+    // folder it may write in, every save fails later.
+    if (!folderWritable(support)) throw folderNotWritable(support);
     s.databasePath = QDir(support).filePath(kDbName);
     const QString path = s.databasePath;
 
-    dailySnapshot(support, path);
-
     std::unique_ptr<Db> db;
     try {
-        db = Db::open(path, Db::Options{.create = true, .readOnly = false, .busyTimeoutMs = s.busyTimeoutMs});
+        const QFileInfo file(path);
+        if (!file.exists()) {
+            createFile(path);
+        } else if (file.isFile() && file.size() == 0) {
+            // Never made by this program (a new file is whole before it has
+            // its name): the data was lost, and opening it would quietly
+            // begin an empty database in its place.
+            throw emptyFile(path, snapshotDir(support));
+        }
+        AppFolders::keepPrivate(path);
+        db = Db::open(path, Db::Options{.create = false, .readOnly = false, .busyTimeoutMs = s.busyTimeoutMs});
+        // SQLite opens a file it may not write read-only, without a word.
+        if (sqlite3_db_readonly(db->raw(), "main") == 1) throw fileNotWritable(path);
         // Reading the schema first finds a file that is not a database, or is
         // damaged, before anything is written to it.
         db->scalar("SELECT COUNT(*) FROM sqlite_master");
         const int version = db->userVersion();
         db->exec("PRAGMA journal_mode=WAL");
         db->exec("PRAGMA synchronous=FULL");
+        // The write lock is taken and given back, writing nothing: a -wal or
+        // -shm file this user may not write shows here, not at the first sale.
+        db->exec("BEGIN IMMEDIATE; COMMIT");
+        for (const char* end : {"-wal", "-shm"}) AppFolders::keepPrivate(path + QLatin1String(end));
         if (version == 0) {
             Db::Transaction tx(*db);
             createAll(*db);
@@ -109,6 +173,7 @@ Db& OfflineDb::open() {
             tx.commit();
         }
     } catch (const DbError& e) {
+        if ((e.code() & 0xff) == SQLITE_READONLY) throw fileNotWritable(path);
         throw openError(path, e);
     }
 
@@ -130,6 +195,7 @@ Db& OfflineDb::open() {
 
 void OfflineDb::close() {
     State& s = state();
+    stopDailySnapshot();
     s.handle.reset();
     // A file put in its place may have other columns.
     OfflineApi::instance().forgetDatabase();
@@ -273,75 +339,6 @@ void OfflineDb::seedReference(Db& db) {
     }
     for (const Json& item : itemsOf("business_categories")) insert("business_categories", item);
     tx.commit();
-}
-
-void OfflineDb::dailySnapshot(const QString& dataDir, const QString& databasePath) {
-    try {
-        if (!QFileInfo::exists(databasePath)) return;
-        const QString name = QStringLiteral("tillora-") + qstr(today()) + QStringLiteral(".db");
-        copyTo(snapshotDir(dataDir), databasePath, name);
-    } catch (...) {
-        // A snapshot never stops the program from opening its database.
-    }
-}
-
-bool OfflineDb::copyTo(const QString& folder, const QString& file, const QString& name) {
-    QDir dir(folder);
-    if (!dir.mkpath(QStringLiteral("."))) return false;
-    const QString target = dir.filePath(name);
-    if (QFileInfo::exists(target)) return false; // the first copy of the day stays
-
-    // The copy goes through SQLite's backup, not a file copy: a file with a hot
-    // journal or a WAL beside it is only whole together with them, and the
-    // backup reads it as SQLite sees it. A file SQLite cannot read is not copied.
-    const QString tmp = target + QStringLiteral(".tmp");
-    QFile::remove(tmp);
-    bool copied = false;
-    try {
-        auto source = Db::open(file, Db::Options{.create = false, .readOnly = false,
-                                                  .busyTimeoutMs = state().busyTimeoutMs});
-        auto dest = Db::open(tmp);
-        sqlite3_backup* backup = sqlite3_backup_init(dest->raw(), "main", source->raw(), "main");
-        if (backup) {
-            // Another program's lock is waited for as long as an open would
-            // wait, then the day's copy is given up.
-            int waits = std::max(1, state().busyTimeoutMs / 20);
-            int rc;
-            do {
-                rc = sqlite3_backup_step(backup, -1);
-                if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-                    if (--waits <= 0) break;
-                    sqlite3_sleep(20);
-                }
-            } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-            copied = sqlite3_backup_finish(backup) == SQLITE_OK && rc == SQLITE_DONE;
-        }
-    } catch (const DbError&) {
-        copied = false;
-    }
-    if (!copied || !QFile::rename(tmp, target)) {
-        QFile::remove(tmp);
-        return false;
-    }
-
-    QStringList copies;
-    for (const QFileInfo& info : dir.entryInfoList(QDir::Files))
-        if (info.filePath().endsWith(QLatin1String(".db"))) copies << info.filePath();
-    std::sort(copies.begin(), copies.end(), std::greater<QString>());
-    for (int i = kSnapshotsKept; i < copies.size(); ++i) QFile::remove(copies[i]);
-    return true;
-}
-
-QStringList OfflineDb::snapshots() {
-    const QString support = AppFolders::appSupport();
-    if (support.isEmpty()) return {};
-    QDir dir(snapshotDir(support));
-    if (!dir.exists()) return {};
-    QStringList copies;
-    for (const QFileInfo& info : dir.entryInfoList(QDir::Files))
-        if (info.filePath().endsWith(QLatin1String(".db"))) copies << info.filePath();
-    std::sort(copies.begin(), copies.end(), std::greater<QString>());
-    return copies;
 }
 
 } // namespace tillora

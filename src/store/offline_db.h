@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace tillora {
 
@@ -13,12 +15,16 @@ namespace tillora {
 // around it: "tillora_offline.db", "uploads" and "auto_backups".
 class OfflineDb {
 public:
-    // The open database: finds the data folder, makes the day's snapshot, opens
-    // or creates the file, migrates it and fills the reference lists. Returns the
-    // same handle on every later call. Throws UserError naming the file when the
-    // file cannot be used; nothing is kept open then, so the next call retries.
+    // The open database: finds the data folder, opens the file (a missing one
+    // is created whole), migrates it and fills the reference lists. Returns the
+    // same handle on every later call. Throws UserError naming the file or the
+    // folder when it cannot be used: an empty (zero-byte) file, a file or data
+    // folder this user cannot write, a damaged file, one in use; nothing is
+    // kept open then, so the next call retries. The day's copy is not made
+    // here: the program starts it once its window is up (startDailySnapshot).
     static Db& open();
-    // Closes the handle (before a restore); the next open runs the whole sequence.
+    // Closes the handle (before a restore, at the end of the program); a daily
+    // copy still running is stopped first. The next open runs the whole sequence.
     static void close();
     static Db* handle();
 
@@ -26,12 +32,19 @@ public:
     static QStringList snapshots();
     // The folder of the daily copies under a data folder.
     static QString snapshotDir(const QString& folder);
+    // The folder, inside the copies' folder, where a copy that failed its check
+    // is kept apart: the rotation never counts it nor deletes a good copy for it.
+    static QString damagedSnapshotDir(const QString& folder);
+    // The copy that failed its check when it is newer than every good daily
+    // copy, i.e. the database itself needs attention; none otherwise.
+    static std::optional<QString> damagedSnapshot();
 
     static QString dataDir();
     static QString databasePath();
 
     // How long an open waits for another program's lock on the file.
     static void setBusyTimeout(int ms);
+    static int busyTimeout();
 
     // The steps of open, exposed for the tests and the restore screen.
     static void createAll(Db& db);
@@ -41,10 +54,32 @@ public:
     // Two comma, semicolon or line separated lists as one, each item once
     // (ignoring letter case, first spelling kept), joined with ", ".
     static QString mergeList(const QString& a, const QString& b);
-    static void dailySnapshot(const QString& dataDir, const QString& databasePath);
-    // Copies the database into folder/name unless a copy of that name exists,
-    // then keeps the newest 14 copies. Answers whether a copy was made.
-    static bool copyTo(const QString& folder, const QString& file, const QString& name);
+
+    // What became of one daily copy.
+    enum class Snapshot {
+        skipped,   // no database file yet, or the day has its copy already
+        copied,    // a whole copy took its place among the daily copies
+        damaged,   // the copy failed its check and was kept apart
+        failed,    // no copy could be made (the day's copy is tried again at the next start)
+        cancelled, // stopped by close()
+    };
+    // The day's copy, made and checked on the calling thread: into
+    // "auto_backups" of dataDir as "tillora-<today>.db". Never throws.
+    static Snapshot dailySnapshot(const QString& dataDir, const QString& databasePath);
+    // Copies the database through its own read connection into folder/name
+    // unless a copy of that name exists, checks the copy, and only a whole one
+    // takes its place; then keeps the newest 14 copies. A copy that fails its
+    // check goes to damagedSnapshotDir and pushes nothing out. Never throws.
+    static Snapshot copyTo(const QString& folder, const QString& file, const QString& name);
+    // The day's copy of the open database on a worker thread, with its own
+    // connections, so the till is never held up. `done` is called on the
+    // worker with the outcome. Nothing when a copy is running already or no
+    // database is open.
+    static void startDailySnapshot(std::function<void(Snapshot)> done = {});
+    // Waits for a running daily copy to end (tests, benchmarks).
+    static void waitForDailySnapshot();
+    // Stops a running daily copy and waits for it; its unfinished file is removed.
+    static void stopDailySnapshot();
 
     static constexpr int kSnapshotsKept = 14;
 };

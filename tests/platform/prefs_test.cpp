@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace tillora {
 namespace {
 
@@ -63,6 +67,30 @@ TEST_F(PrefsTest, lists_keep_empty_apart_from_missing_and_survive_odd_entries) {
     Prefs::instance().setString("desk_folded", "[not json");
     EXPECT_TRUE(Prefs::instance().getList("desk_folded")->isEmpty());
 }
+
+#ifndef _WIN32
+TEST_F(PrefsTest, the_file_is_readable_by_its_owner_only) {
+    // It holds the sign-in token: no other user of the computer may read it,
+    // neither after the first write nor after a later one replaces the file.
+    const auto modeOf = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? static_cast<int>(info.st_mode & 0777) : -1;
+    };
+    Prefs::instance().setString("token", "abc");
+    Prefs::instance().sync();
+    const QString file = Prefs::instance().filePath();
+    EXPECT_EQ(modeOf(file), 0600);
+    Prefs::instance().setString("token", "def");
+    Prefs::instance().sync();
+    EXPECT_EQ(modeOf(file), 0600);
+
+    // A file left readable by an earlier version is closed at the next start.
+    Prefs::reset();
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    EXPECT_EQ(Prefs::instance().getString("token"), "def");
+    EXPECT_EQ(modeOf(file), 0600);
+}
+#endif
 
 } // namespace
 } // namespace tillora

@@ -11,6 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#ifndef _WIN32
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace tillora {
 namespace {
 
@@ -33,10 +41,13 @@ class OfflineDbTest : public DataFolderTest {
 protected:
     QString dbPath() const { return QDir(supportDir()).filePath("tillora_offline.db"); }
     QString backups() const { return OfflineDb::snapshotDir(supportDir()); }
-    void reopenOn(const QString& day) {
+    // A start of the program on a day: the open, then the day's copy that
+    // the program makes once its window is up.
+    OfflineDb::Snapshot reopenOn(const QString& day) {
         OfflineDb::close();
         setNow(day + " 08:00:00");
         OfflineDb::open();
+        return OfflineDb::dailySnapshot(supportDir(), dbPath());
     }
 };
 
@@ -56,6 +67,7 @@ TEST_F(OfflineDbTest, first_run_creates_the_folder_and_fills_the_reference_lists
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM currencies WHERE is_default=1"), 1);
     EXPECT_GE(asInt(db.scalar("SELECT COUNT(*) FROM currencies")), 5);
     EXPECT_FALSE(db.scalar("SELECT name FROM business_categories WHERE id=1").is_null());
+    EXPECT_FALSE(QFileInfo::exists(dbPath() + ".new")); // built under a passing name, then named
 }
 
 TEST_F(OfflineDbTest, one_snapshot_a_day_the_first_of_the_day) {
@@ -70,6 +82,10 @@ TEST_F(OfflineDbTest, one_snapshot_a_day_the_first_of_the_day) {
     EXPECT_EQ(copy->scalar("SELECT COUNT(*) FROM units"), 1);
     EXPECT_EQ(test::DataFolderTest::integrity(*copy), "ok");
     EXPECT_FALSE(QFileInfo::exists(snap + ".tmp"));
+    // A file on its own (no WAL): it opens read-only from a USB stick.
+    QFile header(snap);
+    ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+    EXPECT_EQ(header.read(20).mid(18, 2), QByteArray("\x01\x01", 2));
 }
 
 TEST_F(OfflineDbTest, the_newest_fourteen_copies_remain) {
@@ -92,6 +108,116 @@ TEST_F(OfflineDbTest, the_newest_fourteen_copies_remain) {
     EXPECT_TRUE(QFileInfo::exists(QDir(backups()).filePath("notes.txt")));
 }
 
+// Garbage over pages in the middle of the file: it still opens (its schema
+// is whole), but a page of a table is damaged, as a bad sector leaves it.
+void damagePages(const QString& file) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 pages = f.size() / 4096;
+    ASSERT_GT(pages, 8);
+    f.seek((pages - 4) * 4096);
+    f.write(QByteArray(2 * 4096, '\x5a'));
+}
+
+TEST_F(OfflineDbTest, a_damaged_database_never_pushes_a_good_copy_out) {
+    Db& db = OfflineDb::open();
+    for (int i = 0; i < 400; ++i)
+        db.run("INSERT INTO units (unitName) VALUES (?)", {std::string(200, 'a' + i % 26) + std::to_string(i)});
+    // Fourteen good days of copies.
+    for (int d = 1; d <= 14; ++d)
+        ASSERT_EQ(reopenOn(QString("2026-02-%1").arg(d, 2, 10, QChar('0'))), OfflineDb::Snapshot::copied);
+    const QStringList good = OfflineDb::snapshots();
+    ASSERT_EQ(good.size(), 14);
+    EXPECT_EQ(OfflineDb::damagedSnapshot(), std::nullopt);
+
+    OfflineDb::close();
+    damagePages(dbPath());
+    // Seventeen days on the damaged file: every copy fails its check, stays
+    // apart, and the fourteen good copies remain as they were.
+    for (int d = 1; d <= 17; ++d) {
+        const QString day = QString("2026-03-%1").arg(d, 2, 10, QChar('0'));
+        SCOPED_TRACE(day.toStdString());
+        ASSERT_EQ(reopenOn(day), OfflineDb::Snapshot::damaged);
+        EXPECT_EQ(OfflineDb::snapshots(), good);
+        const QString apart = QDir(OfflineDb::damagedSnapshotDir(supportDir())).filePath("tillora-" + day + ".db");
+        EXPECT_EQ(OfflineDb::damagedSnapshot(), std::optional<QString>(apart));
+        // Only the newest damaged copy is kept; no unfinished file is left.
+        EXPECT_EQ(QDir(OfflineDb::damagedSnapshotDir(supportDir())).entryList(QDir::Files), QStringList{QFileInfo(apart).fileName()});
+        EXPECT_EQ(QDir(backups()).entryList({"*.tmp"}, QDir::Files), QStringList());
+    }
+    for (const QString& copy : good) {
+        auto c = Db::open(copy);
+        EXPECT_EQ(integrity(*c), "ok") << copy.toStdString();
+    }
+
+    // A good copy put back in place of the file: the next day's copy is whole
+    // again, takes its place, and the database no longer needs attention.
+    OfflineDb::close();
+    for (const char* end : {"", "-wal", "-shm"}) QFile::remove(dbPath() + end);
+    ASSERT_TRUE(QFile::copy(good.first(), dbPath()));
+    ASSERT_EQ(reopenOn("2026-03-18"), OfflineDb::Snapshot::copied);
+    const QStringList after = OfflineDb::snapshots();
+    ASSERT_EQ(after.size(), 14);
+    EXPECT_TRUE(after.first().endsWith("tillora-2026-03-18.db"));
+    EXPECT_FALSE(after.contains(good.last())); // the oldest good copy makes way only now
+    EXPECT_EQ(OfflineDb::damagedSnapshot(), std::nullopt);
+}
+
+TEST_F(OfflineDbTest, the_days_copy_is_made_on_a_worker_after_the_open) {
+    Db& db = OfflineDb::open();
+    db.run("INSERT INTO units (unitName) VALUES ('Tablet')");
+    OfflineDb::close();
+    setNow("2026-03-11 08:00:00");
+    Db& again = OfflineDb::open();
+    EXPECT_TRUE(OfflineDb::snapshots().isEmpty()) << "the open makes no copy itself";
+
+    std::optional<OfflineDb::Snapshot> outcome;
+    OfflineDb::startDailySnapshot([&outcome](OfflineDb::Snapshot s) { outcome = s; });
+    again.run("INSERT INTO units (unitName) VALUES ('Bottle')"); // the till goes on meanwhile
+    OfflineDb::waitForDailySnapshot();
+    ASSERT_EQ(outcome, std::optional(OfflineDb::Snapshot::copied));
+    const QStringList snaps = OfflineDb::snapshots();
+    ASSERT_EQ(snaps.size(), 1);
+    EXPECT_TRUE(snaps.first().endsWith("tillora-2026-03-11.db"));
+    auto copy = Db::open(snaps.first());
+    EXPECT_EQ(integrity(*copy), "ok");
+    EXPECT_GE(asInt(copy->scalar("SELECT COUNT(*) FROM units")), 1);
+
+    // The next day, in the same process (a restore and no restart): a copy
+    // that ended earlier stands in no later one's way.
+    setNow("2026-03-12 08:00:00");
+    outcome.reset();
+    OfflineDb::startDailySnapshot([&outcome](OfflineDb::Snapshot s) { outcome = s; });
+    OfflineDb::waitForDailySnapshot();
+    EXPECT_EQ(outcome, std::optional(OfflineDb::Snapshot::copied));
+    EXPECT_EQ(OfflineDb::snapshots().size(), 2);
+}
+
+TEST_F(OfflineDbTest, closing_while_the_copy_runs_stops_it_and_leaves_no_half_copy) {
+    Db& db = OfflineDb::open();
+    {
+        Db::Transaction tx(db);
+        for (int i = 0; i < 20000; ++i)
+            db.run("INSERT INTO units (unitName) VALUES (?)", {std::string(400, 'x') + std::to_string(i)});
+        tx.commit();
+    }
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (const QString& f : QDir(backups()).entryList(QDir::Files)) QFile::remove(QDir(backups()).filePath(f));
+        OfflineDb::open();
+        std::optional<OfflineDb::Snapshot> outcome;
+        OfflineDb::startDailySnapshot([&outcome](OfflineDb::Snapshot s) { outcome = s; });
+        OfflineDb::close(); // the end of the program, or a restore
+        ASSERT_TRUE(outcome.has_value()) << "close returned before the worker ended";
+        EXPECT_TRUE(*outcome == OfflineDb::Snapshot::cancelled || *outcome == OfflineDb::Snapshot::copied);
+        EXPECT_EQ(QDir(backups()).entryList({"*.tmp*"}, QDir::Files), QStringList());
+        for (const QString& copy : OfflineDb::snapshots()) {
+            auto c = Db::open(copy);
+            EXPECT_EQ(integrity(*c), "ok");
+        }
+    }
+}
+
 TEST_F(OfflineDbTest, a_snapshot_of_a_file_left_with_its_wal_holds_the_committed_rows) {
     // A run that ended without closing (a power cut) leaves committed rows in
     // the WAL beside the file; a copy of the file alone would lose them.
@@ -108,7 +234,8 @@ TEST_F(OfflineDbTest, a_snapshot_of_a_file_left_with_its_wal_holds_the_committed
     OfflineDb::close();
 
     setNow("2026-03-11 08:00:00");
-    OfflineDb::open();
+    EXPECT_EQ(OfflineDb::dailySnapshot(support, QDir(support).filePath("tillora_offline.db")),
+              OfflineDb::Snapshot::copied);
     const QStringList snaps = OfflineDb::snapshots();
     ASSERT_EQ(snaps.size(), 1);
     auto copy = Db::open(snaps.first());
@@ -290,6 +417,26 @@ TEST_F(BadFileTest, a_damaged_file_is_named_and_left_untouched) {
     EXPECT_EQ(fileHash(dbPath()), before);
 }
 
+TEST_F(BadFileTest, an_empty_file_is_reported_and_not_made_a_new_database) {
+    OfflineDb::open();
+    OfflineDb::close();
+    // The file's data is gone (a full disk, a copy that stopped at nothing);
+    // the WAL beside it may still hold what was last written.
+    writeFile(dbPath(), QByteArray());
+    writeFile(dbPath() + "-wal", QByteArray("what the last run wrote"));
+    try {
+        OfflineDb::open();
+        FAIL() << "opened";
+    } catch (const UserError& e) {
+        EXPECT_TRUE(e.message().contains(dbPath())) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("is empty (0 bytes)"));
+        EXPECT_TRUE(e.message().contains(backups()));
+    }
+    EXPECT_EQ(OfflineDb::handle(), nullptr);
+    EXPECT_EQ(QFileInfo(dbPath()).size(), 0);
+    EXPECT_EQ(QFileInfo(dbPath() + "-wal").size(), 23);
+}
+
 TEST_F(BadFileTest, a_file_locked_by_another_program_is_reported_as_in_use) {
     OfflineDb::open();
     OfflineDb::close();
@@ -309,6 +456,98 @@ TEST_F(BadFileTest, a_file_locked_by_another_program_is_reported_as_in_use) {
     OfflineDb::setBusyTimeout(5000);
     EXPECT_NO_THROW(OfflineDb::open());
 }
+
+#ifndef _WIN32
+int modeOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return -1;
+    return static_cast<int>(info.st_mode & 07777);
+}
+
+void setMode(const QString& path, int mode) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)), 0); }
+
+// Runs the calling thread's file access as a user without special rights.
+// Tests run as root, for whom modes block nothing: the file system identity
+// of this thread becomes "nobody" (its capabilities to pass over modes go
+// with it). Run as an ordinary user, the modes alone do it.
+class AsAnotherUser {
+public:
+    AsAnotherUser() : switched(::geteuid() == 0) {
+        if (!switched) return;
+        ::setfsgid(65534);
+        ::setfsuid(65534);
+    }
+    ~AsAnotherUser() {
+        if (!switched) return;
+        ::setfsuid(0);
+        ::setfsgid(0);
+    }
+    AsAnotherUser(const AsAnotherUser&) = delete;
+    AsAnotherUser& operator=(const AsAnotherUser&) = delete;
+
+private:
+    bool switched;
+};
+
+TEST_F(BadFileTest, a_file_or_folder_that_cannot_be_written_is_named_at_open) {
+    struct Case {
+        const char* name;
+        int folderMode;
+        int fileMode;
+        bool namesFolder; // else the file
+    };
+    const std::vector<Case> cases = {
+        {"the file is read-only", 0777, 0444, false},
+        {"the folder is read-only", 0555, 0666, true},
+    };
+    OfflineDb::open().run("INSERT INTO units (unitName) VALUES ('Tablet')");
+    OfflineDb::close();
+    // Another user must reach the folder at all.
+    setMode(root(), 0755);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setMode(dbPath(), c.fileMode);
+        setMode(supportDir(), c.folderMode);
+        std::optional<QString> message;
+        {
+            AsAnotherUser other;
+            try {
+                OfflineDb::open();
+            } catch (const UserError& e) {
+                message = e.message();
+            }
+            OfflineDb::close();
+        }
+        setMode(supportDir(), 0700);
+        setMode(dbPath(), 0600);
+        ASSERT_TRUE(message) << "opened without a word";
+        const QString named = c.namesFolder ? supportDir() : dbPath();
+        EXPECT_TRUE(message->contains("\"" + named + "\"")) << message->toStdString();
+        EXPECT_TRUE(message->contains(c.namesFolder ? "cannot write to its data folder" : "cannot write to the database file"))
+            << message->toStdString();
+    }
+    // Put right, the file opens with its rows.
+    EXPECT_EQ(OfflineDb::open().scalar("SELECT COUNT(*) FROM units"), 1);
+}
+
+TEST_F(OfflineDbTest, the_data_is_kept_to_its_owner) {
+    Db& db = OfflineDb::open();
+    db.run("INSERT INTO units (unitName) VALUES ('Tablet')");
+    EXPECT_EQ(modeOf(supportDir()), 0700);
+    for (const char* end : {"", "-wal", "-shm"}) EXPECT_EQ(modeOf(dbPath() + end), 0600) << end;
+    ASSERT_EQ(reopenOn("2026-03-11"), OfflineDb::Snapshot::copied);
+    EXPECT_EQ(modeOf(OfflineDb::snapshots().first()), 0600);
+
+    // A data folder left open to everyone by an earlier version is closed
+    // again at the next open.
+    OfflineDb::close();
+    setMode(supportDir(), 0755);
+    setMode(dbPath(), 0644);
+    OfflineDb::open();
+    EXPECT_EQ(modeOf(supportDir()), 0700);
+    EXPECT_EQ(modeOf(dbPath()), 0600);
+}
+#endif
 
 TEST_F(BadFileTest, a_reference_list_with_an_unknown_key_fails_and_the_next_open_retries) {
     QTemporaryDir assets;

@@ -5,6 +5,10 @@
 #include "desk/kit/kit_fixture.h"
 #include "desk/screens/alerts_button.h"
 #include "store/errors.h"
+#include "store/offline_db.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QLabel>
 #include <QMenu>
@@ -309,6 +313,51 @@ TEST_F(AlertsTest, new_version_falls_back_to_the_download_site_setting) {
 
     UpdateChecker::instance().setAvailable(std::nullopt);
     EXPECT_TRUE(loadAlerts().empty());
+}
+
+TEST_F(AlertsTest, a_daily_copy_that_failed_its_check_asks_for_attention_until_a_good_one_follows) {
+    struct Case {
+        const char* name;
+        QStringList good;    // names in the daily copies' folder
+        QStringList damaged; // names kept apart
+        QString day;         // the day the alert names, or empty for no alert
+    };
+    const std::vector<Case> cases = {
+        {"no copies", {}, {}, {}},
+        {"good copies only", {"tillora-2026-03-08.db", "tillora-2026-03-09.db"}, {}, {}},
+        {"the newest copy failed", {"tillora-2026-03-08.db"}, {"tillora-2026-03-09.db"}, "2026-03-09"},
+        {"a good copy the same day, after a restore", {"tillora-2026-03-09.db"}, {"tillora-2026-03-09.db"}, {}},
+        {"a good copy a day later", {"tillora-2026-03-10.db"}, {"tillora-2026-03-09.db"}, {}},
+        {"a stray file settles nothing", {"tillora-2026-03-08.db", "zz-manual.db"}, {"tillora-2026-03-09.db"}, "2026-03-09"},
+        {"no good copy at all", {}, {"tillora-2026-03-10.db"}, "2026-03-10"},
+    };
+    backupAt(QStringLiteral("2026-03-10 08:00"));
+    const QString data = OfflineDb::dataDir();
+    ASSERT_FALSE(data.isEmpty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(OfflineDb::snapshotDir(data)).removeRecursively();
+        QDir().mkpath(OfflineDb::damagedSnapshotDir(data));
+        for (const QString& n : c.good) QFile(QDir(OfflineDb::snapshotDir(data)).filePath(n)).open(QIODevice::WriteOnly);
+        for (const QString& n : c.damaged)
+            QFile(QDir(OfflineDb::damagedSnapshotDir(data)).filePath(n)).open(QIODevice::WriteOnly);
+        batch(product("Amoxil " + std::string(c.name)), 4, day(10)); // one ordinary alert beside it
+
+        const auto alerts = loadAlerts();
+        ASSERT_FALSE(alerts.empty());
+        if (c.day.isEmpty()) {
+            for (const DeskAlert& a : alerts) EXPECT_NE(a.title, "The database needs attention");
+            continue;
+        }
+        const DeskAlert& first = alerts.front(); // urgent, so listed first
+        EXPECT_EQ(first.title, "The database needs attention");
+        EXPECT_EQ(first.detail, "The daily copy of " + c.day +
+                                    " failed its check, so it was kept apart. Restore a backup or an earlier daily copy.");
+        EXPECT_EQ(first.icon, DeskIcon::warning);
+        EXPECT_EQ(first.color, QColor(0xE5, 0x48, 0x4D));
+        EXPECT_EQ(first.module, "backup");
+        EXPECT_TRUE(first.urgent);
+    }
 }
 
 TEST_F(AlertsTest, loading_needs_a_signed_in_user) {

@@ -17,6 +17,7 @@
 #include "desk/screens/offline_forgot_password.h"
 #include "platform/app_folders.h"
 #include "shell_fixture.h"
+#include "store/offline_db.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -323,6 +324,20 @@ TEST_F(FirstStartTest, data_that_cannot_be_opened_shows_the_reason_and_a_way_out
     ASSERT_NE(close, nullptr);
     close->click();
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(FirstStartTest, the_days_copy_of_the_database_is_made_once_the_window_is_up) {
+    OfflineDb::close();
+    setNow(QStringLiteral("2026-03-11 07:55:00"));
+    startProgram();
+    ASSERT_TRUE(waitFor([this] { return root->ready(); }));
+    // The open made no copy: the worker started after the splash makes it.
+    OfflineDb::waitForDailySnapshot();
+    const QStringList copies = OfflineDb::snapshots();
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(copies.first().endsWith(QStringLiteral("/tillora-2026-03-11.db"))) << copies.first().toStdString();
+    auto copy = Db::open(copies.first());
+    EXPECT_EQ(integrity(*copy), "ok");
 }
 
 // ---- the program's window ----
