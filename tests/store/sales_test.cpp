@@ -351,6 +351,13 @@ TEST_F(SalesTest, lists_give_ten_newest_or_a_page) {
 
     db->run("INSERT INTO sales (business_id, invoiceNumber) VALUES (2, 'S-00001')");
     expectRefused([&] { Api::get("sales/" + QString::number(db->lastInsertId())); }, "Record not found.");
+    // Another pharmacy's sale, or one without a pharmacy, is in no list.
+    for (const char* other : {"2", "NULL"}) {
+        db->run(std::string("UPDATE sales SET business_id=") + other + " WHERE invoiceNumber='S-00001' AND id>12");
+        const Json page = Api::get("sales?page=1")["data"];
+        EXPECT_EQ(page["total"], 12) << other;
+        EXPECT_EQ(page["data"][0]["invoiceNumber"], "S-00012") << other;
+    }
     expectRefused([&] { Api::get("sales/abc"); }, "Not found.");
 
     db->run("UPDATE sales SET dueAmount=5, party_id=? WHERE invoiceNumber='S-00002'", {customer});
