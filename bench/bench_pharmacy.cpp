@@ -30,13 +30,14 @@ public:
         return s;
     }
 
-    void enter() {
+    void enter(bool untouched) {
         Clock::set(QDateTime(benchToday(), QTime(12, 0)));
-        if (OfflineDb::handle() && OfflineDb::dataDir().startsWith(dir.path())) return;
+        const QString root = untouched ? untouchedRoot() : rootOf(QStringLiteral("working"));
+        if (OfflineDb::handle() && OfflineDb::dataDir().startsWith(root + QLatin1Char('/'))) return;
         OfflineDb::close();
         OfflineApi::reset();
         Prefs::reset();
-        AppFolders::setRoot(dir.path());
+        AppFolders::setRoot(root);
         OfflineDb::open();
         Prefs::instance().setString(QStringLiteral("token"), QString::fromLatin1(kBenchToken));
     }
@@ -49,9 +50,7 @@ private:
         if (!dir.isValid()) throw std::runtime_error("no temporary folder for the benchmark pharmacy");
         QElapsedTimer t;
         t.start();
-        const QString support = QDir(dir.path()).filePath(QStringLiteral("support"));
-        QDir().mkpath(support);
-        const QString working = QDir(support).filePath(QStringLiteral("tillora_offline.db"));
+        const QString working = databaseIn(rootOf(QStringLiteral("working")));
         const char* named = std::getenv("TILLORA_BENCH_DB");
         if (named && *named && QFileInfo::exists(QString::fromLocal8Bit(named))) {
             source = QFileInfo(QString::fromLocal8Bit(named)).absoluteFilePath();
@@ -62,7 +61,7 @@ private:
                          "  bench_make_pharmacy --size large --out /tmp/tillora-bench/pharmacy-large.db\n"
                          "and set TILLORA_BENCH_DB=/tmp/tillora-bench/pharmacy-large.db\n",
                          named && *named ? "names no file" : "is not set");
-            AppFolders::setRoot(dir.path());
+            AppFolders::setRoot(rootOf(QStringLiteral("working")));
             OfflineDb::open();
             buildPharmacy(*shapeNamed("small"), 20261214);
             OfflineDb::close();
@@ -70,13 +69,13 @@ private:
             source = QDir(dir.path()).filePath(QStringLiteral("small-pharmacy.db"));
             QFile::copy(working, source);
         }
-        enter();
+        enter(false);
         sales = asInt(OfflineDb::open().scalar("SELECT COUNT(*) FROM sales"));
         std::fprintf(stderr, "benchmark pharmacy: %s, %lld sales, ready in %.1f s\n", qPrintable(source),
                      static_cast<long long>(sales), static_cast<double>(t.elapsed()) / 1000.0);
     }
     ~Shared() {
-        if (OfflineDb::dataDir().startsWith(dir.path())) {
+        if (OfflineDb::dataDir().startsWith(dir.path() + QLatin1Char('/'))) {
             OfflineDb::close();
             OfflineApi::reset();
             Prefs::reset();
@@ -85,12 +84,34 @@ private:
         Clock::reset();
     }
 
+    // A data folder of its own under the temporary folder.
+    QString rootOf(const QString& name) const { return QDir(dir.path()).filePath(name); }
+    // The database file the program opens with that root (made ready for it).
+    static QString databaseIn(const QString& root) {
+        const QString support = QDir(root).filePath(QStringLiteral("support"));
+        QDir().mkpath(support);
+        return QDir(support).filePath(QStringLiteral("tillora_offline.db"));
+    }
+    // The second copy, made on first use, that only the reading benchmarks
+    // open: what earlier benchmarks posted never reaches it.
+    QString untouchedRoot() {
+        const QString root = rootOf(QStringLiteral("untouched"));
+        if (!untouchedMade) {
+            if (!QFile::copy(source, databaseIn(root)))
+                throw std::runtime_error("cannot copy the benchmark pharmacy");
+            untouchedMade = true;
+        }
+        return root;
+    }
+
     QTemporaryDir dir;
+    bool untouchedMade = false;
 };
 
 } // namespace
 
-void BenchPharmacy::enter() { Shared::instance().enter(); }
+void BenchPharmacy::enter() { Shared::instance().enter(false); }
+void BenchPharmacy::enterUntouched() { Shared::instance().enter(true); }
 QString BenchPharmacy::sourceFile() { return Shared::instance().source; }
 int64_t BenchPharmacy::sales() { return Shared::instance().sales; }
 void BenchPharmacy::label(benchmark::State& state) {

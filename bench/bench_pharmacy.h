@@ -3,7 +3,8 @@
 // The pharmacy the store benchmarks share: a working copy of the file
 // TILLORA_BENCH_DB names (made by bench_make_pharmacy), or, without it, the
 // small pharmacy made on the spot. Benchmarks that write (sales, returns,
-// purchases) write into the copy, never into the file.
+// purchases) write into the working copy, never into the file; those that
+// only read use a copy of their own.
 #include <QString>
 
 #include <benchmark/benchmark.h>
@@ -18,6 +19,10 @@ public:
     // opens the database, signs in and sets the clock to noon of the
     // benchmark day. Cheap when the pharmacy is already the open one.
     static void enter();
+    // As enter, on a second copy of the file that no benchmark writes to:
+    // the reports and lists read the pharmacy as it was made, whatever the
+    // sales, returns and deliveries benchmarks posted before them.
+    static void enterUntouched();
     // The untouched file the working copy was made from.
     static QString sourceFile();
     // Its number of sales, shown beside each benchmark.

@@ -135,7 +135,7 @@ BareReport bareFor(const std::string& name) {
 }
 
 void BM_Report(benchmark::State& state, const char* path, const char* bareName) {
-    bench::BenchPharmacy::enter();
+    bench::BenchPharmacy::enterUntouched();
     Db& db = OfflineDb::open();
     const QString p = QString::fromLatin1(path);
     const BareReport bare = bareFor(bareName);
@@ -162,7 +162,7 @@ BENCHMARK_CAPTURE(BM_Report, purchase_return, "purchase-return-report?" YEAR, "p
 // Reports without a bare counterpart of their own: other ranges and
 // searches of the same routes.
 void BM_ReportOnly(benchmark::State& state, const char* path) {
-    bench::BenchPharmacy::enter();
+    bench::BenchPharmacy::enterUntouched();
     const QString p = QString::fromLatin1(path);
     for (auto _ : state) benchmark::DoNotOptimize(Api::get(p));
     bench::BenchPharmacy::label(state);
@@ -198,7 +198,7 @@ void bareDashboard(Db& db, const std::string& from, const std::string& to) {
 }
 
 void BM_Dashboard(benchmark::State& state, const char* duration, const char* from, const char* to) {
-    bench::BenchPharmacy::enter();
+    bench::BenchPharmacy::enterUntouched();
     Db& db = OfflineDb::open();
     const QString path = QStringLiteral("dashboard?duration=") + QLatin1String(duration);
     bench::compareWithBareSql(state, [&] { benchmark::DoNotOptimize(Api::get(path)); },

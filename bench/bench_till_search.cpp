@@ -96,7 +96,7 @@ std::string barcodeOf(Db& db) {
 }
 
 void BM_TillSearch(benchmark::State& state, const std::string& asked) {
-    bench::BenchPharmacy::enter();
+    bench::BenchPharmacy::enterUntouched();
     Db& db = OfflineDb::open();
     const std::string typed = asked == "#barcode" ? barcodeOf(db) : asked;
     const auto rows = tillSearch(db, typed);
@@ -123,7 +123,7 @@ TILL_QUERIES(BM_TillSearch);
 // The tuned forms, next to the search as written above (the bare figure);
 // "same" is 1 when both give the same rows in the same order.
 void BM_TillSearchTuned(benchmark::State& state, const std::string& asked) {
-    bench::BenchPharmacy::enter();
+    bench::BenchPharmacy::enterUntouched();
     Db& db = OfflineDb::open();
     const std::string typed = asked == "#barcode" ? barcodeOf(db) : asked;
     const auto rows = tunedSearch(db, typed);

@@ -86,10 +86,8 @@ HttpResponse OfflineApi::handle(const HttpRequest& request) {
         for (const auto& step : req.afterCommit) step();
         return json(200, result);
     } catch (const ApiError& e) {
-        invoiceCache.clear();
         return json(e.status(), e.body());
     } catch (const std::exception& e) {
-        invoiceCache.clear();
         qWarning().noquote() << "OfflineApi error on" << QString::fromStdString(request.method)
                              << request.url.toString() + QStringLiteral(":") << QString::fromUtf8(e.what());
         return json(500, Json{{"message", kSaveFailed.toStdString()}});

@@ -73,7 +73,6 @@ public:
     // the database is closed.
     void forgetDatabase() {
         colCache.clear();
-        invoiceCache.clear();
         executor = nullptr;
     }
 
@@ -225,17 +224,6 @@ private:
 
     bool busy = false;
 
-    // The highest document number seen per table, column, prefix and business,
-    // so numbering a sale does not read every earlier sale: the row that held
-    // it and how far the table was read. Checked on every use; forgotten when
-    // a request fails (its rows are gone again).
-    struct InvoiceMark {
-        int64_t number = 0;
-        int64_t rowId = 0;
-        std::string text;
-        int64_t readTo = 0;
-    };
-    std::unordered_map<std::string, InvoiceMark> invoiceCache;
     Db* executor = nullptr;
     std::unordered_map<std::string, Columns> colCache;
 };

@@ -12,7 +12,9 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <cmath>
 #include <set>
 
@@ -78,6 +80,25 @@ Json numericFromText(const std::string& raw) {
     const double d = t.toDouble(&ok);
     if (ok && std::isfinite(d)) return d;
     return raw;
+}
+
+// The page the address asks for: 1 when missing or no whole number. Held
+// within what the page arithmetic can take (offset, "to", the next page's
+// number), so a page number of any size gives an empty page, never an
+// overflow; a number too long to read keeps its sign.
+int64_t pageAsked(const Req& req) {
+    constexpr int64_t kLastReadablePage = std::numeric_limits<int64_t>::max() / OfflineApi::kPerPage - 1;
+    const auto p = req.query.find("page");
+    if (p == req.query.end()) return 1;
+    const QString text = QString::fromStdString(p->second).trimmed();
+    bool ok = false;
+    qlonglong n = text.toLongLong(&ok);
+    if (!ok) {
+        static const QRegularExpression integer(QStringLiteral("^[+-]?\\d+$"));
+        if (!integer.match(text).hasMatch()) return 1;
+        n = text.startsWith(QLatin1Char('-')) ? std::numeric_limits<int64_t>::min() : kLastReadablePage;
+    }
+    return std::min<int64_t>(n, kLastReadablePage);
 }
 
 } // namespace
@@ -214,12 +235,7 @@ Json OfflineApi::page(const Req& req, const std::string& table, const std::strin
                       const std::string& order, const std::string& select,
                       const std::function<void(Json&)>& each) {
     const int64_t total = count("SELECT COUNT(*) FROM " + from, args);
-    int64_t asked = 1;
-    if (auto p = req.query.find("page"); p != req.query.end()) {
-        bool ok = false;
-        const qlonglong n = QString::fromStdString(p->second).trimmed().toLongLong(&ok);
-        if (ok) asked = n;
-    }
+    const int64_t asked = pageAsked(req);
     const int64_t current = asked < 1 ? 1 : asked;
     const int64_t offset = (current - 1) * kPerPage;
     auto rows = all(table,

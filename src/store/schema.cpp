@@ -234,10 +234,36 @@ const std::vector<SchemaStatement>& migrationStatements() {
         // list of what is in stock stops at its 80th row instead of sorting
         // the whole catalogue.
         index("idx_products_listing", "products(business_id, productName COLLATE NOCASE)"),
-        // The number after "S-" of a business's sales, written as the sale
-        // numbering reads it: the first sale after a start finds the highest
-        // number here instead of reading every sale.
-        index("idx_sales_number", "sales(business_id, CAST(SUBSTR(invoiceNumber, 3) AS INTEGER))"),
+        // The prefix and the number after it of each numbered document,
+        // written as the numbering reads them: every new number is the
+        // highest of the business's documents with that prefix plus one,
+        // read afresh each time in one step down this index. The prefix is
+        // part of the key because a table may hold other numbers too (debt
+        // payments keep the number of the invoice they paid).
+        {"idx_sales_number", "DROP INDEX IF EXISTS idx_sales_number"}, // the number without its prefix
+        index("idx_sales_numbering",
+              "sales(business_id, UPPER(SUBSTR(invoiceNumber, 1, 2)), CAST(SUBSTR(invoiceNumber, 3) AS INTEGER))"),
+        index("idx_purchases_numbering",
+              "purchases(business_id, UPPER(SUBSTR(invoiceNumber, 1, 2)), CAST(SUBSTR(invoiceNumber, 3) AS INTEGER))"),
+        index("idx_sale_returns_numbering",
+              "sale_returns(business_id, UPPER(SUBSTR(invoice_no, 1, 3)), CAST(SUBSTR(invoice_no, 4) AS INTEGER))"),
+        index("idx_purchase_returns_numbering",
+              "purchase_returns(business_id, UPPER(SUBSTR(invoice_no, 1, 3)), CAST(SUBSTR(invoice_no, 4) AS INTEGER))"),
+        index("idx_due_collects_numbering", "due_collects(business_id, UPPER(SUBSTR(invoiceNumber, 1, 2)), "
+                                            "CAST(SUBSTR(invoiceNumber, 3) AS INTEGER))"),
+        // A customer's or a supplier's documents: their open invoices, and
+        // the checks before their balance is edited or they are deleted.
+        index("idx_sales_party", "sales(party_id)"),
+        index("idx_purchases_party", "purchases(party_id)"),
+        // The sale and purchase lines of a medicine and of a batch: the
+        // checks before either is deleted.
+        index("idx_sale_details_product", "sale_details(product_id)"),
+        index("idx_sale_details_stock", "sale_details(stock_id)"),
+        index("idx_purchase_details_product", "purchase_details(product_id)"),
+        index("idx_purchase_details_stock", "purchase_details(stock_id)"),
+        // A business's walk-in sales that still have a balance, newest first:
+        // the invoice-wise dues count and page them here, not among every sale.
+        index("idx_sales_walk_in_due", "sales(business_id, id) WHERE party_id IS NULL AND dueAmount>0"),
     };
     return statements;
 }

@@ -112,5 +112,180 @@ TEST_F(HostileRequestsTest, every_route_answers_and_a_refusal_changes_nothing) {
     std::printf("hostile requests: %d tried, %d refused, %d of them failed with 500\n", tried, refused, failed);
 }
 
+// The paged list of an answer, wherever the route puts it.
+const Json* envelopeIn(const Json& answer) {
+    if (!answer.is_object()) return nullptr;
+    if (answer.contains("current_page")) return &answer;
+    for (const auto& [key, value] : answer.items())
+        if (const Json* found = envelopeIn(value)) return found;
+    return nullptr;
+}
+
+// A page number of any size, sign or spelling gives a page; none may reach
+// the page arithmetic unchecked (the sanitizer build stops on an overflow).
+TEST_F(HostileRequestsTest, a_page_number_of_any_size_gives_a_page) {
+    Api::post("sales", sale(Json::array({line(amoxil, nullptr, 1)}), 10, 5, customer));
+    const std::vector<std::string> routes = {
+        "sales",         "purchase",           "dues",          "dues-list",          "invoice-wise-dues",
+        "expenses",      "incomes",            "products",      "stocks",             "stocks-with-product",
+        "sales-report",  "purchase-report",    "due-collects-report", "loss-profit-report", "income-report",
+        "expense-report", "sales-return-report", "purchase-return-report"};
+    struct Case {
+        std::string page;
+        int64_t shown; // the current_page answered; 0: any page past the last
+    };
+    const std::vector<Case> pages = {{"9223372036854775807", 0}, {"9223372036854775806", 0},
+                                     {"922337203685477580", 0},  {"99999999999999999999", 0},
+                                     {"-9223372036854775808", 1}, {"-99999999999999999999", 1},
+                                     {"0", 1},                    {"-1", 1},
+                                     {"abc", 1},                  {"1e3", 1},
+                                     {"", 1},                     {"2", 2}};
+    for (const std::string& route : routes) {
+        for (const Case& c : pages) {
+            const std::string where = route + "?page=" + c.page;
+            Json answer;
+            ASSERT_NO_THROW(answer = Api::get(QString::fromStdString(where))) << where;
+            const Json* env = envelopeIn(answer);
+            ASSERT_NE(env, nullptr) << where;
+            const int64_t current = asInt((*env)["current_page"]);
+            if (c.shown > 0) {
+                EXPECT_EQ(current, c.shown) << where;
+                continue;
+            }
+            EXPECT_GT(current, 1000000) << where;
+            EXPECT_TRUE((*env)["data"].empty()) << where;
+            EXPECT_TRUE((*env)["from"].is_null() && (*env)["to"].is_null()) << where;
+            EXPECT_TRUE((*env)["next_page_url"].is_null()) << where;
+            EXPECT_EQ(asText((*env)["prev_page_url"]), asText((*env)["path"]) + "?page=" + std::to_string(current - 1))
+                << where;
+        }
+    }
+}
+
+// An amount too large to count in cents is still compared as the largest: a
+// payment of 1e300 is more than any balance, a sale of 1e300 on credit is
+// over any limit.
+TEST_F(HostileRequestsTest, an_amount_past_any_count_of_cents_is_still_too_much) {
+    db->run("UPDATE parties SET credit_limit=100, due=50, opening_balance=50 WHERE id=?", {customer});
+    const Json credit =
+        Api::post("sales", sale(Json::array({line(amoxil, nullptr, 1)}), 10, 4, customer))["data"]["invoiceNumber"];
+    const Json walkIn = Api::post("sales", sale(Json::array({line(amoxil, nullptr, 1)}), 10, 4))["data"]["invoiceNumber"];
+    struct Case {
+        std::string path;
+        Json body;
+        QString refusal;
+    };
+    const std::vector<Case> cases = {
+        {"dues", Json{{"party_id", customer}, {"invoiceNumber", credit}, {"payDueAmount", 1e300}},
+         "Invoice due is 6.0. You can not pay more then the invoice due amount."},
+        {"dues", Json{{"party_id", customer}, {"payDueAmount", 1e300}}, "You can pay only 50.0, without selecting an invoice."},
+        {"collect-invoice-due", Json{{"invoiceNumber", walkIn}, {"payDueAmount", 1e300}},
+         "Invoice due is 6.0. You cannot pay more than the invoice due amount."},
+        {"sales", sale(Json::array({line(amoxil, nullptr, 1)}), 1e300, 0, customer), ""},
+    };
+    for (const Case& c : cases) {
+        const QByteArray before = databaseFingerprint(*db);
+        try {
+            Api::post(QString::fromStdString(c.path), c.body);
+            ADD_FAILURE() << c.path << " " << c.body.dump() << " was accepted";
+        } catch (const ApiException& e) {
+            if (!c.refusal.isEmpty()) EXPECT_EQ(e.message(), c.refusal) << c.path;
+        }
+        EXPECT_EQ(databaseFingerprint(*db), before) << c.path;
+    }
+}
+
+// Every id in a body that names a row must name one of the caller's own
+// rows (or a shared one): a link to another pharmacy's VAT rate, payment
+// method or category is refused and nothing is written.
+TEST_F(HostileRequestsTest, a_link_to_another_pharmacys_row_is_refused) {
+    db->run("INSERT INTO businesses (companyName) VALUES ('Elsewhere')");
+    const int64_t theirTax = insert("INSERT INTO taxes (business_id, name, rate) VALUES (2, 'Their VAT', 16)");
+    const int64_t theirPay = insert("INSERT INTO payment_types (business_id, name) VALUES (2, 'Their till')");
+    const int64_t theirExpense = insert("INSERT INTO expense_categories (business_id, categoryName) VALUES (2, 'Rent')");
+    const int64_t theirIncome = insert("INSERT INTO income_categories (business_id, categoryName) VALUES (2, 'Fees')");
+    const int64_t sharedTax = insert("INSERT INTO taxes (business_id, name, rate) VALUES (NULL, 'VAT', 16)");
+    const int64_t sharedPay = insert("INSERT INTO payment_types (business_id, name) VALUES (NULL, 'Card')");
+    const int64_t ownExpense = insert("INSERT INTO expense_categories (business_id, categoryName) VALUES (1, 'Rent')");
+    const int64_t ownIncome = insert("INSERT INTO income_categories (business_id, categoryName) VALUES (1, 'Fees')");
+    const int64_t supplier =
+        insert("INSERT INTO parties (business_id, name, phone, type) VALUES (1, 'Dawa Ltd', '0733000111', 'Supplier')");
+    db->run("UPDATE parties SET due=50, opening_balance=50 WHERE id=?", {customer});
+    const int64_t saleId = asInt(Api::post("sales", sale(Json::array({line(amoxil, nullptr, 1)}), 10, 10))["data"]["id"]);
+    const Json walkIn = Api::post("sales", sale(Json::array({line(amoxil, nullptr, 1)}), 10, 4))["data"]["invoiceNumber"];
+    const int64_t expense =
+        asInt(Api::post("expenses", Json{{"amount", 5}, {"expense_category_id", ownExpense}})["data"]["id"]);
+    const int64_t income = asInt(Api::post("incomes", Json{{"amount", 5}, {"income_category_id", ownIncome}})["data"]["id"]);
+
+    const auto withField = [](Json body, const char* key, const Json& value) {
+        body[key] = value;
+        return body;
+    };
+    const Json aSale = sale(Json::array({line(amoxil, nullptr, 1)}), 10, 10);
+    Json unpaidList = aSale;
+    unpaidList["payment_types"] = Json::array();
+    const Json aPurchase = {{"products", Json::array({{{"product_id", paracetamol}, {"quantities", 1}, {"batch_no", "P1"}}})},
+                            {"purchaseDate", "2026-03-10"},
+                            {"party_id", supplier},
+                            {"totalAmount", 5},
+                            {"paidAmount", 5},
+                            {"payment_types", Json::array({{{"payment_type_id", cash}, {"amount", 5}}})}};
+    const QString tax = QStringLiteral("The chosen VAT rate was not found.");
+    const QString payment = QStringLiteral("The chosen payment method was not found.");
+    const QString category = QStringLiteral("The chosen category was not found.");
+    const std::string saleAt = "sales/" + std::to_string(saleId);
+    struct Case {
+        std::string method, path;
+        Json body;
+        QString refusal; // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {"POST", "sales", withField(aSale, "tax_id", theirTax), tax},
+        {"POST", "sales", withField(aSale, "tax_id", std::to_string(theirTax)), tax},
+        {"POST", "sales", withField(unpaidList, "payment_type_id", theirPay), payment},
+        {"PUT", saleAt, withField(aSale, "tax_id", theirTax), tax},
+        {"PUT", saleAt, withField(aSale, "payment_type_id", theirPay), payment},
+        {"POST", "purchase", withField(aPurchase, "tax_id", theirTax), tax},
+        {"POST", "purchase", withField(aPurchase, "payment_type_id", theirPay), payment},
+        {"POST", "expenses", Json{{"amount", 5}, {"expense_category_id", theirExpense}}, category},
+        {"POST", "expenses", Json{{"amount", 5}, {"expense_category_id", ownExpense}, {"payment_type_id", theirPay}},
+         payment},
+        {"PUT", "expenses/" + std::to_string(expense), Json{{"expense_category_id", theirExpense}}, category},
+        {"POST", "incomes", Json{{"amount", 5}, {"income_category_id", theirIncome}}, category},
+        {"POST", "incomes", Json{{"amount", 5}, {"income_category_id", ownExpense + 1000}}, category},
+        {"PUT", "incomes/" + std::to_string(income), Json{{"income_category_id", theirIncome}}, category},
+        {"POST", "dues", Json{{"party_id", customer}, {"payDueAmount", 5}, {"payment_type_id", theirPay}}, payment},
+        {"POST", "collect-invoice-due", Json{{"invoiceNumber", walkIn}, {"payDueAmount", 1}, {"payment_type_id", theirPay}},
+         payment},
+        // The caller's own rows and the shared ones stay usable.
+        {"POST", "sales", withField(withField(unpaidList, "tax_id", sharedTax), "payment_type_id", sharedPay), ""},
+        {"POST", "sales", withField(aSale, "tax_id", nullptr), ""},
+        {"POST", "purchase", withField(aPurchase, "payment_type_id", cash), ""},
+        {"POST", "expenses", Json{{"amount", 5}, {"expense_category_id", ownExpense}, {"payment_type_id", sharedPay}}, ""},
+        {"POST", "dues", Json{{"party_id", customer}, {"payDueAmount", 5}, {"payment_type_id", mpesa}}, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string where = c.method + " " + c.path + " " + c.body.dump();
+        const QByteArray before = databaseFingerprint(*db);
+        const QString path = QString::fromStdString(c.path);
+        const auto send = [&] { return c.method == "PUT" ? Api::put(path, c.body) : Api::post(path, c.body); };
+        if (c.refusal.isEmpty()) {
+            EXPECT_NO_THROW(send()) << where;
+            continue;
+        }
+        test::expectRefused(send, c.refusal);
+        EXPECT_EQ(databaseFingerprint(*db), before) << where;
+    }
+    // Nothing written anywhere names the other pharmacy's rows.
+    EXPECT_EQ(db->scalar("SELECT (SELECT COUNT(*) FROM sales WHERE tax_id=? OR payment_type_id=?) + "
+                         "(SELECT COUNT(*) FROM purchases WHERE tax_id=? OR payment_type_id=?) + "
+                         "(SELECT COUNT(*) FROM expenses WHERE expense_category_id=? OR payment_type_id=?) + "
+                         "(SELECT COUNT(*) FROM incomes WHERE income_category_id=?) + "
+                         "(SELECT COUNT(*) FROM due_collects WHERE payment_type_id=?)",
+                         {theirTax, theirPay, theirTax, theirPay, theirExpense, theirPay, theirIncome, theirPay}),
+              0);
+    EXPECT_EQ(integrity(*db), "ok");
+}
+
 } // namespace
 } // namespace tillora

@@ -1,5 +1,9 @@
 #include "store/sales_fixture.h"
 
+#include <sqlite3.h>
+
+#include <functional>
+
 namespace tillora {
 namespace {
 
@@ -56,6 +60,119 @@ TEST_F(SalesTest, document_numbers_follow_the_highest) {
     EXPECT_EQ(Api::get("new-invoice?platform=sales_return"), "SR-00001");
     EXPECT_EQ(Api::get("new-invoice?platform=purchases"), "P-00001");
     EXPECT_EQ(Api::get("new-invoice"), "D-00001");
+}
+
+// Other screens write these tables directly: a number given to an older
+// document by hand must count at once, for every kind of document.
+TEST_F(SalesTest, a_renumbered_older_document_moves_the_next_number_up) {
+    struct Kind {
+        const char* platform;
+        const char* table;
+        const char* column;
+        const char* prefix;
+    };
+    const std::vector<Kind> kinds = {{"sales", "sales", "invoiceNumber", "S-"},
+                                     {"purchases", "purchases", "invoiceNumber", "P-"},
+                                     {"sales_return", "sale_returns", "invoice_no", "SR-"},
+                                     {"purchases_return", "purchase_returns", "invoice_no", "PR-"},
+                                     {"debt", "due_collects", "invoiceNumber", "D-"}};
+    for (const Kind& k : kinds) {
+        const QString path = QStringLiteral("new-invoice?platform=") + QLatin1String(k.platform);
+        const std::string p = k.prefix;
+        const std::string insert = std::string("INSERT INTO ") + k.table + " (business_id, " + k.column + ") VALUES (1, ?)";
+        db->run(insert, {p + "00001"});
+        const int64_t oldest = db->lastInsertId();
+        db->run(insert, {p + "00002"});
+        db->run(insert, {p + "00003"});
+        EXPECT_EQ(Api::get(path), p + "00004") << k.table;
+        db->run(std::string("UPDATE ") + k.table + " SET " + k.column + "=? WHERE id=?", {p + "00040", oldest});
+        EXPECT_EQ(Api::get(path), p + "00041") << k.table;
+        // And back down when that number goes again.
+        db->run(std::string("UPDATE ") + k.table + " SET " + k.column + "=? WHERE id=?", {p + "00001", oldest});
+        EXPECT_EQ(Api::get(path), p + "00004") << k.table;
+    }
+    // A sale posted after a renumbering takes the number after the highest.
+    db->run("UPDATE sales SET invoiceNumber='S-00040' WHERE invoiceNumber='S-00002'");
+    EXPECT_EQ(Api::post("sales", sale(Json::array({line(amoxil, nullptr, 1)}), 10, 10))["data"]["invoiceNumber"],
+              "S-00041");
+    EXPECT_EQ(Api::get("new-invoice?platform=sales"), "S-00042");
+    // A number past what can be counted gives no next number rather than one
+    // already in use.
+    db->run("UPDATE sales SET invoiceNumber='S-99999999999999999999' WHERE invoiceNumber='S-00040'");
+    expectRefused([] { Api::get("new-invoice?platform=sales"); },
+                  "The highest document number is too large to count on from. Renumber that document first.");
+}
+
+// The plan SQLite makes for each statement a piece of work runs.
+std::vector<std::pair<std::string, std::string>> plansOf(Db& db, const std::function<void()>& work) {
+    std::vector<std::string> run;
+    sqlite3_trace_v2(
+        db.raw(), SQLITE_TRACE_STMT,
+        [](unsigned, void* seen, void* stmt, void*) {
+            static_cast<std::vector<std::string>*>(seen)->push_back(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+            return 0;
+        },
+        &run);
+    work();
+    sqlite3_trace_v2(db.raw(), 0, nullptr, nullptr);
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const std::string& sql : run) {
+        sqlite3_stmt* explain = nullptr;
+        if (sqlite3_prepare_v2(db.raw(), ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &explain, nullptr) != SQLITE_OK)
+            continue;
+        std::string plan;
+        while (sqlite3_step(explain) == SQLITE_ROW)
+            plan += reinterpret_cast<const char*>(sqlite3_column_text(explain, 3)) + std::string("\n");
+        sqlite3_finalize(explain);
+        out.emplace_back(sql, plan);
+    }
+    return out;
+}
+
+// The highest number is one step down the index on the number, not a walk
+// through the business's documents and a sort.
+TEST_F(SalesTest, the_highest_document_number_is_read_from_its_index) {
+    const std::vector<std::pair<std::string, std::string>> kinds = {{"sales", "sales"},
+                                                                    {"purchases", "purchases"},
+                                                                    {"sales_return", "sale_returns"},
+                                                                    {"purchases_return", "purchase_returns"},
+                                                                    {"debt", "due_collects"}};
+    for (const auto& [platform, table] : kinds) {
+        const auto plans = plansOf(*db, [&] { Api::get(QStringLiteral("new-invoice?platform=") + qstr(platform)); });
+        int reads = 0;
+        for (const auto& [sql, plan] : plans) {
+            if (sql.find("FROM \"" + table + "\"") == std::string::npos) continue;
+            ++reads;
+            EXPECT_NE(plan.find("USING INDEX idx_" + table + "_numbering"), std::string::npos) << sql << "\n" << plan;
+            EXPECT_NE(plan.find("(business_id=? AND <expr>=?)"), std::string::npos) << sql << "\n" << plan;
+            EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << sql << "\n" << plan;
+        }
+        EXPECT_EQ(reads, 1) << table;
+    }
+}
+
+// A payment that names an invoice finds it in one step down the numbering
+// index (business, prefix, number), not by reading the business's sales.
+TEST_F(SalesTest, an_invoice_named_in_a_payment_is_found_through_its_number) {
+    const Json credit =
+        Api::post("sales", sale(Json::array({line(amoxil, nullptr, 1)}), 10, 4, customer))["data"]["invoiceNumber"];
+    const Json walkIn = Api::post("sales", sale(Json::array({line(amoxil, nullptr, 1)}), 10, 4))["data"]["invoiceNumber"];
+    const std::vector<std::pair<std::string, Json>> payments = {
+        {"dues", Json{{"party_id", customer}, {"invoiceNumber", credit}, {"payDueAmount", 1}, {"payment_type_id", cash}}},
+        {"collect-invoice-due", Json{{"invoiceNumber", walkIn}, {"payDueAmount", 1}, {"payment_type_id", cash}}}};
+    for (const auto& [route, body] : payments) {
+        int lookups = 0;
+        for (const auto& [sql, plan] : plansOf(*db, [&] { Api::post(qstr(route), body); })) {
+            if (sql.find("FROM sales WHERE") == std::string::npos || sql.find("invoiceNumber=?") == std::string::npos)
+                continue;
+            ++lookups;
+            EXPECT_NE(plan.find("USING INDEX idx_sales_numbering (business_id=? AND <expr>=? AND <expr>=?)"),
+                      std::string::npos)
+                << sql << "\n" << plan;
+        }
+        EXPECT_EQ(lookups, 1) << route;
+    }
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM due_collects"), 2);
 }
 
 TEST_F(SalesTest, each_line_is_tested_for_stock_expiry_and_holds) {
@@ -234,6 +351,13 @@ TEST_F(SalesTest, lists_give_ten_newest_or_a_page) {
 
     db->run("INSERT INTO sales (business_id, invoiceNumber) VALUES (2, 'S-00001')");
     expectRefused([&] { Api::get("sales/" + QString::number(db->lastInsertId())); }, "Record not found.");
+    // Another pharmacy's sale, or one without a pharmacy, is in no list.
+    for (const char* other : {"2", "NULL"}) {
+        db->run(std::string("UPDATE sales SET business_id=") + other + " WHERE invoiceNumber='S-00001' AND id>12");
+        const Json page = Api::get("sales?page=1")["data"];
+        EXPECT_EQ(page["total"], 12) << other;
+        EXPECT_EQ(page["data"][0]["invoiceNumber"], "S-00012") << other;
+    }
     expectRefused([&] { Api::get("sales/abc"); }, "Not found.");
 
     db->run("UPDATE sales SET dueAmount=5, party_id=? WHERE invoiceNumber='S-00002'", {customer});

@@ -33,15 +33,27 @@ TEST_F(SchemaTest, a_new_file_has_every_table_index_and_trigger) {
     EXPECT_EQ(tables.size(), 50u);
     for (const auto& t : baseTables()) EXPECT_NE(std::find(tables.begin(), tables.end(), t.name), tables.end()) << t.name;
     EXPECT_EQ(baseTables().size(), 31u);
-    EXPECT_EQ(migrationStatements().size(), 44u);
+    EXPECT_EQ(migrationStatements().size(), 56u);
 
     const auto indexes = names(db, "index");
-    EXPECT_EQ(indexes.size(), 23u);
+    EXPECT_EQ(indexes.size(), 34u);
     for (const auto& i : indexes) EXPECT_EQ(i.rfind("idx_", 0), 0u) << i;
     EXPECT_EQ(names(db, "trigger"), (std::vector<std::string>{"audit_no_delete", "audit_no_update"}));
     EXPECT_EQ(db.userVersion(), 1);
     EXPECT_EQ(asText(db.scalar("PRAGMA journal_mode")), "wal");
     EXPECT_EQ(asInt(db.scalar("PRAGMA synchronous")), 2); // FULL
+}
+
+// A file written before an index existed gets it at its next open, and an
+// index that was replaced goes.
+TEST_F(SchemaTest, an_older_file_gains_every_index_at_open) {
+    Db& fresh = OfflineDb::open();
+    const auto wanted = names(fresh, "index");
+    for (const auto& i : wanted) fresh.exec("DROP INDEX " + i);
+    fresh.exec("CREATE INDEX idx_sales_number ON sales(business_id, CAST(SUBSTR(invoiceNumber, 3) AS INTEGER))");
+    OfflineDb::close();
+    Db& db = OfflineDb::open();
+    EXPECT_EQ(names(db, "index"), wanted);
 }
 
 TEST_F(SchemaTest, parties_gain_the_ten_columns_at_the_end_in_order) {

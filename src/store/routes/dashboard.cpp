@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace tillora {
@@ -81,8 +82,12 @@ Json chart(const DaySeries& s, const std::vector<QDate>& buckets, Period period)
     return list;
 }
 
-// A stock sum cut toward zero to a whole number.
-int64_t wholeStock(double value) { return static_cast<int64_t>(std::trunc(value)); }
+// A stock sum cut toward zero to a whole number; a sum past what one can hold
+// (a quantity typed as 1e300) stays at the largest.
+int64_t wholeStock(double value) {
+    if (!(std::fabs(value) < 9.2e18)) return value < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+    return static_cast<int64_t>(std::trunc(value));
+}
 
 } // namespace
 

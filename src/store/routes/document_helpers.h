@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -17,8 +18,16 @@ namespace tillora::docs {
 // noise must not turn "exactly enough" into "short".
 inline constexpr double kQtyEpsilon = 1e-9;
 
-// Amounts compared to the cent.
-inline int64_t cents(double v) { return std::llround(v * 100.0); }
+// Amounts compared to the cent. An amount past what a count of cents can
+// hold stays the largest (or smallest) count: llround would answer an
+// arbitrary value for it, and a payment of 1e300 would then pass for less
+// than the balance it pays.
+inline int64_t cents(double v) {
+    const double c = v * 100.0;
+    if (c >= 9.2e18) return std::numeric_limits<int64_t>::max();
+    if (c <= -9.2e18) return std::numeric_limits<int64_t>::min();
+    return std::llround(c);
+}
 
 // A quantity as the refusals show it: up to two decimals, no trailing zeros.
 inline QString qtyText(double v) { return QString::number(roundTo(v, 2), 'g', 15); }

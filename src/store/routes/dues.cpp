@@ -4,6 +4,7 @@
 #include "store/helpers.h"
 #include "store/offline_api.h"
 #include "store/routes/document_helpers.h"
+#include "store/routes/route_helpers.h"
 
 #include <cmath>
 
@@ -30,6 +31,16 @@ Json paymentRecord(OfflineApi& api, int64_t id) {
     attachDue(api, row);
     return row;
 }
+
+// Said beside "+invoiceNumber=?" with the same text bound again: a row with
+// that number has this prefix and number part too, so nothing else changes,
+// but the documents' numbering index (business, prefix, number) finds the
+// row in one step where the number text alone has no index. The "+" keeps
+// SQLite from putting the bound text in place of the column in these terms,
+// which would leave them nothing to match the index with. (A TEXT column
+// holds texts, so the comparison is the same without its affinity.)
+constexpr const char* kByNumber = "UPPER(SUBSTR(invoiceNumber, 1, 2))=UPPER(SUBSTR(?, 1, 2)) AND "
+                                  "CAST(SUBSTR(invoiceNumber, 3) AS INTEGER)=CAST(SUBSTR(?, 3) AS INTEGER)";
 
 // A payment is money handed over: nothing at or below zero.
 double amountPaid(const Req& req) {
@@ -59,6 +70,8 @@ Json OfflineApi::dues(Req& req) {
     if (!found) throw ApiError(404, QStringLiteral("Record not found."));
     const Json party = *found;
     const double pay = amountPaid(req);
+    routes::requireUsableLink(*this, req, "due_collects", "payment_type_id", "payment_types",
+                              QStringLiteral("payment method"));
     const bool supplier = asText(party.value("type", Json())) == "Supplier";
     const auto invoice = req.s("invoiceNumber");
 
@@ -79,8 +92,9 @@ Json OfflineApi::dues(Req& req) {
             throw ApiError(400, QStringLiteral("You can pay only %1, without selecting an invoice.").arg(plain(opening)));
         row["totalDue"] = num(party.value("due", Json()));
     } else {
-        doc = x().queryOne("SELECT * FROM " + table + " WHERE invoiceNumber=? AND party_id=? AND business_id=? LIMIT 1",
-                           {*invoice, party["id"], b});
+        doc = x().queryOne("SELECT * FROM " + table + " WHERE +invoiceNumber=? AND party_id=? AND business_id=? AND " +
+                               kByNumber + " LIMIT 1",
+                           {*invoice, party["id"], b, *invoice, *invoice});
         if (!doc) throw ApiError(404, QStringLiteral("Invoice Not Found."));
         const double docDue = num((*doc)["dueAmount"]);
         if (docs::cents(pay) > docs::cents(docDue))
@@ -104,11 +118,14 @@ Json OfflineApi::collectInvoiceDue(Req& req) {
     const auto invoice = req.s("invoiceNumber");
     std::optional<Json> sale;
     if (invoice)
-        sale = x().queryOne("SELECT * FROM sales WHERE business_id=? AND invoiceNumber=? AND party_id IS NULL LIMIT 1",
-                            {b, *invoice});
+        sale = x().queryOne("SELECT * FROM sales WHERE business_id=? AND +invoiceNumber=? AND party_id IS NULL AND " +
+                                std::string(kByNumber) + " LIMIT 1",
+                            {b, *invoice, *invoice, *invoice});
     if (!sale) throw ApiError(404, QStringLiteral("Invoice Not Found."));
     const double due = num((*sale)["dueAmount"]);
     const double pay = amountPaid(req);
+    routes::requireUsableLink(*this, req, "due_collects", "payment_type_id", "payment_types",
+                              QStringLiteral("payment method"));
     if (docs::cents(pay) > docs::cents(due))
         throw ApiError(400, QStringLiteral("Invoice due is %1. You cannot pay more than the invoice due amount.").arg(plain(due)));
     const int64_t id = ins("due_collects", Json{{"user_id", req.userId},

@@ -2,6 +2,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/offline_api.h"
+#include "store/routes/route_helpers.h"
 
 namespace tillora {
 
@@ -32,9 +33,14 @@ Json OfflineApi::money(Req& req, const std::string& table, const std::string& ca
     Json fields = Json::object();
     for (const auto& c : writable)
         if (req.body.contains(c)) fields[c] = req.body[c];
+    const auto checkLinks = [&] {
+        routes::requireUsableLink(*this, req, table, categoryColumn, categoryTable, QStringLiteral("category"));
+        routes::requireUsableLink(*this, req, table, "payment_type_id", "payment_types", QStringLiteral("payment method"));
+    };
 
     if (req.method == "POST") {
         if (!req.s(categoryColumn)) throw ApiError(422, QStringLiteral("Select a category."));
+        checkLinks();
         shop(req.businessId, sign * req.d("amount"));
         fields["user_id"] = req.userId;
         fields["business_id"] = req.businessId;
@@ -46,6 +52,7 @@ Json OfflineApi::money(Req& req, const std::string& table, const std::string& ca
     if (!entry) throw ApiError(404, QStringLiteral("Record not found."));
     const double stored = num(entry->value("amount", Json()));
     if (req.method == "PUT") {
+        checkLinks();
         if (req.body.contains("amount")) shop(req.businessId, sign * (req.d("amount") - stored));
         fields["user_id"] = req.userId;
         upd(table, id, fields);

@@ -3,6 +3,7 @@
 #include "store/helpers.h"
 #include "store/offline_api.h"
 #include "store/routes/document_helpers.h"
+#include "store/routes/route_helpers.h"
 
 #include <QRegularExpression>
 
@@ -60,9 +61,10 @@ Json OfflineApi::purchases(Req& req) {
     const bool withId = req.segments.size() > 1;
     const int64_t b = req.businessId;
     if (req.method == "GET" && !withId) {
-        std::string from = "purchases s LEFT JOIN parties p ON p.id=s.party_id WHERE s.business_id=?";
+        std::string from = "purchases s WHERE s.business_id=?";
         Args args{b};
         if (!req.search().empty()) {
+            from = "purchases s LEFT JOIN parties p ON p.id=s.party_id WHERE s.business_id=?";
             from += " AND (s.paymentType LIKE ? OR s.invoiceNumber LIKE ? OR s.note LIKE ? OR p.name LIKE ? OR p.phone LIKE ?)";
             for (const Json& a : likeArgs(req.search(), 5)) args.push_back(a);
         }
@@ -95,6 +97,9 @@ Json OfflineApi::purchases(Req& req) {
         if (!ok || count("SELECT COUNT(*) FROM parties WHERE id=? AND business_id=?", {supplierId, b}) == 0)
             throw ApiError(422, QStringLiteral("Select a supplier for this purchase."));
         const Json supplier = static_cast<int64_t>(supplierId);
+        routes::requireUsableLink(*this, req, "purchases", "tax_id", "taxes", QStringLiteral("VAT rate"));
+        routes::requireUsableLink(*this, req, "purchases", "payment_type_id", "payment_types",
+                                  QStringLiteral("payment method"));
         for (const Json& line : lines) {
             if (!line.is_object()) throw ApiError(422, QStringLiteral("A line of this purchase could not be read."));
             if (num(line.value("quantities", Json())) < 0)

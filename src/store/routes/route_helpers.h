@@ -24,4 +24,18 @@ inline std::optional<Json> ownRow(OfflineApi& api, const std::string& table, int
     return row;
 }
 
+// Refuses a body whose `key` names no row of `linkTable` that the business
+// may use: its own or a shared one (no business). The id is taken as the
+// row layer will store it in `docTable`, so the test and the stored row see
+// the same value; a missing, empty or null id names nothing and passes.
+inline void requireUsableLink(OfflineApi& api, const Req& req, const std::string& docTable, const std::string& key,
+                              const std::string& linkTable, const QString& label) {
+    if (!req.body.is_object() || !req.body.contains(key)) return;
+    const Json stored = api.clean(docTable, Json{{key, req.body[key]}}).value(key, Json());
+    if (stored.is_null()) return;
+    if (api.count("SELECT COUNT(*) FROM \"" + linkTable + "\" WHERE id=? AND (business_id=? OR business_id IS NULL)",
+                  {stored, req.businessId}) == 0)
+        throw ApiError(422, QStringLiteral("The chosen %1 was not found.").arg(label));
+}
+
 } // namespace tillora::routes

@@ -5,10 +5,12 @@
 #include "store/offline_api.h"
 #include "store/pharmacy_logic.h"
 #include "store/routes/document_helpers.h"
+#include "store/routes/route_helpers.h"
 
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace tillora {
@@ -49,32 +51,24 @@ void OfflineApi::partyDue(const Json& partyId, double amount) {
 std::string OfflineApi::nextInvoice(const std::string& table, const std::string& column, const std::string& prefix,
                                     int64_t businessId) {
     // The highest number after the prefix among the business's documents
-    // (LIKE: either letter case); a number that is not all digits counts as 0.
+    // (the prefix in either letter case); a number that is not all digits
+    // counts as 0. Read afresh every time: any screen may write or renumber
+    // these rows. Prefix and number are written exactly as the index on them
+    // (idx_<table>_numbering), so the highest is the first row the index gives
+    // walking down from the top of the business's documents of that prefix.
+    const std::string length = std::to_string(prefix.size());
     const std::string rest = "SUBSTR(" + column + ", " + std::to_string(prefix.size() + 1) + ")";
-    const std::string numbered = "business_id=? AND " + column + " LIKE ? AND " + rest + " <> '' AND " + rest +
-                                 " NOT GLOB '*[^0-9]*'";
-    const std::string pick = "SELECT id, " + column + " AS t, CAST(" + rest + " AS INTEGER) AS n FROM \"" + table + "\"";
-    const std::string key = table + "|" + column + "|" + prefix + "|" + std::to_string(businessId);
-
-    // Documents only ever get higher ids; the number seen last is still the
-    // highest as long as its row still carries it, so only newer rows are read.
-    auto mark = invoiceCache.find(key);
-    bool known = mark != invoiceCache.end();
-    if (known && mark->second.rowId != 0)
-        known = x().scalar("SELECT " + column + " FROM \"" + table + "\" WHERE id=?", {mark->second.rowId}) ==
-                Json(mark->second.text);
-    InvoiceMark m;
-    if (known) {
-        m = mark->second;
-        for (const Json& r : x().query(pick + " WHERE id>? AND " + numbered, {m.readTo, businessId, prefix + "%"}))
-            if (asInt(r["n"]) > m.number) m = InvoiceMark{asInt(r["n"]), asInt(r["id"]), asText(r["t"]), 0};
-    } else if (auto top = x().queryOne(pick + " WHERE " + numbered + " ORDER BY n DESC, id LIMIT 1", {businessId, prefix + "%"})) {
-        m = InvoiceMark{asInt((*top)["n"]), asInt((*top)["id"]), asText((*top)["t"]), 0};
-    }
-    m.readTo = asInt(x().scalar("SELECT MAX(id) FROM \"" + table + "\""));
-    invoiceCache[key] = m;
-
-    const int64_t next = std::max<int64_t>(0, m.number) + 1;
+    const Json top = x().scalar("SELECT CAST(" + rest + " AS INTEGER) AS n FROM \"" + table +
+                                    "\" WHERE business_id=? AND UPPER(SUBSTR(" + column + ", 1, " + length + "))=? AND " +
+                                    rest + " <> '' AND " + rest + " NOT GLOB '*[^0-9]*' ORDER BY n DESC LIMIT 1",
+                                {businessId, qstr(prefix).toUpper().toStdString()});
+    const int64_t highest = top.is_null() ? 0 : asInt(top);
+    // A number typed past what SQLite counts reads as the largest count: no
+    // number after it can be given without repeating one.
+    if (highest == std::numeric_limits<int64_t>::max())
+        throw ApiError(406, QStringLiteral("The highest document number is too large to count on from. Renumber "
+                                           "that document first."));
+    const int64_t next = highest < 0 ? 1 : highest + 1;
     return prefix + QStringLiteral("%1").arg(next, 5, 10, QLatin1Char('0')).toStdString();
 }
 
@@ -168,9 +162,21 @@ Json saleOfBusiness(OfflineApi& api, int64_t id, int64_t businessId) {
 Json OfflineApi::sales(Req& req) {
     const bool withId = req.segments.size() > 1;
     if (req.method == "GET" && !withId) {
-        std::string from = "sales s LEFT JOIN parties p ON p.id=s.party_id WHERE s.business_id=?";
+        // The customer is joined only for a search: a left join on its key
+        // keeps every sale once. Without a search, when every sale is this
+        // business's (one pharmacy on the computer, the usual case), the
+        // list is the whole table, which SQLite counts from its pages rather
+        // than stepping through every sale on each page shown.
+        std::string from = "sales s WHERE s.business_id=?";
         Args args{req.businessId};
+        if (req.search().empty() &&
+            count("SELECT EXISTS (SELECT 1 FROM sales WHERE business_id<? OR business_id>? OR business_id IS NULL)",
+                  {req.businessId, req.businessId}) == 0) {
+            from = "sales s";
+            args.clear();
+        }
         if (!req.search().empty()) {
+            from = "sales s LEFT JOIN parties p ON p.id=s.party_id WHERE s.business_id=?";
             from += " AND (s.paymentType LIKE ? OR s.invoiceNumber LIKE ? OR s.meta LIKE ? OR p.name LIKE ? OR p.phone LIKE ?)";
             for (const Json& a : likeArgs(req.search(), 5)) args.push_back(a);
         }
@@ -204,6 +210,8 @@ Json OfflineApi::saleSave(Req& req, const std::optional<Json>& old) {
     const Json party = partyOf(req);
     if (!party.is_null() && count("SELECT COUNT(*) FROM parties WHERE id=? AND business_id=?", {party, req.businessId}) == 0)
         throw ApiError(422, QStringLiteral("The customer of this sale was not found."));
+    routes::requireUsableLink(*this, req, "sales", "tax_id", "taxes", QStringLiteral("VAT rate"));
+    routes::requireUsableLink(*this, req, "sales", "payment_type_id", "payment_types", QStringLiteral("payment method"));
     for (const Json& line : lines) {
         if (!line.is_object()) throw ApiError(422, QStringLiteral("A line of this sale could not be read."));
         if (num(line.value("quantities", Json())) < 0)
