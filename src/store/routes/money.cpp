@@ -2,13 +2,15 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/offline_api.h"
+#include "store/routes/document_helpers.h"
 
 namespace tillora {
 
 void OfflineApi::shop(int64_t businessId, double amount) {
     // Relative to the stored value, inside the request's transaction: never a
-    // read, add and write back.
-    x().run("UPDATE businesses SET remainingShopBalance = remainingShopBalance + ? WHERE id=?", {amount, businessId});
+    // read, add and write back; kept on the cent.
+    x().run("UPDATE businesses SET remainingShopBalance = " + docs::plusCents("remainingShopBalance") + " WHERE id=?",
+            {docs::cents(amount), businessId});
 }
 
 Json OfflineApi::money(Req& req, const std::string& table, const std::string& categoryTable,
@@ -32,10 +34,12 @@ Json OfflineApi::money(Req& req, const std::string& table, const std::string& ca
     Json fields = Json::object();
     for (const auto& c : writable)
         if (req.body.contains(c)) fields[c] = req.body[c];
+    const double amount = roundTo(req.d("amount"));
+    if (fields.contains("amount")) fields["amount"] = amount;
 
     if (req.method == "POST") {
         if (!req.s(categoryColumn)) throw ApiError(422, QStringLiteral("Select a category."));
-        shop(req.businessId, sign * req.d("amount"));
+        shop(req.businessId, sign * amount);
         fields["user_id"] = req.userId;
         fields["business_id"] = req.businessId;
         const int64_t id = ins(table, fields);
@@ -46,7 +50,8 @@ Json OfflineApi::money(Req& req, const std::string& table, const std::string& ca
     if (!entry) throw ApiError(404, QStringLiteral("Record not found."));
     const double stored = num(entry->value("amount", Json()));
     if (req.method == "PUT") {
-        if (req.body.contains("amount")) shop(req.businessId, sign * (req.d("amount") - stored));
+        if (req.body.contains("amount"))
+            shop(req.businessId, sign * docs::fromCents(docs::cents(amount) - docs::cents(stored)));
         fields["user_id"] = req.userId;
         upd(table, id, fields);
         return Json{{"message", "Updated successfully."}, {"data", must(table, id)}};
