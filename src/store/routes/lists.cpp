@@ -185,8 +185,9 @@ Json OfflineApi::parties(Req& req) {
         Json row = pick(req.body, kPartyColumns);
         // The balance is the opening balance plus the unpaid documents. A due
         // sent unchanged (a form that sends the whole row back) changes
-        // nothing; a new one sets the opening balance to what the documents
-        // leave of it, and with unpaid documents it is refused.
+        // nothing: copying it into the opening balance would count the
+        // documents twice. A new one is refused while documents are unpaid;
+        // without any, it is the opening balance too.
         if (req.body.contains("due") && !sameCents(req.d("due"), num(party->value("due", Json())))) {
             const double due = roundTo(req.d("due"));
             if (count("SELECT (SELECT COUNT(*) FROM sales WHERE party_id=? AND dueAmount>=0.005) + "
