@@ -83,16 +83,18 @@ struct LineWorth {
 // the nets (the bill discount, tax). The shares are cut cumulatively, so the
 // lines' worths add up to the document's total to the cent.
 inline std::map<int64_t, LineWorth> lineWorths(OfflineApi& api, const LineTables& t, int64_t docId, double docTotal) {
+    // The returned lines are summed in one pass over them, not once a line.
     const std::string sql =
         std::string("SELECT d.id, d.quantities, d.") + t.unitPrice + " AS unit, " +
-        (t.lineDiscount ? "d.discount" : "0") + " AS discount, (SELECT TOTAL(r.return_qty) FROM " + t.returned +
-        " r WHERE r." + t.lineKey + "=d.id) AS back_qty, (SELECT TOTAL(ROUND(r.return_amount*100)) FROM " + t.returned +
-        " r WHERE r." + t.lineKey + "=d.id) AS back_cents FROM " + t.lines + " d WHERE d." + t.docKey + "=? ORDER BY d.id";
+        (t.lineDiscount ? "d.discount" : "0") + " AS discount, COALESCE(r.q, 0) AS back_qty, COALESCE(r.c, 0) AS back_cents FROM " +
+        t.lines + " d LEFT JOIN (SELECT " + t.lineKey + " AS k, TOTAL(return_qty) AS q, TOTAL(ROUND(return_amount*100)) AS c FROM " +
+        t.returned + " WHERE " + t.lineKey + " IN (SELECT id FROM " + t.lines + " WHERE " + t.docKey + "=?) GROUP BY " +
+        t.lineKey + ") r ON r.k=d.id WHERE d." + t.docKey + "=? ORDER BY d.id";
     std::map<int64_t, LineWorth> out;
     std::vector<std::pair<int64_t, int64_t>> nets; // line id, net in cents
     int64_t total = cents(docTotal), netSum = 0;
     double soldSum = 0;
-    for (const Json& r : api.x().query(sql, {docId})) {
+    for (const Json& r : api.x().query(sql, {docId, docId})) {
         LineWorth w;
         w.returnedQty = num(r["back_qty"]);
         w.sold = num(r["quantities"]) + w.returnedQty;
