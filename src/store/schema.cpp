@@ -238,6 +238,12 @@ const std::vector<SchemaStatement>& migrationStatements() {
         // numbering reads it: the first sale after a start finds the highest
         // number here instead of reading every sale.
         index("idx_sales_number", "sales(business_id, CAST(SUBSTR(invoiceNumber, 3) AS INTEGER))"),
+        // What a return reads of its document: what each line gave back so
+        // far, and the debt payments the document brought in.
+        index("idx_sale_return_lines", "sale_return_details(sale_detail_id, return_qty, return_amount)"),
+        index("idx_purchase_return_lines", "purchase_return_details(purchase_detail_id, return_qty, return_amount)"),
+        index("idx_due_collects_sale", "due_collects(sale_id, payDueAmount)"),
+        index("idx_due_collects_purchase", "due_collects(purchase_id, payDueAmount)"),
     };
     return statements;
 }
