@@ -264,6 +264,12 @@ const std::vector<SchemaStatement>& migrationStatements() {
         // A business's walk-in sales that still have a balance, newest first:
         // the invoice-wise dues count and page them here, not among every sale.
         index("idx_sales_walk_in_due", "sales(business_id, id) WHERE party_id IS NULL AND dueAmount>0"),
+        // What a return reads of its document: what each line gave back so
+        // far, and the debt payments the document brought in.
+        index("idx_sale_return_lines", "sale_return_details(sale_detail_id, return_qty, return_amount)"),
+        index("idx_purchase_return_lines", "purchase_return_details(purchase_detail_id, return_qty, return_amount)"),
+        index("idx_due_collects_sale", "due_collects(sale_id, payDueAmount)"),
+        index("idx_due_collects_purchase", "due_collects(purchase_id, payDueAmount)"),
     };
     return statements;
 }

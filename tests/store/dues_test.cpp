@@ -1,3 +1,4 @@
+#include "store/helpers.h"
 #include "store/sales_fixture.h"
 
 namespace tillora {
@@ -17,7 +18,7 @@ protected:
 
 TEST_F(DuesTest, a_payment_against_the_opening_balance) {
     db->run("UPDATE parties SET due=800, opening_balance=300 WHERE id=?", {customer});
-    expectRefused([&] { pay(customer, 300.01); }, "You can pay only 300.0, without selecting an invoice.");
+    expectRefused([&] { pay(customer, 300.01); }, "You can pay only 300.00, without selecting an invoice.");
     const Json row = pay(customer, 300);
     EXPECT_EQ(row["totalDue"], 800.0);
     EXPECT_EQ(row["dueAmountAfterPay"], 500.0);
@@ -45,7 +46,7 @@ TEST_F(DuesTest, payments_on_invoices_of_the_right_party) {
 
     expectRefused([&] { pay(customer, 50, "S-00009"); }, "Invoice Not Found.");
     expectRefused([&] { pay(other, 200.5, "S-00009"); },
-                  "Invoice due is 200.0. You can not pay more then the invoice due amount.");
+                  "Invoice due is 200.00. You can not pay more then the invoice due amount.");
     for (double bad : {0.0, -50.0}) expectRefused([&] { pay(other, bad, "S-00009"); }, "Enter the amount paid.");
     expectRefused([&] { pay(9999, 10); }, "Record not found.");
     pay(other, 200, "S-00009");
@@ -60,7 +61,7 @@ TEST_F(DuesTest, collecting_on_a_walk_in_sale) {
                                                      {"payment_type_id", cash}, {"paymentDate", "2026-03-10T12:00:00"}})["data"];
     };
     expectRefused([&] { collect("S-00013", 10); }, "Invoice Not Found."); // a customer's sale goes through "dues"
-    expectRefused([&] { collect("S-00012", "250.01"); }, "Invoice due is 250.0. You cannot pay more than the invoice due amount.");
+    expectRefused([&] { collect("S-00012", "250.01"); }, "Invoice due is 250.00. You cannot pay more than the invoice due amount.");
     expectRefused([&] { collect("S-00012", "-100"); }, "Enter the amount paid.");
     const Json row = collect("S-00012", "250");
     EXPECT_TRUE(row["party"].is_null());
@@ -68,6 +69,67 @@ TEST_F(DuesTest, collecting_on_a_walk_in_sale) {
     EXPECT_EQ(db->scalar("SELECT dueAmount FROM sales WHERE invoiceNumber='S-00012'"), 0.0);
     EXPECT_EQ(cashPosition(), 1250);
     EXPECT_EQ(Api::get("dues")["data"]["total"], 1);
+}
+
+// A credit document of 1,920.31, paid 1,665.35 on the invoice, then 593.62
+// spread as the party screen does (254.96 on the invoice, the rest on the
+// opening balance): every figure stays on the cent, the invoice is settled,
+// and the next payment goes through.
+TEST_F(DuesTest, payments_leave_every_balance_on_the_cent) {
+    for (const bool supplierSide : {false, true}) {
+        SCOPED_TRACE(supplierSide ? "supplier" : "customer");
+        const int64_t party = asInt(Api::post("parties", Json{{"name", supplierSide ? "Dawa" : "Achieng"},
+                                                              {"phone", supplierSide ? "0733000001" : "0700000001"},
+                                                              {"type", supplierSide ? "Supplier" : "Retailer"},
+                                                              {"due", "400"}})["data"]["id"]);
+        const double cashBefore = cashPosition();
+        std::string invoice;
+        if (supplierSide) {
+            invoice = asText(Api::post("purchase", Json{{"products", Json::array({{{"product_id", amoxil}, {"quantities", 1},
+                                                                                   {"purchase_with_tax", 1920.31}}})},
+                                                        {"purchaseDate", "2026-03-10"}, {"party_id", party},
+                                                        {"totalAmount", 1920.31}, {"paidAmount", 0}, {"dueAmount", 1920.31}})
+                                 ["data"]["invoiceNumber"]);
+        } else {
+            invoice = asText(Api::post("sales", sale(Json::array({line(amoxil, nullptr, 1, 1920.31)}), 1920.31, 0, party))
+                                 ["data"]["invoiceNumber"]);
+        }
+        const std::string table = supplierSide ? "purchases" : "sales";
+        auto owed = [&] { return db->scalar("SELECT dueAmount FROM " + table + " WHERE invoiceNumber=?", {invoice}); };
+
+        pay(party, 1665.35, invoice);
+        EXPECT_EQ(owed(), 254.96);
+        expectRefused([&] { pay(party, 254.97, invoice); },
+                      "Invoice due is 254.96. You can not pay more then the invoice due amount.");
+        const Json row = pay(party, 254.96, invoice);
+        EXPECT_EQ(row["dueAmountAfterPay"], 0.0);
+        pay(party, 593.62 - 254.96);
+        EXPECT_EQ(owed(), 0.0);
+        EXPECT_EQ(dueOf(party), 61.34);
+        EXPECT_EQ(db->scalar("SELECT opening_balance FROM parties WHERE id=?", {party}), 61.34);
+        const Json open = Api::get("invoices?party_id=" + QString::number(party))["data"];
+        EXPECT_EQ(open[supplierSide ? "purchases_dues" : "sales_dues"].size(), 0u);
+        const double moved = 1665.35 + 593.62;
+        EXPECT_EQ(cashPosition(), roundTo(cashBefore + (supplierSide ? -moved : moved)));
+        expectRefused([&] { pay(party, 61.35); }, "You can pay only 61.34, without selecting an invoice.");
+        pay(party, 61.34);
+        EXPECT_EQ(dueOf(party), 0.0);
+    }
+}
+
+// A due left over as floating-point noise by older data counts as settled: no
+// raw number in a message, no invoice still open for it.
+TEST_F(DuesTest, a_leftover_under_half_a_cent_is_settled) {
+    insert("INSERT INTO sales (business_id, party_id, invoiceNumber, dueAmount) VALUES (1, ?, 'S-00001', ?)",
+           {customer, 2.8421709430404007e-14});
+    insert("INSERT INTO sales (business_id, invoiceNumber, dueAmount) VALUES (1, 'S-00002', ?)", {-5.684341886080802e-14});
+    db->run("UPDATE parties SET due=?, opening_balance=? WHERE id=?", {2.8421709430404007e-14, -5.684341886080802e-14, customer});
+    EXPECT_EQ(Api::get("invoices?party_id=" + QString::number(customer))["data"]["sales_dues"].size(), 0u);
+    EXPECT_EQ(Api::get("dues-list")["data"]["total"], 0);
+    EXPECT_EQ(Api::get("invoice-wise-dues")["data"]["total"], 0);
+    expectRefused([&] { pay(customer, 0.004, "S-00001"); }, "Enter the amount paid.");
+    expectRefused([&] { pay(customer, 0.01, "S-00001"); }, "Invoice due is 0.00. You can not pay more then the invoice due amount.");
+    expectRefused([&] { pay(customer, 0.01); }, "You can pay only 0.00, without selecting an invoice.");
 }
 
 TEST_F(DuesTest, who_owes_and_who_is_owed) {

@@ -177,10 +177,10 @@ TEST_F(HostileRequestsTest, an_amount_past_any_count_of_cents_is_still_too_much)
     };
     const std::vector<Case> cases = {
         {"dues", Json{{"party_id", customer}, {"invoiceNumber", credit}, {"payDueAmount", 1e300}},
-         "Invoice due is 6.0. You can not pay more then the invoice due amount."},
-        {"dues", Json{{"party_id", customer}, {"payDueAmount", 1e300}}, "You can pay only 50.0, without selecting an invoice."},
+         "Invoice due is 6.00. You can not pay more then the invoice due amount."},
+        {"dues", Json{{"party_id", customer}, {"payDueAmount", 1e300}}, "You can pay only 50.00, without selecting an invoice."},
         {"collect-invoice-due", Json{{"invoiceNumber", walkIn}, {"payDueAmount", 1e300}},
-         "Invoice due is 6.0. You cannot pay more than the invoice due amount."},
+         "Invoice due is 6.00. You cannot pay more than the invoice due amount."},
         {"sales", sale(Json::array({line(amoxil, nullptr, 1)}), 1e300, 0, customer), ""},
     };
     for (const Case& c : cases) {

@@ -128,6 +128,28 @@ TEST_F(ListsTest, a_phone_number_is_once_per_side) {
     EXPECT_NO_THROW(Api::put("parties/" + QString::number(hub), Json{{"phone", "0712345678"}}));
 }
 
+// A party's form sends the whole row back, its balance unchanged: that must
+// not copy what the documents owe into the opening balance.
+TEST_F(ListsTest, a_party_edit_with_its_balance_unchanged_leaves_the_balance_alone) {
+    for (const char* type : {"Supplier", "Retailer"}) {
+        SCOPED_TRACE(type);
+        const int64_t id = asInt(Api::post("parties", Json{{"name", "Mwangi"}, {"phone", std::string("07") + type[0] + "1234567"},
+                                                           {"type", type}, {"due", "0"}})["data"]["id"]);
+        db->run(std::string("INSERT INTO ") + (type[0] == 'S' ? "purchases" : "sales") +
+                    " (business_id, party_id, dueAmount) VALUES (1, ?, 1000)",
+                {id});
+        db->run("UPDATE parties SET due=1000 WHERE id=?", {id}); // what the document left on the balance
+        const Json row = Api::get("parties")["data"][0];
+        Json form = {{"name", "Mwangi K."}, {"phone", row["phone"]}, {"type", type}, {"due", row["due"]}};
+        const Json saved = Api::put("parties/" + QString::number(id), form)["data"];
+        EXPECT_EQ(saved["due"], 1000.0);
+        EXPECT_EQ(saved["opening_balance"], 0.0);
+        EXPECT_EQ(saved["name"], "Mwangi K.");
+        form["due"] = "1000.004"; // the same to the cent
+        EXPECT_EQ(Api::put("parties/" + QString::number(id), form)["data"]["opening_balance"], 0.0);
+    }
+}
+
 TEST_F(ListsTest, a_balance_and_a_delete_wait_for_the_partys_documents) {
     const Json made = Api::post("parties", Json{{"name", "Achieng"}, {"phone", "0700111222"}, {"due", "150"}})["data"];
     const int64_t id = asInt(made["id"]);

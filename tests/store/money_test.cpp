@@ -1,3 +1,4 @@
+#include "store/helpers.h"
 #include "store/sales_fixture.h"
 
 namespace tillora {
@@ -37,6 +38,21 @@ TEST_F(MoneyTest, entries_move_the_shops_cash_both_ways) {
     expectRefused([] { Api::post("expenses", Json{{"amount", 50}}); }, "Select a category.");
     db->run("INSERT INTO expenses (business_id, amount) VALUES (2, 70)");
     expectRefused([&] { Api::del("expenses/" + QString::number(db->lastInsertId())); }, "Record not found.");
+}
+
+// Entries and the cash position they move stay on the cent, however many
+// odd amounts come and go.
+TEST_F(MoneyTest, entries_keep_the_cash_on_the_cent) {
+    const int64_t cat = insert("INSERT INTO expense_categories (business_id, categoryName) VALUES (1, 'Transport')");
+    db->run("UPDATE businesses SET remainingShopBalance=0.3 WHERE id=1");
+    std::vector<int64_t> ids;
+    for (double amount : {0.1, 0.2, 12.345, 99.999, 0.004})
+        ids.push_back(asInt(Api::post("expenses", Json{{"amount", amount}, {"expense_category_id", cat}})["data"]["id"]));
+    EXPECT_EQ(db->scalar("SELECT amount FROM expenses WHERE id=?", {ids[2]}), 12.35);
+    EXPECT_EQ(cashPosition(), roundTo(0.3 - 0.1 - 0.2 - 12.35 - 100.0));
+    Api::put("expenses/" + QString::number(ids[3]), Json{{"amount", 0.1 + 0.2}});
+    for (int64_t id : ids) Api::del("expenses/" + QString::number(id));
+    EXPECT_EQ(cashPosition(), 0.3);
 }
 
 TEST_F(MoneyTest, the_list_pages_newest_first_with_the_category) {

@@ -1,3 +1,4 @@
+#include "store/helpers.h"
 #include "store/sales_fixture.h"
 
 namespace tillora {
@@ -111,6 +112,55 @@ TEST_F(PurchasesTest, returns_to_the_supplier_clear_the_due_first) {
     EXPECT_EQ(Api::get("purchase/" + QString::number(id))["data"]["purchase_data"]["totalAmount"], 5000.0);
     EXPECT_EQ(Api::get("purchases-return")["data"].size(), 2u);
     EXPECT_EQ(integrity(*db), "ok");
+}
+
+// What goes back to the supplier is worked out from the stored purchase,
+// line by line, and any split of it gives back the line's whole worth; the
+// figures the form sends are not stored.
+TEST_F(PurchasesTest, a_return_to_the_supplier_is_settled_by_the_store_to_the_cent) {
+    // 2.5 x 436.67 (1,091.675) and 7 x 12.3457, less 0.50: 1,177.59, 1,000 paid.
+    Json lines = Json::array({buy(paracetamol, "B7", 2.5, "2028-01-31", 436.67), buy(amoxil, nullptr, 7, "2028-01-31", 12.3457)});
+    Json body = purchase(lines, 1177.59, 1000);
+    body["discountAmount"] = 0.5;
+    body["dueAmount"] = 1177.59 - 1000; // as the screen's arithmetic leaves it
+    const Json p = Api::post("purchase", body)["data"];
+    EXPECT_EQ(p["dueAmount"], 177.59);
+    EXPECT_EQ(dueOf(supplier), 177.59);
+    const double before = cashPosition();
+    auto giveBack = [&](int lineNo, double qty) {
+        Api::post("purchases-return", Json{{"purchase_id", std::to_string(asInt(p["id"]))},
+                                           {"purchase_detail_id", {p["details"][lineNo]["id"]}}, {"return_qty", {qty}},
+                                           {"return_amount", {12345}}, {"dueAmount", 7}, {"paidAmount", 8000},
+                                           {"totalAmount", -40}, {"discountAmount", 0}});
+        return db->scalar("SELECT return_amount FROM purchase_return_details ORDER BY id DESC LIMIT 1");
+    };
+    // Line 0 is worth 1,091.68 less its share of the discount (0.47): 1,091.21.
+    EXPECT_EQ(giveBack(0, 1), 436.48);
+    const Json after = *db->queryOne("SELECT * FROM purchases WHERE id=?", {p["id"]});
+    EXPECT_EQ(after["dueAmount"], 0.0);
+    EXPECT_EQ(after["paidAmount"], 741.11);
+    EXPECT_EQ(after["totalAmount"], 741.11);
+    EXPECT_EQ(dueOf(supplier), 0.0);
+    EXPECT_EQ(cashPosition(), roundTo(before + 258.89));
+    EXPECT_EQ(giveBack(0, 1.5), 654.73);
+    EXPECT_EQ(giveBack(1, 7), 86.38);
+    const Json emptied = *db->queryOne("SELECT * FROM purchases WHERE id=?", {p["id"]});
+    EXPECT_EQ(emptied["totalAmount"], 0.0);
+    EXPECT_EQ(emptied["paidAmount"], 0.0);
+    EXPECT_EQ(cashPosition(), roundTo(before + 1000));
+}
+
+// A purchase paid off in part through a supplier payment keeps that payment:
+// changing the purchase is refused the way deleting it is.
+TEST_F(PurchasesTest, a_purchase_with_a_payment_on_it_cannot_be_changed) {
+    const Json p = Api::post("purchase", purchase(Json::array({buy(paracetamol, "B7", 10)}), 831.92, 0))["data"];
+    Api::post("dues", Json{{"party_id", std::to_string(supplier)}, {"payDueAmount", "400"},
+                           {"invoiceNumber", p["invoiceNumber"]}, {"payment_type_id", cash}});
+    const QString path = "purchase/" + QString::number(asInt(p["id"]));
+    expectRefused([&] { Api::put(path, purchase(Json::array({buy(paracetamol, "B7", 10)}), 831.92, 0)); },
+                  "This purchase has debt payments on record and cannot be changed.");
+    EXPECT_EQ(dueOf(supplier), 431.92);
+    EXPECT_EQ(db->scalar("SELECT dueAmount FROM purchases WHERE id=?", {p["id"]}), 431.92);
 }
 
 TEST_F(PurchasesTest, refusals_leave_nothing) {

@@ -1,3 +1,4 @@
+#include "store/helpers.h"
 #include "store/sales_fixture.h"
 
 namespace tillora {
@@ -49,7 +50,8 @@ TEST_F(SalesReturnTest, due_first_then_cash_never_more_than_paid) {
         const Json party = c.customer ? Json(customer) : Json();
         const int64_t id = sold(c.total, c.paid, party);
         const double due = dueOf(customer), position = cashPosition();
-        Api::post("sales-return", returnOf(id, 3, c.returned, c.total - c.returned, c.paid, c.total - c.paid));
+        const double units = c.returned / (c.total / 10); // the store prices what comes back itself
+        Api::post("sales-return", returnOf(id, units, c.returned, c.total - c.returned, c.paid, c.total - c.paid));
         EXPECT_DOUBLE_EQ(due - dueOf(customer), c.dueDrop);
         EXPECT_DOUBLE_EQ(position - cashPosition(), c.cashDrop);
     }
@@ -72,12 +74,12 @@ TEST_F(SalesReturnTest, a_return_puts_stock_back_and_keeps_the_sale_as_it_was) {
     EXPECT_EQ(afterFirst["sale_returns"][0]["details"][0]["return_qty"], 3);
     EXPECT_EQ(db->scalar("SELECT points FROM loyalty_ledger WHERE kind='return'"), -3.0);
 
-    const Json second = Api::post("sales-return", returnOf(id, 2, 250, 450, 450, 0))["data"];
+    const Json second = Api::post("sales-return", returnOf(id, 2, 200, 500, 500, 0))["data"];
     EXPECT_EQ(second["invoice_no"], "SR-00002");
     EXPECT_EQ(Api::get("sales/" + QString::number(id))["data"]["sale_data"]["totalAmount"], 1000.0);
     EXPECT_EQ(db->scalar("SELECT SUM(points) FROM loyalty_ledger WHERE kind='return'"), -5.0);
     EXPECT_EQ(db->scalar("SELECT detail FROM audit_log WHERE action='Added sale return' ORDER BY id DESC LIMIT 1"),
-              "SR-00002, total 450.00, paid 450.00");
+              "SR-00002, total 500.00, paid 500.00");
 
     // Deleting the sale gives back only what is still on its lines.
     Api::del("sales/" + QString::number(id));
@@ -117,6 +119,98 @@ TEST_F(SalesReturnTest, a_walk_in_return_touches_no_customer_and_no_points) {
     Api::post("sales-return", returnOf(id, 1, 10, 90, 90, 0));
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM loyalty_ledger"), 0);
     EXPECT_EQ(dueOf(customer), 0);
+}
+
+// The store works out what a return is worth and what it leaves on the sale
+// from the stored sale; the figures the form sends (here the return form's
+// own arithmetic, unrounded, and plain nonsense) are not stored.
+TEST_F(SalesReturnTest, the_store_settles_a_return_itself_to_the_cent) {
+    struct Case {
+        const char* name;
+        bool credit;
+        Json due, paid, total, amount; // what the form sends
+    };
+    const std::vector<Case> cases = {
+        {"on credit, the form's unrounded figures", true, 1091.68 - 1091.675, 0, 1091.68 - 1091.675, 1091.68},
+        {"on credit, nonsense figures", true, 999, 5000, -3, 1},
+        {"paid in cash, the form's unrounded figures", false, 0, 1091.68 - 1091.675, 1091.68 - 1091.675, 1091.68},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->run("UPDATE parties SET due=0, opening_balance=0");
+        const double before = cashPosition();
+        const Json s = Api::post("sales", sale(Json::array({line(paracetamol, "B2", 2.5, 436.67)}), 1091.68,
+                                               c.credit ? 0 : 1091.68, customer))["data"];
+        Api::post("sales-return", Json{{"sale_id", s["id"]}, {"sale_detail_id", {s["details"][0]["id"]}},
+                                       {"return_qty", {2.5}}, {"return_amount", {c.amount}}, {"lossProfit", {0}},
+                                       {"dueAmount", c.due}, {"paidAmount", c.paid}, {"totalAmount", c.total},
+                                       {"discountAmount", 0}});
+        const Json after = *db->queryOne("SELECT * FROM sales WHERE id=?", {s["id"]});
+        EXPECT_EQ(after["dueAmount"], 0.0);
+        EXPECT_EQ(after["paidAmount"], 0.0);
+        EXPECT_EQ(after["totalAmount"], 0.0);
+        EXPECT_EQ(db->scalar("SELECT return_amount FROM sale_return_details ORDER BY id DESC LIMIT 1"), 1091.68);
+        EXPECT_EQ(dueOf(customer), 0.0);
+        EXPECT_EQ(cashPosition(), before);
+    }
+}
+
+// A line's worth (its net, less its share of the bill discount) comes back
+// in full whatever the split of its returns; the last piece takes the
+// remainder.
+TEST_F(SalesReturnTest, any_split_of_returns_gives_back_the_lines_worth) {
+    struct Case {
+        const char* name;
+        double bill;                                // the bill discount
+        std::vector<std::pair<int, double>> pieces; // line, quantity
+        std::vector<double> amounts;                // what each piece gives back
+    };
+    // Line 0: 5 x 380.20 less 173.14 (1,727.86); line 1: 3 x 99.99 (299.97).
+    // With a bill discount of 10.01 line 0 is worth 1,719.33 and line 1 298.49.
+    const std::vector<Case> cases = {
+        {"2 then 3, no bill discount", 0, {{0, 2}, {0, 3}, {1, 3}}, {691.14, 1036.72, 299.97}},
+        {"2 then 3", 10.01, {{0, 2}, {0, 3}, {1, 3}}, {687.73, 1031.60, 298.49}},
+        {"one at a time", 10.01, {{0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {1, 1}, {1, 1}, {1, 1}},
+         {343.87, 343.86, 343.87, 343.86, 343.87, 99.50, 99.49, 99.50}},
+        {"fractions", 10.01, {{0, 2.5}, {1, 0.5}, {0, 2.5}, {1, 2.5}}, {859.67, 49.75, 859.66, 248.74}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double total = roundTo(1727.86 + 299.97 - c.bill);
+        Json s = sale(Json::array({line(paracetamol, "B2", 5, 380.20), line(amoxil, nullptr, 3, 99.99)}), total, total);
+        s["products"][0]["discount"] = 173.14;
+        s["discountAmount"] = c.bill;
+        const double before = cashPosition();
+        const Json made = Api::post("sales", s)["data"];
+        for (size_t i = 0; i < c.pieces.size(); ++i) {
+            const auto [lineNo, qty] = c.pieces[i];
+            Api::post("sales-return", Json{{"sale_id", made["id"]}, {"sale_detail_id", {made["details"][lineNo]["id"]}},
+                                           {"return_qty", {qty}}, {"return_amount", {0}}, {"lossProfit", {0}}});
+            EXPECT_EQ(db->scalar("SELECT return_amount FROM sale_return_details ORDER BY id DESC LIMIT 1"), c.amounts[i])
+                << "piece " << i;
+        }
+        EXPECT_EQ(db->scalar("SELECT totalAmount FROM sales WHERE id=?", {made["id"]}), 0.0);
+        EXPECT_EQ(db->scalar("SELECT paidAmount FROM sales WHERE id=?", {made["id"]}), 0.0);
+        EXPECT_EQ(cashPosition(), before); // all of it handed back
+        db->run("UPDATE stocks SET productStock=20 WHERE id=?", {batchB});
+        db->run("UPDATE stocks SET productStock=10 WHERE id=?", {amoxilBatch});
+    }
+}
+
+// Debt payments on a sale are money it brought in: a return after them hands
+// that back too, not only what was paid at the till.
+TEST_F(SalesReturnTest, a_return_after_debt_payments_gives_their_money_back) {
+    const int64_t id = sold(1000, 0, customer);
+    Api::post("dues", Json{{"party_id", std::to_string(customer)}, {"payDueAmount", 1000}, {"invoiceNumber", "S-00001"},
+                           {"payment_type_id", cash}});
+    const double before = cashPosition();
+    Api::post("sales-return", returnOf(id, 5, 0, 0, 0, 0));
+    const Json after = *db->queryOne("SELECT * FROM sales WHERE id=?", {id});
+    EXPECT_EQ(after["totalAmount"], 500.0);
+    EXPECT_EQ(after["dueAmount"], 0.0);
+    EXPECT_EQ(after["paidAmount"], -500.0); // 0 at the till, 1,000 since, 500 handed back
+    EXPECT_EQ(cashPosition(), before - 500);
+    EXPECT_EQ(dueOf(customer), 0.0);
 }
 
 TEST_F(SalesReturnTest, impossible_returns_are_refused_whole) {

@@ -321,7 +321,7 @@ TEST_F(SalesTest, bad_input_is_refused_before_anything_moves) {
     // Text where numbers belong reads as nothing, as the till's own numbers do.
     Json texty = sale(Json::array({line(amoxil, nullptr, 1)}), 10, 10);
     texty["paidAmount"] = "ten";
-    EXPECT_EQ(Api::post("sales", texty)["data"]["paidAmount"], "ten");
+    EXPECT_EQ(Api::post("sales", texty)["data"]["paidAmount"], 0.0);
     EXPECT_EQ(cashPosition(), 1000);
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM sales"), 1);
 }
@@ -335,6 +335,22 @@ TEST_F(SalesTest, sales_with_returns_or_payments_keep_their_history) {
     db->run("INSERT INTO sale_returns (business_id, sale_id, invoice_no) VALUES (1, ?, 'SR-00001')", {id});
     expectRefused([&] { Api::put("sales/" + QString::number(id), sale(Json::array({line(amoxil, nullptr, 1)}), 10, 10)); },
                   "This sale has returns and cannot be changed.");
+}
+
+// A sale on credit with a debt payment against it keeps that payment: the
+// edit is refused the way the delete is, and nothing moves.
+TEST_F(SalesTest, a_sale_with_a_debt_payment_cannot_be_changed) {
+    const Json s = Api::post("sales", sale(Json::array({line(amoxil, nullptr, 2, 415.96)}), 831.92, 0, customer))["data"];
+    Api::post("dues", Json{{"party_id", std::to_string(customer)}, {"payDueAmount", "400"},
+                           {"invoiceNumber", s["invoiceNumber"]}, {"payment_type_id", cash}});
+    const double cashBefore = cashPosition();
+    expectRefused([&] { Api::put("sales/" + QString::number(asInt(s["id"])),
+                                 sale(Json::array({line(amoxil, nullptr, 2, 415.96)}), 831.92, 0, customer)); },
+                  "This sale has debt payments on record and cannot be changed.");
+    EXPECT_EQ(dueOf(customer), 431.92);
+    EXPECT_EQ(db->scalar("SELECT dueAmount FROM sales WHERE id=?", {s["id"]}), 431.92);
+    EXPECT_EQ(cashPosition(), cashBefore);
+    EXPECT_EQ(stockOf(amoxilBatch), 8);
 }
 
 TEST_F(SalesTest, lists_give_ten_newest_or_a_page) {

@@ -12,9 +12,9 @@ namespace tillora {
 
 namespace {
 
-// A stored amount as the refusals quote it: a real number with at least one
-// decimal place (500 reads "500.0").
-QString plain(double v) { return qstr(Json(v).dump()); }
+// A stored amount as the refusals quote it: two decimals, so a leftover of
+// floating-point noise never shows as "-5.684341886080802e-14".
+QString plain(double v) { return docs::moneyText(v); }
 
 void attachDue(OfflineApi& api, Json& row) {
     const auto user = api.x().queryOne("SELECT id, name FROM users WHERE id=?", {row.value("user_id", Json())});
@@ -42,10 +42,11 @@ Json paymentRecord(OfflineApi& api, int64_t id) {
 constexpr const char* kByNumber = "UPPER(SUBSTR(invoiceNumber, 1, 2))=UPPER(SUBSTR(?, 1, 2)) AND "
                                   "CAST(SUBSTR(invoiceNumber, 3) AS INTEGER)=CAST(SUBSTR(?, 3) AS INTEGER)";
 
-// A payment is money handed over: nothing at or below zero.
+// A payment is money handed over, to the cent: nothing at or below zero
+// (less than half a cent is nothing).
 double amountPaid(const Req& req) {
-    const double pay = req.d("payDueAmount");
-    if (!(pay > 0)) throw ApiError(422, QStringLiteral("Enter the amount paid."));
+    const double pay = roundTo(req.d("payDueAmount"));
+    if (docs::cents(pay) <= 0) throw ApiError(422, QStringLiteral("Enter the amount paid."));
     return pay;
 }
 
@@ -78,6 +79,7 @@ Json OfflineApi::dues(Req& req) {
     Json row = Json::object();
     for (const char* k : {"party_id", "invoiceNumber", "payDueAmount", "payment_type_id", "paymentType", "paymentDate"})
         if (req.body.contains(k)) row[k] = req.body[k];
+    row["payDueAmount"] = pay;
     row["party_id"] = party["id"];
     row["user_id"] = req.userId;
     row["business_id"] = b;
@@ -90,7 +92,7 @@ Json OfflineApi::dues(Req& req) {
         const double opening = num(party.value("opening_balance", Json()));
         if (docs::cents(pay) > docs::cents(opening))
             throw ApiError(400, QStringLiteral("You can pay only %1, without selecting an invoice.").arg(plain(opening)));
-        row["totalDue"] = num(party.value("due", Json()));
+        row["totalDue"] = roundTo(num(party.value("due", Json())));
     } else {
         doc = x().queryOne("SELECT * FROM " + table + " WHERE +invoiceNumber=? AND party_id=? AND business_id=? AND " +
                                kByNumber + " LIMIT 1",
@@ -100,16 +102,19 @@ Json OfflineApi::dues(Req& req) {
         if (docs::cents(pay) > docs::cents(docDue))
             throw ApiError(400, QStringLiteral("Invoice due is %1. You can not pay more then the invoice due amount.")
                                     .arg(plain(docDue)));
-        row["totalDue"] = docDue;
+        row["totalDue"] = roundTo(docDue);
         row[supplier ? "purchase_id" : "sale_id"] = (*doc)["id"];
     }
-    row["dueAmountAfterPay"] = num(row["totalDue"]) - pay;
+    row["dueAmountAfterPay"] = docs::fromCents(docs::cents(num(row["totalDue"])) - docs::cents(pay));
     const int64_t id = ins("due_collects", row);
 
-    if (doc) x().run("UPDATE " + table + " SET dueAmount=dueAmount-? WHERE id=?", {pay, (*doc)["id"]});
+    if (doc)
+        x().run("UPDATE " + table + " SET dueAmount=" + docs::plusCents("dueAmount") + " WHERE id=?",
+                {-docs::cents(pay), (*doc)["id"]});
     shop(b, supplier ? -pay : pay);
-    x().run("UPDATE parties SET due=due-?, opening_balance=opening_balance-? WHERE id=?",
-            {pay, doc ? 0.0 : pay, party["id"]});
+    x().run("UPDATE parties SET due=" + docs::plusCents("due") + ", opening_balance=" +
+                docs::plusCents("opening_balance") + " WHERE id=?",
+            {-docs::cents(pay), doc ? 0 : -docs::cents(pay), party["id"]});
     return Json{{"message", "Data fetched successfully."}, {"data", paymentRecord(*this, id)}};
 }
 
@@ -132,18 +137,18 @@ Json OfflineApi::collectInvoiceDue(Req& req) {
                                                 {"business_id", b},
                                                 {"sale_id", (*sale)["id"]},
                                                 {"invoiceNumber", *invoice},
-                                                {"totalDue", due},
-                                                {"dueAmountAfterPay", due - pay},
+                                                {"totalDue", roundTo(due)},
+                                                {"dueAmountAfterPay", docs::fromCents(docs::cents(due) - docs::cents(pay))},
                                                 {"payDueAmount", pay},
                                                 {"payment_type_id", req.body.value("payment_type_id", Json())},
                                                 {"paymentDate", req.body.value("paymentDate", Json())}});
-    x().run("UPDATE sales SET dueAmount=dueAmount-? WHERE id=?", {pay, (*sale)["id"]});
+    x().run("UPDATE sales SET dueAmount=" + docs::plusCents("dueAmount") + " WHERE id=?", {-docs::cents(pay), (*sale)["id"]});
     shop(b, pay);
     return Json{{"message", "Data fetched successfully."}, {"data", paymentRecord(*this, id)}};
 }
 
 Json OfflineApi::duesList(Req& req) {
-    std::string where = "business_id=? AND due>0";
+    std::string where = std::string("business_id=? AND due") + docs::kOpen;
     Args args{req.businessId};
     if (!req.search().empty()) {
         where += " AND (name LIKE ? OR phone LIKE ? OR email LIKE ? OR type LIKE ? OR address LIKE ?)";
@@ -162,7 +167,7 @@ Json OfflineApi::duesList(Req& req) {
 }
 
 Json OfflineApi::invoiceWiseDues(Req& req) {
-    Json env = page(req, "sales", "sales WHERE business_id=? AND party_id IS NULL AND dueAmount>0", {req.businessId},
+    Json env = page(req, "sales", std::string("sales WHERE business_id=? AND party_id IS NULL AND dueAmount") + docs::kOpen, {req.businessId},
                     "id DESC", "id,dueAmount,paidAmount,totalAmount,invoiceNumber,saleDate,meta");
     double receivable = 0;
     for (const Json& row : env["data"]) receivable += num(row.value("dueAmount", Json()));

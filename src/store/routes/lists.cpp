@@ -27,7 +27,7 @@ Json pick(const Json& body, const std::vector<std::string>& columns) {
     return out;
 }
 
-bool sameCents(double a, double b) { return std::llround(a * 100) == std::llround(b * 100); }
+bool sameCents(double a, double b) { return std::llround(roundTo(a) * 100) == std::llround(roundTo(b) * 100); }
 
 } // namespace
 
@@ -167,8 +167,8 @@ Json OfflineApi::parties(Req& req) {
         Json row = pick(req.body, kPartyColumns);
         const auto image = savedImage();
         row["image"] = image ? Json(*image) : Json();
-        row["due"] = req.d("due");
-        row["opening_balance"] = req.d("due");
+        row["due"] = roundTo(req.d("due"));
+        row["opening_balance"] = roundTo(req.d("due"));
         row["business_id"] = req.businessId;
         const int64_t id = ins("parties", row);
         return Json{{"message", "Data saved successfully."}, {"data", must("parties", id)}};
@@ -183,11 +183,15 @@ Json OfflineApi::parties(Req& req) {
             if (phoneTaken(req.businessId, *phone, type, id)) throw ApiError(422, taken);
         }
         Json row = pick(req.body, kPartyColumns);
-        if (req.body.contains("due")) {
-            const double due = req.d("due");
-            if (!sameCents(due, num(party->value("due", Json()))) &&
-                count("SELECT (SELECT COUNT(*) FROM sales WHERE party_id=? AND dueAmount>0) + "
-                      "(SELECT COUNT(*) FROM purchases WHERE party_id=? AND dueAmount>0)",
+        // The balance is the opening balance plus the unpaid documents. A due
+        // sent unchanged (a form that sends the whole row back) changes
+        // nothing: copying it into the opening balance would count the
+        // documents twice. A new one is refused while documents are unpaid;
+        // without any, it is the opening balance too.
+        if (req.body.contains("due") && !sameCents(req.d("due"), num(party->value("due", Json())))) {
+            const double due = roundTo(req.d("due"));
+            if (count("SELECT (SELECT COUNT(*) FROM sales WHERE party_id=? AND dueAmount>=0.005) + "
+                      "(SELECT COUNT(*) FROM purchases WHERE party_id=? AND dueAmount>=0.005)",
                       {id, id}) > 0)
                 throw ApiError(400, QStringLiteral("Cannot update due while there are pending sales or purchases."));
             row["due"] = due;

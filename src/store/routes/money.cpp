@@ -2,14 +2,16 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/offline_api.h"
+#include "store/routes/document_helpers.h"
 #include "store/routes/route_helpers.h"
 
 namespace tillora {
 
 void OfflineApi::shop(int64_t businessId, double amount) {
     // Relative to the stored value, inside the request's transaction: never a
-    // read, add and write back.
-    x().run("UPDATE businesses SET remainingShopBalance = remainingShopBalance + ? WHERE id=?", {amount, businessId});
+    // read, add and write back; kept on the cent.
+    x().run("UPDATE businesses SET remainingShopBalance = " + docs::plusCents("remainingShopBalance") + " WHERE id=?",
+            {docs::cents(amount), businessId});
 }
 
 Json OfflineApi::money(Req& req, const std::string& table, const std::string& categoryTable,
@@ -33,6 +35,8 @@ Json OfflineApi::money(Req& req, const std::string& table, const std::string& ca
     Json fields = Json::object();
     for (const auto& c : writable)
         if (req.body.contains(c)) fields[c] = req.body[c];
+    const double amount = roundTo(req.d("amount"));
+    if (fields.contains("amount")) fields["amount"] = amount;
     const auto checkLinks = [&] {
         routes::requireUsableLink(*this, req, table, categoryColumn, categoryTable, QStringLiteral("category"));
         routes::requireUsableLink(*this, req, table, "payment_type_id", "payment_types", QStringLiteral("payment method"));
@@ -41,7 +45,7 @@ Json OfflineApi::money(Req& req, const std::string& table, const std::string& ca
     if (req.method == "POST") {
         if (!req.s(categoryColumn)) throw ApiError(422, QStringLiteral("Select a category."));
         checkLinks();
-        shop(req.businessId, sign * req.d("amount"));
+        shop(req.businessId, sign * amount);
         fields["user_id"] = req.userId;
         fields["business_id"] = req.businessId;
         const int64_t id = ins(table, fields);
@@ -53,7 +57,8 @@ Json OfflineApi::money(Req& req, const std::string& table, const std::string& ca
     const double stored = num(entry->value("amount", Json()));
     if (req.method == "PUT") {
         checkLinks();
-        if (req.body.contains("amount")) shop(req.businessId, sign * (req.d("amount") - stored));
+        if (req.body.contains("amount"))
+            shop(req.businessId, sign * docs::fromCents(docs::cents(amount) - docs::cents(stored)));
         fields["user_id"] = req.userId;
         upd(table, id, fields);
         return Json{{"message", "Updated successfully."}, {"data", must(table, id)}};

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace tillora {
@@ -114,6 +115,10 @@ Json OfflineApi::purchases(Req& req) {
             // Its returns name its lines: replacing the lines would cut them loose.
             if (count("SELECT COUNT(*) FROM purchase_returns WHERE purchase_id=?", {oldId}) > 0)
                 throw ApiError(406, QStringLiteral("This purchase has returns and cannot be changed."));
+            // Payments to the supplier lowered its due: redoing it from the form
+            // would owe that money again while the payments and their cash stay.
+            if (count("SELECT COUNT(*) FROM due_collects WHERE purchase_id=?", {oldId}) > 0)
+                throw ApiError(406, QStringLiteral("This purchase has debt payments on record and cannot be changed."));
             for (const Json& line : x().query("SELECT * FROM purchase_details WHERE purchase_id=?", {oldId})) {
                 // Stock already sold from what this purchase brought in can't be taken back out.
                 const auto batch = x().queryOne("SELECT id, productStock FROM stocks WHERE id=?", {line["stock_id"]});
@@ -127,9 +132,10 @@ Json OfflineApi::purchases(Req& req) {
             shop(b, num(old->value("paidAmount", Json())));
         }
 
-        const double due = req.d("dueAmount");
+        const double due = roundTo(req.d("dueAmount"));
+        const double paid = roundTo(req.d("paidAmount"));
         partyDue(supplier, due);
-        shop(b, -req.d("paidAmount"));
+        shop(b, -paid);
 
         Json row = Json::object();
         for (const auto& [k, v] : req.body.items())
@@ -137,7 +143,12 @@ Json OfflineApi::purchases(Req& req) {
         row["party_id"] = supplier;
         row["user_id"] = req.userId;
         row["business_id"] = b;
-        row["isPaid"] = due > 0 ? 0 : 1;
+        // The amounts of the purchase, each to the cent.
+        for (const char* k : {"totalAmount", "discountAmount", "tax_amount"})
+            if (row.contains(k)) row[k] = roundTo(num(row[k]));
+        row["dueAmount"] = due;
+        row["paidAmount"] = paid;
+        row["isPaid"] = docs::cents(due) > 0 ? 0 : 1;
         int64_t id;
         if (old) {
             id = asInt((*old)["id"]);
@@ -241,38 +252,66 @@ Json OfflineApi::purchaseReturn(Req& req) {
         throw ApiError(422, QStringLiteral("Each line of the return needs its quantity and amount."));
 
     // Each line must be one of this purchase, and no more can go back than
-    // the line still holds.
+    // the line still holds (a line named twice counts once with both quantities).
     std::vector<Json> lines;
+    std::map<int64_t, double> asked;
     for (size_t i = 0; i < ids.size(); ++i) {
         auto line = x().queryOne("SELECT * FROM purchase_details WHERE id=? AND purchase_id=?",
                                  {wholeNumberOf(ids[i]), purchaseId});
         if (!line) throw ApiError(404, QStringLiteral("Record not found."));
         const double q = num(qtys[i]);
         if (q < 0) throw ApiError(422, QStringLiteral("A returned quantity can't be negative."));
-        if (q > num((*line)["quantities"]) + docs::kQtyEpsilon)
+        if ((asked[asInt((*line)["id"])] += q) > num((*line)["quantities"]) + docs::kQtyEpsilon)
             throw ApiError(422, QStringLiteral("%1: only %2 can still be returned.")
                                     .arg(qstr(nameOf(*this, (*line)["product_id"])), docs::qtyText(num((*line)["quantities"]))));
         lines.push_back(std::move(*line));
     }
 
+    // What the return is worth and how it settles are worked out here from the
+    // stored purchase, in cents; the amounts the form sends are not used.
+    auto worth = docs::lineWorths(*this, docs::kPurchaseLines, purchaseId, num(purchase["totalAmount"]));
+    std::vector<int64_t> pieces(lines.size(), 0);
+    int64_t value = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        docs::LineWorth& w = worth[asInt(lines[i]["id"])];
+        const double q = num(qtys[i]);
+        pieces[i] = docs::returnPiece(w, q);
+        w.returnedQty += q;
+        w.returned += pieces[i];
+        value += pieces[i];
+    }
+    const int64_t due = docs::cents(num(purchase["dueAmount"]));
+    const int64_t paid = docs::cents(num(purchase["paidAmount"]));
+    const int64_t paidLater = std::llround(
+        num(x().scalar("SELECT TOTAL(ROUND(payDueAmount*100)) FROM due_collects WHERE purchase_id=?", {purchaseId})));
+    const docs::ReturnSettlement settled = docs::settleReturn(value, due, paid, paidLater);
+    const double newDue = docs::fromCents(due - settled.dueCut);
+    const double newPaid = docs::fromCents(paid - settled.refund);
+    const double newTotal = docs::fromCents(docs::cents(num(purchase["totalAmount"])) - value);
+    const double discount = roundTo(num(purchase["discountAmount"]));
+    // The activity row tells what was stored.
+    req.body["totalAmount"] = newTotal;
+    req.body["paidAmount"] = newPaid;
+    req.body["dueAmount"] = newDue;
+    req.body["discountAmount"] = discount;
+
     const int64_t returnId = ins("purchase_returns", Json{{"business_id", b},
                                                           {"purchase_id", purchaseId},
                                                           {"return_date", req.body.value("return_date", Json())},
                                                           {"invoice_no", nextInvoice("purchase_returns", "invoice_no", "PR-", b)}});
-    double total = 0;
-    for (const Json& a : amounts) total += num(a);
-    const double due = num(purchase["dueAmount"]);
-    const double paid = num(purchase["paidAmount"]);
-    x().run("UPDATE parties SET due=MAX(0,due-?) WHERE id=?", {std::min(total, due), purchase["party_id"]});
-    if (total > due) shop(b, std::min(total - due, paid));
+    // The return first clears what is still owed to the supplier; the rest
+    // comes back to the drawer, never more than the shop paid for it.
+    x().run("UPDATE parties SET due=MAX(0," + docs::plusCents("due") + ") WHERE id=?",
+            {-settled.dueCut, purchase["party_id"]});
+    if (settled.refund > 0) shop(b, docs::fromCents(settled.refund));
 
     Json copy = purchase.value("purchase_data", Json());
     if (copy.is_null() || (copy.is_string() && copy.get<std::string>().empty())) copy = purchaseFull(purchaseId);
     upd("purchases", purchaseId, Json{{"purchase_data", copy},
-                                      {"dueAmount", req.d("dueAmount")},
-                                      {"paidAmount", req.d("paidAmount")},
-                                      {"totalAmount", req.d("totalAmount")},
-                                      {"discountAmount", req.d("discountAmount")}});
+                                      {"dueAmount", newDue},
+                                      {"paidAmount", newPaid},
+                                      {"totalAmount", newTotal},
+                                      {"discountAmount", discount}});
 
     for (size_t i = 0; i < lines.size(); ++i) {
         const Json& line = lines[i];
@@ -282,12 +321,13 @@ Json OfflineApi::purchaseReturn(Req& req) {
         if (num((*batch)["productStock"]) + docs::kQtyEpsilon < q)
             throw ApiError(406, QStringLiteral("Not enough stock left to return that quantity."));
         x().run("UPDATE stocks SET productStock=productStock-? WHERE id=?", {q, (*batch)["id"]});
-        upd("purchase_details", asInt(line["id"]), Json{{"quantities", num(line["quantities"]) - q}});
+        // A line named twice in one form takes both quantities off.
+        x().run("UPDATE purchase_details SET quantities=quantities-? WHERE id=?", {q, line["id"]});
         ins("purchase_return_details", Json{{"business_id", b},
                                             {"purchase_detail_id", line["id"]},
                                             {"return_qty", q},
                                             {"purchase_return_id", returnId},
-                                            {"return_amount", num(amounts[i])}});
+                                            {"return_amount", docs::fromCents(pieces[i])}});
     }
     return Json{{"message", "Data saved successfully."}, {"data", must("purchase_returns", returnId)}};
 }

@@ -45,7 +45,7 @@ const std::set<std::string> kSaleKeysKept = {"id", "business_id", "user_id", "in
 
 void OfflineApi::partyDue(const Json& partyId, double amount) {
     if (partyId.is_null()) return;
-    x().run("UPDATE parties SET due=due+? WHERE id=?", {amount, partyId});
+    x().run("UPDATE parties SET due=" + docs::plusCents("due") + " WHERE id=?", {docs::cents(amount), partyId});
 }
 
 std::string OfflineApi::nextInvoice(const std::string& table, const std::string& column, const std::string& prefix,
@@ -86,7 +86,7 @@ void OfflineApi::syncPayments(const Req& req, const std::string& table, const st
             throw ApiError(422, QStringLiteral("A payment method of this document was not found."));
         ins(table, Json{{fk, docId},
                         {"payment_type_id", type},
-                        {"amount", num(entry.value("amount", Json()))},
+                        {"amount", roundTo(num(entry.value("amount", Json())))},
                         {"ref_code", "P-" + std::to_string(docId + k)}});
         ++k;
     }
@@ -228,6 +228,10 @@ Json OfflineApi::saleSave(Req& req, const std::optional<Json>& old) {
         // Its returns name its lines: replacing the lines would cut them loose.
         if (count("SELECT COUNT(*) FROM sale_returns WHERE sale_id=?", {oldId}) > 0)
             throw ApiError(406, QStringLiteral("This sale has returns and cannot be changed."));
+        // Debt payments lowered its due: redoing the sale from the form would
+        // owe that money again while the payments and their cash stay.
+        if (count("SELECT COUNT(*) FROM due_collects WHERE sale_id=?", {oldId}) > 0)
+            throw ApiError(406, QStringLiteral("This sale has debt payments on record and cannot be changed."));
         for (const Json& line : x().query("SELECT * FROM sale_details WHERE sale_id=?", {oldId}))
             if (auto batch = docs::batchOfLine(*this, line))
                 x().run("UPDATE stocks SET productStock=productStock+? WHERE id=?",
@@ -237,10 +241,10 @@ Json OfflineApi::saleSave(Req& req, const std::optional<Json>& old) {
         shop(b, -num(old->value("paidAmount", Json())));
     }
 
-    const double due = req.d("dueAmount");
-    const double paid = req.d("paidAmount");
+    const double due = roundTo(req.d("dueAmount"));
+    const double paid = roundTo(req.d("paidAmount"));
     partyDue(party, due);
-    if (!party.is_null() && due > 0) {
+    if (!party.is_null() && docs::cents(due) > 0) {
         const Json c = *x().queryOne("SELECT name, due, credit_limit FROM parties WHERE id=?", {party});
         const double limit = num(c["credit_limit"]);
         const double owed = num(c["due"]);
@@ -259,8 +263,13 @@ Json OfflineApi::saleSave(Req& req, const std::optional<Json>& old) {
     row["party_id"] = party;
     row["user_id"] = req.userId;
     row["business_id"] = b;
-    row["lossProfit"] = profit - req.d("discountAmount");
-    row["isPaid"] = due > 0 ? 0 : 1;
+    // The amounts of the sale, each to the cent.
+    for (const char* k : {"totalAmount", "actual_total_amount", "discountAmount", "change_amount", "tax_amount"})
+        if (row.contains(k)) row[k] = roundTo(num(row[k]));
+    row["dueAmount"] = due;
+    row["paidAmount"] = paid;
+    row["lossProfit"] = roundTo(profit - req.d("discountAmount"));
+    row["isPaid"] = docs::cents(due) > 0 ? 0 : 1;
     row["meta"] = Json{{"notes", req.s("notes") ? Json(*req.s("notes")) : Json()},
                        {"customer_phone", req.s("customer_phone") ? Json(*req.s("customer_phone")) : Json()}};
     int64_t saleId;
@@ -307,10 +316,10 @@ Json OfflineApi::saleSave(Req& req, const std::optional<Json>& old) {
                                  {"price", num(line.value("price", Json()))},
                                  {"discount_type", type.is_null() ? Json("flat") : type},
                                  {"discount_percent", num(line.value("discount_percent", Json()))},
-                                 {"discount", num(line.value("discount", Json()))},
+                                 {"discount", roundTo(num(line.value("discount", Json())))},
                                  {"batch_no", batchText.is_null() ? Json() : Json(batchShown)},
                                  {"product_id", product},
-                                 {"lossProfit", num(line.value("lossProfit", Json()))},
+                                 {"lossProfit", roundTo(num(line.value("lossProfit", Json())))},
                                  {"quantities", qty},
                                  {"expire_date", line.value("expire_date", Json())},
                                  {"purchase_price", num(line.value("purchase_price", Json()))}});
@@ -362,7 +371,7 @@ Json OfflineApi::invoices(Req& req) {
     const std::string table = supplier ? "purchases" : "sales";
     data[supplier ? "purchases_dues" : "sales_dues"] =
         Json(x().query("SELECT id,party_id,dueAmount,paidAmount,totalAmount,invoiceNumber FROM " + table +
-                           " WHERE party_id=? AND dueAmount>0 ORDER BY id DESC",
+                           " WHERE party_id=? AND dueAmount" + docs::kOpen + " ORDER BY id DESC",
                        {data["id"]}));
     return Json{{"message", "Data fetched successfully."}, {"data", data}};
 }

@@ -6,6 +6,7 @@
 #include "store/routes/document_helpers.h"
 
 #include <cmath>
+#include <map>
 
 namespace tillora {
 
@@ -42,8 +43,10 @@ Json OfflineApi::salesReturn(Req& req) {
         throw ApiError(422, QStringLiteral("Each line of the return needs its quantity and amount."));
 
     // Every line is checked before anything moves: it must be a line of this
-    // sale, and no more can come back than the line still holds.
+    // sale, and no more can come back than the line still holds (a line named
+    // twice counts once with both quantities).
     std::vector<Json> lines;
+    std::map<int64_t, double> asked;
     for (size_t i = 0; i < ids.size(); ++i) {
         const int64_t lineId = wholeNumberOf(ids[i]);
         auto line = x().queryOne("SELECT * FROM sale_details WHERE id=? AND sale_id=?", {lineId, saleId});
@@ -51,7 +54,7 @@ Json OfflineApi::salesReturn(Req& req) {
         const double q = num(qtys[i]);
         if (q < 0) throw ApiError(422, QStringLiteral("A returned quantity can't be negative."));
         const double left = num((*line)["quantities"]);
-        if (q > left + docs::kQtyEpsilon) {
+        if ((asked[lineId] += q) > left + docs::kQtyEpsilon) {
             const Json name = x().scalar("SELECT productName FROM products WHERE id=?", {(*line)["product_id"]});
             throw ApiError(422, QStringLiteral("%1: only %2 can still be returned.")
                                     .arg(name.is_null() ? QStringLiteral("This item") : qstr(asText(name)),
@@ -60,15 +63,40 @@ Json OfflineApi::salesReturn(Req& req) {
         lines.push_back(std::move(*line));
     }
 
+    // What the return is worth and how it settles are worked out here from the
+    // stored sale, in cents; the amounts the form sends are not used.
+    auto worth = docs::lineWorths(*this, docs::kSaleLines, saleId, num(sale["totalAmount"]));
+    std::vector<int64_t> pieces(lines.size(), 0);
+    int64_t value = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        docs::LineWorth& w = worth[asInt(lines[i]["id"])];
+        const double q = num(qtys[i]);
+        pieces[i] = docs::returnPiece(w, q);
+        w.returnedQty += q;
+        w.returned += pieces[i];
+        value += pieces[i];
+    }
+    const int64_t due = docs::cents(num(sale["dueAmount"]));
+    const int64_t paid = docs::cents(num(sale["paidAmount"]));
+    const int64_t paidLater = std::llround(
+        num(x().scalar("SELECT TOTAL(ROUND(payDueAmount*100)) FROM due_collects WHERE sale_id=?", {saleId})));
+    const docs::ReturnSettlement settled = docs::settleReturn(value, due, paid, paidLater);
+    const double total = docs::fromCents(value);
+    const double newDue = docs::fromCents(due - settled.dueCut);
+    const double newPaid = docs::fromCents(paid - settled.refund);
+    const double newTotal = docs::fromCents(docs::cents(num(sale["totalAmount"])) - value);
+    const double discount = roundTo(num(sale["discountAmount"]));
+    // The activity row tells what was stored.
+    req.body["totalAmount"] = newTotal;
+    req.body["paidAmount"] = newPaid;
+    req.body["dueAmount"] = newDue;
+    req.body["discountAmount"] = discount;
+
     const int64_t returnId = ins("sale_returns", Json{{"business_id", b},
                                                       {"sale_id", saleId},
                                                       {"return_date", req.body.value("return_date", Json())},
                                                       {"invoice_no", nextInvoice("sale_returns", "invoice_no", "SR-", b)}});
 
-    double total = 0;
-    for (const Json& a : amounts) total += num(a);
-    const double due = num(sale["dueAmount"]);
-    const double paid = num(sale["paidAmount"]);
     const Json party = sale["party_id"];
 
     const LoyaltySettings loyalty = LoyaltySettings::load(x(), b);
@@ -84,37 +112,40 @@ Json OfflineApi::salesReturn(Req& req) {
                                    {"created_at", stamp()}});
 
     // The return first clears what the sale left on account; only the rest is
-    // paid back from the drawer, never more than was paid.
-    if (!party.is_null()) x().run("UPDATE parties SET due=MAX(0,due-?) WHERE id=?", {std::min(total, due), party});
-    if (total > due) shop(b, -std::min(total - due, paid));
+    // paid back from the drawer, never more than the sale brought in (at the
+    // till and by debt payments since).
+    if (!party.is_null())
+        x().run("UPDATE parties SET due=MAX(0," + docs::plusCents("due") + ") WHERE id=?", {-settled.dueCut, party});
+    if (settled.refund > 0) shop(b, -docs::fromCents(settled.refund));
 
     Json copy = sale.value("sale_data", Json());
     if (copy.is_null() || (copy.is_string() && copy.get<std::string>().empty())) copy = saleFull(saleId);
     double profit = 0;
-    for (const Json& p : profits) profit += num(p);
+    for (const Json& p : profits) profit += roundTo(num(p));
     upd("sales", saleId, Json{{"sale_data", copy},
-                              {"dueAmount", req.d("dueAmount")},
-                              {"paidAmount", req.d("paidAmount")},
-                              {"totalAmount", req.d("totalAmount")},
-                              {"discountAmount", req.d("discountAmount")},
-                              {"lossProfit", profit - req.d("discountAmount")}});
+                              {"dueAmount", newDue},
+                              {"paidAmount", newPaid},
+                              {"totalAmount", newTotal},
+                              {"discountAmount", discount},
+                              {"lossProfit", roundTo(profit - discount)}});
 
     for (size_t i = 0; i < lines.size(); ++i) {
         const Json& line = lines[i];
         const double q = num(qtys[i]);
         Json change = Json::object();
-        if (i < profits.size()) change["lossProfit"] = num(profits[i]);
+        if (i < profits.size()) change["lossProfit"] = roundTo(num(profits[i]));
         if (q > 0) {
             // Back into the batch the line was sold from.
             const auto batch = docs::batchOfLine(*this, line);
             if (!batch) throw ApiError(404, QStringLiteral("Batch not found."), "error");
             x().run("UPDATE stocks SET productStock=productStock+? WHERE id=?", {q, (*batch)["id"]});
-            change["quantities"] = num(line["quantities"]) - q;
+            // A line named twice in one form takes both quantities off.
+            x().run("UPDATE sale_details SET quantities=quantities-? WHERE id=?", {q, line["id"]});
             ins("sale_return_details", Json{{"business_id", b},
                                             {"sale_detail_id", line["id"]},
                                             {"sale_return_id", returnId},
                                             {"return_qty", q},
-                                            {"return_amount", num(amounts[i])}});
+                                            {"return_amount", docs::fromCents(pieces[i])}});
         }
         upd("sale_details", asInt(line["id"]), change);
     }
