@@ -1,5 +1,7 @@
 #include "app/desk_modules.h"
 
+#include "admin/admin_upkeep.h"
+#include "desk/desk_upkeep.h"
 #include "desk/screens/user_manual_screen.h"
 #include "office/screens/dashboard_screen.h"
 
@@ -120,11 +122,9 @@ std::vector<DeskModule>& table() {
 
 const std::vector<DeskModule>& kDeskModules() { return table(); }
 
-const DeskModule* moduleById(const QString& id) {
-    for (const DeskModule& m : table())
-        if (m.id == id) return &m;
-    return nullptr;
-}
+const DeskModule* moduleById(const QString& id) { return findModule(table(), id); }
+
+void wireDesk() { DeskUpkeep::install(&AdminUpkeep::instance()); }
 
 void setDeskModuleBuilderForTests(const QString& id, std::function<QWidget*()> builder) {
     for (DeskModule& m : table())

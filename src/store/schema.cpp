@@ -238,6 +238,17 @@ const std::vector<SchemaStatement>& migrationStatements() {
         // numbering reads it: the first sale after a start finds the highest
         // number here instead of reading every sale.
         index("idx_sales_number", "sales(business_id, CAST(SUBSTR(invoiceNumber, 3) AS INTEGER))"),
+        // The reads that run after every committed write (the dashboard and
+        // the alerts) find what they need here without reading the rows:
+        // the sales still owed, which are few (customers owing for more than
+        // 60 days); the batches in stock by expiry, with what the stock
+        // value and the low-stock sums take; each medicine's stock in hand;
+        // a sale's lines with what the best sellers add up.
+        index("idx_sales_owed", "sales(business_id, saleDate, party_id) WHERE dueAmount > 0"),
+        index("idx_stocks_in_stock",
+              "stocks(business_id, expire_date, product_id, productStock, purchase_with_tax) WHERE productStock > 0"),
+        index("idx_stocks_product_in_stock", "stocks(product_id, productStock) WHERE productStock > 0"),
+        index("idx_sale_lines", "sale_details(sale_id, product_id, quantities, price, discount)"),
     };
     return statements;
 }
