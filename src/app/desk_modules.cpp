@@ -3,6 +3,7 @@
 #include "admin/admin_upkeep.h"
 #include "desk/desk_upkeep.h"
 #include "desk/screens/user_manual_screen.h"
+#include "office/expenses_screen.h"
 #include "office/screens/dashboard_screen.h"
 
 #include <QHash>
@@ -28,6 +29,8 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     QHash<QString, std::function<QWidget*()>> screens;
     screens.insert(QStringLiteral("dashboard"), [] { return new DashboardScreen(); });
     screens.insert(QStringLiteral("phonemanual"), [] { return new UserManualScreen(); });
+    screens.insert(QStringLiteral("expenses"), [] { return new MoneyScreen(false); });
+    screens.insert(QStringLiteral("income"), [] { return new MoneyScreen(true); });
     return screens;
 }
 
