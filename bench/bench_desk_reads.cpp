@@ -5,8 +5,10 @@
 #include "bench_pharmacy.h"
 
 #include "desk/desk_alerts.h"
+#include "desk/desk_settings.h"
 #include "desk/tl_session.h"
 #include "office/dashboard_data.h"
+#include "store/offline_db.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +25,9 @@ BENCHMARK(BM_DashboardLoad)->Unit(benchmark::kMillisecond);
 
 void BM_AlertsLoad(benchmark::State& state) {
     bench::BenchPharmacy::enter();
+    // The desktop's own tables (the eTIMS queue, the fridge log), as the
+    // program's start makes them.
+    ensureDeskSchema(OfflineDb::open());
     for (auto _ : state) benchmark::DoNotOptimize(loadAlerts());
     bench::BenchPharmacy::label(state);
 }

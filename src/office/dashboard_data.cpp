@@ -179,14 +179,15 @@ DashboardData loadDashboard(const TlSession& session) {
         "WHERE s.business_id = ? ORDER BY s.id DESC LIMIT 8",
         {biz});
 
-    // 6. This month's best sellers by amount.
+    // 6. This month's best sellers by amount: the lines summed by medicine
+    // first, the names looked up for the 8 kept only.
     const SaleRange monthIds = salesOfDays("id", biz, monthStart, {});
     d.bestSellers = db.query(
-        "SELECT sd.product_id, p.productName, SUM(sd.quantities) AS q, "
+        "SELECT t.product_id, p.productName, t.q, t.amount FROM (SELECT sd.product_id, SUM(sd.quantities) AS q, "
         "SUM(sd.price * sd.quantities - COALESCE(sd.discount, 0)) AS amount FROM " +
             monthIds.sql +
-            " s JOIN sale_details sd ON sd.sale_id = s.id LEFT JOIN products p ON p.id = sd.product_id "
-            "GROUP BY sd.product_id ORDER BY amount DESC LIMIT 8",
+            " s JOIN sale_details sd ON sd.sale_id = s.id GROUP BY sd.product_id ORDER BY amount DESC LIMIT 8) t "
+            "LEFT JOIN products p ON p.id = t.product_id ORDER BY t.amount DESC",
         monthIds.args);
 
     // 7. The last backup.
