@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace tillora {
@@ -93,13 +94,33 @@ std::vector<DeskCol> MoneyScreen::columns() const {
     day.width = 122;
     DeskCol amount = DeskCol::num(QStringLiteral("Amount"), "amount", std::nullopt, 2);
     amount.width = 124;
+    DeskCol reference = DeskCol::text(QStringLiteral("Reference"), "referenceNo", 2);
+    DeskCol by = DeskCol::text(QStringLiteral("By"), "user", 2);
+    reference.visible = by.visible = !compact;
     return {day,
             DeskCol::text(QStringLiteral("Category"), "category", 2),
             DeskCol::text(moneyMode.forHeader(), moneyMode.forColumn(), 4),
             DeskCol::text(QStringLiteral("Paid by"), "paidBy", 2),
-            DeskCol::text(QStringLiteral("Reference"), "referenceNo", 2),
-            DeskCol::text(QStringLiteral("By"), "user", 2),
+            reference,
+            by,
             amount};
+}
+
+void MoneyScreen::resizeEvent(QResizeEvent* event) {
+    DeskScreen::resizeEvent(event);
+    const bool narrow = width() < kCompactWidth;
+    if (narrow == compact) return;
+    compact = narrow;
+    table->setColumns(columns());
+}
+
+void MoneyScreen::exportList() {
+    // Every column, whatever the width shows.
+    const bool shown = compact;
+    compact = false;
+    const std::vector<DeskCol> all = columns();
+    compact = shown;
+    exportGrid(moneyMode.exportTitle() + QLatin1Char(' ') + range.text(), all, loaded.entries);
 }
 
 void MoneyScreen::setPeriod(const DateRange& period) {
@@ -203,10 +224,6 @@ QWidget* MoneyScreen::byCategory() {
 void MoneyScreen::record() { editMoneyEntry(this, moneyMode, Json()); }
 
 void MoneyScreen::open(const Json& entry) { editMoneyEntry(this, moneyMode, entry); }
-
-void MoneyScreen::exportList() {
-    exportGrid(moneyMode.exportTitle() + QLatin1Char(' ') + range.text(), columns(), loaded.entries);
-}
 
 void MoneyScreen::deleteLatest() {
     if (loaded.entries.empty()) return;

@@ -39,9 +39,14 @@ public:
     void exportList();
     void deleteLatest();
 
+    // Below this width the "Reference" and "By" columns leave the list (the
+    // export keeps them), so the others stay readable beside the panel.
+    static constexpr int kCompactWidth = 1000;
+
 protected:
     void load() override;
     void render() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     std::vector<DeskCol> columns() const;
@@ -54,6 +59,7 @@ private:
     DeskPage* page = nullptr;
     DeskGrid* table = nullptr;
     DateRangeButton* rangeButton = nullptr;
+    bool compact = false;
 };
 
 } // namespace tillora

@@ -215,6 +215,15 @@ TEST_F(ExpensesScreenTest, screenshots_in_both_palettes_with_long_names) {
                                          .arg(window.width())
                                          .arg(window.height());
                 EXPECT_TRUE(screen->grab().save(QDir(dir).filePath(name + ".png"))) << name.toStdString();
+                if (window.width() == 1180 && !screen->data().entries.empty()) {
+                    // The entry form of the first row, with its long names.
+                    answerNext([&](QDialog& d) {
+                        d.adjustSize();
+                        d.resize(d.sizeHint());
+                        EXPECT_TRUE(d.grab().save(QDir(dir).filePath(name + "-form.png")));
+                    });
+                    screen->open(screen->data().entries.front());
+                }
                 delete screen;
             }
         }
