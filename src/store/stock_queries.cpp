@@ -14,14 +14,12 @@ const std::string kSellable = "s.productStock > 0 AND (s.expire_date IS NULL OR 
                               "h.product_id = s.product_id AND COALESCE(h.batch_no, '') = COALESCE(s.batch_no, ''))";
 
 // The medicines of a business at or below their reorder level, each with
-// its stock on hand (read from the index of batches in stock); binds the
-// business. The catalogue is read straight through ("+" keeps the business
-// off its index, which would cost a look-up per medicine): the computer
-// holds one pharmacy's catalogue.
+// its stock on hand; both read from indexes alone (the medicines with a
+// reorder level, the batches in stock by medicine). Binds the business.
 const std::string kLowStock =
     "FROM (SELECT p.id, p.productName, p.alert_qty, COALESCE((SELECT SUM(st.productStock) FROM stocks st "
     "WHERE st.product_id = p.id AND st.productStock > 0), 0) AS stock FROM products p "
-    "WHERE +p.business_id = ? AND p.alert_qty > 0) WHERE stock <= alert_qty";
+    "WHERE p.business_id = ? AND p.alert_qty > 0) WHERE stock <= alert_qty";
 
 // A typed query scans the products table itself ("+" keeps the business off
 // its index, which would cost a look-up per medicine).
