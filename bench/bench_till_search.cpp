@@ -7,6 +7,7 @@
 #include "bench_support.h"
 
 #include "store/helpers.h"
+#include "store/stock_queries.h"
 
 #include <string>
 
@@ -42,44 +43,17 @@ const std::string kTillSearch =
 const std::string kTillInStock =
     kProductRow + "GROUP BY p.id HAVING stock > 0 ORDER BY p.productName COLLATE NOCASE LIMIT 80";
 
-std::vector<Json> tillSearch(Db& db, const std::string& typed) {
+std::vector<Json> searchAsWritten(Db& db, const std::string& typed) {
     const std::string q = sstr(qstr(typed).trimmed());
     const std::string day = today();
     if (q.empty()) return db.query(kTillInStock, {day, 1});
     return db.query(kTillSearch, {day, 1, "%" + q + "%", q + "%", "%" + q + "%", q, q + "%"});
 }
 
-// The same answers, written so SQLite does less. A typed query scans the
-// products table itself ("+" keeps the business off its index, which would
-// cost a look-up per medicine); the empty box walks the medicines in name
-// order (the listing index) and stops at the 80th in stock, working out the
-// stock of those few only.
-const std::string kSellable = "s.productStock > 0 AND (s.expire_date IS NULL OR s.expire_date = '' OR "
-                              "s.expire_date >= ?) AND NOT EXISTS (SELECT 1 FROM batch_holds h WHERE "
-                              "h.product_id = s.product_id AND COALESCE(h.batch_no, '') = COALESCE(s.batch_no, ''))";
-const std::string kTunedSearch =
-    "SELECT p.id, p.productName, p.productCode, p.meta, p.tax_type, p.category_id, "
-    "COALESCE(t.rate, 0) AS taxRate, COALESCE(SUM(s.productStock), 0) AS stock, "
-    "MIN(NULLIF(s.expire_date, '')) AS nearest "
-    "FROM products p LEFT JOIN stocks s ON s.product_id = p.id AND " + kSellable + " "
-    "LEFT JOIN taxes t ON t.id = p.tax_id "
-    "WHERE +p.business_id = ? AND (p.productName LIKE ? OR p.productCode LIKE ? OR p.meta LIKE ?) "
-    "GROUP BY p.id "
-    "ORDER BY (p.productCode = ?) DESC, (p.productName LIKE ?) DESC, (stock > 0) DESC, p.productName COLLATE NOCASE "
-    "LIMIT 80";
-const std::string kTunedInStock =
-    "SELECT p.id, p.productName, p.productCode, p.meta, p.tax_type, p.category_id, "
-    "COALESCE((SELECT t.rate FROM taxes t WHERE t.id = p.tax_id), 0) AS taxRate, "
-    "(SELECT COALESCE(SUM(s.productStock), 0) FROM stocks s WHERE s.product_id = p.id AND " + kSellable + ") AS stock, "
-    "(SELECT MIN(NULLIF(s.expire_date, '')) FROM stocks s WHERE s.product_id = p.id AND " + kSellable + ") AS nearest "
-    "FROM products p WHERE p.business_id = ? AND stock > 0 ORDER BY p.productName COLLATE NOCASE LIMIT 80";
-
-std::vector<Json> tunedSearch(Db& db, const std::string& typed) {
-    const std::string q = sstr(qstr(typed).trimmed());
-    const std::string day = today();
-    if (q.empty()) return db.query(kTunedInStock, {day, day, 1});
-    return db.query(kTunedSearch, {day, 1, "%" + q + "%", q + "%", "%" + q + "%", q, q + "%"});
-}
+// The tuned form the program runs (store/stock_queries): a typed query scans
+// the products table itself; the empty box walks the medicines in name order
+// and stops at the 80th in stock.
+std::vector<Json> tunedSearch(Db& db, const std::string& typed) { return tillSearch(db, 1, typed, today()); }
 
 // Every product whose texts match, and nothing more.
 int64_t catalogueScan(Db& db, const std::string& q) {
@@ -99,10 +73,10 @@ void BM_TillSearch(benchmark::State& state, const std::string& asked) {
     bench::BenchPharmacy::enterUntouched();
     Db& db = OfflineDb::open();
     const std::string typed = asked == "#barcode" ? barcodeOf(db) : asked;
-    const auto rows = tillSearch(db, typed);
+    const auto rows = searchAsWritten(db, typed);
     int64_t matches = 0;
     bench::compareWithBareSql(
-        state, [&] { benchmark::DoNotOptimize(tillSearch(db, typed)); },
+        state, [&] { benchmark::DoNotOptimize(searchAsWritten(db, typed)); },
         [&] { matches = typed.empty() ? 0 : catalogueScan(db, typed); });
     state.counters["rows"] = static_cast<double>(rows.size());
     state.counters["matches"] = static_cast<double>(matches);
@@ -127,10 +101,10 @@ void BM_TillSearchTuned(benchmark::State& state, const std::string& asked) {
     Db& db = OfflineDb::open();
     const std::string typed = asked == "#barcode" ? barcodeOf(db) : asked;
     const auto rows = tunedSearch(db, typed);
-    const bool same = rows == tillSearch(db, typed);
+    const bool same = rows == searchAsWritten(db, typed);
     bench::compareWithBareSql(
         state, [&] { benchmark::DoNotOptimize(tunedSearch(db, typed)); },
-        [&] { benchmark::DoNotOptimize(tillSearch(db, typed)); });
+        [&] { benchmark::DoNotOptimize(searchAsWritten(db, typed)); });
     state.counters["rows"] = static_cast<double>(rows.size());
     state.counters["same"] = same ? 1 : 0;
     bench::BenchPharmacy::label(state);

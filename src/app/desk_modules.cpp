@@ -1,6 +1,9 @@
 #include "app/desk_modules.h"
 
+#include "admin/admin_upkeep.h"
+#include "desk/desk_upkeep.h"
 #include "desk/screens/user_manual_screen.h"
+#include "office/expenses_screen.h"
 #include "office/screens/dashboard_screen.h"
 
 #include <QHash>
@@ -26,6 +29,8 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     QHash<QString, std::function<QWidget*()>> screens;
     screens.insert(QStringLiteral("dashboard"), [] { return new DashboardScreen(); });
     screens.insert(QStringLiteral("phonemanual"), [] { return new UserManualScreen(); });
+    screens.insert(QStringLiteral("expenses"), [] { return new MoneyScreen(false); });
+    screens.insert(QStringLiteral("income"), [] { return new MoneyScreen(true); });
     return screens;
 }
 
@@ -120,11 +125,9 @@ std::vector<DeskModule>& table() {
 
 const std::vector<DeskModule>& kDeskModules() { return table(); }
 
-const DeskModule* moduleById(const QString& id) {
-    for (const DeskModule& m : table())
-        if (m.id == id) return &m;
-    return nullptr;
-}
+const DeskModule* moduleById(const QString& id) { return findModule(table(), id); }
+
+void wireDesk() { DeskUpkeep::install(&AdminUpkeep::instance()); }
 
 void setDeskModuleBuilderForTests(const QString& id, std::function<QWidget*()> builder) {
     for (DeskModule& m : table())

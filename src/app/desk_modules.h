@@ -14,6 +14,10 @@ const std::vector<DeskModule>& kDeskModules();
 // The first row whose id is exactly `id`; none for any other text.
 const DeskModule* moduleById(const QString& id);
 
+// Installs what the desk reads from the subsystems above it (the backup and
+// update state). Called once at start-up, before the first screen.
+void wireDesk();
+
 // Tests: replace the builder of one row (an empty one makes it unavailable);
 // the original comes back with restoreDeskModuleBuilders().
 void setDeskModuleBuilderForTests(const QString& id, std::function<QWidget*()> builder);

@@ -1,5 +1,6 @@
 #include "app/tillora_desktop.h"
 
+#include "app/desk_modules.h"
 #include "desk/desk_state.h"
 #include "desk/swahili.h"
 #include "desk/kit/desk_fonts.h"
@@ -130,7 +131,7 @@ public:
                 main->hide();
                 main->deleteLater();
             }
-            main = new DeskShell(this);
+            main = new DeskShell(kDeskModules(), this);
             main->setGeometry(rect());
             main->show();
             user = userId;
@@ -166,6 +167,7 @@ private:
 TilloraDesktop::TilloraDesktop(QWidget* parent)
     : QWidget(parent), state(DeskState::instance()), themeTickSeen(DeskState::instance().themeTick()) {
     setObjectName(QStringLiteral("tilloraDesktop"));
+    wireDesk();
     since.start();
     layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

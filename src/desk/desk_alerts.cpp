@@ -1,7 +1,6 @@
 #include "desk/desk_alerts.h"
 
-#include "admin/desk_auto_backup.h"
-#include "admin/update_checker.h"
+#include "desk/desk_upkeep.h"
 #include "desk/formats.h"
 #include "desk/kit/desk_theme.h"
 #include "desk/tl_session.h"
@@ -9,6 +8,7 @@
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/offline_db.h"
+#include "store/stock_queries.h"
 
 #include <QFileInfo>
 
@@ -21,12 +21,6 @@ namespace {
 
 // The horizon of the expiring-soon check.
 constexpr qint64 kHorizonSeconds = 30LL * 24 * 60 * 60;
-
-// The first column of the first row, read as a number and cut to a whole one.
-int64_t count(Db& db, const std::string& sql, const Args& args) {
-    const double value = asNum(db.scalar(sql, args));
-    return static_cast<int64_t>(std::trunc(value));
-}
 
 // n and the singular or plural words.
 QString counted(int64_t n, const char* one, const char* many) {
@@ -67,67 +61,55 @@ std::vector<DeskAlert> loadAlerts() {
                           DeskIcon::warning, hue::red, QStringLiteral("backup"), true});
     }
 
-    const int64_t expired = count(db,
-                                  "SELECT COUNT(*) FROM stocks WHERE business_id = ? AND productStock > 0 "
-                                  "AND expire_date IS NOT NULL AND expire_date <> '' AND expire_date < ?",
-                                  {biz, today});
+    const int64_t expired = expiredBatchCount(db, session.businessId, today);
     if (expired > 0)
         alerts.push_back({counted(expired, " expired batch", " expired batches") + QStringLiteral(" still in stock"),
                           QStringLiteral("Take them off the shelf, then return or write them off."),
                           DeskIcon::warning, hue::red, QStringLiteral("suppreturn"), true});
 
-    const int64_t expiring = count(db,
-                                   "SELECT COUNT(*) FROM stocks WHERE business_id = ? AND productStock > 0 "
-                                   "AND expire_date IS NOT NULL AND expire_date <> '' "
-                                   "AND expire_date BETWEEN ? AND ?",
-                                   {biz, today, horizon});
+    const int64_t expiring = expiringBatchCount(db, session.businessId, today, horizon);
     if (expiring > 0)
         alerts.push_back({counted(expiring, " batch", " batches") + QStringLiteral(" expire within 30 days"),
                           QStringLiteral("Sell these first or arrange returns with suppliers."), DeskIcon::calendarOff,
                           hue::amber, QStringLiteral("expiry"), false});
 
     // Batches below zero add nothing; a medicine without batches has 0.
-    const int64_t low = count(db,
-                              "SELECT COUNT(*) FROM (SELECT p.id FROM products p "
-                              "LEFT JOIN stocks s ON s.product_id = p.id "
-                              "WHERE p.business_id = ? AND p.alert_qty > 0 GROUP BY p.id "
-                              "HAVING COALESCE(SUM(CASE WHEN s.productStock > 0 THEN s.productStock END), 0) "
-                              "<= p.alert_qty)",
-                              {biz});
+    const int64_t low = lowStockCount(db, session.businessId);
     if (low > 0)
         alerts.push_back({counted(low, " medicine is", " medicines are") + QStringLiteral(" at or below the reorder level"),
                           QStringLiteral("Smart Reorder suggests how much to order from whom."), DeskIcon::box, hue::amber,
                           QStringLiteral("smartreorder"), false});
 
     // A refill without a due date is not due.
-    const int64_t refills = count(db,
-                                  "SELECT COUNT(*) FROM refills WHERE business_id = ? AND status = 'Active' "
-                                  "AND next_due IS NOT NULL AND next_due <> '' AND next_due <= ?",
-                                  {biz, today});
+    const int64_t refills = db.count("SELECT COUNT(*) FROM refills WHERE business_id = ? AND status = 'Active' "
+                                     "AND next_due IS NOT NULL AND next_due <> '' AND next_due <= ?",
+                                     {biz, today});
     if (refills > 0)
         alerts.push_back({counted(refills, " refill", " refills") + QStringLiteral(" due or overdue"),
                           QStringLiteral("Call or SMS the patients."), DeskIcon::repeat, hue::brandBlue,
                           QStringLiteral("refills"), false});
 
-    const int64_t debtors = count(db,
-                                  "SELECT COUNT(DISTINCT party_id) FROM sales WHERE business_id = ? "
-                                  "AND party_id IS NOT NULL AND dueAmount > 0 "
-                                  "AND julianday(?) - julianday(substr(saleDate, 1, 10)) > 60",
-                                  {biz, today});
+    // A sale older than 60 days: its day (the first 10 characters of
+    // saleDate) before the day 60 days ago, read as a range of saleDate on the
+    // index of sales still owed.
+    const std::string cutoff = sqlDay(now.date().addDays(-60)).toStdString();
+    const int64_t debtors = db.count("SELECT COUNT(DISTINCT party_id) FROM sales WHERE business_id = ? "
+                                     "AND dueAmount > 0 AND party_id IS NOT NULL AND saleDate > '' AND saleDate < ?",
+                                     {biz, cutoff});
     if (debtors > 0)
         alerts.push_back({counted(debtors, " customer owes", " customers owe") + QStringLiteral(" for more than 60 days"),
                           QStringLiteral("Send reminders from Debts & Payments."), DeskIcon::wallet, hue::red,
                           QStringLiteral("debts"), false});
 
-    const int64_t fridgeToday = count(
-        db, "SELECT COUNT(*) FROM fridge_log WHERE business_id = ? AND substr(log_date, 1, 10) = ?", {biz, today});
-    const int64_t fridgeEver = count(db, "SELECT COUNT(*) FROM fridge_log WHERE business_id = ?", {biz});
+    const int64_t fridgeToday = db.count(
+        "SELECT COUNT(*) FROM fridge_log WHERE business_id = ? AND substr(log_date, 1, 10) = ?", {biz, today});
+    const int64_t fridgeEver = db.count("SELECT COUNT(*) FROM fridge_log WHERE business_id = ?", {biz});
     if (fridgeToday == 0 && fridgeEver > 0)
         alerts.push_back({QStringLiteral("Fridge temperature not logged today"),
                           QStringLiteral("Vaccines and insulin need two readings a day."), DeskIcon::snowflake, hue::brandBlue,
                           QStringLiteral("fridge"), false});
 
-    const std::optional<QString> backup = DeskAutoBackup::lastRun();
+    const std::optional<QString> backup = DeskUpkeep::current().lastBackup();
     if (!backup)
         alerts.push_back({QStringLiteral("No backup yet"), QStringLiteral("Set a backup folder on a USB drive or OneDrive."),
                           DeskIcon::backup, hue::amber, QStringLiteral("backup"), false});
@@ -136,13 +118,13 @@ std::vector<DeskAlert> loadAlerts() {
                           DeskIcon::backup, hue::amber, QStringLiteral("backup"), false});
 
     const int64_t unsent =
-        count(db, "SELECT COUNT(*) FROM etims_queue WHERE business_id = ? AND status IS NOT 'Sent'", {biz});
+        db.count("SELECT COUNT(*) FROM etims_queue WHERE business_id = ? AND status IS NOT 'Sent'", {biz});
     if (unsent > 0)
         alerts.push_back({counted(unsent, " sale", " sales") + QStringLiteral(" not yet sent to KRA eTIMS"),
                           QStringLiteral("They are sent automatically when the internet is back."), DeskIcon::receipt,
                           hue::amber, QStringLiteral("etims"), false});
 
-    if (const std::optional<Json>& file = UpdateChecker::instance().available()) {
+    if (const std::optional<Json> file = DeskUpkeep::current().newerVersion()) {
         const auto field = [&file](const char* key) -> QString {
             if (!file->is_object()) return {};
             const auto it = file->find(key);

@@ -3,10 +3,13 @@
 #include "desk/kit/desk_icons.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
+class QAbstractButton;
 class QWidget;
 
 namespace tillora {
@@ -39,6 +42,19 @@ struct DeskModule {
     QString keyLabel() const;
 };
 
+// The first row of `modules` whose id is exactly `id`; none for any other text.
+const DeskModule* findModule(const std::vector<DeskModule>& modules, const QString& id);
+
+// The words shown on every road to a module whose screen is not part of this
+// build (its sidebar row, palette entry, alert, button or link), which is
+// shown disabled.
+inline const QString kNotInThisVersion = QStringLiteral("Not part of this version yet");
+
+// Arguments of a navigation, read by the screen that opens: for example
+// {"search", "amox"} for the medicines screen, or {"action", "new"} to start
+// with its new-record form.
+using DeskNavArgs = QVariantMap;
+
 // The id of ad-hoc pages (a screen built by its caller); no table row uses it.
 inline const QString kDeskPageId = QStringLiteral("page");
 
@@ -54,7 +70,10 @@ public:
 class DeskNavTarget {
 public:
     virtual ~DeskNavTarget() = default;
-    virtual void openModule(const QString& id) = 0;
+    // Opens the module and hands it `args` (DeskScreen::navigated).
+    virtual void openModule(const QString& id, const DeskNavArgs& args) = 0;
+    // Whether the module is in the table and its screen is part of this build.
+    virtual bool built(const QString& id) const = 0;
     // `belongsTo` is the module whose rights the page needs and whose row the
     // sidebar marks while the page is shown; empty for none.
     virtual void openPage(const QString& title, DeskIcon icon, QWidget* screen, const QString& belongsTo) = 0;
@@ -77,7 +96,18 @@ public:
 
     // An unknown id is ignored; a module the user may not open is refused
     // with the access toast; a one-tab module already open comes forward.
-    void open(const QString& id);
+    // `args` go to the screen (DeskScreen::navigated), new or already open.
+    void open(const QString& id, const DeskNavArgs& args = {});
+    // Whether open(id) can show the module: a main window is shown and the
+    // module's screen is part of this build (rights aside: a refused module
+    // answers with the access toast).
+    bool built(const QString& id) const;
+    // What a link or tile to the module runs: open(id, args); none when the
+    // module is not built, so the caller shows it disabled.
+    std::function<void()> opener(const QString& id, const DeskNavArgs& args = {}) const;
+    // Makes `button` open the module; while the module is not built the
+    // button is disabled and says kNotInThisVersion.
+    void wire(QAbstractButton* button, const QString& id, const DeskNavArgs& args = {}) const;
     // Always a new tab showing exactly `screen`. Without a main window the
     // screen is deleted and nothing happens.
     void openPage(const QString& title, DeskIcon icon, QWidget* screen, const QString& belongsTo = {});

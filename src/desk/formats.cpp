@@ -5,6 +5,7 @@
 #include "store/helpers.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -60,6 +61,29 @@ std::optional<QString> textOf(const Json& value) {
 } // namespace
 
 double asNum(const Json& value) { return num(value); }
+
+std::optional<double> readNumber(const QString& text) {
+    const QString t = text.trimmed();
+    static const QRegularExpression plain(QStringLiteral("^-?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+    QString figures;
+    if (plain.match(t).hasMatch()) {
+        figures = t;
+    } else {
+        // Grouped: 1 to 3 digits, then groups of 3 after the separator.
+        const QLocale locale;
+        const QString group = QRegularExpression::escape(locale.groupSeparator());
+        const QString point = QRegularExpression::escape(locale.decimalPoint());
+        const QRegularExpression grouped(QStringLiteral("^-?[0-9]{1,3}(%1[0-9]{3})+(%2[0-9]+)?$").arg(group, point));
+        if (group.isEmpty() || !grouped.match(t).hasMatch()) return std::nullopt;
+        figures = t;
+        figures.remove(locale.groupSeparator());
+        figures.replace(locale.decimalPoint(), QStringLiteral("."));
+    }
+    bool ok = false;
+    const double value = figures.toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
 
 double asNum(const QString& text) { return num(Json(text.toStdString())); }
 

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace tillora {
 
 // A number from any value: a number as it is; anything else read from its
@@ -14,6 +16,13 @@ namespace tillora {
 double asNum(const Json& value);
 double asNum(const QString& text);
 inline double asNum(const char* text) { return asNum(QString::fromUtf8(text)); }
+
+// A number a person typed: plain figures with an optional leading minus and
+// at most one point ("1200.50", "-3", ".5"), or written with the program
+// language's thousands separators in their places ("1,200", "12,345.50");
+// none when empty or not wholly one number ("1.2.3", "12abc", "1,2", "1e3"),
+// so nothing typed is ever read as 0 in silence.
+std::optional<double> readNumber(const QString& text);
 
 // Money as "#,##0.00": thousands with ",", a point, always two decimals
 // (1234.5 gives 1,234.50; none gives 0.00).

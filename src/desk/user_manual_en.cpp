@@ -1,6 +1,6 @@
 // The English chapters of the pharmacy's daily-work guide, and the search over
 // both languages.
-#include "app/maker_contact.h"
+#include "desk/maker_contact.h"
 #include "desk/user_manual.h"
 
 #include "desk/swahili.h"

@@ -1,6 +1,6 @@
 // The Swahili chapters of the pharmacy's daily-work guide, in the order and
 // with the paragraph counts of the English ones.
-#include "app/maker_contact.h"
+#include "desk/maker_contact.h"
 #include "desk/user_manual.h"
 
 #include <initializer_list>

@@ -1,12 +1,13 @@
 #include "office/dashboard_data.h"
 
-#include "admin/desk_auto_backup.h"
+#include "desk/desk_upkeep.h"
 #include "desk/formats.h"
 #include "desk/kit/desk_theme.h"
 #include "desk/tl_session.h"
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/stock_queries.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -21,19 +22,50 @@ QString dashboardText(const Json& row, const char* key) {
 
 namespace {
 
-// A sale's day: the first 10 characters of saleDate, or of created_at when
-// saleDate is empty or missing. `s` is the sales table in every query below.
-const std::string kSaleDay =
-    "substr(CASE WHEN s.saleDate IS NULL OR s.saleDate = '' THEN s.created_at ELSE s.saleDate END, 1, 10)";
+// A sale's day is the first 10 characters of saleDate, or of created_at when
+// saleDate is empty or missing. This runs after every committed write, so it
+// reads the dated sales by a range of saleDate itself (which the indexes
+// serve) instead of an expression of it, and the few undated ones apart.
+// A text whose first ten characters lie between two days lies between the
+// first day and the last day with its final character raised ("2026-03-1:"
+// after "2026-03-19"), so the ranges below select exactly those sales.
 
-// Products with a reorder level and their stock over batches still holding any.
-const std::string kStockOfProducts =
-    "SELECT p.id, p.productName, p.alert_qty, "
-    "COALESCE((SELECT SUM(st.productStock) FROM stocks st WHERE st.product_id = p.id AND st.productStock > 0), 0) "
-    "AS stock FROM products p WHERE p.business_id = ? AND p.alert_qty > 0";
+// The sales of the business whose day lies from `from` to `to` (both
+// included; `to` empty: no end), as a table of `columns` to select from.
+struct SaleRange {
+    std::string sql;
+    Args args;
+};
+SaleRange salesOfDays(const std::string& columns, const Json& biz, const std::string& from, const std::string& to) {
+    const std::string end = to.empty() ? std::string() : pastDay(to);
+    const auto arm = [&](const std::string& dated, const std::string& dateColumn, SaleRange& r) {
+        r.sql += "SELECT " + columns + " FROM sales WHERE business_id = ? AND " + dated + dateColumn + " >= ?";
+        r.args.push_back(biz);
+        r.args.push_back(from);
+        if (!end.empty()) {
+            r.sql += " AND " + dateColumn + " < ?";
+            r.args.push_back(end);
+        }
+    };
+    SaleRange r;
+    r.sql = "(";
+    arm("", "saleDate", r);
+    r.sql += " UNION ALL ";
+    arm("saleDate = '' AND ", "created_at", r);
+    r.sql += " UNION ALL ";
+    arm("saleDate IS NULL AND ", "created_at", r);
+    r.sql += ")";
+    return r;
+}
 
-// The first value of a one-row query as a number (0 for none).
-double one(Db& db, const std::string& sql, const Args& args) { return asNum(db.scalar(sql, args)); }
+Args joined(Args a, const Args& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+double numberAt(const std::optional<Json>& row, const char* key) {
+    return row ? asNum(row->value(key, Json())) : 0.0;
+}
 
 const QLocale& english() {
     static const QLocale locale(QLocale::English);
@@ -55,77 +87,90 @@ DashboardData loadDashboard(const TlSession& session) {
 
     DashboardData d;
     auto& f = d.figures;
-    const std::string todays = " FROM sales s WHERE s.business_id = ? AND " + kSaleDay + " = ?";
-    f["sales"] = one(db, "SELECT COALESCE(SUM(s.totalAmount), 0)" + todays, {biz, today});
-    f["count"] = one(db, "SELECT COUNT(*)" + todays, {biz, today});
-    f["profit"] = one(db, "SELECT COALESCE(SUM(s.lossProfit), 0)" + todays, {biz, today});
-    const std::string splits =
-        "SELECT COALESCE(SUM(sp.amount), 0) FROM sale_payment_types sp JOIN sales s ON s.id = sp.sale_id "
-        "JOIN payment_types pt ON pt.id = sp.payment_type_id WHERE s.business_id = ? AND " +
-        kSaleDay + " = ? AND ";
-    // "Cash" exactly; M-Pesa by "pesa" anywhere in the name, any letter case (LIKE ignores ASCII case).
-    f["cash"] = one(db, splits + "pt.name = ?", {biz, today, "Cash"});
-    f["mpesa"] = one(db, splits + "pt.name LIKE ?", {biz, today, "%pesa%"});
-    const std::string monthly = " FROM sales s WHERE s.business_id = ? AND " + kSaleDay + " >= ?";
-    f["month"] = one(db, "SELECT COALESCE(SUM(s.totalAmount), 0)" + monthly, {biz, monthStart});
-    f["monthProfit"] = one(db, "SELECT COALESCE(SUM(s.lossProfit), 0)" + monthly, {biz, monthStart});
-    f["expenses"] = one(db,
-                        "SELECT COALESCE(SUM(amount), 0) FROM expenses WHERE business_id = ? "
-                        "AND substr(expenseDate, 1, 10) >= ?",
-                        {biz, monthStart});
-    // A party without a type is neither a customer nor a supplier.
-    f["owed"] = one(db,
-                    "SELECT COALESCE(SUM(due), 0) FROM parties WHERE business_id = ? AND type IS NOT NULL "
-                    "AND type <> ?",
-                    {biz, "Supplier"});
-    f["owe"] = one(db, "SELECT COALESCE(SUM(due), 0) FROM parties WHERE business_id = ? AND type = ?",
-                   {biz, "Supplier"});
-    f["stockValue"] = one(db,
-                          "SELECT COALESCE(SUM(productStock * purchase_with_tax), 0) FROM stocks "
-                          "WHERE business_id = ? AND productStock > 0",
-                          {biz});
-    // Compared by day, so a batch expiring today is not yet expired.
-    f["expired"] = one(db,
-                       "SELECT COUNT(*) FROM stocks WHERE business_id = ? AND productStock > 0 "
-                       "AND COALESCE(expire_date, '') <> '' AND substr(expire_date, 1, 10) < ?",
-                       {biz, today});
 
-    // 1. The series: 30 days ending today, days without sales as 0.
-    const QDate first = now.addSecs(-2505600).date();
+    // Today's sales, their count and profit, then how they were paid: "Cash"
+    // exactly; M-Pesa by "pesa" anywhere in the name, any letter case (LIKE
+    // ignores ASCII case).
+    const SaleRange todays = salesOfDays("id, totalAmount, lossProfit", biz, today, today);
+    const auto day = db.queryOne("SELECT COALESCE(SUM(totalAmount), 0) AS sales, COUNT(*) AS n, "
+                                 "COALESCE(SUM(lossProfit), 0) AS profit FROM " + todays.sql,
+                                 todays.args);
+    f["sales"] = numberAt(day, "sales");
+    f["count"] = numberAt(day, "n");
+    f["profit"] = numberAt(day, "profit");
+    const auto paid = db.queryOne(
+        "SELECT COALESCE(SUM(CASE WHEN pt.name = ? THEN sp.amount END), 0) AS cash, "
+        "COALESCE(SUM(CASE WHEN pt.name LIKE ? THEN sp.amount END), 0) AS mpesa FROM " +
+            todays.sql +
+            " s JOIN sale_payment_types sp ON sp.sale_id = s.id JOIN payment_types pt ON pt.id = sp.payment_type_id",
+        joined({"Cash", "%pesa%"}, todays.args));
+    f["cash"] = numberAt(paid, "cash");
+    f["mpesa"] = numberAt(paid, "mpesa");
+
+    // This month: every sale from its first day on.
+    const SaleRange month = salesOfDays("totalAmount, lossProfit", biz, monthStart, {});
+    const auto monthly = db.queryOne(
+        "SELECT COALESCE(SUM(totalAmount), 0) AS total, COALESCE(SUM(lossProfit), 0) AS profit FROM " + month.sql,
+        month.args);
+    f["month"] = numberAt(monthly, "total");
+    f["monthProfit"] = numberAt(monthly, "profit");
+    f["expenses"] = asNum(db.scalar("SELECT COALESCE(SUM(amount), 0) FROM expenses WHERE business_id = ? "
+                                    "AND expenseDate >= ?",
+                                    {biz, monthStart}));
+    // A party without a type is neither a customer nor a supplier.
+    const auto dues = db.queryOne(
+        "SELECT COALESCE(SUM(CASE WHEN type <> ? THEN due END), 0) AS owed, "
+        "COALESCE(SUM(CASE WHEN type = ? THEN due END), 0) AS owe FROM parties WHERE business_id = ? "
+        "AND type IS NOT NULL",
+        {"Supplier", "Supplier", biz});
+    f["owed"] = numberAt(dues, "owed");
+    f["owe"] = numberAt(dues, "owe");
+    // One pass over the batches in stock; compared by day, so a batch
+    // expiring today is not yet expired.
+    const auto stock = db.queryOne(
+        "SELECT COALESCE(SUM(productStock * purchase_with_tax), 0) AS value, "
+        "COUNT(CASE WHEN expire_date > '' AND expire_date < ? THEN 1 END) AS expired FROM stocks "
+        "WHERE business_id = ? AND productStock > 0",
+        {today, biz});
+    f["stockValue"] = numberAt(stock, "value");
+    f["expired"] = numberAt(stock, "expired");
+
+    // 1. The series: 30 days ending today, days without sales as 0. Each
+    // sale's day is taken in its own arm: saleDate's (read from the index of
+    // the period's sales) or created_at's for the undated ones.
+    const std::string first = sstr(sqlDay(now.addSecs(-2505600).date()));
     QMap<QString, std::pair<double, double>> byDay;
-    for (const Json& r : db.query("SELECT " + kSaleDay +
-                                      " AS d, COALESCE(SUM(s.totalAmount), 0) AS total, "
-                                      "COALESCE(SUM(s.lossProfit), 0) AS profit FROM sales s "
-                                      "WHERE s.business_id = ? AND " +
-                                      kSaleDay + " >= ? GROUP BY d",
-                                  {biz, sstr(sqlDay(first))})) {
+    for (const Json& r : db.query(
+             "SELECT d, COALESCE(SUM(totalAmount), 0) AS total, COALESCE(SUM(lossProfit), 0) AS profit FROM ("
+             "SELECT substr(saleDate, 1, 10) AS d, totalAmount, lossProfit FROM sales "
+             "WHERE business_id = ? AND saleDate >= ? UNION ALL "
+             "SELECT substr(created_at, 1, 10), totalAmount, lossProfit FROM sales "
+             "WHERE business_id = ? AND saleDate = '' AND created_at >= ? UNION ALL "
+             "SELECT substr(created_at, 1, 10), totalAmount, lossProfit FROM sales "
+             "WHERE business_id = ? AND saleDate IS NULL AND created_at >= ?) GROUP BY d",
+             {biz, first, biz, first, biz, first})) {
         byDay.insert(dashboardText(r, "d"), {asNum(r.value("total", Json())), asNum(r.value("profit", Json()))});
     }
     d.series.reserve(30);
     for (int back = 29; back >= 0; --back) {
-        const QString day = sqlDay(todayDate.addDays(-back));
-        const auto sums = byDay.value(day, {0.0, 0.0});
-        d.series.push_back({day, sums.first, sums.second});
+        const QString dayText = sqlDay(todayDate.addDays(-back));
+        const auto sums = byDay.value(dayText, {0.0, 0.0});
+        d.series.push_back({dayText, sums.first, sums.second});
     }
 
     // 2. Low stock: the tile counts them all, the list shows the first 8.
-    const std::string low = "SELECT * FROM (" + kStockOfProducts + ") WHERE stock <= alert_qty";
-    f["lowStock"] = one(db, "SELECT COUNT(*) FROM (" + low + ")", {biz});
-    d.lowStock = db.query(low + " ORDER BY stock ASC, productName LIMIT 8", {biz});
+    LowStock low = lowStock(db, session.businessId, 8);
+    d.lowStock = std::move(low.rows);
+    f["lowStock"] = static_cast<double>(low.total);
 
     // 3. Expiring within 90 days, expired batches included.
-    d.expiring = db.query(
-        "SELECT p.productName, st.batch_no, st.expire_date, st.productStock FROM stocks st "
-        "JOIN products p ON p.id = st.product_id WHERE st.business_id = ? AND st.productStock > 0 "
-        "AND COALESCE(st.expire_date, '') <> '' AND substr(st.expire_date, 1, 10) <= ? "
-        "ORDER BY st.expire_date LIMIT 8",
-        {biz, sstr(sqlDay(now.addSecs(7776000)))});
+    d.expiring = expiringBatches(db, session.businessId, sstr(sqlDay(now.addSecs(7776000))), 8);
 
     // 4. Refills due within 3 days (late ones included).
     d.refills = db.query(
         "SELECT patient_name, phone, medicine, next_due FROM refills WHERE business_id = ? AND status = ? "
-        "AND COALESCE(next_due, '') <> '' AND substr(next_due, 1, 10) <= ? ORDER BY next_due LIMIT 6",
-        {biz, "Active", sstr(sqlDay(now.addSecs(259200)))});
+        "AND next_due > '' AND next_due < ? ORDER BY next_due LIMIT 6",
+        {biz, "Active", pastDay(sstr(sqlDay(now.addSecs(259200))))});
 
     // 5. The 8 newest sales with their customer (none for a walk-in sale).
     d.recent = db.query(
@@ -134,17 +179,19 @@ DashboardData loadDashboard(const TlSession& session) {
         "WHERE s.business_id = ? ORDER BY s.id DESC LIMIT 8",
         {biz});
 
-    // 6. This month's best sellers by amount.
+    // 6. This month's best sellers by amount: the lines summed by medicine
+    // first, the names looked up for the 8 kept only.
+    const SaleRange monthIds = salesOfDays("id", biz, monthStart, {});
     d.bestSellers = db.query(
-        "SELECT sd.product_id, p.productName, SUM(sd.quantities) AS q, "
-        "SUM(sd.price * sd.quantities - COALESCE(sd.discount, 0)) AS amount FROM sale_details sd "
-        "JOIN sales s ON s.id = sd.sale_id LEFT JOIN products p ON p.id = sd.product_id "
-        "WHERE s.business_id = ? AND " +
-            kSaleDay + " >= ? GROUP BY sd.product_id ORDER BY amount DESC LIMIT 8",
-        {biz, monthStart});
+        "SELECT t.product_id, p.productName, t.q, t.amount FROM (SELECT sd.product_id, SUM(sd.quantities) AS q, "
+        "SUM(sd.price * sd.quantities - COALESCE(sd.discount, 0)) AS amount FROM " +
+            monthIds.sql +
+            " s JOIN sale_details sd ON sd.sale_id = s.id GROUP BY sd.product_id ORDER BY amount DESC LIMIT 8) t "
+            "LEFT JOIN products p ON p.id = t.product_id ORDER BY t.amount DESC",
+        monthIds.args);
 
     // 7. The last backup.
-    d.lastBackup = DeskAutoBackup::lastRun();
+    d.lastBackup = DeskUpkeep::current().lastBackup();
     return d;
 }
 

@@ -1,6 +1,7 @@
 #include "store/db.h"
 
 #include "store/errors.h"
+#include "store/helpers.h"
 
 #include <sqlite3.h>
 
@@ -188,6 +189,15 @@ Json Db::scalar(const std::string& sql, const Args& args) {
     return value;
 }
 
+double Db::number(const std::string& sql, const Args& args) { return num(scalar(sql, args)); }
+
+int64_t Db::count(const std::string& sql, const Args& args) { return wholeNumberOf(scalar(sql, args)); }
+
+std::string Db::text(const std::string& sql, const Args& args) {
+    const Json value = scalar(sql, args);
+    return value.is_null() ? std::string() : asText(value);
+}
+
 int64_t Db::lastInsertId() const { return sqlite3_last_insert_rowid(handle); }
 
 bool Db::inTransaction() const { return sqlite3_get_autocommit(handle) == 0; }
@@ -239,17 +249,7 @@ void Db::Transaction::rollback() {
     }
 }
 
-double asDouble(const Json& v) {
-    if (v.is_number()) return v.get<double>();
-    if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
-    if (v.is_string()) {
-        const QString s = qstr(v.get<std::string>()).trimmed();
-        bool ok = false;
-        const double d = s.toDouble(&ok);
-        return ok && std::isfinite(d) ? d : 0.0;
-    }
-    return 0.0;
-}
+double asDouble(const Json& v) { return num(v); }
 
 int64_t asInt(const Json& v) {
     if (v.is_number_integer()) return v.get<int64_t>();

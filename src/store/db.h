@@ -48,6 +48,12 @@ public:
     std::optional<Json> queryOne(const std::string& sql, const Args& args = {});
     // The first column of the first row, or null.
     Json scalar(const std::string& sql, const Args& args = {});
+    // The first column of the first row read as a number (num: none, or a
+    // value that is no number, gives 0), cut to a whole one (a count), or as
+    // text ("" for none). One set for every file, so none keeps its own.
+    double number(const std::string& sql, const Args& args = {});
+    int64_t count(const std::string& sql, const Args& args = {});
+    std::string text(const std::string& sql, const Args& args = {});
 
     int64_t lastInsertId() const;
     bool inTransaction() const;
@@ -92,8 +98,9 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> cache;
 };
 
-// A value read from a row, whatever SQLite gave back, as a number (0 when it is
-// none or not a number) or as text.
+// A value read from a row, whatever SQLite gave back, as a number (num's one
+// rule: 0 when it is none, not finite or not a number, a true or false
+// included) or as text.
 double asDouble(const Json& v);
 int64_t asInt(const Json& v);
 std::string asText(const Json& v);

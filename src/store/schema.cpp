@@ -270,6 +270,19 @@ const std::vector<SchemaStatement>& migrationStatements() {
         index("idx_purchase_return_lines", "purchase_return_details(purchase_detail_id, return_qty, return_amount)"),
         index("idx_due_collects_sale", "due_collects(sale_id, payDueAmount)"),
         index("idx_due_collects_purchase", "due_collects(purchase_id, payDueAmount)"),
+        // The reads that run after every committed write (the dashboard and
+        // the alerts) find what they need here without reading the rows:
+        // the sales still owed, which are few (customers owing for more than
+        // 60 days); the batches in stock by expiry, with what the stock
+        // value and the low-stock sums take; each medicine's stock in hand;
+        // a sale's lines with what the best sellers add up; the medicines
+        // with a reorder level.
+        index("idx_sales_owed", "sales(business_id, saleDate, party_id) WHERE dueAmount > 0"),
+        index("idx_stocks_in_stock",
+              "stocks(business_id, expire_date, product_id, productStock, purchase_with_tax) WHERE productStock > 0"),
+        index("idx_stocks_product_in_stock", "stocks(product_id, productStock) WHERE productStock > 0"),
+        index("idx_sale_lines", "sale_details(sale_id, product_id, quantities, price, discount)"),
+        index("idx_products_reorder", "products(business_id, id, alert_qty, productName) WHERE alert_qty > 0"),
     };
     return statements;
 }

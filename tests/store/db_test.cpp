@@ -1,5 +1,6 @@
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/helpers.h"
 
 #include <QTemporaryDir>
 
@@ -93,11 +94,34 @@ TEST_F(DbTest, a_statement_can_run_while_the_same_one_is_in_use) {
     EXPECT_TRUE(db->scalar(sql, {3}).is_null());
 }
 
+TEST_F(DbTest, scalar_helpers_read_the_first_value_as_a_number_a_count_or_text) {
+    db->exec("CREATE TABLE v (id INTEGER PRIMARY KEY, x)");
+    db->run("INSERT INTO v (x) VALUES (?), (?), (?), (?)", {Json(2.75), Json("4"), Json("abc"), Json()});
+    EXPECT_DOUBLE_EQ(db->number("SELECT x FROM v WHERE id = 1"), 2.75);
+    EXPECT_DOUBLE_EQ(db->number("SELECT x FROM v WHERE id = 2"), 4.0);
+    EXPECT_DOUBLE_EQ(db->number("SELECT x FROM v WHERE id = 3"), 0.0) << "no number is 0";
+    EXPECT_DOUBLE_EQ(db->number("SELECT x FROM v WHERE id = 9"), 0.0) << "no row is 0";
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM v"), 4);
+    EXPECT_EQ(db->count("SELECT x FROM v WHERE id = 1"), 2) << "cut toward zero";
+    EXPECT_EQ(db->text("SELECT x FROM v WHERE id = 3"), "abc");
+    EXPECT_EQ(db->text("SELECT x FROM v WHERE id = 4"), "");
+    EXPECT_EQ(db->text("SELECT x FROM v WHERE id = 1"), "2.75");
+}
+
 TEST(DbValues, conversions_from_any_stored_value) {
     EXPECT_EQ(asInt(Json(" 12 ")), 12);
     EXPECT_EQ(asInt(Json(nullptr)), 0);
-    EXPECT_DOUBLE_EQ(asDouble(Json("12a")), 0.0);
-    EXPECT_DOUBLE_EQ(asDouble(Json(true)), 1.0);
+    // One number rule for the row values and the store's own helper: a
+    // number, or a text that reads whole as one; anything else is 0.
+    const struct {
+        Json value;
+        double number;
+    } cases[] = {{Json("12a"), 0.0}, {Json(true), 0.0},  {Json(false), 0.0},   {Json(" 2.5 "), 2.5},
+                 {Json(7), 7.0},     {Json("1e3"), 1000}, {Json("1,200"), 0.0}, {Json(nullptr), 0.0}};
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(asDouble(c.value), c.number) << c.value.dump();
+        EXPECT_DOUBLE_EQ(num(c.value), c.number) << c.value.dump();
+    }
     EXPECT_EQ(asText(Json(12.0)), "12");
     EXPECT_EQ(asText(Json(12.5)), "12.5");
     EXPECT_EQ(asText(Json(nullptr)), "");

@@ -1,5 +1,7 @@
 #include "desk/kit/desk_fields.h"
 
+#include "desk/formats.h"
+
 #include "desk/kit/desk_dialog.h"
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_icons.h"
@@ -28,11 +30,6 @@ const QRegularExpression& partialNumber() {
     return re;
 }
 
-const QRegularExpression& wholeNumber() {
-    static const QRegularExpression re(QStringLiteral("^-?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
-    return re;
-}
-
 } // namespace
 
 QValidator::State DeskNumberValidator::validate(QString& input, int& pos) const {
@@ -54,14 +51,7 @@ QValidator::State DeskNumberValidator::validate(QString& input, int& pos) const 
     return deskNumber(input) ? Acceptable : Intermediate;
 }
 
-std::optional<double> deskNumber(const QString& text) {
-    const QString t = text.trimmed();
-    if (!wholeNumber().match(t).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
+std::optional<double> deskNumber(const QString& text) { return readNumber(text); }
 
 // ---- DeskField ----
 

@@ -26,9 +26,9 @@ public:
     State validate(QString& input, int& pos) const override;
 };
 
-// The number a field's text stands for: an optional leading minus, digits
-// with at most one point (blanks around ignored); none for anything else,
-// the empty text, "-" and "." included.
+// The number a field's text stands for (readNumber: plain figures, or the
+// language's thousands separators in their places; blanks around ignored);
+// none for anything else, the empty text, "-" and "." included.
 std::optional<double> deskNumber(const QString& text);
 
 struct FieldOptions {

@@ -2,15 +2,19 @@
 
 #include "desk/desk_state.h"
 #include "desk/formats.h"
+#include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
 #include "store/db.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainterPath>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -89,6 +93,60 @@ DeskCol DeskCol::date(const QString& label, const std::string& key) {
     return c;
 }
 
+namespace {
+
+// Whether a stored value means "on": true, or a number (or numeric text) other than 0.
+bool isOn(const Json& value) {
+    if (value.is_boolean()) return value.get<bool>();
+    return asNum(value) != 0;
+}
+
+} // namespace
+
+DeskCol DeskCol::check(const QString& label, const std::string& key,
+                       std::function<void(const Json& row, bool checked)> onCheck) {
+    DeskCol c;
+    c.label = label;
+    c.width = 64;
+    c.cell = [key](const Json& row) {
+        DeskCell cell;
+        cell.checked = isOn(rowValue(row, key));
+        return cell;
+    };
+    c.sortKey = [key](const Json& row) { return Json(isOn(rowValue(row, key)) ? 1 : 0); };
+    c.exportValue = c.sortKey;
+    c.onCheck = std::move(onCheck);
+    return c;
+}
+
+DeskCol DeskCol::editableNum(const QString& label, const std::string& key,
+                             std::function<void(const Json& row, double value)> onEdit, bool isMoney, int flex) {
+    DeskCol c = num(label, key, std::nullopt, flex, isMoney);
+    c.onEdit = std::move(onEdit);
+    return c;
+}
+
+DeskCol DeskCol::pill(const QString& label, const std::string& key, std::function<QColor(const Json& row)> colorOf,
+                      int flex) {
+    DeskCol c = text(label, key, flex);
+    c.cell = [key, colorOf = std::move(colorOf)](const Json& row) {
+        DeskCell cell{oneLine(rowValue(row, key)), colorOf ? std::optional<QColor>(colorOf(row)) : std::nullopt, false};
+        cell.pill = !cell.text.isEmpty();
+        return cell;
+    };
+    return c;
+}
+
+DeskCol DeskCol::twoLines(const QString& label, const std::string& key, const std::string& subKey, int flex) {
+    DeskCol c = text(label, key, flex);
+    c.cell = [key, subKey](const Json& row) {
+        DeskCell cell{oneLine(rowValue(row, key)), std::nullopt, false};
+        cell.sub = oneLine(rowValue(row, subKey));
+        return cell;
+    };
+    return c;
+}
+
 // ---- the view's parts ----
 
 namespace grid_detail {
@@ -106,6 +164,11 @@ public:
         if (role == Qt::DisplayRole) return grid->cellAt(index.row(), index.column()).text;
         if (role == Qt::TextAlignmentRole) return alignment(index.column());
         return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags f = QAbstractTableModel::flags(index);
+        if (index.isValid() && grid->visibleColumn(index.column()).onEdit) f |= Qt::ItemIsEditable;
+        return f;
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation != Qt::Horizontal || section < 0 || section >= grid->visibleCount()) return {};
@@ -135,19 +198,103 @@ public:
     explicit GridDelegate(DeskGrid* owner) : QStyledItemDelegate(owner), grid(owner) {}
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const DeskColors& c = deskColors();
         const QRect r = option.rect;
         p->fillRect(r, grid->rowBackground(index.row()));
-        p->setPen(withAlpha(deskColors().border, 0.6));
+        p->setPen(withAlpha(c.border, 0.6));
         p->drawLine(r.bottomLeft(), r.bottomRight());
         const DeskCell cell = grid->cellAt(index.row(), index.column());
+        const bool right = grid->visibleColumn(index.column()).numeric;
+        const QRect text = r.adjusted(10, 0, -10, 0);
+        if (cell.checked) {
+            paintCheck(p, r, *cell.checked);
+            return;
+        }
+        if (cell.pill) {
+            paintPill(p, text, cell, right);
+            return;
+        }
         QFont f = option.font;
         if (cell.bold) f.setWeight(QFont::DemiBold);
-        p->setFont(f);
-        p->setPen(cell.color.value_or(deskColors().ink));
-        const QRect text = r.adjusted(10, 0, -10, 0);
+        const Qt::Alignment side = right ? Qt::AlignRight : Qt::AlignLeft;
         const QString shown = QFontMetrics(f).elidedText(cell.text, Qt::ElideRight, text.width());
-        const bool right = grid->visibleColumn(index.column()).numeric;
-        p->drawText(text, static_cast<int>((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter), shown);
+        p->setFont(f);
+        p->setPen(cell.color.value_or(c.ink));
+        if (cell.sub.isEmpty()) {
+            p->drawText(text, static_cast<int>(side | Qt::AlignVCenter), shown);
+            return;
+        }
+        // Two lines, centred together: the text, then the muted line.
+        const QFont small = deskFont(11.5);
+        const int h1 = QFontMetrics(f).height();
+        const int h2 = QFontMetrics(small).height();
+        const int top = r.top() + (r.height() - h1 - h2) / 2;
+        p->drawText(QRect(text.left(), top, text.width(), h1), static_cast<int>(side | Qt::AlignVCenter), shown);
+        p->setFont(small);
+        p->setPen(c.muted);
+        p->drawText(QRect(text.left(), top + h1, text.width(), h2), static_cast<int>(side | Qt::AlignVCenter),
+                    QFontMetrics(small).elidedText(cell.sub, Qt::ElideRight, text.width()));
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        auto* editor = new QLineEdit(parent);
+        editor->setObjectName(QStringLiteral("deskGridEditor"));
+        editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // The kit's number rules: what cannot be part of a number is dropped
+        // as it is typed or pasted ("1,200" arrives as 1200).
+        editor->setValidator(new DeskNumberValidator(editor));
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        // The plain figure, not the shown one with its thousands separators.
+        const DeskCol& column = grid->visibleColumn(index.column());
+        const Json value = column.sortKey ? column.sortKey(grid->shownRow(index.row())) : Json();
+        static_cast<QLineEdit*>(editor)->setText(value.is_number() ? QString::number(value.get<double>(), 'g', 15)
+                                                                   : grid->cellAt(index.row(), index.column()).text);
+        static_cast<QLineEdit*>(editor)->selectAll();
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+        grid->commitEdit(index.row(), index.column(), static_cast<QLineEdit*>(editor)->text());
+    }
+
+private:
+    static void paintCheck(QPainter* p, const QRect& r, bool on) {
+        const DeskColors& c = deskColors();
+        const QRectF box(r.center().x() - 8.5, r.center().y() - 8.5, 17, 17);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(QPen(on ? c.accent : c.border, 1.5));
+        p->setBrush(on ? c.accent : c.surface);
+        p->drawRoundedRect(box, 4, 4);
+        if (on) {
+            QPainterPath tick;
+            tick.moveTo(box.left() + 4, box.center().y());
+            tick.lineTo(box.left() + 7.5, box.bottom() - 4.5);
+            tick.lineTo(box.right() - 3.5, box.top() + 4.5);
+            p->setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p->setBrush(Qt::NoBrush);
+            p->drawPath(tick);
+        }
+        p->restore();
+    }
+    static void paintPill(QPainter* p, const QRect& space, const DeskCell& cell, bool right) {
+        const QColor colour = cell.color.value_or(deskColors().accent);
+        const QFont f = deskFont(11.5, 700);
+        const QFontMetrics m(f);
+        const int h = m.height() + 6;
+        const QString shown = m.elidedText(cell.text, Qt::ElideRight, std::max(0, space.width() - 20));
+        const int w = std::min(space.width(), m.horizontalAdvance(shown) + 20);
+        const int x = right ? space.right() - w + 1 : space.left();
+        const QRectF pillRect(x, space.center().y() - h / 2.0 + 0.5, w, h);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(Qt::NoPen);
+        p->setBrush(withAlpha(colour, 0.13));
+        p->drawRoundedRect(pillRect, h / 2.0, h / 2.0);
+        p->setFont(f);
+        p->setPen(colour);
+        p->drawText(pillRect, Qt::AlignCenter, shown);
+        p->restore();
     }
 
 private:
@@ -170,6 +317,9 @@ protected:
         if (!index.isValid()) return;
         setFocus(Qt::MouseFocusReason);
         grid->select(index.row(), true);
+        const DeskCol& column = grid->visibleColumn(index.column());
+        if (column.onCheck) grid->toggleCheck(index.row(), index.column());
+        else if (column.onEdit) edit(index);
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         const QModelIndex index = indexAt(event->position().toPoint());
@@ -481,7 +631,39 @@ bool DeskGrid::handleKey(int k) {
         open(selected);
         return true;
     }
+    // Space ticks the first check box of the selected row.
+    if (k == Qt::Key_Space && selected >= 0 && selected < rowCount()) {
+        for (int i = 0; i < visibleCount(); ++i)
+            if (visibleColumn(i).onCheck) return toggleCheck(selected, i);
+    }
     return false;
+}
+
+bool DeskGrid::toggleCheck(int index, int visibleColumnIndex) {
+    if (index < 0 || index >= rowCount() || visibleColumnIndex < 0 || visibleColumnIndex >= visibleCount()) return false;
+    const DeskCol& column = visibleColumn(visibleColumnIndex);
+    const DeskCell cell = cellAt(index, visibleColumnIndex);
+    if (!column.onCheck || !cell.checked) return false;
+    // Copies: the call may replace the rows and the columns.
+    const auto run = column.onCheck;
+    const Json row = shownRow(index);
+    run(row, !*cell.checked);
+    return true;
+}
+
+bool DeskGrid::commitEdit(int index, int visibleColumnIndex, const QString& typed) {
+    if (index < 0 || index >= rowCount() || visibleColumnIndex < 0 || visibleColumnIndex >= visibleCount()) return false;
+    const DeskCol& column = visibleColumn(visibleColumnIndex);
+    if (!column.onEdit) return false;
+    const std::optional<double> value = deskNumber(typed);
+    if (!value) {
+        tlToast(this, QStringLiteral("\"") + typed.trimmed() + QStringLiteral("\" is not a number."), true);
+        return false;
+    }
+    const auto run = column.onEdit;
+    const Json row = shownRow(index);
+    run(row, *value);
+    return true;
 }
 
 void DeskGrid::open(int index) {

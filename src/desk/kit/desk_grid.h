@@ -16,11 +16,22 @@ class QTableView;
 
 namespace tillora {
 
-// What one cell shows: plain text on one line, cut with an ellipsis.
+// What one cell shows: plain text on one line, cut with an ellipsis; or the
+// text as a pill; or a check box.
 struct DeskCell {
+    DeskCell(QString text = {}, std::optional<QColor> color = std::nullopt, bool bold = false)
+        : text(std::move(text)), color(std::move(color)), bold(bold) {}
+
     QString text;
-    std::optional<QColor> color; // none: the ink colour
+    std::optional<QColor> color; // none: the ink colour (the accent for a pill)
     bool bold = false;
+    // A second line under the text, smaller and muted ("" for none). Give
+    // the grid rows of 44 or more for it.
+    QString sub;
+    // The text drawn as the kit's pill: the colour on 13 % of it.
+    bool pill = false;
+    // A check box in place of the text, in this state.
+    std::optional<bool> checked;
 };
 
 // One column of a DeskGrid, and of its spreadsheet export (exportGrid).
@@ -35,6 +46,13 @@ struct DeskCol {
     // value when exportValue is none or gives null.
     std::function<Json(const Json& row)> sortKey;
     std::function<Json(const Json& row)> exportValue;
+    // A check box column: a click on the cell (or Space on the selected row)
+    // calls it with the row and the box's new state.
+    std::function<void(const Json& row, bool checked)> onCheck;
+    // An editable number: a click on the cell opens an editor with the kit's
+    // number rules (deskNumber). Text that is not a number is refused with a
+    // message and nothing is called; a number calls it.
+    std::function<void(const Json& row, double value)> onEdit;
 
     // Money (isMoney) or a quantity at `key`, right-aligned, in figures of
     // equal width, in `color` when one is given; sorts and exports the number.
@@ -45,6 +63,20 @@ struct DeskCol {
     // The day of a stored date ("05 Mar 2026"); sorts by the stored text, so
     // dates and times sort by time; exports the day as shown.
     static DeskCol date(const QString& label, const std::string& key);
+    // A check box showing whether `key` holds a true value (true, or a number
+    // other than 0); sorts unchecked first; exports 1 or 0.
+    static DeskCol check(const QString& label, const std::string& key,
+                         std::function<void(const Json& row, bool checked)> onCheck);
+    // A number at `key` that is edited in place (see onEdit).
+    static DeskCol editableNum(const QString& label, const std::string& key,
+                               std::function<void(const Json& row, double value)> onEdit, bool isMoney = false,
+                               int flex = 1);
+    // The text at `key` as a pill in the colour `colorOf` gives for the row.
+    static DeskCol pill(const QString& label, const std::string& key,
+                        std::function<QColor(const Json& row)> colorOf, int flex = 1);
+    // The text at `key` with the text at `subKey` as a muted second line;
+    // sorts and exports by the first.
+    static DeskCol twoLines(const QString& label, const std::string& key, const std::string& subKey, int flex = 1);
 };
 
 // The value of a row at a key (null when the row has none).
@@ -108,6 +140,13 @@ public:
 
     // A click on the header of a visible column.
     void clickHeader(int visibleColumn);
+    // A click on the check box of a shown row: calls the column's onCheck
+    // with the opposite of the box's state. False when the cell is no box.
+    bool toggleCheck(int index, int visibleColumn);
+    // What the editor of an editable number commits: `typed` read as a
+    // number calls the column's onEdit; false (with the message shown) when
+    // it is not a number or the cell is not editable.
+    bool commitEdit(int index, int visibleColumn, const QString& typed);
     // The cell a visible column shows for a shown row.
     DeskCell cellAt(int index, int visibleColumn) const;
     const DeskCol& visibleColumn(int index) const;

@@ -43,6 +43,33 @@ void DeskCard::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- DeskPage ----
 
+namespace {
+
+// A plain-text subtitle that may be narrower than its text: it then draws
+// the text cut with an ellipsis; text() stays whole.
+class SubtitleLabel final : public QLabel {
+public:
+    SubtitleLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+        setToolTip(text);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(foregroundRole()));
+        p.drawText(contentsRect(), static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter),
+                   fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+    }
+};
+
+} // namespace
+
+
 DeskPage::DeskPage(const QString& title, QWidget* body, const QString& subtitle, const QList<QWidget*>& actions,
                    const QMargins& padding, QWidget* parent)
     : QWidget(parent), content(body) {
@@ -66,12 +93,15 @@ DeskPage::DeskPage(const QString& title, QWidget* body, const QString& subtitle,
     titles->addWidget(titleText);
     if (!subtitle.isEmpty()) {
         const DeskTextStyle m = deskMuted();
-        QLabel* sub = plainLabel(subtitle, m.font, m.color, this);
+        auto* sub = new SubtitleLabel(subtitle, this);
+        sub->setFont(m.font);
+        setTextColor(sub, m.color);
         sub->setObjectName(QStringLiteral("pageSubtitle"));
         titles->addWidget(sub);
     }
-    head->addLayout(titles);
-    head->addStretch(1);
+    // The titles take the room the actions leave; a subtitle too long for it
+    // ends with an ellipsis (the whole text in its tooltip).
+    head->addLayout(titles, 1);
     for (QWidget* action : actions) {
         head->addSpacing(8);
         action->setParent(this);

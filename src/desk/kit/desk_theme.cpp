@@ -4,6 +4,11 @@
 #include "desk/kit/desk_fonts.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPolygonF>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -68,6 +73,26 @@ QPalette paletteFor(const DeskColors& c) {
 }
 
 // The style sheet, with the palette's colours put in for the @names.
+// The drop-down arrow of a combo box. A style sheet that gives the box a
+// border of its own leaves the arrow undrawn unless it names an image, and
+// the program carries no image files: it is drawn once per colour into the
+// temporary folder and named there.
+QString arrowImage(const QColor& colour) {
+    const QString path = QDir(QDir::tempPath())
+                             .filePath(QStringLiteral("tillora-arrow-%1.png").arg(colour.rgba(), 8, 16, QLatin1Char('0')));
+    if (!QFileInfo::exists(path)) {
+        QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(colour, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(3, 7), QPointF(10, 14), QPointF(17, 7)}));
+        p.end();
+        image.save(path, "PNG");
+    }
+    return path;
+}
+
 QString sheetFor(const DeskColors& c, bool dark) {
     QString s = QStringLiteral(R"(
 QToolTip { color: white; background: @tooltip; border: none; padding: 5px 8px; font-size: 9pt; }
@@ -79,7 +104,8 @@ QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus, 
   border: 2px solid @accent; padding: 6px 9px; }
 QPlainTextEdit:focus, QTextEdit:focus { padding: 3px 5px; }
 QLineEdit:disabled, QPlainTextEdit:disabled { color: @muted; }
-QComboBox::drop-down { border: none; width: 24px; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; border: none; width: 24px; }
+QComboBox::down-arrow { image: url(@arrow); width: 10px; height: 10px; }
 QComboBox QAbstractItemView { background: @surface; color: @ink; border: 1px solid @border;
   selection-background-color: @selection; selection-color: @ink; }
 QPushButton { min-height: 40px; border-radius: 10px; padding: 0 16px; border: 1px solid @border;
@@ -148,6 +174,7 @@ QCalendarWidget QAbstractItemView { background: @surface; color: @ink; selection
         {QStringLiteral("@amber"), hue::amber},
     };
     for (const auto& [name, colour] : names) s.replace(name, css(colour));
+    s.replace(QStringLiteral("@arrow"), arrowImage(c.muted));
     return s;
 }
 

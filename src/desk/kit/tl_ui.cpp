@@ -1,5 +1,7 @@
 #include "desk/kit/tl_ui.h"
 
+#include "desk/kit/desk_page.h"
+
 #include "desk/desk_state.h"
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_labels.h"
@@ -259,18 +261,7 @@ TlButton::TlButton(const QString& label, std::function<void()> onPressed, std::o
 
 // ---- tlBadge ----
 
-QLabel* tlBadge(const QString& text, const QColor& color, QWidget* parent) {
-    QLabel* label = plainLabel(text, parent);
-    const QFont f = deskFont(11, 600);
-    label->setFont(f);
-    const int h = QFontMetrics(f).height() + 6;
-    label->setFixedHeight(h);
-    label->setAlignment(Qt::AlignCenter);
-    label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px; padding: 0 8px;")
-                             .arg(css(color), css(withAlpha(color, 0.13)))
-                             .arg(h / 2));
-    return label;
-}
+// The phone-derived screens' name for the kit's one pill.
+QLabel* tlBadge(const QString& text, const QColor& color, QWidget* parent) { return pill(text, color, parent); }
 
 } // namespace tillora

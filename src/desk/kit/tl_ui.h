@@ -108,8 +108,8 @@ public:
              std::optional<QColor> color = std::nullopt, QWidget* parent = nullptr);
 };
 
-// A pill with 13 % of the colour behind the text in the colour, small
-// semibold type; the text is shown as it is.
+// The kit's pill (desk_page.h `pill`): 13 % of the colour behind the text in
+// the colour; the text is shown as it is.
 QLabel* tlBadge(const QString& text, const QColor& color, QWidget* parent = nullptr);
 
 } // namespace tillora

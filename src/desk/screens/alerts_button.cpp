@@ -1,5 +1,8 @@
 #include "desk/screens/alerts_button.h"
 
+#include <QGraphicsOpacityEffect>
+
+#include "desk/desk_nav.h"
 #include "desk/desk_state.h"
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_labels.h"
@@ -73,7 +76,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (!underMouse()) return;
+        if (!underMouse() || !isEnabled()) return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
@@ -150,7 +153,18 @@ QMenu* AlertsButton::buildPanel() {
         auto* action = new QWidgetAction(menu);
         action->setText(alert.title);
         action->setData(alert.module);
-        action->setDefaultWidget(new AlertEntry(alert, action, menu));
+        auto* entry = new AlertEntry(alert, action, menu);
+        action->setDefaultWidget(entry);
+        if (canOpen && !canOpen(alert.module)) {
+            action->setEnabled(false);
+            entry->setEnabled(false);
+            entry->setToolTip(kNotInThisVersion);
+            entry->setCursor(Qt::ArrowCursor);
+            // Dimmed like a sidebar row of a screen not in this build.
+            auto* fade = new QGraphicsOpacityEffect(entry);
+            fade->setOpacity(0.45);
+            entry->setGraphicsEffect(fade);
+        }
         // The module is copied: the list may be replaced while the panel is open.
         connect(action, &QAction::triggered, this, [this, menu, module = alert.module] {
             menu->close();

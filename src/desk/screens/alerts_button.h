@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QToolButton>
 
+#include <functional>
 #include <vector>
 
 
@@ -33,6 +34,10 @@ public:
     // an entry's action closes the panel and emits chosen(). The button owns
     // the panel; it is deleted when it closes.
     QMenu* buildPanel();
+    // Which modules an entry can open; an alert whose module cannot be opened
+    // is listed disabled, saying it is not part of this version. None: all can.
+    void setOpenable(std::function<bool(const QString&)> openable) { canOpen = std::move(openable); }
+
     // The panel currently built (none once it is gone).
     QMenu* panel() const { return open; }
     // Builds the panel and shows it just below the button.
@@ -51,6 +56,7 @@ private:
 
     std::vector<DeskAlert> list;
     QPointer<QMenu> open;
+    std::function<bool(const QString&)> canOpen;
 };
 
 } // namespace tillora

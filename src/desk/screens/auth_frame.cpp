@@ -2,7 +2,7 @@
 
 #include "store/errors.h"
 
-#include "app/maker_contact.h"
+#include "desk/maker_contact.h"
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_splash.h"

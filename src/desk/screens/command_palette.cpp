@@ -143,8 +143,8 @@ std::vector<Json> paletteMedicines(const QString& text, int limit) {
         {session.businessId, pattern, t.toStdString(), pattern, limit});
 }
 
-CommandPalette::CommandPalette(std::vector<const DeskModule*> modules, QWidget* parent)
-    : QDialog(parent, Qt::Popup | Qt::FramelessWindowHint), allowed(std::move(modules)) {
+CommandPalette::CommandPalette(std::vector<const DeskModule*> modules, QWidget* parent, bool medicinesBuilt)
+    : QDialog(parent, Qt::Popup | Qt::FramelessWindowHint), allowed(std::move(modules)), medicinesOpen(medicinesBuilt) {
     setObjectName(QStringLiteral("commandPalette"));
     setWindowTitle(QStringLiteral("Find a screen or medicine"));
     setFixedWidth(kWidth);
@@ -182,8 +182,9 @@ CommandPalette::CommandPalette(std::vector<const DeskModule*> modules, QWidget* 
     redraw();
 }
 
-CommandPalette::Choice CommandPalette::ask(QWidget* parent, std::vector<const DeskModule*> modules) {
-    CommandPalette palette(std::move(modules), parent);
+CommandPalette::Choice CommandPalette::ask(QWidget* parent, std::vector<const DeskModule*> modules,
+                                           bool medicinesBuilt) {
+    CommandPalette palette(std::move(modules), parent, medicinesBuilt);
     if (DeskModal::exec(palette) != QDialog::Accepted) return {};
     return palette.choice();
 }
@@ -238,7 +239,7 @@ void CommandPalette::go() {
         return;
     }
     const int m = selection - n;
-    if (m < static_cast<int>(found.size()))
+    if (medicinesOpen && m < static_cast<int>(found.size()))
         closeWithMedicine(QString::fromStdString(asText(found[static_cast<size_t>(m)].value("productName", Json()))));
 }
 
@@ -332,6 +333,7 @@ void CommandPalette::redraw() {
             fillRow(r, module->icon, module->title, module->group, module->keyLabel(), !module->available());
             // A screen not in this build is listed, greyed, and cannot be chosen.
             r->setEnabled(module->available());
+            if (!module->available()) r->setToolTip(kNotInThisVersion);
             r->setObjectName(QStringLiteral("screenRow"));
             listLayout->addWidget(r);
             rows.push_back(r);
@@ -344,7 +346,10 @@ void CommandPalette::redraw() {
             const double price = asNum(medicine.value("price", Json()));
             auto* r = new PaletteRow([this, name] { closeWithMedicine(name); }, list);
             fillRow(r, DeskIcon::medicine, name, QStringLiteral("In stock: ") + qty(medicine.value("stock", Json())),
-                    price > 0 ? kes(price) : QStringLiteral("No price"), false);
+                    price > 0 ? kes(price) : QStringLiteral("No price"), !medicinesOpen);
+            // The medicines screen opens the hit; without it the hit is only listed.
+            r->setEnabled(medicinesOpen);
+            if (!medicinesOpen) r->setToolTip(kNotInThisVersion);
             r->setObjectName(QStringLiteral("medicineRow"));
             listLayout->addWidget(r);
             rows.push_back(r);

@@ -18,8 +18,11 @@ namespace tillora {
 class CommandPalette : public QDialog {
     Q_OBJECT
 public:
-    // `modules`: the rows the user may open, in table order.
-    explicit CommandPalette(std::vector<const DeskModule*> modules, QWidget* parent = nullptr);
+    // `modules`: the rows the user may open, in table order. `medicinesBuilt`:
+    // whether a medicine hit can open the medicines screen; without it the
+    // hits are listed disabled, not part of this version.
+    explicit CommandPalette(std::vector<const DeskModule*> modules, QWidget* parent = nullptr,
+                            bool medicinesBuilt = true);
 
     // What the palette closed with: a module, a medicine name, or neither.
     struct Choice {
@@ -29,7 +32,7 @@ public:
     const Choice& choice() const { return chosen; }
 
     // Shows the palette modally (through DeskModal) and gives its choice.
-    static Choice ask(QWidget* parent, std::vector<const DeskModule*> modules);
+    static Choice ask(QWidget* parent, std::vector<const DeskModule*> modules, bool medicinesBuilt = true);
 
     static constexpr int kWidth = 620;
     static constexpr int kListHeight = 460;
@@ -68,6 +71,7 @@ private:
     void closeWithMedicine(const QString& name);
 
     std::vector<const DeskModule*> allowed;
+    bool medicinesOpen = true;
     Choice chosen;
     QString typed;
     int selection = 0;

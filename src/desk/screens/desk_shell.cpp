@@ -1,7 +1,7 @@
 #include "desk/screens/desk_shell.h"
 
-#include "app/desk_modules.h"
 #include "desk/desk_perms.h"
+#include "desk/desk_screen.h"
 #include "desk/desk_state.h"
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
@@ -38,11 +38,6 @@ const QString kFoldedKey = QStringLiteral("desk_folded");
 QString pinsKey() {
     const auto& session = DeskState::instance().session();
     return QStringLiteral("desk_pins_") + QString::number(session ? session->userId : 0);
-}
-
-std::function<QWidget*(const QString&)>& medicinesPage() {
-    static std::function<QWidget*(const QString&)> builder;
-    return builder;
 }
 
 std::function<std::vector<DeskAlert>()>& alertsLoader() {
@@ -82,7 +77,8 @@ QWidget* loadingCover(QWidget* parent) {
 
 } // namespace
 
-DeskShell::DeskShell(QWidget* parent) : QWidget(parent), now(Clock::now()) {
+DeskShell::DeskShell(const std::vector<DeskModule>& modules, QWidget* parent)
+    : QWidget(parent), modules(modules), now(Clock::now()) {
     setFocusPolicy(Qt::ClickFocus);
     clock = new QTimer(this);
     clock->setInterval(kClockMs);
@@ -203,6 +199,8 @@ QString DeskShell::clockText() const {
 
 // ----- Module rights and opening -------------------------------------------
 
+const DeskModule* DeskShell::moduleById(const QString& id) const { return findModule(modules, id); }
+
 bool DeskShell::allowed(const DeskModule& module) const {
     return DeskPerms::instance().module(module.id, module.group, module.ownerOnly);
 }
@@ -213,7 +211,22 @@ void DeskShell::accessToast(const DeskModule& module) {
             true);
 }
 
-void DeskShell::openModule(const QString& id) {
+bool DeskShell::built(const QString& id) const {
+    const DeskModule* module = moduleById(id);
+    return module && module->available();
+}
+
+namespace {
+
+// Hands navigation arguments to a screen built on the screen base.
+void hand(QWidget* screen, const DeskNavArgs& args) {
+    if (args.isEmpty()) return;
+    if (auto* target = dynamic_cast<DeskScreen*>(screen)) target->guard([&] { target->navigated(args); });
+}
+
+} // namespace
+
+void DeskShell::openModule(const QString& id, const DeskNavArgs& args) {
     const DeskModule* module = moduleById(id);
     if (!module) return;
     if (!allowed(*module)) {
@@ -226,6 +239,7 @@ void DeskShell::openModule(const QString& id) {
         for (int i = 0; i < tabCount(); ++i) {
             if (tabs[i].module.id == id) {
                 setActiveTab(i);
+                hand(tabs[i].screen, args);
                 return;
             }
         }
@@ -247,6 +261,7 @@ void DeskShell::openModule(const QString& id) {
         return;
     }
     if (!screen) return;
+    hand(screen, args);
     addTab(row, title, screen, row.id);
 }
 
@@ -487,7 +502,7 @@ void DeskShell::buildShortcuts() {
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), [this] { cycle(-1); }},
         {QKeySequence(Qt::CTRL | Qt::Key_B), [this] { setCollapsed(!collapsedValue); }},
     };
-    for (const DeskModule& module : kDeskModules()) {
+    for (const DeskModule& module : modules) {
         if (!module.shortcut) continue;
         Qt::KeyboardModifiers mods;
         if (module.shortcut->control) mods |= Qt::ControlModifier;
@@ -497,7 +512,7 @@ void DeskShell::buildShortcuts() {
         const bool taken = std::any_of(fixed.begin(), fixed.end(), [&](const Fixed& f) { return f.keys == keys; });
         if (taken) continue;
         const QString id = module.id;
-        addShortcut(keys, [this, id] { openModule(id); });
+        addShortcut(keys, [id] { DeskNav::instance().open(id); });
     }
     for (const Fixed& f : fixed) addShortcut(f.keys, f.action);
 }
@@ -526,29 +541,18 @@ bool DeskShell::event(QEvent* event) {
 // ----- Palette and alerts ------------------------------------------------------
 
 void DeskShell::palette() {
-    std::vector<const DeskModule*> modules;
-    for (const DeskModule& module : kDeskModules())
-        if (allowed(module)) modules.push_back(&module);
+    std::vector<const DeskModule*> allowedModules;
+    for (const DeskModule& module : modules)
+        if (allowed(module)) allowedModules.push_back(&module);
     const QPointer<DeskShell> self(this);
-    const CommandPalette::Choice choice = CommandPalette::ask(this, modules);
+    const CommandPalette::Choice choice =
+        CommandPalette::ask(this, allowedModules, built(QStringLiteral("medicines")));
     if (!self) return;
     if (choice.module) {
-        openModule(choice.module->id);
+        DeskNav::instance().open(choice.module->id);
     } else if (!choice.medicine.isEmpty()) {
-        const DeskModule* medicines = moduleById(QStringLiteral("medicines"));
-        if (!medicines || !medicines->available() || !medicinesPage()) return;
-        if (!allowed(*medicines)) {
-            accessToast(*medicines);
-            return;
-        }
-        QWidget* screen = medicinesPage()(choice.medicine);
-        openPage(QStringLiteral("Medicines: ") + choice.medicine, DeskIcon::medicine, screen,
-                 QStringLiteral("medicines"));
+        DeskNav::instance().open(QStringLiteral("medicines"), {{QStringLiteral("search"), choice.medicine}});
     }
-}
-
-void DeskShell::setMedicinesPageBuilder(std::function<QWidget*(const QString&)> builder) {
-    medicinesPage() = std::move(builder);
 }
 
 void DeskShell::setAlertsLoaderForTests(std::function<std::vector<DeskAlert>()> loader) {

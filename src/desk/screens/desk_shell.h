@@ -45,13 +45,16 @@ class ElidedLabel;
 class DeskShell : public QWidget, public DeskNavTarget {
     Q_OBJECT
 public:
-    explicit DeskShell(QWidget* parent = nullptr);
+    // `modules` is the program's module table; it outlives the shell.
+    explicit DeskShell(const std::vector<DeskModule>& modules, QWidget* parent = nullptr);
     ~DeskShell() override;
 
     // Opens or shows a module by id: unknown ids are ignored, modules the user
     // may not open get the access toast, modules whose screen is not in this
-    // build do nothing, a one-tab module already open comes forward.
-    void openModule(const QString& id) override;
+    // build do nothing, a one-tab module already open comes forward. `args`
+    // go to the screen (DeskScreen::navigated), new or already open.
+    void openModule(const QString& id, const DeskNavArgs& args = {}) override;
+    bool built(const QString& id) const override;
     // A new tab showing exactly `screen`. With `belongsTo` naming a module,
     // that module's rights are checked first (refused: the access toast and
     // the screen is deleted) and its sidebar row is marked while the tab shows.
@@ -66,9 +69,6 @@ public:
     // first screen); false when there is nothing to pop.
     static bool popPage(QWidget* from);
 
-    // The medicines screen given a starting search text, for the palette's
-    // medicine hits; none while that screen is not in this build.
-    static void setMedicinesPageBuilder(std::function<QWidget*(const QString&)> builder);
     // Tests: the alert loader (none: loadAlerts).
     static void setAlertsLoaderForTests(std::function<std::vector<DeskAlert>()> loader);
 
@@ -135,6 +135,9 @@ private:
         QStackedWidget* stack = nullptr;
     };
 
+    // The first row of the module table whose id is exactly `id`; none for any other text.
+    const DeskModule* moduleById(const QString& id) const;
+
     // Start-up and refresh.
     void boot();
     void buildFrame();
@@ -169,6 +172,7 @@ private:
     void storePins();
     void storeFolded();
 
+    const std::vector<DeskModule>& modules;
     std::vector<Tab> tabs;
     int active = 0;
     bool collapsedValue = false;

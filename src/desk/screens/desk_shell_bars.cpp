@@ -235,7 +235,8 @@ QWidget* DeskShell::buildTopBar() {
 
     alertsBtn = new AlertsButton(topBar);
     alertsBtn->setObjectName(QStringLiteral("deskAlerts"));
-    connect(alertsBtn, &AlertsButton::chosen, this, &DeskShell::openModule);
+    connect(alertsBtn, &AlertsButton::chosen, this, [](const QString& id) { DeskNav::instance().open(id); });
+    alertsBtn->setOpenable([this](const QString& id) { return built(id); });
     row->addWidget(alertsBtn);
 
     newSale = new QToolButton(topBar);
@@ -246,7 +247,7 @@ QWidget* DeskShell::buildTopBar() {
     newSale->setFocusPolicy(Qt::NoFocus);
     newSale->setCursor(Qt::PointingHandCursor);
     newSale->setFont(deskFont(13, 600));
-    connect(newSale, &QToolButton::clicked, this, [this] { openModule(QStringLiteral("pos")); });
+    connect(newSale, &QToolButton::clicked, this, [] { DeskNav::instance().open(QStringLiteral("pos")); });
     row->addWidget(newSale);
 
     accountBtn = new QToolButton(topBar);
@@ -445,6 +446,11 @@ QWidget* DeskShell::buildStatusBar() {
 
 void DeskShell::styleBars() {
     if (!topBar) return;
+    // "New sale" is a road to the till like any other: disabled while the
+    // till is not part of this build.
+    const bool till = built(QStringLiteral("pos"));
+    newSale->setEnabled(till);
+    newSale->setToolTip(till ? QString() : kNotInThisVersion);
     const DeskColors& c = deskColors();
     QPalette bar = topBar->palette();
     bar.setColor(QPalette::Window, c.surface);

@@ -2,7 +2,6 @@
 // their rows, and the foot with the user and the collapse button.
 #include "desk/screens/desk_shell.h"
 
-#include "app/desk_modules.h"
 #include "desk/desk_perms.h"
 #include "desk/desk_state.h"
 #include "desk/kit/desk_fonts.h"
@@ -46,7 +45,7 @@ const QColor kActiveBlue(0x3B, 0x8B, 0xEB);
 // The sidebar keeps the dark brand look in both palettes.
 QColor sidebarBackground() { return deskDark() ? QColor(0x0D, 0x17, 0x29) : hue::navy; }
 
-QString notInThisVersion() { return QStringLiteral("Not part of this version yet"); }
+QString notInThisVersion() { return kNotInThisVersion; }
 
 // One module in the sidebar. A click opens it; a right-click toggles its pin.
 class NavRow : public QAbstractButton {
@@ -397,7 +396,7 @@ void DeskShell::rebuildSidebar() {
 
     const QString q = filter->text().trimmed().toLower();
     std::vector<const DeskModule*> visible;
-    for (const DeskModule& module : kDeskModules()) {
+    for (const DeskModule& module : modules) {
         if (!allowed(module)) continue;
         if (!q.isEmpty()) {
             const QString hay = (module.title + QLatin1Char(' ') + module.words + QLatin1Char(' ') + module.group).toLower();
@@ -421,8 +420,7 @@ void DeskShell::rebuildSidebar() {
         auto* row = new NavRow(module, module.id == activeId, pinnedRow, pinList.contains(module.id), narrow, content);
         const QString id = module.id;
         connect(row, &QAbstractButton::clicked, this, [this, id] {
-            const DeskModule* m = moduleById(id);
-            if (m && m->available()) openModule(id);
+            if (built(id)) DeskNav::instance().open(id);
         });
         row->onPin = [this, id] { togglePin(id); };
         rows->addWidget(row);

@@ -1,6 +1,6 @@
 #include "desk/screens/offline_forgot_password.h"
 
-#include "app/maker_contact.h"
+#include "desk/maker_contact.h"
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_labels.h"

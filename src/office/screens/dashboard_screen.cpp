@@ -12,12 +12,10 @@
 #include "store/errors.h"
 
 #include <QHBoxLayout>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -31,12 +29,6 @@ namespace {
 using RowText = std::function<QString(const Json&)>;
 RowText column(const char* key) {
     return [key](const Json& r) { return dashboardText(r, key); };
-}
-
-// The dashboard's static "New medicine" action; none in a build without the editor.
-std::function<void(QWidget*)>& newMedicineAction() {
-    static std::function<void(QWidget*)> action;
-    return action;
 }
 
 // Lays the tiles out four to a row, each 3.3 times as wide as high (never
@@ -101,74 +93,21 @@ QPushButton* button(const QString& label, DeskIcon icon, const QColor& iconColou
 
 // ---- the page ----
 
-DashboardScreen::DashboardScreen(QWidget* parent) : QWidget(parent) {
+DashboardScreen::DashboardScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("dashboardScreen"));
-    outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-
-    waiting = new QWidget(this);
-    auto* centre = new QVBoxLayout(waiting);
-    auto* bar = new QProgressBar(waiting);
-    bar->setObjectName(QStringLiteral("dashboardProgress"));
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(220, 6);
-    centre->addStretch(1);
-    centre->addWidget(bar, 0, Qt::AlignCenter);
-    centre->addStretch(1);
-    outer->addWidget(waiting);
-
     scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->hide();
-    outer->addWidget(scroll);
-
-    // Context `this`: both connections end with the page.
-    connect(&DeskState::instance(), &DeskState::dataTickChanged, this, [this] { reload(); });
-    connect(&DeskState::instance(), &DeskState::themeTickChanged, this, [this] {
-        if (isLoaded) render();
-    });
-    // The tab shows at once with its progress bar; the figures follow.
-    QTimer::singleShot(0, this, [this] { reload(); });
-}
-
-void DashboardScreen::setNewMedicineAction(std::function<void(QWidget*)> action) {
-    newMedicineAction() = std::move(action);
+    setContent(scroll);
 }
 
 bool DashboardScreen::owner() const { return DeskPerms::instance().can(QStringLiteral("view_profit")); }
 
-void DashboardScreen::reload() {
-    try {
-        const auto& session = DeskState::instance().session();
-        if (!session) throw UserError(QStringLiteral("Not signed in"));
-        DashboardData next = loadDashboard(*session);
-        // Loads run to their end one at a time, so the latest load is always the one shown.
-        state = std::move(next);
-        isLoaded = true;
-        render();
-    } catch (...) {
-        // Nothing of a failed load is shown: the last figures stay. Before the
-        // first load a short note replaces the progress bar.
-        if (isLoaded) return;
-        if (!failed) {
-            QLabel* note = plainLabel(QStringLiteral("The dashboard could not be loaded."), this);
-            note->setObjectName(QStringLiteral("dashboardFailed"));
-            deskMuted().applyTo(note);
-            note->setAlignment(Qt::AlignCenter);
-            outer->addWidget(note);
-            failed = note;
-        }
-        showOnly(failed);
-    }
-}
-
-void DashboardScreen::showOnly(QWidget* widget) {
-    for (QWidget* w : {waiting, failed, static_cast<QWidget*>(scroll)}) {
-        if (w) w->setVisible(w == widget);
-    }
+void DashboardScreen::load() {
+    const auto& session = DeskState::instance().session();
+    if (!session) throw UserError(QStringLiteral("Not signed in"));
+    state = loadDashboard(*session);
 }
 
 void DashboardScreen::render() {
@@ -188,7 +127,6 @@ void DashboardScreen::render() {
     column->addStretch(1);
     delete scroll->takeWidget();
     scroll->setWidget(content);
-    showOnly(scroll);
     scroll->verticalScrollBar()->setValue(at);
 }
 
@@ -224,19 +162,13 @@ QWidget* DashboardScreen::buildBanner() {
                    {"Day end", DeskIcon::clock, "dayend"}};
     for (const auto& a : actions) {
         QPushButton* b = button(QLatin1String(a.label), a.icon, c.accent);
-        const QString id = QLatin1String(a.module);
-        connect(b, &QPushButton::clicked, this, [id] { DeskNav::instance().open(id); });
+        DeskNav::instance().wire(b, QLatin1String(a.module));
         row->addWidget(b, 0, Qt::AlignVCenter);
     }
-    // Shown only where the medicine editor is part of the program.
-    if (newMedicineAction()) {
-        QPushButton* add = button(QStringLiteral("New medicine"), DeskIcon::plus, Qt::white, "filled");
-        add->setObjectName(QStringLiteral("dashboardNewMedicine"));
-        connect(add, &QPushButton::clicked, this, [this] {
-            if (const auto run = newMedicineAction()) run(this);
-        });
-        row->addWidget(add, 0, Qt::AlignVCenter);
-    }
+    QPushButton* add = button(QStringLiteral("New medicine"), DeskIcon::plus, Qt::white, "filled");
+    add->setObjectName(QStringLiteral("dashboardNewMedicine"));
+    DeskNav::instance().wire(add, QStringLiteral("medicines"), {{QStringLiteral("action"), QStringLiteral("new")}});
+    row->addWidget(add, 0, Qt::AlignVCenter);
     return banner;
 }
 
@@ -268,7 +200,7 @@ QWidget* DashboardScreen::buildBackupCard(const QString& title) {
     auto* setUp = new QPushButton(QStringLiteral("Set up backup"), card);
     setUp->setProperty("kind", "text");
     setUp->setCursor(Qt::PointingHandCursor);
-    connect(setUp, &QPushButton::clicked, this, [] { DeskNav::instance().open(QStringLiteral("backup")); });
+    DeskNav::instance().wire(setUp, QStringLiteral("backup"));
     row->addWidget(setUp, 0, Qt::AlignVCenter);
     return card;
 }
@@ -278,8 +210,10 @@ QWidget* DashboardScreen::buildTiles() {
     grid->setObjectName(QStringLiteral("dashboardTiles"));
     for (const DashboardTile& t : dashboardTiles(state, owner())) {
         std::function<void()> tap;
-        if (!t.opens.isEmpty()) tap = [id = t.opens] { DeskNav::instance().open(id); };
+        if (!t.opens.isEmpty()) tap = DeskNav::instance().opener(t.opens);
         auto* tile = new Kpi(t.label, t.value, deskIcon(t.icon, t.color, 22), t.color, t.sub, std::move(tap));
+        // A tile of a module not in this build is a plain figure that says so.
+        if (!t.opens.isEmpty() && !tile->tappable()) tile->setToolTip(kNotInThisVersion);
         grid->add(tile);
     }
     return grid;
@@ -383,7 +317,7 @@ QWidget* DashboardScreen::list(const QString& title, DeskIcon icon, const std::v
         open->setObjectName(QStringLiteral("dashboardListOpen"));
         open->setProperty("kind", "text");
         open->setCursor(Qt::PointingHandCursor);
-        connect(open, &QPushButton::clicked, this, [opens] { DeskNav::instance().open(opens); });
+        DeskNav::instance().wire(open, opens);
         headEnd = open;
     } else {
         auto* mark = new QLabel();

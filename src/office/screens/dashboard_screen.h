@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/desk_screen.h"
 #include "desk/kit/desk_icons.h"
 #include "office/dashboard_data.h"
 #include "office/screens/dashboard_chart.h"
@@ -22,26 +23,23 @@ namespace tillora {
 
 // The home page: greeting, quick actions, the backup reminder, today's and
 // this month's figures, the 30-day chart, best sellers and the short lists
-// that need attention. It reads only; its tiles and buttons open modules.
-// It reloads after every committed write (DeskState's data tick).
-class DashboardScreen : public QWidget {
+// that need attention. It reads only; its tiles, buttons and links open
+// modules by id ("New medicine" opens the medicines screen with its new-record
+// form), disabled where that module is not part of this build. On the screen
+// base: read when shown, again on a write while shown.
+class DashboardScreen : public DeskScreen {
     Q_OBJECT
 public:
     explicit DashboardScreen(QWidget* parent = nullptr);
 
-    // What "New medicine" does (the add-medicine dialog, given the page as its
-    // parent). While none is set the button is not shown.
-    static void setNewMedicineAction(std::function<void(QWidget*)> action);
-
-    // Reads everything again and redraws. A load that fails keeps the figures
-    // on screen; before the first load it leaves a short note instead.
-    void reload();
-    bool loaded() const { return isLoaded; }
+    bool loaded() const { return status() == Status::shown; }
     const DashboardData& data() const { return state; }
 
+protected:
+    void load() override;
+    void render() override;
+
 private:
-    void render();
-    void showOnly(QWidget* widget);
     QWidget* buildBanner();
     QWidget* buildBackupCard(const QString& title);
     QWidget* buildTiles();
@@ -55,12 +53,8 @@ private:
     QWidget* legend(const QColor& color, const QString& label);
     bool owner() const;
 
-    QVBoxLayout* outer = nullptr;
-    QWidget* waiting = nullptr;
-    QWidget* failed = nullptr;
     QScrollArea* scroll = nullptr;
     DashboardData state;
-    bool isLoaded = false;
 };
 
 } // namespace tillora

@@ -43,7 +43,10 @@ TEST(NumberFields, what_reads_as_a_number) {
     const Case cases[] = {
         {"12", 12},  {" 4 ", 4},  {"-3.5", -3.5},   {".5", 0.5},        {"2.", 2},          {"", std::nullopt},
         {"-", std::nullopt},      {".", std::nullopt}, {"-.", std::nullopt}, {"1.2.3", std::nullopt},
-        {"abc", std::nullopt},    {"1e3", std::nullopt}, {"inf", std::nullopt}, {"1,200", std::nullopt},
+        {"abc", std::nullopt},    {"1e3", std::nullopt}, {"inf", std::nullopt}, {"12abc", std::nullopt},
+        // Thousands separators as the language writes them, in their places only.
+        {"1,200", 1200},          {"12,345.50", 12345.5}, {"-1,000", -1000}, {"1,2", std::nullopt},
+        {"12,00", std::nullopt},  {"1,200,0", std::nullopt}, {",200", std::nullopt}, {"1,200.5.0", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,6 +1,8 @@
 #include "desk/kit/desk_grid.h"
 #include "kit_fixture.h"
 
+#include <QTest>
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
@@ -249,6 +251,59 @@ TEST_F(KitTest, grid_rows_scroll_into_view_and_a_new_key_starts_afresh) {
     EXPECT_TRUE(grid.ascending());
     EXPECT_EQ(grid.selectedIndex(), -1);
     EXPECT_EQ(grid.view()->verticalHeader()->defaultSectionSize(), 36);
+}
+
+} // namespace tillora::test
+
+namespace tillora::test {
+
+// The cells the screens need beyond text: a check box, a number edited in
+// place, a pill and a muted second line.
+TEST_F(KitTest, grid_cells_check_edit_pill_and_second_line) {
+    std::vector<std::pair<int, bool>> ticked;
+    std::vector<std::pair<int, double>> edited;
+    const auto idOf = [](const Json& r) { return static_cast<int>(asInt(r.value("id", Json()))); };
+    DeskGrid grid({DeskCol::check("Pick", "picked", [&](const Json& r, bool on) { ticked.push_back({idOf(r), on}); }),
+                   DeskCol::twoLines("Medicine", "name", "generic"),
+                   DeskCol::pill("Status", "status",
+                                 [](const Json& r) { return r.value("status", "") == "Late" ? QColor(Qt::red) : QColor(Qt::darkGreen); }),
+                   DeskCol::editableNum("Count", "count", [&](const Json& r, double v) { edited.push_back({idOf(r), v}); })},
+                  {Json{{"id", 1}, {"picked", 1}, {"name", "Amoxil"}, {"generic", "amoxicillin"}, {"status", "Late"}, {"count", 12}},
+                   Json{{"id", 2}, {"picked", false}, {"name", "Panadol"}, {"generic", Json()}, {"status", ""}, {"count", "3"}}},
+                  window.get());
+    grid.resize(700, 300);
+    window->show();
+    grid.show();
+
+    // What the cells show.
+    EXPECT_EQ(grid.cellAt(0, 0).checked, std::optional<bool>(true));
+    EXPECT_EQ(grid.cellAt(1, 0).checked, std::optional<bool>(false));
+    EXPECT_EQ(grid.cellAt(0, 1).text, "Amoxil");
+    EXPECT_EQ(grid.cellAt(0, 1).sub, "amoxicillin");
+    EXPECT_EQ(grid.cellAt(1, 1).sub, "");
+    EXPECT_TRUE(grid.cellAt(0, 2).pill);
+    EXPECT_EQ(grid.cellAt(0, 2).color, std::optional<QColor>(QColor(Qt::red)));
+    EXPECT_FALSE(grid.cellAt(1, 2).pill) << "no text, no pill";
+    EXPECT_EQ(grid.cellAt(0, 3).text, "12");
+    EXPECT_EQ(exportValueOf(grid.visibleColumn(0), grid.shownRow(0)), 1);
+
+    // A click on a box, then Space on the selected row.
+    EXPECT_TRUE(grid.toggleCheck(0, 0));
+    EXPECT_FALSE(grid.toggleCheck(0, 1)) << "no box there";
+    grid.view()->setFocus();
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, grid.view()->visualRect(grid.view()->model()->index(1, 0)).center());
+    QTest::keyClick(grid.view(), Qt::Key_Space);
+    EXPECT_EQ(ticked, (std::vector<std::pair<int, bool>>{{1, false}, {2, true}, {2, true}}));
+
+    // The editor takes numbers only; refused text calls nothing and says why.
+    EXPECT_TRUE(grid.commitEdit(1, 3, "1,250"));
+    EXPECT_FALSE(grid.commitEdit(1, 3, "12abc"));
+    EXPECT_FALSE(grid.commitEdit(1, 3, "1.2.3"));
+    EXPECT_FALSE(grid.commitEdit(1, 1, "5")) << "not an editable column";
+    EXPECT_EQ(edited, (std::vector<std::pair<int, double>>{{2, 1250}}));
+    ASSERT_TRUE(toast());
+    EXPECT_EQ(toast()->message(), "\"1.2.3\" is not a number.");
+    grid.grab(); // every kind of cell paints
 }
 
 } // namespace tillora::test

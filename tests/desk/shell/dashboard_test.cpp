@@ -1,4 +1,5 @@
 #include "desk/desk_nav.h"
+#include "desk/kit/desk_states.h"
 #include "desk/formats.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_page.h"
@@ -17,11 +18,18 @@ namespace tillora::test {
 
 namespace {
 
-// The shell as far as the dashboard needs it: which modules were asked for.
+// The shell as far as the dashboard needs it: which modules were asked for,
+// with what, and which modules are not part of the build.
 class FakeNav final : public DeskNavTarget {
 public:
     QStringList opened;
-    void openModule(const QString& id) override { opened << id; }
+    std::vector<DeskNavArgs> args;
+    QStringList missing;
+    void openModule(const QString& id, const DeskNavArgs& with) override {
+        opened << id;
+        args.push_back(with);
+    }
+    bool built(const QString& id) const override { return !missing.contains(id); }
     void openPage(const QString&, DeskIcon, QWidget* screen, const QString&) override { delete screen; }
 };
 
@@ -32,7 +40,6 @@ class DashboardTest : public KitTest {
 protected:
     void TearDown() override {
         DeskNav::instance().detach(&nav);
-        DashboardScreen::setNewMedicineAction({});
         KitTest::TearDown();
     }
 
@@ -355,6 +362,7 @@ TEST_F(DashboardTest, page_shows_the_figures_and_opens_modules) {
     sale(biz, 1000, 200, "2026-03-10 08:00:00", "x", Json(), "S-100");
     const int64_t p = product(biz, "Amoxil 500", 10);
     batch(biz, p, 2, 5, "2026-04-01", "B7");
+    nav.missing = {"medicines", "purchase"};
     DeskNav::instance().attach(&nav);
 
     auto page = screen();
@@ -365,7 +373,11 @@ TEST_F(DashboardTest, page_shows_the_figures_and_opens_modules) {
               QStringList{QString::fromUtf8("Tuesday, 10 March 2026  \u00B7  1 sales today, KSh 1,000.00")});
     EXPECT_EQ(tileLabels(*page).size(), 8);
     EXPECT_TRUE(page->findChild<QWidget*>("dashboardLegend"));
-    EXPECT_FALSE(page->findChild<QPushButton*>("dashboardNewMedicine")) << "no editor, no button";
+    // A module not in this build: its button is there, disabled, and says so.
+    auto* add = page->findChild<QPushButton*>("dashboardNewMedicine");
+    ASSERT_TRUE(add);
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_EQ(add->toolTip(), "Not part of this version yet");
     EXPECT_EQ(texts<QLabel>(*page, "dashboardBackupTitle"), QStringList{"No backup yet on this computer"});
     EXPECT_EQ(texts<ElidedLabel>(*page, "dashboardRowTitle"),
               QStringList({"Amoxil 500", "Amoxil 500", QString::fromUtf8("S-100 \u00B7 Walk-in")}));
@@ -381,9 +393,9 @@ TEST_F(DashboardTest, page_shows_the_figures_and_opens_modules) {
     ASSERT_TRUE(sales);
     click(sales, QPoint(60, 30));
     for (QPushButton* b : page->findChildren<QPushButton*>()) {
-        if (b->text() == "Set up backup" || b->text() == "New sale") b->click();
+        if (b->text() == "Set up backup" || b->text() == "New sale" || b->text() == "Receive stock") b->click();
     }
-    EXPECT_EQ(nav.opened, QStringList({"sales", "pos", "backup"}));
+    EXPECT_EQ(nav.opened, QStringList({"sales", "pos", "backup"})) << "Receive stock is not in this build";
 
     // A committed write anywhere reloads the page.
     sale(biz, 500, 50, "2026-03-10 09:00:00", "x", Json(), "S-101");
@@ -391,9 +403,14 @@ TEST_F(DashboardTest, page_shows_the_figures_and_opens_modules) {
     EXPECT_EQ(texts<QLabel>(*page, "dashboardDateLine"),
               QStringList{QString::fromUtf8("Tuesday, 10 March 2026  \u00B7  2 sales today, KSh 1,500.00")});
 
-    // A failing load keeps the figures on screen.
-    db().exec("DROP TABLE refills");
+    // A failing load shows the failed page; Retry reads again.
+    db().exec("ALTER TABLE refills RENAME TO refills_away");
     DeskState::instance().touch();
+    EXPECT_FALSE(page->loaded());
+    EXPECT_EQ(page->status(), DeskScreen::Status::failed);
+    EXPECT_TRUE(page->failedPage()->isVisible());
+    db().exec("ALTER TABLE refills_away RENAME TO refills");
+    page->failedPage()->retryButton()->click();
     EXPECT_TRUE(page->loaded());
     EXPECT_TRUE(texts<QLabel>(*page, "dashboardDateLine").value(0).endsWith("2 sales today, KSh 1,500.00"));
 
@@ -402,11 +419,10 @@ TEST_F(DashboardTest, page_shows_the_figures_and_opens_modules) {
     DeskState::instance().touch();
 }
 
-TEST_F(DashboardTest, staff_page_without_profit_backup_done_and_new_medicine_hook) {
+TEST_F(DashboardTest, staff_page_without_profit_backup_done_and_new_medicine_form) {
     signIn("staff");
     Prefs::instance().setString("desk_backup_last", "2026-03-10 07:45");
-    QWidget* parentSeen = nullptr;
-    DashboardScreen::setNewMedicineAction([&](QWidget* from) { parentSeen = from; });
+    DeskNav::instance().attach(&nav);
 
     auto page = screen();
     EXPECT_EQ(texts<QLabel>(*page, "dashboardGreeting"), QStringList{"Good morning, Wanjiru"});
@@ -421,17 +437,18 @@ TEST_F(DashboardTest, staff_page_without_profit_backup_done_and_new_medicine_hoo
 
     auto* add = page->findChild<QPushButton*>("dashboardNewMedicine");
     ASSERT_TRUE(add);
+    ASSERT_TRUE(add->isEnabled());
     add->click();
-    EXPECT_EQ(parentSeen, page.get());
+    ASSERT_EQ(nav.opened, QStringList{"medicines"});
+    EXPECT_EQ(nav.args.back().value("action").toString(), "new");
 }
 
-TEST_F(DashboardTest, no_session_leaves_a_note_instead_of_a_spinner) {
+TEST_F(DashboardTest, no_session_shows_the_failed_page_with_the_reason_instead_of_a_spinner) {
     auto page = screen();
     EXPECT_FALSE(page->loaded());
     EXPECT_FALSE(page->findChild<QProgressBar*>()->isVisible());
-    auto* note = page->findChild<QLabel*>("dashboardFailed");
-    ASSERT_TRUE(note);
-    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(page->failure(), "Not signed in");
+    EXPECT_TRUE(page->failedPage()->retryButton()->isVisible());
 }
 
 } // namespace tillora::test

@@ -7,6 +7,8 @@
 #include "desk/kit/desk_labels.h"
 #include "desk/screens/alerts_button.h"
 #include "desk/screens/command_palette.h"
+#include "desk/kit/desk_page.h"
+#include "office/screens/dashboard_screen.h"
 #include "store/clock.h"
 #include "store/http.h"
 
@@ -18,6 +20,7 @@
 #include <QStackedWidget>
 #include <QStyleHints>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -322,6 +325,93 @@ TEST_F(DeskShellTest, a_screen_not_in_this_build_is_listed_disabled_and_never_op
     EXPECT_EQ(toast(), nullptr);
 }
 
+TEST_F(DeskShellTest, every_road_shows_a_module_not_in_this_build_disabled_the_same_way) {
+    const QString notBuilt = "Not part of this version yet";
+    signIn();
+    installScreens(defaultScreens());
+    // Not built here: the till, the reports, the sales history, the backup
+    // page and the manual (F1). The real dashboard, so its buttons, tiles
+    // and links are walked too.
+    removeScreens({"pos", "reports", "sales", "backup", "suppreturn", "manual"});
+    setDeskModuleBuilderForTests("dashboard", [] { return new DashboardScreen(); });
+    openShell();
+    settle();
+
+    // Sidebar rows.
+    for (const char* id : {"pos", "reports", "manual"}) {
+        SCOPED_TRACE(id);
+        QWidget* r = row(id);
+        ASSERT_NE(r, nullptr);
+        EXPECT_FALSE(r->property("available").toBool());
+        EXPECT_TRUE(r->toolTip().contains(notBuilt));
+        static_cast<QAbstractButton*>(r)->click();
+    }
+    // Keys: F2 (till), F9 (reports), F7 (sales), F1 (manual).
+    for (int k : {Qt::Key_F2, Qt::Key_F9, Qt::Key_F7, Qt::Key_F1}) key(k);
+    // The top bar's "New sale".
+    auto* newSale = part<QToolButton>("deskNewSale");
+    EXPECT_FALSE(newSale->isEnabled());
+    EXPECT_EQ(newSale->toolTip(), notBuilt);
+    // The palette's entry.
+    answerNext([&](QDialog& dialog) {
+        auto& palette = dynamic_cast<CommandPalette&>(dialog);
+        palette.search("reports centre");
+        const auto hits = palette.hits();
+        ASSERT_FALSE(hits.empty());
+        EXPECT_EQ(hits[0]->id, "reports");
+        EXPECT_FALSE(palette.row(0)->isEnabled());
+        EXPECT_EQ(palette.row(0)->toolTip(), notBuilt);
+        palette.go();
+    });
+    part<QAbstractButton>("deskSearchBox")->click();
+    settle();
+    // An alert's entry.
+    shell->alertsButton()->setAlerts({DeskAlert{"2 expired batches", "Take them off.", DeskIcon::warning, Qt::red,
+                                                "suppreturn", true}});
+    QMenu* panel = shell->alertsButton()->buildPanel();
+    QAction* alertAction = panel->actions().value(1);
+    ASSERT_NE(alertAction, nullptr);
+    EXPECT_FALSE(alertAction->isEnabled());
+    QWidget* entry = qobject_cast<QWidgetAction*>(alertAction)->defaultWidget();
+    EXPECT_FALSE(entry->isEnabled());
+    EXPECT_EQ(entry->toolTip(), notBuilt);
+    alertAction->trigger();
+    panel->close();
+    // The dashboard's buttons, tiles and list links.
+    auto* dashboard = dynamic_cast<DashboardScreen*>(shell->tabScreen(0));
+    ASSERT_NE(dashboard, nullptr);
+    ASSERT_TRUE(dashboard->loaded());
+    const QStringList toUnbuilt = {"New sale", "Set up backup"};
+    int seen = 0;
+    for (QPushButton* b : dashboard->findChildren<QPushButton*>()) {
+        if (!toUnbuilt.contains(b->text())) continue;
+        ++seen;
+        SCOPED_TRACE(b->text().toStdString());
+        EXPECT_FALSE(b->isEnabled());
+        EXPECT_EQ(b->toolTip(), notBuilt);
+        b->click();
+    }
+    EXPECT_EQ(seen, 2);
+    for (Kpi* tile : dashboard->findChildren<Kpi*>()) {
+        const QString label = tile->findChild<ElidedLabel*>("kpiLabel")->text();
+        if (label != "Today's sales" && label != "Sales this month") continue;
+        SCOPED_TRACE(label.toStdString());
+        EXPECT_FALSE(tile->tappable());
+        EXPECT_EQ(tile->toolTip(), notBuilt);
+    }
+    // The lists' links: expiry and refills are built; reorder and recent sales are not.
+    QStringList links;
+    for (QPushButton* open : dashboard->findChildren<QPushButton*>("dashboardListOpen")) {
+        links << (open->isEnabled() ? "enabled" : open->toolTip());
+        if (!open->isEnabled()) open->click();
+    }
+    EXPECT_EQ(links.count(notBuilt), 2);
+    EXPECT_EQ(links.count("enabled"), 2);
+
+    EXPECT_EQ(tabTitles(), QStringList{"Dashboard"}) << "no road opened anything";
+    EXPECT_EQ(toast(), nullptr);
+}
+
 // ----- Keys -----------------------------------------------------------------------
 
 TEST_F(DeskShellTest, keys_do_nothing_under_the_lock_and_a_held_key_acts_once) {
@@ -399,34 +489,35 @@ TEST_F(DeskShellTest, the_palette_lists_allowed_modules_and_opens_the_choice) {
     EXPECT_EQ(activeTitle(), "Sales History");
 }
 
-TEST_F(DeskShellTest, a_medicine_from_the_palette_opens_a_medicines_page_only_when_that_screen_exists) {
+TEST_F(DeskShellTest, a_medicine_from_the_palette_opens_the_medicines_screen_with_its_search) {
     const int64_t biz = openShellAs();
     db().run("INSERT INTO products (business_id, productName) VALUES (?, 'Amoxil 500')", {biz});
-    const auto chooseAmoxil = [this] {
-        answerNext([](QDialog& dialog) {
+    const auto chooseAmoxil = [this](bool enabled) {
+        answerNext([enabled](QDialog& dialog) {
             auto& palette = dynamic_cast<CommandPalette&>(dialog);
             palette.search("amoxil");
+            ASSERT_EQ(palette.rowCount() > 0, true);
+            QWidget* hit = palette.findChild<QWidget*>("medicineRow");
+            ASSERT_NE(hit, nullptr);
+            EXPECT_EQ(hit->isEnabled(), enabled);
+            EXPECT_EQ(hit->toolTip(), enabled ? QString() : QString("Not part of this version yet"));
             palette.go();
-            ASSERT_EQ(palette.choice().medicine, "Amoxil 500");
         });
         part<QAbstractButton>("deskSearchBox")->click();
         settle();
     };
-    QStringList searched;
-    DeskShell::setMedicinesPageBuilder([&searched](const QString& name) {
-        searched << name;
-        return new QWidget();
-    });
     removeScreens({"medicines"});
-    chooseAmoxil();
+    chooseAmoxil(false);
     EXPECT_EQ(tabTitles(), QStringList{"Dashboard"});
 
     installScreens({"medicines"});
-    chooseAmoxil();
-    chooseAmoxil();
-    EXPECT_EQ(tabTitles(), (QStringList{"Dashboard", "Medicines: Amoxil 500", "Medicines: Amoxil 500"}));
-    EXPECT_EQ(searched, (QStringList{"Amoxil 500", "Amoxil 500"}));
-    EXPECT_EQ(shell->tabHighlight(2), "medicines");
+    chooseAmoxil(true);
+    chooseAmoxil(true);
+    EXPECT_EQ(tabTitles(), (QStringList{"Dashboard", "Medicines & Stock"})) << "one tab, handed each search";
+    ASSERT_NE(screenOf(1), nullptr);
+    ASSERT_EQ(screenOf(1)->handed.size(), 2u);
+    EXPECT_EQ(screenOf(1)->handed[0].value("search").toString(), "Amoxil 500");
+    EXPECT_EQ(screenOf(1)->handed[1].value("search").toString(), "Amoxil 500");
 }
 
 TEST_F(DeskShellTest, ctrl_b_and_the_collapse_button_fold_the_sidebar_to_icons) {

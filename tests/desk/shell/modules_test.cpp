@@ -103,7 +103,8 @@ TEST_F(DeskNavWithoutShell, drops_requests_and_deletes_the_page) {
 TEST_F(DeskNavWithoutShell, an_older_shell_never_unregisters_a_newer_one) {
     struct Target : DeskNavTarget {
         QStringList opened;
-        void openModule(const QString& id) override { opened << id; }
+        void openModule(const QString& id, const DeskNavArgs&) override { opened << id; }
+        bool built(const QString&) const override { return true; }
         void openPage(const QString&, DeskIcon, QWidget* screen, const QString&) override { delete screen; }
     } older, newer;
     DeskNav::instance().attach(&older);

@@ -2,6 +2,7 @@
 
 #include "app/desk_modules.h"
 #include "desk/desk_nav.h"
+#include "desk/desk_screen.h"
 #include "desk/screens/desk_shell.h"
 #include "desk/kit/kit_fixture.h"
 
@@ -15,15 +16,23 @@
 
 namespace tillora::test {
 
-// A stand-in screen for a module tab: its module id as object name, and
-// typed input that is "not saved" while `unsaved` is set.
-class ShellTestScreen : public QWidget, public DeskUnsavedInput {
+// A stand-in screen for a module tab on the screen base: its module id as
+// object name, the navigation arguments it was handed, and typed input that
+// is "not saved" while `unsaved` is set.
+class ShellTestScreen : public DeskScreen {
 public:
-    explicit ShellTestScreen(const QString& module, QWidget* parent = nullptr) : QWidget(parent) {
+    explicit ShellTestScreen(const QString& module, QWidget* parent = nullptr) : DeskScreen(parent) {
         setObjectName(module);
+        setContent(new QWidget(this));
     }
     bool hasUnsavedInput() const override { return unsaved; }
+    void navigated(const DeskNavArgs& args) override { handed.push_back(args); }
     bool unsaved = false;
+    std::vector<DeskNavArgs> handed;
+
+protected:
+    void load() override {}
+    void render() override {}
 };
 
 // Shell tests: a signed-in user, stand-in screens for a few modules (every
@@ -41,7 +50,6 @@ protected:
         closeShell();
         restoreDeskModuleBuilders();
         DeskShell::setAlertsLoaderForTests({});
-        DeskShell::setMedicinesPageBuilder({});
         KitTest::TearDown();
     }
 
@@ -77,7 +85,7 @@ protected:
     // window, gives it the keyboard and lets it boot.
     DeskShell* openShell() {
         closeShell();
-        shell = new DeskShell(window.get());
+        shell = new DeskShell(kDeskModules(), window.get());
         shell->setGeometry(0, 0, window->width(), window->height());
         shell->show();
         window->show();

@@ -1,0 +1,17 @@
+#include "admin/admin_upkeep.h"
+
+#include "admin/desk_auto_backup.h"
+#include "admin/update_checker.h"
+
+namespace tillora {
+
+const AdminUpkeep& AdminUpkeep::instance() {
+    static const AdminUpkeep upkeep;
+    return upkeep;
+}
+
+std::optional<QString> AdminUpkeep::lastBackup() const { return DeskAutoBackup::lastRun(); }
+
+std::optional<Json> AdminUpkeep::newerVersion() const { return UpdateChecker::instance().available(); }
+
+} // namespace tillora

@@ -1,0 +1,157 @@
+#include "desk/desk_screen.h"
+
+#include "desk/desk_state.h"
+#include "desk/kit/desk_states.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/tl_ui.h"
+#include "store/errors.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QStackedLayout>
+#include <QTimer>
+
+namespace tillora {
+
+namespace {
+
+const QString kGeneralFailure = QStringLiteral("Something went wrong. Try again; if it keeps happening, restart Tillora.");
+
+// The sentence shown for an exception, and the line logged for it.
+QString messageOf(const std::exception& e) {
+    if (const auto* user = dynamic_cast<const UserError*>(&e)) return user->message();
+    return kGeneralFailure;
+}
+
+} // namespace
+
+DeskScreen::DeskScreen(QWidget* parent) : QWidget(parent) {
+    pages = new QStackedLayout(this);
+    pages->setContentsMargins(0, 0, 0, 0);
+    loadingView = new DeskLoading(this);
+    pages->addWidget(loadingView);
+    failedView = new DeskFailed([this] { reload(); }, this);
+    pages->addWidget(failedView);
+    pages->setCurrentWidget(loadingView);
+
+    // Context `this`: both connections end with the screen.
+    connect(&DeskState::instance(), &DeskState::dataTickChanged, this, [this] { onDataTick(); });
+    connect(&DeskState::instance(), &DeskState::themeTickChanged, this, [this] { onThemeTick(); });
+}
+
+DeskScreen::~DeskScreen() = default;
+
+void DeskScreen::setContent(QWidget* content) {
+    if (contentView || !content) return;
+    contentView = content;
+    pages->addWidget(content);
+}
+
+void DeskScreen::setEmptyState(DeskIcon icon, const QString& title, const QString& hint) {
+    if (emptyView) {
+        pages->removeWidget(emptyView);
+        emptyView->deleteLater();
+    }
+    emptyView = new TlEmpty(icon, title, hint, this);
+    emptyView->setObjectName(QStringLiteral("deskEmpty"));
+    pages->addWidget(emptyView);
+    if (statusValue == Status::empty) pages->setCurrentWidget(emptyView);
+}
+
+QString DeskScreen::failure() const { return statusValue == Status::failed ? failedView->message() : QString(); }
+
+bool DeskScreen::guard(const std::function<void()>& work) {
+    try {
+        work();
+        return true;
+    } catch (const std::exception& e) {
+        qWarning("%s: %s", metaObject()->className(), e.what());
+        tlToast(this, messageOf(e), true);
+    } catch (...) {
+        qWarning("%s: an unknown exception", metaObject()->className());
+        tlToast(this, kGeneralFailure, true);
+    }
+    return false;
+}
+
+std::function<void()> DeskScreen::guarded(std::function<void()> work) {
+    return [this, work = std::move(work)] { guard(work); };
+}
+
+void DeskScreen::reload() {
+    loadQueued = false;
+    staleValue = false;
+    ++loads;
+    if (statusValue == Status::unread) showStatus(Status::loading);
+    try {
+        load();
+    } catch (const std::exception& e) {
+        qWarning("%s could not load: %s", metaObject()->className(), e.what());
+        failedView->setMessage(messageOf(e));
+        showStatus(Status::failed);
+        return;
+    } catch (...) {
+        qWarning("%s could not load: an unknown exception", metaObject()->className());
+        failedView->setMessage(kGeneralFailure);
+        showStatus(Status::failed);
+        return;
+    }
+    if (isEmpty() && emptyView) {
+        showStatus(Status::empty);
+        return;
+    }
+    if (!guard([this] { render(); })) {
+        failedView->setMessage(kGeneralFailure);
+        showStatus(Status::failed);
+        return;
+    }
+    showStatus(Status::shown);
+}
+
+void DeskScreen::showStatus(Status status) {
+    statusValue = status;
+    switch (status) {
+    case Status::unread:
+    case Status::loading: pages->setCurrentWidget(loadingView); break;
+    case Status::failed: pages->setCurrentWidget(failedView); break;
+    case Status::empty: pages->setCurrentWidget(emptyView); break;
+    case Status::shown:
+        if (contentView) pages->setCurrentWidget(contentView);
+        break;
+    }
+}
+
+void DeskScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if ((statusValue != Status::unread && !staleValue) || loadQueued) return;
+    // Later: the tab paints first (its loading bar on the first show).
+    loadQueued = true;
+    if (statusValue == Status::unread) showStatus(Status::loading);
+    QTimer::singleShot(0, this, [this] {
+        if (loadQueued && isVisible()) reload();
+        else loadQueued = false;
+    });
+}
+
+void DeskScreen::onDataTick() {
+    if (statusValue == Status::unread) return; // read on its first show anyway
+    if (isVisible()) reload();
+    else staleValue = true;
+}
+
+void DeskScreen::onThemeTick() { reRender(); }
+
+void DeskScreen::reRender() {
+    if (statusValue != Status::shown) return;
+    if (!guard([this] { render(); })) {
+        failedView->setMessage(kGeneralFailure);
+        showStatus(Status::failed);
+    }
+}
+
+void DeskScreen::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange) reRender();
+}
+
+} // namespace tillora

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "desk/desk_nav.h"
+#include "desk/kit/desk_icons.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QStackedLayout;
+
+namespace tillora {
+
+class DeskFailed;
+
+// The base of every screen a tab shows. It decides when the screen reads and
+// what stands in its place until it can show what it read:
+// - the first load runs when the screen is first shown (the tab paints its
+//   loading bar first); until then nothing is read;
+// - on the data tick (a committed write) a shown screen reloads at once; a
+//   hidden one only marks itself stale and reloads when it is shown again;
+// - while the first load has not ended: the kit's loading bar; a load that
+//   raises: the failed page with the reason and "Retry"; a load after which
+//   isEmpty() answers true: the screen's empty page (when it set one);
+// - a theme or language change renders the content again from what was read;
+// - every slot that runs through guard() (and every load and render) has its
+//   exception caught, logged and shown as a toast, so none crosses the event
+//   loop.
+// A screen implements load() (read; may raise) and render() (build the
+// widgets from what load read, in content()), and sets a content widget once.
+class DeskScreen : public QWidget, public DeskUnsavedInput {
+    Q_OBJECT
+public:
+    enum class Status { unread, loading, shown, empty, failed };
+
+    explicit DeskScreen(QWidget* parent = nullptr);
+    ~DeskScreen() override;
+
+    // Reads again now and shows the result (the failed page when it raises).
+    void reload();
+    Status status() const { return statusValue; }
+    bool stale() const { return staleValue; }
+    // How many loads have run; tests see with it when the screen read.
+    int loadCount() const { return loads; }
+    // The reason shown on the failed page ("" unless failed).
+    QString failure() const;
+    DeskFailed* failedPage() const { return failedView; }
+
+    // Arguments of a navigation to this screen's module (DeskNav::open with
+    // arguments) while it is already open; none by default.
+    virtual void navigated(const DeskNavArgs& args) { (void)args; }
+
+    // Typed input not yet saved; none by default.
+    bool hasUnsavedInput() const override { return false; }
+
+    // Runs `work`; an exception is logged and shown as a red toast (a
+    // UserError with its message, anything else with a general sentence).
+    // Gives false when it raised.
+    bool guard(const std::function<void()>& work);
+    // `work` wrapped in guard(), for connect().
+    std::function<void()> guarded(std::function<void()> work);
+
+protected:
+    // Reads what the screen shows; raises to fail.
+    virtual void load() = 0;
+    // Builds the content from what load() read.
+    virtual void render() = 0;
+    // Whether what load() read leaves nothing to show (the empty page then).
+    virtual bool isEmpty() const { return false; }
+
+    // The widget shown after a good load; set once, by the screen's constructor.
+    void setContent(QWidget* content);
+    QWidget* content() const { return contentView; }
+    // The page shown when isEmpty(): the kit's empty state.
+    void setEmptyState(DeskIcon icon, const QString& title, const QString& hint = {});
+
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void onDataTick();
+    void onThemeTick();
+    void reRender();
+    void showStatus(Status status);
+
+    QStackedLayout* pages;
+    QWidget* loadingView;
+    DeskFailed* failedView;
+    QWidget* emptyView = nullptr;
+    QWidget* contentView = nullptr;
+    Status statusValue = Status::unread;
+    bool staleValue = false;
+    bool loadQueued = false;
+    int loads = 0;
+};
+
+} // namespace tillora

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "store/json.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tillora {
+
+// What the alerts and the dashboard read of the program's upkeep: the last
+// automatic backup and a newer version found by the update check. The backup
+// and update code lives above the desk; it answers through this interface,
+// and the program's start-up installs its answer.
+class DeskUpkeep {
+public:
+    virtual ~DeskUpkeep() = default;
+
+    // The local time of the last finished backup, "yyyy-MM-dd HH:mm"; none
+    // when no backup ever finished on this computer. Never fails.
+    virtual std::optional<QString> lastBackup() const = 0;
+    // The decoded version file ({"version", "notes", "url"}) of a newer
+    // version; none until a check found one.
+    virtual std::optional<Json> newerVersion() const = 0;
+
+    // The installed answer; until one is installed, no backup and no update.
+    static const DeskUpkeep& current();
+    // Installs `upkeep` (kept by the caller; none puts the empty answer back).
+    static void install(const DeskUpkeep* upkeep);
+};
+
+} // namespace tillora

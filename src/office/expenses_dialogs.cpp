@@ -1,0 +1,171 @@
+#include "office/expenses_dialogs.h"
+
+#include "desk/desk_state.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_modal.h"
+#include "desk/kit/desk_theme.h"
+#include "store/clock.h"
+#include "store/db.h"
+#include "store/errors.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+namespace {
+
+// A labelled drop-down in the look of the kit's fields.
+QWidget* labelled(const QString& caption, QWidget* control, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 12);
+    column->setSpacing(5);
+    QLabel* title = plainLabel(caption, deskFont(13.5), deskColors().muted, box);
+    title->setObjectName(QStringLiteral("fieldLabel"));
+    column->addWidget(title);
+    control->setParent(box);
+    control->setMinimumHeight(40);
+    column->addWidget(control);
+    return box;
+}
+
+QComboBox* choiceBox(const std::vector<Json>& rows, const char* nameKey, const Json& chosen, const char* objectName) {
+    auto* box = new QComboBox();
+    box->setObjectName(QLatin1String(objectName));
+    for (const Json& r : rows) {
+        const Json name = r.value(nameKey, Json());
+        box->addItem(name.is_null() ? QString() : qstr(asText(name)), qstr(r.value("id", Json()).dump()));
+        if (!chosen.is_null() && asInt(r.value("id", Json())) == asInt(chosen)) box->setCurrentIndex(box->count() - 1);
+    }
+    return box;
+}
+
+Json chosenId(const QComboBox* box) {
+    if (box->currentIndex() < 0) return Json();
+    return Json::parse(box->currentData().toString().toStdString(), nullptr, false);
+}
+
+} // namespace
+
+// ---- the day picker ----
+
+MoneyDayPicker::MoneyDayPicker(const QDate& start, const QDate& today, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("moneyDayPicker"));
+    setWindowTitle(QStringLiteral("Pick a day"));
+    auto* column = new QVBoxLayout(this);
+    cal = new QCalendarWidget(this);
+    cal->setMinimumDate(QDate(2015, 1, 1));
+    cal->setMaximumDate(today);
+    cal->setSelectedDate(start);
+    cal->setGridVisible(false);
+    column->addWidget(cal);
+    connect(cal, &QCalendarWidget::clicked, this, &MoneyDayPicker::pick);
+}
+
+void MoneyDayPicker::pick(const QDate& chosen) {
+    if (!chosen.isValid() || chosen < cal->minimumDate() || chosen > cal->maximumDate()) return;
+    day = chosen;
+    accept();
+}
+
+// ---- the entry form ----
+
+MoneyEntryBody::MoneyEntryBody(const MoneyMode& mode, const MoneyChoices& choices, const MoneyForm& start,
+                               QWidget* parent)
+    : QWidget(parent), mode(mode), choices(choices), date(start.date) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    amount = field(QStringLiteral("Amount (KSh)"), {.autofocus = true, .number = true});
+    amount->setObjectName(QStringLiteral("moneyAmount"));
+    amount->setText(start.amount);
+    what = field(mode.forField());
+    what->setObjectName(QStringLiteral("moneyFor"));
+    what->setText(start.what);
+    column->addWidget(fieldRow({amount, what}, this));
+
+    category = choiceBox(choices.categories, "categoryName", start.categoryId, "moneyCategory");
+    paidBy = choiceBox(choices.paymentTypes, "name", start.paymentTypeId, "moneyPaidBy");
+    column->addWidget(fieldRow({labelled(QStringLiteral("Category"), category, this),
+                                labelled(QStringLiteral("Paid by"), paidBy, this)},
+                               this));
+
+    reference = field(QStringLiteral("Reference (receipt or M-Pesa code)"));
+    reference->setObjectName(QStringLiteral("moneyReference"));
+    reference->setText(start.reference);
+    dateButton = new QPushButton(dayOf(start.date.toString(Qt::ISODate)));
+    dateButton->setObjectName(QStringLiteral("moneyDate"));
+    dateButton->setCursor(Qt::PointingHandCursor);
+    connect(dateButton, &QPushButton::clicked, this, [this] {
+        MoneyDayPicker picker(date.date(), Clock::now().date(), this);
+        if (DeskModal::exec(picker) == QDialog::Accepted && picker.picked().isValid()) setDay(picker.picked());
+    });
+    column->addWidget(fieldRow({reference, labelled(QStringLiteral("Date"), dateButton, this)}, this));
+
+    note = field(QStringLiteral("Note"), {.lines = 2});
+    note->setObjectName(QStringLiteral("moneyNote"));
+    note->setText(start.note);
+    column->addWidget(note);
+}
+
+void MoneyEntryBody::setDay(const QDate& day) {
+    date = QDateTime(day, QTime(0, 0));
+    dateButton->setText(dayOf(date.toString(Qt::ISODate)));
+}
+
+MoneyForm MoneyEntryBody::form() const {
+    MoneyForm f;
+    f.amount = amount->text();
+    f.what = what->text();
+    f.categoryId = chosenId(category);
+    f.paymentTypeId = chosenId(paidBy);
+    f.reference = reference->text();
+    f.note = note->text();
+    f.date = date;
+    return f;
+}
+
+bool editMoneyEntry(QWidget* context, const MoneyMode& mode, const Json& entry) {
+    const QPointer<QWidget> alive(context);
+    for (;;) {
+        const auto& session = DeskState::instance().session();
+        if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+        const MoneyChoices choices = loadMoneyChoices(*session->db, session->businessId, mode);
+        auto* body = new MoneyEntryBody(mode, choices, startingForm(entry, choices, mode, Clock::now()));
+        bool reopen = false;
+        auto* newCategory = new QPushButton(QStringLiteral("New category"));
+        newCategory->setObjectName(QStringLiteral("moneyNewCategory"));
+        QObject::connect(newCategory, &QPushButton::clicked, body, [body, &reopen, mode] {
+            reopen = true;
+            newMoneyCategory(body, mode);
+            // The form closes, saved category or not, and opens again afresh.
+            if (QWidget* dialog = body->window()) dialog->close();
+        });
+        DeskDialogOptions options;
+        options.title = entry.is_object() ? QStringLiteral("Edit") : mode.recordLabel();
+        options.width = 560;
+        options.extraActions = {newCategory};
+        const bool saved = deskDialog(context, body, [&] { saveMoneyEntry(mode, entry, body->form()); }, options);
+        if (saved) return true;
+        if (!reopen || !alive) return false;
+    }
+}
+
+bool newMoneyCategory(QWidget* context, const MoneyMode& mode) {
+    DeskField* name = field(QStringLiteral("Category name"), {.autofocus = true});
+    name->setObjectName(QStringLiteral("moneyCategoryName"));
+    DeskDialogOptions options;
+    options.title = QStringLiteral("New category");
+    options.width = 380;
+    return deskDialog(context, name, [&] { addMoneyCategory(mode, name->text()); }, options);
+}
+
+} // namespace tillora

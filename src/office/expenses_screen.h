@@ -1,0 +1,65 @@
+#pragma once
+
+#include "desk/desk_screen.h"
+#include "desk/kit/desk_grid.h"
+#include "office/expenses_data.h"
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace tillora {
+
+class DateRangeButton;
+class DeskGrid;
+class DeskPage;
+
+// Expenses, or other income (`income`): the entries of a period with their
+// total, the period's totals by category beside them, the entry form (new,
+// or a row opened by double-click or Enter), new categories, an export of
+// the list and "Delete latest" for the newest entry of the period. Reads by
+// SQL (expenses_data), writes through the store's routes; on the screen base.
+//
+// Parts by object name: "moneyRange", "moneyExport", "moneyRecord",
+// "moneyGrid", "moneyByCategory" (the panel), "moneyCategoryRow" (each
+// total, its bar "moneyCategoryBar"), "moneyNothingYet", "moneyDeleteLatest".
+class MoneyScreen : public DeskScreen {
+    Q_OBJECT
+public:
+    explicit MoneyScreen(bool income, QWidget* parent = nullptr);
+
+    const MoneyMode& mode() const { return moneyMode; }
+    const DateRange& period() const { return range; }
+    void setPeriod(const DateRange& period);
+    const MoneyPeriod& data() const { return loaded; }
+    DeskGrid* grid() const { return table; }
+
+    // The title-row and panel actions, as their buttons run them.
+    void record();
+    void open(const Json& entry);
+    void exportList();
+    void deleteLatest();
+
+    // Below this width the "Reference" and "By" columns leave the list (the
+    // export keeps them), so the others stay readable beside the panel.
+    static constexpr int kCompactWidth = 1000;
+
+protected:
+    void load() override;
+    void render() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::vector<DeskCol> columns() const;
+    QWidget* byCategory();
+
+    MoneyMode moneyMode;
+    DateRange range;
+    MoneyPeriod loaded;
+    QVBoxLayout* holder = nullptr;
+    DeskPage* page = nullptr;
+    DeskGrid* table = nullptr;
+    DateRangeButton* rangeButton = nullptr;
+    bool compact = false;
+};
+
+} // namespace tillora

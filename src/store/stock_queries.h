@@ -1,0 +1,59 @@
+#pragma once
+
+#include "store/db.h"
+#include "store/json.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tillora {
+
+// The stock reads that screens of every subsystem share (the till, the stock
+// screens, the dashboard, the alerts), written once and tuned once. Days are
+// "yyyy-MM-dd" texts; every value is bound.
+
+// A batch is sellable while it holds stock above 0, has not expired (no
+// expiry, or an expiry on or after `today`) and is not on hold.
+
+// The sellable stock of one medicine.
+double sellableStock(Db& db, int64_t productId, const std::string& today);
+// The stock on hand of one medicine: its batches above 0, expired and held
+// ones included.
+double stockOnHand(Db& db, int64_t productId);
+
+// The medicines of a business at or below their reorder level (a level above
+// 0; stock on hand summed over the batches above 0): id, productName,
+// alert_qty, stock; lowest stock first, then by name; at most `limit`.
+struct LowStock {
+    std::vector<Json> rows;
+    int64_t total = 0; // all of them, not only those listed
+};
+LowStock lowStock(Db& db, int64_t businessId, int limit);
+// Only how many there are.
+int64_t lowStockCount(Db& db, int64_t businessId);
+
+// Batches with stock above 0 and an expiry: those already expired (expiry
+// day before `today`) and those whose expiry day lies from `from` to `to`.
+int64_t expiredBatchCount(Db& db, int64_t businessId, const std::string& today);
+int64_t expiringBatchCount(Db& db, int64_t businessId, const std::string& from, const std::string& to);
+// Batches in stock expiring on or before `lastDay` (expired ones included):
+// productName, batch_no, expire_date, productStock; soonest first.
+std::vector<Json> expiringBatches(Db& db, int64_t businessId, const std::string& lastDay, int limit);
+
+// The till's medicine search over the business's catalogue: with `typed`
+// empty, the first 80 medicines in sellable stock by name; otherwise the
+// medicines whose name or details contain it or whose code begins with it,
+// the exact code first, then names that begin with it, then those in stock,
+// then by name, at most 80. Each row: id, productName, productCode, meta,
+// tax_type, category_id, taxRate, stock (sellable), nearest (earliest expiry
+// among the sellable batches).
+std::vector<Json> tillSearch(Db& db, int64_t businessId, const std::string& typed, const std::string& today);
+
+// The text just above every text that starts with `day`: "yyyy-MM-dd" with
+// its last character raised. Values whose first ten characters lie from one
+// day to another lie from the first day to pastDay of the last, so a range
+// of the stored text (which an index serves) selects them exactly.
+std::string pastDay(std::string day);
+
+} // namespace tillora
