@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tillora::docs {
 
@@ -161,6 +162,42 @@ inline ReturnSettlement settleReturn(int64_t worth, int64_t due, int64_t paid, i
     s.dueCut = std::clamp<int64_t>(worth, 0, std::max<int64_t>(0, due));
     s.refund = std::clamp<int64_t>(worth - s.dueCut, 0, std::max<int64_t>(0, paid + paidLater));
     return s;
+}
+
+// A return worked out from the stored document, in cents: what each returned
+// entry gives back and the document's figures after it. The amounts a form
+// sends are not used. `lines` are the document's returned lines as read, with
+// `qtys` their quantities in the same order.
+struct ReturnFigures {
+    std::vector<int64_t> pieces; // what each entry gives back
+    int64_t value = 0;           // what the whole return is worth
+    ReturnSettlement settled;
+    double newDue = 0, newPaid = 0, newTotal = 0;
+    double discount = 0; // the document's discount, kept on the cent
+};
+inline ReturnFigures workOutReturn(OfflineApi& api, const LineTables& t, int64_t docId, const Json& doc,
+                                   const std::vector<Json>& lines, const Json& qtys) {
+    ReturnFigures f;
+    auto worth = lineWorths(api, t, docId, num(doc["totalAmount"]));
+    f.pieces.assign(lines.size(), 0);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        LineWorth& w = worth[asInt(lines[i]["id"])];
+        const double q = num(qtys[i]);
+        f.pieces[i] = returnPiece(w, q);
+        w.returnedQty += q;
+        w.returned += f.pieces[i];
+        f.value += f.pieces[i];
+    }
+    const int64_t due = cents(num(doc["dueAmount"]));
+    const int64_t paid = cents(num(doc["paidAmount"]));
+    const int64_t paidLater = std::llround(num(api.x().scalar(
+        std::string("SELECT TOTAL(ROUND(payDueAmount*100)) FROM due_collects WHERE ") + t.docKey + "=?", {docId})));
+    f.settled = settleReturn(f.value, due, paid, paidLater);
+    f.newDue = fromCents(due - f.settled.dueCut);
+    f.newPaid = fromCents(paid - f.settled.refund);
+    f.newTotal = fromCents(cents(num(doc["totalAmount"])) - f.value);
+    f.discount = roundTo(num(doc["discountAmount"]));
+    return f;
 }
 
 } // namespace tillora::docs

@@ -65,27 +65,11 @@ Json OfflineApi::salesReturn(Req& req) {
 
     // What the return is worth and how it settles are worked out here from the
     // stored sale, in cents; the amounts the form sends are not used.
-    auto worth = docs::lineWorths(*this, docs::kSaleLines, saleId, num(sale["totalAmount"]));
-    std::vector<int64_t> pieces(lines.size(), 0);
-    int64_t value = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        docs::LineWorth& w = worth[asInt(lines[i]["id"])];
-        const double q = num(qtys[i]);
-        pieces[i] = docs::returnPiece(w, q);
-        w.returnedQty += q;
-        w.returned += pieces[i];
-        value += pieces[i];
-    }
-    const int64_t due = docs::cents(num(sale["dueAmount"]));
-    const int64_t paid = docs::cents(num(sale["paidAmount"]));
-    const int64_t paidLater = std::llround(
-        num(x().scalar("SELECT TOTAL(ROUND(payDueAmount*100)) FROM due_collects WHERE sale_id=?", {saleId})));
-    const docs::ReturnSettlement settled = docs::settleReturn(value, due, paid, paidLater);
-    const double total = docs::fromCents(value);
-    const double newDue = docs::fromCents(due - settled.dueCut);
-    const double newPaid = docs::fromCents(paid - settled.refund);
-    const double newTotal = docs::fromCents(docs::cents(num(sale["totalAmount"])) - value);
-    const double discount = roundTo(num(sale["discountAmount"]));
+    const docs::ReturnFigures f = docs::workOutReturn(*this, docs::kSaleLines, saleId, sale, lines, qtys);
+    const std::vector<int64_t>& pieces = f.pieces;
+    const docs::ReturnSettlement& settled = f.settled;
+    const double newDue = f.newDue, newPaid = f.newPaid, newTotal = f.newTotal, discount = f.discount;
+    const double total = docs::fromCents(f.value);
     // The activity row tells what was stored.
     req.body["totalAmount"] = newTotal;
     req.body["paidAmount"] = newPaid;
