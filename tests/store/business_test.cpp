@@ -65,7 +65,7 @@ TEST_F(BusinessTest, set_up_gives_the_business_its_lists_and_catalogue) {
     EXPECT_EQ(biz["remainingShopBalance"], 2500.0);
     EXPECT_EQ(biz["tax_name"], "KRA PIN");
     const Json user = *db->queryOne("SELECT name, phone FROM users WHERE id=?", {owner.id});
-    EXPECT_EQ(user["name"], "Afya Chemist");
+    EXPECT_EQ(user["name"], "Amina");
     EXPECT_EQ(user["phone"], "0712345678");
 
     for (const auto& [table, n] : std::vector<std::pair<std::string, int>>{
@@ -106,6 +106,30 @@ TEST_F(BusinessTest, set_up_gives_the_business_its_lists_and_catalogue) {
               (Json{{"generic_name", "Amoxicillin"}, {"strength", ""}, {"shelf", ""}, {"medicine_details", "Amoxicillin"}}));
     // Setting up is not an audited action of the business yet to exist.
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM audit_log"), 0);
+}
+
+TEST_F(BusinessTest, the_pharmacy_name_stands_in_only_for_an_account_without_a_name) {
+    struct Case {
+        Json accountName;
+        const char* afterSetUp;
+        const char* afterRename;
+    };
+    const Case cases[] = {{"Amina Hassan", "Amina Hassan", "Amina Hassan"},
+                          {"", "Afya Bora Chemist", "Afya Bora Pharmacy"},
+                          {"   ", "Afya Bora Chemist", "Afya Bora Pharmacy"},
+                          {nullptr, "Afya Bora Chemist", "Afya Bora Pharmacy"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.accountName.dump());
+        owner = test::signInAs(*db, "Someone", 0);
+        db->run("UPDATE users SET name=? WHERE id=?", {c.accountName, owner.id});
+        setUp({{"companyName", "Afya Bora Chemist"}, {"phoneNumber", "0712345678"}});
+        EXPECT_EQ(db->scalar("SELECT name FROM users WHERE id=?", {owner.id}), c.afterSetUp);
+
+        // A later change of the pharmacy's name follows the same rule.
+        db->run("UPDATE users SET name=? WHERE id=?", {c.accountName, owner.id});
+        Api::form("business", {{"companyName", "Afya Bora Pharmacy"}}, true);
+        EXPECT_EQ(db->scalar("SELECT name FROM users WHERE id=?", {owner.id}), c.afterRename);
+    }
 }
 
 TEST_F(BusinessTest, an_empty_opening_balance_is_zero_and_a_name_is_required) {
@@ -154,7 +178,7 @@ TEST_F(BusinessTest, changes_of_details_and_of_receipt_settings) {
     EXPECT_EQ(biz["companyName"], "Afya Pharmacy");
     EXPECT_EQ(biz["address"], "Moi Avenue");
     EXPECT_EQ(biz["tax_no"], "P051234567Z");
-    EXPECT_EQ(db->scalar("SELECT name FROM users WHERE id=?", {owner.id}), "Afya Pharmacy");
+    EXPECT_EQ(db->scalar("SELECT name FROM users WHERE id=?", {owner.id}), "Owner");
 
     // A settings-only change leaves the details but still takes the tax fields.
     const Json answer = Api::form("business/99", {{"sale_rounding_option", "nearest"}, {"companyName", "Ignored"},

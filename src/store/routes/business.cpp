@@ -71,6 +71,15 @@ int64_t wholeNumber(const Json& v) {
     return 0;
 }
 
+// Whether the caller's account carries a name of its own. The pharmacy's name
+// stands in for the person only where the account has none: the owner typed
+// their name at sign-up and the greeting, the sidebar and the lock screen
+// show it.
+bool hasOwnName(const Req& req) {
+    const Json name = req.user.value("name", Json());
+    return name.is_string() && !QString::fromStdString(name.get<std::string>()).trimmed().isEmpty();
+}
+
 void collectUploads(const Json& v, std::set<std::string>& out) {
     if (v.is_string()) {
         const std::string& s = v.get_ref<const std::string&>();
@@ -143,8 +152,9 @@ Json OfflineApi::businessStore(Req& req) {
                                               {"remainingShopBalance", opening},
                                               {"tax_name", "KRA PIN"},
                                               {"pictureUrl", picture}});
-    upd("users", req.userId,
-        Json{{"business_id", id}, {"phone", bodyValue(req, "phoneNumber")}, {"name", bodyValue(req, "companyName")}});
+    Json userChanges = {{"business_id", id}, {"phone", bodyValue(req, "phoneNumber")}};
+    if (!hasOwnName(req)) userChanges["name"] = bodyValue(req, "companyName");
+    upd("users", req.userId, userChanges);
     OfflineSeed::seedNewBusiness(x(), id);
     return Json{{"message", "Business setup completed."}};
 }
@@ -160,7 +170,7 @@ Json OfflineApi::businessUpdate(Req& req) {
         Json userChanges = Json::object();
         if (req.s("companyName")) {
             changes["companyName"] = *req.s("companyName");
-            userChanges["name"] = *req.s("companyName");
+            if (!hasOwnName(req)) userChanges["name"] = *req.s("companyName");
         }
         if (req.s("business_category_id")) changes["business_category_id"] = *req.s("business_category_id");
         for (const char* k : {"address", "phoneNumber"})
