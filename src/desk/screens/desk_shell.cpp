@@ -370,9 +370,13 @@ QWidget* DeskShell::tabCurrentPage(int index) const {
 
 // ----- Closing ---------------------------------------------------------------
 
+bool DeskShell::tabClosable(int index) const {
+    if (index < 0 || index >= tabCount()) return false;
+    return !(tabs.size() == 1 && tabs[0].module.id == QLatin1String("dashboard"));
+}
+
 void DeskShell::closeTab(int index) {
-    if (index < 0 || index >= tabCount()) return;
-    if (tabs.size() == 1 && tabs[0].module.id == QLatin1String("dashboard")) return;
+    if (!tabClosable(index)) return;
 
     bool unsaved = false;
     QStackedWidget* stack = tabs[index].stack;
@@ -392,8 +396,7 @@ void DeskShell::closeTab(int index) {
         index = -1;
         for (int i = 0; i < tabCount(); ++i)
             if (tabs[i].stack == asked) index = i;
-        if (index < 0) return;
-        if (tabs.size() == 1 && tabs[0].module.id == QLatin1String("dashboard")) return;
+        if (!tabClosable(index)) return;
     }
     removeTab(index);
 }

@@ -38,7 +38,8 @@ class ElidedLabel;
 //   "deskSidebar", "deskSidebarFilter", "deskSidebarList", "deskSidebarCollapse",
 //   "deskNav_<id>" (a module row; "deskPinned_<id>" in the pinned section),
 //   "deskGroup_<name>" (a group header), "deskNothingMatches", "deskPinTip",
-//   "deskTabStrip", "deskTab" (each tab; its close button "deskTabClose"),
+//   "deskTabStrip", "deskTab" (each tab; its close button "deskTabClose", hidden
+//   where the tab cannot close),
 //   "deskBody" (the stack of tabs; "deskEmptyBody" with no tab open),
 //   "deskSearchBox", "deskThemeSwitch", "deskAlerts", "deskNewSale", "deskAccount",
 //   "deskClock", "deskPharmacyName", "deskStatusKeys", "deskDeviceId".
@@ -85,6 +86,8 @@ public:
     QWidget* tabScreen(int index) const;
     // The page a tab shows now (its screen, or the last page pushed).
     QWidget* tabCurrentPage(int index) const;
+    // Whether the tab can close: all but a lone Dashboard tab.
+    bool tabClosable(int index) const;
     // Closes a tab; asks first when its screen holds unsaved input.
     void closeTab(int index);
     // Shows the next (+1) or previous (-1) tab, wrapping around.

@@ -83,11 +83,11 @@ protected:
     }
 };
 
-// One tab of the strip: icon, title, close button. A click shows it; a
-// middle click or the close button closes it.
+// One tab of the strip: icon, title and, when the tab can close, a close
+// button. A click shows it; a middle click or the close button closes it.
 class TabButton : public QAbstractButton {
 public:
-    TabButton(DeskIcon icon, const QString& title, bool active, QWidget* parent)
+    TabButton(DeskIcon icon, const QString& title, bool active, bool closable, QWidget* parent)
         : QAbstractButton(parent), icon(icon), isActive(active) {
         setObjectName(QStringLiteral("deskTab"));
         setText(title);
@@ -104,8 +104,10 @@ public:
         close->setFocusPolicy(Qt::NoFocus);
         close->setFixedSize(22, 22);
         close->setIcon(deskIcon(DeskIcon::close, deskColors().muted, 14));
+        // A tab that cannot close shows no button that would do nothing.
+        close->setVisible(closable);
         const QFontMetrics fm(titleFont());
-        const int natural = 12 + 16 + 8 + fm.horizontalAdvance(title) + 8 + 22 + 8;
+        const int natural = 12 + 16 + 8 + fm.horizontalAdvance(title) + 8 + closeRoom() + 8;
         setFixedWidth(std::clamp(natural, kTabMin, kTabMax));
         setFixedHeight(kTabStripHeight);
     }
@@ -115,6 +117,8 @@ public:
 
 protected:
     QFont titleFont() const { return deskFont(13, isActive ? 600 : 400); }
+    // The width the close button takes at the tab's end (none when hidden).
+    int closeRoom() const { return close->isHidden() ? 0 : close->width(); }
 
     void resizeEvent(QResizeEvent*) override { close->move(width() - 8 - close->width(), (height() - close->height()) / 2); }
 
@@ -150,7 +154,7 @@ protected:
         const QFont font = titleFont();
         p.setFont(font);
         p.setPen(isActive ? c.ink : c.muted);
-        const QRectF textBox(36, 0, std::max(0, width() - 36 - 8 - close->width() - 6), height());
+        const QRectF textBox(36, 0, std::max(0, width() - 36 - 8 - closeRoom() - (closeRoom() ? 6 : 0)), height());
         p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetricsF(font).elidedText(text(), Qt::ElideRight, textBox.width()));
     }
@@ -374,7 +378,7 @@ void DeskShell::rebuildTabStrip() {
     TabButton* shown = nullptr;
     for (int i = 0; i < tabCount(); ++i) {
         const Tab& tab = tabs[i];
-        auto* button = new TabButton(tab.module.icon, tlTr(this, tab.title), i == active, content);
+        auto* button = new TabButton(tab.module.icon, tlTr(this, tab.title), i == active, tabClosable(i), content);
         QStackedWidget* stack = tab.stack;
         // Found by its stack: the index may have moved by the time it is used.
         auto indexOf = [this, stack]() -> int {

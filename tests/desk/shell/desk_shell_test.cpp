@@ -153,6 +153,35 @@ TEST_F(DeskShellTest, the_lone_dashboard_stays_and_a_lone_other_tab_gives_way_to
     EXPECT_EQ(builds["dashboard"], 2);
 }
 
+TEST_F(DeskShellTest, only_a_tab_that_can_close_shows_a_close_button) {
+    openShellAs();
+    // Whether each tab of the strip, in order, shows its close button.
+    const auto closeButtons = [this] {
+        std::vector<bool> shown;
+        for (QAbstractButton* tab : shell->findChildren<QAbstractButton*>("deskTab")) {
+            auto* close = tab->findChild<QToolButton*>("deskTabClose");
+            shown.push_back(close && close->isVisible());
+        }
+        return shown;
+    };
+    EXPECT_EQ(closeButtons(), std::vector<bool>{false});
+    EXPECT_FALSE(shell->tabClosable(0));
+
+    shell->openModule("sales");
+    settle();
+    EXPECT_EQ(closeButtons(), (std::vector<bool>{true, true}));
+    shell->closeTab(1);
+    settle();
+    EXPECT_EQ(closeButtons(), std::vector<bool>{false});
+
+    // A lone tab of another module closes (a fresh Dashboard takes its place).
+    shell->openModule("sales");
+    shell->closeTab(0);
+    settle();
+    EXPECT_EQ(tabTitles(), QStringList{"Sales History"});
+    EXPECT_EQ(closeButtons(), std::vector<bool>{true});
+}
+
 TEST_F(DeskShellTest, purchase_tabs_are_numbered_by_the_tabs_open) {
     openShellAs();
     for (int i = 0; i < 3; ++i) key(Qt::Key_F6);
