@@ -3,9 +3,11 @@
 #include "desk/desk_state.h"
 #include "desk/kit/desk_fields.h"
 #include "desk/screens/auth_frame.h"
+#include "store/errors.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -79,16 +81,25 @@ void DeskSetup::submit() {
         auth::setError(error, QStringLiteral("Please type the pharmacy name."));
         return;
     }
+    // The cash as a number ("10,000" is ten thousand); other text is refused
+    // here, since the store would read it as 0 without a word.
+    QString opening = QStringLiteral("0");
+    try {
+        if (const auto amount = cash->optionalNumber())
+            opening = QString::number(*amount, 'f', QLocale::FloatingPointShortest);
+    } catch (const UserError& e) {
+        auth::setError(error, e.message());
+        return;
+    }
     QPointer<DeskSetup> self(this);
     auth::setError(error, QString());
     setBusy(true);
-    const QString opening = cash->text().trimmed();
     const FormFields fields = {
         {"companyName", company.toStdString()},
         {"phoneNumber", phone->text().trimmed().toStdString()},
         {"address", location->text().trimmed().toStdString()},
         {"business_category_id", "1"},
-        {"shopOpeningBalance", opening.isEmpty() ? std::string("0") : opening.toStdString()},
+        {"shopOpeningBalance", opening.toStdString()},
     };
     const QString failure = auth::failureOf([&] { DeskState::instance().setupPharmacy(fields); });
     if (!self) return;
