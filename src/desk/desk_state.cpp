@@ -117,6 +117,17 @@ void DeskState::reloadBusiness() {
     notify();
 }
 
+bool DeskState::anyAccount() const {
+    Db* db = OfflineDb::handle();
+    if (!db) return true;
+    try {
+        return asInt(db->scalar("SELECT EXISTS (SELECT 1 FROM users)")) != 0;
+    } catch (const std::exception& e) {
+        qWarning("Could not tell whether any account exists: %s", e.what());
+        return true;
+    }
+}
+
 QString DeskState::pharmacyName() const {
     auto it = businessRow.find("companyName");
     if (it == businessRow.end() || it->is_null()) return QStringLiteral("Your pharmacy");

@@ -47,6 +47,9 @@ public:
     void signOut();
     // Re-reads the business row; nothing without a session.
     void reloadBusiness();
+    // Whether this computer holds any account; true while no database is
+    // open, so the sign-in form then opens as usual.
+    bool anyAccount() const;
     // The business's "companyName", or "Your pharmacy" when it has none.
     QString pharmacyName() const;
     // After every committed write: raises the data tick only.

@@ -32,6 +32,8 @@ void setFieldLabel(DeskField* field, const QString& text) {
 
 DeskSignIn::DeskSignIn(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("signin"));
+    // A computer without any account opens on creating one.
+    creating = !DeskState::instance().anyAccount();
     auto* form = new QWidget();
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
@@ -44,12 +46,13 @@ DeskSignIn::DeskSignIn(QWidget* parent) : QWidget(parent) {
     column->addWidget(subtitle);
     column->addSpacing(28);
 
-    name = field(QStringLiteral("Your name"), {}, form);
+    // The first field of the form takes the focus: the name when creating.
+    name = field(QStringLiteral("Your name"), {.autofocus = creating}, form);
     auth::leadingIcon(name->lineEdit(), DeskIcon::person);
     name->hide();
     column->addWidget(name);
 
-    email = field(QStringLiteral("Email"), {.autofocus = true}, form);
+    email = field(QStringLiteral("Email"), {.autofocus = !creating}, form);
     auth::leadingIcon(email->lineEdit(), DeskIcon::mail);
     email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     column->addWidget(email);
@@ -130,6 +133,8 @@ QString DeskSignIn::passwordCaption() const {
 void DeskSignIn::setCreateMode(bool create) {
     if (creating == create) return;
     creating = create;
+    // A refusal belongs to the mode it was given in.
+    auth::setError(error, QString());
     refresh();
     // The name takes the focus when it appears; the e-mail when it goes.
     (creating ? name->lineEdit() : email->lineEdit())->setFocus(Qt::OtherFocusReason);

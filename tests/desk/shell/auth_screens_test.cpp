@@ -20,6 +20,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 namespace tillora::test {
 
 namespace {
@@ -71,6 +73,7 @@ protected:
 // ---- sign-in and create account ----
 
 TEST_F(AuthScreensTest, switching_to_create_mode_and_back_changes_the_form_and_keeps_what_was_typed) {
+    user(business(), "Otieno", "shop-owner"); // an account exists: the form opens on signing in
     DeskSignIn* screen = show<DeskSignIn>();
     EXPECT_EQ(screen->headingLabel()->text(), "Welcome back");
     EXPECT_EQ(screen->subtitleLabel()->text(), "Sign in to your pharmacy");
@@ -111,6 +114,53 @@ TEST_F(AuthScreensTest, switching_to_create_mode_and_back_changes_the_form_and_k
     screen->eyeAction()->trigger();
     EXPECT_EQ(screen->passwordField()->lineEdit()->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(client->sent.empty());
+}
+
+TEST_F(AuthScreensTest, a_computer_without_an_account_opens_on_creating_one) {
+    DeskSignIn* first = show<DeskSignIn>();
+    EXPECT_TRUE(first->createMode());
+    EXPECT_EQ(first->headingLabel()->text(), "Create your account");
+    EXPECT_TRUE(first->nameField()->isVisible());
+    EXPECT_EQ(first->submitButton()->text(), "Create account");
+    EXPECT_EQ(first->switchLink()->text(), "I already have an account");
+    EXPECT_FALSE(first->forgotLink()->isVisible());
+    EXPECT_EQ(focused(), first->nameField()->lineEdit());
+    delete first;
+
+    // Any account on the computer, with or without a pharmacy: sign in first.
+    user(0, "Amina", "shop-owner");
+    DeskSignIn* later = show<DeskSignIn>();
+    EXPECT_FALSE(later->createMode());
+    EXPECT_EQ(later->headingLabel()->text(), "Welcome back");
+    EXPECT_TRUE(later->nameField()->isHidden());
+    EXPECT_EQ(focused(), later->emailField()->lineEdit());
+    EXPECT_TRUE(client->sent.empty());
+}
+
+TEST_F(AuthScreensTest, an_error_goes_when_the_mode_changes) {
+    user(business(), "Otieno", "shop-owner");
+    DeskSignIn* screen = show<DeskSignIn>();
+    ASSERT_FALSE(screen->createMode());
+    screen->emailField()->setText(QStringLiteral("otieno@afya.ke"));
+    screen->passwordField()->setText(QStringLiteral("wrong-one"));
+    screen->submitButton()->click();
+    ASSERT_EQ(screen->errorLabel()->text(), "Invalid email or password!");
+    ASSERT_TRUE(screen->errorLabel()->isVisible());
+
+    screen->switchLink()->click();
+    EXPECT_TRUE(screen->createMode());
+    EXPECT_TRUE(screen->errorLabel()->isHidden());
+    EXPECT_TRUE(screen->errorLabel()->text().isEmpty());
+
+    // And the other way: the name check of create mode.
+    screen->nameField()->setText(QStringLiteral("  "));
+    screen->submitButton()->click();
+    ASSERT_EQ(screen->errorLabel()->text(), "Please type your name.");
+    screen->switchLink()->click();
+    EXPECT_FALSE(screen->createMode());
+    EXPECT_TRUE(screen->errorLabel()->isHidden());
+    // What was typed stays.
+    EXPECT_EQ(screen->emailField()->text(), "otieno@afya.ke");
 }
 
 TEST_F(AuthScreensTest, a_name_of_blanks_is_refused_without_a_request) {
@@ -237,6 +287,57 @@ TEST_F(SetupScreenTest, an_empty_cash_field_sends_zero_and_the_pharmacy_is_made)
     EXPECT_GT(asInt(db().scalar("SELECT COUNT(*) FROM products WHERE business_id = ?", {biz})), 3000);
     EXPECT_TRUE(screen->errorLabel()->isHidden());
     EXPECT_EQ(integrity(db()), "ok");
+}
+
+TEST_F(SetupScreenTest, the_cash_in_the_drawer_is_read_as_a_number_or_refused) {
+    struct Case {
+        const char* typed;
+        const char* sent; // none: refused on the screen, nothing sent
+        double stored;
+    };
+    const Case cases[] = {
+        {"10,000", "10000", 10000},  {"2500", "2500", 2500},     {"", "0", 0},
+        {" 1,234.50 ", "1234.5", 1234.5}, {"12abc", nullptr, 0}, {"1.2.3", nullptr, 0},
+        {"1,2", nullptr, 0},         {"KSh 500", nullptr, 0},
+    };
+    int accounts = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        // Each pharmacy made needs an account of its own for the next case.
+        if (state().stage() != DeskStage::needsSetup)
+            signInAndStart(user(0, "Owner" + std::to_string(++accounts), "shop-owner"));
+        ASSERT_EQ(state().stage(), DeskStage::needsSetup);
+        client->sent.clear();
+        DeskSetup* screen = show<DeskSetup>();
+        screen->nameField()->setText(QStringLiteral("Afya Bora Chemist"));
+        screen->cashField()->setText(QString::fromUtf8(c.typed));
+        screen->submitButton()->click();
+        if (!c.sent) {
+            EXPECT_EQ(screen->errorLabel()->text(),
+                      "\"" + QString::fromUtf8(c.typed).trimmed() +
+                          "\" is not a number. Enter a number for Cash in the drawer today (KSh).");
+            EXPECT_TRUE(screen->errorLabel()->isVisible());
+            EXPECT_TRUE(client->sent.empty());
+            EXPECT_TRUE(screen->submitButton()->isEnabled());
+            EXPECT_EQ(screen->cashField()->text(), QString::fromUtf8(c.typed));
+            EXPECT_EQ(state().stage(), DeskStage::needsSetup);
+            delete screen;
+            continue;
+        }
+        ASSERT_EQ(client->sent.size(), 1u);
+        const auto& fields = client->sent.front().fields;
+        const auto balance = std::find_if(fields.begin(), fields.end(),
+                                          [](const auto& f) { return f.first == "shopOpeningBalance"; });
+        ASSERT_NE(balance, fields.end());
+        EXPECT_EQ(balance->second, c.sent);
+        ASSERT_EQ(state().stage(), DeskStage::ready);
+        const auto row = db().queryOne("SELECT shopOpeningBalance, remainingShopBalance FROM businesses WHERE id = ?",
+                                       {state().session()->businessId});
+        ASSERT_TRUE(row);
+        EXPECT_EQ(asDouble((*row)["shopOpeningBalance"]), c.stored);
+        EXPECT_EQ(asDouble((*row)["remainingShopBalance"]), c.stored);
+        delete screen;
+    }
 }
 
 TEST_F(SetupScreenTest, a_different_account_signs_out_at_once) {

@@ -19,12 +19,14 @@
 #include "shell_fixture.h"
 #include "store/offline_db.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPromise>
 #include <QPushButton>
 #include <QThread>
@@ -136,8 +138,10 @@ TEST_F(FirstStartTest, the_first_start_shows_the_splash_for_its_minimum_then_sig
     ASSERT_TRUE(waitFor([this] { return root->ready(); }));
     EXPECT_GE(since.elapsed(), TilloraDesktop::kSplashMinimumMs);
     settle();
-    EXPECT_NE(screenAs<DeskSignIn>(), nullptr);
+    ASSERT_NE(screenAs<DeskSignIn>(), nullptr);
     EXPECT_EQ(root->screenKey(), "signedOuttrue");
+    // No account on this computer yet: the form opens on creating one.
+    EXPECT_TRUE(screenAs<DeskSignIn>()->createMode());
     // An empty preferences store: the dark palette and English.
     EXPECT_TRUE(deskDark());
     EXPECT_EQ(state().locale(), "en");
@@ -158,9 +162,11 @@ TEST_F(FirstStartTest, a_new_pharmacy_from_sign_up_to_sign_out) {
     EXPECT_TRUE(deskDark());
     shoot(QStringLiteral("signin-dark"));
 
-    // Sign up.
+    // Sign up: a computer without an account opens on creating one.
     auto* form = screenAs<DeskSignIn>();
-    form->switchLink()->click();
+    ASSERT_TRUE(form->createMode());
+    EXPECT_EQ(form->headingLabel()->text(), "Create your account");
+    EXPECT_EQ(QApplication::focusWidget(), form->nameField()->lineEdit());
     form->nameField()->setText(QStringLiteral("Amina Hassan"));
     form->emailField()->setText(QStringLiteral("amina@afya.ke"));
     form->passwordField()->setText(QStringLiteral("secret99"));
@@ -190,6 +196,23 @@ TEST_F(FirstStartTest, a_new_pharmacy_from_sign_up_to_sign_out) {
     ASSERT_GE(shell->tabCount(), 1);
     EXPECT_EQ(shell->tabModule(0), "dashboard");
     EXPECT_EQ(activeTitle(), "Dashboard");
+    // The owner is still the person typed at sign-up, not the pharmacy.
+    EXPECT_EQ(db().scalar("SELECT name FROM users WHERE id = ?", {state().session()->userId}), "Amina Hassan");
+    EXPECT_EQ(state().session()->userName, "Amina Hassan");
+    EXPECT_EQ(state().pharmacyName(), "Afya Bora Chemist");
+    auto* footName = part<QLabel>(QStringLiteral("deskSidebarUser"));
+    ASSERT_NE(footName, nullptr);
+    EXPECT_EQ(footName->text(), "Amina Hassan");
+    ASSERT_NE(part<QLabel>(QStringLiteral("deskSidebarBadge")), nullptr);
+    EXPECT_EQ(part<QLabel>(QStringLiteral("deskSidebarBadge"))->text(), "A");
+    ASSERT_FALSE(shell->accountMenu()->actions().isEmpty());
+    EXPECT_TRUE(shell->accountMenu()->actions().first()->text().startsWith(QStringLiteral("Amina Hassan · ")))
+        << shell->accountMenu()->actions().first()->text().toStdString();
+    if (moduleById(QStringLiteral("dashboard"))->available()) {
+        auto* greeting = part<QLabel>(QStringLiteral("dashboardGreeting"));
+        ASSERT_NE(greeting, nullptr);
+        EXPECT_TRUE(greeting->text().endsWith(QStringLiteral(", Amina"))) << greeting->text().toStdString();
+    }
     shoot(QStringLiteral("shell-dark"));
 
     // Modules open by their keys and through the palette.
@@ -214,6 +237,7 @@ TEST_F(FirstStartTest, a_new_pharmacy_from_sign_up_to_sign_out) {
     ASSERT_NE(lock, nullptr);
     EXPECT_TRUE(lock->isVisible());
     EXPECT_EQ(lock->geometry(), root->screen()->rect());
+    EXPECT_EQ(lock->nameLine(), "Afya Bora Chemist · Amina Hassan");
     EXPECT_EQ(window->findChildren<DeskLockScreen*>().size(), 1);
     EXPECT_TRUE(lock->isAncestorOf(QApplication::focusWidget()));
     key(Qt::Key_F2);
