@@ -1,6 +1,10 @@
-// The kit's tests need one widget application for the whole run; widgets are
-// drawn offscreen.
+// Widget tests need one widget application for the whole run; widgets are
+// drawn offscreen. The shell's tests (TILLORA_WIRE_DESK) also wire the desk to
+// the subsystems as the program does.
 #include "desk/kit/desk_theme.h"
+#ifdef TILLORA_WIRE_DESK
+#include "app/desk_modules.h"
+#endif
 
 #include <QApplication>
 
@@ -25,5 +29,8 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     tillora::applyDeskTheme(app);
+#ifdef TILLORA_WIRE_DESK
+    tillora::wireDesk();
+#endif
     return RUN_ALL_TESTS();
 }
