@@ -44,6 +44,7 @@ ElidedLabel::ElidedLabel(const QString& text, int lines, QWidget* parent)
 
 void ElidedLabel::setText(const QString& text) {
     content = text;
+    if (wholeTextTip) setToolTip(content);
     updateGeometry();
     update();
 }
@@ -59,6 +60,17 @@ QStringList ElidedLabel::layoutLines(int width) const {
     QString text = content;
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     if (width <= 0) return {fm.elidedText(text, Qt::ElideRight, 0)};
+    if (maxLines == 1 && !entrySeparator.isEmpty() && fm.horizontalAdvance(text) > width) {
+        const QStringList entries = text.split(entrySeparator);
+        const QString more = QStringLiteral("  \u2026");
+        QString fits;
+        for (const QString& entry : entries) {
+            const QString longer = fits.isEmpty() ? entry : fits + entrySeparator + entry;
+            if (fm.horizontalAdvance(longer + more) > width) break;
+            fits = longer;
+        }
+        return {fits.isEmpty() ? fm.elidedText(text, Qt::ElideRight, width) : fits + more};
+    }
     QStringList lines;
     QTextLayout layout(text, font());
     layout.beginLayout();
@@ -79,6 +91,24 @@ QStringList ElidedLabel::layoutLines(int width) const {
 }
 
 QString ElidedLabel::shownText() const { return layoutLines(contentsRect().width()).join(QLatin1Char('\n')); }
+
+bool ElidedLabel::elided() const {
+    QString whole = content;
+    whole.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QString shown = shownText();
+    shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return shown.simplified() != whole.simplified();
+}
+
+void ElidedLabel::setEntrySeparator(const QString& separator) {
+    entrySeparator = separator;
+    update();
+}
+
+void ElidedLabel::setWholeTextTip(bool on) {
+    wholeTextTip = on;
+    setToolTip(on ? content : QString());
+}
 
 QSize ElidedLabel::sizeHint() const {
     const QFontMetrics fm(font());

@@ -28,6 +28,14 @@ public:
     void setAlignment(Qt::Alignment alignment);
     // The text as it is drawn at the current width, lines joined by "\n".
     QString shownText() const;
+    // Whether the text is cut at the current width.
+    bool elided() const;
+    // Names and other texts a person may need whole: the tooltip always
+    // holds the whole text.
+    void setWholeTextTip(bool on);
+    // One-line texts made of entries (key hints): cut between whole entries,
+    // never inside one, with "…" after the last entry that fits.
+    void setEntrySeparator(const QString& separator);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -44,6 +52,8 @@ private:
     QString content;
     int maxLines;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+    bool wholeTextTip = false;
+    QString entrySeparator;
 };
 
 // One line of plain text whose font shrinks until the text fits the width;

@@ -1,6 +1,11 @@
 #include "desk/kit/desk_modal.h"
 
 #include <QDialog>
+#include <QEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include <memory>
 
 namespace tillora {
 
@@ -9,9 +14,42 @@ DeskModal::Driver& driverSlot() {
     static DeskModal::Driver d;
     return d;
 }
+
+// The dimmed veil over the window behind a dialog, so the dialog stands out
+// with or without a window manager's shadow. It follows the window's size.
+class Backdrop : public QWidget {
+public:
+    explicit Backdrop(QWidget* window) : QWidget(window) {
+        setObjectName(QStringLiteral("deskBackdrop"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(window->rect());
+        window->installEventFilter(this);
+        show();
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(4, 10, 20, 110));
+    }
+};
+
+// A veil over the dialog's parent window for as long as the dialog runs.
+std::unique_ptr<QWidget> veil(const QDialog& dialog) {
+    QWidget* parent = dialog.parentWidget();
+    QWidget* behind = parent ? parent->window() : nullptr;
+    if (!behind || behind == &dialog || !behind->isVisible()) return nullptr;
+    return std::make_unique<Backdrop>(behind);
+}
 } // namespace
 
 int DeskModal::exec(QDialog& dialog) {
+    const std::unique_ptr<QWidget> dim = veil(dialog);
     if (!driverSlot()) return dialog.exec();
     // A copy: the driver may install another driver for the dialogs it opens.
     const Driver driver = driverSlot();

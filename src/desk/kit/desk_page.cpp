@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -23,6 +24,45 @@ DeskCard::DeskCard(QWidget* parent) : QFrame(parent) {
 void DeskCard::setOnTap(std::function<void()> onTap) {
     tap = std::move(onTap);
     setCursor(tap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(tap ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void DeskCard::runTap() {
+    if (!tap) return;
+    const auto run = tap; // the action may rebuild the screen and this card with it
+    run();
+}
+
+void DeskCard::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (tap && !event->isAutoRepeat() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        event->accept();
+        runTap();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void DeskCard::focusInEvent(QFocusEvent* event) {
+    QFrame::focusInEvent(event);
+    update();
+}
+
+void DeskCard::focusOutEvent(QFocusEvent* event) {
+    QFrame::focusOutEvent(event);
+    update();
+}
+
+void DeskCard::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    if (!hasFocus() || !tap) return;
+    // The focus ring follows the card's rounded outline.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(deskColors().accent, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
 }
 
 void DeskCard::mousePressEvent(QMouseEvent* event) {
@@ -35,10 +75,7 @@ void DeskCard::mouseReleaseEvent(QMouseEvent* event) {
     const bool clicked = pressed && inside && event->button() == Qt::LeftButton;
     pressed = false;
     QFrame::mouseReleaseEvent(event);
-    if (clicked && tap) {
-        const auto run = tap; // the action may rebuild the screen and this card with it
-        run();
-    }
+    if (clicked) runTap();
 }
 
 // ---- DeskPage ----
@@ -184,6 +221,9 @@ Kpi::Kpi(const QString& label, const QString& value, const QIcon& icon, const QC
         setTextColor(subText, c.muted);
         column->addWidget(subText);
     }
+    // From the top, like the icon: labels of tiles with and without a
+    // second line sit at one height.
+    column->addStretch(1);
     row->addLayout(column, 1);
     setMinimumHeight(84);
     setOnTap(std::move(onTap));

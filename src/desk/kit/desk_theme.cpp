@@ -119,6 +119,10 @@ QPushButton[kind="danger"] { background: @red; color: white; border: none; font-
 QPushButton[kind="danger"]:disabled { background: @redOff; color: rgba(255, 255, 255, 200); }
 QPushButton[kind="text"] { border: none; color: @accent; background: transparent; padding: 0 10px; }
 QPushButton[kind="text"]:hover { background: @hover; }
+QPushButton { outline: none; }
+QPushButton:focus { border: 2px solid @accent; padding: 0 15px; }
+QPushButton[kind="filled"]:focus, QPushButton[kind="danger"]:focus { border: 2px solid @ring; padding: 0 14px; }
+QPushButton[kind="text"]:focus { border: 2px solid @accent; padding: 0 8px; }
 QToolButton { color: @ink; }
 QMenu { background: @surface; color: @ink; border: 1px solid @border; padding: 6px; }
 QMenu::item { padding: 7px 22px 7px 14px; border-radius: 6px; }
@@ -131,7 +135,7 @@ QScrollBar::handle:vertical { min-height: 28px; }
 QScrollBar::handle:horizontal { min-width: 28px; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
-QDialog { background: @surface; }
+QDialog { background: @surface; border: 1px solid @border; }
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
 QFrame[deskCard="true"] { background: @surface; border: 1px solid @border; border-radius: 12px; }
@@ -172,6 +176,7 @@ QCalendarWidget QAbstractItemView { background: @surface; color: @ink; selection
         {QStringLiteral("@redOff"), withAlpha(hue::red, 0.45)},
         {QStringLiteral("@red"), hue::red},
         {QStringLiteral("@amber"), hue::amber},
+        {QStringLiteral("@ring"), dark ? withAlpha(white, 0.85) : c.ink},
     };
     for (const auto& [name, colour] : names) s.replace(name, css(colour));
     s.replace(QStringLiteral("@arrow"), arrowImage(c.muted));

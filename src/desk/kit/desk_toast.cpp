@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -111,6 +112,7 @@ void DeskToast::dismiss() {
     setObjectName(QString());
     if (timer) timer->stop();
     if (host) host->removeEventFilter(this);
+    makeRoom(0);
     hide();
     deleteLater();
 }
@@ -121,14 +123,35 @@ bool DeskToast::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DeskToast::place() {
-    if (!host) return;
+    if (!host || placing) return;
+    placing = true;
     const int width = std::min(kWidth, std::max(160, host->width() - 32));
     const int height = std::max(44, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
-    // A dialog keeps its buttons at the bottom; a toast there would cover them
-    // while the user corrects the form, so over a dialog it shows at the top.
+    // Always at the bottom of its window. A dialog keeps its buttons at the
+    // bottom, so it grows by the toast's height while the toast shows: the
+    // title, the fields and the buttons all stay in sight.
     const bool overDialog = qobject_cast<QDialog*>(host.data()) != nullptr;
-    setGeometry((host->width() - width) / 2, overDialog ? 12 : host->height() - height - 24, width, height);
+    if (overDialog) makeRoom(height + 12);
+    setGeometry((host->width() - width) / 2, host->height() - height - (overDialog ? 12 : 24), width, height);
     raise();
+    placing = false;
+}
+
+void DeskToast::makeRoom(int extra) {
+    if (!host || extra == room) return;
+    // The height wanted is read first: activating the layout of a window
+    // may already grow it to its new minimum.
+    const int change = extra - room;
+    const int wanted = host->height() + change;
+    room = extra;
+    if (QLayout* layout = host->layout()) {
+        QMargins m = layout->contentsMargins();
+        m.setBottom(m.bottom() + change);
+        layout->setContentsMargins(m);
+        layout->invalidate();
+        layout->activate();
+    }
+    host->resize(host->width(), std::max(host->minimumHeight(), wanted));
 }
 
 void setDeskToastHost(QWidget* window) { hostSlot() = window; }

@@ -59,8 +59,12 @@ protected:
 private:
     DeskToast(QWidget* host, const QString& message, Tone tone, std::optional<DeskToastAction> action);
     void place();
+    // Over a dialog: the room made below the dialog's buttons (0 for none).
+    void makeRoom(int extra);
 
     QPointer<QWidget> host;
+    int room = 0;
+    bool placing = false;
     QString text;
     Tone toneValue;
     std::optional<DeskToastAction> action;

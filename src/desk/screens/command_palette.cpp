@@ -107,15 +107,25 @@ void fillRow(QWidget* row, DeskIcon icon, const QString& title, const QString& u
     layout->addWidget(iconLabel(icon, dim ? muted : c.muted, row));
     auto* texts = new QVBoxLayout();
     texts->setSpacing(1);
-    QLabel* first = plainLabel(title, deskFont(14, 700), ink, row);
+    // Long names are cut at their end; the text at the right (a price) is
+    // always whole, and the row never grows wider than the list.
+    auto* first = new ElidedLabel(title, 1, row);
     first->setObjectName(QStringLiteral("rowTitle"));
-    QLabel* second = plainLabel(under, deskFont(12.5), muted, row);
+    first->setWholeTextTip(true);
+    first->setFont(deskFont(14, 700));
+    setTextColor(first, ink);
+    first->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* second = new ElidedLabel(under, 1, row);
     second->setObjectName(QStringLiteral("rowDetail"));
+    second->setFont(deskFont(12.5));
+    setTextColor(second, muted);
+    second->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     texts->addWidget(first);
     texts->addWidget(second);
     layout->addLayout(texts, 1);
     QLabel* end = plainLabel(right, deskFont(13, 600), muted, row);
     end->setObjectName(QStringLiteral("rowRight"));
+    end->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     layout->addWidget(end, 0, Qt::AlignVCenter | Qt::AlignRight);
 }
 

@@ -44,10 +44,14 @@ DeskLockScreen::DeskLockScreen(QWidget* parent) : QWidget(parent) {
     body->addWidget(title);
 
     const DeskTextStyle muted = deskMuted();
-    names = plainLabel(QString(), muted.font, muted.color, card);
+    // One line: a long pharmacy or person name is cut with "…", whole in the tooltip.
+    names = new ElidedLabel(QString(), 1, card);
     names->setObjectName(QStringLiteral("lockNames"));
+    names->setWholeTextTip(true);
+    names->setFont(muted.font);
+    setTextColor(names, muted.color);
     names->setAlignment(Qt::AlignCenter);
-    names->setWordWrap(true);
+    names->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     body->addWidget(names);
     body->addSpacing(8);
 

@@ -8,6 +8,8 @@ class QPushButton;
 
 namespace tillora {
 
+class ElidedLabel;
+
 class DeskField;
 
 // Covers the whole window while it is locked, until the signed-in user types
@@ -46,7 +48,7 @@ private:
     bool holds(const QObject* object) const;
 
     DeskField* password;
-    QLabel* names;
+    ElidedLabel* names;
     QLabel* error;
     QPushButton* unlockBtn;
     QPushButton* switchBtn;

@@ -207,13 +207,13 @@ private:
     QScrollArea* list = nullptr;
     QWidget* foot = nullptr;
     QLabel* footBadge = nullptr;
-    QLabel* footName = nullptr;
+    ElidedLabel* footName = nullptr;
     QLabel* footRole = nullptr;
     QToolButton* collapseBtn = nullptr;
 
     // Top bar, tab strip, status bar.
     QFrame* topBar = nullptr;
-    QLabel* pharmacy = nullptr;
+    ElidedLabel* pharmacy = nullptr;
     QLabel* clockLabel = nullptr;
     QAbstractButton* searchBox = nullptr;
     QToolButton* themeSwitch = nullptr;

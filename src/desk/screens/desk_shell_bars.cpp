@@ -39,6 +39,8 @@ constexpr int kTabStripHeight = 40;
 constexpr int kStatusHeight = 26;
 constexpr int kTabMin = 120;
 constexpr int kTabMax = 230;
+// The widest the account menu's name line is drawn.
+constexpr int kAccountLineWidth = 260;
 
 const QString kKeyHints = QStringLiteral(
     "F2 Sale   F3 Medicines   F4 Customers   F6 Purchase   F7 Sales   F9 Reports   Ctrl+K Find   Ctrl+L Lock");
@@ -50,11 +52,17 @@ public:
     explicit SearchBox(QWidget* parent) : QAbstractButton(parent) {
         setObjectName(QStringLiteral("deskSearchBox"));
         setText(QStringLiteral("Find a screen or medicine…"));
-        setFixedSize(360, 38);
+        // Full width where there is room; it gives way first on a small window.
+        setFixedHeight(38);
+        setMinimumWidth(170);
+        setMaximumWidth(360);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
     }
+
+    QSize sizeHint() const override { return {360, 38}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -164,6 +172,25 @@ private:
     bool isActive;
 };
 
+// Runs a step each time the watched widget changes size.
+class ResizeWatcher : public QObject {
+public:
+    ResizeWatcher(QWidget* watched, std::function<void()> step) : QObject(watched), step(std::move(step)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) step();
+        return false;
+    }
+
+private:
+    std::function<void()> step;
+};
+
+const QString kOfflineLine = QStringLiteral("Offline · all data stays on this computer");
+
 // The account button's face: the user's initial in a circle and an arrow.
 QIcon accountFace(const QString& name, const DeskColors& c) {
     const int h = 32;
@@ -204,10 +231,14 @@ QWidget* DeskShell::buildTopBar() {
     auto* where = new QVBoxLayout();
     where->setSpacing(0);
     where->setContentsMargins(0, 0, 0, 0);
-    pharmacy = new QLabel(topBar);
+    // A long pharmacy name is cut with "…"; the whole name is a hover away.
+    pharmacy = new ElidedLabel(QString(), 1, topBar);
     pharmacy->setObjectName(QStringLiteral("deskPharmacyName"));
+    pharmacy->setWholeTextTip(true);
     pharmacy->setFont(poppins(600, 15));
+    pharmacy->setMinimumWidth(120);
     pharmacy->setMaximumWidth(280);
+    pharmacy->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     clockLabel = new QLabel(topBar);
     clockLabel->setObjectName(QStringLiteral("deskClock"));
     clockLabel->setFont(deskFont(12));
@@ -283,10 +314,16 @@ void DeskShell::buildAccountMenu() {
     account->addSeparator();
     QAction* out = account->addAction(QStringLiteral("Sign out"));
     out->setData(QStringLiteral("out"));
-    connect(account, &QMenu::aboutToShow, this, [this, who] {
-        who->setText(userName() + QStringLiteral(" · ") + DeskPerms::instance().role());
-    });
-    who->setText(userName() + QStringLiteral(" · ") + DeskPerms::instance().role());
+    // The first line names the person; a long name is cut so the menu keeps
+    // a sensible width, the whole of it in the line's tooltip.
+    account->setToolTipsVisible(true);
+    auto nameLine = [this, who] {
+        const QString whole = userName() + QStringLiteral(" · ") + DeskPerms::instance().role();
+        who->setText(QFontMetrics(account->font()).elidedText(whole, Qt::ElideMiddle, kAccountLineWidth));
+        who->setToolTip(whole);
+    };
+    connect(account, &QMenu::aboutToShow, this, nameLine);
+    nameLine();
     // Queued, so the menu has closed before a dialog opens or the shell goes.
     connect(lock, &QAction::triggered, this, [] { DeskState::instance().lock(); });
     connect(password, &QAction::triggered, this, [this] { changePassword(); }, Qt::QueuedConnection);
@@ -422,8 +459,9 @@ QWidget* DeskShell::buildStatusBar() {
     cloud->setPixmap(deskIconPixmap(DeskIcon::cloudOff, hue::teal, 14));
     row->addWidget(cloud);
     const QFont small = deskFont(11.5);
-    statusOffline = new QLabel(QStringLiteral("Offline · all data stays on this computer"), statusBar);
+    statusOffline = new QLabel(kOfflineLine, statusBar);
     statusOffline->setFont(small);
+    statusOffline->setToolTip(kOfflineLine);
     row->addWidget(statusOffline);
     row->addSpacing(14);
     statusDevice = new QLabel(statusBar);
@@ -436,6 +474,9 @@ QWidget* DeskShell::buildStatusBar() {
     statusKeys->setObjectName(QStringLiteral("deskStatusKeys"));
     statusKeys->setFont(small);
     statusKeys->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A narrow window drops whole hints from the end, never half a hint.
+    statusKeys->setEntrySeparator(QStringLiteral("   "));
+    statusKeys->setWholeTextTip(true);
     row->addWidget(statusKeys, 1);
     row->addSpacing(14);
     statusVersion = new QLabel(QStringLiteral("v1.2.1 · Powered by Quorvel"), statusBar);
@@ -443,6 +484,16 @@ QWidget* DeskShell::buildStatusBar() {
     row->addWidget(statusVersion);
     for (QWidget* w : std::initializer_list<QWidget*>{statusOffline, statusDevice, statusKeys, statusVersion})
         w->setPalette(p);
+    // Where the bar is too narrow for every key hint, the offline line says
+    // just "Offline" (the sentence stays in its tooltip) before hints drop.
+    new ResizeWatcher(statusBar, [this, row] {
+        const QFontMetrics fm(statusOffline->font());
+        const int fixed = row->contentsMargins().left() + row->contentsMargins().right() + 14 + 3 * 14 + 4 * row->spacing() +
+                          statusDevice->sizeHint().width() + statusVersion->sizeHint().width();
+        const bool roomy = statusBar->width() >= fixed + fm.horizontalAdvance(kOfflineLine) + fm.horizontalAdvance(kKeyHints) + 8;
+        const QString wanted = roomy ? kOfflineLine : QStringLiteral("Offline");
+        if (statusOffline->text() != wanted) statusOffline->setText(wanted);
+    });
     return statusBar;
 }
 
@@ -467,7 +518,7 @@ void DeskShell::styleBars() {
     tabScroll->setStyleSheet(QStringLiteral("QScrollArea { background: %1; border: none; }").arg(css(c.surface)));
 
     pharmacy->setText(DeskState::instance().pharmacyName());
-    pharmacy->setStyleSheet(QStringLiteral("color: %1;").arg(css(c.ink)));
+    setTextColor(pharmacy, c.ink);
     clockLabel->setText(clockText());
     clockLabel->setStyleSheet(QStringLiteral("color: %1;").arg(css(c.muted)));
     searchBox->update();

@@ -6,6 +6,7 @@
 #include "desk/desk_state.h"
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_icons.h"
+#include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_splash.h"
 #include "desk/kit/desk_theme.h"
 #include "desk/swahili.h"
@@ -307,6 +308,8 @@ QWidget* DeskShell::buildSidebar() {
     connect(filter, &QLineEdit::textChanged, this, [this](const QString& text) {
         filterClear->setVisible(!text.isEmpty());
         rebuildSidebar();
+        // A filtered list starts at its top, wherever the full list was scrolled to.
+        list->verticalScrollBar()->setValue(0);
     });
     filterRow->addWidget(filter);
     layout->addWidget(filterBox);
@@ -333,8 +336,14 @@ QWidget* DeskShell::buildSidebar() {
     footRow->addWidget(footBadge);
     auto* who = new QVBoxLayout();
     who->setSpacing(0);
-    footName = whiteLabel(QString(), deskFont(13, 600), 0.95, foot);
+    // A long name is cut with "…"; the whole name is a hover away.
+    footName = new ElidedLabel(QString(), 1, foot);
     footName->setObjectName(QStringLiteral("deskSidebarUser"));
+    footName->setWholeTextTip(true);
+    footName->setFont(deskFont(13, 600));
+    footName->setMinimumWidth(40);
+    footName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setTextColor(footName, withAlpha(kWhite, 0.95));
     footRole = whiteLabel(QString(), deskFont(11.5), 0.55, foot);
     footRole->setObjectName(QStringLiteral("deskSidebarRole"));
     who->addWidget(footName);

@@ -62,7 +62,7 @@ TEST_F(DeskShellTest, boots_with_the_dashboard_tab_and_the_default_pins) {
     EXPECT_EQ(part<ElidedLabel>("deskStatusKeys")->text(),
               "F2 Sale   F3 Medicines   F4 Customers   F6 Purchase   F7 Sales   F9 Reports   Ctrl+K Find   Ctrl+L Lock");
     EXPECT_EQ(part<QLabel>("deskDeviceId")->text(), "Device ID " + state().deviceId());
-    EXPECT_EQ(part<QLabel>("deskPharmacyName")->text(), state().pharmacyName());
+    EXPECT_EQ(part<ElidedLabel>("deskPharmacyName")->text(), state().pharmacyName());
 }
 
 TEST_F(DeskShellTest, clock_shows_english_day_and_month_names) {

@@ -8,6 +8,7 @@
 #include "desk/swahili.h"
 #include "app/tillora_desktop.h"
 #include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_splash.h"
 #include "desk/screens/command_palette.h"
 #include "desk/screens/desk_lock_screen.h"
@@ -200,7 +201,7 @@ TEST_F(FirstStartTest, a_new_pharmacy_from_sign_up_to_sign_out) {
     EXPECT_EQ(db().scalar("SELECT name FROM users WHERE id = ?", {state().session()->userId}), "Amina Hassan");
     EXPECT_EQ(state().session()->userName, "Amina Hassan");
     EXPECT_EQ(state().pharmacyName(), "Afya Bora Chemist");
-    auto* footName = part<QLabel>(QStringLiteral("deskSidebarUser"));
+    auto* footName = part<ElidedLabel>(QStringLiteral("deskSidebarUser"));
     ASSERT_NE(footName, nullptr);
     EXPECT_EQ(footName->text(), "Amina Hassan");
     ASSERT_NE(part<QLabel>(QStringLiteral("deskSidebarBadge")), nullptr);

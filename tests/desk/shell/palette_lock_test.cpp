@@ -1,6 +1,7 @@
 // The command palette (screens and medicines found from the keyboard) and the
 // lock screen over the main window.
 #include "app/desk_modules.h"
+#include "desk/kit/desk_labels.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/screens/command_palette.h"
 #include "desk/screens/desk_lock_screen.h"
@@ -58,8 +59,9 @@ struct RowText {
 };
 RowText textOf(QWidget* row) {
     auto label = [row](const char* name) {
-        auto* l = row->findChild<QLabel*>(QString::fromLatin1(name));
-        return l ? l->text() : QStringLiteral("(missing)");
+        if (auto* l = row->findChild<QLabel*>(QString::fromLatin1(name))) return l->text();
+        if (auto* l = row->findChild<ElidedLabel*>(QString::fromLatin1(name))) return l->text();
+        return QStringLiteral("(missing)");
     };
     return {label("rowTitle"), label("rowDetail"), label("rowRight")};
 }
