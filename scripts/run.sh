@@ -11,7 +11,8 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILLORA
 cmake --build build/release --target TilloraPOS
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display found: starting Tillora on a virtual display (xvfb-run)."
-  exec xvfb-run -a ./build/release/src/TilloraPOS "$@"
+  echo "No display found: Tillora starts on a virtual display (xvfb-run, 1440x900), where nothing can be seen."
+  echo "It keeps running until stopped: press Ctrl+C here to stop it. Run this command on a desktop to use the program."
+  exec xvfb-run -a -s "-screen 0 1440x900x24" ./build/release/src/TilloraPOS "$@"
 fi
 exec ./build/release/src/TilloraPOS "$@"

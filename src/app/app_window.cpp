@@ -57,8 +57,24 @@ void AppWindow::place() {
         const QRect area = screen->availableGeometry();
         QRect frame(QPoint(), size());
         frame.moveCenter(area.center());
-        move(frame.topLeft());
+        // On a screen smaller than the window (a virtual display) the top
+        // left corner stays on the screen, never at a negative place.
+        move(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
     }
+}
+
+void AppWindow::fillScreen() {
+    if (!isVisible() || closing) return;
+    showMaximized();
+    // Without a window manager nobody maximises the window: it is given the
+    // screen's free area itself.
+    QTimer::singleShot(kMaximiseAfterMs, this, [this] {
+        QScreen* screen = this->screen();
+        if (!screen || !isVisible() || closing) return;
+        const QRect area = screen->availableGeometry();
+        if (frameGeometry().width() < area.width() - 40 || frameGeometry().height() < area.height() - 80)
+            setGeometry(area);
+    });
 }
 
 void AppWindow::showEvent(QShowEvent* event) {
@@ -68,9 +84,7 @@ void AppWindow::showEvent(QShowEvent* event) {
     // The first frame is drawn on the next turn of the event loop; the window
     // fills the screen (both ways) 400 ms after it.
     QTimer::singleShot(0, this, [this] {
-        QTimer::singleShot(kMaximiseAfterMs, this, [this] {
-            if (isVisible() && !closing) showMaximized();
-        });
+        QTimer::singleShot(kMaximiseAfterMs, this, [this] { fillScreen(); });
     });
 }
 

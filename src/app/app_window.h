@@ -37,6 +37,8 @@ public:
 
     // 1440 by 900, at least 1180 by 720, centred on the screen with the mouse.
     void place();
+    // Maximised; without a window manager, sized to the screen's free area.
+    void fillScreen();
 
 protected:
     void showEvent(QShowEvent* event) override;

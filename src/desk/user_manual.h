@@ -15,6 +15,8 @@ struct ManualChapter {
     QString title;
     DeskIcon icon;
     QStringList paragraphs;
+    // The module ids of the screens the chapter's steps are done on.
+    QStringList screens = {};
 };
 
 // The Swahili text of a chapter. It is shown with the icon of the English

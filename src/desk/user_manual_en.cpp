@@ -10,6 +10,54 @@
 namespace tillora {
 
 
+namespace {
+
+// The screens each chapter sends the reader to, by chapter in manual order
+// (the same in both languages); none for chapters about sign-in or help.
+const std::vector<QStringList>& chapterScreens() {
+    static const std::vector<QStringList> screens = {
+        {"settings"},                      // Getting started
+        {"pricelist", "medicines", "pos"}, // Pricing the medicine list
+        {"pos"},                           // Making a sale
+        {"pos", "debts"},                  // Credit sales and collecting debts
+        {"sales", "purchases"},            // Returns
+        {"purchase"},                      // Receiving stock
+        {"medicines"},                     // Adding medicines
+        {"rx"},                            // Prescription register
+        {"controlled"},                    // Controlled drugs register
+        {"insurance"},                     // Insurance claims
+        {"dayend"},                        // Day end
+        {"stocktake", "expiry"},           // Stock take and write-offs
+        {"reports", "vat"},                // Reports and KRA
+        {"expenses", "income"},            // Expenses and other income
+        {"staff"},                         // Staff and permissions
+        {"devices"},                       // Printing
+        {"backup"},                        // Backup and restore
+        {},                                // Forgot password
+        {"packs", "pos"},                  // Selling boxes, strips and tablets
+        {"customers"},                     // Patients and allergy warnings
+        {"refills"},                       // Refill reminders
+        {"clinic", "adr", "fridge"},       // Clinic services, reactions and fridge log
+        {"alternatives"},                  // Finding alternatives
+        {"shift"},                         // Shift handover
+        {"credit"},                        // Credit limits and debt reminders
+        {"loyalty"},                       // Loyalty points
+        {"po", "quotes"},                  // Purchase orders and quotations
+        {"recall"},                        // Batch recall and near-expiry stock
+        {"bulkprice"},                     // Bulk pricing
+        {"mpesa"},                         // M-Pesa matching
+        {"statements"},                    // Statements
+        {"insights"},                      // Business insights
+        {"audit"},                         // Activity log
+        {"interactions", "dose"},          // Interactions, doses and stock checks
+        {},                                // Language and currency
+        {},                                // Help and support
+    };
+    return screens;
+}
+
+} // namespace
+
 std::vector<ManualChapter> manualChapters(const QString& language, const QString& query) {
     const std::vector<ManualChapter>& english = englishManual();
     std::vector<ManualChapter> chapters;
@@ -21,6 +69,8 @@ std::vector<ManualChapter> manualChapters(const QString& language, const QString
     } else {
         chapters = english;
     }
+    const std::vector<QStringList>& screens = chapterScreens();
+    for (size_t i = 0; i < chapters.size() && i < screens.size(); ++i) chapters[i].screens = screens[i];
 
     const QString q = query.trimmed().toLower();
     if (q.isEmpty()) return chapters;

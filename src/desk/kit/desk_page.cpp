@@ -208,6 +208,7 @@ Kpi::Kpi(const QString& label, const QString& value, const QIcon& icon, const QC
     column->setSpacing(2);
     auto* labelText = new ElidedLabel(label, 1, this);
     labelText->setObjectName(QStringLiteral("kpiLabel"));
+    labelText->setWholeTextTip(true);
     deskMuted().applyTo(labelText);
     column->addWidget(labelText);
     valueText = new FitLabel(value, this);
@@ -217,6 +218,7 @@ Kpi::Kpi(const QString& label, const QString& value, const QIcon& icon, const QC
     if (!sub.isEmpty()) {
         auto* subText = new ElidedLabel(sub, 1, this);
         subText->setObjectName(QStringLiteral("kpiSub"));
+        subText->setWholeTextTip(true);
         subText->setFont(deskFont(11.5));
         setTextColor(subText, c.muted);
         column->addWidget(subText);

@@ -5,6 +5,7 @@
 #include "desk/kit/desk_icons.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_theme.h"
+#include "desk/desk_nav.h"
 #include "desk/kit/tl_ui.h"
 #include "desk/swahili.h"
 #include "desk/user_manual.h"
@@ -27,7 +28,9 @@ namespace tillora {
 
 namespace {
 
-const QString kTitle = QStringLiteral("User Manual");
+// The page carries the name of the module that opens it, so the tab and the
+// page read the same ("User Manual" is the desktop manual's name).
+const QString kTitle = QStringLiteral("Pharmacy Tools Guide");
 
 // The head of a chapter card: reacts to a click, and to Space or Enter when
 // it has the focus.
@@ -84,10 +87,26 @@ public:
         auto* glyph = new QLabel(head);
         glyph->setPixmap(deskIconPixmap(chapter.icon, hue::brandBlue, 24));
         row->addWidget(glyph, 0, Qt::AlignVCenter);
+        auto* words = new QVBoxLayout();
+        words->setSpacing(2);
         QLabel* title = plainLabel(chapter.title, poppins(700, 14.5), c.ink, head);
         title->setObjectName(QStringLiteral("manualTitle"));
         title->setWordWrap(true);
-        row->addWidget(title, 1, Qt::AlignVCenter);
+        words->addWidget(title);
+        // A chapter about screens this version does not have says so, so
+        // nobody goes looking for them.
+        int missing = 0;
+        for (const QString& id : chapter.screens) missing += DeskNav::instance().built(id) ? 0 : 1;
+        if (missing > 0) {
+            const QString note = missing == chapter.screens.size()
+                                     ? kNotInThisVersion
+                                     : QStringLiteral("Some of its screens are not part of this version yet");
+            QLabel* notBuilt = plainLabel(note, deskFont(12), c.muted, head);
+            notBuilt->setObjectName(QStringLiteral("manualNotBuilt"));
+            notBuilt->setWordWrap(true);
+            words->addWidget(notBuilt);
+        }
+        row->addLayout(words, 1);
         chevron = new QLabel(head);
         row->addWidget(chevron, 0, Qt::AlignVCenter);
         layout->addWidget(head);
@@ -158,7 +177,7 @@ UserManualScreen::UserManualScreen(QWidget* parent) : QWidget(parent) {
     search->setObjectName(QStringLiteral("manualSearch"));
     // The hint reads the same in both languages.
     search->setPlaceholderText(QStringLiteral("Search, e.g. M-Pesa"));
-    search->addAction(deskIcon(DeskIcon::search, deskColors().muted, 18), QLineEdit::LeadingPosition);
+    searchIcon = search->addAction(deskIcon(DeskIcon::search, deskColors().muted, 18), QLineEdit::LeadingPosition);
     search->setClearButtonEnabled(true);
     search->setMinimumHeight(44);
     column->addWidget(search);
@@ -204,12 +223,16 @@ QString UserManualScreen::language() const {
 void UserManualScreen::redraw() {
     const QString lang = isSwahiliCode(language()) ? QStringLiteral("sw") : QStringLiteral("en");
     const QString q = query.toLower();
-    if (drawn && lang == shownLanguage && q == shownQuery) return;
+    // The cards hold the palette's colours: a theme change draws them anew.
+    if (drawn && lang == shownLanguage && q == shownQuery && deskDark() == shownDark) return;
+    if (drawn && deskDark() != shownDark) searchIcon->setIcon(deskIcon(DeskIcon::search, deskColors().muted, 18));
     drawn = true;
     shownLanguage = lang;
     shownQuery = q;
+    shownDark = deskDark();
 
-    page->titleLabel()->setText(tlTrFor(lang, kTitle));
+    // In Swahili the page reads "Mwongozo" (guide), as the word list has it.
+    page->titleLabel()->setText(lang == QStringLiteral("sw") ? tlTrFor(lang, QStringLiteral("User Manual")) : kTitle);
 
     // The old list goes at once: nothing of it is running now (the search field
     // and the state signal live outside it), and tests look at the new one.

@@ -6,6 +6,8 @@
 class QLineEdit;
 class QScrollArea;
 
+class QAction;
+
 namespace tillora {
 
 class TlPage;
@@ -39,6 +41,8 @@ private:
     QString shownLanguage;
     QString shownQuery;
     bool drawn = false;
+    bool shownDark = false;
+    QAction* searchIcon = nullptr;
 };
 
 } // namespace tillora

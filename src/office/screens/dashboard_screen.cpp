@@ -11,6 +11,7 @@
 #include "store/clock.h"
 #include "store/errors.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -80,6 +81,47 @@ private:
     std::vector<QWidget*> tiles;
 };
 
+// The greeting with the quick actions beside it; on a window too narrow for
+// both on one line the actions go under the greeting, so the page never
+// grows wider than the window.
+class Banner : public QWidget {
+public:
+    Banner() {
+        box = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(8);
+        words = new QWidget(this);
+        actions = new QWidget(this);
+        auto* row = new QHBoxLayout(actions);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        box->addWidget(words, 1);
+        box->addWidget(actions, 0, Qt::AlignVCenter);
+    }
+    QWidget* wordsPart() const { return words; }
+    QHBoxLayout* actionRow() const { return static_cast<QHBoxLayout*>(actions->layout()); }
+
+    QSize minimumSizeHint() const override {
+        return {std::max(words->minimumSizeHint().width(), actions->sizeHint().width()), QWidget::minimumSizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        const bool wide = width() >= words->sizeHint().width() + box->spacing() + actions->sizeHint().width();
+        const auto direction = wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (box->direction() == direction) return;
+        box->setDirection(direction);
+        box->setAlignment(actions, wide ? Qt::AlignVCenter : Qt::AlignLeft);
+        box->setSpacing(wide ? 8 : 12);
+    }
+
+private:
+    QBoxLayout* box;
+    QWidget* words;
+    QWidget* actions;
+};
+
 QPushButton* button(const QString& label, DeskIcon icon, const QColor& iconColour, const char* kind = nullptr) {
     auto* b = new QPushButton(label);
     b->setIcon(deskIcon(icon, iconColour, 18));
@@ -132,14 +174,13 @@ void DashboardScreen::render() {
 
 QWidget* DashboardScreen::buildBanner() {
     const DeskColors& c = deskColors();
-    auto* banner = new QWidget();
-    auto* row = new QHBoxLayout(banner);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto* banner = new Banner();
+    QHBoxLayout* row = banner->actionRow();
 
     const QDateTime now = Clock::now();
     const auto& session = DeskState::instance().session();
-    auto* words = new QVBoxLayout();
+    auto* words = new QVBoxLayout(banner->wordsPart());
+    words->setContentsMargins(0, 0, 0, 0);
     words->setSpacing(2);
     const DeskTextStyle big = deskTitle(24);
     QLabel* greeting = plainLabel(dashboardGreeting(now.time(), session ? session->userName : QString()), big.font,
@@ -150,7 +191,6 @@ QWidget* DashboardScreen::buildBanner() {
     QLabel* dateLine = plainLabel(dashboardDateLine(now.date(), state), muted.font, muted.color, banner);
     dateLine->setObjectName(QStringLiteral("dashboardDateLine"));
     words->addWidget(dateLine);
-    row->addLayout(words, 1);
 
     const struct {
         const char* label;
@@ -163,12 +203,12 @@ QWidget* DashboardScreen::buildBanner() {
     for (const auto& a : actions) {
         QPushButton* b = button(QLatin1String(a.label), a.icon, c.accent);
         DeskNav::instance().wire(b, QLatin1String(a.module));
-        row->addWidget(b, 0, Qt::AlignVCenter);
+        row->addWidget(b);
     }
     QPushButton* add = button(QStringLiteral("New medicine"), DeskIcon::plus, Qt::white, "filled");
     add->setObjectName(QStringLiteral("dashboardNewMedicine"));
     DeskNav::instance().wire(add, QStringLiteral("medicines"), {{QStringLiteral("action"), QStringLiteral("new")}});
-    row->addWidget(add, 0, Qt::AlignVCenter);
+    row->addWidget(add);
     return banner;
 }
 

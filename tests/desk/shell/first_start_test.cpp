@@ -382,6 +382,10 @@ TEST_F(AppWindowTest, has_the_title_and_sizes_and_holds_the_root_view) {
     EXPECT_EQ(w.size(), QSize(1440, 900));
     EXPECT_EQ(w.minimumSize(), QSize(1180, 720));
     EXPECT_EQ(w.centralWidget(), w.root());
+    // The test screen is smaller than the window: it is placed from the
+    // screen's corner, not at a negative place.
+    EXPECT_GE(w.x(), 0);
+    EXPECT_GE(w.y(), 0);
 }
 
 TEST_F(AppWindowTest, closing_waits_for_the_close_work_only_up_to_its_limit) {

@@ -127,6 +127,10 @@ TEST_F(LongNamesTest, the_main_window_gives_way_to_long_names_at_every_size) {
             ASSERT_NE(keys, nullptr);
             if (size.width() >= 1440) EXPECT_FALSE(keys->elided()) << keys->shownText().toStdString();
             EXPECT_FALSE(keys->shownText().contains(QStringLiteral("Ctrl\u2026")));
+            // The dashboard's page is never wider than its tab: nothing is cut at the right.
+            QWidget* page = part(QStringLiteral("dashboardContent"));
+            ASSERT_NE(page, nullptr);
+            EXPECT_LE(page->width(), page->parentWidget()->width());
             shoot(window.get(), name("shell", size, dark));
 
             // The account menu stays inside the window.

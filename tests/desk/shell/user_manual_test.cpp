@@ -1,4 +1,7 @@
+#include "app/desk_modules.h"
+#include "desk/desk_nav.h"
 #include "desk/desk_state.h"
+#include "desk/kit/desk_theme.h"
 #include "desk/kit/tl_ui.h"
 #include "desk/screens/user_manual_screen.h"
 #include "desk/user_manual.h"
@@ -176,7 +179,7 @@ protected:
 };
 
 TEST_F(UserManualScreenTest, typing_filters_the_cards_and_opens_them) {
-    EXPECT_EQ(pageTitle(), "User Manual");
+    EXPECT_EQ(pageTitle(), "Pharmacy Tools Guide");
     EXPECT_EQ(screen->searchField()->placeholderText(), "Search, e.g. M-Pesa");
     std::vector<Card> all = cards();
     ASSERT_EQ(all.size(), 36u);
@@ -233,6 +236,43 @@ TEST_F(UserManualScreenTest, a_language_change_shows_the_other_list_with_the_sam
     DeskState::instance().setLocale("en");
     search("");
     EXPECT_EQ(cards().front().title, "Getting started");
+}
+
+// The screens a chapter names are modules of the program's table.
+TEST(UserManual, the_screens_of_every_chapter_are_modules) {
+    for (const ManualChapter& chapter : manualChapters("en", "")) {
+        for (const QString& id : chapter.screens)
+            EXPECT_NE(findModule(kDeskModules(), id), nullptr) << chapter.title.toStdString() << ": " << id.toStdString();
+    }
+}
+
+// With no screen of this build open to them, chapters that send the reader to
+// a screen say it is not part of this version; the sign-in chapter does not.
+TEST_F(UserManualScreenTest, a_chapter_about_a_screen_not_built_says_so) {
+    auto noteOf = [this](const QString& title) -> QString {
+        for (QWidget* tile : screen->findChildren<QWidget*>(QStringLiteral("manualChapter"))) {
+            if (tile->findChild<QLabel*>(QStringLiteral("manualTitle"))->text() != title) continue;
+            const auto* note = tile->findChild<QLabel*>(QStringLiteral("manualNotBuilt"));
+            return note ? note->text() : QStringLiteral("(none)");
+        }
+        return QStringLiteral("(no chapter)");
+    };
+    EXPECT_EQ(noteOf("Getting started"), kNotInThisVersion);
+    EXPECT_EQ(noteOf("Forgot password"), "(none)");
+}
+
+// "No matching topic" and the cards take the new palette's colours.
+TEST_F(UserManualScreenTest, a_theme_change_draws_the_list_in_the_new_colours) {
+    search("no such topic here");
+    const auto colour = [this] {
+        return screen->findChild<QLabel*>(QStringLiteral("tlEmptyTitle"))->palette().color(QPalette::WindowText);
+    };
+    const bool dark = deskDark();
+    const QColor before = colour();
+    DeskState::instance().setDark(!dark);
+    EXPECT_NE(colour(), before);
+    DeskState::instance().setDark(dark);
+    EXPECT_EQ(colour(), before);
 }
 
 } // namespace
