@@ -56,12 +56,18 @@ TEST_F(KitTest, kpi_reacts_to_clicks_only_with_an_action) {
     EXPECT_TRUE(tappable.tappable());
     EXPECT_EQ(tappable.findChild<ElidedLabel*>("kpiLabel")->text(), "Sales today");
     EXPECT_EQ(tappable.findChild<ElidedLabel*>("kpiSub")->text(), "14 receipts");
+    // The keyboard reaches it too: Tab stops on it, Enter and Space run it.
+    EXPECT_EQ(tappable.focusPolicy(), Qt::StrongFocus);
+    press(&tappable, Qt::Key_Return);
+    press(&tappable, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_EQ(taps, 3);
 
     Kpi inert("Stock value", "KSh 1,234,567,890.00", deskIcon(DeskIcon::box, Qt::white), QColor("#0B5CAB"));
     inert.resize(200, 90);
     inert.show();
     click(&inert, QPoint(100, 40));
     EXPECT_FALSE(inert.tappable());
+    EXPECT_EQ(inert.focusPolicy(), Qt::NoFocus);
     EXPECT_FALSE(inert.findChild<ElidedLabel*>("kpiSub"));
     // A long value shrinks to its width instead of wrapping.
     EXPECT_LT(inert.valueLabel()->shownPointSize(), deskTitle(19).font.pointSizeF());
@@ -80,6 +86,17 @@ TEST_F(KitTest, labels_cut_long_text_with_an_ellipsis) {
     ElidedLabel fits("Short", 2);
     fits.resize(200, 40);
     EXPECT_EQ(fits.shownText(), "Short");
+    EXPECT_FALSE(fits.elided());
+    EXPECT_TRUE(one.elided());
+
+    // Entries (key hints) are dropped whole from the end, never cut inside.
+    ElidedLabel hints("F2 Sale   F3 Medicines   F4 Customers", 1);
+    hints.setEntrySeparator("   ");
+    const QFontMetrics fm(hints.font());
+    hints.resize(fm.horizontalAdvance("F2 Sale   F3 Medicines  \u2026") + 4, 20);
+    EXPECT_EQ(hints.shownText(), QString::fromUtf8("F2 Sale   F3 Medicines  \u2026"));
+    hints.resize(fm.horizontalAdvance(hints.text()) + 4, 20);
+    EXPECT_EQ(hints.shownText(), hints.text());
 }
 
 TEST_F(KitTest, pill_shows_its_text_plainly) {
