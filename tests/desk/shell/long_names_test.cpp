@@ -209,12 +209,26 @@ TEST_F(LongNamesTest, a_toast_over_a_dialog_covers_nothing_of_it) {
         const QRect save(form.saveButton()->mapTo(&dialog, QPoint(0, 0)), form.saveButton()->size());
         EXPECT_GT(shown->geometry().top(), save.bottom());
         EXPECT_LE(shown->geometry().bottom(), dialog.height());
+        form.cancelButton()->setFocus(); // to see the focus ring in the picture
         shoot(&dialog, QStringLiteral("long-toast-over-dialog-light-1180x720"));
         shown->dismiss();
         settle();
         EXPECT_EQ(dialog.height(), before);
     });
     shell->changePassword();
+    stop();
+}
+
+// Typing a filter after scrolling the sidebar shows the filtered list from its top.
+TEST_F(LongNamesTest, a_filtered_sidebar_starts_at_the_top) {
+    start(QSize(1180, 720), true);
+    auto* list = part<QScrollArea>(QStringLiteral("deskSidebarList"));
+    ASSERT_NE(list, nullptr);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    ASSERT_GT(list->verticalScrollBar()->value(), 0);
+    part<QLineEdit>(QStringLiteral("deskSidebarFilter"))->setText(QStringLiteral("s"));
+    settle();
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0);
     stop();
 }
 
