@@ -88,6 +88,8 @@ void AboutScreen::render() {
     if (panel) {
         content()->layout()->removeWidget(panel);
         panel->hide();
+        // Later: this may run inside a click on one of the old page's buttons.
+        panel->setParent(nullptr);
         panel->deleteLater();
     }
     auto* page = new QWidget();

@@ -144,6 +144,8 @@ void DesktopManualScreen::render() {
     if (shown) {
         content()->layout()->removeWidget(shown);
         shown->hide();
+        // Later: this may run inside a click on one of the old page's buttons.
+        shown->setParent(nullptr);
         shown->deleteLater();
     }
     auto* page = new QWidget();
