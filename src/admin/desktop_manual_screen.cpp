@@ -13,6 +13,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tillora {
 
 namespace {
@@ -49,19 +51,34 @@ QWidget* DesktopManualScreen::chapterList() {
     auto* lines = new QVBoxLayout(rows);
     lines->setContentsMargins(0, 0, 4, 0);
     lines->setSpacing(2);
+    // A row: the icon and the title, wrapped onto a second line when long.
+    constexpr int kTextWidth = 196;
     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
         const bool isOpen = i == index;
-        auto* row = new QPushButton(list[i].title, rows);
+        auto* row = new QPushButton(rows);
         row->setObjectName(QStringLiteral("manualChapter_%1").arg(i));
+        row->setAccessibleName(list[i].title);
         row->setProperty("open", isOpen);
-        row->setIcon(deskIcon(list[i].icon, isOpen ? c.accent : c.muted, 18));
-        row->setFont(deskFont(13, 600));
         row->setCursor(Qt::PointingHandCursor);
-        row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; min-height: 34px; "
-                                          "padding: 0 10px; border-radius: 8px; background: %1; color: %2; }"
+        auto* inside = new QHBoxLayout(row);
+        inside->setContentsMargins(10, 6, 8, 6);
+        inside->setSpacing(10);
+        auto* icon = new QLabel(row);
+        icon->setPixmap(deskIconPixmap(list[i].icon, isOpen ? c.accent : c.muted, 18));
+        inside->addWidget(icon, 0, Qt::AlignVCenter);
+        QLabel* title = plainLabel(list[i].title, deskFont(13, 600), c.ink, row);
+        title->setWordWrap(true);
+        title->setFixedWidth(kTextWidth);
+        inside->addWidget(title, 1, Qt::AlignVCenter);
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        const int height = std::max(34, title->heightForWidth(kTextWidth) + 12);
+        row->setStyleSheet(QStringLiteral("QPushButton { border: none; min-height: %1px; max-height: %1px; "
+                                          "padding: 0; border-radius: 8px; background: %2; }"
                                           "QPushButton:hover { background: %3; }")
+                               .arg(height)
                                .arg(isOpen ? css(withAlpha(c.accent, 0.16)) : QStringLiteral("transparent"),
-                                    css(c.ink), css(withAlpha(c.accent, isOpen ? 0.2 : 0.08))));
+                                    css(withAlpha(c.accent, isOpen ? 0.2 : 0.08))));
         connect(row, &QPushButton::clicked, this, guarded([this, i] { open(i); }));
         lines->addWidget(row);
     }

@@ -84,13 +84,15 @@ QString chipSheet() {
                "QPushButton[chip=\"true\"] { min-height: 0; border: 1px solid %1; border-radius: 8px; "
                "padding: 4px 10px; background: transparent; color: %2; font-size: 9.5pt; }"
                "QPushButton[chip=\"true\"]:hover { background: %3; }"
-               "QPushButton[chip=\"true\"]:checked { background: %4; border: 1px solid %5; }")
+               "QPushButton[chip=\"true\"]:checked { background: %4; border: 1px solid %5; }"
+               "QPushButton[roleChip=\"true\"] { min-height: 50px; padding: 0; }")
         .arg(css(c.border), css(c.ink), css(withAlpha(c.accent, 0.08)), css(withAlpha(c.accent, 0.18)),
              css(c.accent));
 }
 
 QPushButton* chip(const QString& text, const QString& name, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
+    // "&" would mark a shortcut letter ("Medicines & Stock").
+    auto* b = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
     b->setObjectName(name);
     b->setProperty("chip", true);
     b->setCheckable(true);
@@ -102,6 +104,7 @@ QPushButton* chip(const QString& text, const QString& name, QWidget* parent) {
 QPushButton* roleChip(const QString& title, const QString& description, QWidget* parent) {
     QPushButton* b = chip(QString(), QStringLiteral("staffRole_") + title, parent);
     b->setAccessibleName(title);
+    b->setProperty("roleChip", true);
     auto* lines = new QVBoxLayout(b);
     lines->setContentsMargins(10, 6, 10, 6);
     lines->setSpacing(1);
@@ -115,7 +118,6 @@ QPushButton* roleChip(const QString& title, const QString& description, QWidget*
         lines->addWidget(more);
     }
     for (QWidget* w : b->findChildren<QWidget*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
-    b->setMinimumHeight(description.isEmpty() ? 40 : 52);
     return b;
 }
 
@@ -214,7 +216,8 @@ StaffEditorView::StaffEditorView(StaffEditor editor, QWidget* parent) : QWidget(
     allNone->setObjectName(QStringLiteral("staffAllNone"));
     allNone->setProperty("kind", "text");
     allNone->setCursor(Qt::PointingHandCursor);
-    allNone->setStyleSheet(QStringLiteral("min-height: 28px;"));
+    allNone->setStyleSheet(QStringLiteral("min-height: 0px; padding: 0 8px;"));
+    allNone->setFixedHeight(24);
     connect(allNone, &QPushButton::clicked, this, [this] { change([&] { state.allOrNone(); }); });
     auto* screensBox = new DeskPanel(scrolling(screens, 330), QStringLiteral("Screens they can open"), allNone,
                                      QMargins(12, 8, 6, 8));

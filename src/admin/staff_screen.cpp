@@ -93,7 +93,7 @@ std::vector<DeskCol> StaffScreen::columns() const {
 
     DeskCol role;
     role.label = QStringLiteral("Role");
-    role.flex = 2;
+    role.width = 128; // the longest preset's pill whole ("Store keeper")
     role.cell = [](const Json& row) {
         DeskCell cell(staffRights(row).role, hue::brandBlue.lighter(deskDark() ? 160 : 100));
         cell.pill = !cell.text.isEmpty();
@@ -104,6 +104,7 @@ std::vector<DeskCol> StaffScreen::columns() const {
 
     DeskCol screens;
     screens.label = QStringLiteral("Screens");
+    screens.width = 84;
     screens.numeric = true;
     screens.cell = [this](const Json& row) {
         return DeskCell(QString::number(staffScreenCount(staffRights(row), modules)));
@@ -118,6 +119,7 @@ std::vector<DeskCol> StaffScreen::columns() const {
 
     DeskCol limit;
     limit.label = QStringLiteral("Max discount");
+    limit.width = 118;
     limit.numeric = true;
     limit.cell = [](const Json& row) { return DeskCell(staffLimitText(staffRights(row).maxDiscount)); };
     cols.push_back(limit);
@@ -145,9 +147,7 @@ QWidget* StaffScreen::rowActions() {
     auto* row = new QHBoxLayout(actionsBar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    QLabel* hint = plainLabel(QStringLiteral("Double-click a person to edit them."), deskFont(12.5),
-                              deskColors().muted, actionsBar);
-    row->addWidget(hint, 1);
+    row->addStretch(1);
     editButton = new QPushButton(QStringLiteral("Edit"), actionsBar);
     editButton->setObjectName(QStringLiteral("staffEdit"));
     connect(editButton, &QPushButton::clicked, this, guarded([this] { edit(selectedRow); }));
