@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/app_version.h"
 #include "store/json.h"
 
 #include <optional>
@@ -11,7 +12,7 @@ namespace tillora {
 class UpdateChecker {
 public:
     static UpdateChecker& instance();
-    static constexpr const char* kVersion = "1.2.1";
+    static constexpr const char* kVersion = kAppVersion;
 
     // The decoded version file ({"version", "notes", "url"}) of a version
     // newer than this one; none until a check found one.

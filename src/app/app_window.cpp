@@ -1,5 +1,6 @@
 #include "app/app_window.h"
 
+#include "admin/update_checker.h"
 #include "app/tillora_desktop.h"
 #include "desk/desk_state.h"
 #include "desk/kit/desk_theme.h"
@@ -123,7 +124,7 @@ int runApp(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationName(QStringLiteral("Tillora Desktop POS"));
-    QApplication::setApplicationVersion(QStringLiteral("1.2.1"));
+    QApplication::setApplicationVersion(QString::fromLatin1(UpdateChecker::kVersion));
 
     // The palette is known before the first screen is built.
     readDeskDark();

@@ -1,6 +1,9 @@
 #include "app/desk_modules.h"
 
+#include "admin/about_screen.h"
 #include "admin/admin_upkeep.h"
+#include "admin/desktop_manual_screen.h"
+#include "admin/staff_screen.h"
 #include "desk/desk_upkeep.h"
 #include "desk/screens/user_manual_screen.h"
 #include "office/expenses_screen.h"
@@ -31,6 +34,9 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("phonemanual"), [] { return new UserManualScreen(); });
     screens.insert(QStringLiteral("expenses"), [] { return new MoneyScreen(false); });
     screens.insert(QStringLiteral("income"), [] { return new MoneyScreen(true); });
+    screens.insert(QStringLiteral("staff"), [] { return new StaffScreen(kDeskModules()); });
+    screens.insert(QStringLiteral("about"), [] { return new AboutScreen(); });
+    screens.insert(QStringLiteral("manual"), [] { return new DesktopManualScreen(kDeskModules()); });
     return screens;
 }
 

@@ -25,19 +25,21 @@ const QStringList kStaffActions = {QStringLiteral("discount"),      QStringLiter
                                    QStringLiteral("edit_medicines"), QStringLiteral("credit_sales")};
 constexpr double kStaffDiscount = 10;
 
-// The texts of a list member, or the defaults when the member is missing. A
-// member that is present but not a list grants nothing.
-QSet<QString> textsOf(const Json& map, const char* key, const QStringList& defaults) {
+// The texts of a list member in their order, each once, or the defaults when
+// the member is missing. A member that is present but not a list grants nothing.
+QStringList textsOf(const Json& map, const char* key, const QStringList& defaults) {
     auto it = map.find(key);
-    if (it == map.end()) return QSet<QString>(defaults.begin(), defaults.end());
-    QSet<QString> out;
+    if (it == map.end()) return defaults;
+    QStringList out;
     if (!it->is_array()) return out;
     for (const Json& item : *it) {
         const QString text = qstr(asText(item));
-        if (!text.isEmpty()) out.insert(text);
+        if (!text.isEmpty() && !out.contains(text)) out << text;
     }
     return out;
 }
+
+QSet<QString> setOf(const QStringList& texts) { return QSet<QString>(texts.begin(), texts.end()); }
 
 // "max_discount": a number, or a number written as text; anything else gives 0.
 double limitOf(const Json& map) {
@@ -78,6 +80,18 @@ Json DeskPerms::parse(const Json& visibility) {
     return Json::object();
 }
 
+DeskRights DeskPerms::rightsOf(const Json& visibility) {
+    const Json desk = parse(visibility);
+    DeskRights rights;
+    auto role = desk.find("role");
+    rights.role = role == desk.end() || role->is_null() ? QStringLiteral("Staff") : qstr(asText(*role));
+    rights.groups = textsOf(desk, "groups", kStaffGroups);
+    rights.modules = textsOf(desk, "modules", {});
+    rights.actions = textsOf(desk, "actions", kStaffActions);
+    rights.maxDiscount = limitOf(desk);
+    return rights;
+}
+
 void DeskPerms::load() {
     const auto& session = DeskState::instance().session();
     if (!session) throw UserError(QStringLiteral("Not signed in"));
@@ -90,13 +104,12 @@ void DeskPerms::load() {
         fresh.discountLimit = 100;
     } else {
         const auto row = session->db->queryOne("SELECT visibility FROM users WHERE id = ?", {session->userId});
-        const Json desk = parse(row ? (*row)["visibility"] : Json());
-        auto role = desk.find("role");
-        fresh.roleLabel = role == desk.end() || role->is_null() ? QStringLiteral("Staff") : qstr(asText(*role));
-        fresh.groupNames = textsOf(desk, "groups", kStaffGroups);
-        fresh.moduleIds = textsOf(desk, "modules", {});
-        fresh.actionKeys = textsOf(desk, "actions", kStaffActions);
-        fresh.discountLimit = limitOf(desk);
+        const DeskRights rights = rightsOf(row ? (*row)["visibility"] : Json());
+        fresh.roleLabel = rights.role;
+        fresh.groupNames = setOf(rights.groups);
+        fresh.moduleIds = setOf(rights.modules);
+        fresh.actionKeys = setOf(rights.actions);
+        fresh.discountLimit = rights.maxDiscount;
     }
     *this = fresh;
 }

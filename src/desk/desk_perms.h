@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -38,6 +39,18 @@ inline constexpr std::array<DeskAction, 17> kDeskActions{{
     {"approve", "Approve other staff with a manager PIN"},
 }};
 
+// The desk rights a staff member's users.visibility grants, each missing
+// member read with the staff defaults (role "Staff", the groups Sell, Stock,
+// People and Pharmacy, no module list, the six everyday actions, 10 %). Lists
+// keep their stored order, each text once.
+struct DeskRights {
+    QString role;
+    QStringList groups;
+    QStringList modules;
+    QStringList actions;
+    double maxDiscount = 0;
+};
+
 // What the signed-in user may do. It holds no rights until load() has run for
 // a session, and sign-out empties it again; screens ask it before every
 // protected step. Modules are asked about by id, group and owner-only flag, so
@@ -55,6 +68,9 @@ public:
     // "desk" object, else the older "desk_groups" list as {"groups": [...]},
     // else an empty object.
     static Json parse(const Json& visibility);
+    // The rights a staff member with this visibility gets: parse() read with
+    // the defaults. The staff screen shows and edits exactly these.
+    static DeskRights rightsOf(const Json& visibility);
 
     bool loaded() const { return isLoaded; }
     bool owner() const { return isOwner; }

@@ -97,6 +97,12 @@ enum class DeskIcon {
     shop,
     location,
     searchOff,
+    // Staff, the About page and the desktop manual.
+    personAdd,
+    flag,
+    copy,
+    folderOpen,
+    forward,
 };
 
 QPixmap deskIconPixmap(DeskIcon icon, const QColor& color, int size);

@@ -3,6 +3,7 @@
 // account menu's password change and sign-out.
 #include "desk/screens/desk_shell.h"
 
+#include "desk/app_version.h"
 #include "desk/desk_perms.h"
 #include "desk/desk_state.h"
 #include "desk/kit/desk_dialog.h"
@@ -479,7 +480,7 @@ QWidget* DeskShell::buildStatusBar() {
     statusKeys->setWholeTextTip(true);
     row->addWidget(statusKeys, 1);
     row->addSpacing(14);
-    statusVersion = new QLabel(QStringLiteral("v1.2.1 · Powered by Quorvel"), statusBar);
+    statusVersion = new QLabel(QStringLiteral("v%1 · Powered by Quorvel").arg(QLatin1String(kAppVersion)), statusBar);
     statusVersion->setFont(small);
     row->addWidget(statusVersion);
     for (QWidget* w : std::initializer_list<QWidget*>{statusOffline, statusDevice, statusKeys, statusVersion})

@@ -42,8 +42,9 @@ constexpr const char* kIconNames[] = {
     "wallet", "coins", "cloudUpload", "lightbulb", "gear", "badge", "printer", "cloud", "cloudOff", "backup",
     "book", "info", "sun", "moon", "bell", "lock", "pin", "filter", "menu", "key", "logout", "plus",
     "calendarOff", "update", "eye", "eyeOff", "mail", "shop", "location", "searchOff",
+    "personAdd", "flag", "copy", "folderOpen", "forward",
 };
-constexpr int kIconCount = static_cast<int>(DeskIcon::searchOff) + 1;
+constexpr int kIconCount = static_cast<int>(DeskIcon::forward) + 1;
 static_assert(static_cast<int>(std::size(kIconNames)) == kIconCount, "every DeskIcon has its name on the sheet");
 
 class GalleryTest : public KitTest {

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "desk/desk_screen.h"
+#include "desk/user_manual.h"
+
+#include <vector>
+
+class QPushButton;
+class QScrollArea;
+
+namespace tillora {
+
+// The desktop guide, read chapter by chapter: the chapter list on the left,
+// the open chapter on the right with buttons to the one before and after.
+// Opens on the first chapter; the open chapter is forgotten with the tab.
+//
+// Parts by object name: "manualChapter_<n>" (list rows, n from 0),
+// "manualTitle", "manualParagraph" (each), "manualBack", "manualNext".
+class DesktopManualScreen : public DeskScreen {
+    Q_OBJECT
+public:
+    // `modules` is the program's module table; the chapters name its
+    // screens and keys.
+    explicit DesktopManualScreen(const std::vector<DeskModule>& modules, QWidget* parent = nullptr);
+
+    const std::vector<ManualChapter>& chapters() const { return list; }
+    int current() const { return index; }
+    // Opens a chapter; an index out of range or the open one changes nothing.
+    void open(int chapter);
+    void back() { open(index - 1); }
+    void next() { open(index + 1); }
+
+protected:
+    void load() override {}
+    void render() override;
+
+private:
+    QWidget* chapterList();
+    QWidget* chapterView();
+
+    std::vector<ManualChapter> list;
+    int index = 0;
+    QWidget* shown = nullptr;
+};
+
+} // namespace tillora

@@ -1,0 +1,291 @@
+#include "admin/staff_data.h"
+
+#include "desk/desk_state.h"
+#include "desk/manager_pin.h"
+#include "store/api.h"
+#include "store/db.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tillora {
+
+namespace {
+
+const QString kCustom = QStringLiteral("Custom");
+
+QStringList allActionKeys() {
+    QStringList keys;
+    for (const DeskAction& a : kDeskActions) keys << QString::fromLatin1(a.key);
+    return keys;
+}
+
+bool isStaffScreen(const DeskModule& m) {
+    return !m.ownerOnly && m.group != QLatin1String("Overview") && m.group != QLatin1String("Settings");
+}
+
+// A limit as JSON: a whole number stays an integer.
+Json limitJson(double limit) {
+    if (std::isfinite(limit) && limit == std::floor(limit) && std::fabs(limit) < 1e15)
+        return Json(static_cast<int64_t>(limit));
+    return Json(limit);
+}
+
+} // namespace
+
+const std::vector<DeskRole>& deskRoles() {
+    static const std::vector<DeskRole> roles = {
+        {QStringLiteral("Cashier"), QStringLiteral("Sells, takes payments, looks up medicines"),
+         {QStringLiteral("Sell"), QStringLiteral("People")},
+         {QStringLiteral("discount"), QStringLiteral("manage_customers")},
+         5},
+        {QStringLiteral("Pharmacist"), QStringLiteral("Dispenses, keeps registers, handles returns"),
+         {QStringLiteral("Sell"), QStringLiteral("People"), QStringLiteral("Pharmacy"), QStringLiteral("Stock")},
+         {QStringLiteral("discount"), QStringLiteral("returns"), QStringLiteral("credit_sales"),
+          QStringLiteral("price_level"), QStringLiteral("manage_customers"), QStringLiteral("edit_medicines"),
+          QStringLiteral("day_end"), QStringLiteral("send_sms")},
+         10},
+        {QStringLiteral("Store keeper"), QStringLiteral("Receives stock, counts and manages expiry"),
+         {QStringLiteral("Stock")},
+         {QStringLiteral("receive_stock"), QStringLiteral("adjust_stock"), QStringLiteral("edit_medicines"),
+          QStringLiteral("export")},
+         0},
+        {QStringLiteral("Accountant"), QStringLiteral("Money, debts and reports"),
+         {QStringLiteral("Money"), QStringLiteral("Reports"), QStringLiteral("People")},
+         {QStringLiteral("view_profit"), QStringLiteral("export"), QStringLiteral("manage_customers")},
+         0},
+        {QStringLiteral("Manager"), QStringLiteral("Everything except owner settings; approves staff"),
+         {QStringLiteral("Sell"), QStringLiteral("Stock"), QStringLiteral("People"), QStringLiteral("Pharmacy"),
+          QStringLiteral("Money"), QStringLiteral("Reports")},
+         allActionKeys(),
+         30},
+    };
+    return roles;
+}
+
+std::vector<const DeskModule*> staffScreens(const std::vector<DeskModule>& modules) {
+    std::vector<const DeskModule*> out;
+    for (const DeskModule& m : modules)
+        if (isStaffScreen(m)) out.push_back(&m);
+    return out;
+}
+
+int staffScreenCount(const DeskRights& rights, const std::vector<DeskModule>& modules) {
+    int count = 0;
+    for (const DeskModule* m : staffScreens(modules)) {
+        const bool open = rights.modules.isEmpty() ? rights.groups.contains(m->group) : rights.modules.contains(m->id);
+        if (open) ++count;
+    }
+    return count;
+}
+
+QString staffActionsSummary(const QStringList& actions) {
+    QStringList parts;
+    for (const QString& key : actions) {
+        const QString label = DeskPerms::actionLabel(key);
+        parts << label.section(QLatin1Char(' '), 0, 1, QString::SectionSkipEmpty);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QString staffLimitText(double limit) {
+    const double shown = std::isfinite(limit) ? std::round(limit) : 0;
+    return QString::number(static_cast<long long>(shown)) + QLatin1Char('%');
+}
+
+DeskRights staffRights(const Json& row) {
+    return DeskPerms::rightsOf(row.is_object() ? row.value("visibility", Json()) : Json());
+}
+
+StaffEditor::StaffEditor(const std::vector<DeskModule>& modules, const Json& staffRow)
+    : row(staffRow.is_object() ? staffRow : Json()), eligible(staffScreens(modules)) {
+    if (isNew()) {
+        choose(deskRoles().front());
+        return;
+    }
+    const DeskRights rights = staffRights(row);
+    roleLabel = rights.role;
+    if (!rights.modules.isEmpty()) {
+        setTicked(rights.modules);
+    } else {
+        QStringList ids;
+        for (const DeskModule* m : eligible)
+            if (rights.groups.contains(m->group)) ids << m->id;
+        ticked = ids;
+    }
+    granted = rights.actions;
+    discountLimit = rights.maxDiscount;
+}
+
+// Only staff screens can be ticked: an id the table does not offer (a
+// removed module, an owner's screen) is not kept.
+void StaffEditor::setTicked(const QStringList& ids) {
+    ticked.clear();
+    for (const QString& id : ids) {
+        const bool offeredId =
+            std::any_of(eligible.begin(), eligible.end(), [&](const DeskModule* m) { return m->id == id; });
+        if (offeredId && !ticked.contains(id)) ticked << id;
+    }
+}
+
+int StaffEditor::sliderValue() const {
+    if (!std::isfinite(discountLimit)) return 0;
+    return static_cast<int>(std::clamp(std::round(discountLimit), 0.0, 50.0));
+}
+
+QStringList StaffEditor::groups() const {
+    QStringList out;
+    for (const DeskModule* m : eligible)
+        if (!out.contains(m->group)) out << m->group;
+    return out;
+}
+
+std::vector<const DeskModule*> StaffEditor::screensOf(const QString& group) const {
+    std::vector<const DeskModule*> out;
+    for (const DeskModule* m : eligible)
+        if (m->group == group) out.push_back(m);
+    return out;
+}
+
+StaffEditor::GroupState StaffEditor::groupState(const QString& group) const {
+    int on = 0, all = 0;
+    for (const DeskModule* m : screensOf(group)) {
+        ++all;
+        if (ticked.contains(m->id)) ++on;
+    }
+    if (on == 0) return GroupState::none;
+    return on == all ? GroupState::all : GroupState::some;
+}
+
+bool StaffEditor::allTicked() const {
+    return std::all_of(eligible.begin(), eligible.end(), [&](const DeskModule* m) { return ticked.contains(m->id); });
+}
+
+void StaffEditor::choose(const DeskRole& preset) {
+    roleLabel = preset.name;
+    ticked.clear();
+    for (const DeskModule* m : eligible)
+        if (preset.groups.contains(m->group)) ticked << m->id;
+    granted = preset.actions;
+    discountLimit = preset.maxDiscount;
+}
+
+void StaffEditor::chooseCustom() { roleLabel = kCustom; }
+
+void StaffEditor::toggleScreen(const QString& id) {
+    roleLabel = kCustom;
+    if (ticked.contains(id)) {
+        ticked.removeAll(id);
+        return;
+    }
+    setTicked(ticked + QStringList{id});
+}
+
+void StaffEditor::toggleGroup(const QString& group) {
+    roleLabel = kCustom;
+    const auto screens = screensOf(group);
+    if (groupState(group) == GroupState::all) {
+        for (const DeskModule* m : screens) ticked.removeAll(m->id);
+        return;
+    }
+    for (const DeskModule* m : screens)
+        if (!ticked.contains(m->id)) ticked << m->id;
+}
+
+void StaffEditor::toggleAction(const QString& key) {
+    roleLabel = kCustom;
+    if (granted.contains(key))
+        granted.removeAll(key);
+    else
+        granted << key;
+}
+
+void StaffEditor::allOrNone() {
+    if (allTicked()) {
+        ticked.clear();
+        return;
+    }
+    for (const DeskModule* m : eligible)
+        if (!ticked.contains(m->id)) ticked << m->id;
+}
+
+void StaffEditor::setLimit(int percent) { discountLimit = std::clamp(percent, 0, 50); }
+
+QString StaffEditor::refusal(const QString& name, const QString& email, const QString& password) const {
+    if (name.trimmed().isEmpty() || !email.contains(QLatin1Char('@')))
+        return QStringLiteral("Type a name and a valid email.");
+    // The same rule for a new password whether the member is new or not: a
+    // short one typed when editing would otherwise be stored as it is.
+    if ((isNew() || !password.isEmpty()) && password.size() < 6)
+        return QStringLiteral("The password needs at least 6 characters.");
+    if (ticked.isEmpty()) return QStringLiteral("Tick at least one screen they can open.");
+    return {};
+}
+
+Json StaffEditor::body(const QString& name, const QString& email, const QString& password) const {
+    QStringList groupNames;
+    for (const DeskModule* m : eligible)
+        if (ticked.contains(m->id) && !groupNames.contains(m->group)) groupNames << m->group;
+    const auto list = [](const QStringList& texts) {
+        Json out = Json::array();
+        for (const QString& t : texts) out.push_back(sstr(t));
+        return out;
+    };
+    Json visibility = Json::object();
+    if (!isNew()) {
+        Json stored = row.value("visibility", Json());
+        // The route decodes valid JSON; a text that still arrives is kept
+        // when it holds an object.
+        if (stored.is_string()) stored = Json::parse(stored.get<std::string>(), nullptr, false);
+        if (stored.is_object()) visibility = stored;
+    }
+    visibility["desk"] = Json{{"role", sstr(roleLabel)},
+                              {"groups", list(groupNames)},
+                              {"modules", list(ticked)},
+                              {"actions", list(granted)},
+                              {"max_discount", limitJson(discountLimit)}};
+    visibility.erase("desk_groups");
+    Json out = {{"name", sstr(name.trimmed())}, {"email", sstr(email.trimmed())}};
+    if (!password.isEmpty()) out["password"] = sstr(password);
+    out["visibility"] = std::move(visibility);
+    return out;
+}
+
+QString managerPinRefusal(const QString& pin, const QString& again) {
+    static const QRegularExpression digits(QStringLiteral("\\A[0-9]{4,6}\\z"));
+    if (!digits.match(pin).hasMatch()) return QStringLiteral("Use 4 to 6 digits.");
+    if (pin != again) return QStringLiteral("The two PINs are different.");
+    return {};
+}
+
+StaffList loadStaffList(Db& db, int64_t signedInUserId) {
+    StaffList list;
+    const Json answer = Api::get(QStringLiteral("users"));
+    const Json data = answer.value("data", Json::array());
+    if (data.is_array())
+        for (const Json& r : data)
+            if (r.is_object()) list.rows.push_back(r);
+    std::vector<int64_t> ids{signedInUserId};
+    for (const Json& r : list.rows) ids.push_back(asInt(r.value("id", Json())));
+    for (int64_t id : ids)
+        if (id > 0 && ManagerPin::hasPin(db, id)) list.pins.insert(id);
+    return list;
+}
+
+void saveStaff(const StaffEditor& editor, const QString& name, const QString& email, const QString& password) {
+    const Json body = editor.body(name, email, password);
+    if (editor.isNew())
+        Api::post(QStringLiteral("users"), body);
+    else
+        Api::put(QStringLiteral("users/%1").arg(asInt(editor.staffRow().value("id", Json()))), body);
+    DeskState::instance().touch();
+}
+
+void removeStaff(int64_t id) {
+    Api::del(QStringLiteral("users/%1").arg(id));
+    DeskState::instance().touch();
+}
+
+} // namespace tillora

@@ -1,0 +1,378 @@
+#include "admin/staff_dialogs.h"
+
+#include "desk/desk_state.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_page.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/manager_pin.h"
+#include "store/db.h"
+#include "store/errors.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+namespace {
+
+// Lays its items out left to right, starting a new line where the width ends.
+class FlowLayout : public QLayout {
+public:
+    explicit FlowLayout(QWidget* parent, int spacing) : QLayout(parent), gap(spacing) {
+        setContentsMargins(0, 0, 0, 0);
+    }
+    ~FlowLayout() override {
+        while (QLayoutItem* item = takeAt(0)) delete item;
+    }
+    void addItem(QLayoutItem* item) override { items.append(item); }
+    int count() const override { return static_cast<int>(items.size()); }
+    QLayoutItem* itemAt(int index) const override { return items.value(index); }
+    QLayoutItem* takeAt(int index) override {
+        return index >= 0 && index < items.size() ? items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override {
+        QSize size;
+        for (const QLayoutItem* item : items) size = size.expandedTo(item->minimumSize());
+        return size;
+    }
+
+private:
+    int arrange(const QRect& rect, bool place) const {
+        int x = rect.x(), y = rect.y(), line = 0;
+        for (QLayoutItem* item : items) {
+            const QSize hint = item->sizeHint();
+            if (x + hint.width() > rect.right() + 1 && line > 0) {
+                x = rect.x();
+                y += line + gap;
+                line = 0;
+            }
+            if (place) item->setGeometry(QRect(QPoint(x, y), hint));
+            x += hint.width() + gap;
+            line = std::max(line, hint.height());
+        }
+        return y + line - rect.y();
+    }
+
+    QList<QLayoutItem*> items;
+    int gap;
+};
+
+QString chipSheet() {
+    const DeskColors& c = deskColors();
+    return QStringLiteral(
+               "QPushButton[chip=\"true\"] { min-height: 0; border: 1px solid %1; border-radius: 8px; "
+               "padding: 4px 10px; background: transparent; color: %2; font-size: 9.5pt; }"
+               "QPushButton[chip=\"true\"]:hover { background: %3; }"
+               "QPushButton[chip=\"true\"]:checked { background: %4; border: 1px solid %5; }"
+               "QPushButton[roleChip=\"true\"] { min-height: 50px; padding: 0; }")
+        .arg(css(c.border), css(c.ink), css(withAlpha(c.accent, 0.08)), css(withAlpha(c.accent, 0.18)),
+             css(c.accent));
+}
+
+QPushButton* chip(const QString& text, const QString& name, QWidget* parent) {
+    // "&" would mark a shortcut letter ("Medicines & Stock").
+    auto* b = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
+    b->setObjectName(name);
+    b->setProperty("chip", true);
+    b->setCheckable(true);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+// A role chip: the name in bold and the description in small grey under it.
+QPushButton* roleChip(const QString& title, const QString& description, QWidget* parent) {
+    QPushButton* b = chip(QString(), QStringLiteral("staffRole_") + title, parent);
+    b->setAccessibleName(title);
+    b->setProperty("roleChip", true);
+    auto* lines = new QVBoxLayout(b);
+    lines->setContentsMargins(10, 6, 10, 6);
+    lines->setSpacing(1);
+    QLabel* name = plainLabel(title, deskFont(13, 700), deskColors().ink, b);
+    lines->addWidget(name);
+    if (!description.isEmpty()) {
+        auto* more = new ElidedLabel(description, 1, b);
+        more->setFont(deskFont(11.5));
+        setTextColor(more, deskColors().muted);
+        more->setToolTip(description);
+        lines->addWidget(more);
+    }
+    for (QWidget* w : b->findChildren<QWidget*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return b;
+}
+
+QWidget* scrolling(QWidget* inside, int height) {
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(inside);
+    scroll->setFixedHeight(height);
+    return scroll;
+}
+
+QFrame* rule(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(deskColors().border)));
+    return line;
+}
+
+const TlSession& signedIn() {
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    return *session;
+}
+
+} // namespace
+
+StaffEditorView::StaffEditorView(StaffEditor editor, QWidget* parent) : QWidget(parent), state(std::move(editor)) {
+    setStyleSheet(chipSheet());
+    const DeskColors& c = deskColors();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    // 1. Who signs in.
+    name = field(QStringLiteral("Name"), {.autofocus = true});
+    name->setObjectName(QStringLiteral("staffName"));
+    email = field(QStringLiteral("Email (used to sign in)"));
+    email->setObjectName(QStringLiteral("staffEmail"));
+    password = field(state.isNew() ? QStringLiteral("Password (6+ characters)")
+                                   : QStringLiteral("New password (optional)"),
+                     {.obscure = true});
+    password->setObjectName(QStringLiteral("staffPassword"));
+    if (!state.isNew()) {
+        name->setText(qstr(asText(state.staffRow().value("name", Json()))));
+        email->setText(qstr(asText(state.staffRow().value("email", Json()))));
+    }
+    column->addWidget(fieldRow({name, email, password}));
+
+    // 2. The role to start from.
+    column->addWidget(plainLabel(QStringLiteral("Start from a role"), deskFont(13, 600), c.ink, this));
+    auto* roles = new QWidget(this);
+    auto* roleGrid = new QGridLayout(roles);
+    roleGrid->setContentsMargins(0, 0, 0, 0);
+    roleGrid->setSpacing(8);
+    int place = 0;
+    for (const DeskRole& preset : deskRoles()) {
+        QPushButton* b = roleChip(preset.name, preset.description, roles);
+        connect(b, &QPushButton::clicked, this, [this, preset] { change([&] { state.choose(preset); }); });
+        roleGrid->addWidget(b, place / 3, place % 3);
+        ++place;
+    }
+    QPushButton* custom = roleChip(QStringLiteral("Custom"), QString(), roles);
+    connect(custom, &QPushButton::clicked, this, [this] { change([&] { state.chooseCustom(); }); });
+    roleGrid->addWidget(custom, place / 3, place % 3);
+    column->addWidget(roles);
+
+    // 3. Screens and actions, side by side.
+    auto* panels = new QHBoxLayout();
+    panels->setSpacing(12);
+
+    auto* screens = new QWidget();
+    auto* screenLines = new QVBoxLayout(screens);
+    screenLines->setContentsMargins(0, 0, 6, 0);
+    screenLines->setSpacing(6);
+    for (const QString& group : state.groups()) {
+        auto* box = new QCheckBox(group, screens);
+        box->setObjectName(QStringLiteral("staffGroup_") + group);
+        box->setTristate(true);
+        box->setFont(deskFont(13, 600));
+        connect(box, &QCheckBox::clicked, this, [this, group] { change([&] { state.toggleGroup(group); }); });
+        screenLines->addWidget(box);
+        auto* chips = new QWidget(screens);
+        auto* flow = new FlowLayout(chips, 6);
+        for (const DeskModule* m : state.screensOf(group)) {
+            QPushButton* b = chip(m->title, QStringLiteral("staffScreen_") + m->id, chips);
+            const QString id = m->id;
+            connect(b, &QPushButton::clicked, this, [this, id] { change([&] { state.toggleScreen(id); }); });
+            flow->addWidget(b);
+        }
+        screenLines->addWidget(chips);
+    }
+    screenLines->addStretch(1);
+    allNone = new QPushButton(this);
+    allNone->setObjectName(QStringLiteral("staffAllNone"));
+    allNone->setProperty("kind", "text");
+    allNone->setCursor(Qt::PointingHandCursor);
+    allNone->setStyleSheet(QStringLiteral("min-height: 0px; padding: 0 8px;"));
+    allNone->setFixedHeight(24);
+    connect(allNone, &QPushButton::clicked, this, [this] { change([&] { state.allOrNone(); }); });
+    auto* screensBox = new DeskPanel(scrolling(screens, 330), QStringLiteral("Screens they can open"), allNone,
+                                     QMargins(12, 8, 6, 8));
+    screensBox->setObjectName(QStringLiteral("staffScreensPanel"));
+    screensPanel = screensBox;
+    panels->addWidget(screensBox, 1);
+
+    auto* actions = new QWidget();
+    auto* actionLines = new QVBoxLayout(actions);
+    actionLines->setContentsMargins(0, 0, 6, 0);
+    actionLines->setSpacing(4);
+    for (const DeskAction& a : kDeskActions) {
+        const QString key = QString::fromLatin1(a.key);
+        auto* box = new QCheckBox(QString::fromUtf8(a.label), actions);
+        box->setObjectName(QStringLiteral("staffAction_") + key);
+        connect(box, &QCheckBox::clicked, this, [this, key] { change([&] { state.toggleAction(key); }); });
+        actionLines->addWidget(box);
+    }
+    actionLines->addWidget(rule(actions));
+    heading = plainLabel(QString(), deskFont(13, 600), c.ink, actions);
+    heading->setObjectName(QStringLiteral("staffLimitHeading"));
+    actionLines->addWidget(heading);
+    auto* sliderRow = new QHBoxLayout();
+    slider = new QSlider(Qt::Horizontal, actions);
+    slider->setObjectName(QStringLiteral("staffLimit"));
+    slider->setRange(0, 50);
+    slider->setSingleStep(1);
+    slider->setPageStep(5);
+    connect(slider, &QSlider::valueChanged, this, [this](int v) { change([&] { state.setLimit(v); }); });
+    sliderRow->addWidget(slider, 1);
+    sliderValue = plainLabel(QString(), deskFont(13, 600), c.accent, actions);
+    sliderValue->setObjectName(QStringLiteral("staffLimitValue"));
+    sliderValue->setMinimumWidth(44);
+    sliderValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    sliderRow->addWidget(sliderValue);
+    actionLines->addLayout(sliderRow);
+    actionLines->addStretch(1);
+    panels->addWidget(new DeskPanel(scrolling(actions, 330), QStringLiteral("What they are allowed to do"), nullptr,
+                                    QMargins(12, 8, 6, 8)),
+                      1);
+    column->addLayout(panels);
+
+    // 4. What the boxes do not cover.
+    QLabel* note = plainLabel(QStringLiteral("Anything not ticked can still be done once when a manager types their "
+                                             "PIN. Every approval goes into the Activity Log."),
+                              deskFont(12.5), c.muted, this);
+    note->setObjectName(QStringLiteral("staffNote"));
+    note->setWordWrap(true);
+    column->addWidget(note);
+
+    refresh();
+}
+
+void StaffEditorView::change(const std::function<void()>& step) {
+    step();
+    refresh();
+}
+
+void StaffEditorView::refresh() {
+    bool presetShown = false;
+    for (const DeskRole& preset : deskRoles()) {
+        if (auto* b = findChild<QPushButton*>(QStringLiteral("staffRole_") + preset.name)) {
+            const QSignalBlocker quiet(b);
+            b->setChecked(state.role() == preset.name);
+        }
+        presetShown = presetShown || state.role() == preset.name;
+    }
+    if (auto* b = findChild<QPushButton*>(QStringLiteral("staffRole_Custom"))) {
+        const QSignalBlocker quiet(b);
+        b->setChecked(!presetShown);
+    }
+
+    if (auto* title = screensPanel->findChild<QLabel*>(QStringLiteral("panelTitle")))
+        title->setText(QStringLiteral("Screens they can open (%1)").arg(state.screens().size()));
+    allNone->setText(state.allTicked() ? QStringLiteral("None") : QStringLiteral("All"));
+    for (const QString& group : state.groups()) {
+        auto* box = findChild<QCheckBox*>(QStringLiteral("staffGroup_") + group);
+        if (!box) continue;
+        const QSignalBlocker quiet(box);
+        switch (state.groupState(group)) {
+        case StaffEditor::GroupState::all: box->setCheckState(Qt::Checked); break;
+        case StaffEditor::GroupState::some: box->setCheckState(Qt::PartiallyChecked); break;
+        case StaffEditor::GroupState::none: box->setCheckState(Qt::Unchecked); break;
+        }
+    }
+    for (const DeskModule* m : state.offered())
+        if (auto* b = findChild<QPushButton*>(QStringLiteral("staffScreen_") + m->id)) {
+            const QSignalBlocker quiet(b);
+            b->setChecked(state.screens().contains(m->id));
+        }
+    for (const DeskAction& a : kDeskActions) {
+        const QString key = QString::fromLatin1(a.key);
+        if (auto* box = findChild<QCheckBox*>(QStringLiteral("staffAction_") + key)) {
+            const QSignalBlocker quiet(box);
+            box->setChecked(state.actions().contains(key));
+        }
+    }
+    heading->setText(QStringLiteral("Largest discount without a manager: ") + staffLimitText(state.limit()));
+    {
+        // Showing a stored limit above 50 on the slider must not lower it.
+        const QSignalBlocker quiet(slider);
+        slider->setValue(state.sliderValue());
+    }
+    slider->setEnabled(state.mayDiscount());
+    sliderValue->setText(QString::number(state.sliderValue()) + QLatin1Char('%'));
+}
+
+void StaffEditorView::save() {
+    const QString refused = state.refusal(name->text(), email->text(), password->text());
+    if (!refused.isEmpty()) throw FormatError(refused);
+    saveStaff(state, name->text(), email->text(), password->text());
+}
+
+bool editStaffMember(QWidget* context, const std::vector<DeskModule>& modules, const Json& row) {
+    auto* view = new StaffEditorView(StaffEditor(modules, row));
+    DeskDialogOptions options;
+    options.title = view->editor().isNew() ? QStringLiteral("New staff member")
+                                           : QStringLiteral("Edit ") + qstr(asText(row.value("name", Json())));
+    options.width = 900;
+    options.saveLabel = QStringLiteral("Save staff member");
+    return deskDialog(context, view, [view] { view->save(); }, options);
+}
+
+bool editManagerPin(QWidget* context, int64_t userId, const QString& name) {
+    const DeskColors& c = deskColors();
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    QLabel* text = plainLabel(QStringLiteral("4 to 6 digits. Used to approve discounts, price changes, refunds and "
+                                             "deletions for staff who are not allowed to do them."),
+                              deskFont(13), c.muted, body);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    DeskField* pin = field(QStringLiteral("New PIN"), {.autofocus = true, .obscure = true});
+    pin->setObjectName(QStringLiteral("pinNew"));
+    DeskField* again = field(QStringLiteral("Type it again"), {.obscure = true});
+    again->setObjectName(QStringLiteral("pinAgain"));
+    for (DeskField* f : {pin, again}) {
+        f->lineEdit()->setMaxLength(6);
+        f->lineEdit()->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), f->lineEdit()));
+        f->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+        column->addWidget(f);
+    }
+    DeskDialogOptions options;
+    options.title = QStringLiteral("Manager PIN for ") + name;
+    options.width = 380;
+    options.saveLabel = QStringLiteral("Save");
+    return deskDialog(context, body, [&] {
+        const QString refused = managerPinRefusal(pin->text(), again->text());
+        if (!refused.isEmpty()) throw FormatError(refused);
+        const TlSession& session = signedIn();
+        ManagerPin::setPin(*session.db, userId, pin->text());
+    }, options);
+}
+
+} // namespace tillora
