@@ -3,7 +3,9 @@
 #include "admin/admin_upkeep.h"
 #include "desk/desk_upkeep.h"
 #include "desk/screens/user_manual_screen.h"
+#include "office/debts_screen.h"
 #include "office/expenses_screen.h"
+#include "office/parties_screen.h"
 #include "office/screens/dashboard_screen.h"
 
 #include <QHash>
@@ -31,6 +33,9 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("phonemanual"), [] { return new UserManualScreen(); });
     screens.insert(QStringLiteral("expenses"), [] { return new MoneyScreen(false); });
     screens.insert(QStringLiteral("income"), [] { return new MoneyScreen(true); });
+    screens.insert(QStringLiteral("customers"), [] { return new PartiesScreen(false); });
+    screens.insert(QStringLiteral("suppliers"), [] { return new PartiesScreen(true); });
+    screens.insert(QStringLiteral("debts"), [] { return new DebtsScreen(); });
     return screens;
 }
 
