@@ -210,7 +210,9 @@ void PartiesScreen::select(const Json& row) {
 void PartiesScreen::showPanel() {
     while (QLayoutItem* item = panelLayout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
+            // Later: this may run inside a click on one of the panel's buttons.
             w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
         }
         delete item;
