@@ -70,6 +70,7 @@ std::vector<DeskCol> DebtsScreen::columns(bool withButtons) const {
     total.numeric = true;
     total.cell = [](const Json& r) { return DeskCell(money(rowValue(r, "due")), std::nullopt, true); };
     total.sortKey = [](const Json& r) { return Json(asNum(rowValue(r, "due"))); };
+    total.width = 124;
     std::vector<DeskCol> cols{name,
                               DeskCol::text(QStringLiteral("Phone"), "phone", 2),
                               DeskCol::num(QStringLiteral("0\u201330 days"), "d30", std::nullopt, 2),

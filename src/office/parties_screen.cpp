@@ -24,6 +24,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -88,8 +89,11 @@ PartiesScreen::PartiesScreen(bool suppliers, QWidget* parent) : DeskScreen(paren
     panelHost->hide();
 }
 
-std::vector<DeskCol> PartiesScreen::columns() const {
+std::vector<DeskCol> PartiesScreen::columns(bool all) const {
     const DeskColors& c = deskColors();
+    const bool panelOpen = !all && !selection.is_null();
+    const bool compact = panelOpen && width() < kWideWidth;
+    const bool narrow = panelOpen && width() < kNarrowWidth;
     DeskCol name;
     name.label = QStringLiteral("Name");
     name.flex = 4;
@@ -97,6 +101,8 @@ std::vector<DeskCol> PartiesScreen::columns() const {
     name.sortKey = [](const Json& r) { return Json(sstr(partyText(r, "name").toLower())); };
     name.exportValue = [](const Json& r) { return rowValue(r, "name"); };
     DeskCol phone = DeskCol::text(QStringLiteral("Phone"), "phone", 2);
+    phone.width = 112;
+    phone.visible = !narrow;
     std::vector<DeskCol> cols{name, phone};
     if (!sup) {
         DeskCol level;
@@ -105,6 +111,8 @@ std::vector<DeskCol> PartiesScreen::columns() const {
         level.cell = [](const Json& r) { return DeskCell(priceLevelText(rowValue(r, "type"))); };
         level.sortKey = [](const Json& r) { return Json(sstr(partyText(r, "type"))); };
         level.exportValue = [](const Json& r) { return rowValue(r, "type"); };
+        level.width = 96;
+        level.visible = !compact;
         DeskCol allergies;
         allergies.label = QStringLiteral("Allergies");
         allergies.flex = 3;
@@ -118,8 +126,10 @@ std::vector<DeskCol> PartiesScreen::columns() const {
         cols.push_back(level);
         cols.push_back(allergies);
     }
-    cols.push_back(DeskCol::num(sup ? QStringLiteral("Bought from them") : QStringLiteral("Total spent"), "spent",
-                                std::nullopt, 2));
+    DeskCol spent = DeskCol::num(sup ? QStringLiteral("Bought from them") : QStringLiteral("Total spent"), "spent",
+                                 std::nullopt, 2);
+    spent.width = sup ? 140 : 120;
+    cols.push_back(spent);
     DeskCol last;
     last.label = sup ? QStringLiteral("Last purchase") : QStringLiteral("Last visit");
     last.flex = 2;
@@ -129,6 +139,8 @@ std::vector<DeskCol> PartiesScreen::columns() const {
     };
     last.sortKey = [](const Json& r) { return Json(sstr(partyText(r, "last"))); };
     last.exportValue = [](const Json& r) { return rowValue(r, "last"); };
+    last.width = 118;
+    last.visible = !compact;
     cols.push_back(last);
     DeskCol owes;
     owes.label = sup ? QStringLiteral("We owe") : QStringLiteral("Owes us");
@@ -139,8 +151,24 @@ std::vector<DeskCol> PartiesScreen::columns() const {
         return DeskCell(money(Json(due)), due > 0 ? hue::red : muted, true);
     };
     owes.sortKey = [](const Json& r) { return Json(asNum(rowValue(r, "due"))); };
+    owes.width = 116;
     cols.push_back(owes);
     return cols;
+}
+
+void PartiesScreen::resizeEvent(QResizeEvent* event) {
+    DeskScreen::resizeEvent(event);
+    fitToWidth();
+}
+
+void PartiesScreen::fitToWidth() {
+    if (!table || !search || !panelHost) return;
+    const int now = selection.is_null() || width() >= kWideWidth ? 0 : width() >= kNarrowWidth ? 1 : 2;
+    if (now == fitted) return;
+    fitted = now;
+    panelHost->setFixedWidth(width() < kNarrowWidth ? 380 : 450);
+    search->setFixedWidth(width() < kNarrowWidth ? 240 : 320);
+    table->setColumns(columns());
 }
 
 void PartiesScreen::setSearch(const QString& text) {
@@ -219,6 +247,7 @@ void PartiesScreen::showPanel() {
     }
     table->setSelectedId(selection.is_null() ? Json() : selection.value("id", Json()));
     panelHost->setVisible(!selection.is_null());
+    fitToWidth();
     if (!selection.is_null()) panelLayout->addWidget(panel(selection));
 }
 
@@ -340,7 +369,7 @@ void PartiesScreen::remove(const Json& party) {
 }
 
 void PartiesScreen::exportList() {
-    exportGrid(sup ? QStringLiteral("Suppliers") : QStringLiteral("Customers"), table->columns(), loaded);
+    exportGrid(sup ? QStringLiteral("Suppliers") : QStringLiteral("Customers"), columns(true), loaded);
 }
 
 } // namespace tillora

@@ -46,12 +46,20 @@ public:
     void remind(const Json& party);
     void exportList();
 
+    // Below these widths, while the panel is open, the list leaves out
+    // "Price level" and "Last visit" (wide) and also "Phone" (narrow), and
+    // the panel and the search box narrow; the export keeps every column.
+    static constexpr int kWideWidth = 1400;
+    static constexpr int kNarrowWidth = 1000;
+
 protected:
     void load() override;
     void render() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    std::vector<DeskCol> columns() const;
+    std::vector<DeskCol> columns(bool all = false) const;
+    void fitToWidth();
     void showPanel();
     QWidget* panel(const Json& party);
 
@@ -66,6 +74,7 @@ private:
     DeskChips* chipRow = nullptr;
     QWidget* panelHost = nullptr;
     QVBoxLayout* panelLayout = nullptr;
+    int fitted = -1; // what fitToWidth last set: 0 wide, 1 compact, 2 narrow
 };
 
 } // namespace tillora
