@@ -120,6 +120,7 @@ bool editParty(QWidget* context, bool suppliers, const Json& party) {
     column->addWidget(fieldRow({make("email", QStringLiteral("Email")), make("address", QStringLiteral("Address"))}, body));
 
     QComboBox* level = nullptr;
+    int startLevel = 0;
     DeskField* credit = nullptr;
     DeskField* opening = nullptr;
     QList<QWidget*> third;
@@ -131,6 +132,7 @@ bool editParty(QWidget* context, bool suppliers, const Json& party) {
         level->addItem(QStringLiteral("Dealer"), QStringLiteral("Dealer"));
         const int at = level->findData(start.priceLevel);
         level->setCurrentIndex(at < 0 ? 0 : at);
+        startLevel = level->currentIndex();
         third << labelled(QStringLiteral("Price level"), level, body);
         credit = field(QStringLiteral("Credit limit (0 = none)"), {.number = true});
         credit->setObjectName(QStringLiteral("partyCreditLimit"));
@@ -178,7 +180,9 @@ bool editParty(QWidget* context, bool suppliers, const Json& party) {
     return deskDialog(context, body, [&] {
         PartyForm form = start; // a supplier's hidden medical fields travel as stored
         for (const auto& [key, f] : fields) form.fields[key] = f->text();
-        if (level) form.priceLevel = level->currentData().toString();
+        // Untouched, the level stays what is stored, even a type the list lacks.
+        if (level && (level->currentIndex() != startLevel || level->findData(start.priceLevel) >= 0))
+            form.priceLevel = level->currentData().toString();
         if (credit) form.creditLimit = credit->text();
         if (opening) form.openingBalance = opening->text();
         if (sex) form.sex = sex->currentText();

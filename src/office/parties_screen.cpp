@@ -198,6 +198,8 @@ void PartiesScreen::load() {
 void PartiesScreen::render() {
     table->setColumns(columns());
     table->setRows(loaded);
+    // Each keystroke in the search reloads: the box keeps the focus.
+    const bool typing = search->hasFocus();
     if (page) {
         for (QWidget* kept : {static_cast<QWidget*>(table), static_cast<QWidget*>(search),
                               static_cast<QWidget*>(chipRow), panelHost})
@@ -228,6 +230,7 @@ void PartiesScreen::render() {
                         partiesSubtitle(sup, loaded), {search, excel, add});
     holder->addWidget(page);
     showPanel();
+    if (typing) search->setFocus(Qt::OtherFocusReason);
 }
 
 void PartiesScreen::select(const Json& row) {
