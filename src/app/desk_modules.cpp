@@ -6,7 +6,9 @@
 #include "admin/staff_screen.h"
 #include "desk/desk_upkeep.h"
 #include "desk/screens/user_manual_screen.h"
+#include "office/debts_screen.h"
 #include "office/expenses_screen.h"
+#include "office/parties_screen.h"
 #include "office/screens/dashboard_screen.h"
 
 #include <QHash>
@@ -37,6 +39,9 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("staff"), [] { return new StaffScreen(kDeskModules()); });
     screens.insert(QStringLiteral("about"), [] { return new AboutScreen(); });
     screens.insert(QStringLiteral("manual"), [] { return new DesktopManualScreen(kDeskModules()); });
+    screens.insert(QStringLiteral("customers"), [] { return new PartiesScreen(false); });
+    screens.insert(QStringLiteral("suppliers"), [] { return new PartiesScreen(true); });
+    screens.insert(QStringLiteral("debts"), [] { return new DebtsScreen(); });
     return screens;
 }
 

@@ -185,6 +185,7 @@ private:
     Json purchases(Req& req);
     Json purchaseReturn(Req& req);
     Json dues(Req& req);
+    Json partyPayment(Req& req);
     Json duesList(Req& req);
     Json invoiceWiseDues(Req& req);
     Json collectInvoiceDue(Req& req);

@@ -283,6 +283,14 @@ const std::vector<SchemaStatement>& migrationStatements() {
         index("idx_stocks_product_in_stock", "stocks(product_id, productStock) WHERE productStock > 0"),
         index("idx_sale_lines", "sale_details(sale_id, product_id, quantities, price, discount)"),
         index("idx_products_reorder", "products(business_id, id, alert_qty, productName) WHERE alert_qty > 0"),
+        // A party's documents with what the customers and suppliers list
+        // adds up (spent, last visit), and its open invoices by date with
+        // their dues (the payment dialog and the ageing of the debts): each
+        // party's figures read a short run of one index, not its rows.
+        index("idx_sales_party_spend", "sales(party_id, saleDate, totalAmount)"),
+        index("idx_purchases_party_spend", "purchases(party_id, purchaseDate, totalAmount)"),
+        index("idx_sales_party_open", "sales(party_id, saleDate, dueAmount) WHERE dueAmount > 0"),
+        index("idx_purchases_party_open", "purchases(party_id, purchaseDate, dueAmount) WHERE dueAmount > 0"),
     };
     return statements;
 }

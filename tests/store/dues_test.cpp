@@ -132,6 +132,77 @@ TEST_F(DuesTest, a_leftover_under_half_a_cent_is_settled) {
     expectRefused([&] { pay(customer, 0.01); }, "You can pay only 0.00, without selecting an invoice.");
 }
 
+// One payment spread over several invoices and the opening balance is one
+// request: a piece the store refuses leaves none of the others booked.
+TEST_F(DuesTest, a_party_payment_is_recorded_whole_or_not_at_all) {
+    insert("INSERT INTO sales (business_id, party_id, invoiceNumber, dueAmount) VALUES (1, ?, 'S-00001', 1000)", {customer});
+    insert("INSERT INTO sales (business_id, party_id, invoiceNumber, dueAmount) VALUES (1, ?, 'S-00002', 2000)", {customer});
+    db->run("UPDATE parties SET due=3500, opening_balance=500 WHERE id=?", {customer});
+    auto payment = [&](const Json& pieces, const Json& type) {
+        return Api::form("party-payment", {{"party_id", std::to_string(customer)},
+                                           {"payment_type_id", type.is_null() ? std::string() : asText(type)},
+                                           {"paymentDate", "2026-03-10T12:00:00.125"},
+                                           {"pieces", pieces.dump()}})["data"];
+    };
+    auto untouched = [&] {
+        EXPECT_EQ(dueOf(customer), 3500);
+        EXPECT_EQ(db->scalar("SELECT opening_balance FROM parties WHERE id=?", {customer}), 500.0);
+        EXPECT_EQ(db->scalar("SELECT dueAmount FROM sales WHERE invoiceNumber='S-00001'"), 1000.0);
+        EXPECT_EQ(db->scalar("SELECT dueAmount FROM sales WHERE invoiceNumber='S-00002'"), 2000.0);
+        EXPECT_EQ(cashPosition(), 1000);
+        EXPECT_EQ(db->count("SELECT COUNT(*) FROM due_collects"), 0);
+    };
+    const struct {
+        const char* what;
+        Json pieces;
+        Json type;
+        QString message;
+    } refused[] = {
+        {"second piece over its invoice", Json::parse(R"([{"payDueAmount":"1000.00","invoiceNumber":"S-00001"},
+                                                          {"payDueAmount":"2000.01","invoiceNumber":"S-00002"}])"),
+         Json(cash), "Invoice due is 2000.00. You can not pay more then the invoice due amount."},
+        {"the same invoice twice", Json::parse(R"([{"payDueAmount":"1000.00","invoiceNumber":"S-00001"},
+                                                   {"payDueAmount":"1.00","invoiceNumber":"S-00001"}])"),
+         Json(cash), "Invoice due is 0.00. You can not pay more then the invoice due amount."},
+        {"rest over the opening balance", Json::parse(R"([{"payDueAmount":"1000.00","invoiceNumber":"S-00001"},
+                                                          {"payDueAmount":"500.01"}])"),
+         Json(cash), "You can pay only 500.00, without selecting an invoice."},
+        {"no pieces", Json::array(), Json(cash), "Enter the amount paid."},
+        {"no payment method", Json::parse(R"([{"payDueAmount":"10.00","invoiceNumber":"S-00001"}])"), Json(),
+         "There is no payment method to record this payment in. Add one first."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        expectRefused([&] { payment(c.pieces, c.type); }, c.message);
+        untouched();
+    }
+
+    const Json rows = payment(Json::parse(R"([{"payDueAmount":"1000.00","invoiceNumber":"S-00001"},
+                                             {"payDueAmount":"2000.00","invoiceNumber":"S-00002"},
+                                             {"payDueAmount":"250.50"}])"),
+                              Json(mpesa));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(db->count("SELECT COUNT(DISTINCT paymentDate) FROM due_collects"), 1);
+    EXPECT_EQ(dueOf(customer), 249.5);
+    EXPECT_EQ(db->scalar("SELECT opening_balance FROM parties WHERE id=?", {customer}), 249.5);
+    EXPECT_EQ(cashPosition(), 4250.5);
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM audit_log WHERE action='Added debt payment'"), 1);
+    EXPECT_EQ(db->scalar("SELECT detail FROM audit_log WHERE action='Added debt payment'"),
+              "Wanjiru, paid 3250.50 on S-00001, S-00002, opening balance");
+}
+
+// A collection typed past the cent is taken to the cent: nothing is left
+// owing as a fraction nobody can pay.
+TEST_F(DuesTest, a_walk_in_collection_is_taken_to_the_cent) {
+    insert("INSERT INTO sales (business_id, invoiceNumber, dueAmount, isPaid) VALUES (1, 'S-00012', 100.46, 0)");
+    const Json row = Api::form("collect-invoice-due", {{"invoiceNumber", "S-00012"}, {"payDueAmount", "100.456"},
+                                                       {"payment_type_id", std::to_string(cash)},
+                                                       {"paymentDate", "2026-03-10T12:00:00"}})["data"];
+    EXPECT_EQ(row["payDueAmount"], 100.46);
+    EXPECT_EQ(db->scalar("SELECT dueAmount FROM sales WHERE invoiceNumber='S-00012'"), 0.0);
+    EXPECT_EQ(cashPosition(), 1100.46);
+}
+
 TEST_F(DuesTest, who_owes_and_who_is_owed) {
     db->run("UPDATE parties SET due=120 WHERE id=?", {customer});
     insert("INSERT INTO parties (business_id, name, phone, type, due) VALUES (1, 'Dawa', '0733', 'Supplier', 900)");

@@ -128,6 +128,16 @@ TEST_F(ListsTest, a_phone_number_is_once_per_side) {
     EXPECT_NO_THROW(Api::put("parties/" + QString::number(hub), Json{{"phone", "0712345678"}}));
 }
 
+TEST_F(ListsTest, a_credit_limit_below_nothing_is_refused) {
+    const QString below = "The credit limit cannot be below 0.";
+    expectRefused([] { Api::post("parties", Json{{"name", "Achieng"}, {"phone", "0711000111"}, {"credit_limit", "-1"}}); },
+                  below);
+    const int64_t id = asInt(Api::post("parties", Json{{"name", "Achieng"}, {"phone", "0711000111"},
+                                                      {"credit_limit", "0"}})["data"]["id"]);
+    expectRefused([&] { Api::put("parties/" + QString::number(id), Json{{"credit_limit", -500}}); }, below);
+    EXPECT_EQ(Api::put("parties/" + QString::number(id), Json{{"credit_limit", "2500"}})["data"]["credit_limit"], 2500.0);
+}
+
 // A party's form sends the whole row back, its balance unchanged: that must
 // not copy what the documents owe into the opening balance.
 TEST_F(ListsTest, a_party_edit_with_its_balance_unchanged_leaves_the_balance_alone) {

@@ -168,7 +168,7 @@ TEST_F(RequestCoreTest, routes_without_their_handler_yet_answer_as_unknown_route
         EXPECT_EQ(send("POST", std::string("api/v1/") + route, {}, "").status, 401) << route;
         EXPECT_EQ(send("POST", std::string("api/v1/") + route).status, 404) << route;
     }
-    EXPECT_EQ(OfflineApi::routeTable().size(), 53u);
+    EXPECT_EQ(OfflineApi::routeTable().size(), 54u);
 }
 
 TEST_F(RequestCoreTest, empty_segments_are_dropped) {

@@ -4,6 +4,7 @@
 #include "desk/formats.h"
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_grid_buttons.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
@@ -11,6 +12,8 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +94,10 @@ public:
         }
         if (cell.pill) {
             paintPill(p, text, cell, right);
+            return;
+        }
+        if (!cell.buttons.empty()) {
+            paintCellButtons(p, r, cell.buttons);
             return;
         }
         QFont f = option.font;
@@ -199,12 +206,33 @@ protected:
         const DeskCol& column = grid->visibleColumn(index.column());
         if (column.onCheck) grid->toggleCheck(index.row(), index.column());
         else if (column.onEdit) edit(index);
+        else if (column.onButton) {
+            const int count = static_cast<int>(grid->cellAt(index.row(), index.column()).buttons.size());
+            const int at = cellButtonAt(visualRect(index), count, event->position().toPoint());
+            if (at >= 0) grid->pressButton(index.row(), index.column(), at);
+        }
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         const QModelIndex index = indexAt(event->position().toPoint());
         if (index.isValid()) grid->open(index.row());
     }
     void mouseMoveEvent(QMouseEvent*) override {}
+    bool viewportEvent(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const QModelIndex index = indexAt(help->pos());
+            QString tip;
+            if (index.isValid()) {
+                const auto buttons = grid->cellAt(index.row(), index.column()).buttons;
+                const int at = cellButtonAt(visualRect(index), static_cast<int>(buttons.size()), help->pos());
+                if (at >= 0) tip = buttons[at].tip;
+            }
+            if (tip.isEmpty()) QToolTip::hideText();
+            else QToolTip::showText(help->globalPos(), tip, viewport());
+            return true;
+        }
+        return QTableView::viewportEvent(event);
+    }
     void mouseReleaseEvent(QMouseEvent*) override {}
     void resizeEvent(QResizeEvent* event) override {
         QTableView::resizeEvent(event);
@@ -542,6 +570,18 @@ bool DeskGrid::commitEdit(int index, int visibleColumnIndex, const QString& type
     const auto run = column.onEdit;
     const Json row = shownRow(index);
     run(row, *value);
+    return true;
+}
+
+bool DeskGrid::pressButton(int index, int visibleColumnIndex, int button) {
+    if (index < 0 || index >= rowCount() || visibleColumnIndex < 0 || visibleColumnIndex >= visibleCount()) return false;
+    const DeskCol& column = visibleColumn(visibleColumnIndex);
+    if (!column.onButton || button < 0 ||
+        button >= static_cast<int>(cellAt(index, visibleColumnIndex).buttons.size()))
+        return false;
+    const auto run = column.onButton;
+    const Json row = shownRow(index);
+    run(row, button);
     return true;
 }
 

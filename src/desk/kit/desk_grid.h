@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/kit/desk_icons.h"
 #include "store/json.h"
 
 #include <QColor>
@@ -15,6 +16,14 @@ class QLabel;
 class QTableView;
 
 namespace tillora {
+
+// A small icon button drawn in a cell (a column with onButton); its tooltip
+// says what it does.
+struct DeskCellButton {
+    DeskIcon icon = DeskIcon::check;
+    QString tip;
+    std::optional<QColor> color; // none: the accent
+};
 
 // What one cell shows: plain text on one line, cut with an ellipsis; or the
 // text as a pill; or a check box.
@@ -32,6 +41,8 @@ struct DeskCell {
     bool pill = false;
     // A check box in place of the text, in this state.
     std::optional<bool> checked;
+    // Icon buttons in place of the text (see desk_grid_buttons.h).
+    std::vector<DeskCellButton> buttons;
 };
 
 // One column of a DeskGrid, and of its spreadsheet export (exportGrid).
@@ -53,6 +64,9 @@ struct DeskCol {
     // number rules (deskNumber). Text that is not a number is refused with a
     // message and nothing is called; a number calls it.
     std::function<void(const Json& row, double value)> onEdit;
+    // A column of icon buttons: a click on the cell's button number `button`
+    // (from 0) calls it with the row.
+    std::function<void(const Json& row, int button)> onButton;
 
     // Money (isMoney) or a quantity at `key`, right-aligned, in figures of
     // equal width, in `color` when one is given; sorts and exports the number.
@@ -147,6 +161,9 @@ public:
     // number calls the column's onEdit; false (with the message shown) when
     // it is not a number or the cell is not editable.
     bool commitEdit(int index, int visibleColumn, const QString& typed);
+    // A click on a cell's icon button: calls the column's onButton. False
+    // when the cell has no such button.
+    bool pressButton(int index, int visibleColumn, int button);
     // The cell a visible column shows for a shown row.
     DeskCell cellAt(int index, int visibleColumn) const;
     const DeskCol& visibleColumn(int index) const;

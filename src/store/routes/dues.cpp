@@ -118,6 +118,41 @@ Json OfflineApi::dues(Req& req) {
     return Json{{"message", "Data fetched successfully."}, {"data", paymentRecord(*this, id)}};
 }
 
+// One payment from (or to) a party spread over several of its invoices and
+// its opening balance: "pieces" is a list of {payDueAmount, invoiceNumber
+// (none for the opening balance)}, the other fields as "dues" takes them and
+// shared by every piece. The request is one transaction, so a piece the
+// store refuses leaves none of the others booked: a dialog that shows the
+// refusal never hides a half-recorded payment, and a retry cannot pay twice.
+// A payment needs a payment method to be counted in.
+Json OfflineApi::partyPayment(Req& req) {
+    const Json pieces = req.list("pieces");
+    if (pieces.empty()) throw ApiError(422, QStringLiteral("Enter the amount paid."));
+    if (!req.s("payment_type_id"))
+        throw ApiError(422, QStringLiteral("There is no payment method to record this payment in. Add one first."));
+    Json rows = Json::array();
+    std::string paid;
+    int64_t total = 0;
+    for (const Json& piece : pieces) {
+        if (!piece.is_object()) throw ApiError(422, QStringLiteral("Enter the amount paid."));
+        Req one = req;
+        one.body = Json::object();
+        for (const char* k : {"party_id", "payment_type_id", "paymentType", "paymentDate"})
+            if (req.body.contains(k)) one.body[k] = req.body[k];
+        for (const char* k : {"payDueAmount", "invoiceNumber"})
+            if (piece.contains(k)) one.body[k] = piece[k];
+        Json row = dues(one)["data"];
+        total += docs::cents(num(row.value("payDueAmount", Json())));
+        const Json invoice = row.value("invoiceNumber", Json());
+        paid += (paid.empty() ? "" : ", ") + (invoice.is_null() ? std::string("opening balance") : asText(invoice));
+        rows.push_back(std::move(row));
+    }
+    const Json name = rows.front()["party"].is_object() ? rows.front()["party"].value("name", Json()) : Json();
+    req.auditDetail = (name.is_null() ? std::string() : asText(name) + ", ") + "paid " +
+                      sstr(docs::moneyText(docs::fromCents(total))) + " on " + paid;
+    return Json{{"message", "Data fetched successfully."}, {"data", rows}};
+}
+
 Json OfflineApi::collectInvoiceDue(Req& req) {
     const int64_t b = req.businessId;
     const auto invoice = req.s("invoiceNumber");

@@ -2,6 +2,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/offline_api.h"
+#include "store/routes/document_helpers.h"
 #include "store/routes/route_helpers.h"
 
 #include <cmath>
@@ -153,6 +154,9 @@ Json OfflineApi::parties(Req& req) {
     if (req.method == "GET")
         return fetched(Json(all("parties", "SELECT * FROM parties WHERE business_id=? ORDER BY id DESC", {req.businessId})));
 
+    // A limit below nothing would put every customer over it.
+    if (req.body.is_object() && req.body.contains("credit_limit") && docs::cents(req.d("credit_limit")) < 0)
+        throw ApiError(422, QStringLiteral("The credit limit cannot be below 0."));
     const QString taken = QStringLiteral("A customer or supplier with this phone number already exists.");
     auto savedImage = [&]() -> std::optional<std::string> {
         const auto files = req.uploads("image");

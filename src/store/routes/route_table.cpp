@@ -52,6 +52,7 @@ const std::vector<OfflineApi::Route>& OfflineApi::routeTable() {
         {"new-invoice", nullptr, &A::newInvoice, false},
         {"invoices", nullptr, &A::invoices, false},
         {"dues", "debt payment", &A::dues, false},
+        {"party-payment", "debt payment", &A::partyPayment, true},
         {"dues-list", nullptr, &A::duesList, false},
         {"invoice-wise-dues", nullptr, &A::invoiceWiseDues, false},
         {"collect-invoice-due", "debt payment", &A::collectInvoiceDue, true},

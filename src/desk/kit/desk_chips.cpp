@@ -1,0 +1,63 @@
+#include "desk/kit/desk_chips.h"
+
+#include "desk/kit/desk_theme.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace tillora {
+
+DeskChips::DeskChips(const QStringList& labels, const QString& chosen, std::function<void(const QString&)> onChoose,
+                     QWidget* parent)
+    : QWidget(parent), names(labels), current(labels.contains(chosen) ? chosen : labels.value(0)),
+      onChoose(std::move(onChoose)) {
+    setObjectName(QStringLiteral("deskChips"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    for (const QString& label : names) {
+        auto* b = new QPushButton(label, this);
+        b->setObjectName(QStringLiteral("deskChip"));
+        b->setCursor(Qt::PointingHandCursor);
+        b->setCheckable(true);
+        b->setFixedHeight(32);
+        connect(b, &QPushButton::clicked, this, [this, label] { choose(label); });
+        buttons.append(b);
+        row->addWidget(b);
+    }
+    row->addStretch(1);
+    restyle();
+}
+
+QPushButton* DeskChips::chip(const QString& label) const {
+    const int i = names.indexOf(label);
+    return i < 0 ? nullptr : buttons.at(i);
+}
+
+void DeskChips::choose(const QString& label) {
+    if (!names.contains(label)) return;
+    if (label == current) {
+        restyle(); // a click unchecks a checkable button: put it back
+        return;
+    }
+    current = label;
+    restyle();
+    if (onChoose) onChoose(label);
+}
+
+void DeskChips::restyle() {
+    const DeskColors& c = deskColors();
+    for (int i = 0; i < buttons.size(); ++i) {
+        const bool on = names.at(i) == current;
+        buttons[i]->setChecked(on);
+        buttons[i]->setStyleSheet(
+            on ? QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1; border-radius: 16px; "
+                                "padding: 0 14px; font-weight: 600; }")
+                     .arg(css(c.accent), css(withAlpha(c.accent, 0.13)))
+               : QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; "
+                                "border-radius: 16px; padding: 0 14px; }")
+                     .arg(css(c.ink), css(c.border)));
+    }
+}
+
+} // namespace tillora

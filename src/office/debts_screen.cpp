@@ -1,0 +1,179 @@
+#include "office/debts_screen.h"
+
+#include "desk/desk_state.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_files.h"
+#include "desk/kit/desk_grid_buttons.h"
+#include "desk/kit/desk_icons.h"
+#include "desk/kit/desk_page.h"
+#include "desk/kit/desk_segmented.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/tl_links.h"
+#include "office/parties_data.h"
+#include "office/parties_dialogs.h"
+#include "store/clock.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+namespace {
+inline const QColor kOrange{0xF0, 0x7A, 0x22};
+} // namespace
+
+DebtsScreen::DebtsScreen(QWidget* parent) : DeskScreen(parent) {
+    setObjectName(QStringLiteral("debtsScreen"));
+    auto* content = new QWidget(this);
+    holder = new QVBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+
+    table = new DeskGrid();
+    table->setObjectName(QStringLiteral("debtsGrid"));
+    table->setRowHeight(36);
+    walkInTable = new DeskGrid();
+    walkInTable->setObjectName(QStringLiteral("debtsWalkIns"));
+    walkInTable->setRowHeight(36);
+    walkInTable->setFixedHeight(170);
+    walkInTable->setKey(QStringLiteral("walkIns"));
+    walkInTable->setColumns({DeskCol::text(QStringLiteral("Unpaid walk-in receipt"), "invoiceNumber", 2),
+                             [] {
+                                 DeskCol d;
+                                 d.label = QStringLiteral("Date");
+                                 d.flex = 2;
+                                 d.cell = [](const Json& r) { return DeskCell(dayTimeOf(rowValue(r, "saleDate"))); };
+                                 d.sortKey = [](const Json& r) { return Json(sstr(partyText(r, "saleDate"))); };
+                                 return d;
+                             }(),
+                             DeskCol::num(QStringLiteral("Total"), "totalAmount"),
+                             DeskCol::num(QStringLiteral("Still owed"), "dueAmount", hue::red)});
+    walkInTable->setOnOpen([this](const Json& row) { guard([&] { collect(row); }); });
+    view = new DeskSegmented({QStringLiteral("Customers owe us"), QStringLiteral("We owe suppliers")}, 0,
+                             [this](int i) { guard([&] { setSuppliers(i == 1); }); });
+    view->setObjectName(QStringLiteral("debtsView"));
+}
+
+std::vector<DeskCol> DebtsScreen::columns(bool withButtons) const {
+    DeskCol name;
+    name.label = QStringLiteral("Name");
+    name.flex = 4;
+    name.cell = [](const Json& r) { return DeskCell(partyText(r, "name"), std::nullopt, true); };
+    name.sortKey = [](const Json& r) { return Json(sstr(partyText(r, "name").toLower())); };
+    name.exportValue = [](const Json& r) { return rowValue(r, "name"); };
+    DeskCol total;
+    total.label = QStringLiteral("Total");
+    total.flex = 2;
+    total.numeric = true;
+    total.cell = [](const Json& r) { return DeskCell(money(rowValue(r, "due")), std::nullopt, true); };
+    total.sortKey = [](const Json& r) { return Json(asNum(rowValue(r, "due"))); };
+    total.width = 124;
+    std::vector<DeskCol> cols{name,
+                              DeskCol::text(QStringLiteral("Phone"), "phone", 2),
+                              DeskCol::num(QStringLiteral("0\u201330 days"), "d30", std::nullopt, 2),
+                              DeskCol::num(QStringLiteral("31\u201360"), "d60", hue::amber, 2),
+                              DeskCol::num(QStringLiteral("61\u201390"), "d90", kOrange, 2),
+                              DeskCol::num(QStringLiteral("Over 90"), "d90plus", hue::red, 2),
+                              DeskCol::num(QStringLiteral("Opening"), "opening_balance", std::nullopt, 2),
+                              total};
+    if (withButtons) {
+        const bool suppliersView = sup;
+        cols.push_back(buttonsColumn(
+            112,
+            [suppliersView](const Json&) {
+                std::vector<DeskCellButton> b{{DeskIcon::money,
+                                               suppliersView ? QStringLiteral("Pay") : QStringLiteral("Receive payment"),
+                                               hue::green}};
+                if (!suppliersView) b.push_back({DeskIcon::message, QStringLiteral("WhatsApp reminder"), std::nullopt});
+                return b;
+            },
+            [screen = const_cast<DebtsScreen*>(this)](const Json& row, int button) {
+                screen->guard([&] {
+                    if (button == 0) screen->pay(row);
+                    else screen->remind(row);
+                });
+            }));
+    }
+    return cols;
+}
+
+void DebtsScreen::setSuppliers(bool suppliers) {
+    sup = suppliers;
+    if (view->current() != (suppliers ? 1 : 0)) view->setCurrent(suppliers ? 1 : 0);
+    reload();
+}
+
+void DebtsScreen::load() {
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    partyRows = loadAgeing(*session->db, session->businessId, sup, Clock::now().date());
+    walkInRows = sup ? std::vector<Json>() : loadWalkIns(*session->db, session->businessId);
+}
+
+void DebtsScreen::render() {
+    table->setKey(sup ? QStringLiteral("payables") : QStringLiteral("receivables"));
+    table->setEmptyText(sup ? QStringLiteral("You owe no supplier anything.") : QStringLiteral("No customer owes anything."));
+    table->setColumns(columns(true));
+    table->setRows(partyRows);
+    walkInTable->setRows(walkInRows);
+    if (page) {
+        for (QWidget* kept : {static_cast<QWidget*>(table), static_cast<QWidget*>(walkInTable), static_cast<QWidget*>(view)})
+            kept->setParent(nullptr);
+        holder->removeWidget(page);
+        page->hide();
+        page->setParent(nullptr);
+        page->deleteLater();
+        page = nullptr;
+    }
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    auto* cards = new QHBoxLayout();
+    cards->setSpacing(12);
+    const auto kpi = [&](const QString& label, double value, const QColor& colour, const char* name, DeskIcon icon,
+                         const QString& sub = {}) {
+        auto* k = new Kpi(label, kes(value), deskIcon(icon, colour, 20), colour, sub);
+        k->setObjectName(QLatin1String(name));
+        cards->addWidget(k, 1);
+    };
+    kpi(QStringLiteral("Total"), columnSum(partyRows, "due"), sup ? hue::amber : hue::brandBlue, "debtsTotal",
+        DeskIcon::wallet, QString::number(partyRows.size()) + QStringLiteral(" accounts"));
+    kpi(QStringLiteral("0\u201330 days"), columnSum(partyRows, "d30"), hue::green, "debts30", DeskIcon::clock);
+    kpi(QStringLiteral("31\u201390 days"), columnSum(partyRows, "d60") + columnSum(partyRows, "d90"), hue::amber,
+        "debts90", DeskIcon::hourglass);
+    kpi(QStringLiteral("Over 90 days"), columnSum(partyRows, "d90plus"), hue::red, "debtsOver90", DeskIcon::warning);
+    column->addLayout(cards);
+    column->addWidget(table, 1);
+    const bool showWalkIns = !sup && !walkInRows.empty();
+    walkInTable->setVisible(showWalkIns);
+    if (showWalkIns) column->addWidget(walkInTable, 0);
+
+    auto* excel = new QPushButton(QStringLiteral("Excel"));
+    excel->setObjectName(QStringLiteral("debtsExport"));
+    excel->setIcon(deskIcon(DeskIcon::spreadsheet, deskColors().accent, 18));
+    excel->setCursor(Qt::PointingHandCursor);
+    connect(excel, &QPushButton::clicked, this, guarded([this] { exportList(); }));
+    page = new DeskPage(QStringLiteral("Debts & Payments"), body,
+                        sup ? QStringLiteral("What the pharmacy owes suppliers")
+                            : QStringLiteral("What customers owe the pharmacy"),
+                        {view, excel});
+    holder->addWidget(page);
+}
+
+void DebtsScreen::pay(const Json& party) { recordPayment(this, party); }
+
+void DebtsScreen::remind(const Json& party) {
+    tlWhatsApp(this, partyText(party, "phone"), debtReminderText(party, DeskState::instance().pharmacyName()));
+}
+
+void DebtsScreen::collect(const Json& receipt) { collectOnReceipt(this, receipt); }
+
+void DebtsScreen::exportList() {
+    exportGrid(sup ? QStringLiteral("Payables") : QStringLiteral("Receivables"), columns(false), partyRows);
+}
+
+} // namespace tillora

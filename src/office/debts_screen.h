@@ -1,0 +1,57 @@
+#pragma once
+
+#include "desk/desk_screen.h"
+#include "desk/kit/desk_grid.h"
+
+class QVBoxLayout;
+
+namespace tillora {
+
+class DeskPage;
+class DeskSegmented;
+
+// Who owes whom: what customers owe the pharmacy or what it owes its
+// suppliers, each party's unpaid invoices aged in four buckets beside the
+// opening balance and the total, with a payment or a WhatsApp reminder per
+// row; in the customer view also the unpaid walk-in receipts, collected on
+// by double-click or Enter. Reads by SQL (parties_data), writes through the
+// store's routes; on the screen base.
+//
+// Parts by object name: "debtsView" (the switch), "debtsExport",
+// "debtsTotal", "debts30", "debts90", "debtsOver90" (the cards),
+// "debtsGrid", "debtsWalkIns".
+class DebtsScreen : public DeskScreen {
+    Q_OBJECT
+public:
+    explicit DebtsScreen(QWidget* parent = nullptr);
+
+    bool suppliers() const { return sup; }
+    void setSuppliers(bool suppliers);
+    const std::vector<Json>& parties() const { return partyRows; }
+    const std::vector<Json>& walkIns() const { return walkInRows; }
+    DeskGrid* grid() const { return table; }
+    DeskGrid* walkInGrid() const { return walkInTable; }
+
+    void pay(const Json& party);
+    void remind(const Json& party);
+    void collect(const Json& receipt);
+    void exportList();
+
+protected:
+    void load() override;
+    void render() override;
+
+private:
+    std::vector<DeskCol> columns(bool withButtons) const;
+
+    bool sup = false;
+    std::vector<Json> partyRows;
+    std::vector<Json> walkInRows;
+    QVBoxLayout* holder = nullptr;
+    DeskPage* page = nullptr;
+    DeskGrid* table = nullptr;
+    DeskGrid* walkInTable = nullptr;
+    DeskSegmented* view = nullptr;
+};
+
+} // namespace tillora

@@ -1,0 +1,214 @@
+#include "office/parties_dialogs.h"
+
+#include "desk/desk_state.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "office/parties_data.h"
+#include "store/clock.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+#include "store/routes/document_helpers.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+namespace {
+
+// A labelled drop-down in the look of the kit's fields.
+QWidget* labelled(const QString& caption, QWidget* control, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 12);
+    column->setSpacing(5);
+    QLabel* title = plainLabel(caption, deskFont(13.5), deskColors().muted, box);
+    title->setObjectName(QStringLiteral("fieldLabel"));
+    column->addWidget(title);
+    control->setParent(box);
+    control->setMinimumHeight(40);
+    column->addWidget(control);
+    return box;
+}
+
+QComboBox* paymentTypesBox(const std::vector<Json>& types, const char* name) {
+    auto* box = new QComboBox();
+    box->setObjectName(QLatin1String(name));
+    for (const Json& t : types) box->addItem(partyText(t, "name"), qstr(t.value("id", Json()).dump()));
+    return box;
+}
+
+Json chosenId(const QComboBox* box) {
+    if (box->currentIndex() < 0) return Json();
+    return Json::parse(box->currentData().toString().toStdString(), nullptr, false);
+}
+
+QLabel* mutedLine(const QString& text, QWidget* parent) {
+    QLabel* l = plainLabel(text, deskFont(13), deskColors().muted, parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+const TlSession& signedIn() {
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    return *session;
+}
+
+} // namespace
+
+bool recordPayment(QWidget* context, const Json& party) {
+    const QPointer<QWidget> alive(context);
+    const TlSession& session = signedIn();
+    const PaymentSetup setup = loadPaymentSetup(*session.db, session.businessId, party);
+    if (!alive) return false;
+
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    QLabel* balance = mutedLine(paymentBalanceLine(setup), body);
+    balance->setObjectName(QStringLiteral("payBalance"));
+    column->addWidget(balance);
+    DeskField* amount = field(QStringLiteral("Amount"), {.autofocus = true, .number = true});
+    amount->setObjectName(QStringLiteral("payAmount"));
+    amount->setText(docs::moneyText(docs::fromCents(setup.dueCents)));
+    column->addWidget(amount);
+    QComboBox* type = paymentTypesBox(setup.paymentTypes, "payType");
+    column->addWidget(labelled(QStringLiteral("Paid by"), type, body));
+    column->addWidget(mutedLine(QStringLiteral("The oldest invoices are cleared first."), body));
+
+    DeskDialogOptions options;
+    options.title = paymentTitle(setup);
+    options.width = 480;
+    options.saveLabel = QStringLiteral("Record payment");
+    const bool saved = deskDialog(context, body, [&] {
+        const std::vector<PaymentPiece> pieces = planPayment(setup, amount->text());
+        recordPaymentPieces(setup, chosenId(type), pieces, Clock::now());
+    }, options);
+    if (saved) tlToast(alive ? alive.data() : nullptr, QStringLiteral("Payment recorded."));
+    return saved;
+}
+
+bool editParty(QWidget* context, bool suppliers, const Json& party) {
+    const bool isNew = !party.is_object();
+    const PartyForm start = startingPartyForm(party, suppliers);
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    std::map<std::string, DeskField*> fields;
+    const auto make = [&](const std::string& key, const QString& label, const FieldOptions& options = {}) {
+        DeskField* f = field(label, options);
+        f->setObjectName(QStringLiteral("party_") + qstr(key));
+        f->setText(start.fields.at(key));
+        fields[key] = f;
+        return f;
+    };
+    column->addWidget(fieldRow({make("name", suppliers ? QStringLiteral("Supplier name") : QStringLiteral("Full name"),
+                                     {.autofocus = true}),
+                                make("phone", QStringLiteral("Phone"))},
+                               body));
+    column->addWidget(fieldRow({make("email", QStringLiteral("Email")), make("address", QStringLiteral("Address"))}, body));
+
+    QComboBox* level = nullptr;
+    int startLevel = 0;
+    DeskField* credit = nullptr;
+    DeskField* opening = nullptr;
+    QList<QWidget*> third;
+    if (!suppliers) {
+        level = new QComboBox();
+        level->setObjectName(QStringLiteral("partyLevel"));
+        level->addItem(QStringLiteral("Retail"), QStringLiteral("Retailer"));
+        level->addItem(QStringLiteral("Wholesale"), QStringLiteral("Wholesaler"));
+        level->addItem(QStringLiteral("Dealer"), QStringLiteral("Dealer"));
+        const int at = level->findData(start.priceLevel);
+        level->setCurrentIndex(at < 0 ? 0 : at);
+        startLevel = level->currentIndex();
+        third << labelled(QStringLiteral("Price level"), level, body);
+        credit = field(QStringLiteral("Credit limit (0 = none)"), {.number = true});
+        credit->setObjectName(QStringLiteral("partyCreditLimit"));
+        credit->setText(start.creditLimit);
+        third << credit;
+    }
+    if (isNew) {
+        opening = field(suppliers ? QStringLiteral("We already owe them") : QStringLiteral("They already owe"),
+                        {.number = true});
+        opening->setObjectName(QStringLiteral("partyOpening"));
+        opening->setText(start.openingBalance);
+        third << opening;
+    }
+    if (!third.isEmpty()) column->addWidget(fieldRow(third, body));
+
+    QComboBox* sex = nullptr;
+    if (!suppliers) {
+        QLabel* heading = plainLabel(QStringLiteral("Patient details"), deskFont(14.5, 600), deskColors().ink, body);
+        heading->setContentsMargins(0, 4, 0, 8);
+        column->addWidget(heading);
+        sex = new QComboBox();
+        sex->setObjectName(QStringLiteral("partySex"));
+        sex->addItem(QString());
+        sex->addItem(QStringLiteral("Female"));
+        sex->addItem(QStringLiteral("Male"));
+        const int at = sex->findText(start.sex);
+        sex->setCurrentIndex(at < 0 || start.sex.isEmpty() ? 0 : at);
+        column->addWidget(fieldRow({make("dob", QStringLiteral("Date of birth (YYYY-MM-DD)")),
+                                    labelled(QStringLiteral("Sex"), sex, body), make("id_no", QStringLiteral("ID number"))},
+                                   body));
+        column->addWidget(fieldRow({make("allergies", QStringLiteral("Allergies (or \"None\")")),
+                                    make("conditions", QStringLiteral("Conditions, e.g. diabetes, hypertension"))},
+                                   body));
+        column->addWidget(fieldRow({make("current_meds", QStringLiteral("Current medicines")),
+                                    make("insurer", QStringLiteral("Insurer / SHA")),
+                                    make("member_no", QStringLiteral("Member number"))},
+                                   body));
+        column->addWidget(make("medical_notes", QStringLiteral("Notes"), {.lines = 2}));
+    }
+
+    DeskDialogOptions options;
+    options.title = isNew ? (suppliers ? QStringLiteral("New supplier") : QStringLiteral("New customer"))
+                          : QStringLiteral("Edit ") + partyText(party, "name");
+    options.width = 720;
+    return deskDialog(context, body, [&] {
+        PartyForm form = start; // a supplier's hidden medical fields travel as stored
+        for (const auto& [key, f] : fields) form.fields[key] = f->text();
+        // Untouched, the level stays what is stored, even a type the list lacks.
+        if (level && (level->currentIndex() != startLevel || level->findData(start.priceLevel) >= 0))
+            form.priceLevel = level->currentData().toString();
+        if (credit) form.creditLimit = credit->text();
+        if (opening) form.openingBalance = opening->text();
+        if (sex) form.sex = sex->currentText();
+        savePartyForm(form, suppliers, party, Clock::now());
+    }, options);
+}
+
+bool collectOnReceipt(QWidget* context, const Json& receipt) {
+    const TlSession& session = signedIn();
+    const std::vector<Json> types = session.db->query(
+        "SELECT id, name FROM payment_types WHERE business_id = ? OR business_id IS NULL ORDER BY id",
+        {session.businessId});
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    DeskField* amount = field(QStringLiteral("Amount"), {.autofocus = true, .number = true});
+    amount->setObjectName(QStringLiteral("collectAmount"));
+    amount->setText(money(receipt.value("dueAmount", Json())).remove(QLatin1Char(',')));
+    column->addWidget(amount);
+    QComboBox* type = paymentTypesBox(types, "collectType");
+    column->addWidget(labelled(QStringLiteral("Paid by"), type, body));
+    DeskDialogOptions options;
+    options.title = QStringLiteral("Collect on ") + partyText(receipt, "invoiceNumber");
+    options.width = 420;
+    return deskDialog(context, body, [&] { collectWalkIn(receipt, amount->text(), chosenId(type), Clock::now()); },
+                      options);
+}
+
+} // namespace tillora

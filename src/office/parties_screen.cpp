@@ -1,0 +1,378 @@
+#include "office/parties_screen.h"
+
+#include "desk/desk_nav.h"
+#include "desk/desk_perms.h"
+#include "desk/desk_state.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_chips.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_files.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_icons.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_page.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/tl_links.h"
+#include "office/health_card.h"
+#include "office/parties_dialogs.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+namespace {
+
+QPushButton* titleButton(const QString& label, DeskIcon icon, const char* name, bool filled) {
+    auto* b = new QPushButton(label);
+    b->setObjectName(QLatin1String(name));
+    b->setIcon(deskIcon(icon, filled ? QColor(Qt::white) : deskColors().accent, 18));
+    if (filled) b->setProperty("kind", "filled");
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+// A figure card of the panel: the label, muted, and the value in its colour.
+QWidget* figure(const QString& label, const QString& value, const QColor& colour, const char* name) {
+    auto* card = new DeskCard();
+    card->setObjectName(QLatin1String(name));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(2);
+    column->addWidget(plainLabel(label, deskFont(12.5), deskColors().muted, card));
+    QLabel* v = plainLabel(value, deskFont(16, 700), colour, card);
+    v->setObjectName(QStringLiteral("figureValue"));
+    column->addWidget(v);
+    return card;
+}
+
+} // namespace
+
+PartiesScreen::PartiesScreen(bool suppliers, QWidget* parent) : DeskScreen(parent), sup(suppliers) {
+    query.suppliers = suppliers;
+    setObjectName(suppliers ? QStringLiteral("suppliersScreen") : QStringLiteral("customersScreen"));
+    auto* content = new QWidget(this);
+    holder = new QVBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+
+    // These live as long as the screen: typing, the chip, the sort and the
+    // selection survive every reload.
+    table = new DeskGrid();
+    table->setObjectName(QStringLiteral("partiesGrid"));
+    table->setRowHeight(36);
+    table->setEmptyText(QStringLiteral("Nothing to show yet."));
+    table->setKey(sup ? QStringLiteral("suppliers") : QStringLiteral("customers"));
+    table->setColumns(columns());
+    table->setOnSelect([this](const Json& row) { guard([&] { select(row); }); });
+    table->setOnOpen([this](const Json& row) { guard([&] { edit(row); }); });
+    search = new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
+                            sup ? QStringLiteral("Name or phone") : QStringLiteral("Name, phone, ID or insurance number"));
+    search->setObjectName(QStringLiteral("partiesSearch"));
+    chipRow = new DeskChips(partyChips(sup), query.chip, [this](const QString& chip) { guard([&] { setChip(chip); }); });
+    chipRow->setObjectName(QStringLiteral("partiesChips"));
+    panelHost = new QWidget();
+    panelHost->setObjectName(QStringLiteral("partyPanelHost"));
+    panelHost->setFixedWidth(450);
+    panelLayout = new QVBoxLayout(panelHost);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelHost->hide();
+}
+
+std::vector<DeskCol> PartiesScreen::columns(bool all) const {
+    const DeskColors& c = deskColors();
+    const bool panelOpen = !all && !selection.is_null();
+    const bool compact = panelOpen && width() < kWideWidth;
+    const bool narrow = panelOpen && width() < kNarrowWidth;
+    DeskCol name;
+    name.label = QStringLiteral("Name");
+    name.flex = 4;
+    name.cell = [](const Json& r) { return DeskCell(partyText(r, "name"), std::nullopt, true); };
+    name.sortKey = [](const Json& r) { return Json(sstr(partyText(r, "name").toLower())); };
+    name.exportValue = [](const Json& r) { return rowValue(r, "name"); };
+    DeskCol phone = DeskCol::text(QStringLiteral("Phone"), "phone", 2);
+    phone.width = 112;
+    phone.visible = !narrow;
+    std::vector<DeskCol> cols{name, phone};
+    if (!sup) {
+        DeskCol level;
+        level.label = QStringLiteral("Price level");
+        level.flex = 2;
+        level.cell = [](const Json& r) { return DeskCell(priceLevelText(rowValue(r, "type"))); };
+        level.sortKey = [](const Json& r) { return Json(sstr(partyText(r, "type"))); };
+        level.exportValue = [](const Json& r) { return rowValue(r, "type"); };
+        level.width = 96;
+        level.visible = !compact;
+        DeskCol allergies;
+        allergies.label = QStringLiteral("Allergies");
+        allergies.flex = 3;
+        allergies.cell = [](const Json& r) {
+            const QString t = partyText(r, "allergies");
+            if (t.isEmpty()) return DeskCell(QStringLiteral("\u2014"));
+            return realAllergy(t) ? DeskCell(t, hue::red, true) : DeskCell(t);
+        };
+        allergies.sortKey = [](const Json& r) { return Json(sstr(partyText(r, "allergies"))); };
+        allergies.exportValue = [](const Json& r) { return rowValue(r, "allergies"); };
+        cols.push_back(level);
+        cols.push_back(allergies);
+    }
+    DeskCol spent = DeskCol::num(sup ? QStringLiteral("Bought from them") : QStringLiteral("Total spent"), "spent",
+                                 std::nullopt, 2);
+    spent.width = sup ? 140 : 120;
+    cols.push_back(spent);
+    DeskCol last;
+    last.label = sup ? QStringLiteral("Last purchase") : QStringLiteral("Last visit");
+    last.flex = 2;
+    last.cell = [](const Json& r) {
+        const Json v = rowValue(r, "last");
+        return DeskCell(v.is_null() || asText(v).empty() ? QStringLiteral("\u2014") : dayOf(v));
+    };
+    last.sortKey = [](const Json& r) { return Json(sstr(partyText(r, "last"))); };
+    last.exportValue = [](const Json& r) { return rowValue(r, "last"); };
+    last.width = 118;
+    last.visible = !compact;
+    cols.push_back(last);
+    DeskCol owes;
+    owes.label = sup ? QStringLiteral("We owe") : QStringLiteral("Owes us");
+    owes.flex = 2;
+    owes.numeric = true;
+    owes.cell = [muted = c.muted](const Json& r) {
+        const double due = asNum(rowValue(r, "due"));
+        return DeskCell(money(Json(due)), due > 0 ? hue::red : muted, true);
+    };
+    owes.sortKey = [](const Json& r) { return Json(asNum(rowValue(r, "due"))); };
+    owes.width = 116;
+    cols.push_back(owes);
+    return cols;
+}
+
+void PartiesScreen::resizeEvent(QResizeEvent* event) {
+    DeskScreen::resizeEvent(event);
+    fitToWidth();
+}
+
+void PartiesScreen::fitToWidth() {
+    if (!table || !search || !panelHost) return;
+    const int now = selection.is_null() || width() >= kWideWidth ? 0 : width() >= kNarrowWidth ? 1 : 2;
+    if (now == fitted) return;
+    fitted = now;
+    panelHost->setFixedWidth(width() < kNarrowWidth ? 380 : 450);
+    search->setFixedWidth(width() < kNarrowWidth ? 240 : 320);
+    table->setColumns(columns());
+}
+
+void PartiesScreen::setSearch(const QString& text) {
+    query.search = text.trimmed();
+    reload();
+}
+
+void PartiesScreen::setChip(const QString& chip) {
+    query.chip = chip;
+    if (chipRow->chosen() != chip) chipRow->choose(chip);
+    reload();
+}
+
+void PartiesScreen::load() {
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    loaded = loadParties(*session->db, session->businessId, query);
+    if (!selection.is_null()) {
+        const Json id = selection.value("id", Json());
+        Json next;
+        for (const Json& r : loaded)
+            if (r.value("id", Json()) == id) next = r;
+        selection = next;
+    }
+}
+
+void PartiesScreen::render() {
+    table->setColumns(columns());
+    table->setRows(loaded);
+    // Each keystroke in the search reloads: the box keeps the focus.
+    const bool typing = search->hasFocus();
+    if (page) {
+        for (QWidget* kept : {static_cast<QWidget*>(table), static_cast<QWidget*>(search),
+                              static_cast<QWidget*>(chipRow), panelHost})
+            kept->setParent(nullptr);
+        holder->removeWidget(page);
+        page->hide();
+        page->setParent(nullptr);
+        page->deleteLater();
+        page = nullptr;
+    }
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(chipRow);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(16);
+    row->addWidget(table, 1);
+    row->addWidget(panelHost, 0);
+    column->addLayout(row, 1);
+
+    QPushButton* excel = titleButton(QStringLiteral("Excel"), DeskIcon::spreadsheet, "partiesExport", false);
+    connect(excel, &QPushButton::clicked, this, guarded([this] { exportList(); }));
+    QPushButton* add = titleButton(sup ? QStringLiteral("New supplier") : QStringLiteral("New customer"), DeskIcon::plus,
+                                   "partiesNew", true);
+    connect(add, &QPushButton::clicked, this, guarded([this] { edit(); }));
+    page = new DeskPage(sup ? QStringLiteral("Suppliers") : QStringLiteral("Customers & Patients"), body,
+                        partiesSubtitle(sup, loaded), {search, excel, add});
+    holder->addWidget(page);
+    showPanel();
+    if (typing) search->setFocus(Qt::OtherFocusReason);
+}
+
+void PartiesScreen::select(const Json& row) {
+    selection = row.is_object() ? row : Json();
+    showPanel();
+}
+
+void PartiesScreen::showPanel() {
+    while (QLayoutItem* item = panelLayout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            // Later: this may run inside a click on one of the panel's buttons.
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        delete item;
+    }
+    table->setSelectedId(selection.is_null() ? Json() : selection.value("id", Json()));
+    panelHost->setVisible(!selection.is_null());
+    fitToWidth();
+    if (!selection.is_null()) panelLayout->addWidget(panel(selection));
+}
+
+QWidget* PartiesScreen::panel(const Json& party) {
+    const DeskColors& c = deskColors();
+    const double due = asNum(rowValue(party, "due"));
+    const QString name = partyText(party, "name");
+    auto* inside = new QWidget();
+    auto* column = new QVBoxLayout(inside);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    QStringList contact;
+    for (const char* key : {"phone", "email", "address"})
+        if (const QString v = partyText(party, key); !v.isEmpty()) contact << v;
+    QLabel* contactLine = plainLabel(contact.join(QStringLiteral(" \u00B7 ")), deskFont(13), c.muted, inside);
+    contactLine->setObjectName(QStringLiteral("partyContact"));
+    contactLine->setWordWrap(true);
+    column->addWidget(contactLine);
+
+    auto* figures = new QHBoxLayout();
+    figures->setSpacing(10);
+    figures->addWidget(figure(sup ? QStringLiteral("We owe") : QStringLiteral("Owes us"), kes(due),
+                              due > 0 ? hue::red : hue::green, "partyOwes"));
+    figures->addWidget(figure(sup ? QStringLiteral("Bought") : QStringLiteral("Spent"),
+                              kes(asNum(rowValue(party, "spent"))), c.ink, "partySpent"));
+    column->addLayout(figures);
+    const double limit = asNum(rowValue(party, "credit_limit"));
+    if (limit > 0) {
+        QLabel* l = plainLabel(QStringLiteral("Credit limit ") + kes(limit), deskFont(13), c.muted, inside);
+        l->setObjectName(QStringLiteral("partyLimit"));
+        column->addWidget(l);
+    }
+
+    auto* actions = new QGridLayout();
+    actions->setSpacing(8);
+    int placed = 0;
+    const auto action = [&](const QString& label, const char* objectName, std::function<void()> run,
+                            std::optional<QColor> colour = std::nullopt) {
+        auto* b = new QPushButton(label, inside);
+        b->setObjectName(QLatin1String(objectName));
+        b->setCursor(Qt::PointingHandCursor);
+        if (colour) b->setStyleSheet(QStringLiteral("color: %1;").arg(css(*colour)));
+        connect(b, &QPushButton::clicked, this, guarded(std::move(run)));
+        actions->addWidget(b, placed / 3, placed % 3);
+        ++placed;
+    };
+    action(QStringLiteral("Edit"), "partyEdit", [this, party] { edit(party); });
+    if (due > 0)
+        action(sup ? QStringLiteral("Pay supplier") : QStringLiteral("Receive payment"), "partyPay",
+               [this, party] { pay(party); });
+    if (!sup && DeskNav::instance().built(QStringLiteral("sales")))
+        action(QStringLiteral("Sales"), "partySales", [party] {
+            DeskNav::instance().open(QStringLiteral("sales"),
+                                     {{QStringLiteral("partyId"), QVariant::fromValue<qlonglong>(asInt(party["id"]))},
+                                      {QStringLiteral("title"), QStringLiteral("Sales to ") + partyText(party, "name")}});
+        });
+    if (DeskNav::instance().built(QStringLiteral("statements")))
+        action(QStringLiteral("Statement"), "partyStatement", [] { DeskNav::instance().open(QStringLiteral("statements")); });
+    if (!sup && due > 0) action(QStringLiteral("Remind"), "partyRemind", [this, party] { remind(party); });
+    action(QStringLiteral("Delete"), "partyDelete", [this, party] { remove(party); }, hue::red);
+    column->addLayout(actions);
+
+    if (!sup) {
+        const int64_t id = asInt(party["id"]);
+        const Json phoneValue = rowValue(party, "phone");
+        const std::optional<QString> phone =
+            phoneValue.is_null() ? std::nullopt : std::optional<QString>(qstr(asText(phoneValue)));
+        column->addWidget(new CustomerHealthCard(id, name, phone, inside));
+        auto* history = new CustomerMedicalHistory(id, name, phone, inside);
+        history->setMinimumHeight(320);
+        column->addWidget(history);
+    }
+    column->addStretch(1);
+
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(inside);
+    auto* close = new QToolButton();
+    close->setObjectName(QStringLiteral("partyClose"));
+    close->setIcon(deskIcon(DeskIcon::close, c.muted, 18));
+    close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
+    connect(close, &QToolButton::clicked, this, guarded([this] { select(Json()); }));
+    auto* framed = new DeskPanel(scroll, name, close, QMargins(14, 14, 14, 14), true);
+    framed->setObjectName(QStringLiteral("partyPanel"));
+    return framed;
+}
+
+void PartiesScreen::edit(const Json& party) {
+    if (!DeskPerms::check(this, QStringLiteral("manage_customers"))) return;
+    // A save raises the data tick, which reloads the list.
+    editParty(this, sup, party);
+}
+
+void PartiesScreen::pay(const Json& party) {
+    recordPayment(this, party); // a payment raises the data tick: the list reloads
+}
+
+void PartiesScreen::remind(const Json& party) {
+    tlWhatsApp(this, partyText(party, "phone"), panelReminderText(party, DeskState::instance().pharmacyName()));
+}
+
+void PartiesScreen::remove(const Json& party) {
+    const QString name = partyText(party, "name");
+    if (!DeskPerms::check(this, QStringLiteral("delete_records"), name)) return;
+    if (!deskConfirm(this, QStringLiteral("Delete ") + name + QStringLiteral("?"),
+                     QStringLiteral("Only people with no sales or purchases can be deleted."), QStringLiteral("Delete"),
+                     true))
+        return;
+    try {
+        deleteParty(party);
+    } catch (const ApiException& e) {
+        tlToast(this, e.message(), true);
+        return;
+    }
+    select(Json());
+}
+
+void PartiesScreen::exportList() {
+    exportGrid(sup ? QStringLiteral("Suppliers") : QStringLiteral("Customers"), columns(true), loaded);
+}
+
+} // namespace tillora

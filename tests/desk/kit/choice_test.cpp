@@ -1,0 +1,63 @@
+// The choice widgets: chips, the segmented switch and icon buttons in grid
+// cells, each answering exactly one click with exactly one call.
+#include "desk/kit/desk_chips.h"
+#include "desk/kit/desk_grid.h"
+#include "desk/kit/desk_grid_buttons.h"
+#include "desk/kit/desk_segmented.h"
+#include "kit_fixture.h"
+
+#include <QPushButton>
+#include <QTableView>
+
+namespace tillora::test {
+
+TEST_F(KitTest, chips_and_segments_call_once_per_change) {
+    QStringList chosen;
+    DeskChips chips({"All", "Owing", "Allergies"}, "All", [&](const QString& c) { chosen << c; });
+    chips.chip("Owing")->click();
+    chips.chip("Owing")->click(); // already chosen: nothing, and it stays on
+    chips.choose("Nope");
+    EXPECT_EQ(chosen, QStringList{"Owing"});
+    EXPECT_EQ(chips.chosen(), "Owing");
+    EXPECT_TRUE(chips.chip("Owing")->isChecked());
+    EXPECT_FALSE(chips.chip("All")->isChecked());
+
+    std::vector<int> switched;
+    DeskSegmented view({"Customers owe us", "We owe suppliers"}, 0, [&](int i) { switched.push_back(i); });
+    view.segment(1)->click();
+    view.segment(1)->click();
+    view.setCurrent(7);
+    EXPECT_EQ(switched, std::vector<int>{1});
+    EXPECT_EQ(view.current(), 1);
+    EXPECT_TRUE(view.segment(1)->isChecked());
+    EXPECT_FALSE(view.segment(0)->isChecked());
+}
+
+TEST_F(KitTest, a_click_on_a_cell_button_runs_that_button_for_its_row) {
+    std::vector<std::pair<int, int>> pressed; // row id, button
+    DeskCol name = DeskCol::text("Name", "name");
+    DeskCol buttons = buttonsColumn(
+        112,
+        [](const Json& r) {
+            std::vector<DeskCellButton> b{{DeskIcon::money, "Pay", std::nullopt}};
+            if (asInt(r["id"]) == 1) b.push_back({DeskIcon::message, "Remind", std::nullopt});
+            return b;
+        },
+        [&](const Json& r, int b) { pressed.emplace_back(static_cast<int>(asInt(r["id"])), b); });
+    DeskGrid grid({name, buttons}, {Json{{"id", 1}, {"name", "a"}}, Json{{"id", 2}, {"name", "b"}}});
+    grid.resize(500, 300);
+    grid.show();
+    QApplication::processEvents();
+
+    QTableView* view = grid.view();
+    const QRect cell = view->visualRect(view->model()->index(0, 1));
+    click(view->viewport(), cellButtonRect(cell, 1, 2).center());
+    click(view->viewport(), QPoint(cell.left() + 2, cell.center().y())); // beside the buttons: nothing
+    EXPECT_TRUE(grid.pressButton(1, 1, 0));
+    EXPECT_FALSE(grid.pressButton(1, 1, 1)) << "the second row has one button";
+    EXPECT_FALSE(grid.pressButton(0, 0, 0)) << "a column without buttons";
+    EXPECT_EQ(pressed, (std::vector<std::pair<int, int>>{{1, 1}, {2, 0}}));
+    EXPECT_TRUE(exportValueOf(buttons, Json{{"id", 1}}).is_null());
+}
+
+} // namespace tillora::test
