@@ -4,6 +4,7 @@
 #include "desk/desk_upkeep.h"
 #include "desk/screens/user_manual_screen.h"
 #include "office/expenses_screen.h"
+#include "office/shift_screen.h"
 #include "office/screens/dashboard_screen.h"
 
 #include <QHash>
@@ -31,6 +32,7 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("phonemanual"), [] { return new UserManualScreen(); });
     screens.insert(QStringLiteral("expenses"), [] { return new MoneyScreen(false); });
     screens.insert(QStringLiteral("income"), [] { return new MoneyScreen(true); });
+    screens.insert(QStringLiteral("shift"), [] { return new ShiftScreen(); });
     return screens;
 }
 

@@ -4,11 +4,13 @@
 #include "store/helpers.h"
 
 #include <QDate>
+#include <QSet>
 #include <QRegularExpression>
 #include <QTime>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace tillora {
 
@@ -178,49 +180,139 @@ std::vector<MpesaMessage> parseMpesaMessages(const QString& text) {
     return found;
 }
 
+namespace {
+
+// The sale ids of a day range, as text bounds of saleDate: from the day
+// before the message up to (not including) the day after it, so a sale rung
+// up just before midnight, or dated by a till clock a little off, is still
+// found. None when the received text does not start with a date.
+std::optional<std::pair<std::string, std::string>> daysAround(const QString& received) {
+    const QDate day = QDate::fromString(received.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid()) return std::nullopt;
+    return std::make_pair(sstr(day.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"))),
+                          sstr(day.addDays(2).toString(QStringLiteral("yyyy-MM-dd"))));
+}
+
+bool isCodeChar(QChar c) {
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+}
+
+// Every code of `wanted` found in some sale's meta, with the lowest such sale
+// (id and invoice number), in one pass over the business's sales. A code is
+// 10 capitals and digits, so each place it stands in a meta text lies inside
+// a run of such characters at least 10 long: only those runs are looked up.
+std::map<QString, Json> salesNamingCodes(Db& db, int64_t businessId, const QSet<QString>& wanted) {
+    std::map<QString, Json> found;
+    if (wanted.isEmpty()) return found;
+    for (const Json& sale : db.query("SELECT id, invoiceNumber, meta FROM sales WHERE business_id = ? "
+                                     "AND meta IS NOT NULL ORDER BY id",
+                                     {businessId})) {
+        const QString meta = qstr(asText(sale["meta"]));
+        qsizetype run = 0;
+        for (qsizetype i = 0; i <= meta.size(); ++i) {
+            if (i < meta.size() && isCodeChar(meta[i])) {
+                ++run;
+                continue;
+            }
+            for (qsizetype start = i - run; run >= 10 && start + 10 <= i; ++start) {
+                const QString code = meta.mid(start, 10);
+                if (wanted.contains(code) && !found.count(code))
+                    found.emplace(code, Json{{"id", sale["id"]}, {"invoiceNumber", sale["invoiceNumber"]}});
+            }
+            run = 0;
+        }
+        if (found.size() == static_cast<size_t>(wanted.size())) break;
+    }
+    return found;
+}
+
+} // namespace
+
 int importMpesaMessages(Db& db, int64_t businessId, const std::vector<MpesaMessage>& messages) {
     Db::Transaction tx(db);
     const std::string now = stamp();
-    int added = 0;
+    struct Stored {
+        int64_t rowId;
+        const MpesaMessage* message;
+        std::optional<Json> sale;
+    };
+    std::vector<Stored> stored;
     for (const MpesaMessage& m : messages) {
         const int64_t inserted = db.run(
             "INSERT INTO mpesa_messages (business_id, code, amount, sender, phone, received, created_at) "
             "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (business_id, code) DO NOTHING",
             {businessId, sstr(m.code), m.amount, sstr(m.sender), sstr(m.phone), sstr(m.received), now});
         if (inserted == 0) continue; // stored before: not counted, not matched again
-        const int64_t rowId = db.lastInsertId();
+        stored.push_back({db.lastInsertId(), &m, std::nullopt});
+    }
 
-        // The till writes the M-Pesa code into the sale's notes, kept in meta.
-        std::optional<Json> sale;
-        if (!m.code.isEmpty())
-            sale = db.queryOne("SELECT id, invoiceNumber FROM sales WHERE business_id = ? AND instr(meta, ?) > 0 "
-                               "ORDER BY id LIMIT 1",
-                               {businessId, sstr(m.code)});
-
-        // Else a single M-Pesa payment of the same amount (to the cent) on the
-        // same day that no message has claimed; two or more is a guess, so none.
-        const QString day = m.received.left(10);
-        if (!sale && !day.isEmpty() && std::isfinite(m.amount)) {
-            const auto candidates = db.query(
-                "SELECT DISTINCT s.id, s.invoiceNumber FROM sales s "
-                "JOIN sale_payment_types sp ON sp.sale_id = s.id "
-                "JOIN payment_types pt ON pt.id = sp.payment_type_id "
-                "WHERE s.business_id = ? AND pt.name = ? AND CAST(ROUND(sp.amount * 100) AS INTEGER) = ? "
-                "AND substr(s.saleDate, 1, ?) = ? "
-                "AND NOT EXISTS (SELECT 1 FROM mpesa_messages mm WHERE mm.matched_sale_id = s.id) "
-                "ORDER BY s.id LIMIT 2",
-                {businessId, "M-Pesa", static_cast<int64_t>(std::llround(m.amount * 100.0)),
-                 static_cast<int64_t>(day.size()), sstr(day)});
-            if (candidates.size() == 1) sale = candidates.front();
-        }
-
-        if (sale)
+    // The till writes the M-Pesa code into the sale's notes, kept in meta.
+    // The sales around the message's own day are looked at first (a range of
+    // the date index); the codes not found there are looked for in every
+    // sale at once, in a single pass, rather than one pass per message.
+    static const QRegularExpression codeShape(QStringLiteral("^[A-Z0-9]{10}$"));
+    QSet<QString> elsewhere;
+    for (Stored& s : stored) {
+        const QString& code = s.message->code;
+        if (code.isEmpty()) continue;
+        if (const auto days = daysAround(s.message->received))
+            s.sale = db.queryOne("SELECT id, invoiceNumber FROM sales WHERE business_id = ? AND saleDate >= ? "
+                                 "AND saleDate < ? AND instr(meta, ?) > 0 ORDER BY id LIMIT 1",
+                                 {businessId, days->first, days->second, sstr(code)});
+        if (s.sale) continue;
+        if (codeShape.match(code).hasMatch())
+            elsewhere.insert(code);
+        else
+            s.sale = db.queryOne("SELECT id, invoiceNumber FROM sales WHERE business_id = ? AND instr(meta, ?) > 0 "
+                                 "ORDER BY id LIMIT 1",
+                                 {businessId, sstr(code)});
+    }
+    const std::map<QString, Json> named = salesNamingCodes(db, businessId, elsewhere);
+    for (Stored& s : stored) {
+        if (s.sale) continue;
+        const auto hit = named.find(s.message->code);
+        if (hit != named.end()) s.sale = hit->second;
+    }
+    for (const Stored& s : stored)
+        if (s.sale)
             db.run("UPDATE mpesa_messages SET matched_sale_id = ?, matched_invoice = ? WHERE id = ?",
-                   {(*sale)["id"], (*sale)["invoiceNumber"], rowId});
-        ++added;
+                   {(*s.sale)["id"], (*s.sale)["invoiceNumber"], s.rowId});
+
+    // Else a single M-Pesa payment of the same amount (to the cent) on the
+    // same day that no message has claimed; two or more is a guess, so none.
+    // Messages tied by their code claim their sales before any guess is made.
+    for (Stored& s : stored) {
+        if (s.sale) continue;
+        const MpesaMessage& m = *s.message;
+        const QString day = m.received.left(10);
+        if (day.isEmpty() || !std::isfinite(m.amount)) continue;
+        const QDate date = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
+        // A day as a range of the date index; text that is no date compares
+        // its first characters as before.
+        const std::string dayTest = date.isValid() ? "s.saleDate >= ? AND s.saleDate < ?" : "substr(s.saleDate, 1, ?) = ?";
+        const Args dayArgs = date.isValid()
+                                 ? Args{sstr(day), sstr(date.addDays(1).toString(QStringLiteral("yyyy-MM-dd")))}
+                                 : Args{static_cast<int64_t>(day.size()), sstr(day)};
+        Args args = {businessId};
+        args.insert(args.end(), dayArgs.begin(), dayArgs.end());
+        args.push_back("M-Pesa");
+        args.push_back(static_cast<int64_t>(std::llround(m.amount * 100.0)));
+        const auto candidates = db.query(
+            "SELECT DISTINCT s.id, s.invoiceNumber FROM sales s "
+            "JOIN sale_payment_types sp ON sp.sale_id = s.id "
+            "JOIN payment_types pt ON pt.id = sp.payment_type_id "
+            "WHERE s.business_id = ? AND " + dayTest + " AND pt.name = ? "
+            "AND CAST(ROUND(sp.amount * 100) AS INTEGER) = ? "
+            "AND NOT EXISTS (SELECT 1 FROM mpesa_messages mm WHERE mm.matched_sale_id = s.id) "
+            "ORDER BY s.id LIMIT 2",
+            args);
+        if (candidates.size() != 1) continue;
+        s.sale = candidates.front();
+        db.run("UPDATE mpesa_messages SET matched_sale_id = ?, matched_invoice = ? WHERE id = ?",
+               {(*s.sale)["id"], (*s.sale)["invoiceNumber"], s.rowId});
     }
     tx.commit();
-    return added;
+    return static_cast<int>(stored.size());
 }
 
 // --- registers and customers -----------------------------------------------

@@ -285,6 +285,15 @@ TEST_F(MpesaImport, matches_by_amount_only_a_single_unclaimed_mpesa_sale_of_the_
     EXPECT_EQ(matched("QAM0000006"), match(later, "INV-9"));
 }
 
+// A message whose code is in a sale's notes claims that sale before any
+// other message is matched by its amount, so one sale is never paid twice.
+TEST_F(MpesaImport, a_code_claims_its_sale_before_an_amount_guess_of_the_same_paste) {
+    const int64_t s = sale(1, "INV-1", "2026-03-10 08:15:00", 500, mpesa, R"({"notes":"QCODE00002"})");
+    EXPECT_EQ(importMpesaMessages(*db, 1, {msg("QAMT000001", 500), msg("QCODE00002", 500)}), 2);
+    EXPECT_EQ(matched("QCODE00002"), match(s, "INV-1"));
+    EXPECT_EQ(matched("QAMT000001"), none());
+}
+
 TEST_F(MpesaImport, a_failure_part_way_stores_nothing) {
     db->exec("CREATE TRIGGER refuse BEFORE INSERT ON mpesa_messages WHEN NEW.code = 'QBAD000001' "
              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
