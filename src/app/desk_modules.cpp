@@ -3,7 +3,10 @@
 #include "admin/admin_upkeep.h"
 #include "desk/desk_upkeep.h"
 #include "desk/screens/user_manual_screen.h"
+#include "office/credit_screen.h"
 #include "office/expenses_screen.h"
+#include "office/loyalty_screen.h"
+#include "office/mpesa_screen.h"
 #include "office/shift_screen.h"
 #include "office/screens/dashboard_screen.h"
 
@@ -33,6 +36,9 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("expenses"), [] { return new MoneyScreen(false); });
     screens.insert(QStringLiteral("income"), [] { return new MoneyScreen(true); });
     screens.insert(QStringLiteral("shift"), [] { return new ShiftScreen(); });
+    screens.insert(QStringLiteral("mpesa"), [] { return new MpesaMatchScreen(); });
+    screens.insert(QStringLiteral("credit"), [] { return new CreditControlScreen(); });
+    screens.insert(QStringLiteral("loyalty"), [] { return new LoyaltyScreen(); });
     return screens;
 }
 
