@@ -111,10 +111,14 @@ void LoyaltyScreen::render() {
         auto* line = new QHBoxLayout(inside);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(12);
-        auto* who = new ElidedLabel(textOf(row, "name") + QLatin1Char('\n') + textOf(row, "phone"), 2, inside);
-        who->setFont(deskFont(13.5));
-        setTextColor(who, c.ink);
-        line->addWidget(who, 1);
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(2);
+        auto* name = new ElidedLabel(textOf(row, "name"), 1, inside);
+        name->setFont(deskFont(14, 600));
+        setTextColor(name, c.ink);
+        texts->addWidget(name);
+        texts->addWidget(plainLabel(textOf(row, "phone"), deskFont(12.5), c.muted, inside));
+        line->addLayout(texts, 1);
         QLabel* points = plainLabel(QString::number(asNum(row.value("points", Json())), 'f', 0), deskFont(20, 700),
                                     hue::brandBlue, inside);
         points->setObjectName(QStringLiteral("loyaltyPoints"));

@@ -1,6 +1,7 @@
 #include "store/pharmacy_logic.h"
 
 #include "store/clock.h"
+#include "store/errors.h"
 #include "store/helpers.h"
 
 #include <QDate>
@@ -11,6 +12,10 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
+#include <unordered_set>
+
+#include <sqlite3.h>
 
 namespace tillora {
 
@@ -193,33 +198,62 @@ std::optional<std::pair<std::string, std::string>> daysAround(const QString& rec
                           sstr(day.addDays(2).toString(QStringLiteral("yyyy-MM-dd"))));
 }
 
-bool isCodeChar(QChar c) {
-    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+// The codes a pass looks for, and SQL's test of one meta text against them:
+// the first wanted code the text holds, or null. A code is 10 capitals and
+// digits, so each place it stands in the text lies inside a run of such
+// characters at least 10 long, and only those runs are looked up. Bytes of
+// other characters in UTF-8 are never capitals or digits.
+struct WantedCodes {
+    std::unordered_set<std::string> codes;
+};
+
+void firstWantedCode(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto* wanted = static_cast<const WantedCodes*>(sqlite3_user_data(ctx));
+    const unsigned char* text = sqlite3_value_text(argv[0]);
+    const int size = sqlite3_value_bytes(argv[0]);
+    if (!text) return sqlite3_result_null(ctx);
+    int run = 0;
+    for (int i = 0; i < size; ++i) {
+        const unsigned char c = text[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+            run = 0;
+            continue;
+        }
+        if (++run < 10) continue;
+        const std::string window(reinterpret_cast<const char*>(text) + i - 9, 10);
+        if (wanted->codes.count(window)) return sqlite3_result_text(ctx, window.data(), 10, SQLITE_TRANSIENT);
+    }
+    sqlite3_result_null(ctx);
 }
 
 // Every code of `wanted` found in some sale's meta, with the lowest such sale
-// (id and invoice number), in one pass over the business's sales. A code is
-// 10 capitals and digits, so each place it stands in a meta text lies inside
-// a run of such characters at least 10 long: only those runs are looked up.
+// (id and invoice number), in one pass over the business's sales inside
+// SQLite; only the sales that name a wanted code come out of it.
 std::map<QString, Json> salesNamingCodes(Db& db, int64_t businessId, const QSet<QString>& wanted) {
     std::map<QString, Json> found;
     if (wanted.isEmpty()) return found;
+    WantedCodes codes;
+    for (const QString& code : wanted) codes.codes.insert(sstr(code));
+    const char* name = "tillora_wanted_code";
+    const int rc = sqlite3_create_function_v2(db.raw(), name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &codes,
+                                              &firstWantedCode, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw DbError(rc, "Could not prepare the M-Pesa code search");
+    struct Unregister {
+        sqlite3* handle;
+        const char* name;
+        ~Unregister() { sqlite3_create_function_v2(handle, name, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr); }
+    } unregister{db.raw(), name};
+
     for (const Json& sale : db.query("SELECT id, invoiceNumber, meta FROM sales WHERE business_id = ? "
-                                     "AND meta IS NOT NULL ORDER BY id",
+                                     "AND tillora_wanted_code(meta) IS NOT NULL ORDER BY id",
                                      {businessId})) {
-        const QString meta = qstr(asText(sale["meta"]));
-        qsizetype run = 0;
-        for (qsizetype i = 0; i <= meta.size(); ++i) {
-            if (i < meta.size() && isCodeChar(meta[i])) {
-                ++run;
-                continue;
-            }
-            for (qsizetype start = i - run; run >= 10 && start + 10 <= i; ++start) {
-                const QString code = meta.mid(start, 10);
-                if (wanted.contains(code) && !found.count(code))
-                    found.emplace(code, Json{{"id", sale["id"]}, {"invoiceNumber", sale["invoiceNumber"]}});
-            }
-            run = 0;
+        // A meta may name more than one code: every window of it is looked at.
+        const std::string meta = asText(sale["meta"]);
+        for (size_t i = 0; i + 10 <= meta.size(); ++i) {
+            const std::string window = meta.substr(i, 10);
+            if (!codes.codes.count(window)) continue;
+            const QString code = qstr(window);
+            if (!found.count(code)) found.emplace(code, Json{{"id", sale["id"]}, {"invoiceNumber", sale["invoiceNumber"]}});
         }
         if (found.size() == static_cast<size_t>(wanted.size())) break;
     }
@@ -288,7 +322,9 @@ int importMpesaMessages(Db& db, int64_t businessId, const std::vector<MpesaMessa
         if (day.isEmpty() || !std::isfinite(m.amount)) continue;
         const QDate date = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
         // A day as a range of the date index; text that is no date compares
-        // its first characters as before.
+        // its first characters as before. No order: one candidate matches,
+        // two match nothing, so the order never matters, and an order by id
+        // (or DISTINCT) would walk every sale of the business, not the day's.
         const std::string dayTest = date.isValid() ? "s.saleDate >= ? AND s.saleDate < ?" : "substr(s.saleDate, 1, ?) = ?";
         const Args dayArgs = date.isValid()
                                  ? Args{sstr(day), sstr(date.addDays(1).toString(QStringLiteral("yyyy-MM-dd")))}
@@ -297,14 +333,13 @@ int importMpesaMessages(Db& db, int64_t businessId, const std::vector<MpesaMessa
         args.insert(args.end(), dayArgs.begin(), dayArgs.end());
         args.push_back("M-Pesa");
         args.push_back(static_cast<int64_t>(std::llround(m.amount * 100.0)));
+        // Each sale once, however many payment lines it has: the payment is
+        // asked about per sale rather than joined.
         const auto candidates = db.query(
-            "SELECT DISTINCT s.id, s.invoiceNumber FROM sales s "
-            "JOIN sale_payment_types sp ON sp.sale_id = s.id "
-            "JOIN payment_types pt ON pt.id = sp.payment_type_id "
-            "WHERE s.business_id = ? AND " + dayTest + " AND pt.name = ? "
-            "AND CAST(ROUND(sp.amount * 100) AS INTEGER) = ? "
-            "AND NOT EXISTS (SELECT 1 FROM mpesa_messages mm WHERE mm.matched_sale_id = s.id) "
-            "ORDER BY s.id LIMIT 2",
+            "SELECT s.id, s.invoiceNumber FROM sales s WHERE s.business_id = ? AND " + dayTest +
+                " AND EXISTS (SELECT 1 FROM sale_payment_types sp JOIN payment_types pt ON pt.id = sp.payment_type_id "
+                "WHERE sp.sale_id = s.id AND pt.name = ? AND CAST(ROUND(sp.amount * 100) AS INTEGER) = ?) "
+                "AND NOT EXISTS (SELECT 1 FROM mpesa_messages mm WHERE mm.matched_sale_id = s.id) LIMIT 2",
             args);
         if (candidates.size() != 1) continue;
         s.sale = candidates.front();
