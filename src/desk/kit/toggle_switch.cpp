@@ -45,7 +45,8 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     }
     const double knob = kHeight - 6;
     const double x = isChecked() ? track.right() - 3 - knob : track.left() + 3;
-    p.setPen(Qt::NoPen);
+    // Off, the knob carries a thin ring so it stands out on a light track.
+    p.setPen(isChecked() ? QPen(Qt::NoPen) : QPen(withAlpha(c.muted, 0.45), 1));
     p.setBrush(isEnabled() ? QColor(Qt::white) : QColor(255, 255, 255, 200));
     p.drawEllipse(QRectF(x, track.top() + 3, knob, knob));
 }
