@@ -7,8 +7,13 @@
 #include "desk/desk_alerts.h"
 #include "desk/desk_settings.h"
 #include "desk/tl_session.h"
+#include "office/credit_data.h"
 #include "office/dashboard_data.h"
+#include "office/shift_data.h"
 #include "store/offline_db.h"
+#include "store/pharmacy_logic.h"
+
+#include <QDateTime>
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +37,78 @@ void BM_AlertsLoad(benchmark::State& state) {
     bench::BenchPharmacy::label(state);
 }
 BENCHMARK(BM_AlertsLoad)->Unit(benchmark::kMillisecond);
+
+// The open shift's takings as the shift screen reads them, on showing and
+// again inside the closing transaction (goal: under 50 ms): a shift opened at
+// the start of the last day of trade, and one left open for a week.
+void BM_ShiftTakings(benchmark::State& state) {
+    bench::BenchPharmacy::enterUntouched();
+    const TlSession session = TlSession::current();
+    Db& db = *session.db;
+    const QString last = qstr(db.text("SELECT MAX(created_at) FROM sales WHERE business_id = ?", {session.businessId}));
+    const QDate day = QDate::fromString(last.left(10), QStringLiteral("yyyy-MM-dd")).addDays(-state.range(0) + 1);
+    const QString opened = day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    double expected = 0;
+    for (auto _ : state) expected = readShiftTakings(db, session.businessId, opened).expected(0);
+    state.counters["days"] = static_cast<double>(state.range(0));
+    state.counters["expected"] = expected;
+    bench::BenchPharmacy::label(state);
+}
+BENCHMARK(BM_ShiftTakings)->Arg(1)->Arg(7)->Unit(benchmark::kMillisecond);
+
+// 50 pasted M-Pesa confirmations read, stored and matched (goal: under 1 s):
+// those of the last day's M-Pesa sales, whose codes the sales' notes carry
+// (range 1), and 50 that no sale names (range 0), which are looked for in
+// every sale and then by amount. The stored rows are removed after each
+// round, outside the timing.
+void BM_MpesaImport50(benchmark::State& state) {
+    bench::BenchPharmacy::enter();
+    const TlSession session = TlSession::current();
+    Db& db = *session.db;
+    const bool known = state.range(0) == 1;
+    const auto sales = db.query(
+        "SELECT s.saleDate, json_extract(s.meta, '$.notes') AS code, sp.amount FROM sales s "
+        "JOIN sale_payment_types sp ON sp.sale_id = s.id JOIN payment_types pt ON pt.id = sp.payment_type_id "
+        "WHERE s.business_id = ? AND pt.name = 'M-Pesa' AND json_extract(s.meta, '$.notes') IS NOT NULL "
+        "ORDER BY s.id DESC LIMIT 50",
+        {session.businessId});
+    QString text;
+    int n = 0;
+    for (const Json& sale : sales) {
+        const QDateTime when = QDateTime::fromString(qstr(asText(sale["saleDate"])).left(19).replace(' ', 'T'), Qt::ISODate);
+        const QString code = known ? qstr(asText(sale["code"])) : QStringLiteral("QZ%1").arg(++n, 8, 10, QLatin1Char('0'));
+        text += QStringLiteral("%1 Confirmed. Ksh%2 received from JOHN DOE 0712345678 on %3 at %4. New M-PESA balance "
+                               "is Ksh1,000.00.\n")
+                    .arg(code, QString::number(asDouble(sale["amount"]), 'f', 2),
+                         when.toString(QStringLiteral("d/M/yy")), when.toString(QStringLiteral("h:mm AP")));
+    }
+    int matched = 0;
+    for (auto _ : state) {
+        const auto messages = parseMpesaMessages(text);
+        benchmark::DoNotOptimize(importMpesaMessages(db, session.businessId, messages));
+        state.PauseTiming();
+        matched = db.count("SELECT COUNT(*) FROM mpesa_messages WHERE matched_sale_id IS NOT NULL");
+        db.run("DELETE FROM mpesa_messages");
+        state.ResumeTiming();
+    }
+    state.counters["messages"] = static_cast<double>(sales.size());
+    state.counters["matched"] = matched;
+    bench::BenchPharmacy::label(state);
+}
+BENCHMARK(BM_MpesaImport50)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Credit control's list of customers by debt (goal: under 100 ms): without a
+// search and searching part of a phone number.
+void BM_CreditList(benchmark::State& state) {
+    bench::BenchPharmacy::enterUntouched();
+    const TlSession session = TlSession::current();
+    const QString search = state.range(0) ? QStringLiteral("07") : QString();
+    size_t rows = 0;
+    for (auto _ : state) rows = loadCreditRows(*session.db, session.businessId, search).size();
+    state.counters["rows"] = static_cast<double>(rows);
+    bench::BenchPharmacy::label(state);
+}
+BENCHMARK(BM_CreditList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tillora

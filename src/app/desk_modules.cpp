@@ -6,9 +6,13 @@
 #include "admin/staff_screen.h"
 #include "desk/desk_upkeep.h"
 #include "desk/screens/user_manual_screen.h"
+#include "office/credit_screen.h"
 #include "office/debts_screen.h"
 #include "office/expenses_screen.h"
+#include "office/loyalty_screen.h"
+#include "office/mpesa_screen.h"
 #include "office/parties_screen.h"
+#include "office/shift_screen.h"
 #include "office/screens/dashboard_screen.h"
 
 #include <QHash>
@@ -42,6 +46,10 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("customers"), [] { return new PartiesScreen(false); });
     screens.insert(QStringLiteral("suppliers"), [] { return new PartiesScreen(true); });
     screens.insert(QStringLiteral("debts"), [] { return new DebtsScreen(); });
+    screens.insert(QStringLiteral("shift"), [] { return new ShiftScreen(); });
+    screens.insert(QStringLiteral("mpesa"), [] { return new MpesaMatchScreen(); });
+    screens.insert(QStringLiteral("credit"), [] { return new CreditControlScreen(); });
+    screens.insert(QStringLiteral("loyalty"), [] { return new LoyaltyScreen(); });
     return screens;
 }
 

@@ -53,6 +53,23 @@ LaunchCommand Files::openCommand(const QString& path) {
 #endif
 }
 
+LaunchCommand Files::linkCommand(const QString& link) {
+#ifdef Q_OS_WIN
+    return {QStringLiteral("explorer.exe"), {link}};
+#else
+    return {QStringLiteral("xdg-open"), {link}};
+#endif
+}
+
+bool Files::openLink(const QString& link) {
+    // Only the addresses the program itself builds: a web page, a chat or a
+    // text message; never a file or a program named by data.
+    static const QStringList schemes = {QStringLiteral("https:"), QStringLiteral("sms:")};
+    bool allowed = false;
+    for (const QString& scheme : schemes) allowed = allowed || link.startsWith(scheme, Qt::CaseInsensitive);
+    return allowed && launch(linkCommand(link));
+}
+
 bool Files::reveal(const QString& path) { return launch(revealCommand(path)); }
 
 bool Files::open(const QString& path) { return launch(openCommand(path)); }

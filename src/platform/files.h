@@ -25,8 +25,14 @@ public:
     // Elsewhere: the desktop's opener on the file.
     static LaunchCommand openCommand(const QString& path);
 
+    // The desktop's opener on an address (a WhatsApp chat, an "sms:" link).
+    static LaunchCommand linkCommand(const QString& link);
+
     static bool reveal(const QString& path);
     static bool open(const QString& path);
+    // Opens an "https:" or "sms:" address; false for any other, or when the
+    // opener could not be started.
+    static bool openLink(const QString& link);
 
     // Tests: what starts a program (none: back to starting it for real).
     using Launcher = std::function<bool(const LaunchCommand& command)>;

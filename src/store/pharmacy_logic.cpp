@@ -1,14 +1,21 @@
 #include "store/pharmacy_logic.h"
 
 #include "store/clock.h"
+#include "store/errors.h"
 #include "store/helpers.h"
 
 #include <QDate>
+#include <QSet>
 #include <QRegularExpression>
 #include <QTime>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
+#include <unordered_set>
+
+#include <sqlite3.h>
 
 namespace tillora {
 
@@ -178,49 +185,169 @@ std::vector<MpesaMessage> parseMpesaMessages(const QString& text) {
     return found;
 }
 
+namespace {
+
+// The sale ids of a day range, as text bounds of saleDate: from the day
+// before the message up to (not including) the day after it, so a sale rung
+// up just before midnight, or dated by a till clock a little off, is still
+// found. None when the received text does not start with a date.
+std::optional<std::pair<std::string, std::string>> daysAround(const QString& received) {
+    const QDate day = QDate::fromString(received.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid()) return std::nullopt;
+    return std::make_pair(sstr(day.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"))),
+                          sstr(day.addDays(2).toString(QStringLiteral("yyyy-MM-dd"))));
+}
+
+// The codes a pass looks for, and SQL's test of one meta text against them:
+// the first wanted code the text holds, or null. A code is 10 capitals and
+// digits, so each place it stands in the text lies inside a run of such
+// characters at least 10 long, and only those runs are looked up. Bytes of
+// other characters in UTF-8 are never capitals or digits.
+struct WantedCodes {
+    std::unordered_set<std::string> codes;
+};
+
+void firstWantedCode(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto* wanted = static_cast<const WantedCodes*>(sqlite3_user_data(ctx));
+    const unsigned char* text = sqlite3_value_text(argv[0]);
+    const int size = sqlite3_value_bytes(argv[0]);
+    if (!text) return sqlite3_result_null(ctx);
+    int run = 0;
+    for (int i = 0; i < size; ++i) {
+        const unsigned char c = text[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+            run = 0;
+            continue;
+        }
+        if (++run < 10) continue;
+        const std::string window(reinterpret_cast<const char*>(text) + i - 9, 10);
+        if (wanted->codes.count(window)) return sqlite3_result_text(ctx, window.data(), 10, SQLITE_TRANSIENT);
+    }
+    sqlite3_result_null(ctx);
+}
+
+// Every code of `wanted` found in some sale's meta, with the lowest such sale
+// (id and invoice number), in one pass over the business's sales inside
+// SQLite; only the sales that name a wanted code come out of it.
+std::map<QString, Json> salesNamingCodes(Db& db, int64_t businessId, const QSet<QString>& wanted) {
+    std::map<QString, Json> found;
+    if (wanted.isEmpty()) return found;
+    WantedCodes codes;
+    for (const QString& code : wanted) codes.codes.insert(sstr(code));
+    const char* name = "tillora_wanted_code";
+    const int rc = sqlite3_create_function_v2(db.raw(), name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &codes,
+                                              &firstWantedCode, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw DbError(rc, "Could not prepare the M-Pesa code search");
+    struct Unregister {
+        sqlite3* handle;
+        const char* name;
+        ~Unregister() { sqlite3_create_function_v2(handle, name, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr); }
+    } unregister{db.raw(), name};
+
+    for (const Json& sale : db.query("SELECT id, invoiceNumber, meta FROM sales WHERE business_id = ? "
+                                     "AND tillora_wanted_code(meta) IS NOT NULL ORDER BY id",
+                                     {businessId})) {
+        // A meta may name more than one code: every window of it is looked at.
+        const std::string meta = asText(sale["meta"]);
+        for (size_t i = 0; i + 10 <= meta.size(); ++i) {
+            const std::string window = meta.substr(i, 10);
+            if (!codes.codes.count(window)) continue;
+            const QString code = qstr(window);
+            if (!found.count(code)) found.emplace(code, Json{{"id", sale["id"]}, {"invoiceNumber", sale["invoiceNumber"]}});
+        }
+        if (found.size() == static_cast<size_t>(wanted.size())) break;
+    }
+    return found;
+}
+
+} // namespace
+
 int importMpesaMessages(Db& db, int64_t businessId, const std::vector<MpesaMessage>& messages) {
     Db::Transaction tx(db);
     const std::string now = stamp();
-    int added = 0;
+    struct Stored {
+        int64_t rowId;
+        const MpesaMessage* message;
+        std::optional<Json> sale;
+    };
+    std::vector<Stored> stored;
     for (const MpesaMessage& m : messages) {
         const int64_t inserted = db.run(
             "INSERT INTO mpesa_messages (business_id, code, amount, sender, phone, received, created_at) "
             "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (business_id, code) DO NOTHING",
             {businessId, sstr(m.code), m.amount, sstr(m.sender), sstr(m.phone), sstr(m.received), now});
         if (inserted == 0) continue; // stored before: not counted, not matched again
-        const int64_t rowId = db.lastInsertId();
+        stored.push_back({db.lastInsertId(), &m, std::nullopt});
+    }
 
-        // The till writes the M-Pesa code into the sale's notes, kept in meta.
-        std::optional<Json> sale;
-        if (!m.code.isEmpty())
-            sale = db.queryOne("SELECT id, invoiceNumber FROM sales WHERE business_id = ? AND instr(meta, ?) > 0 "
-                               "ORDER BY id LIMIT 1",
-                               {businessId, sstr(m.code)});
-
-        // Else a single M-Pesa payment of the same amount (to the cent) on the
-        // same day that no message has claimed; two or more is a guess, so none.
-        const QString day = m.received.left(10);
-        if (!sale && !day.isEmpty() && std::isfinite(m.amount)) {
-            const auto candidates = db.query(
-                "SELECT DISTINCT s.id, s.invoiceNumber FROM sales s "
-                "JOIN sale_payment_types sp ON sp.sale_id = s.id "
-                "JOIN payment_types pt ON pt.id = sp.payment_type_id "
-                "WHERE s.business_id = ? AND pt.name = ? AND CAST(ROUND(sp.amount * 100) AS INTEGER) = ? "
-                "AND substr(s.saleDate, 1, ?) = ? "
-                "AND NOT EXISTS (SELECT 1 FROM mpesa_messages mm WHERE mm.matched_sale_id = s.id) "
-                "ORDER BY s.id LIMIT 2",
-                {businessId, "M-Pesa", static_cast<int64_t>(std::llround(m.amount * 100.0)),
-                 static_cast<int64_t>(day.size()), sstr(day)});
-            if (candidates.size() == 1) sale = candidates.front();
-        }
-
-        if (sale)
+    // The till writes the M-Pesa code into the sale's notes, kept in meta.
+    // The sales around the message's own day are looked at first (a range of
+    // the date index); the codes not found there are looked for in every
+    // sale at once, in a single pass, rather than one pass per message.
+    static const QRegularExpression codeShape(QStringLiteral("^[A-Z0-9]{10}$"));
+    QSet<QString> elsewhere;
+    for (Stored& s : stored) {
+        const QString& code = s.message->code;
+        if (code.isEmpty()) continue;
+        if (const auto days = daysAround(s.message->received))
+            s.sale = db.queryOne("SELECT id, invoiceNumber FROM sales WHERE business_id = ? AND saleDate >= ? "
+                                 "AND saleDate < ? AND instr(meta, ?) > 0 ORDER BY id LIMIT 1",
+                                 {businessId, days->first, days->second, sstr(code)});
+        if (s.sale) continue;
+        if (codeShape.match(code).hasMatch())
+            elsewhere.insert(code);
+        else
+            s.sale = db.queryOne("SELECT id, invoiceNumber FROM sales WHERE business_id = ? AND instr(meta, ?) > 0 "
+                                 "ORDER BY id LIMIT 1",
+                                 {businessId, sstr(code)});
+    }
+    const std::map<QString, Json> named = salesNamingCodes(db, businessId, elsewhere);
+    for (Stored& s : stored) {
+        if (s.sale) continue;
+        const auto hit = named.find(s.message->code);
+        if (hit != named.end()) s.sale = hit->second;
+    }
+    for (const Stored& s : stored)
+        if (s.sale)
             db.run("UPDATE mpesa_messages SET matched_sale_id = ?, matched_invoice = ? WHERE id = ?",
-                   {(*sale)["id"], (*sale)["invoiceNumber"], rowId});
-        ++added;
+                   {(*s.sale)["id"], (*s.sale)["invoiceNumber"], s.rowId});
+
+    // Else a single M-Pesa payment of the same amount (to the cent) on the
+    // same day that no message has claimed; two or more is a guess, so none.
+    // Messages tied by their code claim their sales before any guess is made.
+    for (Stored& s : stored) {
+        if (s.sale) continue;
+        const MpesaMessage& m = *s.message;
+        const QString day = m.received.left(10);
+        if (day.isEmpty() || !std::isfinite(m.amount)) continue;
+        const QDate date = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
+        // A day as a range of the date index; text that is no date compares
+        // its first characters as before. No order: one candidate matches,
+        // two match nothing, so the order never matters, and an order by id
+        // (or DISTINCT) would walk every sale of the business, not the day's.
+        const std::string dayTest = date.isValid() ? "s.saleDate >= ? AND s.saleDate < ?" : "substr(s.saleDate, 1, ?) = ?";
+        const Args dayArgs = date.isValid()
+                                 ? Args{sstr(day), sstr(date.addDays(1).toString(QStringLiteral("yyyy-MM-dd")))}
+                                 : Args{static_cast<int64_t>(day.size()), sstr(day)};
+        Args args = {businessId};
+        args.insert(args.end(), dayArgs.begin(), dayArgs.end());
+        args.push_back("M-Pesa");
+        args.push_back(static_cast<int64_t>(std::llround(m.amount * 100.0)));
+        // Each sale once, however many payment lines it has: the payment is
+        // asked about per sale rather than joined.
+        const auto candidates = db.query(
+            "SELECT s.id, s.invoiceNumber FROM sales s WHERE s.business_id = ? AND " + dayTest +
+                " AND EXISTS (SELECT 1 FROM sale_payment_types sp JOIN payment_types pt ON pt.id = sp.payment_type_id "
+                "WHERE sp.sale_id = s.id AND pt.name = ? AND CAST(ROUND(sp.amount * 100) AS INTEGER) = ?) "
+                "AND NOT EXISTS (SELECT 1 FROM mpesa_messages mm WHERE mm.matched_sale_id = s.id) LIMIT 2",
+            args);
+        if (candidates.size() != 1) continue;
+        s.sale = candidates.front();
+        db.run("UPDATE mpesa_messages SET matched_sale_id = ?, matched_invoice = ? WHERE id = ?",
+               {(*s.sale)["id"], (*s.sale)["invoiceNumber"], s.rowId});
     }
     tx.commit();
-    return added;
+    return static_cast<int>(stored.size());
 }
 
 // --- registers and customers -----------------------------------------------

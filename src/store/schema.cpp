@@ -291,6 +291,24 @@ const std::vector<SchemaStatement>& migrationStatements() {
         index("idx_purchases_party_spend", "purchases(party_id, purchaseDate, totalAmount)"),
         index("idx_sales_party_open", "sales(party_id, saleDate, dueAmount) WHERE dueAmount > 0"),
         index("idx_purchases_party_open", "purchases(party_id, purchaseDate, dueAmount) WHERE dueAmount > 0"),
+        // One open shift per business. A file from before this rule may hold
+        // several: the older ones are closed first (their rows kept, marked
+        // in the notes), the newest stays open as the screen always showed it.
+        {"shifts_older_open",
+         "UPDATE shifts SET closed_at = COALESCE(opened_at, ''), closed_by = '', "
+         "notes = 'Closed on upgrade: a newer shift was open' "
+         "WHERE closed_at IS NULL AND EXISTS (SELECT 1 FROM shifts n WHERE n.business_id = shifts.business_id "
+         "AND n.closed_at IS NULL AND n.id > shifts.id)"},
+        {"idx_shifts_one_open",
+         "CREATE UNIQUE INDEX IF NOT EXISTS idx_shifts_one_open ON shifts(business_id) WHERE closed_at IS NULL"},
+        // What the open shift has taken: the sales recorded since it opened,
+        // with their totals, read from the index alone.
+        index("idx_sales_recorded", "sales(business_id, created_at, totalAmount)"),
+        // The M-Pesa messages of a business, latest first, and those of a day.
+        index("idx_mpesa_received", "mpesa_messages(business_id, received, amount)"),
+        // Whether a sale is claimed by a message already: asked of every
+        // candidate sale when a message is matched by its amount.
+        index("idx_mpesa_matched", "mpesa_messages(matched_sale_id)"),
     };
     return statements;
 }

@@ -15,7 +15,8 @@ struct SchemaStatement {
 
 // The 31 base tables, in the order a new file creates them.
 const std::vector<SchemaStatement>& baseTables();
-// The 38 statements of the migration: 19 tables, 2 triggers, 17 indexes.
+// The statements the migration runs, in order: tables, triggers, indexes and
+// the updates that make older files fit a new rule.
 const std::vector<SchemaStatement>& migrationStatements();
 
 // Columns the migration adds to older files, in order: name and declaration.

@@ -39,14 +39,6 @@ protected:
     void SetUp() override {
         KitTest::SetUp();
         biz = signIn();
-        setTlLinkOpener([this](const QUrl& url) {
-            links << QString::fromUtf8(url.toEncoded());
-            return true;
-        });
-    }
-    void TearDown() override {
-        setTlLinkOpener({});
-        KitTest::TearDown();
     }
     void paymentType() { cash = asInt(Api::post("payment-types", Json{{"name", "Cash"}})["data"]["id"]); }
     int64_t insert(const std::string& sql, const Args& args = {}) {
@@ -107,7 +99,12 @@ protected:
 
     int64_t biz = 0;
     int64_t cash = 0;
-    QStringList links;
+    // The links handed to the system's opener, in order.
+    QStringList links() const {
+        QStringList opened;
+        for (const LaunchCommand& c : launched) opened << c.arguments.value(c.arguments.size() - 1);
+        return opened;
+    }
 };
 
 TEST_F(PartiesScreenTest, a_payment_is_spread_over_the_invoices_in_one_go) {
@@ -200,8 +197,8 @@ TEST_F(PartiesScreenTest, the_customer_list_panel_and_form) {
     QApplication::processEvents();
     EXPECT_EQ(screen->findChild<QLabel*>("partyLimit")->text(), "Credit limit KSh 2,000.00");
     screen->findChild<QPushButton*>("partyRemind")->click();
-    ASSERT_EQ(links.size(), 1);
-    EXPECT_TRUE(links[0].startsWith("https://wa.me/254712345678?text=Hello%20Wanjiru")) << links[0].toStdString();
+    ASSERT_EQ(links().size(), 1);
+    EXPECT_TRUE(links()[0].startsWith("https://wa.me/254712345678?text=Hello%20Wanjiru")) << links()[0].toStdString();
     // Paying from the panel reloads the list; the selection follows its row.
     bool closed = false;
     payNext("1000", &closed);

@@ -285,6 +285,33 @@ TEST_F(MpesaImport, matches_by_amount_only_a_single_unclaimed_mpesa_sale_of_the_
     EXPECT_EQ(matched("QAM0000006"), match(later, "INV-9"));
 }
 
+// A message whose code is in a sale's notes claims that sale before any
+// other message is matched by its amount, so one sale is never paid twice.
+TEST_F(MpesaImport, a_code_claims_its_sale_before_an_amount_guess_of_the_same_paste) {
+    const int64_t s = sale(1, "INV-1", "2026-03-10 08:15:00", 500, mpesa, R"({"notes":"QCODE00002"})");
+    EXPECT_EQ(importMpesaMessages(*db, 1, {msg("QAMT000001", 500), msg("QCODE00002", 500)}), 2);
+    EXPECT_EQ(matched("QCODE00002"), match(s, "INV-1"));
+    EXPECT_EQ(matched("QAMT000001"), none());
+}
+
+// Codes found far from their day are looked for in every sale at once: a
+// note holding two codes ties both, text around them in any script is read
+// past, and the lowest sale naming a code wins.
+TEST_F(MpesaImport, codes_far_from_their_day_are_found_in_one_pass_over_every_sale) {
+    const int64_t both = sale(1, "INV-1", "2026-01-02 10:00:00", 10, cash,
+                              R"({"notes":"Malipo ✓ QFAR000001/QFAR000002 asante — 👍"})");
+    sale(1, "INV-2", "2026-01-03 10:00:00", 10, cash, R"({"notes":"QFAR000001 again"})");
+    const int64_t inside = sale(1, "INV-3", "2026-01-04 10:00:00", 10, cash, R"({"notes":"XXQFAR000003YY"})");
+    EXPECT_EQ(importMpesaMessages(*db, 1,
+                                  {msg("QFAR000001", 1), msg("QFAR000002", 2), msg("QFAR000003", 3),
+                                   msg("QFAR000004", 4)}),
+              4);
+    EXPECT_EQ(matched("QFAR000001"), match(both, "INV-1"));
+    EXPECT_EQ(matched("QFAR000002"), match(both, "INV-1"));
+    EXPECT_EQ(matched("QFAR000003"), match(inside, "INV-3")) << "within a longer run, as the notes hold it";
+    EXPECT_EQ(matched("QFAR000004"), none());
+}
+
 TEST_F(MpesaImport, a_failure_part_way_stores_nothing) {
     db->exec("CREATE TRIGGER refuse BEFORE INSERT ON mpesa_messages WHEN NEW.code = 'QBAD000001' "
              "BEGIN SELECT RAISE(ABORT, 'refused'); END");

@@ -33,10 +33,10 @@ TEST_F(SchemaTest, a_new_file_has_every_table_index_and_trigger) {
     EXPECT_EQ(tables.size(), 50u);
     for (const auto& t : baseTables()) EXPECT_NE(std::find(tables.begin(), tables.end(), t.name), tables.end()) << t.name;
     EXPECT_EQ(baseTables().size(), 31u);
-    EXPECT_EQ(migrationStatements().size(), 69u);
+    EXPECT_EQ(migrationStatements().size(), 74u);
 
     const auto indexes = names(db, "index");
-    EXPECT_EQ(indexes.size(), 47u);
+    EXPECT_EQ(indexes.size(), 51u);
     for (const auto& i : indexes) EXPECT_EQ(i.rfind("idx_", 0), 0u) << i;
     EXPECT_EQ(names(db, "trigger"), (std::vector<std::string>{"audit_no_delete", "audit_no_update"}));
     EXPECT_EQ(db.userVersion(), 1);
@@ -112,6 +112,28 @@ TEST_F(SchemaTest, an_mpesa_code_is_recorded_once_per_business) {
     db.run("INSERT INTO mpesa_messages (business_id, code) VALUES (1, 'QAB12')");
     db.run("INSERT INTO mpesa_messages (business_id, code) VALUES (2, 'QAB12')");
     EXPECT_THROW(db.run("INSERT INTO mpesa_messages (business_id, code) VALUES (1, 'QAB12')"), DbError);
+}
+
+// A business has at most one open shift. A file written before that rule
+// with two open ones still opens: the older is closed (its row kept), the
+// newer stays open, and a second open shift is refused from then on.
+TEST_F(SchemaTest, one_open_shift_per_business_and_older_files_keep_their_newest_open) {
+    Db& fresh = OfflineDb::open();
+    fresh.exec("DROP INDEX idx_shifts_one_open");
+    fresh.exec("INSERT INTO shifts (business_id, opened_by, opened_at) VALUES (1, 'Amina', '2026-03-01 08:00:00'), "
+               "(1, 'Baraka', '2026-03-02 08:00:00'), (2, 'Chebet', '2026-03-02 09:00:00')");
+    OfflineDb::close();
+    Db& db = OfflineDb::open();
+    EXPECT_EQ(db.count("SELECT COUNT(*) FROM shifts"), 3);
+    EXPECT_EQ(db.text("SELECT group_concat(opened_by) FROM (SELECT opened_by FROM shifts WHERE closed_at IS NULL "
+                      "ORDER BY id)"),
+              "Baraka,Chebet");
+    EXPECT_EQ(db.text("SELECT closed_at FROM shifts WHERE opened_by = 'Amina'"), "2026-03-01 08:00:00");
+    EXPECT_THROW(db.run("INSERT INTO shifts (business_id, opened_at) VALUES (1, '2026-03-03 08:00:00')"), DbError);
+    db.run("INSERT INTO shifts (business_id, opened_at) VALUES (3, '2026-03-03 08:00:00')");
+    db.run("UPDATE shifts SET closed_at = '2026-03-03 18:00:00' WHERE business_id = 1 AND closed_at IS NULL");
+    db.run("INSERT INTO shifts (business_id, opened_at) VALUES (1, '2026-03-04 08:00:00')");
+    EXPECT_EQ(db.count("SELECT COUNT(*) FROM shifts WHERE closed_at IS NULL"), 3);
 }
 
 } // namespace

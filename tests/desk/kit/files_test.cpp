@@ -36,6 +36,18 @@ QByteArray readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Links open only as web or text-message addresses, handed to the opener as
+// they are; a path or another scheme never starts anything.
+TEST_F(KitTest, only_https_and_sms_links_are_opened) {
+    EXPECT_TRUE(Files::openLink("https://wa.me/254712000001?text=Habari"));
+    EXPECT_TRUE(Files::openLink("sms:0712000001?body=Habari"));
+    for (const char* link : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "http://example.com", ""})
+        EXPECT_FALSE(Files::openLink(QString::fromUtf8(link))) << link;
+    ASSERT_EQ(launched.size(), 2u);
+    EXPECT_EQ(launched[0].arguments, QStringList{"https://wa.me/254712000001?text=Habari"});
+    EXPECT_EQ(launched[1].arguments, QStringList{"sms:0712000001?body=Habari"});
+}
+
 } // namespace
 
 TEST(ExportNames, titles_become_file_names) {

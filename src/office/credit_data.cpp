@@ -1,0 +1,99 @@
+#include "office/credit_data.h"
+
+#include "desk/desk_state.h"
+#include "desk/formats.h"
+#include "desk/swahili.h"
+#include "desk/tl_session.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+#include "store/pharmacy_logic.h"
+
+#include <cmath>
+
+namespace tillora {
+
+namespace {
+
+Db& databaseOf(const TlSession& session) {
+    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
+    return *session.db;
+}
+
+} // namespace
+
+std::vector<Json> loadCreditRows(Db& db, int64_t businessId, const QString& search) {
+    // The search is a bound LIKE pattern; its own % and _ match as they are
+    // typed into a search box anywhere else in the program.
+    const std::string pattern = "%" + sstr(search.trimmed()) + "%";
+    return db.query("SELECT id, name, phone, due, credit_limit FROM parties "
+                    "WHERE business_id = ? AND (type IS NULL OR type <> 'Supplier') "
+                    "AND (name LIKE ? OR phone LIKE ?) ORDER BY due DESC, name COLLATE NOCASE LIMIT ?",
+                    {businessId, pattern, pattern, static_cast<int64_t>(kCreditListCap)});
+}
+
+double owedTotal(const std::vector<Json>& rows) {
+    double sum = 0;
+    for (const Json& r : rows) sum += asNum(r.value("due", Json()));
+    return roundTo(sum, 2);
+}
+
+bool atCreditLimit(double due, double limit) { return limit > 0 && roundTo(due, 2) >= roundTo(limit, 2); }
+
+QString creditLine(const QObject* context, double due, double limit) {
+    const QString limitText = limit > 0 ? tlTr(context, QStringLiteral("Limit")) + QLatin1Char(' ') + kes(limit)
+                                        : tlTr(context, QStringLiteral("No limit"));
+    return tlTr(context, QStringLiteral("Owes")) + QLatin1Char(' ') + kes(due) + QStringLiteral("  |  ") + limitText;
+}
+
+void setCreditLimit(const TlSession& session, int64_t partyId, double limit) {
+    if (!std::isfinite(limit)) throw UserError(QStringLiteral("Enter the credit limit in figures."));
+    if (limit < 0) throw UserError(QStringLiteral("A credit limit cannot be below zero. Enter 0 for no limit."));
+    const double stored = roundTo(limit, 2);
+    Db& db = databaseOf(session);
+    Db::Transaction tx(db);
+    const std::optional<Json> party =
+        db.queryOne("SELECT name FROM parties WHERE id = ? AND business_id = ? AND (type IS NULL OR type <> 'Supplier')",
+                    {partyId, session.businessId});
+    if (!party) throw UserError(QStringLiteral("This customer is no longer there."));
+    db.run("UPDATE parties SET credit_limit = ? WHERE id = ? AND business_id = ?", {stored, partyId, session.businessId});
+    const Json name = party->value("name", Json());
+    auditRecord(db, QStringLiteral("Changed credit limit"), session.businessId,
+                (name.is_null() ? QString() : qstr(asText(name))) + QStringLiteral(": ") + QString::number(stored, 'f', 2),
+                session.userId, session.userName);
+    tx.commit();
+    DeskState::instance().touch();
+}
+
+QString reminderText(const QString& name, const QString& pharmacy, double due) {
+    return QStringLiteral("Habari ") + name + QStringLiteral(". Your balance at ") + pharmacy + QStringLiteral(" is ") +
+           kes(due) + QStringLiteral(". Kindly clear it at your earliest convenience. Asante.");
+}
+
+std::vector<Json> loadLoyaltyRows(Db& db, int64_t businessId) {
+    return db.query("SELECT p.id, p.name, p.phone, SUM(l.points) AS points FROM loyalty_ledger l "
+                    "JOIN parties p ON p.id = l.party_id "
+                    "WHERE l.business_id = ? AND p.business_id = ? GROUP BY p.id, p.name, p.phone "
+                    "HAVING ROUND(SUM(l.points), 6) <> 0 ORDER BY points DESC, p.name COLLATE NOCASE LIMIT ?",
+                    {businessId, businessId, static_cast<int64_t>(kLoyaltyListCap)});
+}
+
+void saveLoyalty(const TlSession& session, bool enabled, double spend, double value) {
+    if (!(std::isfinite(spend) && std::isfinite(value) && spend > 0 && value > 0))
+        throw UserError(QStringLiteral("Enter amounts above zero."));
+    Db& db = databaseOf(session);
+    Db::Transaction tx(db);
+    LoyaltySettings s;
+    s.enabled = enabled;
+    s.spend = spend;
+    s.value = value;
+    s.save(db, session.businessId);
+    auditRecord(db, QStringLiteral("Changed loyalty settings"), session.businessId,
+                enabled ? QStringLiteral("on, ") + QString::number(spend, 'f', 0) + QStringLiteral(" per point")
+                        : QStringLiteral("off"),
+                session.userId, session.userName);
+    tx.commit();
+    DeskState::instance().touch();
+}
+
+} // namespace tillora

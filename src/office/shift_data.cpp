@@ -1,0 +1,146 @@
+#include "office/shift_data.h"
+
+#include "desk/desk_state.h"
+#include "desk/formats.h"
+#include "desk/tl_session.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+#include "store/pharmacy_logic.h"
+
+#include <cmath>
+
+namespace tillora {
+
+namespace {
+
+const QString kCash = QStringLiteral("Cash");
+const QString kMpesa = QStringLiteral("M-Pesa");
+
+double typeTotal(const ShiftTakings& t, const QString& name) {
+    const auto it = t.byType.find(name);
+    return it == t.byType.end() ? 0 : it->second;
+}
+
+Db& databaseOf(const TlSession& session) {
+    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
+    return *session.db;
+}
+
+} // namespace
+
+double ShiftTakings::cash() const { return typeTotal(*this, kCash); }
+double ShiftTakings::mpesa() const { return typeTotal(*this, kMpesa); }
+
+double ShiftTakings::other() const {
+    double sum = 0;
+    for (const auto& [name, amount] : byType)
+        if (name != kCash && name != kMpesa) sum += amount;
+    return sum;
+}
+
+double ShiftTakings::cashIn() const { return cash() + cashDebts + cashIncome; }
+
+double ShiftTakings::expected(double openingFloat) const { return openingFloat + cashIn() - cashExpenses; }
+
+ShiftTakings readShiftTakings(Db& db, int64_t businessId, const QString& openedAt) {
+    const Args args = {businessId, sstr(openedAt)};
+    ShiftTakings t;
+    // Everything recorded from the opening on, with no upper end: a read at
+    // closing counts the sales rung up a moment before.
+    for (const Json& row : db.query("SELECT pt.name AS name, SUM(sp.amount) AS amount FROM sales s "
+                                    "JOIN sale_payment_types sp ON sp.sale_id = s.id "
+                                    "JOIN payment_types pt ON pt.id = sp.payment_type_id "
+                                    "WHERE s.business_id = ? AND s.created_at >= ? GROUP BY pt.name",
+                                    args)) {
+        const Json name = row.value("name", Json());
+        t.byType[name.is_null() ? QString() : qstr(asText(name))] += num(row.value("amount", Json()));
+    }
+    t.sales = db.number("SELECT SUM(totalAmount) FROM sales WHERE business_id = ? AND created_at >= ?", args);
+    // Only what went through the drawer: customers' payments (not payments to
+    // suppliers), income and expenses whose payment type is "Cash".
+    t.cashDebts = db.number("SELECT SUM(d.payDueAmount) FROM due_collects d "
+                            "JOIN payment_types pt ON pt.id = d.payment_type_id "
+                            "WHERE d.business_id = ? AND d.created_at >= ? AND d.purchase_id IS NULL AND pt.name = ?",
+                            {businessId, sstr(openedAt), sstr(kCash)});
+    t.cashIncome = db.number("SELECT SUM(x.amount) FROM incomes x JOIN payment_types pt ON pt.id = x.payment_type_id "
+                             "WHERE x.business_id = ? AND x.created_at >= ? AND pt.name = ?",
+                             {businessId, sstr(openedAt), sstr(kCash)});
+    t.cashExpenses = db.number("SELECT SUM(x.amount) FROM expenses x "
+                               "JOIN payment_types pt ON pt.id = x.payment_type_id "
+                               "WHERE x.business_id = ? AND x.created_at >= ? AND pt.name = ?",
+                               {businessId, sstr(openedAt), sstr(kCash)});
+    return t;
+}
+
+ShiftView loadShiftView(Db& db, int64_t businessId) {
+    ShiftView v;
+    v.open = db.queryOne("SELECT * FROM shifts WHERE business_id = ? AND closed_at IS NULL ORDER BY id DESC LIMIT 1",
+                         {businessId});
+    v.history = db.query(
+        "SELECT * FROM shifts WHERE business_id = ? AND closed_at IS NOT NULL ORDER BY id DESC LIMIT 30", {businessId});
+    if (v.open) v.takings = readShiftTakings(db, businessId, qstr(asText(v.open->value("opened_at", Json()))));
+    return v;
+}
+
+double typedCash(const QString& text, const QString& field) {
+    const QString typed = text.trimmed();
+    if (typed.isEmpty()) throw UserError(QStringLiteral("Enter the %1.").arg(field));
+    const std::optional<double> amount = readNumber(typed);
+    if (!amount || !std::isfinite(*amount))
+        throw UserError(QStringLiteral("\"%1\" is not an amount. Enter the %2 in figures, such as 1,000 or 500.")
+                            .arg(typed, field));
+    if (*amount < 0) throw UserError(QStringLiteral("The %1 cannot be below zero.").arg(field));
+    return roundTo(*amount, 2);
+}
+
+int64_t openShift(const TlSession& session, const QString& floatText) {
+    const double openingFloat = typedCash(floatText, QStringLiteral("opening float"));
+    Db& db = databaseOf(session);
+    Db::Transaction tx(db);
+    if (db.count("SELECT COUNT(*) FROM shifts WHERE business_id = ? AND closed_at IS NULL", {session.businessId}) > 0)
+        throw UserError(QStringLiteral("A shift is open already. Close it before opening another."));
+    db.run("INSERT INTO shifts (business_id, opened_by, opened_at, opening_float) VALUES (?, ?, ?, ?)",
+           {session.businessId, sstr(session.userName), sstr(tlNow()), openingFloat});
+    const int64_t id = db.lastInsertId();
+    auditRecord(db, QStringLiteral("Opened shift"), session.businessId, QStringLiteral("float ") + floatText,
+                session.userId, session.userName);
+    tx.commit();
+    DeskState::instance().touch();
+    return id;
+}
+
+ClosedShift closeShift(const TlSession& session, int64_t shiftId, const QString& countedText, const QString& notes) {
+    if (countedText.trimmed().isEmpty()) throw UserError(QStringLiteral("Enter the cash you counted in the drawer."));
+    const double counted = typedCash(countedText, QStringLiteral("cash counted"));
+    Db& db = databaseOf(session);
+    Db::Transaction tx(db);
+    const std::optional<Json> shift =
+        db.queryOne("SELECT opened_at, opening_float FROM shifts WHERE id = ? AND business_id = ? AND closed_at IS NULL",
+                    {shiftId, session.businessId});
+    if (!shift) throw UserError(QStringLiteral("This shift has been closed already."));
+
+    ClosedShift c;
+    c.takings = readShiftTakings(db, session.businessId, qstr(asText(shift->value("opened_at", Json()))));
+    c.expected = roundTo(c.takings.expected(asNum(shift->value("opening_float", Json()))), 2);
+    c.counted = counted;
+    c.variance = roundTo(counted - c.expected, 2);
+    const ShiftTakings& t = c.takings;
+    const int64_t changed = db.run(
+        "UPDATE shifts SET closed_by = ?, closed_at = ?, sales_total = ?, cash_sales = ?, mpesa_sales = ?, "
+        "other_sales = ?, cash_in = ?, cash_out = ?, expected_cash = ?, counted_cash = ?, variance = ?, notes = ? "
+        "WHERE id = ? AND business_id = ? AND closed_at IS NULL",
+        {sstr(session.userName), sstr(tlNow()), roundTo(t.sales, 2), roundTo(t.cash(), 2), roundTo(t.mpesa(), 2),
+         roundTo(t.other(), 2), roundTo(t.cashIn(), 2), roundTo(t.cashExpenses, 2), c.expected, c.counted, c.variance,
+         sstr(notes.trimmed()), shiftId, session.businessId});
+    if (changed != 1) throw UserError(QStringLiteral("This shift has been closed already."));
+    auditRecord(db, QStringLiteral("Closed shift"), session.businessId,
+                QStringLiteral("variance ") + QString::number(c.variance, 'f', 2), session.userId, session.userName);
+    tx.commit();
+    DeskState::instance().touch();
+    return c;
+}
+
+bool varianceIsLarge(double variance) { return std::fabs(roundTo(variance, 2)) >= 1.0; }
+
+} // namespace tillora

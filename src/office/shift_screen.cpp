@@ -1,0 +1,230 @@
+#include "office/shift_screen.h"
+
+#include "desk/desk_state.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/tl_ui.h"
+#include "desk/swahili.h"
+#include "office/tl_column_page.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tillora {
+
+namespace {
+
+QString textOf(const Json& row, const char* key) {
+    const Json v = row.value(key, Json());
+    return v.is_null() ? QString() : qstr(asText(v));
+}
+
+QColor badgeColour(double variance) { return varianceIsLarge(variance) ? hue::red : hue::green; }
+
+} // namespace
+
+ShiftScreen::ShiftScreen(QWidget* parent) : DeskScreen(parent) {
+    setObjectName(QStringLiteral("shiftScreen"));
+    auto* content = new QWidget(this);
+    holder = new QVBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+
+    FieldOptions number;
+    number.number = true;
+    floatField = new DeskField(tlCaption(this, QStringLiteral("Opening float")), number);
+    floatField->setObjectName(QStringLiteral("shiftFloat"));
+    floatField->setText(QStringLiteral("0"));
+    FieldOptions counted = number;
+    counted.onChanged = [this](const QString&) { showBadge(); };
+    countedField = new DeskField(tlCaption(this, QStringLiteral("Cash counted")), counted);
+    countedField->setObjectName(QStringLiteral("shiftCounted"));
+    notesField = new DeskField(tlCaption(this, QStringLiteral("Notes")));
+    notesField->setObjectName(QStringLiteral("shiftNotes"));
+    for (DeskField* f : {floatField, countedField, notesField}) f->setParent(content), f->hide();
+}
+
+void ShiftScreen::load() {
+    const auto& s = DeskState::instance().session();
+    if (!s || !s->db) throw UserError(QStringLiteral("Not signed in"));
+    session = *s;
+    loaded = loadShiftView(*session->db, session->businessId);
+    read = true;
+}
+
+double ShiftScreen::expected() const {
+    if (!loaded.open) return 0;
+    return roundTo(loaded.takings.expected(asNum(loaded.open->value("opening_float", Json()))), 2);
+}
+
+double ShiftScreen::variance() const {
+    const std::optional<double> counted = readNumber(countedField->text().trimmed());
+    return roundTo(counted.value_or(0) - expected(), 2);
+}
+
+void ShiftScreen::render() {
+    // The fields move into the new page; the old page goes with the rest.
+    QWidget* content = this->content();
+    for (DeskField* f : {floatField, countedField, notesField}) {
+        f->hide();
+        f->setParent(content);
+    }
+    badgeRow = nullptr;
+    TlColumnPage next = tlColumnPage(QStringLiteral("Shift Handover"));
+    QVBoxLayout* column = next.column;
+    if (read && !loaded.open) {
+        auto* box = new QWidget();
+        auto* lines = new QVBoxLayout(box);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(12);
+        lines->addWidget(floatField);
+        floatField->show();
+        auto* open = new TlButton(QStringLiteral("Open shift"), guarded([this] { start(); }), DeskIcon::key);
+        open->setObjectName(QStringLiteral("shiftOpen"));
+        lines->addWidget(open);
+        column->addWidget(new TlCard(box));
+    } else if (loaded.open) {
+        column->addWidget(new TlCard(summary()));
+        column->addWidget(new TlCard(countCard()));
+        auto* close = new TlButton(QStringLiteral("Close shift"), guarded([this] { end(); }), DeskIcon::lock, hue::navy);
+        close->setObjectName(QStringLiteral("shiftClose"));
+        column->addWidget(close);
+    }
+    column->addWidget(history());
+    column->addStretch(1);
+    swapTlPage(holder, page, next.page);
+    showBadge();
+}
+
+QWidget* ShiftScreen::summary() {
+    const DeskColors& c = deskColors();
+    const Json& shift = *loaded.open;
+    const ShiftTakings& t = loaded.takings;
+    auto* box = new QWidget();
+    box->setObjectName(QStringLiteral("shiftSummary"));
+    auto* lines = new QVBoxLayout(box);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(4);
+    lines->addWidget(plainLabel(textOf(shift, "opened_by"), deskFont(17, 700), c.ink, box));
+    lines->addWidget(plainLabel(textOf(shift, "opened_at"), deskFont(12), c.muted, box));
+    lines->addWidget(cardRule(box));
+    const auto line = [&](const char* label, double amount, bool strong = false) {
+        QWidget* w = figureLine(QString::fromUtf8(label), kes(amount), strong, box);
+        w->setObjectName(QStringLiteral("shiftLine"));
+        lines->addWidget(w);
+    };
+    line("Opening float", asNum(shift.value("opening_float", Json())));
+    line("Total sales", t.sales);
+    line("Cash sales", t.cash());
+    line("M-Pesa sales", t.mpesa());
+    line("Other payments", t.other());
+    line("Debts and income in cash", t.cashDebts + t.cashIncome);
+    line("Expenses paid in cash", t.cashExpenses);
+    lines->addWidget(cardRule(box));
+    line("Expected in drawer", expected(), true);
+    return box;
+}
+
+QWidget* ShiftScreen::countCard() {
+    auto* box = new QWidget();
+    auto* lines = new QVBoxLayout(box);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(10);
+    lines->addWidget(countedField);
+    lines->addWidget(notesField);
+    countedField->show();
+    notesField->show();
+    badgeRow = new QVBoxLayout();
+    badgeRow->setContentsMargins(0, 0, 0, 0);
+    lines->addLayout(badgeRow);
+    return box;
+}
+
+void ShiftScreen::showBadge() {
+    if (!badgeRow) return;
+    while (QLayoutItem* item = badgeRow->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    if (countedField->text().trimmed().isEmpty()) return;
+    const double v = variance();
+    const QString word = tlCaption(this, v >= 0 ? QStringLiteral("Over") : QStringLiteral("Short"));
+    QLabel* badge = tlBadge(word + QLatin1Char(' ') + kes(std::fabs(v)), badgeColour(v));
+    badge->setObjectName(QStringLiteral("shiftBadge"));
+    badgeRow->addWidget(badge, 0, Qt::AlignLeft);
+}
+
+QWidget* ShiftScreen::history() {
+    const DeskColors& c = deskColors();
+    auto* box = new QWidget();
+    box->setObjectName(QStringLiteral("shiftHistory"));
+    auto* lines = new QVBoxLayout(box);
+    lines->setContentsMargins(0, 8, 0, 0);
+    lines->setSpacing(0);
+    for (const Json& shift : loaded.history) {
+        auto* inside = new QWidget();
+        auto* row = new QHBoxLayout(inside);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(12);
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(2);
+        auto* who = new ElidedLabel(textOf(shift, "closed_by"), 1, inside);
+        who->setFont(deskFont(14, 600));
+        setTextColor(who, c.ink);
+        texts->addWidget(who);
+        texts->addWidget(plainLabel(textOf(shift, "opened_at"), deskFont(12), c.muted, inside));
+        texts->addWidget(plainLabel(kes(asNum(shift.value("sales_total", Json()))), deskFont(12.5), c.ink, inside));
+        row->addLayout(texts, 1);
+        const double v = asNum(shift.value("variance", Json()));
+        const QString shown = v == 0  ? QStringLiteral("OK")
+                             : v > 0 ? QStringLiteral("KSh +") + money(Json(v))
+                                     : kes(v);
+        QLabel* badge = tlBadge(shown, badgeColour(v), inside);
+        badge->setObjectName(QStringLiteral("shiftHistoryBadge"));
+        row->addWidget(badge, 0, Qt::AlignVCenter);
+        auto* card = new TlCard(inside);
+        card->setObjectName(QStringLiteral("shiftHistoryCard"));
+        lines->addWidget(card);
+    }
+    return box;
+}
+
+void ShiftScreen::start() {
+    if (!session) return;
+    // The write raises the data tick, which reads the screen again.
+    openShift(*session, floatField->text());
+}
+
+void ShiftScreen::end() {
+    if (!session || !loaded.open) return;
+    if (countedField->text().trimmed().isEmpty()) {
+        tlToast(this, tlTr(this, QStringLiteral("Enter the cash you counted in the drawer.")), true);
+        return;
+    }
+    const int64_t id = asInt(loaded.open->value("id", Json()));
+    try {
+        closeShift(*session, id, countedField->text(), notesField->text());
+    } catch (const UserError&) {
+        // Closed in another tab meanwhile, or a count refused: show what is
+        // stored now; the typed count stays for a second look.
+        reload();
+        throw;
+    }
+    countedField->setText(QString());
+    notesField->setText(QString());
+}
+
+} // namespace tillora

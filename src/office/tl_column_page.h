@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QVBoxLayout;
+class QWidget;
+
+namespace tillora {
+
+class TlPage;
+
+// The frame the office's phone-derived screens share: a TlPage whose body is
+// one scrolling column, at most the page's body width.
+struct TlColumnPage {
+    TlPage* page = nullptr;
+    QVBoxLayout* column = nullptr; // add the cards here, top to bottom
+};
+TlColumnPage tlColumnPage(const QString& title);
+
+// Puts `next` into `holder` in place of `current`, which is deleted later
+// (the swap may run inside a click on one of its buttons), and keeps `next`.
+void swapTlPage(QVBoxLayout* holder, TlPage*& current, TlPage* next);
+
+// A line of a figures card: the translated label on the left, the value on
+// the right; object name "figureLine" unless given, with the properties
+// "label" and "amount" (the texts shown).
+QWidget* figureLine(const QString& label, const QString& value, bool strong = false, QWidget* parent = nullptr);
+
+// A thin rule between the lines of a card.
+QWidget* cardRule(QWidget* parent = nullptr);
+
+} // namespace tillora

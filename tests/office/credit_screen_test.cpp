@@ -1,0 +1,250 @@
+// Credit control and loyalty points as the shop uses them: the customers by
+// debt with the limit line, the limit dialog with its right and refusals,
+// reminders; the loyalty switch, its amounts and the points list.
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/kit_fixture.h"
+#include "desk/kit/tl_ui.h"
+#include "desk/tl_session.h"
+#include "store/errors.h"
+#include "desk/kit/toggle_switch.h"
+#include "office/credit_data.h"
+#include "office/credit_screen.h"
+#include "office/loyalty_screen.h"
+#include "store/pharmacy_logic.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace tillora::test {
+namespace {
+
+class CreditScreenTest : public KitTest {
+protected:
+    void setUpShop(const std::string& role = "shop-owner", const Json& visibility = Json()) {
+        biz = signIn(role, visibility);
+    }
+    int64_t party(const std::string& name, const std::string& phone, double due, double limit,
+                  const std::string& type = "Retailer") {
+        db().run("INSERT INTO parties (business_id, name, phone, due, credit_limit, type) VALUES (?, ?, ?, ?, ?, ?)",
+                 {biz, name, phone, due, limit, type});
+        return db().lastInsertId();
+    }
+    template <typename Screen>
+    Screen* shown() {
+        auto* screen = new Screen(window.get());
+        screen->resize(900, 700);
+        window->show();
+        screen->show();
+        QApplication::processEvents();
+        return screen;
+    }
+    static QWidget* rowOf(QWidget* s, int64_t id) {
+        for (QWidget* w : s->findChildren<QWidget*>("creditRow"))
+            if (w->property("partyId").toLongLong() == id) return w;
+        return nullptr;
+    }
+    static QLabel* lineOf(QWidget* s, int64_t id) {
+        QWidget* row = rowOf(s, id);
+        return row ? row->findChild<QLabel*>("creditLine") : nullptr;
+    }
+    void tap(QWidget* s, int64_t id) {
+        QWidget* row = rowOf(s, id);
+        ASSERT_TRUE(row);
+        auto* frame = row->findChildren<QWidget*>().front();
+        click(frame, QPoint(10, 10));
+    }
+    // Types the number into the limit dialog and saves, or cancels.
+    void answerLimit(const QString& typed, bool save = true) {
+        answerNext([typed, save](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), "Credit limit");
+            d.findChild<QLineEdit*>("number")->setText(typed);
+            if (save) d.accept();
+            else d.reject();
+        });
+    }
+    double limitOf(int64_t id) { return db().number("SELECT credit_limit FROM parties WHERE id = ?", {id}); }
+
+    int64_t biz = 0;
+};
+
+TEST_F(CreditScreenTest, customers_by_debt_with_the_limit_line_and_reminders_for_those_who_owe) {
+    setUpShop();
+    const int64_t atLimit = party("Achieng", "0712000001", 5000, 5000);
+    const int64_t below = party("Baraka", "0712000002", 4999.99, 5000);
+    const int64_t inCredit = party("Chebet", "0712000003", -200, 0);
+    party("Dawa Distributors", "0712000004", 90000, 0, "Supplier");
+    auto* screen = shown<CreditControlScreen>();
+    ASSERT_EQ(screen->rows().size(), 3u);
+    EXPECT_EQ(asInt(screen->rows()[0]["id"]), atLimit);
+    EXPECT_EQ(screen->findChild<TlStat*>("creditOwed")->valueLabel()->text(), "KSh 9,799.99");
+    EXPECT_EQ(lineOf(screen, atLimit)->text(), "Owes KSh 5,000.00  |  Limit KSh 5,000.00");
+    EXPECT_TRUE(lineOf(screen, atLimit)->property("red").toBool());
+    EXPECT_FALSE(lineOf(screen, below)->property("red").toBool());
+    EXPECT_EQ(lineOf(screen, inCredit)->text(), "Owes KSh -200.00  |  No limit");
+    EXPECT_TRUE(rowOf(screen, atLimit)->findChild<QToolButton*>("creditWhatsApp"));
+    EXPECT_FALSE(rowOf(screen, inCredit)->findChild<QToolButton*>("creditWhatsApp"));
+
+    rowOf(screen, below)->findChild<QToolButton*>("creditWhatsApp")->click();
+    rowOf(screen, below)->findChild<QToolButton*>("creditSms")->click();
+    ASSERT_EQ(launched.size(), 2u);
+    const QString text = "Habari Baraka. Your balance at Afya Chemist is KSh 4,999.99. Kindly clear it at your "
+                         "earliest convenience. Asante.";
+    EXPECT_EQ(QUrl::fromPercentEncoding(launched[0].arguments.last().toUtf8()),
+              "https://wa.me/254712000002?text=" + text);
+    EXPECT_EQ(QUrl::fromPercentEncoding(launched[1].arguments.last().toUtf8()), "sms:0712000002?body=" + text);
+
+    // Part of a phone number finds a customer; a supplier never shows.
+    screen->findChild<QLineEdit*>("creditSearch")->setText("000002");
+    ASSERT_EQ(screen->rows().size(), 1u);
+    EXPECT_EQ(asInt(screen->rows()[0]["id"]), below);
+    screen->findChild<QLineEdit*>("creditSearch")->setText("Dawa");
+    EXPECT_TRUE(screen->rows().empty());
+}
+
+TEST_F(CreditScreenTest, a_limit_is_set_from_the_card_and_refused_below_zero_or_when_cancelled) {
+    setUpShop();
+    const int64_t id = party("Achieng", "0712000001", 100, 5000);
+    auto* screen = shown<CreditControlScreen>();
+
+    answerLimit("0");
+    tap(screen, id);
+    EXPECT_EQ(limitOf(id), 0);
+    EXPECT_EQ(lineOf(screen, id)->text(), "Owes KSh 100.00  |  No limit");
+    EXPECT_EQ(db().text("SELECT detail FROM audit_log WHERE action = 'Changed credit limit'"), "Achieng: 0.00");
+
+    // Cancelled, empty or not a number: nothing changes, nothing is said.
+    struct Case {
+        const char* typed;
+        bool save;
+    };
+    for (const Case& c : {Case{"abc", true}, Case{"", true}, Case{"7000", false}}) {
+        SCOPED_TRACE(c.typed);
+        answerLimit(QString::fromUtf8(c.typed), c.save);
+        tap(screen, id);
+        EXPECT_EQ(limitOf(id), 0);
+    }
+    // Below zero: refused aloud.
+    answerLimit("-100");
+    tap(screen, id);
+    EXPECT_EQ(limitOf(id), 0);
+    ASSERT_TRUE(toast());
+    EXPECT_TRUE(toast()->isError());
+    EXPECT_EQ(toast()->message(), "A credit limit cannot be below zero. Enter 0 for no limit.");
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM audit_log WHERE action = 'Changed credit limit'"), 1);
+
+    answerLimit("12500");
+    tap(screen, id);
+    EXPECT_EQ(limitOf(id), 12500);
+}
+
+TEST_F(CreditScreenTest, staff_without_the_customers_right_need_a_manager_pin) {
+    setUpShop("staff", Json{{"desk", {{"actions", {"returns"}}}}});
+    const int64_t id = party("Achieng", "0712000001", 100, 5000);
+    auto* screen = shown<CreditControlScreen>();
+    tap(screen, id); // no PIN given: no dialog
+    EXPECT_EQ(dialogs->asked.size(), 1u);
+    EXPECT_EQ(limitOf(id), 5000);
+
+    // Another business's customer is never changed, whatever id is asked for.
+    TlSession other = *DeskState::instance().session();
+    other.businessId = biz + 1;
+    EXPECT_THROW(setCreditLimit(other, id, 1), UserError);
+    EXPECT_EQ(limitOf(id), 5000);
+}
+
+TEST_F(CreditScreenTest, loyalty_switch_moves_only_with_amounts_above_zero) {
+    setUpShop();
+    auto* screen = shown<LoyaltyScreen>();
+    ToggleSwitch* toggle = screen->toggle();
+    ASSERT_TRUE(toggle->isEnabled());
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_EQ(screen->findChild<DeskField*>("loyaltySpend")->text(), "100");
+    EXPECT_EQ(screen->findChild<DeskField*>("loyaltyValue")->text(), "1.0");
+
+    screen->findChild<DeskField*>("loyaltyValue")->setText("");
+    toggle->click();
+    EXPECT_FALSE(toggle->isChecked());
+    ASSERT_TRUE(toast());
+    EXPECT_EQ(toast()->message(), "Enter amounts above zero.");
+    EXPECT_FALSE(LoyaltySettings::load(db(), biz).enabled);
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM audit_log WHERE action = 'Changed loyalty settings'"), 0);
+
+    screen->findChild<DeskField*>("loyaltyValue")->setText("0.5");
+    screen->findChild<DeskField*>("loyaltySpend")->setText("1,000");
+    toggle->click();
+    EXPECT_TRUE(toggle->isChecked());
+    LoyaltySettings s = LoyaltySettings::load(db(), biz);
+    EXPECT_TRUE(s.enabled);
+    EXPECT_EQ(s.spend, 1000);
+    EXPECT_EQ(s.value, 0.5);
+    EXPECT_EQ(db().text("SELECT detail FROM audit_log WHERE action = 'Changed loyalty settings'"), "on, 1000 per point");
+
+    screen->findChild<DeskField*>("loyaltySpend")->setText("200");
+    toggle->click();
+    EXPECT_FALSE(toggle->isChecked());
+    s = LoyaltySettings::load(db(), biz);
+    EXPECT_FALSE(s.enabled);
+    EXPECT_EQ(s.spend, 200) << "switching off stores the amounts too";
+    EXPECT_EQ(db().text("SELECT detail FROM audit_log WHERE action = 'Changed loyalty settings' ORDER BY id DESC"),
+              "off");
+}
+
+TEST_F(CreditScreenTest, loyalty_lists_the_customers_whose_points_do_not_cancel_out) {
+    setUpShop();
+    const int64_t a = party("Achieng", "0712000001", 0, 0);
+    const int64_t b = party("Baraka", "", 0, 0);
+    const int64_t c = party("Chebet", "0712000003", 0, 0);
+    for (const auto& [who, pts] : std::vector<std::pair<int64_t, double>>{{a, 40}, {b, 120}, {c, 30}, {c, -30}, {a, -5}})
+        db().run("INSERT INTO loyalty_ledger (business_id, party_id, points) VALUES (?, ?, ?)", {biz, who, pts});
+    auto* screen = shown<LoyaltyScreen>();
+    ASSERT_EQ(screen->rows().size(), 2u);
+    EXPECT_EQ(asInt(screen->rows()[0]["id"]), b);
+    const auto points = screen->findChildren<QLabel*>("loyaltyPoints");
+    ASSERT_EQ(points.size(), 2);
+    EXPECT_EQ(points[0]->text(), "120");
+    EXPECT_EQ(points[1]->text(), "35");
+}
+
+TEST_F(CreditScreenTest, screenshots_in_both_palettes_with_long_names) {
+    setUpShop();
+    const int64_t a = party("Wanjiku Nyambura Kamau-Ochieng of the very long customer names", "0712000001", 123456.5, 100000);
+    party("Baraka", "", 4999.99, 5000);
+    party("Chebet", "0712000003", -200, 0);
+    db().run("INSERT INTO loyalty_ledger (business_id, party_id, points) VALUES (?, ?, 1234)", {biz, a});
+    const QString dir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
+    QDir().mkpath(dir);
+    for (const bool dark : {false, true}) {
+        DeskState::instance().setDark(dark);
+        applyDeskTheme(*qApp);
+        for (const QSize size : {QSize(1180, 720), QSize(1440, 900)}) {
+            for (const bool loyalty : {false, true}) {
+                QWidget* screen = loyalty ? static_cast<QWidget*>(shown<LoyaltyScreen>())
+                                          : static_cast<QWidget*>(shown<CreditControlScreen>());
+                screen->resize(size.width() - 256, size.height() - 56 - 40 - 26);
+                QApplication::processEvents();
+                const QString name = QStringLiteral("%1-%2-%3x%4")
+                                         .arg(loyalty ? "loyalty" : "credit", dark ? "dark" : "light")
+                                         .arg(size.width())
+                                         .arg(size.height());
+                EXPECT_TRUE(screen->grab().save(QDir(dir).filePath(name + ".png")));
+                delete screen;
+            }
+        }
+    }
+    DeskState::instance().setDark(false);
+    applyDeskTheme(*qApp);
+}
+
+} // namespace
+} // namespace tillora::test
