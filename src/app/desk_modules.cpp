@@ -1,6 +1,7 @@
 #include "app/desk_modules.h"
 
 #include "admin/admin_upkeep.h"
+#include "admin/etims_screen.h"
 #include "desk/desk_upkeep.h"
 #include "desk/screens/user_manual_screen.h"
 #include "office/expenses_screen.h"
@@ -31,6 +32,7 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("phonemanual"), [] { return new UserManualScreen(); });
     screens.insert(QStringLiteral("expenses"), [] { return new MoneyScreen(false); });
     screens.insert(QStringLiteral("income"), [] { return new MoneyScreen(true); });
+    screens.insert(QStringLiteral("etims"), [] { return new EtimsScreen(); });
     return screens;
 }
 
