@@ -399,6 +399,11 @@ void Etims::initialise(std::function<void(const QString&)> done, std::function<v
          [failed](const IntegrationError& e) { failed(e); });
 }
 
+const EtimsInvoices& EtimsInvoices::instance() {
+    static const EtimsInvoices invoices;
+    return invoices;
+}
+
 std::optional<Json> Etims::receiptInfo(int64_t saleId) {
     const auto who = signedIn();
     if (!who) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "admin/etims_config.h"
 #include "admin/net_client.h"
+#include "desk/desk_invoices.h"
 #include "store/json.h"
 
 #include <QObject>
@@ -90,6 +91,14 @@ private:
 
     QTimer* ticker = nullptr;
     std::unique_ptr<Run> run;
+};
+
+// The link as the desk's DeskInvoices: what the till and its receipts call.
+class EtimsInvoices final : public DeskInvoices {
+public:
+    static const EtimsInvoices& instance();
+    bool queueSale(int64_t saleId) const override { return Etims::instance().queueSale(saleId); }
+    std::optional<Json> receiptInfo(int64_t saleId) const override { return Etims::receiptInfo(saleId); }
 };
 
 } // namespace tillora

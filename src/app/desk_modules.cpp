@@ -1,7 +1,9 @@
 #include "app/desk_modules.h"
 
 #include "admin/admin_upkeep.h"
+#include "admin/etims.h"
 #include "admin/etims_screen.h"
+#include "desk/desk_invoices.h"
 #include "desk/desk_upkeep.h"
 #include "desk/screens/user_manual_screen.h"
 #include "office/expenses_screen.h"
@@ -129,7 +131,10 @@ const std::vector<DeskModule>& kDeskModules() { return table(); }
 
 const DeskModule* moduleById(const QString& id) { return findModule(table(), id); }
 
-void wireDesk() { DeskUpkeep::install(&AdminUpkeep::instance()); }
+void wireDesk() {
+    DeskUpkeep::install(&AdminUpkeep::instance());
+    DeskInvoices::install(&EtimsInvoices::instance());
+}
 
 void setDeskModuleBuilderForTests(const QString& id, std::function<QWidget*()> builder) {
     for (DeskModule& m : table())

@@ -2,6 +2,7 @@
 // what they keep of KRA's answers, the faults a run must survive, the
 // settings' safety (https, the sealed key) and device initialisation.
 #include "admin/etims.h"
+#include "desk/desk_invoices.h"
 #include "desk/desk_settings.h"
 #include "desk/kit/kit_fixture.h"
 #include "platform/prefs.h"
@@ -127,6 +128,18 @@ TEST_F(EtimsTest, a_sale_is_queued_once_sent_and_its_receipt_kept) {
     EXPECT_EQ(body["itemList"][0]["itemNm"], "Panadol 500mg");
 }
 
+TEST_F(EtimsTest, the_till_reaches_the_link_through_the_desk) {
+    linkOn();
+    const int64_t s = sale();
+    EXPECT_FALSE(DeskInvoices::current().queueSale(s)) << "nothing installed: nothing queued";
+    DeskInvoices::install(&EtimsInvoices::instance());
+    EXPECT_TRUE(DeskInvoices::current().queueSale(s));
+    EXPECT_FALSE(DeskInvoices::current().receiptInfo(s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asText(row(s)["status"]) == "Sent"; }, 20000));
+    EXPECT_EQ((*DeskInvoices::current().receiptInfo(s))["signature"], "SIGN");
+    DeskInvoices::install(nullptr);
+}
+
 TEST_F(EtimsTest, nothing_is_queued_with_the_link_off_or_for_another_pharmacys_sale) {
     const int64_t s = sale();
     EXPECT_FALSE(Etims::instance().queueSale(s));
@@ -182,7 +195,7 @@ TEST_F(EtimsTest, a_bad_answer_fails_its_row_and_the_run_goes_on) {
         Etims::resetForTests(); // the runs those started are dropped
         script.push_back(c.first);
         // Time limits shortened for the case that waits for them.
-        NetClientForTests::setTimeScale(c.first.silent ? 0.02 : 1.0);
+        NetClientForTests::setTimeScale(c.first.silent ? 0.1 : 1.0);
         EXPECT_EQ(sendNow(), 1) << c.name;
         EXPECT_EQ(row(bad)["status"], "Failed") << c.name;
         EXPECT_EQ(row(bad)["attempts"], 1) << c.name;

@@ -116,7 +116,7 @@ TEST_F(NetClientTest, limits_of_time_and_size) {
     });
     server.route("/slow", [](const FakeRequest&) {
         FakeAnswer a = FakeAnswer::json("{}");
-        a.delayMs = 2000;
+        a.delayMs = 6000;
         return a;
     });
     server.route("/huge", [](const FakeRequest&) { return FakeAnswer::json(QByteArray(10 << 20, 'x')); });
@@ -136,8 +136,8 @@ TEST_F(NetClientTest, limits_of_time_and_size) {
         const char* path;
         double scale;
         NetAnswer::Outcome outcome;
-    } cases[] = {{"/silent", 0.02, NetAnswer::Outcome::timedOut},
-                 {"/slow", 0.02, NetAnswer::Outcome::timedOut},
+    } cases[] = {{"/silent", 0.1, NetAnswer::Outcome::timedOut},
+                 {"/slow", 0.1, NetAnswer::Outcome::timedOut},
                  {"/huge", 1, NetAnswer::Outcome::tooLarge},
                  {"/huge-unsized", 1, NetAnswer::Outcome::tooLarge},
                  {"/hang-up", 1, NetAnswer::Outcome::noConnection}};
