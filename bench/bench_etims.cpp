@@ -18,6 +18,7 @@
 #include "support/fake_https_server.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
@@ -89,7 +90,10 @@ void BM_EtimsDrain10k(benchmark::State& state) {
     signedInWithLink(kra.base());
     Db& db = OfflineDb::open();
     const int64_t business = DeskState::instance().session()->businessId;
-    constexpr int kInvoices = 10000;
+    // TILLORA_ETIMS_INVOICES shortens the run while tuning.
+    const int kInvoices = qEnvironmentVariableIntValue("TILLORA_ETIMS_INVOICES") > 0
+                              ? qEnvironmentVariableIntValue("TILLORA_ETIMS_INVOICES")
+                              : 10000;
     for (auto _ : state) {
         state.PauseTiming();
         Etims::resetForTests();
@@ -144,6 +148,10 @@ void BM_EtimsDrain10k(benchmark::State& state) {
         state.counters["ui_cpu_ms_per_invoice"] = cpu / std::max(1, sent);
         state.counters["max_stall_ms"] = std::max(0.0, worstGap);
         state.counters["wall_s"] = static_cast<double>(wall.elapsed()) / 1000.0;
+        // What the per-request clients leave behind: open files and threads.
+        QCoreApplication::processEvents();
+        state.counters["fds_after"] = static_cast<double>(QDir(QStringLiteral("/proc/self/fd")).count());
+        state.counters["threads_after"] = static_cast<double>(QDir(QStringLiteral("/proc/self/task")).count());
     }
     Etims::resetForTests();
     NetClientForTests::reset();
@@ -172,13 +180,16 @@ void fillQueue(int64_t waiting) {
     tx.commit();
 }
 
+// The alert's statement, as desk_alerts runs it.
 void BM_EtimsAlertCount(benchmark::State& state) {
     fillQueue(state.range(0));
     Db& db = OfflineDb::open();
     const int64_t business = DeskState::instance().session()->businessId;
     int64_t n = 0;
     for (auto _ : state)
-        n = db.count("SELECT COUNT(*) FROM etims_queue WHERE business_id = ? AND status IS NOT 'Sent'", {business});
+        n = db.count("SELECT COUNT(*) FROM etims_queue INDEXED BY etims_queue_waiting "
+                     "WHERE business_id = ? AND status IS NOT 'Sent'",
+                     {business});
     state.counters["waiting"] = static_cast<double>(n);
 }
 BENCHMARK(BM_EtimsAlertCount)->Arg(3000)->Arg(300000)->Unit(benchmark::kMillisecond);

@@ -16,7 +16,9 @@ EtimsQueuePage loadEtimsQueue(Db& db, int64_t businessId, const EtimsConfig& con
                          "WHERE business_id = ? ORDER BY id DESC LIMIT ?",
                          {businessId, EtimsQueuePage::kShown});
     page.waiting =
-        db.count("SELECT COUNT(*) FROM etims_queue WHERE business_id = ? AND status IS NOT 'Sent'", {businessId});
+        db.count("SELECT COUNT(*) FROM etims_queue INDEXED BY etims_queue_waiting "
+                 "WHERE business_id = ? AND status IS NOT 'Sent'",
+                 {businessId});
     page.total = static_cast<int64_t>(page.rows.size()) < EtimsQueuePage::kShown
                      ? static_cast<int64_t>(page.rows.size())
                      : db.count("SELECT COUNT(*) FROM etims_queue WHERE business_id = ?", {businessId});

@@ -182,11 +182,9 @@ TEST_F(EtimsScreenTest, send_now_during_a_background_run_reports_0_sent) {
 TEST_F(EtimsScreenTest, a_run_that_fails_shows_a_red_toast_and_frees_the_button) {
     linkOn();
     rows(1, "Pending", 5);
-    // The queue cannot be read as the run needs it: the run fails as a whole.
-    db().exec("ALTER TABLE etims_queue RENAME TO etims_queue_away");
-    db().exec("CREATE VIEW etims_queue AS SELECT * FROM etims_queue_away");
     EtimsScreen* screen = shown();
-    db().exec("DROP VIEW etims_queue");
+    // The queue cannot be read when the run starts: the run fails as a whole.
+    db().exec("ALTER TABLE etims_queue RENAME TO etims_queue_away");
     screen->sendNow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->sending(); }, 20000));
     ASSERT_TRUE(toast());
