@@ -3,7 +3,10 @@
 #include "admin/about_screen.h"
 #include "admin/admin_upkeep.h"
 #include "admin/desktop_manual_screen.h"
+#include "admin/etims.h"
+#include "admin/etims_screen.h"
 #include "admin/staff_screen.h"
+#include "desk/desk_invoices.h"
 #include "desk/desk_upkeep.h"
 #include "desk/screens/user_manual_screen.h"
 #include "office/credit_screen.h"
@@ -50,6 +53,7 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("mpesa"), [] { return new MpesaMatchScreen(); });
     screens.insert(QStringLiteral("credit"), [] { return new CreditControlScreen(); });
     screens.insert(QStringLiteral("loyalty"), [] { return new LoyaltyScreen(); });
+    screens.insert(QStringLiteral("etims"), [] { return new EtimsScreen(); });
     return screens;
 }
 
@@ -146,7 +150,10 @@ const std::vector<DeskModule>& kDeskModules() { return table(); }
 
 const DeskModule* moduleById(const QString& id) { return findModule(table(), id); }
 
-void wireDesk() { DeskUpkeep::install(&AdminUpkeep::instance()); }
+void wireDesk() {
+    DeskUpkeep::install(&AdminUpkeep::instance());
+    DeskInvoices::install(&EtimsInvoices::instance());
+}
 
 void setDeskModuleBuilderForTests(const QString& id, std::function<QWidget*()> builder) {
     for (DeskModule& m : table())

@@ -1,5 +1,6 @@
 #include "app/tillora_desktop.h"
 
+#include "admin/etims.h"
 #include "app/desk_modules.h"
 #include "desk/desk_state.h"
 #include "desk/swahili.h"
@@ -237,8 +238,8 @@ void TilloraDesktop::finishStart() {
 
 void TilloraDesktop::startServices() {
     // The background services start here, once, right after the splash: the
-    // day's copy of the database, and later the automatic backup, the eTIMS
-    // sender, the update check and the customer display when it is switched on.
+    // day's copy of the database and the eTIMS sender, and later the automatic
+    // backup, the update check and the customer display when it is switched on.
     //
     // The day's copy runs on its own thread and connections while the till
     // works; a copy that fails its check raises the data tick, so the alerts
@@ -248,6 +249,13 @@ void TilloraDesktop::startServices() {
         if (QCoreApplication* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, [] { DeskState::instance().touch(); }, Qt::QueuedConnection);
     });
+    // The eTIMS sender: queues the sales the till did not queue, then sends
+    // every 120 s for whoever is signed in. Never raises into the start-up.
+    try {
+        Etims::instance().start();
+    } catch (const std::exception& e) {
+        qWarning("eTIMS could not start: %s", e.what());
+    }
 }
 
 void TilloraDesktop::changed() {

@@ -117,8 +117,11 @@ std::vector<DeskAlert> loadAlerts() {
         alerts.push_back({QStringLiteral("No backup today"), QStringLiteral("Last backup ") + *backup + QStringLiteral("."),
                           DeskIcon::backup, hue::amber, QStringLiteral("backup"), false});
 
-    const int64_t unsent =
-        db.count("SELECT COUNT(*) FROM etims_queue WHERE business_id = ? AND status IS NOT 'Sent'", {biz});
+    // Through the index of the rows still to send (ensureDeskSchema): the
+    // planner would otherwise walk every row the business ever queued.
+    const int64_t unsent = db.count(
+        "SELECT COUNT(*) FROM etims_queue INDEXED BY etims_queue_waiting WHERE business_id = ? AND status IS NOT 'Sent'",
+        {biz});
     if (unsent > 0)
         alerts.push_back({counted(unsent, " sale", " sales") + QStringLiteral(" not yet sent to KRA eTIMS"),
                           QStringLiteral("They are sent automatically when the internet is back."), DeskIcon::receipt,

@@ -4,6 +4,10 @@
 #include "store/db.h"
 #include "store/errors.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace tillora {
 
 namespace {
@@ -55,6 +59,22 @@ void ensureDeskSchema(Db& db) {
         "checkout_id TEXT, phone TEXT, amount REAL, status TEXT, result TEXT, created_at TEXT)",
     };
     for (const char* sql : tables) db.exec(sql);
+
+    // The eTIMS queue keeps the request of each sale once built, so every
+    // retry sends the same invoice; and two indexes: the rows still to send
+    // (the alert's count, the sender's pick) and a business's rows by id
+    // (the queue page).
+    std::vector<std::string> queueColumns;
+    for (const Json& c : db.query("PRAGMA table_info(etims_queue)")) queueColumns.push_back(asText(c["name"]));
+    const auto has = [&queueColumns](const char* name) {
+        return std::find(queueColumns.begin(), queueColumns.end(), name) != queueColumns.end();
+    };
+    if (!has("request")) db.exec("ALTER TABLE etims_queue ADD COLUMN request TEXT");
+    if (has("business_id") && has("status") && has("attempts"))
+        db.exec("CREATE INDEX IF NOT EXISTS etims_queue_waiting ON etims_queue (business_id, attempts, id) "
+                "WHERE status IS NOT 'Sent'");
+    if (has("business_id"))
+        db.exec("CREATE INDEX IF NOT EXISTS etims_queue_business ON etims_queue (business_id, id)");
 }
 
 } // namespace tillora

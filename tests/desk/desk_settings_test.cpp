@@ -96,7 +96,7 @@ TEST_F(DeskSettingsTest, the_desk_tables_are_made_once_and_left_alone) {
     EXPECT_EQ(columns("etims_queue"),
               (std::vector<std::string>{"id", "business_id", "sale_id", "invoice", "status", "attempts", "last_error",
                                         "receipt_no", "signature", "internal_data", "sdc_id", "sdc_time", "created_at",
-                                        "sent_at"}));
+                                        "sent_at", "request"}));
     EXPECT_EQ(columns("sms_log"), (std::vector<std::string>{"id", "business_id", "phone", "name", "message", "status",
                                                              "response", "sent_by", "created_at"}));
     EXPECT_EQ(columns("mpesa_stk"), (std::vector<std::string>{"id", "business_id", "checkout_id", "phone", "amount",

@@ -1,0 +1,117 @@
+#include "admin/etims_config.h"
+
+#include "admin/net_client.h"
+#include "desk/desk_settings.h"
+#include "desk/desk_state.h"
+#include "platform/secrets.h"
+#include "store/db.h"
+#include "store/errors.h"
+
+#include <QUrl>
+
+namespace tillora {
+
+namespace {
+
+// Which sales the start-up and tick sweep queues: those of the business with
+// an id above "after". Kept in a section of its own, so that saving the
+// settings never moves it back.
+constexpr const char* kSweepSection = "etims_sweep";
+
+} // namespace
+
+EtimsConfig::EtimsConfig(Json map) : section(map.is_object() ? std::move(map) : Json::object()) {
+    const QString stored = text("cmcKey");
+    if (stored.isEmpty() || !Secrets::isProtected(stored)) {
+        // A value stored in clear is read as it is and sealed at the next save.
+        key = stored;
+        return;
+    }
+    if (const auto open = Secrets::unprotect(stored))
+        key = QString::fromUtf8(*open);
+    else
+        unreadable = true;
+}
+
+EtimsConfig EtimsConfig::load() { return EtimsConfig(DeskSettings::map(QStringLiteral("etims"))); }
+
+void EtimsConfig::save(Json map) {
+    if (!map.is_object()) map = Json::object();
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    const EtimsConfig typed(map);
+    if (map.contains("url")) {
+        const QString problem = NetClient::addressProblem(QUrl(typed.baseUrl(), QUrl::StrictMode));
+        if (!problem.isEmpty())
+            throw UserError(QStringLiteral("eTIMS address: ") + problem);
+    }
+    if (map.contains("cmcKey") && map["cmcKey"].is_string()) {
+        const QString stored = qstr(map["cmcKey"].get<std::string>());
+        if (!stored.isEmpty() && !Secrets::isProtected(stored)) {
+            const auto sealed = Secrets::protect(stored.toUtf8());
+            if (!sealed) throw UserError(QStringLiteral("The CMC key could not be stored safely on this computer."));
+            map["cmcKey"] = sstr(*sealed);
+        }
+    }
+    const bool wasOn = EtimsConfig::load().enabled();
+    Db& db = *session->db;
+    Db::Transaction tx(db);
+    DeskSettings::set(QStringLiteral("etims"), map);
+    if (typed.enabled() && !wasOn) {
+        const Json last = db.scalar("SELECT MAX(id) FROM sales WHERE business_id = ?", {session->businessId});
+        DeskSettings::set(QLatin1String(kSweepSection), Json{{"after", last.is_null() ? 0 : asInt(last)}});
+    }
+    tx.commit();
+}
+
+QString EtimsConfig::text(const char* name) const {
+    const auto it = section.find(name);
+    if (it == section.end() || it->is_null()) return QString();
+    return qstr(asText(*it));
+}
+
+bool EtimsConfig::enabled() const {
+    const auto it = section.find("enabled");
+    return it != section.end() && it->is_boolean() && it->get<bool>();
+}
+
+QString EtimsConfig::tin() const { return text("tin").trimmed().toUpper(); }
+
+QString EtimsConfig::branch() const {
+    return section.contains("bhfId") && !section["bhfId"].is_null() ? text("bhfId").trimmed() : QStringLiteral("00");
+}
+
+QString EtimsConfig::serial() const { return text("serial").trimmed(); }
+
+QString EtimsConfig::baseUrl() const {
+    if (!section.contains("url") || section["url"].is_null()) return QLatin1String(kSandboxUrl);
+    QString url = text("url");
+    while (url.endsWith(QLatin1Char('/'))) url.chop(1);
+    return url;
+}
+
+QString EtimsConfig::itemClass() const {
+    return section.contains("itemClass") && !section["itemClass"].is_null() ? text("itemClass")
+                                                                            : QLatin1String(kDefaultItemClass);
+}
+
+QString EtimsConfig::cmcKey() const { return key; }
+
+bool EtimsConfig::ready() const { return notReadyReason().isEmpty(); }
+
+QString EtimsConfig::offText() {
+    return QStringLiteral("eTIMS is off or not initialised. Set it up in Online Services.");
+}
+
+QString EtimsConfig::notReadyReason() const {
+    if (!enabled()) return offText();
+    if (unreadable)
+        return QStringLiteral("The saved CMC key cannot be read on this computer. Initialise the device again in "
+                              "Online Services.");
+    if (tin().isEmpty() || serial().isEmpty() || key.isEmpty()) return offText();
+    const QString problem = NetClient::addressProblem(QUrl(baseUrl(), QUrl::StrictMode));
+    if (!problem.isEmpty()) return QStringLiteral("eTIMS address: ") + problem + QStringLiteral(" Correct it in Online Services.");
+    return QString();
+}
+
+} // namespace tillora

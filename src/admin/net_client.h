@@ -1,0 +1,83 @@
+#pragma once
+
+#include "store/errors.h"
+#include "store/http.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QString>
+
+#include <functional>
+
+namespace tillora {
+
+// The error of the online links (eTIMS, M-Pesa, SMS) for conditions the user
+// should read: one message, shown unchanged as a red toast. `offline` marks a
+// connection that could not be made (no network, unknown host, a secure
+// connection that could not be checked): a run of sends stops on it, since
+// every later request would fail the same way.
+class IntegrationError : public UserError {
+public:
+    explicit IntegrationError(const QString& message, bool offline = false)
+        : UserError(message), connectionFailed(offline) {}
+    bool offline() const { return connectionFailed; }
+
+private:
+    bool connectionFailed;
+};
+
+// How one request to an online service ended.
+struct NetAnswer {
+    enum class Outcome {
+        answered,    // an HTTP answer came back (any status); status and body hold it
+        noConnection, // the connection could not be made within its limit, or failed
+        insecure,    // the secure connection failed its checks (certificate, host name)
+        timedOut,    // connected, but no whole answer within the answer limit
+        tooLarge,    // the answer was larger than the cap
+        refused,     // the address was not acceptable (not https, no host)
+    };
+    Outcome outcome = Outcome::noConnection;
+    int status = 0;
+    QByteArray body;
+    QString detail; // the network layer's own words, for the log; never shown with secrets
+
+    bool answered() const { return outcome == Outcome::answered; }
+};
+
+// The one network client of every online service. Each operation makes its
+// own QNetworkAccessManager and drops it when it ends, so nothing of one
+// request (connections, cached sessions, trust) carries into the next.
+// Addresses must be https with a host; redirects are never followed (a 3xx
+// is handed back as the answer); certificate errors are never ignored;
+// answers are read up to a cap. All asynchronous on the calling thread.
+class NetClient {
+public:
+    struct Limits {
+        int connectMs = 15000; // until the (secure) connection is made
+        int answerMs = 30000;  // from the start until the whole answer is in
+        qint64 maxBody = 1 << 20;
+    };
+    using Done = std::function<void(const NetAnswer&)>;
+
+    // Sends the request; `done` runs once, later, on this thread, unless
+    // `context` is gone by then. The request's method, address, headers and
+    // body are sent as they are (no multipart).
+    static void send(const HttpRequest& request, const Limits& limits, QObject* context, Done done);
+
+    // Whether an address may be used: https, with a host, no user name or
+    // password in it. The message to show when not ("" when it may).
+    static QString addressProblem(const QUrl& url);
+
+    // Test seams, set only by the test support (NetClientForTests): extra
+    // certificate authorities trusted beside the system's, and a factor on
+    // every time limit. Neither lets a request past https or a failed check.
+    friend class NetClientForTests;
+
+private:
+    static QList<QSslCertificate>& extraAuthorities();
+    static double& timeScale();
+};
+
+} // namespace tillora

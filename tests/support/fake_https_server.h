@@ -1,0 +1,100 @@
+#pragma once
+
+// A fake HTTPS server on 127.0.0.1 for the online services' tests: TLS with a
+// test authority made at test time (make_test_certs.sh), routes answered by
+// the test, every request recorded.
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QSslCertificate>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+class QSslServer;
+class QTcpSocket;
+
+namespace tillora {
+
+// The network client's test seams: the test authority trusted beside the
+// system's, and the time limits scaled (0.01: a 30 s limit lasts 300 ms).
+class NetClientForTests {
+public:
+    static void trust(const QList<QSslCertificate>& authorities);
+    static void setTimeScale(double scale);
+    // Back to no extra authority and real time.
+    static void reset();
+};
+
+namespace test {
+
+struct FakeRequest {
+    QByteArray method;
+    QByteArray path; // with the query, as sent
+    QMap<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+};
+
+struct FakeAnswer {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    int delayMs = 0;       // answer this much later
+    bool silent = false;   // never answer (the connection stays open)
+    bool hangUp = false;   // close the connection without answering
+    bool noLength = false; // no Content-Length: the body ends when the connection closes
+
+    static FakeAnswer json(const QByteArray& body, int status = 200) {
+        FakeAnswer a;
+        a.status = status;
+        a.body = body;
+        return a;
+    }
+};
+
+// The certificates the server can present.
+enum class FakeCertificate {
+    trusted,   // signed by the test authority for 127.0.0.1 and localhost
+    wrongHost, // signed by the test authority for another name
+    untrusted, // signed by an authority nobody trusts
+};
+
+class FakeHttpsServer : public QObject {
+public:
+    using Handler = std::function<FakeAnswer(const FakeRequest&)>;
+
+    explicit FakeHttpsServer(FakeCertificate certificate = FakeCertificate::trusted, QObject* parent = nullptr);
+    ~FakeHttpsServer() override;
+
+    quint16 port() const;
+    // "https://127.0.0.1:" and the port.
+    QString base() const;
+    // Answers requests whose path (without the query) is `path`; any other
+    // path gets a 404 with an empty body. Thread-safe.
+    void route(const QByteArray& path, Handler handler);
+    // Every request received so far, in order. Thread-safe.
+    std::vector<FakeRequest> requests() const;
+    int requestCount() const;
+
+    // The test authority, made once per test program.
+    static QList<QSslCertificate> authority();
+
+private:
+    void accept();
+    void readFrom(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const FakeRequest& request);
+
+    QSslServer* server;
+    mutable QMutex lock;
+    std::map<QByteArray, Handler> routes;
+    std::vector<FakeRequest> received;
+    std::map<QTcpSocket*, QByteArray> buffers;
+};
+
+} // namespace test
+} // namespace tillora
