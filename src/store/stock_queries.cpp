@@ -69,12 +69,14 @@ const std::string kSearchTrigram =
 // One or two letters: the exact code, then the names that begin with them,
 // read in name order from the case-blind name index. Each binds today twice,
 // the business and the rest as written.
-const std::string kExactCode = kRowColumns + "FROM products p WHERE p.productCode = ? AND p.business_id = ? "
+// ("+" keeps the business off its index: the code or the name index reads
+// far fewer rows.)
+const std::string kExactCode = kRowColumns + "FROM products p WHERE p.productCode = ? AND +p.business_id = ? "
                                              "ORDER BY (p.productName LIKE ? ESCAPE '\\') DESC, (stock > 0) DESC, "
                                              "p.productName COLLATE NOCASE, p.id";
 const std::string kNamePrefix = kRowColumns + "FROM products p WHERE p.productName COLLATE NOCASE >= ? AND "
                                               "p.productName COLLATE NOCASE < ? AND p.productName LIKE ? ESCAPE '\\' "
-                                              "AND p.business_id = ? AND p.productCode IS NOT ? AND ";
+                                              "AND +p.business_id = ? AND p.productCode IS NOT ? AND ";
 const std::string kNamePrefixOrder = " ORDER BY p.productName COLLATE NOCASE, p.id LIMIT ?";
 
 // The empty box walks the medicines in name order (the case-blind name
@@ -93,14 +95,29 @@ std::string likeLiteral(const std::string& text) {
     return out;
 }
 
-// The query as one trigram phrase.
-std::string trigramPhrase(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"') out += '"';
-        out += c;
+// The trigram table's question for a query of 3 characters or more: a few
+// of its trigrams (from its start, every third, and its last), each quoted,
+// all required. Every medicine that contains the query has them all; the
+// exact match is made afterwards, so reading a few short lists of the index
+// is enough, where the whole phrase would read one list per character.
+std::string trigramQuery(const std::string& text) {
+    const QList<uint> chars = QString::fromStdString(text).toUcs4();
+    const qsizetype n = chars.size();
+    QList<qsizetype> starts;
+    for (qsizetype i = 0; i + 3 <= n && starts.size() < 4; i += 3) starts << i;
+    if (n >= 3 && !starts.contains(n - 3)) starts << n - 3;
+    std::string out;
+    for (const qsizetype at : starts) {
+        const QString gram = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData() + at), 3);
+        if (!out.empty()) out += " AND ";
+        out += '"';
+        for (const char c : gram.toStdString()) {
+            if (c == '"') out += '"'; // a quote inside is doubled
+            out += c;
+        }
+        out += '"';
     }
-    return out + "\"";
+    return out;
 }
 
 // The text just above every text that begins with `prefix`, compared with
@@ -177,14 +194,12 @@ std::vector<Json> tillSearch(Db& db, int64_t businessId, const std::string& type
     const std::string q = trimmed(typed);
     if (q.empty()) return db.query(kInStock, {today, today, businessId});
     const std::string lit = likeLiteral(q);
-    if (QString::fromStdString(q).toUcs4().size() >= 3)
-        return db.query(kSearchTrigram, {today, today, trigramPhrase(q), businessId, "%" + lit + "%", lit + "%",
-                                         "%" + lit + "%", q, lit + "%"});
 
-    // One or two letters match thousands of names; the first 80 rows are
-    // nearly always the exact code and the names that begin with them, in
-    // stock first. Only when those are fewer than 80 does the whole
-    // catalogue have to be read.
+    // The first 80 rows are nearly always the exact code and the names that
+    // begin with the query, in stock first: read those in name order from
+    // the case-blind name index, and only when they are fewer than 80 the
+    // rest (from the trigram table, or for one or two letters, which it
+    // cannot answer, the whole catalogue).
     std::vector<Json> rows = db.query(kExactCode, {today, today, q, businessId, lit + "%"});
     const Args prefix{today, today, q, pastPrefix(q), lit + "%", businessId, q};
     const auto page = [&](const std::string& stockTest) {
@@ -196,6 +211,9 @@ std::vector<Json> tillSearch(Db& db, int64_t businessId, const std::string& type
     page("stock > 0");
     page("NOT (stock > 0)");
     if (rows.size() >= 80) return rows;
+    if (QString::fromStdString(q).toUcs4().size() >= 3)
+        return db.query(kSearchTrigram, {today, today, trigramQuery(q), businessId, "%" + lit + "%", lit + "%",
+                                         "%" + lit + "%", q, lit + "%"});
     return tillSearchPlain(db, businessId, q, today);
 }
 
