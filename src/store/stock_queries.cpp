@@ -67,7 +67,7 @@ const std::string kSearchTrigram =
     kTypedMatch + kTypedOrder;
 
 // One or two letters: the exact code, then the names that begin with them,
-// read in name order from the case-blind name index. Each binds today twice,
+// read in name order from the business's case-blind name index. Each binds today twice,
 // the business and the rest as written.
 // ("+" keeps the business off its index: the code or the name index reads
 // far fewer rows.)
@@ -76,7 +76,7 @@ const std::string kExactCode = kRowColumns + "FROM products p WHERE p.productCod
                                              "p.productName COLLATE NOCASE, p.id";
 const std::string kNamePrefix = kRowColumns + "FROM products p WHERE p.productName COLLATE NOCASE >= ? AND "
                                               "p.productName COLLATE NOCASE < ? AND p.productName LIKE ? ESCAPE '\\' "
-                                              "AND +p.business_id = ? AND p.productCode IS NOT ? AND ";
+                                              "AND p.business_id = ? AND p.productCode IS NOT ? AND ";
 const std::string kNamePrefixOrder = " ORDER BY p.productName COLLATE NOCASE, p.id LIMIT ?";
 
 // The empty box walks the medicines in name order (the case-blind name
@@ -236,7 +236,6 @@ void ensureSearchIndex(Db& db) {
             "ON products BEGIN DELETE FROM product_search WHERE rowid = OLD.id; "
             "INSERT INTO product_search (rowid, name, generic, code) VALUES (NEW.id, NEW.productName, " GENERIC_OF(
                 "NEW.meta") ", NEW.productCode); END");
-    db.exec("CREATE INDEX IF NOT EXISTS idx_products_name_nocase ON products(productName COLLATE NOCASE)");
     if (!had)
         db.exec("INSERT INTO product_search (rowid, name, generic, code) SELECT id, productName, " GENERIC_OF(
             "meta") ", productCode FROM products");

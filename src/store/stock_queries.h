@@ -51,8 +51,10 @@ std::vector<Json> expiringBatches(Db& db, int64_t businessId, const std::string&
 // no wildcards); letters A-Z match either case. Each row: id, productName,
 // productCode, meta, tax_type, category_id, taxRate, stock (sellable),
 // nearest (earliest expiry among the sellable batches). Answered from the
-// search index (a name-prefix read for one or two letters, the trigram table
-// for more), with the same rows as tillSearchPlain.
+// code index and the names that begin with the text (the business's
+// case-blind name index), then, when those are fewer than 80, from the
+// trigram table (three characters or more) or the whole catalogue; always
+// with the same rows as tillSearchPlain.
 std::vector<Json> tillSearch(Db& db, int64_t businessId, const std::string& typed, const std::string& today);
 // The same search as one plain scan of the catalogue: what tillSearch is
 // checked against.
@@ -62,9 +64,8 @@ std::vector<Json> tillSearchPlain(Db& db, int64_t businessId, const std::string&
 std::optional<Json> tillCodeMatch(Db& db, int64_t businessId, const std::string& code, const std::string& today);
 
 // The till's search index: a trigram table over each medicine's name, generic
-// name and code, kept in step with the catalogue by triggers, and a
-// case-blind name index for one- and two-letter searches. Made (and filled
-// from the catalogue) when missing; runs at every open.
+// name and code, kept in step with the catalogue by triggers. Made (and
+// filled from the catalogue) when missing; runs at every open.
 void ensureSearchIndex(Db& db);
 
 // The sellable batches of a medicine in selling order: dated ones first by

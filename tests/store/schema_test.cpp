@@ -37,7 +37,7 @@ TEST_F(SchemaTest, a_new_file_has_every_table_index_and_trigger) {
     EXPECT_EQ(migrationStatements().size(), 65u);
 
     const auto indexes = names(db, "index");
-    EXPECT_EQ(indexes.size(), 44u);
+    EXPECT_EQ(indexes.size(), 43u);
     for (const auto& i : indexes) EXPECT_EQ(i.rfind("idx_", 0), 0u) << i;
     EXPECT_EQ(names(db, "trigger"), (std::vector<std::string>{"audit_no_delete", "audit_no_update", "product_search_delete",
                                                                "product_search_insert", "product_search_update"}));
