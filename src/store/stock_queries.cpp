@@ -1,5 +1,6 @@
 #include "store/stock_queries.h"
 
+#include "store/errors.h"
 #include "store/helpers.h"
 
 #include <QList>
@@ -131,6 +132,11 @@ std::string pastPrefix(const std::string& prefix) {
     return out;
 }
 
+// Whether the file has the trigram table (an SQLite without FTS5 cannot make it).
+bool searchIndexed(Db& db) {
+    return db.count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'product_search'") > 0;
+}
+
 std::string trimmed(const std::string& typed) { return QString::fromStdString(typed).trimmed().toStdString(); }
 
 } // namespace
@@ -211,7 +217,7 @@ std::vector<Json> tillSearch(Db& db, int64_t businessId, const std::string& type
     page("stock > 0");
     page("NOT (stock > 0)");
     if (rows.size() >= 80) return rows;
-    if (QString::fromStdString(q).toUcs4().size() >= 3)
+    if (QString::fromStdString(q).toUcs4().size() >= 3 && searchIndexed(db))
         return db.query(kSearchTrigram, {today, today, trigramQuery(q), businessId, "%" + lit + "%", lit + "%",
                                          "%" + lit + "%", q, lit + "%"});
     return tillSearchPlain(db, businessId, q, today);
@@ -226,7 +232,12 @@ std::optional<Json> tillCodeMatch(Db& db, int64_t businessId, const std::string&
 void ensureSearchIndex(Db& db) {
     Db::Transaction tx(db);
     const bool had = db.count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'product_search'") > 0;
-    db.exec("CREATE VIRTUAL TABLE IF NOT EXISTS product_search USING fts5(name, generic, code, tokenize='trigram')");
+    try {
+        db.exec("CREATE VIRTUAL TABLE IF NOT EXISTS product_search USING fts5(name, generic, code, tokenize='trigram')");
+    } catch (const DbError&) {
+        // An SQLite built without FTS5: the till searches by the plain scan.
+        return;
+    }
     db.exec("CREATE TRIGGER IF NOT EXISTS product_search_insert AFTER INSERT ON products BEGIN "
             "INSERT INTO product_search (rowid, name, generic, code) VALUES (NEW.id, NEW.productName, " GENERIC_OF(
                 "NEW.meta") ", NEW.productCode); END");

@@ -134,6 +134,14 @@ TEST_F(TillSearchIndexTest, the_index_follows_new_renamed_and_removed_medicines)
     EXPECT_EQ(db->text("PRAGMA integrity_check"), "ok");
 }
 
+TEST_F(TillSearchIndexTest, without_the_trigram_table_the_search_scans) {
+    // As on an SQLite built without FTS5, where the table cannot be made.
+    db->exec("DROP TRIGGER product_search_insert; DROP TRIGGER product_search_update; "
+             "DROP TRIGGER product_search_delete; DROP TABLE product_search");
+    for (const char* q : {"amox", "crè", "zzz", "pa"})
+        EXPECT_EQ(tillSearch(*db, 1, q, "2026-03-10"), tillSearchPlain(*db, 1, q, "2026-03-10")) << q;
+}
+
 TEST_F(TillSearchIndexTest, an_older_file_gets_its_index_filled_at_the_next_open) {
     db->exec("DROP TABLE product_search");
     ensureSearchIndex(*db);
