@@ -79,7 +79,7 @@ void BM_TillTotals50(benchmark::State& state) {
         sale.promos.push_back(p);
     }
     for (int i = 0; i < 50; ++i) {
-        TillLineSpec s;
+        TillLineFields s;
         s.productId = i;
         s.name = QStringLiteral("Medicine %1").arg(i);
         s.retail = s.price = 10 + i * 1.25;

@@ -100,13 +100,13 @@ QString genericOf(const Json& meta) {
 
 // --- the line ---
 
-TillLine::TillLine(const TillLineSpec& spec)
-    : productId(spec.productId), name(spec.name), generic(spec.generic), stock(spec.stock), cost(spec.cost),
-      taxRate(spec.taxRate), taxType(spec.taxType), pack(spec.pack), categoryId(spec.categoryId),
-      origPrice(spec.origPrice.value_or(spec.price)), retail(spec.retail), wholesale(spec.wholesale),
-      dealer(spec.dealer), level(spec.level), nearExpiry(spec.nearExpiry), schedule(spec.schedule),
-      qtyText(fmt(spec.qty)) {
-    setPrice(spec.price);
+TillLine::TillLine(const TillLineFields& fields)
+    : productId(fields.productId), name(fields.name), generic(fields.generic), stock(fields.stock), cost(fields.cost),
+      taxRate(fields.taxRate), taxType(fields.taxType), pack(fields.pack), categoryId(fields.categoryId),
+      origPrice(fields.origPrice.value_or(fields.price)), retail(fields.retail), wholesale(fields.wholesale),
+      dealer(fields.dealer), level(fields.level), nearExpiry(fields.nearExpiry), schedule(fields.schedule),
+      qtyText(fmt(fields.qty)) {
+    setPrice(fields.price);
 }
 
 double TillLine::qty() const { return readOr0(qtyText); }
@@ -181,26 +181,26 @@ std::optional<TillLine> TillLine::fromJson(const Json& map) {
     if (!map.is_object()) return std::nullopt;
     const auto id = map.find("productId");
     if (id == map.end() || !id->is_number_integer()) return std::nullopt;
-    TillLineSpec spec;
-    spec.productId = id->get<int64_t>();
-    spec.name = textOr(map, "name", QString());
-    spec.generic = textOr(map, "generic", QString());
+    TillLineFields fields;
+    fields.productId = id->get<int64_t>();
+    fields.name = textOr(map, "name", QString());
+    fields.generic = textOr(map, "generic", QString());
     const auto numberOf = [&](const char* key) { return asNum(map.value(key, Json())); };
-    spec.stock = numberOf("stock");
-    spec.cost = numberOf("cost");
-    spec.taxRate = numberOf("taxRate");
-    spec.qty = numberOf("qty");
-    spec.price = numberOf("price");
-    spec.retail = numberOf("retail");
-    spec.wholesale = numberOf("wholesale");
-    spec.dealer = numberOf("dealer");
-    spec.taxType = textOr(map, "taxType", QStringLiteral("exclusive"));
-    spec.pack = optionalText(map, "pack");
-    spec.level = textOr(map, "level", kRetailer);
-    if (map.contains("origPrice")) spec.origPrice = numberOf("origPrice");
-    spec.schedule = textOr(map, "schedule", QStringLiteral("OTC"));
-    spec.nearExpiry = optionalText(map, "nearExpiry");
-    TillLine line(spec);
+    fields.stock = numberOf("stock");
+    fields.cost = numberOf("cost");
+    fields.taxRate = numberOf("taxRate");
+    fields.qty = numberOf("qty");
+    fields.price = numberOf("price");
+    fields.retail = numberOf("retail");
+    fields.wholesale = numberOf("wholesale");
+    fields.dealer = numberOf("dealer");
+    fields.taxType = textOr(map, "taxType", QStringLiteral("exclusive"));
+    fields.pack = optionalText(map, "pack");
+    fields.level = textOr(map, "level", kRetailer);
+    if (map.contains("origPrice")) fields.origPrice = numberOf("origPrice");
+    fields.schedule = textOr(map, "schedule", QStringLiteral("OTC"));
+    fields.nearExpiry = optionalText(map, "nearExpiry");
+    TillLine line(fields);
     line.discText = fmt(numberOf("disc"));
     return line;
 }

@@ -55,7 +55,7 @@ QString scheduleOf(const Json& meta);
 QString genericOf(const Json& meta);
 
 // What a new line is made of.
-struct TillLineSpec {
+struct TillLineFields {
     int64_t productId = 0;
     QString name;
     QString generic;
@@ -102,7 +102,7 @@ struct TillLine {
     QString priceText;
     QString discText = QStringLiteral("0");
 
-    explicit TillLine(const TillLineSpec& spec);
+    explicit TillLine(const TillLineFields& fields);
 
     double qty() const;
     double price() const;

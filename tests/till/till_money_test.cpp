@@ -11,8 +11,8 @@ namespace {
 
 const QString kDay = QStringLiteral("2026-12-14");
 
-TillLineSpec unitSpec(int64_t id, double price, double qty = 1) {
-    TillLineSpec s;
+TillLineFields unitLine(int64_t id, double price, double qty = 1) {
+    TillLineFields s;
     s.productId = id;
     s.name = QStringLiteral("Medicine %1").arg(id);
     s.retail = price;
@@ -41,7 +41,7 @@ TEST(TillNumbers, typed_numbers_read_whole_or_not_at_all) {
 }
 
 TEST(TillNumbers, a_line_field_that_is_no_number_counts_0_and_is_named) {
-    TillLine line(unitSpec(1, 10));
+    TillLine line(unitLine(1, 10));
     line.qtyText = QStringLiteral("1,200");
     EXPECT_DOUBLE_EQ(line.qty(), 1200);
     EXPECT_TRUE(line.unreadable().isEmpty());
@@ -105,7 +105,7 @@ TEST(TillPrices, schedule_and_generic_from_meta_text) {
 // gross 1,000, line discounts 100, exclusive tax 45 (5 % of 900).
 TillSale saleOf1000() {
     TillSale sale;
-    TillLineSpec s = unitSpec(1, 100, 10);
+    TillLineFields s = unitLine(1, 100, 10);
     s.taxRate = 5;
     TillLine line(s);
     line.discText = QStringLiteral("100");
@@ -138,7 +138,7 @@ TEST(TillTotals, bill_discounts_are_taken_of_the_subtotal_with_tax_and_clamped) 
 
 TEST(TillTotals, an_inclusive_line_adds_no_tax) {
     TillSale sale;
-    TillLineSpec s = unitSpec(1, 100, 2);
+    TillLineFields s = unitLine(1, 100, 2);
     s.taxRate = 16;
     s.taxType = QStringLiteral("inclusive");
     sale.lines.emplace_back(s);
@@ -153,7 +153,7 @@ TEST(TillTotals, the_cash_row_follows_the_total_until_typed_into) {
     } cases[] = {{600, "400"}, {1200, "0"}, {0, "1000"}, {333.33, "666.67"}};
     for (const auto& c : cases) {
         TillSale sale;
-        sale.lines.emplace_back(unitSpec(1, 100, 10));
+        sale.lines.emplace_back(unitLine(1, 100, 10));
         sale.payTypes = {Json{{"id", 7}, {"name", "M-Pesa"}}, Json{{"id", 3}, {"name", "Cash"}}};
         sale.resetPays();
         sale.pays.emplace_back(7, QStringLiteral("M-Pesa"), c.mpesa);
@@ -162,7 +162,7 @@ TEST(TillTotals, the_cash_row_follows_the_total_until_typed_into) {
         EXPECT_EQ(sale.pays.front().amountText, QString::fromUtf8(c.cash)) << c.mpesa;
     }
     TillSale sale;
-    sale.lines.emplace_back(unitSpec(1, 100, 10));
+    sale.lines.emplace_back(unitLine(1, 100, 10));
     sale.resetPays();
     sale.pays.front().type(QStringLiteral("500"));
     sale.lines.front().qtyText = QStringLiteral("20");
@@ -198,7 +198,7 @@ TEST(TillTotals, a_new_sale_starts_with_one_cash_row) {
 TEST(TillPacks, a_pack_line_sells_at_the_exact_unit_price) {
     // 100 packs of 3 units at 10 a pack: 300 units at 10/3.
     TillSale sale;
-    sale.lines.emplace_back(unitSpec(1, 5));
+    sale.lines.emplace_back(unitLine(1, 5));
     sale.lines.front().makePack(300, 10.0 / 3.0);
     EXPECT_EQ(sale.lines.front().priceText, QStringLiteral("3.3333"));
     EXPECT_EQ(sale.lines.front().qtyText, QStringLiteral("300"));
@@ -213,14 +213,14 @@ TEST(TillPacks, a_pack_line_sells_at_the_exact_unit_price) {
     sale.lines.front().priceText = QStringLiteral("3.5");
     EXPECT_DOUBLE_EQ(sale.total(), 1050);
 
-    TillLine two(unitSpec(2, 20));
+    TillLine two(unitLine(2, 20));
     two.makePack(20, 130.0 / 10.0);
     EXPECT_EQ(two.priceText, QStringLiteral("13"));
     EXPECT_EQ(packPriceText(6.5), QStringLiteral("6.5"));
 }
 
 TEST(TillLines, held_lines_come_back_with_their_fields) {
-    TillLineSpec s = unitSpec(42, 120, 3);
+    TillLineFields s = unitLine(42, 120, 3);
     s.generic = QStringLiteral("Paracetamol");
     s.wholesale = 100;
     s.nearExpiry = QStringLiteral("2027-01-01");
@@ -296,11 +296,11 @@ TEST(TillPromos, the_highest_running_covering_promotion_wins_and_the_earlier_on_
 TEST(TillPromos, promotions_set_and_clear_line_discounts_but_never_a_typed_one) {
     TillSale sale;
     sale.promos = {promo("q", 10, "all", {}, 3)};
-    sale.lines.emplace_back(unitSpec(1, 99.99, 3));
-    sale.lines.emplace_back(unitSpec(2, 50, 5));
+    sale.lines.emplace_back(unitLine(1, 99.99, 3));
+    sale.lines.emplace_back(unitLine(2, 50, 5));
     sale.lines[1].discText = QStringLiteral("7");
     sale.lines[1].discEdited = true;
-    sale.lines.emplace_back(unitSpec(3, 10, 1));
+    sale.lines.emplace_back(unitLine(3, 10, 1));
     sale.lines[2].discText = QStringLiteral("2");
     sale.syncCash(kDay);
     EXPECT_EQ(sale.lines[0].discText, QStringLiteral("30"));
@@ -368,13 +368,13 @@ class TillLevels : public KitTest {
 protected:
     TillSale saleWithLines() {
         TillSale sale;
-        TillLineSpec withWholesale = unitSpec(1, 100);
+        TillLineFields withWholesale = unitLine(1, 100);
         withWholesale.wholesale = 80;
         withWholesale.dealer = 70;
         sale.lines.emplace_back(withWholesale);
         sale.lines.front().priceText = QStringLiteral("95"); // typed by the cashier
-        sale.lines.emplace_back(unitSpec(2, 50));
-        TillLineSpec packed = unitSpec(3, 100);
+        sale.lines.emplace_back(unitLine(2, 50));
+        TillLineFields packed = unitLine(3, 100);
         packed.wholesale = 60;
         sale.lines.emplace_back(packed);
         sale.lines.back().makePack(20, 13);
