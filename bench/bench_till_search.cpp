@@ -1,66 +1,23 @@
 // The till's medicine search: it runs after every pause in typing, over the
-// whole catalogue, so it has to answer well inside a keystroke (goal: under
-// 5 ms). The till reads the database directly, so the search is measured as
-// the till runs it; beside it, the scan of the catalogue's names, codes and
-// details that every "contains" search pays whatever else it does.
+// whole catalogue, while a customer waits (goal: under 2 ms median and 5 ms
+// at the 99th percentile per keystroke). Each figure stands next to the plain
+// SQL of the same search (every medicine read and matched with LIKE), which
+// gives the same rows; "same" is 1 when it did.
 #include "bench_pharmacy.h"
 #include "bench_support.h"
 
 #include "store/helpers.h"
 #include "store/stock_queries.h"
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 namespace tillora {
 namespace {
 
-// The products of the business, each with its sellable stock (batches above
-// 0, not expired, not held), its earliest expiry among those batches and its
-// tax rate, one row per product; products without batches stay (outer join).
-const std::string kProductRow =
-    "SELECT p.id, p.productName, p.productCode, p.meta, p.tax_type, p.category_id, "
-    "COALESCE(t.rate, 0) AS taxRate, COALESCE(SUM(s.productStock), 0) AS stock, "
-    "MIN(NULLIF(s.expire_date, '')) AS nearest "
-    "FROM products p "
-    "LEFT JOIN stocks s ON s.product_id = p.id AND s.productStock > 0 "
-    "AND (s.expire_date IS NULL OR s.expire_date = '' OR s.expire_date >= ?) "
-    "AND NOT EXISTS (SELECT 1 FROM batch_holds h WHERE h.product_id = s.product_id "
-    "AND COALESCE(h.batch_no, '') = COALESCE(s.batch_no, '')) "
-    "LEFT JOIN taxes t ON t.id = p.tax_id "
-    "WHERE p.business_id = ? ";
-
-// A typed query: name contains it, code begins with it, or the details
-// (generic name, shelf) contain it. The exact code first, then names that
-// begin with the query, then what is in stock, then by name.
-const std::string kTillSearch =
-    kProductRow +
-    "AND (p.productName LIKE ? OR p.productCode LIKE ? OR p.meta LIKE ?) "
-    "GROUP BY p.id "
-    "ORDER BY (p.productCode = ?) DESC, (p.productName LIKE ?) DESC, (stock > 0) DESC, p.productName COLLATE NOCASE "
-    "LIMIT 80";
-
-// An empty box: what is in stock, by name.
-const std::string kTillInStock =
-    kProductRow + "GROUP BY p.id HAVING stock > 0 ORDER BY p.productName COLLATE NOCASE LIMIT 80";
-
-std::vector<Json> searchAsWritten(Db& db, const std::string& typed) {
-    const std::string q = sstr(qstr(typed).trimmed());
-    const std::string day = today();
-    if (q.empty()) return db.query(kTillInStock, {day, 1});
-    return db.query(kTillSearch, {day, 1, "%" + q + "%", q + "%", "%" + q + "%", q, q + "%"});
-}
-
-// The tuned form the program runs (store/stock_queries): a typed query scans
-// the products table itself; the empty box walks the medicines in name order
-// and stops at the 80th in stock.
-std::vector<Json> tunedSearch(Db& db, const std::string& typed) { return tillSearch(db, 1, typed, today()); }
-
-// Every product whose texts match, and nothing more.
-int64_t catalogueScan(Db& db, const std::string& q) {
-    return asInt(db.scalar("SELECT COUNT(*) FROM products p WHERE p.business_id = ? AND "
-                           "(p.productName LIKE ? OR p.productCode LIKE ? OR p.meta LIKE ?)",
-                           {1, "%" + q + "%", q + "%", "%" + q + "%"}));
-}
+using Steady = std::chrono::steady_clock;
 
 // "#barcode" stands for the code of one of the made-up products, as a
 // scanner types it.
@@ -69,48 +26,104 @@ std::string barcodeOf(Db& db) {
                             "OFFSET (SELECT COUNT(*) / 2 FROM products WHERE productCode LIKE '6161%')"));
 }
 
+double percentile(std::vector<double> ns, double p) {
+    if (ns.empty()) return 0;
+    std::sort(ns.begin(), ns.end());
+    const size_t i = std::min(ns.size() - 1, static_cast<size_t>(p * static_cast<double>(ns.size() - 1) + 0.5));
+    return ns[i] / 1e6;
+}
+
+// Times `call` and `bare` alternately, one of each per iteration, and reports
+// the median and 99th percentile of both in milliseconds.
+template <typename Call, typename Bare>
+void percentiles(benchmark::State& state, Call&& call, Bare&& bare) {
+    std::vector<double> callNs, bareNs;
+    for (auto _ : state) {
+        const auto t0 = Steady::now();
+        call();
+        const auto t1 = Steady::now();
+        state.PauseTiming();
+        bare();
+        const auto t2 = Steady::now();
+        state.ResumeTiming();
+        callNs.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
+        bareNs.push_back(std::chrono::duration<double, std::nano>(t2 - t1).count());
+    }
+    state.counters["p50_ms"] = percentile(callNs, 0.5);
+    state.counters["p99_ms"] = percentile(callNs, 0.99);
+    state.counters["bare_p50_ms"] = percentile(bareNs, 0.5);
+    state.counters["bare_p99_ms"] = percentile(bareNs, 0.99);
+}
+
+// One keystroke's search, indexed, against the plain scan.
 void BM_TillSearch(benchmark::State& state, const std::string& asked) {
     bench::BenchPharmacy::enterUntouched();
     Db& db = OfflineDb::open();
     const std::string typed = asked == "#barcode" ? barcodeOf(db) : asked;
-    const auto rows = searchAsWritten(db, typed);
-    int64_t matches = 0;
-    bench::compareWithBareSql(
-        state, [&] { benchmark::DoNotOptimize(searchAsWritten(db, typed)); },
-        [&] { matches = typed.empty() ? 0 : catalogueScan(db, typed); });
-    state.counters["rows"] = static_cast<double>(rows.size());
-    state.counters["matches"] = static_cast<double>(matches);
-    bench::BenchPharmacy::label(state);
-}
-// Short queries match thousands of medicines; long ones a few; a scanned
-// barcode one; the empty box lists what is in stock.
-#define TILL_QUERIES(BM)                                                                                         \
-    BENCHMARK_CAPTURE(BM, empty, std::string())->Unit(benchmark::kMillisecond);                                  \
-    BENCHMARK_CAPTURE(BM, short_pa, std::string("pa"))->Unit(benchmark::kMillisecond);                           \
-    BENCHMARK_CAPTURE(BM, short_amo, std::string("amo"))->Unit(benchmark::kMillisecond);                         \
-    BENCHMARK_CAPTURE(BM, long_name, std::string("amoxicillin 500mg capsules"))->Unit(benchmark::kMillisecond);  \
-    BENCHMARK_CAPTURE(BM, long_generic, std::string("Metronidazole"))->Unit(benchmark::kMillisecond);            \
-    BENCHMARK_CAPTURE(BM, barcode, std::string("#barcode"))->Unit(benchmark::kMillisecond);                      \
-    BENCHMARK_CAPTURE(BM, no_match, std::string("zzqx"))->Unit(benchmark::kMillisecond)
-TILL_QUERIES(BM_TillSearch);
-
-// The tuned forms, next to the search as written above (the bare figure);
-// "same" is 1 when both give the same rows in the same order.
-void BM_TillSearchTuned(benchmark::State& state, const std::string& asked) {
-    bench::BenchPharmacy::enterUntouched();
-    Db& db = OfflineDb::open();
-    const std::string typed = asked == "#barcode" ? barcodeOf(db) : asked;
-    const auto rows = tunedSearch(db, typed);
-    const bool same = rows == searchAsWritten(db, typed);
-    bench::compareWithBareSql(
-        state, [&] { benchmark::DoNotOptimize(tunedSearch(db, typed)); },
-        [&] { benchmark::DoNotOptimize(searchAsWritten(db, typed)); });
+    const std::string day = today();
+    const auto rows = tillSearch(db, 1, typed, day);
+    const bool same = rows == tillSearchPlain(db, 1, typed, day);
+    percentiles(
+        state, [&] { benchmark::DoNotOptimize(tillSearch(db, 1, typed, day)); },
+        [&] { benchmark::DoNotOptimize(tillSearchPlain(db, 1, typed, day)); });
     state.counters["rows"] = static_cast<double>(rows.size());
     state.counters["same"] = same ? 1 : 0;
     bench::BenchPharmacy::label(state);
 }
-TILL_QUERIES(BM_TillSearchTuned);
+// 1, 2, 3, 5 and 10 letters as a name is typed; a generic name; a scanned
+// barcode; text that matches nothing; the empty box (the in-stock list).
+#define TILL_QUERIES(BM)                                                                                     \
+    BENCHMARK_CAPTURE(BM, empty, std::string())->Unit(benchmark::kMillisecond);                              \
+    BENCHMARK_CAPTURE(BM, letters_1_a, std::string("a"))->Unit(benchmark::kMillisecond);                     \
+    BENCHMARK_CAPTURE(BM, letters_1_z, std::string("z"))->Unit(benchmark::kMillisecond);                     \
+    BENCHMARK_CAPTURE(BM, letters_2_pa, std::string("pa"))->Unit(benchmark::kMillisecond);                   \
+    BENCHMARK_CAPTURE(BM, letters_2_me, std::string("me"))->Unit(benchmark::kMillisecond);                   \
+    BENCHMARK_CAPTURE(BM, letters_3_amo, std::string("amo"))->Unit(benchmark::kMillisecond);                 \
+    BENCHMARK_CAPTURE(BM, letters_5_amoxi, std::string("amoxi"))->Unit(benchmark::kMillisecond);             \
+    BENCHMARK_CAPTURE(BM, letters_10_amoxicilli, std::string("amoxicilli"))->Unit(benchmark::kMillisecond);  \
+    BENCHMARK_CAPTURE(BM, long_name, std::string("amoxicillin 500mg capsules"))->Unit(benchmark::kMillisecond); \
+    BENCHMARK_CAPTURE(BM, generic, std::string("Metronidazole"))->Unit(benchmark::kMillisecond);             \
+    BENCHMARK_CAPTURE(BM, barcode, std::string("#barcode"))->Unit(benchmark::kMillisecond);                  \
+    BENCHMARK_CAPTURE(BM, no_match, std::string("zzqx"))->Unit(benchmark::kMillisecond)
+TILL_QUERIES(BM_TillSearch);
 #undef TILL_QUERIES
+
+// A scan: the one medicine whose code is exactly what the scanner typed,
+// against the plain search the Enter key would otherwise run.
+void BM_TillScanLookup(benchmark::State& state) {
+    bench::BenchPharmacy::enterUntouched();
+    Db& db = OfflineDb::open();
+    const std::string code = barcodeOf(db);
+    const std::string day = today();
+    const bool found = tillCodeMatch(db, 1, code, day).has_value();
+    percentiles(
+        state, [&] { benchmark::DoNotOptimize(tillCodeMatch(db, 1, code, day)); },
+        [&] { benchmark::DoNotOptimize(tillSearchPlain(db, 1, code, day)); });
+    state.counters["found"] = found ? 1 : 0;
+    bench::BenchPharmacy::label(state);
+}
+BENCHMARK(BM_TillScanLookup)->Unit(benchmark::kMicrosecond);
+
+// The best sellers of the last 30 days (12 picks), against the same read
+// without the stock of each pick.
+void BM_TillBestSellers(benchmark::State& state) {
+    bench::BenchPharmacy::enterUntouched();
+    Db& db = OfflineDb::open();
+    const std::string since = "2026-11-14";
+    const std::string day = "2026-12-14";
+    const auto rows = tillBestSellers(db, 1, since, day);
+    percentiles(
+        state, [&] { benchmark::DoNotOptimize(tillBestSellers(db, 1, since, day)); },
+        [&] {
+            benchmark::DoNotOptimize(db.query(
+                "SELECT d.product_id, SUM(d.quantities) AS sold FROM sales sa JOIN sale_details d ON d.sale_id = sa.id "
+                "WHERE sa.business_id = 1 AND sa.saleDate >= ? GROUP BY d.product_id ORDER BY sold DESC LIMIT 12",
+                {since}));
+        });
+    state.counters["rows"] = static_cast<double>(rows.size());
+    bench::BenchPharmacy::label(state);
+}
+BENCHMARK(BM_TillBestSellers)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tillora

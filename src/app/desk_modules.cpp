@@ -17,6 +17,8 @@
 #include "office/parties_screen.h"
 #include "office/shift_screen.h"
 #include "office/screens/dashboard_screen.h"
+#include "pharmacy/smart_logic.h"
+#include "till/till_search.h"
 
 #include <QHash>
 
@@ -153,6 +155,13 @@ const DeskModule* moduleById(const QString& id) { return findModule(table(), id)
 void wireDesk() {
     DeskUpkeep::install(&AdminUpkeep::instance());
     DeskInvoices::install(&EtimsInvoices::instance());
+    // The till's interaction alerts use the pharmacy's rules.
+    setInteractionCheck([](const std::vector<std::pair<QString, QString>>& medicines) {
+        std::vector<CartAlert> alerts;
+        for (const DrugAlert& a : checkInteractions(medicines))
+            alerts.push_back({a.rule->severity, a.nameA, a.nameB, a.rule->effect, a.rule->advice});
+        return alerts;
+    });
 }
 
 void setDeskModuleBuilderForTests(const QString& id, std::function<QWidget*()> builder) {

@@ -1,5 +1,7 @@
 #include "store/offline_db.h"
 
+#include "store/stock_queries.h"
+
 #include "platform/app_folders.h"
 #include "store/assets.h"
 #include "store/errors.h"
@@ -224,6 +226,8 @@ void OfflineDb::migrate(Db& db) {
     Db::Transaction tx(db);
     mergePatientsIntoCustomers(db);
     tx.commit();
+
+    ensureSearchIndex(db);
 }
 
 QString OfflineDb::mergeList(const QString& a, const QString& b) {

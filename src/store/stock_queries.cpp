@@ -1,7 +1,9 @@
 #include "store/stock_queries.h"
 
+#include "store/errors.h"
 #include "store/helpers.h"
 
+#include <QList>
 #include <QString>
 
 namespace tillora {
@@ -21,31 +23,121 @@ const std::string kLowStock =
     "WHERE st.product_id = p.id AND st.productStock > 0), 0) AS stock FROM products p "
     "WHERE p.business_id = ? AND p.alert_qty > 0) WHERE stock <= alert_qty";
 
-// A typed query scans the products table itself ("+" keeps the business off
-// its index, which would cost a look-up per medicine).
-const std::string kSearch =
-    "SELECT p.id, p.productName, p.productCode, p.meta, p.tax_type, p.category_id, "
-    "COALESCE(t.rate, 0) AS taxRate, COALESCE(SUM(s.productStock), 0) AS stock, "
-    "MIN(NULLIF(s.expire_date, '')) AS nearest "
-    "FROM products p LEFT JOIN stocks s ON s.product_id = p.id AND " +
-    kSellable +
-    " LEFT JOIN taxes t ON t.id = p.tax_id "
-    "WHERE +p.business_id = ? AND (p.productName LIKE ? OR p.productCode LIKE ? OR p.meta LIKE ?) "
-    "GROUP BY p.id "
-    "ORDER BY (p.productCode = ?) DESC, (p.productName LIKE ?) DESC, (stock > 0) DESC, p.productName COLLATE NOCASE "
-    "LIMIT 80";
+// The generic name stored in a medicine's details, none when the details are
+// no JSON (a text that is not JSON must not stop a search).
+#define GENERIC_OF(meta) "(CASE WHEN json_valid(" meta ") THEN json_extract(" meta ", '$.generic_name') END)"
 
-// The empty box walks the medicines in name order (the listing index) and
-// stops at the 80th in stock, working out the stock of those few only.
-const std::string kInStock =
+// The columns of a search row, each worked out for its own medicine `p` (so a
+// read that stops early pays only for the rows it keeps). Binds today twice.
+const std::string kRowColumns =
     "SELECT p.id, p.productName, p.productCode, p.meta, p.tax_type, p.category_id, "
     "COALESCE((SELECT t.rate FROM taxes t WHERE t.id = p.tax_id), 0) AS taxRate, "
     "(SELECT COALESCE(SUM(s.productStock), 0) FROM stocks s WHERE s.product_id = p.id AND " +
     kSellable +
     ") AS stock, "
     "(SELECT MIN(NULLIF(s.expire_date, '')) FROM stocks s WHERE s.product_id = p.id AND " +
-    kSellable + ") AS nearest FROM products p WHERE p.business_id = ? AND stock > 0 "
-                "ORDER BY p.productName COLLATE NOCASE LIMIT 80";
+    kSellable + ") AS nearest ";
+
+// A typed query matches a medicine whose name or generic name contains it or
+// whose code begins with it; "\" escapes the query's own "%" and "_". Binds
+// the contains pattern, the begins pattern and the contains pattern again.
+const std::string kTypedMatch = "(p.productName LIKE ? ESCAPE '\\' OR p.productCode LIKE ? ESCAPE '\\' OR " GENERIC_OF(
+    "p.meta") " LIKE ? ESCAPE '\\')";
+
+// The order of a typed search: the exact code, names that begin with the
+// query, stock, name (ties by id). Binds the query and the begins pattern.
+const std::string kTypedOrder = " ORDER BY (p.productCode = ?) DESC, (p.productName LIKE ? ESCAPE '\\') DESC, "
+                                "(stock > 0) DESC, p.productName COLLATE NOCASE, p.id LIMIT 80";
+
+// The plain search: every medicine of the business read and matched.
+const std::string kSearchPlain =
+    "SELECT p.id, p.productName, p.productCode, p.meta, p.tax_type, p.category_id, "
+    "COALESCE(t.rate, 0) AS taxRate, COALESCE(SUM(s.productStock), 0) AS stock, "
+    "MIN(NULLIF(s.expire_date, '')) AS nearest "
+    "FROM products p LEFT JOIN stocks s ON s.product_id = p.id AND " +
+    kSellable +
+    " LEFT JOIN taxes t ON t.id = p.tax_id "
+    "WHERE +p.business_id = ? AND " +
+    kTypedMatch + " GROUP BY p.id" + kTypedOrder;
+
+// Three letters or more: the medicines the trigram table finds (a superset:
+// it folds the case of every letter), matched again exactly.
+const std::string kSearchTrigram =
+    kRowColumns + "FROM product_search f CROSS JOIN products p ON p.id = f.rowid "
+                  "WHERE product_search MATCH ? AND p.business_id = ? AND " +
+    kTypedMatch + kTypedOrder;
+
+// One or two letters: the exact code, then the names that begin with them,
+// read in name order from the business's case-blind name index. Each binds today twice,
+// the business and the rest as written.
+// ("+" keeps the business off its index: the code or the name index reads
+// far fewer rows.)
+const std::string kExactCode = kRowColumns + "FROM products p WHERE p.productCode = ? AND +p.business_id = ? "
+                                             "ORDER BY (p.productName LIKE ? ESCAPE '\\') DESC, (stock > 0) DESC, "
+                                             "p.productName COLLATE NOCASE, p.id";
+const std::string kNamePrefix = kRowColumns + "FROM products p WHERE p.productName COLLATE NOCASE >= ? AND "
+                                              "p.productName COLLATE NOCASE < ? AND p.productName LIKE ? ESCAPE '\\' "
+                                              "AND p.business_id = ? AND p.productCode IS NOT ? AND ";
+const std::string kNamePrefixOrder = " ORDER BY p.productName COLLATE NOCASE, p.id LIMIT ?";
+
+// The empty box walks the medicines in name order (the case-blind name
+// index) and stops at the 80th in stock, working out the stock of those few.
+const std::string kInStock =
+    kRowColumns + "FROM products p WHERE p.business_id = ? AND stock > 0 ORDER BY p.productName COLLATE NOCASE, p.id "
+                  "LIMIT 80";
+
+// The query as LIKE reads it literally.
+std::string likeLiteral(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\' || c == '%' || c == '_') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// The trigram table's question for a query of 3 characters or more: a few
+// of its trigrams (from its start, every third, and its last), each quoted,
+// all required. Every medicine that contains the query has them all; the
+// exact match is made afterwards, so reading a few short lists of the index
+// is enough, where the whole phrase would read one list per character.
+std::string trigramQuery(const std::string& text) {
+    const QList<uint> chars = QString::fromStdString(text).toUcs4();
+    const qsizetype n = chars.size();
+    QList<qsizetype> starts;
+    for (qsizetype i = 0; i + 3 <= n && starts.size() < 4; i += 3) starts << i;
+    if (n >= 3 && !starts.contains(n - 3)) starts << n - 3;
+    std::string out;
+    for (const qsizetype at : starts) {
+        const QString gram = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData() + at), 3);
+        if (!out.empty()) out += " AND ";
+        out += '"';
+        for (const char c : gram.toStdString()) {
+            if (c == '"') out += '"'; // a quote inside is doubled
+            out += c;
+        }
+        out += '"';
+    }
+    return out;
+}
+
+// The text just above every text that begins with `prefix`, compared with
+// NOCASE: the prefix in lower case with its last byte raised.
+std::string pastPrefix(const std::string& prefix) {
+    std::string out = QString::fromStdString(prefix).toStdString();
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (!out.empty() && static_cast<unsigned char>(out.back()) < 0xFF)
+        out.back() = static_cast<char>(static_cast<unsigned char>(out.back()) + 1);
+    return out;
+}
+
+// Whether the file has the trigram table (an SQLite without FTS5 cannot make it).
+bool searchIndexed(Db& db) {
+    return db.count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'product_search'") > 0;
+}
+
+std::string trimmed(const std::string& typed) { return QString::fromStdString(typed).trimmed().toStdString(); }
 
 } // namespace
 
@@ -97,10 +189,112 @@ std::vector<Json> expiringBatches(Db& db, int64_t businessId, const std::string&
                     {businessId, pastDay(lastDay), limit});
 }
 
-std::vector<Json> tillSearch(Db& db, int64_t businessId, const std::string& typed, const std::string& today) {
-    const std::string q = QString::fromStdString(typed).trimmed().toStdString();
+std::vector<Json> tillSearchPlain(Db& db, int64_t businessId, const std::string& typed, const std::string& today) {
+    const std::string q = trimmed(typed);
     if (q.empty()) return db.query(kInStock, {today, today, businessId});
-    return db.query(kSearch, {today, businessId, "%" + q + "%", q + "%", "%" + q + "%", q, q + "%"});
+    const std::string lit = likeLiteral(q);
+    return db.query(kSearchPlain, {today, businessId, "%" + lit + "%", lit + "%", "%" + lit + "%", q, lit + "%"});
+}
+
+std::vector<Json> tillSearch(Db& db, int64_t businessId, const std::string& typed, const std::string& today) {
+    const std::string q = trimmed(typed);
+    if (q.empty()) return db.query(kInStock, {today, today, businessId});
+    const std::string lit = likeLiteral(q);
+
+    // The first 80 rows are nearly always the exact code and the names that
+    // begin with the query, in stock first: read those in name order from
+    // the case-blind name index, and only when they are fewer than 80 the
+    // rest (from the trigram table, or for one or two letters, which it
+    // cannot answer, the whole catalogue).
+    std::vector<Json> rows = db.query(kExactCode, {today, today, q, businessId, lit + "%"});
+    const Args prefix{today, today, q, pastPrefix(q), lit + "%", businessId, q};
+    const auto page = [&](const std::string& stockTest) {
+        if (rows.size() >= 80) return;
+        Args args = prefix;
+        args.push_back(static_cast<int64_t>(80 - rows.size()));
+        for (Json& r : db.query(kNamePrefix + stockTest + kNamePrefixOrder, args)) rows.push_back(std::move(r));
+    };
+    page("stock > 0");
+    page("NOT (stock > 0)");
+    if (rows.size() >= 80) return rows;
+    if (QString::fromStdString(q).toUcs4().size() >= 3 && searchIndexed(db))
+        return db.query(kSearchTrigram, {today, today, trigramQuery(q), businessId, "%" + lit + "%", lit + "%",
+                                         "%" + lit + "%", q, lit + "%"});
+    return tillSearchPlain(db, businessId, q, today);
+}
+
+std::optional<Json> tillCodeMatch(Db& db, int64_t businessId, const std::string& code, const std::string& today) {
+    const std::string q = trimmed(code);
+    if (q.empty()) return std::nullopt;
+    return db.queryOne(kExactCode + " LIMIT 1", {today, today, q, businessId, likeLiteral(q) + "%"});
+}
+
+void ensureSearchIndex(Db& db) {
+    Db::Transaction tx(db);
+    const bool had = db.count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'product_search'") > 0;
+    try {
+        db.exec("CREATE VIRTUAL TABLE IF NOT EXISTS product_search USING fts5(name, generic, code, tokenize='trigram')");
+    } catch (const DbError&) {
+        // An SQLite built without FTS5: the till searches by the plain scan.
+        return;
+    }
+    db.exec("CREATE TRIGGER IF NOT EXISTS product_search_insert AFTER INSERT ON products BEGIN "
+            "INSERT INTO product_search (rowid, name, generic, code) VALUES (NEW.id, NEW.productName, " GENERIC_OF(
+                "NEW.meta") ", NEW.productCode); END");
+    db.exec("CREATE TRIGGER IF NOT EXISTS product_search_delete AFTER DELETE ON products BEGIN "
+            "DELETE FROM product_search WHERE rowid = OLD.id; END");
+    db.exec("CREATE TRIGGER IF NOT EXISTS product_search_update AFTER UPDATE OF id, productName, productCode, meta "
+            "ON products BEGIN DELETE FROM product_search WHERE rowid = OLD.id; "
+            "INSERT INTO product_search (rowid, name, generic, code) VALUES (NEW.id, NEW.productName, " GENERIC_OF(
+                "NEW.meta") ", NEW.productCode); END");
+    if (!had)
+        db.exec("INSERT INTO product_search (rowid, name, generic, code) SELECT id, productName, " GENERIC_OF(
+            "meta") ", productCode FROM products");
+    tx.commit();
+}
+
+std::vector<Json> sellableBatches(Db& db, int64_t productId, const std::string& today) {
+    return db.query("SELECT * FROM stocks s WHERE s.product_id = ? AND " + kSellable +
+                        " ORDER BY CASE WHEN s.expire_date IS NULL OR s.expire_date = '' THEN 1 ELSE 0 END, "
+                        "s.expire_date, s.id",
+                    {productId, today});
+}
+
+std::vector<Json> tillBestSellers(Db& db, int64_t businessId, const std::string& since, const std::string& today) {
+    return db.query(
+        "SELECT * FROM (SELECT p.id, p.productName, p.productCode, p.meta, p.tax_type, p.category_id, "
+        "COALESCE((SELECT t.rate FROM taxes t WHERE t.id = p.tax_id), 0) AS taxRate, "
+        "(SELECT COALESCE(SUM(s.productStock), 0) FROM stocks s WHERE s.product_id = p.id AND " +
+            kSellable +
+            ") AS stock, x.sold FROM (SELECT d.product_id, SUM(d.quantities) AS sold FROM sales sa "
+            "JOIN sale_details d ON d.sale_id = sa.id WHERE sa.business_id = ? AND sa.saleDate >= ? "
+            "GROUP BY d.product_id) x JOIN products p ON p.id = x.product_id AND p.business_id = ? "
+            "ORDER BY x.sold DESC, p.id LIMIT 12) WHERE stock > 0",
+        {today, businessId, since, businessId});
+}
+
+std::vector<Json> tillAlternatives(Db& db, int64_t businessId, int64_t productId, const std::string& word,
+                                   const std::string& today) {
+    return db.query("SELECT p.id, p.productName, p.productCode, p.meta, p.tax_type, p.category_id, "
+                    "COALESCE(t.rate, 0) AS taxRate, SUM(s.productStock) AS stock, "
+                    "MIN(NULLIF(s.expire_date, '')) AS nearest "
+                    "FROM products p JOIN stocks s ON s.product_id = p.id AND " +
+                        kSellable +
+                        " LEFT JOIN taxes t ON t.id = p.tax_id "
+                        "WHERE p.business_id = ? AND p.id <> ? AND " GENERIC_OF("p.meta") " LIKE ? ESCAPE '\\' "
+                        "GROUP BY p.id ORDER BY stock DESC, p.id LIMIT 8",
+                    {today, businessId, productId, "%" + likeLiteral(word) + "%"});
+}
+
+std::vector<Json> tillCustomers(Db& db, int64_t businessId) {
+    return db.query("SELECT id, name, phone, type, due, credit_limit, allergies FROM parties "
+                    "WHERE business_id = ? AND COALESCE(type, '') <> 'Supplier' ORDER BY name COLLATE NOCASE, id",
+                    {businessId});
+}
+
+std::vector<Json> productPacks(Db& db, int64_t productId) {
+    return db.query("SELECT id, name, units, sell_price FROM product_packs WHERE product_id = ? ORDER BY units, id",
+                    {productId});
 }
 
 } // namespace tillora

@@ -4,6 +4,7 @@
 #include "store/json.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,12 +44,50 @@ std::vector<Json> expiringBatches(Db& db, int64_t businessId, const std::string&
 
 // The till's medicine search over the business's catalogue: with `typed`
 // empty, the first 80 medicines in sellable stock by name; otherwise the
-// medicines whose name or details contain it or whose code begins with it,
-// the exact code first, then names that begin with it, then those in stock,
-// then by name, at most 80. Each row: id, productName, productCode, meta,
-// tax_type, category_id, taxRate, stock (sellable), nearest (earliest expiry
-// among the sellable batches).
+// medicines whose name or generic name contains it (the generic name stored
+// in the details, never their key names) or whose code begins with it, the
+// exact code first, then names that begin with it, then those in stock, then
+// by name, at most 80. The typed text is matched literally ("%" and "_" are
+// no wildcards); letters A-Z match either case. Each row: id, productName,
+// productCode, meta, tax_type, category_id, taxRate, stock (sellable),
+// nearest (earliest expiry among the sellable batches). Answered from the
+// code index and the names that begin with the text (the business's
+// case-blind name index), then, when those are fewer than 80, from the
+// trigram table (three characters or more) or the whole catalogue; always
+// with the same rows as tillSearchPlain.
 std::vector<Json> tillSearch(Db& db, int64_t businessId, const std::string& typed, const std::string& today);
+// The same search as one plain scan of the catalogue: what tillSearch is
+// checked against.
+std::vector<Json> tillSearchPlain(Db& db, int64_t businessId, const std::string& typed, const std::string& today);
+// The medicine whose code is exactly `code`, as a search row; none when no
+// medicine of the business has it.
+std::optional<Json> tillCodeMatch(Db& db, int64_t businessId, const std::string& code, const std::string& today);
+
+// The till's search index: a trigram table over each medicine's name, generic
+// name and code, kept in step with the catalogue by triggers. Made (and
+// filled from the catalogue) when missing; runs at every open.
+void ensureSearchIndex(Db& db);
+
+// The sellable batches of a medicine in selling order: dated ones first by
+// expiry, undated after them, ties by row.
+std::vector<Json> sellableBatches(Db& db, int64_t productId, const std::string& today);
+
+// The business's best sellers of the days from `since`: search rows (without
+// nearest) with "sold", the units sold; only medicines with sellable stock
+// (held and expired batches count for nothing); at most 12, most sold first.
+std::vector<Json> tillBestSellers(Db& db, int64_t businessId, const std::string& since, const std::string& today);
+
+// Other medicines of the business whose generic name contains `word`, with
+// sellable stock; search rows, most stock first, at most 8.
+std::vector<Json> tillAlternatives(Db& db, int64_t businessId, int64_t productId, const std::string& word,
+                                   const std::string& today);
+
+// The customers the till chooses from (every party but suppliers): id, name,
+// phone, type, due, credit_limit, allergies; by name.
+std::vector<Json> tillCustomers(Db& db, int64_t businessId);
+
+// The sale packs of a medicine: id, name, units, sell_price; fewest units first.
+std::vector<Json> productPacks(Db& db, int64_t productId);
 
 // The text just above every text that starts with `day`: "yyyy-MM-dd" with
 // its last character raised. Values whose first ten characters lie from one

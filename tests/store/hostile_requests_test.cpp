@@ -13,10 +13,12 @@
 namespace tillora {
 namespace {
 
-// A fingerprint of every row of every table.
+// A fingerprint of every row of every table (the till's search index is left
+// out: it is kept from the products, which are in).
 QByteArray databaseFingerprint(Db& db) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const Json& t : db.query("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name")) {
+    for (const Json& t : db.query("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
+                                  "'product\\_search%' ESCAPE '\\' ORDER BY name")) {
         const std::string name = asText(t["name"]);
         for (const Json& row : db.query("SELECT * FROM \"" + name + "\" ORDER BY rowid"))
             hash.addData(QByteArray::fromStdString(row.dump(-1, ' ', false, Json::error_handler_t::replace)));

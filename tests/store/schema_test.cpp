@@ -30,7 +30,8 @@ class SchemaTest : public DataFolderTest {};
 TEST_F(SchemaTest, a_new_file_has_every_table_index_and_trigger) {
     Db& db = OfflineDb::open();
     const auto tables = names(db, "table");
-    EXPECT_EQ(tables.size(), 50u);
+    // 50, and the till's search index: its trigram table and the 5 tables it keeps.
+    EXPECT_EQ(tables.size(), 56u);
     for (const auto& t : baseTables()) EXPECT_NE(std::find(tables.begin(), tables.end(), t.name), tables.end()) << t.name;
     EXPECT_EQ(baseTables().size(), 31u);
     EXPECT_EQ(migrationStatements().size(), 74u);
@@ -38,7 +39,8 @@ TEST_F(SchemaTest, a_new_file_has_every_table_index_and_trigger) {
     const auto indexes = names(db, "index");
     EXPECT_EQ(indexes.size(), 51u);
     for (const auto& i : indexes) EXPECT_EQ(i.rfind("idx_", 0), 0u) << i;
-    EXPECT_EQ(names(db, "trigger"), (std::vector<std::string>{"audit_no_delete", "audit_no_update"}));
+    EXPECT_EQ(names(db, "trigger"), (std::vector<std::string>{"audit_no_delete", "audit_no_update", "product_search_delete",
+                                                               "product_search_insert", "product_search_update"}));
     EXPECT_EQ(db.userVersion(), 1);
     EXPECT_EQ(asText(db.scalar("PRAGMA journal_mode")), "wal");
     EXPECT_EQ(asInt(db.scalar("PRAGMA synchronous")), 2); // FULL

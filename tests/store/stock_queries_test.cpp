@@ -61,6 +61,94 @@ TEST_F(StockQueriesTest, till_search_lists_what_is_in_stock_or_what_matches) {
     EXPECT_TRUE(tillSearch(*db, 2, "para", "2026-03-10").empty()) << "another business's catalogue";
 }
 
+// A catalogue that puts the search index to the test: names in every case,
+// accents, "%" and "_" in names, digits, details that are no JSON, generic
+// names, codes, medicines out of stock, held, expired and of another business.
+class TillSearchIndexTest : public StockQueriesTest {
+protected:
+    void SetUp() override {
+        StockQueriesTest::SetUp();
+        const char* stems[] = {"Paracetamol", "PARACETAMOL", "panadol", "Amoxicillin", "Crème Aqueous",
+                               "CRÈME soin",  "crème",       "50% Glucose", "Eye_drops", "Ibuprofen",
+                               "Metronidazole", "Zinc", "Apap", "Vitamin C", "Écran", "a", "Pa"};
+        const char* metas[] = {R"({"generic_name":"Paracetamol","schedule":"OTC"})", "not json {",
+                               R"j({"generic_name":"Amoxicillin (trihydrate)"})j", R"({"schedule":"POM"})", "", "[1]",
+                               R"({"generic_name":"Crème base"})", R"({"generic_name":"Metronidazole"})"};
+        for (int i = 0; i < 340; ++i) {
+            const std::string name = std::string(stems[i % 17]) + (i % 5 == 0 ? "" : " " + std::to_string(i * 25) + "mg");
+            const Json code = i % 7 == 0 ? Json() : Json(i % 11 == 0 ? "pa" + std::to_string(i) : "6161" + std::to_string(1000 + i));
+            const int64_t id = insert("INSERT INTO products (business_id, productName, productCode, meta) VALUES (?, ?, ?, ?)",
+                                      {i % 13 == 0 ? 2 : 1, name, code, Json(metas[i % 8])});
+            if (i % 3 == 0) continue; // never stocked
+            batch(id, "B" + std::to_string(i), i % 4 == 0 ? 0 : 5, i % 10 == 1 ? Json("2026-01-01") : Json("2027-06-30"));
+            if (i % 17 == 4) insert("INSERT INTO batch_holds (business_id, product_id, batch_no) VALUES (1, ?, ?)",
+                                    {id, "B" + std::to_string(i)});
+        }
+        insert("INSERT INTO products (business_id, productName, productCode) VALUES (1, 'Zz exact', 'pa')");
+        insert("INSERT INTO products (business_id, productName, productCode) VALUES (1, 'Back\\slash \"quoted\"', 'x')");
+    }
+    std::vector<int64_t> ids(const std::vector<Json>& rows) {
+        std::vector<int64_t> out;
+        for (const Json& r : rows) out.push_back(asInt(r["id"]));
+        return out;
+    }
+};
+
+TEST_F(TillSearchIndexTest, the_index_finds_the_same_medicines_as_the_plain_search) {
+    const char* queries[] = {"",   "a",   "A",    "p",     "pa",   "PA",  "Pa",   "é",    "É",   "è",
+                             "cr", "crè", "CRÈ",  "crème", "%",    "_",   "%_",   "50%",  "e_d", "5",
+                             "50", "250", "6161", "61611", "amo",  "AMOX", "me",  "na",   "generic", "schedule",
+                             "zz", "zzz", "\\",   "\"",    "\"q",  "sla", "trihydrate", "para 500", " c ", "Vitamin C",
+                             "écr", "o'"};
+    for (const char* q : queries) {
+        const auto plain = tillSearchPlain(*db, 1, q, "2026-03-10");
+        const auto indexed = tillSearch(*db, 1, q, "2026-03-10");
+        EXPECT_EQ(ids(indexed), ids(plain)) << "query \"" << q << "\"";
+        EXPECT_EQ(indexed, plain) << "query \"" << q << "\"";
+    }
+}
+
+TEST_F(TillSearchIndexTest, typed_text_is_literal_and_key_names_of_the_details_never_match) {
+    for (const char* q : {"%", "_"}) {
+        const auto rows = tillSearchPlain(*db, 1, q, "2026-03-10");
+        ASSERT_FALSE(rows.empty()) << q;
+        for (const Json& r : rows)
+            EXPECT_NE(asText(r["productName"]).find(q), std::string::npos) << q << ": " << asText(r["productName"]);
+    }
+    EXPECT_TRUE(tillSearch(*db, 1, "generic", "2026-03-10").empty());
+    EXPECT_TRUE(tillSearch(*db, 1, "schedule", "2026-03-10").empty());
+    EXPECT_FALSE(tillSearch(*db, 1, "trihydrate", "2026-03-10").empty()) << "the generic name's value matches";
+    EXPECT_EQ(asText(tillSearch(*db, 1, "pa", "2026-03-10").front()["productName"]), "Zz exact")
+        << "the exact code comes first";
+}
+
+TEST_F(TillSearchIndexTest, the_index_follows_new_renamed_and_removed_medicines) {
+    const int64_t id = insert("INSERT INTO products (business_id, productName) VALUES (1, 'Quinine 300mg')");
+    EXPECT_EQ(ids(tillSearch(*db, 1, "quinine", "2026-03-10")), std::vector<int64_t>{id});
+    db->run("UPDATE products SET productName = 'Artemether', meta = ? WHERE id = ?",
+            {R"({"generic_name":"Lumefantrine"})", id});
+    EXPECT_TRUE(tillSearch(*db, 1, "quinine", "2026-03-10").empty());
+    EXPECT_EQ(ids(tillSearch(*db, 1, "lumefan", "2026-03-10")), std::vector<int64_t>{id});
+    db->run("DELETE FROM products WHERE id = ?", {id});
+    EXPECT_TRUE(tillSearch(*db, 1, "artemether", "2026-03-10").empty());
+    EXPECT_EQ(db->text("PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(TillSearchIndexTest, without_the_trigram_table_the_search_scans) {
+    // As on an SQLite built without FTS5, where the table cannot be made.
+    db->exec("DROP TRIGGER product_search_insert; DROP TRIGGER product_search_update; "
+             "DROP TRIGGER product_search_delete; DROP TABLE product_search");
+    for (const char* q : {"amox", "crè", "zzz", "pa"})
+        EXPECT_EQ(tillSearch(*db, 1, q, "2026-03-10"), tillSearchPlain(*db, 1, q, "2026-03-10")) << q;
+}
+
+TEST_F(TillSearchIndexTest, an_older_file_gets_its_index_filled_at_the_next_open) {
+    db->exec("DROP TABLE product_search");
+    ensureSearchIndex(*db);
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM product_search"), db->count("SELECT COUNT(*) FROM products"));
+    EXPECT_EQ(ids(tillSearch(*db, 1, "amox", "2026-03-10")), ids(tillSearchPlain(*db, 1, "amox", "2026-03-10")));
+}
+
 TEST(PastDay, the_text_just_above_every_text_of_the_day) {
     EXPECT_EQ(pastDay("2026-03-19"), "2026-03-1:");
     EXPECT_EQ(pastDay("2026-03-09"), "2026-03-0:");

@@ -1,0 +1,358 @@
+#include "till/till_assistants.h"
+
+#include "desk/desk_dialogs.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_modal.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/tl_prompts.h"
+#include "desk/swahili.h"
+#include "desk/tl_session.h"
+#include "store/db.h"
+#include "store/pharmacy_logic.h"
+#include "store/stock_queries.h"
+#include "till/till_guard.h"
+#include "till/till_money.h"
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tillora {
+
+namespace {
+
+QString whole(double v) { return QString::number(std::isfinite(v) ? v : 0.0, 'f', 0); }
+
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            // Out of the panel at once; deleted later, since the "Use points"
+            // button may be the one whose click is running.
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        if (QLayout* inner = item->layout()) clearLayout(inner);
+        delete item;
+    }
+}
+
+} // namespace
+
+// --- the customer panel ---
+
+std::optional<PanelData> loadPanelData(int64_t partyId) {
+    const TlSession s = TlSession::current();
+    const auto row = s.db->queryOne(
+        "SELECT due, credit_limit, allergies, conditions FROM parties WHERE id = ? AND business_id = ?",
+        {partyId, s.businessId});
+    if (!row) return std::nullopt;
+    PanelData d;
+    d.allergies = qstr(asText(row->value("allergies", Json())));
+    d.conditions = qstr(asText(row->value("conditions", Json())));
+    d.creditLimit = asDouble(row->value("credit_limit", Json()));
+    d.due = asDouble(row->value("due", Json()));
+    d.points = loyaltyBalance(*s.db, partyId);
+    const LoyaltySettings loyalty = LoyaltySettings::load(*s.db, s.businessId);
+    d.loyaltyOn = loyalty.enabled;
+    d.pointValue = loyalty.value;
+    return d;
+}
+
+bool showsAllergies(const QString& allergies) {
+    const QString t = allergies.trimmed().toLower();
+    return !t.isEmpty() && t != QLatin1String("none") && t != QLatin1String("nil");
+}
+
+TillCustomerPanel::TillCustomerPanel(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("tillCustomerPanel"));
+    rows = new QVBoxLayout(this);
+    rows->setContentsMargins(10, 8, 10, 8);
+    rows->setSpacing(4);
+    hide();
+}
+
+void TillCustomerPanel::setPartyId(std::optional<int64_t> id) {
+    if (id == party && loaded) return;
+    TillRedemption::clear();
+    party = id;
+    loaded.reset();
+    if (party) {
+        try {
+            loaded = loadPanelData(*party);
+        } catch (const std::exception&) {
+            loaded.reset(); // the till works without the panel
+        }
+    }
+    redraw();
+}
+
+void TillCustomerPanel::redraw() {
+    clearLayout(rows);
+    useButton = nullptr;
+    if (!loaded) {
+        hide();
+        return;
+    }
+    const PanelData& d = *loaded;
+    const bool allergies = showsAllergies(d.allergies);
+    const bool pointsRow = d.loyaltyOn && d.points > 0;
+    if (!allergies && d.conditions.isEmpty() && !pointsRow && !(d.creditLimit > 0)) {
+        hide();
+        return;
+    }
+    const QColor tint = allergies ? hue::red : hue::brandBlue;
+    setStyleSheet(QStringLiteral("QFrame#tillCustomerPanel { background: %1; border-radius: 8px; }")
+                      .arg(css(withAlpha(tint, 0.12))));
+    const auto line = [&](const QString& text, bool alert = false) {
+        auto* label = new QLabel(text, this);
+        label->setWordWrap(true);
+        if (alert) label->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(css(hue::red)));
+        rows->addWidget(label);
+        return label;
+    };
+    if (allergies) line(tlTr(this, QStringLiteral("Allergies")) + QStringLiteral(": ") + d.allergies, true);
+    if (!d.conditions.isEmpty()) line(tlTr(this, QStringLiteral("Conditions")) + QStringLiteral(": ") + d.conditions);
+    if (d.creditLimit > 0) line(tlTr(this, QStringLiteral("Credit left")) + QStringLiteral(": ") + kes(d.creditLimit - d.due));
+    if (pointsRow) {
+        if (TillRedemption::points > 0 && TillRedemption::partyId == party) {
+            line(whole(TillRedemption::points) + QLatin1Char(' ') + tlTr(this, QStringLiteral("points used")) +
+                 QStringLiteral(": ") + kes(TillRedemption::value));
+        } else {
+            auto* row = new QHBoxLayout();
+            auto* label = new QLabel(whole(d.points) + QLatin1Char(' ') + tlTr(this, QStringLiteral("points")) +
+                                         QStringLiteral(" = ") + kes(d.points * d.pointValue),
+                                     this);
+            useButton = new QPushButton(tlTr(this, QStringLiteral("Use points")), this);
+            useButton->setObjectName(QStringLiteral("usePoints"));
+            connect(useButton, &QPushButton::clicked, this, &TillCustomerPanel::usePoints);
+            row->addWidget(label, 1);
+            row->addWidget(useButton);
+            rows->addLayout(row);
+        }
+    }
+    show();
+}
+
+void TillCustomerPanel::usePoints() {
+    if (!loaded || !party) return;
+    const PanelData d = *loaded;
+    const auto answer = tlAskNumber(this, QStringLiteral("Points to use"), QStringLiteral("Up to ") + whole(d.points));
+    if (!answer || !DeskDialogs::instance().shown(this) || !isVisible()) return;
+    const double n = std::floor(*answer);
+    const double value = n * d.pointValue;
+    if (n > 0 && n <= d.points && canApply && canApply(value)) {
+        if (onApply) onApply(value);
+        TillRedemption::set(*party, n, value);
+        redraw();
+        tlToast(this, kes(value) + QStringLiteral(" discount applied."));
+        return;
+    }
+    tlToast(this, QStringLiteral("Enter points you have, worth no more than the sale."), true);
+}
+
+// --- the pack picker ---
+
+PackPicker::PackPicker(int64_t productId, QWidget* parent) : QWidget(parent), product(productId) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    chipRow = new QWidget(this);
+    auto* chipsLayout = new QHBoxLayout(chipRow);
+    chipsLayout->setContentsMargins(0, 0, 0, 0);
+    chipsLayout->setSpacing(6);
+    layout->addWidget(chipRow);
+    auto* qtyRow = new QHBoxLayout();
+    qtyLabel = new QLabel(this);
+    qtyField = new QLineEdit(QStringLiteral("1"), this);
+    qtyField->setObjectName(QStringLiteral("howMany"));
+    qtyField->setMaxLength(kTillNumberLength);
+    qtyRow->addWidget(qtyLabel);
+    qtyRow->addWidget(qtyField, 1);
+    layout->addLayout(qtyRow);
+    group = new QButtonGroup(this);
+    group->setExclusive(true);
+    connect(qtyField, &QLineEdit::textEdited, this, [this] { emitPicked(); });
+    qtyLabel->hide();
+    qtyField->hide();
+    hide();
+}
+
+void PackPicker::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!loadedOnce) load();
+}
+
+QList<QPushButton*> PackPicker::chips() const {
+    QList<QPushButton*> out;
+    for (QAbstractButton* b : group->buttons()) out << static_cast<QPushButton*>(b);
+    return out;
+}
+
+void PackPicker::load() {
+    loadedOnce = true;
+    const TlSession s = TlSession::current();
+    packRows = productPacks(*s.db, product);
+    for (QAbstractButton* b : group->buttons()) {
+        group->removeButton(b);
+        b->deleteLater();
+    }
+    if (packRows.empty()) {
+        hide();
+        return;
+    }
+    const auto addChip = [&](const QString& text, int id) {
+        auto* chip = new QPushButton(text, chipRow);
+        chip->setCheckable(true);
+        chip->setObjectName(QStringLiteral("packChip"));
+        chipRow->layout()->addWidget(chip);
+        group->addButton(chip, id);
+        connect(chip, &QPushButton::clicked, this, [this, id] {
+            choose(id == 0 ? std::nullopt : std::optional<size_t>(static_cast<size_t>(id - 1)));
+        });
+    };
+    // Chip 0 is single units, chip i + 1 the i-th pack.
+    addChip(tlTr(this, QStringLiteral("Single units")), 0);
+    for (size_t i = 0; i < packRows.size(); ++i) {
+        const Json& p = packRows[i];
+        addChip(qstr(asText(p.value("name", Json()))) + QStringLiteral(" (") + whole(asDouble(p.value("units", Json()))) +
+                    QStringLiteral(") ") + kes(asDouble(p.value("sell_price", Json()))),
+                static_cast<int>(i) + 1);
+    }
+    group->button(0)->setChecked(true);
+    show();
+}
+
+void PackPicker::choose(std::optional<size_t> index) {
+    if (index && *index >= packRows.size()) index.reset();
+    chosen = index;
+    if (QAbstractButton* b = group->button(index ? static_cast<int>(*index) + 1 : 0)) b->setChecked(true);
+    qtyLabel->setVisible(chosen.has_value());
+    qtyField->setVisible(chosen.has_value());
+    if (chosen)
+        qtyLabel->setText(tlTr(this, QStringLiteral("How many")) + QStringLiteral(": ") +
+                          qstr(asText(packRows[*chosen].value("name", Json()))));
+    emitPicked();
+}
+
+void PackPicker::emitPicked() {
+    if (!onPicked) return;
+    if (!chosen) {
+        onPicked(std::nullopt, std::nullopt);
+        return;
+    }
+    const Json& p = packRows[*chosen];
+    const double n = tillNumber(qtyField->text()).value_or(0.0);
+    const double u = asDouble(p.value("units", Json()));
+    const double sell = asDouble(p.value("sell_price", Json()));
+    onPicked(n * u, u > 0 ? sell / u : 0.0);
+}
+
+// --- the dialogs ---
+
+QString allergyWarningText(const QString& customerName, const QStringList& hits, const QString& productName,
+                           const QString& generic) {
+    QString text = customerName + QStringLiteral(" has a recorded allergy: ") + hits.join(QStringLiteral(", ")) +
+                   QStringLiteral(".\n\nMedicine: ") + productName;
+    if (!generic.isEmpty()) text += QStringLiteral(" (") + generic + QLatin1Char(')');
+    return text + QStringLiteral("\n\nThis check compares names only. The pharmacist must decide.");
+}
+
+bool TillDialogs::shown() const { return DeskDialogs::instance().shown(view); }
+
+bool TillDialogs::confirmAllergy(const QString& customerName, const QStringList& hits, const QString& productName,
+                                 const QString& generic) {
+    QDialog dialog(view);
+    dialog.setObjectName(QStringLiteral("allergyWarning"));
+    dialog.setWindowTitle(tlTr(view, QStringLiteral("Allergy warning")));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* head = new QLabel(QStringLiteral("\u26A0 ") + tlTr(view, QStringLiteral("Allergy warning")), &dialog);
+    head->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 16px;").arg(css(hue::red)));
+    layout->addWidget(head);
+    auto* text = new QLabel(allergyWarningText(customerName, hits, productName, generic), &dialog);
+    text->setObjectName(QStringLiteral("message"));
+    text->setWordWrap(true);
+    text->setMinimumWidth(380);
+    layout->addWidget(text);
+    auto* buttons = new QHBoxLayout();
+    auto* confirm = new QPushButton(tlTr(view, QStringLiteral("Pharmacist confirms")), &dialog);
+    confirm->setObjectName(QStringLiteral("confirm"));
+    confirm->setFlat(true);
+    auto* refuse = new QPushButton(tlTr(view, QStringLiteral("Do not sell")), &dialog);
+    refuse->setObjectName(QStringLiteral("refuse"));
+    refuse->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(css(hue::red)));
+    refuse->setDefault(true);
+    buttons->addStretch(1);
+    buttons->addWidget(confirm);
+    buttons->addWidget(refuse);
+    layout->addLayout(buttons);
+    QObject::connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(refuse, &QPushButton::clicked, &dialog, &QDialog::reject);
+    return DeskModal::exec(dialog) == QDialog::Accepted;
+}
+
+bool TillDialogs::confirmUnchecked(const QString& customerName, const QString& productName) {
+    QString who = customerName.isEmpty() ? QStringLiteral("this customer") : customerName;
+    QString what = productName.isEmpty() ? QStringLiteral("this medicine") : productName;
+    return deskConfirm(view, QStringLiteral("Allergy check failed"),
+                       QStringLiteral("The allergies of ") + who + QStringLiteral(" could not be checked against ") +
+                           what + QStringLiteral(". The pharmacist must decide."),
+                       QStringLiteral("Pharmacist confirms"));
+}
+
+std::optional<double> TillDialogs::askPrice(const QString& title, const QString& hint) {
+    return tlAskNumber(view, title, hint);
+}
+
+std::optional<PackChoice> TillDialogs::choosePack(const TillLine& line, const std::vector<Json>&) {
+    auto* picker = new PackPicker(line.productId);
+    std::optional<double> units, unitPrice;
+    picker->onPicked = [&](std::optional<double> u, std::optional<double> p) {
+        units = u;
+        unitPrice = p;
+    };
+    DeskDialogOptions options;
+    options.title = QStringLiteral("Sell ") + line.name + QStringLiteral(" as");
+    options.width = 460;
+    options.saveLabel = QStringLiteral("Use");
+    picker->load();
+    const bool used = deskDialog(view, picker, [] {}, options);
+    if (!used || !units || !unitPrice || !(*units > 0)) return std::nullopt;
+    return PackChoice{*units, *unitPrice};
+}
+
+std::optional<Json> TillDialogs::chooseAlternative(const QString& title, const QString& lead,
+                                                   const std::vector<Json>& rows) {
+    QDialog dialog(view);
+    dialog.setObjectName(QStringLiteral("alternatives"));
+    dialog.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(lead, &dialog));
+    std::optional<Json> chosen;
+    for (const Json& r : rows) {
+        auto* option = new QPushButton(&dialog);
+        option->setObjectName(QStringLiteral("alternative"));
+        option->setText(qstr(asText(r.value("productName", Json()))) + QStringLiteral("\n") +
+                        qstr(asText(r.value("generic", Json()))) + QStringLiteral("    ") +
+                        qty(r.value("stock", Json())) + QStringLiteral(" in stock"));
+        QObject::connect(option, &QPushButton::clicked, &dialog, [&dialog, &chosen, r] {
+            chosen = r;
+            dialog.accept();
+        });
+        layout->addWidget(option);
+    }
+    if (DeskModal::exec(dialog) != QDialog::Accepted) return std::nullopt;
+    return chosen;
+}
+
+void TillDialogs::toast(const QString& text, bool red) { tlToast(view, text, red); }
+
+} // namespace tillora

@@ -1,0 +1,226 @@
+#include "till/till_search.h"
+
+#include "desk/formats.h"
+#include "desk/tl_session.h"
+#include "store/clock.h"
+#include "store/db.h"
+#include "store/stock_queries.h"
+#include "till/till_guard.h"
+
+#include <QRegularExpression>
+
+namespace tillora {
+
+namespace {
+
+InteractionCheck& interactionCheck() {
+    static InteractionCheck check;
+    return check;
+}
+
+// A row as the till keeps it: with its generic name.
+Json withGeneric(Json row) {
+    row["generic"] = genericOf(row.value("meta", Json())).toStdString();
+    return row;
+}
+
+std::vector<Json> withGenerics(std::vector<Json> rows) {
+    for (Json& r : rows) r = withGeneric(std::move(r));
+    return rows;
+}
+
+QString textOf(const Json& row, const char* key) { return qstr(asText(row.value(key, Json()))); }
+
+// The batch's expiry when it lies at most 90 whole days ahead.
+std::optional<QString> nearExpiryOf(const Json& batch) {
+    const QString text = textOf(batch, "expire_date");
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid()) return std::nullopt;
+    const qint64 seconds = Clock::now().secsTo(QDateTime(date, QTime(0, 0)));
+    if (seconds / 86400 <= 90) return text;
+    return std::nullopt;
+}
+
+} // namespace
+
+void setInteractionCheck(InteractionCheck check) { interactionCheck() = std::move(check); }
+
+TillSearch::TillSearch(TillSale& s, TillAsk& a, QObject* parent) : QObject(parent), sale(s), ask(a) {
+    debounce.setSingleShot(true);
+    debounce.setInterval(kPauseMs);
+    connect(&debounce, &QTimer::timeout, this, [this] { runSearch(pending); });
+}
+
+QString TillSearch::day() const { return sqlDay(Clock::now()); }
+
+void TillSearch::onSearchChanged(const QString& text) {
+    boxText = text;
+    debounce.stop();
+    pending = text;
+    debounce.start();
+}
+
+void TillSearch::runSearch(const QString& query) { search(query); }
+
+std::vector<Json> TillSearch::search(const QString& query) {
+    const QString q = query.trimmed();
+    const TlSession s = TlSession::current();
+    auto rows = withGenerics(tillSearch(*s.db, s.businessId, q.toStdString(), day().toStdString()));
+    if (!ask.shown() || boxText.trimmed() != q) return rows; // a later change has its own search
+    results = rows;
+    emit changed();
+    return rows;
+}
+
+void TillSearch::onSearchSubmit(const QString& text) {
+    const QString q = text.trimmed();
+    if (q.isEmpty()) return;
+    const TlSession s = TlSession::current();
+    // A scanned code is one look-up on the code index; a name runs the search.
+    std::optional<Json> row = tillCodeMatch(*s.db, s.businessId, q.toStdString(), day().toStdString());
+    if (row) {
+        row = withGeneric(std::move(*row));
+    } else {
+        const auto rows = search(q);
+        if (rows.size() == 1) row = rows.front();
+        else if (!rows.empty() && asDouble(rows.front().value("stock", Json())) > 0) row = rows.front();
+    }
+    if (!row) return;
+    add(*row);
+    boxText.clear();
+    emit boxCleared();
+    runSearch(QString());
+}
+
+void TillSearch::loadQuick() {
+    const TlSession s = TlSession::current();
+    const QString since = sqlDay(Clock::now().addSecs(-2592000));
+    quick = withGenerics(tillBestSellers(*s.db, s.businessId, since.toStdString(), day().toStdString()));
+}
+
+void TillSearch::loadCustomers() {
+    const TlSession s = TlSession::current();
+    customers = tillCustomers(*s.db, s.businessId);
+}
+
+void TillSearch::add(const Json& row) {
+    const int64_t productId = asInt(row.value("id", Json()));
+    const double stock = asDouble(row.value("stock", Json()));
+    if (!(stock > 0)) {
+        offerAlternatives(row);
+        return;
+    }
+    for (size_t i = 0; i < sale.lines.size(); ++i) {
+        TillLine& line = sale.lines[i];
+        if (line.productId != productId || line.pack) continue;
+        line.qtyText = fmt(line.qty() + 1);
+        selected = static_cast<int>(i);
+        sale.syncCash(day());
+        emit changed();
+        return;
+    }
+    if (!TillGuard::confirmMedicine(ask, sale.customer, typedPhone, productId)) return;
+    saleDone = false;
+
+    const TlSession s = TlSession::current();
+    const auto batches = sellableBatches(*s.db, productId, day().toStdString());
+    if (batches.empty()) {
+        // The row's stock was counted elsewhere (held or expired since): no
+        // batch can be sold, so a price typed now would only fail the sale.
+        offerAlternatives(Json{{"id", productId},
+                               {"productName", row.value("productName", Json())},
+                               {"meta", row.value("meta", Json())}});
+        return;
+    }
+    const Json* batch = &batches.front();
+    for (const Json& b : batches)
+        if (tierPrice(b, sale.level) > 0) {
+            batch = &b;
+            break;
+        }
+    const QString name = textOf(row, "productName");
+    double price = tierPrice(*batch, sale.level);
+    if (!(price > 0)) {
+        if (!ask.shown()) return;
+        const auto typed = ask.askPrice(QStringLiteral("Selling price for ") + name,
+                                        QStringLiteral("No price saved yet. It will be kept for next time."));
+        if (!typed || !(*typed > 0)) return;
+        price = *typed;
+    }
+    if (!ask.shown()) return;
+
+    TillLineFields fields;
+    fields.productId = productId;
+    fields.name = name;
+    fields.generic = textOf(row, "generic");
+    fields.level = sale.level;
+    fields.nearExpiry = nearExpiryOf(*batch);
+    fields.cost = asDouble(batch->value("purchase_with_tax", Json()));
+    fields.dealer = asDouble(batch->value("dealer_price", Json()));
+    fields.wholesale = asDouble(batch->value("wholesale_price", Json()));
+    const double salesPrice = asDouble(batch->value("sales_price", Json()));
+    fields.retail = salesPrice > 0 ? salesPrice : price;
+    fields.price = price;
+    fields.stock = stock;
+    fields.taxRate = asDouble(row.value("taxRate", Json()));
+    const Json taxType = row.value("tax_type", Json());
+    fields.taxType = taxType.is_null() ? QStringLiteral("exclusive") : qstr(asText(taxType));
+    fields.schedule = scheduleOf(row.value("meta", Json()));
+    const Json category = row.value("category_id", Json());
+    if (!category.is_null()) fields.categoryId = asInt(category);
+    sale.lines.emplace_back(fields);
+    selected = static_cast<int>(sale.lines.size()) - 1;
+    sale.syncCash(day());
+    emit changed();
+
+    if (!productPacks(*s.db, productId).empty() && ask.shown()) choosePack(sale.lines.size() - 1);
+}
+
+void TillSearch::choosePack(size_t lineIndex) {
+    if (lineIndex >= sale.lines.size()) return;
+    const TlSession s = TlSession::current();
+    const auto packs = productPacks(*s.db, sale.lines[lineIndex].productId);
+    const auto choice = ask.choosePack(sale.lines[lineIndex], packs);
+    if (!choice || !(choice->units > 0) || lineIndex >= sale.lines.size()) return;
+    sale.lines[lineIndex].makePack(choice->units, choice->unitPrice);
+    sale.syncCash(day());
+    emit changed();
+}
+
+void TillSearch::offerAlternatives(const Json& row) {
+    const QString name = textOf(row, "productName");
+    const QString g = genericOf(row.value("meta", Json())).trimmed();
+    if (g.size() <= 2) {
+        ask.toast(name + QStringLiteral(" is out of stock (or only expired or held batches are left). Receive stock "
+                                        "in New Purchase (F6)."),
+                  true);
+        return;
+    }
+    static const QRegularExpression cut(QStringLiteral("[ ,(]"));
+    QString word;
+    for (const QString& piece : g.split(cut))
+        if (!piece.isEmpty()) {
+            word = piece;
+            break;
+        }
+    const TlSession s = TlSession::current();
+    const auto rows = withGenerics(tillAlternatives(*s.db, s.businessId, asInt(row.value("id", Json())),
+                                                    word.toStdString(), day().toStdString()));
+    if (!ask.shown()) return;
+    if (rows.empty()) {
+        ask.toast(name + QStringLiteral(" is out of stock and no other ") + g + QStringLiteral(" is in stock."), true);
+        return;
+    }
+    const auto chosen = ask.chooseAlternative(name + QStringLiteral(" is out of stock"),
+                                              QStringLiteral("Same generic (") + g + QStringLiteral(") in stock:"), rows);
+    if (chosen) add(*chosen);
+}
+
+std::vector<CartAlert> TillSearch::alerts() const {
+    if (sale.lines.size() < 2 || !interactionCheck()) return {};
+    std::vector<std::pair<QString, QString>> medicines;
+    for (const TillLine& l : sale.lines) medicines.emplace_back(l.name, l.name + QLatin1Char(' ') + l.generic);
+    return interactionCheck()(medicines);
+}
+
+} // namespace tillora

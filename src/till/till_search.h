@@ -1,0 +1,84 @@
+#pragma once
+
+// The till's road from a typed name, a scanned code or a tap to a line in the
+// cart: the search box with its pause and its Enter key, the best sellers,
+// the customers to choose from, adding a medicine (merge, allergy check,
+// batch, price, packs), the alternatives of a medicine out of stock and the
+// interaction alerts of the cart. Plain logic: questions go through TillAsk,
+// and `changed` asks the screen to rebuild.
+
+#include "store/json.h"
+#include "till/till_ask.h"
+#include "till/till_money.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tillora {
+
+// One interaction between two medicines of the cart.
+struct CartAlert {
+    QString severity;
+    QString nameA;
+    QString nameB;
+    QString effect;
+    QString advice;
+};
+// The interaction rules, given (name, name and generic name) per medicine.
+// The program wires the pharmacy's rules in at start.
+using InteractionCheck = std::function<std::vector<CartAlert>(const std::vector<std::pair<QString, QString>>&)>;
+void setInteractionCheck(InteractionCheck check);
+
+class TillSearch : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kPauseMs = 160;
+
+    TillSearch(TillSale& sale, TillAsk& ask, QObject* parent = nullptr);
+
+    QString boxText;          // the search box's text as shown
+    QString typedPhone;       // a phone typed with no customer chosen
+    std::vector<Json> results; // the answer to the box's text
+    std::vector<Json> quick;   // best sellers
+    std::vector<Json> customers;
+    int selected = -1;         // the selected cart line
+    bool saleDone = false;     // the customer display still shows a finished sale
+
+    // Every change of the box: the search runs after a pause in typing.
+    void onSearchChanged(const QString& text);
+    // Enter in the box (a scanner types the code and Enter).
+    void onSearchSubmit(const QString& text);
+    // Replaces the results, unless the box shows other text by now.
+    void runSearch(const QString& query);
+    void loadQuick();
+    void loadCustomers();
+    // Adds one medicine (a search, best-seller or alternative row).
+    void add(const Json& row);
+    void choosePack(size_t lineIndex);
+    void offerAlternatives(const Json& row);
+    std::vector<CartAlert> alerts() const;
+
+    bool pausePending() const { return debounce.isActive(); }
+
+signals:
+    void changed();
+    void boxCleared();
+
+private:
+    QString day() const;
+    // The rows of a query, applied to the results while the box shows it.
+    std::vector<Json> search(const QString& query);
+
+    TillSale& sale;
+    TillAsk& ask;
+    QTimer debounce;
+    QString pending;
+};
+
+} // namespace tillora
