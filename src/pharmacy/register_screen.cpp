@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
@@ -157,12 +158,19 @@ QWidget* RegisterScreen::card(const Json& entry) {
     title->setWholeTextTip(true);
     setTextColor(title, c.ink);
     texts->addWidget(title);
-    auto* subtitle = new ElidedLabel(description.subtitleOf(entry), 3, inside);
-    subtitle->setObjectName(QStringLiteral("registerSubtitle"));
-    subtitle->setFont(deskFont(12.5));
-    subtitle->setWholeTextTip(true);
-    setTextColor(subtitle, c.muted);
-    texts->addWidget(subtitle);
+    // The second line may hold a break (the medicines under the date): its
+    // first part on one line, the rest on at most two more.
+    const QString sub = description.subtitleOf(entry);
+    const qsizetype cut = sub.indexOf(QLatin1Char('\n'));
+    const QStringList parts = cut < 0 ? QStringList{sub} : QStringList{sub.left(cut), sub.mid(cut + 1)};
+    for (int i = 0; i < parts.size(); ++i) {
+        auto* subtitle = new ElidedLabel(parts[i], i == 0 ? 1 : 2, inside);
+        subtitle->setObjectName(QStringLiteral("registerSubtitle"));
+        subtitle->setFont(deskFont(12.5));
+        subtitle->setWholeTextTip(true);
+        setTextColor(subtitle, c.muted);
+        texts->addWidget(subtitle);
+    }
     line->addLayout(texts, 1);
     if (look.trailing) line->addWidget(look.trailing(entry), 0, Qt::AlignVCenter);
     for (const RegisterAction& action : look.actions) {
@@ -331,6 +339,8 @@ void RegisterFormBody::fill(const RegisterValues& v) {
             date->setText(text);
         } else if (auto* typed = findChild<DeskField*>(f.key)) {
             typed->setText(text);
+            // Long texts show from their start.
+            if (QLineEdit* line = typed->lineEdit()) line->setCursorPosition(0);
         }
     }
 }

@@ -163,18 +163,6 @@ const std::vector<SchemaStatement>& migrationStatements() {
          "CREATE TRIGGER IF NOT EXISTS audit_no_delete BEFORE DELETE ON audit_log "
          "WHEN (SELECT COUNT(*) FROM businesses WHERE id = OLD.business_id) > 0 "
          "BEGIN SELECT RAISE(ABORT, 'The activity log cannot be changed'); END"},
-        // The controlled-drug register only grows: a movement once written is
-        // never changed, so every running balance stays as it was computed.
-        // Rows go only with their business.
-        {"controlled_no_update",
-         "CREATE TRIGGER IF NOT EXISTS controlled_no_update BEFORE UPDATE ON controlled_register "
-         "BEGIN SELECT RAISE(ABORT, 'The controlled drugs register cannot be changed'); END"},
-        {"controlled_no_delete",
-         "CREATE TRIGGER IF NOT EXISTS controlled_no_delete BEFORE DELETE ON controlled_register "
-         "WHEN (SELECT COUNT(*) FROM businesses WHERE id = OLD.business_id) > 0 "
-         "BEGIN SELECT RAISE(ABORT, 'The controlled drugs register cannot be changed'); END"},
-        // The newest movement of a drug: its running balance.
-        index("idx_controlled_drug", "controlled_register(business_id, lower(drug_name), id)"),
         table("product_packs",
               "business_id INTEGER, product_id INTEGER, name TEXT, units REAL DEFAULT 1, "
               "sell_price REAL DEFAULT 0, created_at TEXT"),
@@ -333,6 +321,27 @@ const std::vector<AddedColumn>& partyAddedColumns() {
         {"medical_notes", "TEXT"},
     };
     return columns;
+}
+
+const std::vector<SchemaStatement>& registerStatements() {
+    static const std::vector<SchemaStatement> statements = {
+        // The controlled-drug register only grows: a movement once written is
+        // never changed, so every running balance stays as it was computed.
+        // Rows go only with their business.
+        {"controlled_no_update",
+         "CREATE TRIGGER IF NOT EXISTS controlled_no_update BEFORE UPDATE ON controlled_register "
+         "BEGIN SELECT RAISE(ABORT, 'The controlled drugs register cannot be changed'); END"},
+        {"controlled_no_delete",
+         "CREATE TRIGGER IF NOT EXISTS controlled_no_delete BEFORE DELETE ON controlled_register "
+         "WHEN (SELECT COUNT(*) FROM businesses WHERE id = OLD.business_id) > 0 "
+         "BEGIN SELECT RAISE(ABORT, 'The controlled drugs register cannot be changed'); END"},
+        // The newest movement of a drug: its running balance.
+        index("idx_controlled_drug", "controlled_register(business_id, lower(drug_name), id)"),
+        // The register lists: a business's newest entries first.
+        index("idx_controlled_business", "controlled_register(business_id, id)"),
+        index("idx_prescriptions_business", "prescriptions(business_id, id)"),
+    };
+    return statements;
 }
 
 const std::vector<std::string>& registerTables() {

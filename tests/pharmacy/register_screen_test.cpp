@@ -243,6 +243,16 @@ TEST_F(RegisterScreenTest, screenshots_in_both_palettes_with_long_names) {
                                          .arg(size.width())
                                          .arg(size.height());
                 EXPECT_TRUE(screen->grab().save(QDir(dir).filePath(name + ".png")));
+                if (size.width() == 1180 && QLatin1String(id) == QLatin1String("rx")) {
+                    // The form of a stored entry, as it opens.
+                    answerNext([&](QDialog& d) {
+                        d.show();
+                        QApplication::processEvents();
+                        EXPECT_TRUE(d.grab().save(QDir(dir).filePath(name + "-form.png")));
+                        d.reject();
+                    });
+                    screen->open(screen->shown().rows.front());
+                }
                 delete screen;
             }
         }
