@@ -8,13 +8,18 @@
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
 #include "desk/kit/pickers.h"
 #include "desk/kit/tl_ui.h"
 #include "desk/swahili.h"
 #include "store/clock.h"
 #include "store/errors.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QPointer>
+#include <QUuid>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +29,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <thread>
 
 namespace tillora {
 
@@ -200,17 +207,64 @@ void RegisterScreen::open(const Json& entry) {
 }
 
 void RegisterScreen::exportAll() {
-    if (!session || loaded.rows.empty()) return;
-    const RegisterSheet sheet = registerSheet(*session->db, session->businessId, description, searchText);
-    std::vector<ExportRow> rows;
-    rows.reserve(sheet.rows.size());
-    for (const auto& cells : sheet.rows) {
-        ExportRow r;
-        r.reserve(cells.size());
-        for (const QString& cell : cells) r.push_back(Json(sstr(cell)));
-        rows.push_back(std::move(r));
+    if (!session || loaded.rows.empty() || exporting) return;
+    if (!deskMayExport()) return;
+    // A folder of its own, so the file can carry the register's own name.
+    const QString folder = QDir(QDir::tempPath())
+                               .filePath(QStringLiteral("tillora-export-") +
+                                         QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (!QDir().mkpath(folder)) throw UserError(QStringLiteral("Could not export: the temporary folder is not writable."));
+    const QString file = QDir(folder).filePath(registerFileName(description));
+    const QString dbPath = session->db->path();
+    const int64_t business = session->businessId;
+    const RegisterSpec spec = description;
+    const QString text = searchText;
+    exporting = true;
+    exportButton->setEnabled(false);
+    const QPointer<RegisterScreen> self(this);
+    std::thread([=] {
+        QString failure;
+        try {
+            Db::Options options;
+            options.create = false;
+            const auto db = Db::open(dbPath, options);
+            const RegisterSheet sheet = registerSheet(*db, business, spec, text);
+            std::vector<ExportRow> rows;
+            rows.reserve(sheet.rows.size());
+            for (const auto& cells : sheet.rows) {
+                ExportRow r;
+                r.reserve(cells.size());
+                for (const QString& cell : cells) r.push_back(Json(sstr(cell)));
+                rows.push_back(std::move(r));
+            }
+            writeWorkbook(file, std::nullopt, sheet.header, rows);
+        } catch (const UserError& e) {
+            failure = e.message();
+        } catch (const std::exception& e) {
+            failure = QStringLiteral("Could not export: %1").arg(QString::fromUtf8(e.what()));
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, folder, file, failure] {
+                if (self) self->exportDone(folder, file, failure);
+                else QDir(folder).removeRecursively();
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void RegisterScreen::exportDone(const QString& folder, const QString& file, const QString& failure) {
+    exporting = false;
+    exportButton->setEnabled(!loaded.rows.empty());
+    struct Tidy {
+        QString folder;
+        ~Tidy() { QDir(folder).removeRecursively(); }
+    } tidy{folder};
+    if (!failure.isEmpty()) {
+        tlToast(this, failure, true);
+        return;
     }
-    deskExportWorkbook(description.title, std::nullopt, sheet.header, rows);
+    guard([&] { deskSaveFile(file); });
 }
 
 void RegisterScreen::runAction(const RegisterAction& action, const Json& entry) {

@@ -65,7 +65,11 @@ public:
     // The form over a stored entry (an object) or a new one (null); reads the
     // list again when it was saved.
     void open(const Json& entry);
+    // Reads every matching entry and writes the workbook on a worker thread
+    // (a connection of its own), then offers the file; the export button
+    // rests meanwhile.
     void exportAll();
+    bool exportRunning() const { return exporting; }
     void runAction(const RegisterAction& action, const Json& entry);
 
 protected:
@@ -74,6 +78,7 @@ protected:
 
 private:
     QWidget* card(const Json& entry);
+    void exportDone(const QString& folder, const QString& file, const QString& failure);
 
     RegisterSpec description;
     RegisterLook look;
@@ -84,6 +89,7 @@ private:
     QLineEdit* search = nullptr;
     QToolButton* exportButton = nullptr;
     QVBoxLayout* list = nullptr;
+    bool exporting = false;
 };
 
 // The entry form's body: the customer button (with the allergy line) when

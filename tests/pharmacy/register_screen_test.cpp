@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -70,6 +71,13 @@ protected:
             if (DeskToast* t = DeskToast::current(&d)) refused = t->message();
             if (!expectSaved) d.reject();
         });
+    }
+    static void waitForExport(RegisterScreen* s) {
+        for (int i = 0; i < 600 && s->exportRunning(); ++i) {
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (s->exportRunning()) QThread::msleep(50);
+        }
+        ASSERT_FALSE(s->exportRunning());
     }
     int64_t biz = 0;
     QString refused;
@@ -175,6 +183,9 @@ TEST_F(RegisterScreenTest, the_export_holds_every_matching_entry) {
     const QString out = QDir(root()).filePath("fridge.xlsx");
     saveDialog->answers.push_back({SaveChoice::Kind::chosen, out});
     s->exportAll();
+    EXPECT_TRUE(s->exportRunning());
+    EXPECT_FALSE(s->findChild<QToolButton*>("registerExport")->isEnabled());
+    waitForExport(s);
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     XlsxReader reader(file.readAll());
@@ -188,6 +199,7 @@ TEST_F(RegisterScreenTest, the_export_holds_every_matching_entry) {
     const QString some = QDir(root()).filePath("insulin.xlsx");
     saveDialog->answers.push_back({SaveChoice::Kind::chosen, some});
     s->exportAll();
+    waitForExport(s);
     QFile second(some);
     ASSERT_TRUE(second.open(QIODevice::ReadOnly));
     EXPECT_EQ(XlsxReader(second.readAll()).rows(0).size(), 21u);
