@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -197,6 +200,43 @@ TEST_F(CustomerDisplayTest, port_in_use_on_the_real_port_is_a_message_and_no_ser
         << message->toStdString();
     EXPECT_GT(message->size(), 52);
     EXPECT_FALSE(CustomerDisplay::instance().running());
+}
+
+// The page's script run by a real browser: the hostile name is on the page
+// as its characters, and no element was made of it.
+TEST_F(CustomerDisplayTest, a_browser_shows_a_hostile_name_as_text) {
+    QString browser;
+    for (const char* name : {"chromium", "chromium-browser"})
+        if (browser.isEmpty()) browser = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    if (browser.isEmpty()) GTEST_SKIP() << "no headless Chromium (Debian package chromium): the page script is not run";
+    CustomerDisplay& d = CustomerDisplay::instance();
+    ASSERT_EQ(d.start(false, port), std::nullopt);
+    d.show(Json{{"status", "sale"},
+                {"items", Json::array({Json{{"name", "<img src=x onerror=alert(1)>"}, {"qty", "2"}, {"total", 1234.5}}})},
+                {"total", 1234.5}, {"discount", 0}, {"tendered", 0}, {"change", 0}});
+    QTemporaryDir profile;
+    QProcess chromium;
+    chromium.start(browser, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                             QStringLiteral("--user-data-dir=") + profile.path(),
+                             QStringLiteral("--virtual-time-budget=3000"), QStringLiteral("--dump-dom"),
+                             QStringLiteral("http://127.0.0.1:%1/").arg(port)});
+    // The server answers on this thread: keep its loop running meanwhile.
+    QElapsedTimer t;
+    t.start();
+    while (chromium.state() != QProcess::NotRunning && t.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        chromium.waitForFinished(10);
+    }
+    if (chromium.state() != QProcess::NotRunning) {
+        chromium.kill();
+        chromium.waitForFinished();
+        FAIL() << "Chromium did not finish";
+    }
+    const QString dom = QString::fromUtf8(chromium.readAllStandardOutput());
+    EXPECT_TRUE(dom.contains(QLatin1String("&lt;img src=x onerror=alert(1)&gt;"))) << dom.toStdString();
+    EXPECT_FALSE(dom.contains(QLatin1String("<img"))) << "no element made from data";
+    EXPECT_TRUE(dom.contains(QLatin1String("Total to pay")));
+    EXPECT_TRUE(dom.contains(QLatin1String("1,234.50")));
 }
 
 } // namespace
