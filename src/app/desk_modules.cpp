@@ -5,7 +5,9 @@
 #include "admin/desktop_manual_screen.h"
 #include "admin/etims.h"
 #include "admin/etims_screen.h"
+#include "admin/pharmacy_settings_screen.h"
 #include "admin/staff_screen.h"
+#include "admin/till_devices_screen.h"
 #include "desk/desk_invoices.h"
 #include "desk/desk_upkeep.h"
 #include "desk/screens/user_manual_screen.h"
@@ -57,6 +59,8 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("credit"), [] { return new CreditControlScreen(); });
     screens.insert(QStringLiteral("loyalty"), [] { return new LoyaltyScreen(); });
     screens.insert(QStringLiteral("etims"), [] { return new EtimsScreen(); });
+    screens.insert(QStringLiteral("devices"), [] { return new TillDevicesScreen(); });
+    screens.insert(QStringLiteral("settings"), [] { return new PharmacySettingsScreen(); });
     for (const char* id : {"rx", "controlled", "clinic", "adr", "insurance", "refills", "fridge"})
         screens.insert(QLatin1String(id), [id]() -> QWidget* { return makeRegisterScreen(QLatin1String(id)); });
     screens.insert(QStringLiteral("alternatives"), [] { return new AlternativesScreen(); });

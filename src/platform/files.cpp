@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QUrl>
 
 #ifdef Q_OS_WIN
 #include "platform/win32_services.h"
@@ -62,11 +63,17 @@ LaunchCommand Files::linkCommand(const QString& link) {
 }
 
 bool Files::openLink(const QString& link) {
-    // Only the addresses the program itself builds: a web page, a chat or a
-    // text message; never a file or a program named by data.
+    // Only the addresses the program itself builds: a web page, a chat, a
+    // text message, or the customer display this program serves on this
+    // computer; never a file or a program named by data.
     static const QStringList schemes = {QStringLiteral("https:"), QStringLiteral("sms:")};
     bool allowed = false;
     for (const QString& scheme : schemes) allowed = allowed || link.startsWith(scheme, Qt::CaseInsensitive);
+    if (!allowed) {
+        const QUrl url(link, QUrl::StrictMode);
+        allowed = url.isValid() && url.scheme() == QLatin1String("http") && url.host() == QLatin1String("127.0.0.1") &&
+                  url.userInfo().isEmpty() && url.port() > 0 && link.startsWith(QLatin1String("http://127.0.0.1:"));
+    }
     return allowed && launch(linkCommand(link));
 }
 

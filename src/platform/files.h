@@ -30,8 +30,9 @@ public:
 
     static bool reveal(const QString& path);
     static bool open(const QString& path);
-    // Opens an "https:" or "sms:" address; false for any other, or when the
-    // opener could not be started.
+    // Opens an "https:" or "sms:" address, or an "http://127.0.0.1:<port>"
+    // one (the program's own pages served on this computer); false for any
+    // other, or when the opener could not be started.
     static bool openLink(const QString& link);
 
     // Tests: what starts a program (none: back to starting it for real).

@@ -38,12 +38,15 @@ QByteArray readFile(const QString& path) {
 
 // Links open only as web or text-message addresses, handed to the opener as
 // they are; a path or another scheme never starts anything.
-TEST_F(KitTest, only_https_and_sms_links_are_opened) {
+TEST_F(KitTest, only_https_sms_and_loopback_display_links_are_opened) {
     EXPECT_TRUE(Files::openLink("https://wa.me/254712000001?text=Habari"));
     EXPECT_TRUE(Files::openLink("sms:0712000001?body=Habari"));
-    for (const char* link : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "http://example.com", ""})
+    EXPECT_TRUE(Files::openLink("http://127.0.0.1:8765"));
+    for (const char* link : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "http://example.com", "",
+                             "http://127.0.0.1.evil.example:8765", "http://user@127.0.0.1:8765", "http://127.0.0.1",
+                             "http://192.168.1.5:8765"})
         EXPECT_FALSE(Files::openLink(QString::fromUtf8(link))) << link;
-    ASSERT_EQ(launched.size(), 2u);
+    ASSERT_EQ(launched.size(), 3u);
     EXPECT_EQ(launched[0].arguments, QStringList{"https://wa.me/254712000001?text=Habari"});
     EXPECT_EQ(launched[1].arguments, QStringList{"sms:0712000001?body=Habari"});
 }

@@ -8,6 +8,7 @@
 #include "desk/print_settings.h"
 #include "desk/sale_print.h"
 #include "print/print_support.h"
+#include "print/private_cups.h"
 #include "support/shop_builders.h"
 
 #include <QCoreApplication>
@@ -20,37 +21,6 @@
 
 namespace tillora::test {
 namespace {
-
-const QString kDir = QStringLiteral(PRIVATE_CUPS_DIR);
-
-// Every CUPS client of the process (libcups, Qt's print plug-in) talks to the
-// private scheduler; set before main, so before Qt loads its plug-in.
-const bool privateServer = [] {
-    qputenv("CUPS_SERVER", PRIVATE_CUPS_DIR "/run/cups.sock");
-    return true;
-}();
-
-// Why the private CUPS is not there, or "" when it runs.
-QString unavailable() {
-    QFile reason(kDir + QStringLiteral("/unavailable"));
-    if (reason.open(QIODevice::ReadOnly)) return QString::fromUtf8(reason.readAll()).trimmed();
-    if (!QFile::exists(kDir + QStringLiteral("/run/cups.sock")))
-        return QStringLiteral("no scheduler at %1 (run these tests through ctest, which starts it)").arg(kDir);
-    return {};
-}
-
-// The file a queue captured, once it is whole; empty after 20 s.
-QByteArray captured(const QString& name) {
-    const QString path = kDir + QStringLiteral("/out/") + name;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 20000) {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly)) return f.readAll();
-        QThread::msleep(50);
-    }
-    return {};
-}
 
 class NoDialog final : public DeskPrintDialog {
 public:

@@ -1,0 +1,422 @@
+#include "admin/pharmacy_settings_screen.h"
+
+#include "desk/desk_state.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_page.h"
+#include "desk/kit/desk_segmented.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/toggle_switch.h"
+#include "desk/sale_print.h"
+#include "store/api.h"
+#include "store/db.h"
+#include "store/helpers.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+namespace {
+
+const QMargins kPad(14, 14, 14, 14);
+const QString kAskEachTime = QStringLiteral("Ask each time (Windows print dialog)");
+const QStringList kPaperValues = {QStringLiteral("80"), QStringLiteral("58"), QStringLiteral("A4")};
+
+QString textOf(const Json& row, const char* key) {
+    const Json v = row.value(key, Json());
+    return v.is_null() ? QString() : qstr(asText(v));
+}
+
+bool statusOn(const Json& row) {
+    const Json v = row.value("status", Json(true));
+    if (v.is_boolean()) return v.get<bool>();
+    if (v.is_number()) return v.get<double>() != 0;
+    if (v.is_string()) return v.get<std::string>() != "0" && v.get<std::string>() != "false";
+    return !v.is_null();
+}
+
+std::vector<Json> dataOf(const Json& answer) {
+    std::vector<Json> rows;
+    const Json data = answer.is_object() ? answer.value("data", Json::array()) : Json::array();
+    if (data.is_array())
+        for (const Json& row : data) rows.push_back(row);
+    return rows;
+}
+
+QPushButton* button(const QString& label, DeskIcon icon, bool filled, const char* objectName, QWidget* parent) {
+    auto* b = new QPushButton(deskIcon(icon, filled ? QColor(Qt::white) : deskColors().ink, 18), label, parent);
+    b->setObjectName(QLatin1String(objectName));
+    if (filled) b->setProperty("kind", "filled");
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+// A switch row: the title at the left, the switch at the right.
+QHBoxLayout* switchLine(const QString& title, ToggleSwitch* toggle, QWidget* parent) {
+    auto* row = new QHBoxLayout();
+    row->setSpacing(12);
+    QLabel* caption = plainLabel(title, deskFont(14, 600), deskColors().ink, parent);
+    caption->setWordWrap(true);
+    row->addWidget(caption, 1);
+    toggle->setAccessibleName(title);
+    row->addWidget(toggle, 0, Qt::AlignVCenter);
+    return row;
+}
+
+QWidget* column(QWidget* inside) {
+    auto* lines = new QVBoxLayout(inside);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(12);
+    return inside;
+}
+
+} // namespace
+
+double vatRateOf(const QString& typed) {
+    const auto rate = deskNumber(typed.trimmed());
+    if (!rate || *rate < 0 || *rate > 100) throw FormatError(QStringLiteral("Enter a rate from 0 to 100."));
+    return *rate;
+}
+
+PharmacySettingsScreen::PharmacySettingsScreen(std::function<QWidget*()> profilePage, QWidget* parent)
+    : DeskScreen(parent), profile(std::move(profilePage)) {
+    setObjectName(QStringLiteral("pharmacySettingsScreen"));
+    auto* content = new QWidget(this);
+    holder = new QVBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+    buildForms();
+}
+
+void PharmacySettingsScreen::buildForms() {
+    detailsForm = column(new QWidget(this));
+    auto* details = static_cast<QVBoxLayout*>(detailsForm->layout());
+    nameField = field(QStringLiteral("Pharmacy name"), {}, detailsForm);
+    nameField->setObjectName(QStringLiteral("settingsName"));
+    phoneField = field(QStringLiteral("Phone"), {}, detailsForm);
+    phoneField->setObjectName(QStringLiteral("settingsPhone"));
+    locationField = field(QStringLiteral("Location"), {}, detailsForm);
+    locationField->setObjectName(QStringLiteral("settingsLocation"));
+    details->addWidget(nameField);
+    details->addWidget(fieldRow({phoneField, locationField}, detailsForm));
+    auto* detailButtons = new QHBoxLayout();
+    detailButtons->setSpacing(10);
+    QPushButton* saveDetailsButton = button(QStringLiteral("Save details"), DeskIcon::check, true,
+                                            "settingsSaveDetails", detailsForm);
+    connect(saveDetailsButton, &QPushButton::clicked, this, guarded([this] { saveDetails(); }));
+    detailButtons->addWidget(saveDetailsButton);
+    QPushButton* profileButton = button(QStringLiteral("KRA PIN, PPB licence, pharmacist"), DeskIcon::badge, false,
+                                        "settingsProfile", detailsForm);
+    profileButton->setEnabled(static_cast<bool>(profile));
+    if (!profile) profileButton->setToolTip(kNotInThisVersion);
+    connect(profileButton, &QPushButton::clicked, this, guarded([this] {
+                if (profile)
+                    DeskNav::instance().openPage(QStringLiteral("KRA & PPB details"), DeskIcon::badge, profile(),
+                                                 QStringLiteral("settings"));
+            }));
+    detailButtons->addWidget(profileButton, 1, Qt::AlignLeft);
+    details->addLayout(detailButtons);
+    QLabel* languageCaption = plainLabel(QStringLiteral("Language for pharmacy tools"), detailsForm);
+    languageCaption->setFont(deskFont(12.5));
+    hints << languageCaption;
+    details->addWidget(languageCaption);
+    language = new DeskSegmented({QStringLiteral("English"), QStringLiteral("Kiswahili")},
+                                 DeskState::instance().locale() == QLatin1String("sw") ? 1 : 0,
+                                 [this](int i) {
+                                     DeskState::instance().setLocale(i == 1 ? QStringLiteral("sw") : QStringLiteral("en"));
+                                     if (status() == Status::shown) render();
+                                 },
+                                 detailsForm);
+    language->setObjectName(QStringLiteral("settingsLanguage"));
+    details->addWidget(language, 0, Qt::AlignLeft);
+    details->addStretch(1);
+
+    printForm = column(new QWidget(this));
+    auto* print = static_cast<QVBoxLayout*>(printForm->layout());
+    paper = new DeskSegmented({QStringLiteral("80 mm roll"), QStringLiteral("58 mm roll"), QStringLiteral("A4 page")}, 0,
+                              [this](int i) { edited.size = kPaperValues.value(i, kPaperValues[0]); }, printForm);
+    paper->setObjectName(QStringLiteral("settingsPaper"));
+    print->addWidget(labelledField(QStringLiteral("Paper"), paper, printForm));
+    printer = new QComboBox(printForm);
+    printer->setObjectName(QStringLiteral("settingsPrinter"));
+    printer->addItem(kAskEachTime, QString());
+    connect(printer, &QComboBox::activated, this, [this](int i) {
+        const QString url = printer->itemData(i).toString();
+        if (url.isEmpty()) {
+            edited.printerUrl.reset();
+            edited.printerName.reset();
+            return;
+        }
+        edited.printerUrl = url;
+        for (const DeskPrinter& p : printerList)
+            if (p.url == url) {
+                edited.printerName = p.name;
+                break;
+            }
+    });
+    print->addWidget(labelledField(QStringLiteral("Receipt printer"), printer, printForm));
+    autoPrint = new ToggleSwitch(printForm);
+    autoPrint->setObjectName(QStringLiteral("settingsAutoPrint"));
+    connect(autoPrint, &ToggleSwitch::toggled, this, [this](bool on) { edited.autoPrint = on; });
+    print->addLayout(switchLine(QStringLiteral("Print the receipt automatically after every sale"), autoPrint, printForm));
+    logoText = new ToggleSwitch(printForm);
+    logoText->setObjectName(QStringLiteral("settingsLogoText"));
+    connect(logoText, &ToggleSwitch::toggled, this, [this](bool on) { edited.showLogoText = on; });
+    print->addLayout(switchLine(QStringLiteral("Show \"Tillora \u00b7 Powered by Quorvel\" at the bottom"), logoText,
+                                printForm));
+    thanksField = field(QStringLiteral("Thank-you message on receipts"), {}, printForm);
+    thanksField->setObjectName(QStringLiteral("settingsThanks"));
+    print->addWidget(thanksField);
+    auto* printButtons = new QHBoxLayout();
+    printButtons->setSpacing(10);
+    QPushButton* savePrintButton = button(QStringLiteral("Save printing"), DeskIcon::check, true, "settingsSavePrint",
+                                          printForm);
+    connect(savePrintButton, &QPushButton::clicked, this, guarded([this] { savePrint(); }));
+    printButtons->addWidget(savePrintButton);
+    QPushButton* testButton = button(QStringLiteral("Test with last sale"), DeskIcon::printer, false,
+                                     "settingsTestPrint", printForm);
+    connect(testButton, &QPushButton::clicked, this, guarded([this] { testPrint(); }));
+    printButtons->addWidget(testButton, 1, Qt::AlignLeft);
+    print->addLayout(printButtons);
+    QLabel* driverHint = plainLabel(QStringLiteral("Thermal printers work once Windows has their driver installed "
+                                                   "(USB, network or Bluetooth paired in Windows Settings)."),
+                                    printForm);
+    driverHint->setWordWrap(true);
+    driverHint->setFont(deskFont(12.5));
+    hints << driverHint;
+    print->addWidget(driverHint);
+    print->addStretch(1);
+}
+
+void PharmacySettingsScreen::load() {
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    if (first) {
+        const Json& business = DeskState::instance().business();
+        nameField->setText(textOf(business, "companyName"));
+        phoneField->setText(textOf(business, "phoneNumber"));
+        locationField->setText(textOf(business, "address"));
+        edited = PrintSettings::load(*session->db, session->businessId);
+        thanksField->setText(edited.footer);
+        // Long names and addresses show from their start.
+        for (DeskField* f : {nameField, phoneField, locationField, thanksField})
+            if (f->lineEdit()) f->lineEdit()->setCursorPosition(0);
+        // The printers are read once: one installed later shows when the page is opened again.
+        try {
+            printerList = deskPrinters();
+        } catch (const std::exception&) {
+            printerList.clear();
+        }
+        fillPrinters();
+        paper->setCurrent(std::max<qsizetype>(0, kPaperValues.indexOf(PrintSettings::effectiveSize(edited.size))));
+        autoPrint->setChecked(edited.autoPrint);
+        logoText->setChecked(edited.showLogoText);
+    }
+    methods = dataOf(Api::get(QStringLiteral("payment-types")));
+    rates = dataOf(Api::get(QStringLiteral("taxes")));
+    first = false;
+}
+
+void PharmacySettingsScreen::fillPrinters() {
+    for (const DeskPrinter& p : printerList)
+        printer->addItem(p.isDefault ? p.name + QStringLiteral(" (default)") : p.name, p.url);
+    // A saved printer that is no longer installed is asked for each time, and
+    // saving printing then stores none.
+    const int saved = edited.printerUrl && !edited.printerUrl->isEmpty() ? printer->findData(*edited.printerUrl) : -1;
+    if (saved > 0) {
+        printer->setCurrentIndex(saved);
+    } else {
+        printer->setCurrentIndex(0);
+        edited.printerUrl.reset();
+        edited.printerName.reset();
+    }
+}
+
+QWidget* PharmacySettingsScreen::methodsPanel() {
+    auto* inside = column(new QWidget());
+    auto* lines = static_cast<QVBoxLayout*>(inside->layout());
+    for (const Json& method : methods) {
+        auto* toggle = new ToggleSwitch(inside);
+        toggle->setObjectName(QStringLiteral("settingsMethod"));
+        toggle->setChecked(statusOn(method));
+        // The switch moves only when the store took the change.
+        toggle->setGate([this, method](bool wanted) { return switchMethod(method, wanted); });
+        lines->addLayout(switchLine(textOf(method, "name"), toggle, inside));
+    }
+    lines->addStretch(1);
+    QPushButton* add = button(QStringLiteral("Add"), DeskIcon::plus, false, "settingsAddMethod", nullptr);
+    add->setProperty("kind", "text");
+    add->setIcon(deskIcon(DeskIcon::plus, deskColors().accent, 18));
+    connect(add, &QPushButton::clicked, this, guarded([this] { addNamed(false); }));
+    return new DeskPanel(inside, QStringLiteral("Payment methods"), add, kPad, true);
+}
+
+QWidget* PharmacySettingsScreen::ratesPanel() {
+    const DeskColors& c = deskColors();
+    auto* inside = column(new QWidget());
+    auto* lines = static_cast<QVBoxLayout*>(inside->layout());
+    auto hintLabel = [&](const QString& text) {
+        QLabel* label = plainLabel(text, deskFont(12.5), c.muted, inside);
+        label->setWordWrap(true);
+        lines->addWidget(label);
+    };
+    if (rates.empty())
+        hintLabel(QStringLiteral("No VAT rates. Most medicines in Kenya are VAT-exempt; add \"VAT 16%\" for taxable "
+                                 "items such as cosmetics."));
+    for (const Json& rate : rates) {
+        auto* row = new QWidget(inside);
+        row->setObjectName(QStringLiteral("settingsRate"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* name = new ElidedLabel(textOf(rate, "name"), 1, row);
+        name->setWholeTextTip(true);
+        name->setFont(deskFont(14));
+        line->addWidget(name, 1);
+        line->addWidget(plainLabel(qty(rate.value("rate", Json(0))) + QStringLiteral("%"), deskFont(14, 700), c.ink, row));
+        lines->addWidget(row);
+    }
+    hintLabel(QStringLiteral("Choose the VAT rate on each medicine in Medicines & Stock."));
+    lines->addStretch(1);
+    QPushButton* add = button(QStringLiteral("Add"), DeskIcon::plus, false, "settingsAddRate", nullptr);
+    add->setProperty("kind", "text");
+    add->setIcon(deskIcon(DeskIcon::plus, c.accent, 18));
+    connect(add, &QPushButton::clicked, this, guarded([this] { addNamed(true); }));
+    return new DeskPanel(inside, QStringLiteral("VAT rates"), add, kPad, true);
+}
+
+void PharmacySettingsScreen::render() {
+    const DeskColors& c = deskColors();
+    for (QWidget* hint : hints) setTextColor(hint, c.muted);
+    language->setCurrent(DeskState::instance().locale() == QLatin1String("sw") ? 1 : 0);
+    auto* body = new QWidget();
+    auto* rows = new QVBoxLayout(body);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(14);
+    // The kept forms move from the old panels to the new ones before the old page goes.
+    detailsForm->setParent(nullptr);
+    printForm->setParent(nullptr);
+    auto* top = new QHBoxLayout();
+    top->setSpacing(14);
+    top->addWidget(new DeskPanel(detailsForm, QStringLiteral("Pharmacy details"), nullptr, kPad, true), 1);
+    top->addWidget(new DeskPanel(printForm, QStringLiteral("Receipts and printer"), nullptr, kPad, true), 1);
+    rows->addLayout(top);
+    auto* bottom = new QHBoxLayout();
+    bottom->setSpacing(14);
+    bottom->addWidget(methodsPanel(), 1);
+    bottom->addWidget(ratesPanel(), 1);
+    rows->addLayout(bottom);
+    rows->addStretch(1);
+    detailsForm->show();
+    printForm->show();
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(body);
+    scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
+    auto* next = new DeskPage(QStringLiteral("Pharmacy Settings"), scroll,
+                              QStringLiteral("Details on receipts, printers, payment methods and VAT"));
+    if (page) {
+        // Out of the tree at once (a search for the page's parts finds only
+        // the new one); deleted once the event that led here has ended.
+        holder->removeWidget(page);
+        page->hide();
+        page->setParent(nullptr);
+        page->deleteLater();
+    }
+    page = next;
+    holder->addWidget(page);
+}
+
+void PharmacySettingsScreen::saveDetails() {
+    const auto& session = DeskState::instance().session();
+    if (!session) throw UserError(QStringLiteral("Not signed in"));
+    Api::form(QStringLiteral("business/%1").arg(session->businessId),
+              {{"companyName", nameField->text().trimmed().toStdString()},
+               {"phoneNumber", phoneField->text().trimmed().toStdString()},
+               {"address", locationField->text().trimmed().toStdString()}},
+              true);
+    DeskState::instance().reloadBusiness();
+    tlToast(this, QStringLiteral("Pharmacy details saved."));
+}
+
+void PharmacySettingsScreen::savePrint() {
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    edited.footer = thanksField->text().trimmed();
+    edited.save(*session->db, session->businessId);
+    tlToast(this, QStringLiteral("Printing settings saved."));
+}
+
+void PharmacySettingsScreen::testPrint() {
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    const Json newest = session->db->scalar("SELECT MAX(id) FROM sales WHERE business_id = ?", {session->businessId});
+    if (newest.is_null()) {
+        tlToast(this, QStringLiteral("Make one sale first, then test the printer with its receipt."));
+        return;
+    }
+    savePrint();
+    printSale(asInt(newest), std::nullopt, false, this);
+}
+
+void PharmacySettingsScreen::addNamed(bool rate) {
+    auto* body = new QWidget();
+    auto* lines = new QVBoxLayout(body);
+    lines->setContentsMargins(0, 0, 0, 0);
+    FieldOptions nameOptions;
+    nameOptions.autofocus = true;
+    DeskField* name = field(QStringLiteral("Name"), nameOptions, body);
+    name->setObjectName(QStringLiteral("settingsNewName"));
+    lines->addWidget(name);
+    DeskField* rateField = nullptr;
+    if (rate) {
+        FieldOptions number;
+        number.number = true;
+        rateField = field(QStringLiteral("Rate %"), number, body);
+        rateField->setObjectName(QStringLiteral("settingsNewRate"));
+        lines->addWidget(rateField);
+    }
+    DeskDialogOptions options;
+    options.title = rate ? QStringLiteral("New VAT rate") : QStringLiteral("New payment method");
+    options.width = 420;
+    deskDialog(
+        this, body,
+        [&] {
+            const QString typed = name->text().trimmed();
+            if (typed.isEmpty()) throw FormatError(QStringLiteral("Type a name."));
+            if (rate)
+                Api::post(QStringLiteral("taxes"),
+                          Json{{"name", sstr(typed)}, {"rate", vatRateOf(rateField->text())}, {"status", 1}});
+            else
+                Api::post(QStringLiteral("payment-types"), Json{{"name", sstr(typed)}});
+        },
+        options);
+    // Saved or not, the lists are read again (and the till's list of methods).
+    DeskState::instance().touch();
+}
+
+bool PharmacySettingsScreen::switchMethod(const Json& method, bool on) {
+    try {
+        Api::put(QStringLiteral("payment-types/%1").arg(asInt(method.value("id", Json()))), Json{{"status", on}});
+    } catch (const UserError& e) {
+        // A refusal is shown, and the list read again shows what is stored.
+        tlToast(this, e.message(), true);
+        reload();
+        return false;
+    }
+    DeskState::instance().touch();
+    return true;
+}
+
+} // namespace tillora

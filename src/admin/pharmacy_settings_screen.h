@@ -1,0 +1,93 @@
+#pragma once
+
+#include "desk/desk_screen.h"
+#include "desk/kit/desk_print.h"
+#include "desk/print_settings.h"
+#include "store/json.h"
+
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QVBoxLayout;
+
+namespace tillora {
+
+class DeskField;
+class DeskPage;
+class DeskSegmented;
+class ToggleSwitch;
+
+// A VAT rate as typed in the add dialog: a number from 0 to 100 ("16",
+// "7.5", blanks around ignored); FormatError otherwise. A rate of letters
+// must never be stored as 0: medicines would then go to KRA as taxed at 0.
+double vatRateOf(const QString& typed);
+
+// Pharmacy Settings (owners): the details printed on receipts, the receipt
+// paper, printer and texts with a test print, the till's payment methods and
+// the VAT rates medicines can carry, and the language of the pharmacy tools.
+//
+// The details and printing controls live as long as the page, so what is
+// typed survives every reload; the two lists are read again on each one.
+//
+// Parts by object name: "settingsName", "settingsPhone", "settingsLocation",
+// "settingsSaveDetails", "settingsProfile", "settingsLanguage",
+// "settingsPaper", "settingsPrinter", "settingsAutoPrint", "settingsLogoText",
+// "settingsThanks", "settingsSavePrint", "settingsTestPrint",
+// "settingsAddMethod", "settingsMethod" (one switch per method),
+// "settingsAddRate", "settingsRate" (one row per rate).
+class PharmacySettingsScreen : public DeskScreen {
+    Q_OBJECT
+public:
+    // `profilePage` builds the regulatory details page ("KRA PIN, PPB
+    // licence, pharmacist"); without it that button is shown disabled.
+    explicit PharmacySettingsScreen(std::function<QWidget*()> profilePage = {}, QWidget* parent = nullptr);
+
+    const PrintSettings& editedPrint() const { return edited; }
+    const std::vector<DeskPrinter>& printers() const { return printerList; }
+    const std::vector<Json>& paymentMethods() const { return methods; }
+    const std::vector<Json>& vatRates() const { return rates; }
+
+    void saveDetails();
+    void savePrint();
+    void testPrint();
+    // The add dialog of payment methods ("VAT rates": `rate` true).
+    void addNamed(bool rate);
+    // Switches a payment method on or off; whether the store took it.
+    bool switchMethod(const Json& method, bool on);
+
+protected:
+    void load() override;
+    void render() override;
+
+private:
+    void buildForms();
+    void fillPrinters();
+    QWidget* methodsPanel();
+    QWidget* ratesPanel();
+
+    std::function<QWidget*()> profile;
+    bool first = true;
+    PrintSettings edited;
+    std::vector<DeskPrinter> printerList;
+    std::vector<Json> methods;
+    std::vector<Json> rates;
+
+    QVBoxLayout* holder = nullptr;
+    DeskPage* page = nullptr;
+    // Kept across rebuilds.
+    QWidget* detailsForm = nullptr;
+    QWidget* printForm = nullptr;
+    DeskField* nameField = nullptr;
+    DeskField* phoneField = nullptr;
+    DeskField* locationField = nullptr;
+    DeskField* thanksField = nullptr;
+    DeskSegmented* language = nullptr;
+    DeskSegmented* paper = nullptr;
+    QComboBox* printer = nullptr;
+    ToggleSwitch* autoPrint = nullptr;
+    ToggleSwitch* logoText = nullptr;
+    QList<QWidget*> hints;
+};
+
+} // namespace tillora

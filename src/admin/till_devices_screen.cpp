@@ -1,0 +1,277 @@
+#include "admin/till_devices_screen.h"
+
+#include "desk/customer_display.h"
+#include "desk/desk_perms.h"
+#include "desk/desk_state.h"
+#include "desk/device_settings.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_page.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/toggle_switch.h"
+#include "desk/tl_session.h"
+#include "desk/tl_tools.h"
+#include "platform/files.h"
+#include "platform/raw_print.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QNetworkInterface>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+namespace {
+
+QString loopbackAddress() { return QStringLiteral("http://127.0.0.1:%1").arg(CustomerDisplay::kPort); }
+
+QLabel* hint(const QString& text, QWidget* parent) {
+    QLabel* label = plainLabel(text, deskFont(12.5), deskColors().muted, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A switch with its title (and an optional muted line under it) at the left.
+ToggleSwitch* switchRow(QVBoxLayout* lines, const QString& title, const QString& subtitle, bool on,
+                        const char* objectName, QWidget* parent) {
+    auto* row = new QHBoxLayout();
+    row->setSpacing(12);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    QLabel* caption = plainLabel(title, deskFont(14, 600), deskColors().ink, parent);
+    caption->setWordWrap(true);
+    texts->addWidget(caption);
+    if (!subtitle.isEmpty()) texts->addWidget(hint(subtitle, parent));
+    row->addLayout(texts, 1);
+    auto* toggle = new ToggleSwitch(parent);
+    toggle->setObjectName(QLatin1String(objectName));
+    toggle->setAccessibleName(title);
+    toggle->setChecked(on);
+    row->addWidget(toggle, 0, Qt::AlignVCenter);
+    lines->addLayout(row);
+    return toggle;
+}
+
+QLabel* selectable(const QString& text, const char* objectName, QWidget* parent) {
+    QLabel* label = plainLabel(text, deskFont(14, 600), deskColors().ink, parent);
+    label->setObjectName(QLatin1String(objectName));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    return label;
+}
+
+} // namespace
+
+QStringList displayLanAddresses() {
+    QStringList list;
+    for (const QNetworkInterface& nic : QNetworkInterface::allInterfaces()) {
+        const auto flags = nic.flags();
+        if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning) ||
+            (flags & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : nic.addressEntries()) {
+            const QHostAddress ip = entry.ip();
+            if (ip.protocol() != QAbstractSocket::IPv4Protocol || ip.isLoopback()) continue;
+            const QString text = ip.toString();
+            if (!list.contains(text)) list << text;
+        }
+    }
+    return list;
+}
+
+TillDevicesScreen::TillDevicesScreen(QWidget* parent) : DeskScreen(parent) {
+    setObjectName(QStringLiteral("tillDevicesScreen"));
+    auto* content = new QWidget(this);
+    holder = new QVBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+}
+
+void TillDevicesScreen::load() {
+    // Either list failing leaves it empty: the page still works without it.
+    try {
+        printerList = deskPrinters();
+    } catch (const std::exception&) {
+        printerList.clear();
+    }
+    try {
+        addressList = displayLanAddresses();
+    } catch (const std::exception&) {
+        addressList.clear();
+    }
+}
+
+QWidget* TillDevicesScreen::drawerPanel() {
+    DeviceSettings& devices = DeviceSettings::instance();
+    auto* inside = new QWidget();
+    auto* lines = new QVBoxLayout(inside);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(12);
+    lines->addWidget(hint(QStringLiteral("Plug the drawer into the receipt printer (RJ11 cable). Tillora sends the "
+                                         "standard \"open drawer\" signal through that printer."),
+                          inside));
+    auto* printer = new QComboBox(inside);
+    printer->setObjectName(QStringLiteral("devicesDrawerPrinter"));
+    printer->addItem(QStringLiteral("No cash drawer"), QString());
+    // Printers are known to the system by name: the name is both label and value.
+    for (const DeskPrinter& p : printerList) printer->addItem(p.url, p.url);
+    const int current = devices.drawerPrinter.isEmpty() ? -1 : printer->findData(devices.drawerPrinter);
+    printer->setCurrentIndex(current > 0 ? current : 0);
+    lines->addWidget(labelledField(QStringLiteral("Printer the drawer is connected to"), printer, inside));
+    ToggleSwitch* onCash = switchRow(lines, QStringLiteral("Open automatically when a sale includes cash"), {},
+                                     devices.drawerOnCash, "devicesDrawerOnCash", inside);
+    connect(onCash, &ToggleSwitch::toggled, this, [](bool on) { DeviceSettings::instance().drawerOnCash = on; });
+    auto* test = new QPushButton(deskIcon(DeskIcon::till, deskColors().ink, 18), QStringLiteral("Test drawer"), inside);
+    test->setObjectName(QStringLiteral("devicesTestDrawer"));
+    test->setCursor(Qt::PointingHandCursor);
+    // What the list shows counts: a stored printer the system no longer lists
+    // shows as "No cash drawer", with nothing to test.
+    test->setEnabled(!printer->currentData().toString().isEmpty());
+    connect(test, &QPushButton::clicked, this, guarded([this] { testDrawer(); }));
+    connect(printer, &QComboBox::currentIndexChanged, this, [printer, test](int) {
+        DeviceSettings::instance().drawerPrinter = printer->currentData().toString();
+        test->setEnabled(!DeviceSettings::instance().drawerPrinter.isEmpty());
+    });
+    auto* buttons = new QHBoxLayout();
+    buttons->addWidget(test);
+    buttons->addStretch(1);
+    lines->addLayout(buttons);
+    lines->addStretch(1);
+    return new DeskPanel(inside, QStringLiteral("Cash drawer"), nullptr, QMargins(14, 14, 14, 14), true);
+}
+
+QWidget* TillDevicesScreen::displayPanel() {
+    DeviceSettings& devices = DeviceSettings::instance();
+    auto* inside = new QWidget();
+    auto* lines = new QVBoxLayout(inside);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(12);
+    lines->addWidget(hint(QStringLiteral("Shows the customer each item, the total and their change. Use a second "
+                                         "monitor facing the customer, or a cheap tablet on the counter."),
+                          inside));
+    ToggleSwitch* display = switchRow(lines, QStringLiteral("Turn on the customer display"), {}, devices.display,
+                                      "devicesDisplay", inside);
+    ToggleSwitch* lan = switchRow(lines, QStringLiteral("Allow a tablet on the shop Wi-Fi to show it"),
+                                  QStringLiteral("Windows may ask to allow Tillora through the firewall."),
+                                  devices.displayLan, "devicesDisplayLan", inside);
+    lan->setEnabled(devices.display);
+    connect(display, &ToggleSwitch::toggled, this, [lan](bool on) {
+        DeviceSettings::instance().display = on;
+        lan->setEnabled(on);
+    });
+    connect(lan, &ToggleSwitch::toggled, this, [](bool on) { DeviceSettings::instance().displayLan = on; });
+    if (CustomerDisplay::instance().running()) {
+        QLabel* intro = plainLabel(QStringLiteral("Open this address full screen (F11) on the display:"),
+                                   deskFont(13), deskColors().muted, inside);
+        intro->setWordWrap(true);
+        lines->addWidget(intro);
+        lines->addWidget(selectable(loopbackAddress(), "devicesAddress", inside));
+        if (devices.displayLan)
+            for (const QString& address : addressList)
+                lines->addWidget(selectable(QStringLiteral("http://%1:%2   (from a tablet)")
+                                                .arg(address)
+                                                .arg(CustomerDisplay::kPort),
+                                            "devicesAddress", inside));
+        auto* open = new QPushButton(QStringLiteral("Open customer display"), inside);
+        open->setObjectName(QStringLiteral("devicesOpenDisplay"));
+        open->setCursor(Qt::PointingHandCursor);
+        connect(open, &QPushButton::clicked, this, guarded([this] {
+                    if (!Files::openLink(loopbackAddress()))
+                        tlToast(this, QStringLiteral("The browser could not be started."), true);
+                }));
+        auto* row = new QHBoxLayout();
+        row->addWidget(open);
+        row->addStretch(1);
+        lines->addLayout(row);
+    }
+    lines->addStretch(1);
+    return new DeskPanel(inside, QStringLiteral("Customer display"), nullptr, QMargins(14, 14, 14, 14), true);
+}
+
+QWidget* TillDevicesScreen::touchPanel() {
+    auto* inside = new QWidget();
+    auto* lines = new QVBoxLayout(inside);
+    lines->setContentsMargins(0, 0, 0, 0);
+    ToggleSwitch* touch = switchRow(lines, QStringLiteral("Touch mode for the till"),
+                                    QStringLiteral("Taller rows, bigger numbers and an on-screen number pad with "
+                                                   "\"Exact\" and \"Pay\" keys."),
+                                    DeviceSettings::instance().touch, "devicesTouch", inside);
+    connect(touch, &ToggleSwitch::toggled, this, [](bool on) { DeviceSettings::instance().touch = on; });
+    return new DeskPanel(inside, QStringLiteral("Touch screen"));
+}
+
+void TillDevicesScreen::render() {
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    auto* pair = new QHBoxLayout();
+    pair->setSpacing(14);
+    pair->addWidget(drawerPanel(), 1);
+    pair->addWidget(displayPanel(), 1);
+    column->addLayout(pair);
+    column->addWidget(touchPanel());
+    column->addStretch(1);
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(body);
+    scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
+
+    auto* saveButton = new QPushButton(deskIcon(DeskIcon::check, QColor(Qt::white), 18), QStringLiteral("Save"));
+    saveButton->setObjectName(QStringLiteral("devicesSave"));
+    saveButton->setProperty("kind", "filled");
+    saveButton->setCursor(Qt::PointingHandCursor);
+    connect(saveButton, &QPushButton::clicked, this, guarded([this] { save(); }));
+    auto* next = new DeskPage(QStringLiteral("Till Devices"), scroll,
+                              QStringLiteral("Settings for the devices on this computer only."), {saveButton});
+    if (page) {
+        // Out of the tree at once (a search for the page's parts finds only
+        // the new one); deleted once the event that led here has ended.
+        holder->removeWidget(page);
+        page->hide();
+        page->setParent(nullptr);
+        page->deleteLater();
+    }
+    page = next;
+    holder->addWidget(page);
+}
+
+void TillDevicesScreen::save() {
+    DeviceSettings& devices = DeviceSettings::instance();
+    devices.save();
+    CustomerDisplay& display = CustomerDisplay::instance();
+    if (devices.display) {
+        display.pharmacy = DeskState::instance().pharmacyName();
+        if (const auto message = display.start(devices.displayLan)) tlToast(this, *message, true);
+    } else {
+        display.stop();
+    }
+    if (!isVisible()) return;
+    render();
+    tlToast(this, QStringLiteral("Saved for this computer. Reopen the till tab to apply touch mode."));
+}
+
+void TillDevicesScreen::testDrawer() {
+    const QString printer = DeviceSettings::instance().drawerPrinter;
+    if (printer.isEmpty()) return;
+    // Opening the drawer outside a sale is a right of its own; without it a
+    // manager approves with the PIN.
+    if (!DeskPerms::check(this, QStringLiteral("open_drawer"), QStringLiteral("Test the cash drawer"))) return;
+    const auto error = rawPrint(printer, QStringLiteral("Drawer test"));
+    if (const auto& session = DeskState::instance().session())
+        tlAudit(*session, QStringLiteral("Drawer test"),
+                error ? QStringLiteral("Drawer signal to %1 failed: %2").arg(printer, *error)
+                      : QStringLiteral("Drawer signal sent to %1").arg(printer));
+    if (error)
+        tlToast(this, *error, true);
+    else
+        tlToast(this, QStringLiteral("Signal sent. The drawer should open."));
+}
+
+} // namespace tillora

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "desk/desk_screen.h"
+#include "desk/kit/desk_print.h"
+
+#include <QStringList>
+
+#include <vector>
+
+class QVBoxLayout;
+
+namespace tillora {
+
+class DeskPage;
+
+// The IPv4 addresses of this computer that a tablet on the shop network can
+// reach: interfaces that are up and running, loopback left out, in the
+// platform's order. The display listens on IPv4 only, so IPv6 addresses
+// would be addresses it never answers on.
+QStringList displayLanAddresses();
+
+// Till Devices: the cash drawer's printer with a test, the customer display
+// (on or off, open to the shop network or not, and its addresses) and the
+// till's touch mode. It edits the live DeviceSettings, so a change applies to
+// the till at once; Save writes them to the preferences and starts or stops
+// the display.
+//
+// Parts by object name: "devicesDrawerPrinter", "devicesDrawerOnCash",
+// "devicesTestDrawer", "devicesDisplay", "devicesDisplayLan",
+// "devicesAddress" (one per address line), "devicesOpenDisplay",
+// "devicesTouch", "devicesSave".
+class TillDevicesScreen : public DeskScreen {
+    Q_OBJECT
+public:
+    explicit TillDevicesScreen(QWidget* parent = nullptr);
+
+    const std::vector<DeskPrinter>& printers() const { return printerList; }
+    const QStringList& addresses() const { return addressList; }
+
+    // Stores the settings and starts or stops the display ("Save").
+    void save();
+    // Sends the drawer signal to the chosen printer ("Test drawer"), once the
+    // user has the right to open the drawer or a manager approved.
+    void testDrawer();
+
+protected:
+    void load() override;
+    void render() override;
+
+private:
+    QWidget* drawerPanel();
+    QWidget* displayPanel();
+    QWidget* touchPanel();
+
+    std::vector<DeskPrinter> printerList;
+    QStringList addressList;
+    QVBoxLayout* holder = nullptr;
+    DeskPage* page = nullptr;
+};
+
+} // namespace tillora

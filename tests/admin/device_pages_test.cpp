@@ -1,0 +1,410 @@
+// The Till Devices and Pharmacy Settings pages as a person uses them: the
+// drawer test behind its right, the display switches and addresses, touch
+// mode; the pharmacy's details, the receipt settings kept until saved, the
+// payment methods and VAT rates with their refusals.
+#include "admin/pharmacy_settings_screen.h"
+#include "admin/till_devices_screen.h"
+#include "desk/customer_display.h"
+#include "desk/device_settings.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_segmented.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/kit_fixture.h"
+#include "desk/kit/toggle_switch.h"
+#include "desk/manager_pin.h"
+#include "desk/print_settings.h"
+#include "platform/prefs.h"
+#include "platform/raw_print.h"
+#include "store/api.h"
+#include "support/shop_builders.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QHostAddress>
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tillora::test {
+namespace {
+
+DeskFormDialog& formOf(QDialog& dialog) { return dynamic_cast<DeskFormDialog&>(dialog); }
+
+template <typename W>
+W* part(QWidget* in, const char* name) {
+    W* w = in->findChild<W*>(QLatin1String(name));
+    EXPECT_TRUE(w) << name;
+    return w;
+}
+
+// A spooler that keeps what it was sent.
+class CapturingSpooler final : public RawSpooler {
+public:
+    struct Sent {
+        std::string printer, job, bytes;
+    };
+    std::vector<Sent>* sent;
+    explicit CapturingSpooler(std::vector<Sent>* into) : sent(into) {}
+    bool open(const std::string& p) override {
+        current.printer = p;
+        return true;
+    }
+    bool startDocument(const std::string& name) override {
+        current.job = name;
+        return true;
+    }
+    void startPage() override {}
+    bool write(std::string_view bytes) override {
+        current.bytes.append(bytes);
+        return true;
+    }
+    void endPage() override {}
+    void endDocument() override { sent->push_back(current); }
+    void close() override {}
+    Sent current;
+};
+
+class DevicePagesTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        DeviceSettings::reset();
+        CustomerDisplay::reset();
+        RawPrint::setSpoolerForTests([this] { return std::make_unique<CapturingSpooler>(&sent); });
+    }
+    void TearDown() override {
+        delete page;
+        RawPrint::setSpoolerForTests({});
+        CustomerDisplay::reset();
+        DeviceSettings::reset();
+        KitTest::TearDown();
+    }
+    template <typename Screen>
+    Screen* shown(Screen* made) {
+        delete page;
+        page = made;
+        page->setParent(window.get());
+        page->resize(1180 - 256, 720 - 122);
+        window->show();
+        page->show();
+        QApplication::processEvents();
+        return made;
+    }
+    // A staff member without the drawer right, and an owner with the PIN 4321, of one business.
+    void staffWithoutDrawerRight() {
+        const int64_t biz = business();
+        const int64_t owner = user(biz, "Otieno", "shop-owner");
+        signInAndStart(owner);
+        DeskPerms::instance().load();
+        ManagerPin::setPin(db(), owner, "4321");
+        signInAndStart(user(biz, "Wanjiru", "staff"));
+        DeskPerms::instance().load();
+        ASSERT_FALSE(DeskPerms::instance().can("open_drawer"));
+    }
+    int audits(const std::string& action) {
+        return static_cast<int>(db().count("SELECT COUNT(*) FROM audit_log WHERE action = ?", {action}));
+    }
+
+    std::vector<CapturingSpooler::Sent> sent;
+    QWidget* page = nullptr;
+};
+
+TEST_F(DevicePagesTest, the_drawer_test_asks_for_the_right_or_a_manager_and_leaves_an_activity_row) {
+    staffWithoutDrawerRight();
+    DeviceSettings::instance().drawerPrinter = QStringLiteral("Front Printer");
+    // This machine lists no printer, so the test runs as the button does.
+    auto* screen = shown(new TillDevicesScreen());
+
+    // No manager answers: nothing is sent.
+    screen->testDrawer();
+    EXPECT_TRUE(sent.empty());
+    ASSERT_EQ(dialogs->asked.size(), 1u);
+    EXPECT_TRUE(dialogs->asked[0].text.contains("Open the cash drawer without a sale") ||
+                dialogs->asked[0].title.contains("Manager"));
+
+    // A manager approves: the pulse goes to the chosen printer as "Drawer test".
+    dialogs->answers.push_back({QStringLiteral("0000"), QStringLiteral("4321")});
+    screen->testDrawer();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].printer, "Front Printer");
+    EXPECT_EQ(sent[0].job, "Drawer test");
+    EXPECT_EQ(sent[0].bytes, std::string(kDrawerPulseBytes));
+    EXPECT_EQ(audits("Drawer test"), 1);
+    ASSERT_TRUE(toast());
+    EXPECT_EQ(toast()->message(), "Signal sent. The drawer should open.");
+}
+
+TEST_F(DevicePagesTest, the_drawer_printer_follows_the_list_and_test_needs_one) {
+    signIn();
+    DeviceSettings::instance().drawerPrinter = QStringLiteral("Printer that was removed");
+    auto* screen = shown(new TillDevicesScreen());
+    auto* printer = part<QComboBox>(screen, "devicesDrawerPrinter");
+    ASSERT_TRUE(printer);
+    EXPECT_EQ(printer->currentText(), "No cash drawer") << "a printer the system no longer lists";
+    EXPECT_FALSE(part<QPushButton>(screen, "devicesTestDrawer")->isEnabled());
+}
+
+TEST_F(DevicePagesTest, the_display_switches_addresses_and_save) {
+    signIn();
+    // The display's real port may be taken on this machine; the page only
+    // needs a running server to show its lines, and save restarts it.
+    auto* screen = shown(new TillDevicesScreen());
+    auto* display = part<ToggleSwitch>(screen, "devicesDisplay");
+    auto* lan = part<ToggleSwitch>(screen, "devicesDisplayLan");
+    ASSERT_TRUE(display && lan);
+    EXPECT_FALSE(lan->isEnabled()) << "the tablet switch waits for the display switch";
+    EXPECT_TRUE(screen->findChildren<QLabel*>("devicesAddress").isEmpty());
+    display->click();
+    EXPECT_TRUE(DeviceSettings::instance().display);
+    EXPECT_TRUE(lan->isEnabled());
+    part<ToggleSwitch>(screen, "devicesTouch")->click();
+    EXPECT_TRUE(DeviceSettings::instance().touch) << "the live settings change at once";
+
+    QTcpServer blocker;
+    const bool portFree = blocker.listen(QHostAddress::LocalHost, CustomerDisplay::kPort);
+    blocker.close();
+    if (!portFree) GTEST_SKIP() << "port " << CustomerDisplay::kPort << " is in use on this machine";
+    part<QPushButton>(screen, "devicesSave")->click();
+    EXPECT_TRUE(CustomerDisplay::instance().running());
+    EXPECT_TRUE(Prefs::instance().getBool(QStringLiteral("dev_display"), false));
+    EXPECT_TRUE(Prefs::instance().getBool(QStringLiteral("dev_touch"), false));
+    ASSERT_TRUE(toast());
+    EXPECT_EQ(toast()->message(), "Saved for this computer. Reopen the till tab to apply touch mode.");
+    auto lines = screen->findChildren<QLabel*>("devicesAddress");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0]->text(), "http://127.0.0.1:8765");
+    part<QPushButton>(screen, "devicesOpenDisplay")->click();
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0].arguments, QStringList{"http://127.0.0.1:8765"});
+
+    // With the tablet switch on, each IPv4 address of the computer with the port.
+    part<ToggleSwitch>(screen, "devicesDisplayLan")->click();
+    part<QPushButton>(screen, "devicesSave")->click();
+    lines = screen->findChildren<QLabel*>("devicesAddress");
+    ASSERT_EQ(lines.size(), 1 + screen->addresses().size());
+    for (int i = 1; i < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i]->text().endsWith(":8765   (from a tablet)")) << lines[i]->text().toStdString();
+        EXPECT_EQ(QHostAddress(screen->addresses()[i - 1]).protocol(), QAbstractSocket::IPv4Protocol);
+    }
+
+    // Off and saved: the server stops and the lines go.
+    part<ToggleSwitch>(screen, "devicesDisplay")->click();
+    part<QPushButton>(screen, "devicesSave")->click();
+    EXPECT_FALSE(CustomerDisplay::instance().running());
+    EXPECT_TRUE(screen->findChildren<QLabel*>("devicesAddress").isEmpty());
+}
+
+TEST(DisplayAddresses, only_ipv4_addresses_that_are_not_loopback) {
+    for (const QString& address : displayLanAddresses()) {
+        const QHostAddress ip(address);
+        EXPECT_EQ(ip.protocol(), QAbstractSocket::IPv4Protocol) << address.toStdString();
+        EXPECT_FALSE(ip.isLoopback()) << address.toStdString();
+    }
+}
+
+class SettingsPageTest : public DevicePagesTest {
+protected:
+    void SetUp() override {
+        DevicePagesTest::SetUp();
+        biz = signIn();
+        Api::post("payment-types", Json{{"name", "Cash"}});
+        Api::post("payment-types", Json{{"name", "M-Pesa"}});
+    }
+    PharmacySettingsScreen* settings() { return shown(new PharmacySettingsScreen()); }
+    int64_t biz = 0;
+};
+
+TEST_F(SettingsPageTest, details_are_saved_trimmed_and_the_rest_of_the_program_sees_them) {
+    auto* screen = settings();
+    EXPECT_EQ(part<DeskField>(screen, "settingsName")->text(), "Afya Chemist");
+    part<DeskField>(screen, "settingsName")->setText("  Afya Chemist Kilimani  ");
+    part<DeskField>(screen, "settingsPhone")->setText(" 0722 000 111 ");
+    part<DeskField>(screen, "settingsLocation")->setText("");
+    db().run("UPDATE businesses SET address = 'Old road' WHERE id = ?", {biz});
+    part<QPushButton>(screen, "settingsSaveDetails")->click();
+    const Json row = *db().queryOne("SELECT companyName, phoneNumber, address FROM businesses WHERE id = ?", {biz});
+    EXPECT_EQ(row["companyName"], "Afya Chemist Kilimani");
+    EXPECT_EQ(row["phoneNumber"], "0722 000 111");
+    EXPECT_TRUE(row["address"].is_null() || row["address"] == "") << row.dump();
+    EXPECT_EQ(state().pharmacyName(), "Afya Chemist Kilimani");
+    ASSERT_TRUE(toast());
+    EXPECT_EQ(toast()->message(), "Pharmacy details saved.");
+    EXPECT_FALSE(part<QPushButton>(screen, "settingsProfile")->isEnabled());
+}
+
+TEST_F(SettingsPageTest, printing_changes_only_on_save_and_a_vanished_printer_is_asked_each_time) {
+    PrintSettings stored;
+    stored.printerUrl = QStringLiteral("Printer that was removed");
+    stored.printerName = QStringLiteral("Old");
+    stored.save(db(), biz);
+    auto* screen = settings();
+    EXPECT_EQ(part<QComboBox>(screen, "settingsPrinter")->currentText(), "Ask each time (Windows print dialog)");
+    part<DeskSegmented>(screen, "settingsPaper")->setCurrent(2);
+    EXPECT_EQ(screen->editedPrint().size, "A4");
+    EXPECT_EQ(PrintSettings::load(db(), biz).size, "80") << "nothing stored before Save printing";
+
+    part<ToggleSwitch>(screen, "settingsAutoPrint")->click();
+    part<DeskField>(screen, "settingsThanks")->setText("  Asante sana!  ");
+    part<QPushButton>(screen, "settingsSavePrint")->click();
+    const PrintSettings back = PrintSettings::load(db(), biz);
+    EXPECT_EQ(back.size, "A4");
+    EXPECT_TRUE(back.autoPrint);
+    EXPECT_EQ(back.footer, "Asante sana!");
+    EXPECT_FALSE(back.printerUrl.has_value() && !back.printerUrl->isEmpty()) << "the vanished printer is not kept";
+    ASSERT_TRUE(toast());
+    EXPECT_EQ(toast()->message(), "Printing settings saved.");
+}
+
+TEST_F(SettingsPageTest, a_test_print_without_any_sale_says_so_and_saves_nothing) {
+    auto* screen = settings();
+    part<DeskSegmented>(screen, "settingsPaper")->setCurrent(1);
+    part<QPushButton>(screen, "settingsTestPrint")->click();
+    ASSERT_TRUE(toast());
+    EXPECT_EQ(toast()->message(), "Make one sale first, then test the printer with its receipt.");
+    EXPECT_EQ(PrintSettings::load(db(), biz).size, "80");
+}
+
+TEST_F(SettingsPageTest, payment_methods_switch_add_and_refuse_names_taken_in_other_letters) {
+    auto* screen = settings();
+    auto switches = screen->findChildren<ToggleSwitch*>("settingsMethod");
+    ASSERT_EQ(switches.size(), 2);
+    EXPECT_TRUE(switches[0]->isChecked());
+    switches[1]->click();
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM payment_types WHERE name = 'M-Pesa' AND status IN (0, 'false')"), 1);
+    switches = screen->findChildren<ToggleSwitch*>("settingsMethod");
+    ASSERT_EQ(switches.size(), 2);
+    EXPECT_FALSE(switches[1]->isChecked()) << "the list read again shows it off";
+
+    answerNext([](QDialog& d) {
+        auto& dialog = formOf(d);
+        EXPECT_EQ(dialog.windowTitle(), "New payment method");
+        dialog.saveButton()->click();
+        EXPECT_NE(dialog.result(), QDialog::Accepted) << "an empty name";
+        dialog.findChild<DeskField*>("settingsNewName")->setText("m-pesa");
+        dialog.saveButton()->click();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        ASSERT_TRUE(DeskToast::current(&dialog));
+        EXPECT_EQ(DeskToast::current(&dialog)->message(), "The name has already been taken.");
+        dialog.findChild<DeskField*>("settingsNewName")->setText("  Card  ");
+        dialog.saveButton()->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    });
+    part<QPushButton>(screen, "settingsAddMethod")->click();
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM payment_types WHERE name = 'Card'"), 1);
+    EXPECT_EQ(screen->findChildren<ToggleSwitch*>("settingsMethod").size(), 3);
+}
+
+// The store refuses every change of a payment method; reads still work.
+class RefusingWrites final : public HttpClient {
+public:
+    HttpResponse send(const HttpRequest& request) override {
+        if (request.url.path().contains("payment-types/")) {
+            HttpResponse refused;
+            refused.status = 422;
+            refused.body = R"({"message":"This payment method is used by an open shift."})";
+            return refused;
+        }
+        return inner.send(request);
+    }
+
+private:
+    OfflineHttpClient inner;
+};
+
+TEST_F(SettingsPageTest, a_refused_switch_is_a_toast_and_the_switch_stays) {
+    auto* screen = settings();
+    Api::setClient(std::make_unique<RefusingWrites>());
+    auto* mpesa = screen->findChildren<ToggleSwitch*>("settingsMethod").value(1);
+    ASSERT_TRUE(mpesa);
+    const int loads = screen->loadCount();
+    mpesa->click();
+    ASSERT_TRUE(toast());
+    EXPECT_TRUE(toast()->isError());
+    EXPECT_EQ(toast()->message(), "This payment method is used by an open shift.");
+    EXPECT_GT(screen->loadCount(), loads) << "the list is read again";
+    const auto switches = screen->findChildren<ToggleSwitch*>("settingsMethod");
+    ASSERT_EQ(switches.size(), 2);
+    EXPECT_TRUE(switches[1]->isChecked());
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM payment_types WHERE status IN (0, 'false')"), 0);
+}
+
+TEST_F(SettingsPageTest, vat_rates_must_be_numbers_from_0_to_100) {
+    struct Case {
+        const char* typed;
+        bool accepted;
+    } cases[] = {{"16", true}, {"7.5", true}, {"0", true}, {"100", true}, {"abc", false},
+                 {"", false},  {"-1", false}, {"101", false}, {"16%", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (c.accepted)
+            EXPECT_NO_THROW(vatRateOf(QString::fromUtf8(c.typed)));
+        else
+            EXPECT_THROW(vatRateOf(QString::fromUtf8(c.typed)), FormatError);
+    }
+    auto* screen = settings();
+    EXPECT_TRUE(screen->findChildren<QWidget*>("settingsRate").isEmpty());
+    answerNext([](QDialog& d) {
+        auto& dialog = formOf(d);
+        EXPECT_EQ(dialog.windowTitle(), "New VAT rate");
+        dialog.findChild<DeskField*>("settingsNewName")->setText("VAT 16%");
+        dialog.findChild<DeskField*>("settingsNewRate")->setText("sixteen");
+        dialog.saveButton()->click();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        ASSERT_TRUE(DeskToast::current(&dialog));
+        EXPECT_EQ(DeskToast::current(&dialog)->message(), "Enter a rate from 0 to 100.");
+        dialog.findChild<DeskField*>("settingsNewRate")->setText("16");
+        dialog.saveButton()->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    });
+    part<QPushButton>(screen, "settingsAddRate")->click();
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM taxes WHERE name = 'VAT 16%' AND rate = 16"), 1);
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM taxes WHERE rate = 0"), 0);
+    const auto rows = screen->findChildren<QWidget*>("settingsRate");
+    ASSERT_EQ(rows.size(), 1);
+    bool shown16 = false;
+    for (QLabel* l : rows[0]->findChildren<QLabel*>()) shown16 = shown16 || l->text() == "16%";
+    EXPECT_TRUE(shown16);
+}
+
+// Pictures of both pages in both palettes at the body sizes of windows of
+// 1180x720 and 1440x900, with long names, left in the build folder.
+TEST_F(SettingsPageTest, screenshots_in_both_palettes_with_long_names) {
+    db().run("UPDATE businesses SET companyName = ?, address = ? WHERE id = ?",
+             {"Afya Bora Community Pharmacy and Wellness Centre Kilimani Branch",
+              "Shop 14, Ground Floor, Yaya Centre, Argwings Kodhek Road, Nairobi", biz});
+    state().reloadBusiness();
+    Api::post("payment-types", Json{{"name", "Equity Bank Paybill 247247 (account: invoice number)"}});
+    Api::post("taxes", Json{{"name", "VAT 16% standard rate for cosmetics and non-medical goods"}, {"rate", 16}});
+    Api::post("taxes", Json{{"name", "Exempt"}, {"rate", 0}});
+    DeviceSettings::instance().drawerPrinter = QStringLiteral("EPSON TM-T20III Receipt Printer on USB001 (front counter)");
+    const QString dir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
+    QDir().mkpath(dir);
+    for (const bool dark : {false, true}) {
+        DeskState::instance().setDark(dark);
+        applyDeskTheme(*qApp);
+        for (const QSize size : {QSize(1180, 720), QSize(1440, 900)}) {
+            for (const bool devices : {false, true}) {
+                QWidget* screen = devices ? static_cast<QWidget*>(shown(new TillDevicesScreen()))
+                                          : static_cast<QWidget*>(settings());
+                screen->resize(size.width() - 256, size.height() - 56 - 40 - 26);
+                QApplication::processEvents();
+                const QString name = QStringLiteral("%1-%2-%3x%4")
+                                         .arg(devices ? "devices" : "settings", dark ? "dark" : "light")
+                                         .arg(size.width())
+                                         .arg(size.height());
+                EXPECT_TRUE(screen->grab().save(QDir(dir).filePath(name + ".png"))) << name.toStdString();
+            }
+        }
+    }
+    DeskState::instance().setDark(false);
+    applyDeskTheme(*qApp);
+}
+
+} // namespace
+} // namespace tillora::test
