@@ -15,6 +15,7 @@
 #include "office/loyalty_screen.h"
 #include "office/mpesa_screen.h"
 #include "office/parties_screen.h"
+#include "office/sales_history_screen.h"
 #include "office/shift_screen.h"
 #include "office/screens/dashboard_screen.h"
 #include "pharmacy/register_screens.h"
@@ -57,6 +58,7 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("credit"), [] { return new CreditControlScreen(); });
     screens.insert(QStringLiteral("loyalty"), [] { return new LoyaltyScreen(); });
     screens.insert(QStringLiteral("etims"), [] { return new EtimsScreen(); });
+    screens.insert(QStringLiteral("sales"), [] { return new SalesHistoryScreen(); });
     for (const char* id : {"rx", "controlled", "clinic", "adr", "insurance", "refills", "fridge"})
         screens.insert(QLatin1String(id), [id]() -> QWidget* { return makeRegisterScreen(QLatin1String(id)); });
     screens.insert(QStringLiteral("alternatives"), [] { return new AlternativesScreen(); });
