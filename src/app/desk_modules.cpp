@@ -10,6 +10,7 @@
 #include "desk/desk_upkeep.h"
 #include "desk/screens/user_manual_screen.h"
 #include "office/credit_screen.h"
+#include "office/day_end_screen.h"
 #include "office/debts_screen.h"
 #include "office/expenses_screen.h"
 #include "office/loyalty_screen.h"
@@ -59,6 +60,7 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("loyalty"), [] { return new LoyaltyScreen(); });
     screens.insert(QStringLiteral("etims"), [] { return new EtimsScreen(); });
     screens.insert(QStringLiteral("sales"), [] { return new SalesHistoryScreen(); });
+    screens.insert(QStringLiteral("dayend"), [] { return new DayEndScreen(); });
     for (const char* id : {"rx", "controlled", "clinic", "adr", "insurance", "refills", "fridge"})
         screens.insert(QLatin1String(id), [id]() -> QWidget* { return makeRegisterScreen(QLatin1String(id)); });
     screens.insert(QStringLiteral("alternatives"), [] { return new AlternativesScreen(); });
