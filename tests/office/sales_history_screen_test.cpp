@@ -10,6 +10,7 @@
 #include "office/sales_history_data.h"
 #include "office/sales_history_screen.h"
 #include "store/api.h"
+#include "store/helpers.h"
 #include "support/shop_builders.h"
 
 #include <QApplication>
@@ -111,6 +112,26 @@ TEST_F(SalesHistoryScreenTest, lists_the_days_sales_with_figures_filters_and_sea
         EXPECT_EQ(column(*screen->grid(), 2), c.customers);
     }
     delete screen;
+}
+
+TEST_F(SalesHistoryScreenTest, the_list_is_a_range_of_days_capped_with_figures_of_every_matching_sale) {
+    sell(1, 0, 100, 0, {}, "2026-03-09T23:59:59");
+    sell(2, 0, 200, 0, {}, "2026-03-10T00:00:00");
+    sell(3, 0, 300, 0, {}, "2026-03-10T23:59:59");
+    sell(4, 0, 400, 0, {}, "2026-03-11T00:00:00");
+    const auto& s = *DeskState::instance().session();
+    SalesQuery q;
+    q.range = DateRange{QDate(2026, 3, 10), QDate(2026, 3, 10), QStringLiteral("Today")};
+    const SalesList all = loadSales(db(), s.businessId, q);
+    ASSERT_EQ(all.rows.size(), 2u) << "the whole day, nothing of the days beside it";
+    EXPECT_EQ(all.total, 500);
+    // Past the cap the newest are shown, the figures still count them all.
+    const SalesList capped = loadSales(db(), s.businessId, q, 1);
+    ASSERT_EQ(capped.rows.size(), 1u);
+    EXPECT_EQ(num(capped.rows[0]["totalAmount"]), 300);
+    EXPECT_EQ(capped.count, 2);
+    EXPECT_EQ(capped.total, 500);
+    EXPECT_EQ(salesSubtitle(capped, q.range), QString::fromUtf8("2 sales (first 1 shown) \u00B7 10 Mar 2026"));
 }
 
 TEST_F(SalesHistoryScreenTest, a_return_gives_back_what_was_paid_and_the_panel_shows_it) {
