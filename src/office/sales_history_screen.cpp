@@ -114,10 +114,10 @@ std::vector<DeskCol> SalesHistoryScreen::columns(bool all) const {
     const bool compact = open && width() < kWideWidth;
     const bool narrow = open && width() < kNarrowWidth;
     DeskCol receipt = DeskCol::text(QStringLiteral("Receipt"), "invoiceNumber", 2);
-    receipt.width = 92;
+    receipt.width = 88;
     DeskCol date;
     date.label = QStringLiteral("Date");
-    date.width = 136;
+    date.width = 168;
     date.visible = !narrow;
     date.cell = [](const Json& r) { return DeskCell(dayTimeOf(rowValue(r, "saleDate"))); };
     date.sortKey = [](const Json& r) { return Json(sstr(textAt(r, "saleDate"))); };
@@ -134,10 +134,10 @@ std::vector<DeskCol> SalesHistoryScreen::columns(bool all) const {
     DeskCol paidBy = DeskCol::text(QStringLiteral("Paid by"), "paymentType", 2);
     paidBy.visible = !compact;
     DeskCol total = DeskCol::num(QStringLiteral("Total"), "totalAmount", std::nullopt, 2);
-    total.width = 100;
+    total.width = 96;
     DeskCol owed;
     owed.label = QStringLiteral("Owed");
-    owed.width = 96;
+    owed.width = 92;
     owed.numeric = true;
     owed.cell = [](const Json& r) {
         const double due = asNum(rowValue(r, "dueAmount"));
@@ -147,8 +147,8 @@ std::vector<DeskCol> SalesHistoryScreen::columns(bool all) const {
     std::vector<DeskCol> cols{receipt, date, customer, items, paidBy, total, owed};
     if (mayViewProfit()) {
         DeskCol profit = DeskCol::num(QStringLiteral("Profit"), "lossProfit", std::nullopt, 2);
-        profit.width = 96;
-        profit.visible = !narrow;
+        profit.width = 92;
+        profit.visible = !compact;
         cols.push_back(profit);
     }
     DeskCol cashier = DeskCol::text(QStringLiteral("Cashier"), "cashier", 2);
@@ -156,7 +156,7 @@ std::vector<DeskCol> SalesHistoryScreen::columns(bool all) const {
     cols.push_back(cashier);
     DeskCol returned;
     returned.label = QString();
-    returned.width = 80;
+    returned.width = 76;
     returned.cell = [](const Json& r) {
         DeskCell cell;
         if (asInt(rowValue(r, "returns")) > 0) {
@@ -388,13 +388,14 @@ QWidget* SalesHistoryScreen::panel() {
                                deskFont(13, 600), hue::amber, "saleReturns", inside));
     }
 
+    auto* holderBox = new QWidget();
     auto* buttons = new QGridLayout();
     buttons->setSpacing(8);
     int placed = 0;
     const int perRow = width() < kNarrowWidth ? 2 : 3; // the narrow panel holds two a row
     auto action = [&](const QString& label, const char* name, std::function<void()> run,
                       std::optional<QColor> colour = std::nullopt) {
-        auto* b = new QPushButton(label, inside);
+        auto* b = new QPushButton(label, holderBox);
         b->setObjectName(QLatin1String(name));
         b->setCursor(Qt::PointingHandCursor);
         if (colour) b->setStyleSheet(QStringLiteral("color: %1;").arg(css(*colour)));
@@ -407,8 +408,13 @@ QWidget* SalesHistoryScreen::panel() {
     action(QStringLiteral("Save PDF"), "salePdf", [this] { savePdf(); });
     action(QStringLiteral("Return items"), "saleReturn", [this] { returnItems(); });
     action(QStringLiteral("Delete"), "saleDelete", [this] { deleteSale(); }, hue::red);
-    column->addSpacing(4);
-    column->addLayout(buttons);
+    // The actions stay in sight under the scrolling receipt; in the narrow
+    // panel, two a row, they end the receipt instead.
+    const bool pinned = perRow == 3;
+    if (!pinned) {
+        column->addSpacing(4);
+        column->addLayout(buttons);
+    }
     column->addStretch(1);
 
     auto* scroll = new QScrollArea();
@@ -416,13 +422,18 @@ QWidget* SalesHistoryScreen::panel() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(inside);
+    auto* stack = new QVBoxLayout(holderBox);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(10);
+    stack->addWidget(scroll, 1);
+    if (pinned) stack->addLayout(buttons);
     auto* close = new QToolButton();
     close->setObjectName(QStringLiteral("saleClose"));
     close->setIcon(deskIcon(DeskIcon::close, c.muted, 18));
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QToolButton::clicked, this, guarded([this] { closePanel(); }));
-    auto* framed = new DeskPanel(scroll, QStringLiteral("Receipt ") + textAt(s, "invoiceNumber"), close,
+    auto* framed = new DeskPanel(holderBox, QStringLiteral("Receipt ") + textAt(s, "invoiceNumber"), close,
                                  QMargins(14, 14, 14, 14), true);
     framed->setObjectName(QStringLiteral("salePanel"));
     return framed;

@@ -62,7 +62,7 @@ public:
     void navigated(const DeskNavArgs& args) override;
 
     // Below these widths, while a sale is open, the list leaves out "Items",
-    // "Paid by" and "Cashier" (wide), then also "Date" and "Profit" (narrow),
+    // "Paid by", "Profit" and "Cashier" (wide), then also "Date" (narrow),
     // and the panel narrows; the export keeps every column.
     static constexpr int kWideWidth = 1300;
     static constexpr int kNarrowWidth = 1100;
