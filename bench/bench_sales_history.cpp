@@ -22,11 +22,19 @@ namespace {
 
 const char* const kPeriods[] = {"Today", "This month", "This year"};
 
+// The pharmacy's last day of trade: "today" of the history and the day end
+// (the benchmark's own today has no sales yet at noon).
+QDate lastTradeDay(Db& db, int64_t businessId) {
+    const QString last = qstr(db.text("SELECT MAX(saleDate) FROM sales WHERE business_id = ?", {businessId}));
+    return QDate::fromString(last.left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
 void BM_SalesHistory(benchmark::State& state) {
     bench::BenchPharmacy::enterUntouched();
     const TlSession session = TlSession::current();
     SalesQuery query;
-    query.range = DateRange::preset(QString::fromUtf8(kPeriods[state.range(0)]));
+    query.range = DateRange::preset(QString::fromUtf8(kPeriods[state.range(0)]),
+                                    lastTradeDay(*session.db, session.businessId));
     if (state.range(1)) query.search = QStringLiteral("07"); // part of a phone number
     SalesList list;
     for (auto _ : state) list = loadSales(*session.db, session.businessId, query);
@@ -70,7 +78,7 @@ BENCHMARK(BM_SalePanel)->Arg(0)->Arg(1)->ArgName("returned")->Unit(benchmark::kM
 void BM_DayEndFigures(benchmark::State& state) {
     bench::BenchPharmacy::enterUntouched();
     const TlSession session = TlSession::current();
-    const QDate day = Clock::now().date();
+    const QDate day = lastTradeDay(*session.db, session.businessId);
     DayFigures f;
     for (auto _ : state) f = loadDayFigures(*session.db, session.businessId, day);
     state.counters["sales"] = static_cast<double>(f.saleCount);

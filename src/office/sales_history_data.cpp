@@ -70,18 +70,21 @@ SalesList loadSales(Db& db, int64_t businessId, const SalesQuery& query, int cap
         list.due = roundTo(num(sums->value("due", Json())));
         list.profit = roundTo(num(sums->value("profit", Json())));
     }
+    // The page's sales are picked first by id alone (from the index), so the
+    // joins and counts run only for the rows shown, not for the whole period.
     Args args = w.args;
-    std::string sql =
+    std::string pick = "SELECT s.id" + from + w.sql + " ORDER BY s.id DESC";
+    if (cap > 0) {
+        pick += " LIMIT ?";
+        args.push_back(static_cast<int64_t>(cap));
+    }
+    const std::string sql =
         "SELECT s.id, s.invoiceNumber, s.saleDate, s.totalAmount, s.paidAmount, s.dueAmount, s.lossProfit, "
         "s.paymentType, s.meta, p.name AS customer, p.phone AS phone, u.name AS cashier, "
         "(SELECT COUNT(*) FROM sale_details d WHERE d.sale_id = s.id) AS items, "
         "(SELECT COUNT(*) FROM sale_returns r WHERE r.sale_id = s.id) AS returns "
-        "FROM sales s LEFT JOIN parties p ON p.id = s.party_id LEFT JOIN users u ON u.id = s.user_id WHERE " +
-        w.sql + " ORDER BY s.id DESC";
-    if (cap > 0) {
-        sql += " LIMIT ?";
-        args.push_back(static_cast<int64_t>(cap));
-    }
+        "FROM (" + pick + ") k JOIN sales s ON s.id = k.id LEFT JOIN parties p ON p.id = s.party_id "
+        "LEFT JOIN users u ON u.id = s.user_id ORDER BY s.id DESC";
     list.rows = db.query(sql, args);
     return list;
 }
