@@ -8,6 +8,7 @@
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
 #include "office/sales_history_data.h"
+#include "office/parties_screen.h"
 #include "office/sales_history_screen.h"
 #include "store/api.h"
 #include "store/helpers.h"
@@ -26,6 +27,20 @@ namespace tillora::test {
 namespace {
 
 DeskFormDialog& formOf(QDialog& dialog) { return dynamic_cast<DeskFormDialog&>(dialog); }
+
+// The main window as other screens reach it: it keeps the pages it is asked
+// to open.
+class PageNav final : public DeskNavTarget {
+public:
+    std::vector<std::pair<QString, std::unique_ptr<QWidget>>> pages;
+    QStringList belongsTo;
+    void openModule(const QString&, const DeskNavArgs&) override {}
+    bool built(const QString&) const override { return true; }
+    void openPage(const QString& title, DeskIcon, QWidget* screen, const QString& owner) override {
+        pages.emplace_back(title, std::unique_ptr<QWidget>(screen));
+        belongsTo << owner;
+    }
+};
 
 class SalesHistoryScreenTest : public KitTest {
 protected:
@@ -215,6 +230,34 @@ TEST_F(SalesHistoryScreenTest, one_customers_sales_over_all_time_and_no_profit_w
     for (int i = 0; i < screen->grid()->visibleCount(); ++i)
         EXPECT_NE(screen->grid()->visibleColumn(i).label, "Profit");
     delete screen;
+}
+
+TEST_F(SalesHistoryScreenTest, the_customers_screen_opens_a_customers_sales_in_a_tab_of_their_own) {
+    sell(1, 0, 100, wanjiru, {}, "2024-02-01T10:00:00");
+    sell(2, 0, 200);
+    PageNav nav;
+    DeskNav::instance().attach(&nav);
+    auto* customers = new PartiesScreen(false, window.get());
+    customers->resize(1180, 720);
+    window->show();
+    customers->show();
+    QApplication::processEvents();
+    for (const Json& row : customers->rows())
+        if (asInt(row["id"]) == wanjiru) customers->select(row);
+    ASSERT_TRUE(customers->findChild<QPushButton*>("partySales"));
+    customers->findChild<QPushButton*>("partySales")->click();
+    DeskNav::instance().detach(&nav);
+    ASSERT_EQ(nav.pages.size(), 1u);
+    EXPECT_EQ(nav.pages[0].first, "Sales: Wanjiru Kamau");
+    EXPECT_EQ(nav.belongsTo, QStringList{"sales"});
+    auto* sales = dynamic_cast<SalesHistoryScreen*>(nav.pages[0].second.get());
+    ASSERT_TRUE(sales);
+    EXPECT_EQ(sales->title(), "Sales to Wanjiru Kamau");
+    sales->resize(1180, 720);
+    sales->show();
+    QApplication::processEvents();
+    EXPECT_EQ(sales->data().count, 1) << "only hers, over all time";
+    delete customers;
 }
 
 // Pictures in both palettes at the body sizes of a window of 1180x720 and
