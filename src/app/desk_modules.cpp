@@ -12,11 +12,13 @@
 #include "desk/desk_upkeep.h"
 #include "desk/screens/user_manual_screen.h"
 #include "office/credit_screen.h"
+#include "office/day_end_screen.h"
 #include "office/debts_screen.h"
 #include "office/expenses_screen.h"
 #include "office/loyalty_screen.h"
 #include "office/mpesa_screen.h"
 #include "office/parties_screen.h"
+#include "office/sales_history_screen.h"
 #include "office/shift_screen.h"
 #include "office/screens/dashboard_screen.h"
 #include "pharmacy/register_screens.h"
@@ -61,6 +63,8 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("etims"), [] { return new EtimsScreen(); });
     screens.insert(QStringLiteral("devices"), [] { return new TillDevicesScreen(); });
     screens.insert(QStringLiteral("settings"), [] { return new PharmacySettingsScreen(); });
+    screens.insert(QStringLiteral("sales"), [] { return new SalesHistoryScreen(); });
+    screens.insert(QStringLiteral("dayend"), [] { return new DayEndScreen(); });
     for (const char* id : {"rx", "controlled", "clinic", "adr", "insurance", "refills", "fridge"})
         screens.insert(QLatin1String(id), [id]() -> QWidget* { return makeRegisterScreen(QLatin1String(id)); });
     screens.insert(QStringLiteral("alternatives"), [] { return new AlternativesScreen(); });

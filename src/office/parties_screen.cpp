@@ -1,5 +1,7 @@
 #include "office/parties_screen.h"
 
+#include "office/sales_history_screen.h"
+
 #include "desk/desk_nav.h"
 #include "desk/desk_perms.h"
 #include "desk/desk_state.h"
@@ -303,10 +305,12 @@ QWidget* PartiesScreen::panel(const Json& party) {
         action(sup ? QStringLiteral("Pay supplier") : QStringLiteral("Receive payment"), "partyPay",
                [this, party] { pay(party); });
     if (!sup && DeskNav::instance().built(QStringLiteral("sales")))
+        // The customer's sales in a tab of their own, beside the sales history.
         action(QStringLiteral("Sales"), "partySales", [party] {
-            DeskNav::instance().open(QStringLiteral("sales"),
-                                     {{QStringLiteral("partyId"), QVariant::fromValue<qlonglong>(asInt(party["id"]))},
-                                      {QStringLiteral("title"), QStringLiteral("Sales to ") + partyText(party, "name")}});
+            const QString name = partyText(party, "name");
+            DeskNav::instance().openPage(QStringLiteral("Sales: ") + name, DeskIcon::receipt,
+                                         new SalesHistoryScreen(asInt(party["id"]), QStringLiteral("Sales to ") + name),
+                                         QStringLiteral("sales"));
         });
     if (DeskNav::instance().built(QStringLiteral("statements")))
         action(QStringLiteral("Statement"), "partyStatement", [] { DeskNav::instance().open(QStringLiteral("statements")); });

@@ -2,6 +2,7 @@
 
 #include "desk/desk_state.h"
 #include "desk/formats.h"
+#include "desk/payment_kinds.h"
 #include "desk/tl_session.h"
 #include "store/db.h"
 #include "store/errors.h"
@@ -15,7 +16,6 @@ namespace tillora {
 namespace {
 
 const QString kCash = QStringLiteral("Cash");
-const QString kMpesa = QStringLiteral("M-Pesa");
 
 double typeTotal(const ShiftTakings& t, const QString& name) {
     const auto it = t.byType.find(name);
@@ -30,12 +30,18 @@ Db& databaseOf(const TlSession& session) {
 } // namespace
 
 double ShiftTakings::cash() const { return typeTotal(*this, kCash); }
-double ShiftTakings::mpesa() const { return typeTotal(*this, kMpesa); }
+// M-Pesa by the one rule the till and the day end share.
+double ShiftTakings::mpesa() const {
+    double sum = 0;
+    for (const auto& [name, amount] : byType)
+        if (isMpesaPayment(name)) sum += amount;
+    return sum;
+}
 
 double ShiftTakings::other() const {
     double sum = 0;
     for (const auto& [name, amount] : byType)
-        if (name != kCash && name != kMpesa) sum += amount;
+        if (name != kCash && !isMpesaPayment(name)) sum += amount;
     return sum;
 }
 

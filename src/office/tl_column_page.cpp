@@ -13,7 +13,7 @@
 
 namespace tillora {
 
-TlColumnPage tlColumnPage(const QString& title) {
+TlColumnPage tlColumnPage(const QString& title, const QList<QWidget*>& actions) {
     auto* body = new QWidget();
     body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     auto* outer = new QVBoxLayout(body);
@@ -32,7 +32,7 @@ TlColumnPage tlColumnPage(const QString& title) {
     scroll->setWidget(inner);
     outer->addWidget(scroll, 1);
     TlColumnPage out;
-    out.page = new TlPage(title, body);
+    out.page = new TlPage(title, body, actions);
     out.column = column;
     return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QVBoxLayout;
@@ -15,7 +16,7 @@ struct TlColumnPage {
     TlPage* page = nullptr;
     QVBoxLayout* column = nullptr; // add the cards here, top to bottom
 };
-TlColumnPage tlColumnPage(const QString& title);
+TlColumnPage tlColumnPage(const QString& title, const QList<QWidget*>& actions = {});
 
 // Puts `next` into `holder` in place of `current`, which is deleted later
 // (the swap may run inside a click on one of its buttons), and keeps `next`.

@@ -216,6 +216,12 @@ void OfflineDb::migrate(Db& db) {
     for (const auto& col : partyAddedColumns())
         if (!partyCols.count(col.name)) db.exec("ALTER TABLE parties ADD COLUMN " + col.name + " " + col.decl);
 
+    // What a customer return handed back from the drawer, for the day end's
+    // expected cash; returns recorded before it was kept count 0.
+    if (!columnNames(db, "sale_returns").count("refund"))
+        db.exec("ALTER TABLE sale_returns ADD COLUMN refund REAL DEFAULT 0");
+    db.exec("CREATE INDEX IF NOT EXISTS idx_sale_returns_day ON sale_returns(business_id, return_date, refund)");
+
     for (const auto& table : registerTables()) {
         const auto cols = columnNames(db, table);
         if (!cols.count("party_id")) db.exec("ALTER TABLE " + table + " ADD COLUMN party_id INTEGER");

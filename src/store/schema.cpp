@@ -101,7 +101,7 @@ const std::vector<SchemaStatement>& baseTables() {
               "quantities REAL DEFAULT 0.00"),
         table("sale_payment_types",
               "sale_id INTEGER, payment_type_id INTEGER, amount REAL DEFAULT 0, ref_code TEXT, " + kStamps),
-        table("sale_returns", "business_id INTEGER, sale_id INTEGER, invoice_no TEXT, return_date TEXT, " + kStamps),
+        table("sale_returns", "business_id INTEGER, sale_id INTEGER, invoice_no TEXT, return_date TEXT, refund REAL DEFAULT 0, " + kStamps),
         table("sale_return_details",
               "business_id INTEGER, sale_return_id INTEGER, sale_detail_id INTEGER, "
               "return_amount REAL DEFAULT 0.00, return_qty REAL DEFAULT 0.00"),

@@ -37,7 +37,7 @@ TEST_F(SchemaTest, a_new_file_has_every_table_index_and_trigger) {
     EXPECT_EQ(migrationStatements().size(), 74u);
 
     const auto indexes = names(db, "index");
-    EXPECT_EQ(indexes.size(), 54u);
+    EXPECT_EQ(indexes.size(), 55u);
     for (const auto& i : indexes) EXPECT_EQ(i.rfind("idx_", 0), 0u) << i;
     EXPECT_EQ(names(db, "trigger"),
               (std::vector<std::string>{"audit_no_delete", "audit_no_update", "controlled_no_delete",
@@ -58,6 +58,17 @@ TEST_F(SchemaTest, an_older_file_gains_every_index_at_open) {
     OfflineDb::close();
     Db& db = OfflineDb::open();
     EXPECT_EQ(names(db, "index"), wanted);
+}
+
+TEST_F(SchemaTest, customer_returns_of_an_older_file_gain_their_refund_at_open) {
+    Db& old = OfflineDb::open();
+    old.exec("DROP INDEX idx_sale_returns_day");
+    old.exec("ALTER TABLE sale_returns DROP COLUMN refund");
+    old.exec("INSERT INTO sale_returns (business_id, sale_id, invoice_no) VALUES (1, 1, 'SR-00001')");
+    OfflineDb::close();
+    Db& db = OfflineDb::open();
+    EXPECT_EQ(columns(db, "sale_returns").back(), "refund");
+    EXPECT_EQ(db.number("SELECT refund FROM sale_returns"), 0) << "a return from before counts no refund";
 }
 
 TEST_F(SchemaTest, parties_gain_the_ten_columns_at_the_end_in_order) {

@@ -269,7 +269,7 @@ Json OfflineApi::purchaseReturn(Req& req) {
 
     // What the return is worth and how it settles are worked out here from the
     // stored purchase, in cents; the amounts the form sends are not used.
-    const docs::ReturnFigures f = docs::workOutReturn(*this, docs::kPurchaseLines, purchaseId, purchase, lines, qtys);
+    const docs::ReturnFigures f = docs::workOutReturn(x(), docs::kPurchaseLines, purchaseId, purchase, lines, qtys);
     const std::vector<int64_t>& pieces = f.pieces;
     const docs::ReturnSettlement& settled = f.settled;
     const double newDue = f.newDue, newPaid = f.newPaid, newTotal = f.newTotal, discount = f.discount;

@@ -65,7 +65,7 @@ Json OfflineApi::salesReturn(Req& req) {
 
     // What the return is worth and how it settles are worked out here from the
     // stored sale, in cents; the amounts the form sends are not used.
-    const docs::ReturnFigures f = docs::workOutReturn(*this, docs::kSaleLines, saleId, sale, lines, qtys);
+    const docs::ReturnFigures f = docs::workOutReturn(x(), docs::kSaleLines, saleId, sale, lines, qtys);
     const std::vector<int64_t>& pieces = f.pieces;
     const docs::ReturnSettlement& settled = f.settled;
     const double newDue = f.newDue, newPaid = f.newPaid, newTotal = f.newTotal, discount = f.discount;
@@ -79,6 +79,8 @@ Json OfflineApi::salesReturn(Req& req) {
     const int64_t returnId = ins("sale_returns", Json{{"business_id", b},
                                                       {"sale_id", saleId},
                                                       {"return_date", req.body.value("return_date", Json())},
+                                                      // The money handed back from the drawer.
+                                                      {"refund", docs::fromCents(settled.refund)},
                                                       {"invoice_no", nextInvoice("sale_returns", "invoice_no", "SR-", b)}});
 
     const Json party = sale["party_id"];

@@ -1,0 +1,222 @@
+#include "office/day_end_data.h"
+
+#include "desk/formats.h"
+#include "desk/payment_kinds.h"
+#include "desk/sale_receipt.h"
+#include "desk/tl_session.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+#include "store/pharmacy_logic.h"
+
+#include <QMarginsF>
+#include <QPageSize>
+#include <QSizeF>
+
+#include <cmath>
+
+namespace tillora {
+
+double DayFigures::cash() const {
+    double sum = 0;
+    for (const auto& [name, amount] : tenders)
+        if (isCashPayment(name)) sum += amount;
+    return roundTo(sum);
+}
+
+double DayFigures::mpesa() const {
+    double sum = 0;
+    for (const auto& [name, amount] : tenders)
+        if (isMpesaPayment(name)) sum += amount;
+    return roundTo(sum);
+}
+
+double DayFigures::other() const {
+    double sum = 0;
+    for (const auto& [name, amount] : tenders)
+        if (!isCashPayment(name) && !isMpesaPayment(name)) sum += amount;
+    return roundTo(sum);
+}
+
+double DayFigures::expected(double openingFloat) const {
+    return roundTo(openingFloat + cash() + cashDebts + income - expenses - cashRefunds);
+}
+
+double dayVariance(double counted, double expected) {
+    const double v = roundTo(counted - expected);
+    return v == 0 ? 0.0 : v; // never -0.00
+}
+
+double typedAmount(const QString& text, const QString& field) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return 0;
+    const std::optional<double> v = readNumber(t);
+    if (!v || !std::isfinite(*v))
+        throw UserError(QStringLiteral("\"%1\" is not an amount. Enter the %2 in figures, such as 1,000 or 500.")
+                            .arg(t, field));
+    if (*v < 0) throw UserError(QStringLiteral("The %1 cannot be below zero.").arg(field));
+    return roundTo(*v);
+}
+
+DayFigures loadDayFigures(Db& db, int64_t businessId, const QDate& day) {
+    DayFigures f;
+    f.date = sqlDay(day);
+    const std::string from = f.date.toStdString();
+    const std::string until = sqlDay(day.addDays(1)).toStdString();
+    const Args args = {businessId, from, until};
+
+    for (const Json& row : db.query("SELECT pt.name AS name, TOTAL(sp.amount) AS amount FROM sales s "
+                                    "JOIN sale_payment_types sp ON sp.sale_id = s.id "
+                                    "LEFT JOIN payment_types pt ON pt.id = sp.payment_type_id "
+                                    "WHERE s.business_id = ? AND s.saleDate >= ? AND s.saleDate < ? "
+                                    "GROUP BY pt.name ORDER BY pt.name",
+                                    args)) {
+        const Json name = row.value("name", Json());
+        f.tenders.emplace_back(name.is_null() ? QString() : qstr(asText(name)), roundTo(num(row.value("amount", Json()))));
+    }
+    if (const auto sums = db.queryOne("SELECT COUNT(*) AS n, TOTAL(totalAmount) AS total, TOTAL(dueAmount) AS due, "
+                                      "TOTAL(lossProfit) AS profit FROM sales "
+                                      "WHERE business_id = ? AND saleDate >= ? AND saleDate < ?",
+                                      args)) {
+        f.saleCount = asInt(sums->value("n", Json()));
+        f.salesTotal = roundTo(num(sums->value("total", Json())));
+        f.credit = roundTo(num(sums->value("due", Json())));
+        f.profit = roundTo(num(sums->value("profit", Json())));
+    }
+    f.debtsCollected = roundTo(db.number("SELECT TOTAL(payDueAmount) FROM due_collects WHERE business_id = ? "
+                                         "AND paymentDate >= ? AND paymentDate < ? AND sale_id IS NOT NULL",
+                                         args));
+    // Customers' payments in cash: every payment not made to a supplier.
+    double cashDebts = 0;
+    for (const Json& row : db.query("SELECT pt.name AS name, TOTAL(d.payDueAmount) AS amount FROM due_collects d "
+                                    "JOIN payment_types pt ON pt.id = d.payment_type_id WHERE d.business_id = ? "
+                                    "AND d.paymentDate >= ? AND d.paymentDate < ? AND d.purchase_id IS NULL "
+                                    "GROUP BY pt.name",
+                                    args))
+        if (isCashPayment(qstr(asText(row.value("name", Json()))))) cashDebts += num(row.value("amount", Json()));
+    f.cashDebts = roundTo(cashDebts);
+    f.expenses = roundTo(db.number("SELECT TOTAL(amount) FROM expenses WHERE business_id = ? "
+                                   "AND expenseDate >= ? AND expenseDate < ?",
+                                   args));
+    f.income = roundTo(db.number("SELECT TOTAL(amount) FROM incomes WHERE business_id = ? "
+                                 "AND incomeDate >= ? AND incomeDate < ?",
+                                 args));
+    // The store keeps on each customer return what it handed back from the
+    // drawer (what the return was worth above the sale's unpaid part).
+    f.cashRefunds = roundTo(db.number("SELECT TOTAL(refund) FROM sale_returns WHERE business_id = ? "
+                                      "AND return_date >= ? AND return_date < ?",
+                                      args));
+    f.closings = db.query("SELECT * FROM day_closures WHERE business_id = ? ORDER BY close_date DESC, id DESC LIMIT 30",
+                          {businessId});
+    return f;
+}
+
+bool dayClosed(Db& db, int64_t businessId, const QString& date) {
+    return db.count("SELECT COUNT(*) FROM day_closures WHERE business_id = ? AND close_date = ?",
+                    {businessId, date.toStdString()}) > 0;
+}
+
+Json closeDay(const TlSession& session, const QDate& day, const QString& floatText, const QString& countedText,
+              const QString& notes, bool replace) {
+    if (countedText.trimmed().isEmpty()) throw UserError(QStringLiteral("Enter the cash you counted in the drawer."));
+    const double openingFloat = typedAmount(floatText, QStringLiteral("opening float"));
+    const double counted = typedAmount(countedText, QStringLiteral("cash counted"));
+    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
+    Db& db = *session.db;
+    const QString date = sqlDay(day);
+
+    Db::Transaction tx(db);
+    const DayFigures f = loadDayFigures(db, session.businessId, day);
+    const bool closed = dayClosed(db, session.businessId, date);
+    if (closed && !replace)
+        throw UserError(QStringLiteral("%1 was closed meanwhile. Close the day again to replace that closing.").arg(date));
+    const double expected = f.expected(openingFloat);
+    const double variance = dayVariance(counted, expected);
+    if (closed) {
+        const Json old = db.scalar("SELECT variance FROM day_closures WHERE business_id = ? AND close_date = ? "
+                                   "ORDER BY id DESC LIMIT 1",
+                                   {session.businessId, date.toStdString()});
+        db.run("DELETE FROM day_closures WHERE business_id = ? AND close_date = ?", {session.businessId, date.toStdString()});
+        auditRecord(db, QStringLiteral("Replaced day closing"), session.businessId,
+                    QStringLiteral("%1: over/short %2 replaced by %3").arg(date, money(old), money(Json(variance))),
+                    session.userId, session.userName);
+    }
+    db.run("INSERT INTO day_closures (business_id, close_date, opening_float, sales_total, cash_sales, mpesa_sales, "
+           "other_sales, credit_sales, due_collected, expenses, expected_cash, counted_cash, variance, closed_by, "
+           "notes, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+           {session.businessId, date.toStdString(), openingFloat, f.salesTotal, f.cash(), f.mpesa(), f.other(), f.credit,
+            f.debtsCollected, f.expenses, expected, counted, variance, session.userName.toStdString(),
+            notes.trimmed().toStdString(), stamp()});
+    const int64_t id = db.lastInsertId();
+    Json row = *db.queryOne("SELECT * FROM day_closures WHERE id = ?", {id});
+    tx.commit();
+    return row;
+}
+
+} // namespace tillora
+
+namespace tillora {
+
+namespace {
+constexpr double kZBase = 8; // the rows' text size, points
+} // namespace
+
+ReceiptDoc zReport(const DayFigures& f, double openingFloat, double counted, const QString& userName) {
+    ReceiptDoc doc;
+    doc.size = QStringLiteral("80");
+    doc.base = kZBase;
+    doc.docTitle = QStringLiteral("Z-Report-") + f.date;
+    auto text = [&](const QString& t, double points, bool centred, bool bold = false) {
+        ReceiptRow r;
+        r.text = t;
+        r.scale = points / kZBase;
+        r.centred = centred;
+        r.bold = bold;
+        doc.rows.push_back(r);
+    };
+    auto space = [&](double points) {
+        ReceiptRow r;
+        r.kind = ReceiptRow::Kind::space;
+        r.space = points;
+        doc.rows.push_back(r);
+    };
+    auto pair = [&](const QString& label, double value) {
+        space(1.5);
+        ReceiptRow r;
+        r.kind = ReceiptRow::Kind::pair;
+        r.text = label;
+        r.value = kes(value);
+        doc.rows.push_back(r);
+        space(1.5);
+    };
+    const double expected = f.expected(openingFloat);
+    text(QStringLiteral("Z REPORT"), 13, true, true);
+    text(f.date, 9, true);
+    space(8);
+    pair(QStringLiteral("Sales (%1)").arg(f.saleCount), f.salesTotal);
+    pair(QStringLiteral("Cash sales"), f.cash());
+    pair(QStringLiteral("M-Pesa sales"), f.mpesa());
+    pair(QStringLiteral("Other payments"), f.other());
+    pair(QStringLiteral("Sold on credit"), f.credit);
+    pair(QStringLiteral("Debts collected"), f.debtsCollected);
+    pair(QStringLiteral("Other income"), f.income);
+    pair(QStringLiteral("Expenses"), f.expenses);
+    pair(QStringLiteral("Cash refunds"), f.cashRefunds);
+    pair(QStringLiteral("Gross profit"), f.profit);
+    pair(QStringLiteral("Opening float"), openingFloat);
+    pair(QStringLiteral("Expected cash"), expected);
+    pair(QStringLiteral("Counted cash"), counted);
+    pair(QStringLiteral("Over / (short)"), dayVariance(counted, expected));
+    space(10);
+    text(QStringLiteral("Closed by ") + userName, 8, false);
+    text(QStringLiteral("Powered by Quorvel"), 8, true);
+    return doc;
+}
+
+QPageLayout zReportPaper() {
+    const double margin = 14.17;
+    return QPageLayout(QPageSize(QSizeF(226.77, 600), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                       QPageLayout::Portrait, QMarginsF(margin, margin, margin, margin), QPageLayout::Point);
+}
+
+} // namespace tillora

@@ -1,0 +1,291 @@
+#include "office/day_end_screen.h"
+
+#include "desk/desk_perms.h"
+#include "desk/desk_state.h"
+#include "desk/formats.h"
+#include "desk/swahili.h"
+#include "desk/sale_receipt.h"
+#include "desk/kit/desk_date_field.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_modal.h"
+#include "desk/kit/desk_print.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/tl_ui.h"
+#include "office/tl_column_page.h"
+#include "store/clock.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tillora {
+
+namespace {
+
+QString textOf(const Json& row, const char* key) {
+    const Json v = row.value(key, Json());
+    return v.is_null() ? QString() : qstr(asText(v));
+}
+
+// A typed amount for the figures on the screen: 0 while it is not one.
+double shownAmount(const DeskField* f) {
+    const std::optional<double> v = readNumber(f->text().trimmed());
+    return v && std::isfinite(*v) ? roundTo(*v) : 0;
+}
+
+} // namespace
+
+DayEndScreen::DayEndScreen(QWidget* parent) : DeskScreen(parent), date(Clock::now().date()) {
+    setObjectName(QStringLiteral("dayEndScreen"));
+    auto* content = new QWidget(this);
+    holder = new QVBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+
+    // The typed fields outlive every rebuild and date change.
+    FieldOptions number;
+    number.number = true;
+    number.onChanged = [this](const QString&) { showCashUp(); };
+    floatCtl = new DeskField(tlCaption(this, QStringLiteral("Opening float")), number);
+    floatCtl->setObjectName(QStringLiteral("dayFloat"));
+    floatCtl->setText(QStringLiteral("0"));
+    countedCtl = new DeskField(tlCaption(this, QStringLiteral("Cash counted")), number);
+    countedCtl->setObjectName(QStringLiteral("dayCounted"));
+    notesCtl = new DeskField(tlCaption(this, QStringLiteral("Notes")));
+    notesCtl->setObjectName(QStringLiteral("dayNotes"));
+    for (DeskField* f : {floatCtl, countedCtl, notesCtl}) f->setParent(content), f->hide();
+}
+
+void DayEndScreen::setDay(const QDate& day) {
+    if (!day.isValid()) return;
+    date = day;
+    reload();
+}
+
+void DayEndScreen::load() {
+    if (!session) {
+        const auto& s = DeskState::instance().session();
+        if (!s || !s->db) throw UserError(QStringLiteral("Not signed in"));
+        session = *s;
+    }
+    loaded = loadDayFigures(*session->db, session->businessId, date);
+}
+
+double DayEndScreen::expected() const { return loaded.expected(shownAmount(floatCtl)); }
+
+double DayEndScreen::variance() const { return dayVariance(shownAmount(countedCtl), expected()); }
+
+void DayEndScreen::render() {
+    QWidget* content = this->content();
+    for (DeskField* f : {floatCtl, countedCtl, notesCtl}) {
+        f->hide();
+        f->setParent(content);
+    }
+    expectedValue = varianceLabel = varianceValue = nullptr;
+    varianceRow = nullptr;
+    auto* printButton = new QToolButton();
+    printButton->setObjectName(QStringLiteral("dayPrint"));
+    printButton->setToolTip(QStringLiteral("Print"));
+    printButton->setIcon(deskIcon(DeskIcon::printer, Qt::white, 22));
+    printButton->setAutoRaise(true);
+    printButton->setCursor(Qt::PointingHandCursor);
+    connect(printButton, &QToolButton::clicked, this, guarded([this] { print(); }));
+    TlColumnPage next = tlColumnPage(QStringLiteral("Day End (Z Report)"), {printButton});
+    QVBoxLayout* column = next.column;
+    column->addWidget(dateCard());
+
+    auto* tiles = new QHBoxLayout();
+    tiles->setSpacing(12);
+    auto* sales = new TlStat(QStringLiteral("%1 sales today").arg(loaded.saleCount), kes(loaded.salesTotal),
+                             hue::brandBlue, DeskIcon::receipt);
+    sales->setObjectName(QStringLiteral("daySales"));
+    auto* mpesa = new TlStat(QStringLiteral("M-Pesa to confirm"), kes(loaded.mpesa()), hue::green, DeskIcon::phone);
+    mpesa->setObjectName(QStringLiteral("dayMpesa"));
+    tiles->addWidget(sales, 1);
+    tiles->addWidget(mpesa, 1);
+    column->addLayout(tiles);
+    column->addWidget(new TlCard(takings()));
+    column->addWidget(new TlCard(cashUp()));
+    auto* close = new TlButton(QStringLiteral("Close the day"), guarded([this] { closeDay(); }), DeskIcon::lock);
+    close->setObjectName(QStringLiteral("dayClose"));
+    column->addWidget(close);
+    column->addWidget(closings());
+    column->addStretch(1);
+    swapTlPage(holder, page, next.page);
+    showCashUp();
+}
+
+QWidget* DayEndScreen::dateCard() {
+    const DeskColors& c = deskColors();
+    auto* inside = new QWidget();
+    auto* row = new QHBoxLayout(inside);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    QLabel* icon = new QLabel(inside);
+    icon->setPixmap(deskIconPixmap(DeskIcon::calendar, c.accent, 22));
+    row->addWidget(icon);
+    const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+    QLabel* text = plainLabel(english.toString(date, QStringLiteral("dddd, d MMM yyyy")), deskFont(15, 600), c.ink, inside);
+    text->setObjectName(QStringLiteral("dayDate"));
+    row->addWidget(text, 1);
+    return new TlCard(inside, [this] { guard([&] { pickDay(); }); });
+}
+
+void DayEndScreen::pickDay() {
+    DeskDayPicker picker(date, QDate(2020, 1, 1), Clock::now().date(), this);
+    if (DeskModal::exec(picker) != QDialog::Accepted) return;
+    setDay(picker.picked());
+}
+
+QWidget* DayEndScreen::takings() {
+    auto* box = new QWidget();
+    box->setObjectName(QStringLiteral("dayFigures"));
+    auto* lines = new QVBoxLayout(box);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    for (const auto& [name, amount] : loaded.tenders) {
+        QWidget* w = figureLine(name.isEmpty() ? QStringLiteral("Other") : name, kes(amount), false, box);
+        lines->addWidget(w);
+    }
+    lines->addWidget(figureLine(QStringLiteral("Sold on credit"), kes(loaded.credit), false, box));
+    lines->addWidget(figureLine(QStringLiteral("Debts collected"), kes(loaded.debtsCollected), false, box));
+    lines->addWidget(figureLine(QStringLiteral("Other income"), kes(loaded.income), false, box));
+    lines->addWidget(figureLine(QStringLiteral("Expenses"), kes(loaded.expenses), false, box));
+    lines->addWidget(figureLine(QStringLiteral("Cash refunds"), kes(loaded.cashRefunds), false, box));
+    lines->addWidget(cardRule(box));
+    QWidget* profit = figureLine(QStringLiteral("Gross profit"), kes(loaded.profit), true, box);
+    for (QLabel* l : profit->findChildren<QLabel*>())
+        if (l->text() == kes(loaded.profit)) setTextColor(l, loaded.profit >= 0 ? hue::green : hue::red);
+    lines->addWidget(profit);
+    return box;
+}
+
+QWidget* DayEndScreen::cashUp() {
+    const DeskColors& c = deskColors();
+    auto* box = new QWidget();
+    auto* lines = new QVBoxLayout(box);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(10);
+    lines->addWidget(floatCtl);
+    floatCtl->show();
+    auto* expectedRow = new QWidget(box);
+    auto* er = new QHBoxLayout(expectedRow);
+    er->setContentsMargins(0, 0, 0, 0);
+    er->addWidget(plainLabel(tlCaption(this, QStringLiteral("Expected cash in drawer")), deskFont(14.5, 600), c.ink,
+                             expectedRow),
+                  1);
+    expectedValue = plainLabel(QString(), deskFont(14.5, 700), c.ink, expectedRow);
+    expectedValue->setObjectName(QStringLiteral("dayExpected"));
+    er->addWidget(expectedValue);
+    lines->addWidget(expectedRow);
+    lines->addWidget(countedCtl);
+    countedCtl->show();
+    varianceRow = new QWidget(box);
+    varianceRow->setObjectName(QStringLiteral("dayVariance"));
+    auto* vr = new QHBoxLayout(varianceRow);
+    vr->setContentsMargins(0, 0, 0, 0);
+    varianceLabel = plainLabel(QString(), deskFont(14.5, 600), c.ink, varianceRow);
+    vr->addWidget(varianceLabel, 1);
+    varianceValue = plainLabel(QString(), deskFont(14.5, 700), c.ink, varianceRow);
+    vr->addWidget(varianceValue);
+    lines->addWidget(varianceRow);
+    lines->addWidget(notesCtl);
+    notesCtl->show();
+    return box;
+}
+
+void DayEndScreen::showCashUp() {
+    if (!expectedValue || !varianceRow) return;
+    expectedValue->setText(kes(expected()));
+    const bool counted = !countedCtl->text().trimmed().isEmpty();
+    varianceRow->setVisible(counted);
+    if (!counted) return;
+    const double v = variance();
+    varianceLabel->setText(tlCaption(this, v >= 0 ? QStringLiteral("Over") : QStringLiteral("Short")));
+    varianceValue->setText(kes(std::fabs(v)));
+    setTextColor(varianceValue, v == 0 ? hue::green : hue::red);
+}
+
+QWidget* DayEndScreen::closings() {
+    const DeskColors& c = deskColors();
+    auto* box = new QWidget();
+    box->setObjectName(QStringLiteral("dayClosings"));
+    auto* lines = new QVBoxLayout(box);
+    lines->setContentsMargins(0, 8, 0, 0);
+    lines->setSpacing(0);
+    if (loaded.closings.empty()) return box;
+    lines->addWidget(plainLabel(tlCaption(this, QStringLiteral("Past closings")), deskFont(15, 700), c.ink, box));
+    lines->addSpacing(8);
+    for (const Json& closing : loaded.closings) {
+        auto* inside = new QWidget();
+        auto* row = new QHBoxLayout(inside);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(12);
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(2);
+        texts->addWidget(plainLabel(textOf(closing, "close_date"), deskFont(14, 700), c.ink, inside));
+        auto* who = new ElidedLabel(QStringLiteral("Sales ") + kes(asNum(closing.value("sales_total", Json()))) +
+                                        QStringLiteral("  |  ") + textOf(closing, "closed_by"),
+                                    1, inside);
+        who->setFont(deskFont(12.5));
+        setTextColor(who, c.muted);
+        texts->addWidget(who);
+        row->addLayout(texts, 1);
+        const double v = roundTo(asNum(closing.value("variance", Json())));
+        QLabel* amount = plainLabel(kes(v == 0 ? 0.0 : v), deskFont(14, 700), v == 0 ? hue::green : hue::red, inside);
+        row->addWidget(amount, 0, Qt::AlignVCenter);
+        auto* card = new TlCard(inside);
+        card->setObjectName(QStringLiteral("dayClosing"));
+        lines->addWidget(card);
+    }
+    return box;
+}
+
+void DayEndScreen::closeDay() {
+    if (!session) return;
+    if (countedCtl->text().trimmed().isEmpty()) {
+        tlToast(this, tlTr(this, QStringLiteral("Enter the cash you counted in the drawer.")), true);
+        return;
+    }
+    // Amounts that are not amounts are refused before anything is asked.
+    typedAmount(floatCtl->text(), QStringLiteral("opening float"));
+    typedAmount(countedCtl->text(), QStringLiteral("cash counted"));
+    if (!DeskPerms::check(this, QStringLiteral("day_end"))) return;
+    const QString day = sqlDay(date);
+    const bool replace = dayClosed(*session->db, session->businessId, day);
+    if (replace && !deskConfirm(this, QStringLiteral("Replace the closing of ") + day + QStringLiteral("?"),
+                                QStringLiteral("This day was closed already. The new closing replaces it; the activity "
+                                               "log keeps a note of the one replaced."),
+                                QStringLiteral("Replace")))
+        return;
+    try {
+        tillora::closeDay(*session, date, floatCtl->text(), countedCtl->text(), notesCtl->text(), replace);
+    } catch (const UserError&) {
+        reload(); // show what is stored now; the typed figures stay
+        throw;
+    }
+    tlToast(this, QStringLiteral("Day closed for ") + day + QStringLiteral("."));
+    reload();
+}
+
+void DayEndScreen::print() {
+    if (!session) return;
+    const double openingFloat = typedAmount(floatCtl->text(), QStringLiteral("opening float"));
+    const double counted = typedAmount(countedCtl->text(), QStringLiteral("cash counted"));
+    const ReceiptDoc doc = zReport(loaded, openingFloat, counted, session->userName);
+    deskPrintWithDialog(this, QStringLiteral("Z-Report-") + loaded.date, zReportPaper(),
+                        [&doc](QPagedPaintDevice& device) { return paintReceipt(doc, device); });
+}
+
+} // namespace tillora

@@ -1,0 +1,559 @@
+#include "office/sales_history_screen.h"
+
+#include "desk/desk_perms.h"
+#include "desk/desk_state.h"
+#include "desk/return_request.h"
+#include "desk/sale_print.h"
+#include "desk/kit/date_range_button.h"
+#include "desk/kit/desk_chips.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_files.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_icons.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_page.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "store/api.h"
+#include "store/clock.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+namespace {
+
+QPushButton* titleButton(const QString& label, DeskIcon icon, const char* name, bool filled) {
+    auto* b = new QPushButton(label);
+    b->setObjectName(QLatin1String(name));
+    b->setIcon(deskIcon(icon, filled ? QColor(Qt::white) : deskColors().accent, 18));
+    if (filled) b->setProperty("kind", "filled");
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QString textAt(const Json& row, const char* key) {
+    const Json v = row.is_object() ? row.value(key, Json()) : Json();
+    return v.is_null() ? QString() : qstr(asText(v));
+}
+
+bool mayViewProfit() { return DeskPerms::instance().can(QStringLiteral("view_profit")); }
+
+const TlSession& signedIn() {
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    return *session;
+}
+
+QLabel* line(const QString& text, const QFont& font, const QColor& colour, const char* name, QWidget* parent) {
+    QLabel* l = plainLabel(text, font, colour, parent);
+    l->setWordWrap(true);
+    if (name) l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+} // namespace
+
+SalesHistoryScreen::SalesHistoryScreen(std::optional<int64_t> partyId, const QString& title, QWidget* parent)
+    : DeskScreen(parent), pageTitle(title.isEmpty() ? QStringLiteral("Sales History") : title) {
+    setObjectName(QStringLiteral("salesHistoryScreen"));
+    q.range = DateRange::preset(QStringLiteral("Today"));
+    q.partyId = partyId;
+    if (partyId) q.range = DateRange{QDate(2015, 1, 1), Clock::now().date(), QStringLiteral("All time")};
+
+    auto* content = new QWidget(this);
+    holder = new QVBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+
+    // What lives as long as the screen, so the sort, the selection, the
+    // scroll and the typed search survive every reload.
+    table = new DeskGrid();
+    table->setObjectName(QStringLiteral("salesGrid"));
+    table->setRowHeight(36);
+    table->setEmptyText(QStringLiteral("No sales in this period."));
+    table->setKey(QStringLiteral("sales"));
+    table->setOnSelect([this](const Json& row) { guard([&] { open(row); }); });
+    table->setOnOpen([this](const Json& row) { guard([&] { open(row); }); });
+    search = new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
+                            QStringLiteral("Receipt, customer, phone or M-Pesa code"));
+    search->setObjectName(QStringLiteral("salesSearch"));
+    rangeButton = new DateRangeButton(q.range, [this](const DateRange& picked) { guard([&] { setPeriod(picked); }); });
+    rangeButton->setObjectName(QStringLiteral("salesRange"));
+    chipRow = new DeskChips({QStringLiteral("All"), QStringLiteral("Paid"), QStringLiteral("On credit")}, q.filter,
+                            [this](const QString& chip) { guard([&] { setFilter(chip); }); });
+    chipRow->setObjectName(QStringLiteral("salesChips"));
+    panelHost = new QWidget();
+    panelHost->setObjectName(QStringLiteral("salePanelHost"));
+    panelHost->setFixedWidth(kPanelWidth);
+    panelLayout = new QVBoxLayout(panelHost);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelHost->hide();
+}
+
+int64_t SalesHistoryScreen::saleId() const { return current.is_object() ? asInt(current.value("id", Json())) : 0; }
+
+std::vector<DeskCol> SalesHistoryScreen::columns(bool all) const {
+    // With a sale open the list gives up columns as the width shrinks (the
+    // panel shows them for the open sale; the export keeps them all).
+    const bool open = !all && !current.is_null();
+    const bool compact = open && width() < kWideWidth;
+    const bool narrow = open && width() < kNarrowWidth;
+    DeskCol receipt = DeskCol::text(QStringLiteral("Receipt"), "invoiceNumber", 2);
+    receipt.width = 88;
+    DeskCol date;
+    date.label = QStringLiteral("Date");
+    date.width = 168;
+    date.visible = !narrow;
+    date.cell = [](const Json& r) { return DeskCell(dayTimeOf(rowValue(r, "saleDate"))); };
+    date.sortKey = [](const Json& r) { return Json(sstr(textAt(r, "saleDate"))); };
+    date.exportValue = [](const Json& r) { return rowValue(r, "saleDate"); };
+    DeskCol customer;
+    customer.label = QStringLiteral("Customer");
+    customer.flex = 3;
+    customer.cell = [](const Json& r) { return DeskCell(customerOf(r)); };
+    customer.sortKey = [](const Json& r) { return Json(sstr(textAt(r, "customer").toLower())); };
+    customer.exportValue = [](const Json& r) { return Json(sstr(customerOf(r))); };
+    DeskCol items = DeskCol::num(QStringLiteral("Items"), "items", std::nullopt, 1, false);
+    items.width = 64;
+    items.visible = !compact;
+    DeskCol paidBy = DeskCol::text(QStringLiteral("Paid by"), "paymentType", 2);
+    paidBy.visible = !compact;
+    DeskCol total = DeskCol::num(QStringLiteral("Total"), "totalAmount", std::nullopt, 2);
+    total.width = 96;
+    DeskCol owed;
+    owed.label = QStringLiteral("Owed");
+    owed.width = 92;
+    owed.numeric = true;
+    owed.cell = [](const Json& r) {
+        const double due = asNum(rowValue(r, "dueAmount"));
+        return DeskCell(money(Json(due)), due > 0 ? std::optional<QColor>(hue::red) : std::nullopt);
+    };
+    owed.sortKey = [](const Json& r) { return Json(asNum(rowValue(r, "dueAmount"))); };
+    std::vector<DeskCol> cols{receipt, date, customer, items, paidBy, total, owed};
+    if (mayViewProfit()) {
+        DeskCol profit = DeskCol::num(QStringLiteral("Profit"), "lossProfit", std::nullopt, 2);
+        profit.width = 92;
+        profit.visible = !compact;
+        cols.push_back(profit);
+    }
+    DeskCol cashier = DeskCol::text(QStringLiteral("Cashier"), "cashier", 2);
+    cashier.visible = !compact;
+    cols.push_back(cashier);
+    DeskCol returned;
+    returned.label = QString();
+    returned.width = 76;
+    returned.cell = [](const Json& r) {
+        DeskCell cell;
+        if (asInt(rowValue(r, "returns")) > 0) {
+            cell.text = QStringLiteral("Return");
+            cell.color = hue::amber;
+            cell.pill = true;
+        }
+        return cell;
+    };
+    returned.exportValue = [](const Json&) { return Json(""); };
+    cols.push_back(returned);
+    return cols;
+}
+
+void SalesHistoryScreen::resizeEvent(QResizeEvent* event) {
+    DeskScreen::resizeEvent(event);
+    fitToWidth();
+}
+
+void SalesHistoryScreen::fitToWidth() {
+    if (!table) return;
+    const int now = current.is_null() || width() >= kWideWidth ? 0 : width() >= kNarrowWidth ? 1 : 2;
+    if (now == fitted) return;
+    fitted = now;
+    panelHost->setFixedWidth(width() < kNarrowWidth ? kNarrowPanelWidth : kPanelWidth);
+    search->setFixedWidth(width() < kNarrowWidth ? 230 : 320);
+    table->setColumns(columns());
+}
+
+void SalesHistoryScreen::setSearch(const QString& text) {
+    q.search = text.trimmed();
+    reload();
+}
+
+void SalesHistoryScreen::setFilter(const QString& filter) {
+    q.filter = filter;
+    if (chipRow->chosen() != filter) chipRow->choose(filter);
+    reload();
+}
+
+void SalesHistoryScreen::setPeriod(const DateRange& range) {
+    q.range = range;
+    rangeButton->setRange(range);
+    reload();
+}
+
+void SalesHistoryScreen::load() {
+    const TlSession& s = signedIn();
+    loaded = loadSales(*s.db, s.businessId, q);
+}
+
+void SalesHistoryScreen::exportList() {
+    // Every matching sale, newest first, whatever the list shows or its sort.
+    if (!deskMayExport()) {
+        exportGrid(QStringLiteral("Sales ") + q.range.text(), columns(true), {});
+        return;
+    }
+    const TlSession& s = signedIn();
+    const SalesList all = loadSales(*s.db, s.businessId, q, 0);
+    exportGrid(QStringLiteral("Sales ") + q.range.text(), columns(true), all.rows);
+}
+
+QWidget* SalesHistoryScreen::figures() {
+    auto* row = new QWidget();
+    row->setObjectName(QStringLiteral("salesFigures"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto add = [&](const QString& label, const QString& value, DeskIcon icon, const QColor& colour, const QString& sub,
+                   const char* name) {
+        auto* k = new Kpi(label, value, deskIcon(icon, colour, 20), colour, sub);
+        k->setObjectName(QLatin1String(name));
+        layout->addWidget(k, 1);
+    };
+    const QLocale c(QLocale::English, QLocale::UnitedStates);
+    add(QStringLiteral("Sales"), kes(loaded.total), DeskIcon::receipt, hue::brandBlue,
+        c.toString(static_cast<qlonglong>(loaded.count)) + QStringLiteral(" receipts"), "salesTotal");
+    add(QStringLiteral("Average sale"), kes(averageSale(loaded)), DeskIcon::chart, hue::teal, {}, "salesAverage");
+    add(QStringLiteral("Given on credit"), kes(loaded.due), DeskIcon::creditCard, hue::amber, {}, "salesCredit");
+    if (mayViewProfit())
+        add(QStringLiteral("Gross profit"), kes(loaded.profit), DeskIcon::trendUp, hue::green, marginText(loaded),
+            "salesProfit");
+    return row;
+}
+
+void SalesHistoryScreen::render() {
+    table->setColumns(columns());
+    table->setRows(loaded.rows);
+    const bool typing = search->hasFocus();
+    if (page) {
+        for (QWidget* kept : {static_cast<QWidget*>(table), static_cast<QWidget*>(search),
+                              static_cast<QWidget*>(rangeButton), static_cast<QWidget*>(chipRow), panelHost})
+            kept->setParent(nullptr);
+        holder->removeWidget(page);
+        page->hide();
+        page->setParent(nullptr);
+        page->deleteLater();
+        page = nullptr;
+    }
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(figures());
+    column->addWidget(chipRow);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(16);
+    row->addWidget(table, 1);
+    row->addWidget(panelHost, 0);
+    column->addLayout(row, 1);
+
+    QPushButton* excel = titleButton(QStringLiteral("Excel"), DeskIcon::spreadsheet, "salesExport", false);
+    connect(excel, &QPushButton::clicked, this, guarded([this] { exportList(); }));
+    page = new DeskPage(pageTitle, body, salesSubtitle(loaded, q.range), {search, rangeButton, excel});
+    holder->addWidget(page);
+    showPanel();
+    if (typing) search->setFocus(Qt::OtherFocusReason);
+}
+
+void SalesHistoryScreen::open(const Json& row) {
+    const int64_t id = asInt(rowValue(row, "id"));
+    if (id <= 0) return;
+    Json sale;
+    try {
+        sale = Api::get(QStringLiteral("sales/") + QString::number(id)).value("data", Json());
+    } catch (const UserError&) {
+        return; // gone or unreadable: the panel stays as it was
+    }
+    if (!sale.is_object()) return;
+    current = sale;
+    showPanel();
+}
+
+void SalesHistoryScreen::closePanel() {
+    current = Json();
+    showPanel();
+}
+
+void SalesHistoryScreen::showPanel() {
+    while (QLayoutItem* item = panelLayout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            // Later: this may run inside a click on one of the panel's buttons.
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        delete item;
+    }
+    table->setSelectedId(current.is_null() ? Json() : current.value("id", Json()));
+    panelHost->setVisible(!current.is_null());
+    fitted = -1;
+    fitToWidth();
+    if (!current.is_null()) panelLayout->addWidget(panel());
+}
+
+QWidget* SalesHistoryScreen::panel() {
+    const DeskColors& c = deskColors();
+    const Json& s = current;
+    auto* inside = new QWidget();
+    auto* column = new QVBoxLayout(inside);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    const Json user = s.value("user", Json());
+    const Json party = s.value("party", Json());
+    column->addWidget(line(dayTimeOf(s.value("saleDate", Json())) + QStringLiteral(" \u00B7 ") + textAt(user, "name"),
+                           deskFont(13), c.muted, "saleMeta", inside));
+    const QString customer = party.is_object() ? textAt(party, "name") : QString();
+    column->addWidget(line(QStringLiteral("Customer: ") + (customer.isEmpty() && !party.is_object() ? QStringLiteral("Walk-in") : customer),
+                           deskFont(13), c.ink, "saleCustomer", inside));
+    const Json meta = s.value("meta", Json());
+    if (meta.is_object()) {
+        const QString notes = textAt(meta, "notes");
+        if (!notes.trimmed().isEmpty()) column->addWidget(line(notes, deskFont(12.5), c.muted, "saleNotes", inside));
+    }
+
+    auto rule = [&] {
+        auto* r = new QFrame(inside);
+        r->setFixedHeight(1);
+        r->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(c.border)));
+        column->addWidget(r);
+    };
+    rule();
+    for (const Json& d : s.value("details", Json::array())) {
+        auto* entry = new QWidget(inside);
+        entry->setObjectName(QStringLiteral("saleLine"));
+        auto* h = new QHBoxLayout(entry);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(8);
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(1);
+        const Json product = d.value("product", Json());
+        texts->addWidget(line(textAt(product, "productName"), deskFont(13, 600), c.ink, nullptr, entry));
+        const double qtyLeft = asNum(d.value("quantities", Json()));
+        const double price = asNum(d.value("price", Json()));
+        const double discount = asNum(d.value("discount", Json()));
+        QString sub = qty(Json(qtyLeft)) + QStringLiteral(" \u00D7 ") + money(Json(price));
+        if (discount > 0) sub += QStringLiteral(" less ") + money(Json(discount));
+        const QString batch = textAt(d, "batch_no");
+        if (!batch.isEmpty()) sub += QStringLiteral(" \u00B7 batch ") + batch;
+        texts->addWidget(line(sub, deskFont(12), c.muted, nullptr, entry));
+        h->addLayout(texts, 1);
+        h->addWidget(plainLabel(money(Json(price * qtyLeft - discount)), deskFont(13, 600), c.ink, entry), 0,
+                     Qt::AlignTop);
+        column->addWidget(entry);
+    }
+    rule();
+    const double discount = asNum(s.value("discountAmount", Json()));
+    if (discount > 0)
+        column->addWidget(line(QStringLiteral("Discount ") + kes(discount), deskFont(13), c.muted, "saleDiscount", inside));
+    column->addWidget(line(QStringLiteral("Total ") + kes(asNum(s.value("totalAmount", Json()))), deskFont(18, 700), c.ink,
+                           "saleTotal", inside));
+    for (const Json& p : s.value("payment_types", Json::array())) {
+        const Json pivot = p.value("pivot", Json());
+        column->addWidget(line(textAt(p, "name") + QStringLiteral(": ") + kes(asNum(pivot.is_object() ? pivot.value("amount", Json()) : Json())),
+                               deskFont(13), c.ink, "salePayment", inside));
+    }
+    const double due = asNum(s.value("dueAmount", Json()));
+    if (due > 0) column->addWidget(line(QStringLiteral("Owed: ") + kes(due), deskFont(13, 600), hue::red, "saleOwed", inside));
+    if (mayViewProfit())
+        column->addWidget(line(QStringLiteral("Profit: ") + kes(asNum(s.value("lossProfit", Json()))), deskFont(13),
+                               hue::green, "saleProfit", inside));
+    const Json returns = s.value("sale_returns", Json::array());
+    if (returns.is_array() && !returns.empty()) {
+        QStringList numbers;
+        for (const Json& r : returns) numbers << textAt(r, "invoice_no");
+        column->addWidget(line(QString::number(returns.size()) + QStringLiteral(" return(s): ") +
+                                   numbers.join(QStringLiteral(", ")),
+                               deskFont(13, 600), hue::amber, "saleReturns", inside));
+    }
+
+    auto* holderBox = new QWidget();
+    auto* buttons = new QGridLayout();
+    buttons->setSpacing(8);
+    int placed = 0;
+    const int perRow = width() < kNarrowWidth ? 2 : 3; // the narrow panel holds two a row
+    auto action = [&](const QString& label, const char* name, std::function<void()> run,
+                      std::optional<QColor> colour = std::nullopt) {
+        auto* b = new QPushButton(label, holderBox);
+        b->setObjectName(QLatin1String(name));
+        b->setCursor(Qt::PointingHandCursor);
+        if (colour) b->setStyleSheet(QStringLiteral("color: %1;").arg(css(*colour)));
+        connect(b, &QPushButton::clicked, this, guarded(std::move(run)));
+        buttons->addWidget(b, placed / perRow, placed % perRow);
+        ++placed;
+    };
+    action(QStringLiteral("Reprint"), "saleReprint", [this] { reprint(); });
+    action(QStringLiteral("A4 invoice"), "saleA4", [this] { printA4(); });
+    action(QStringLiteral("Save PDF"), "salePdf", [this] { savePdf(); });
+    action(QStringLiteral("Return items"), "saleReturn", [this] { returnItems(); });
+    action(QStringLiteral("Delete"), "saleDelete", [this] { deleteSale(); }, hue::red);
+    // The actions stay in sight under the scrolling receipt; in the narrow
+    // panel, two a row, they end the receipt instead.
+    const bool pinned = perRow == 3;
+    if (!pinned) {
+        column->addSpacing(4);
+        column->addLayout(buttons);
+    }
+    column->addStretch(1);
+
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(inside);
+    auto* stack = new QVBoxLayout(holderBox);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(10);
+    stack->addWidget(scroll, 1);
+    if (pinned) stack->addLayout(buttons);
+    auto* close = new QToolButton();
+    close->setObjectName(QStringLiteral("saleClose"));
+    close->setIcon(deskIcon(DeskIcon::close, c.muted, 18));
+    close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
+    connect(close, &QToolButton::clicked, this, guarded([this] { closePanel(); }));
+    auto* framed = new DeskPanel(holderBox, QStringLiteral("Receipt ") + textAt(s, "invoiceNumber"), close,
+                                 QMargins(14, 14, 14, 14), true);
+    framed->setObjectName(QStringLiteral("salePanel"));
+    return framed;
+}
+
+void SalesHistoryScreen::reprint() {
+    if (const int64_t id = saleId()) printSale(id, std::nullopt, false, this);
+}
+
+void SalesHistoryScreen::printA4() {
+    if (const int64_t id = saleId()) printSale(id, QStringLiteral("A4"), true, this);
+}
+
+void SalesHistoryScreen::savePdf() {
+    if (const int64_t id = saleId()) saveSalePdf(id, textAt(current, "invoiceNumber"));
+}
+
+void SalesHistoryScreen::returnItems() {
+    const int64_t id = saleId();
+    if (!id) return;
+    const QString number = textAt(current, "invoiceNumber");
+    if (!DeskPerms::check(this, QStringLiteral("returns"), number)) return;
+    const DeskColors& c = deskColors();
+
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    std::vector<std::pair<int64_t, DeskField*>> fields;
+    QLabel* effect = nullptr;
+    // What the store will record, worked out again at each change.
+    auto preview = [&fields, &effect, id] {
+        if (!effect) return;
+        std::vector<ReturnEntry> entries;
+        for (const auto& [lineId, f] : fields) entries.push_back({lineId, f->text()});
+        try {
+            const TlSession& s = signedIn();
+            const ReturnForm form = buildSaleReturn(*s.db, s.businessId, id, entries, Clock::now());
+            QString text = QStringLiteral("Worth ") + kes(form.value);
+            if (form.dueCut > 0) text += QStringLiteral(" \u00B7 ") + kes(form.dueCut) + QStringLiteral(" off what is owed");
+            text += QStringLiteral(" \u00B7 give back ") + kes(form.refund);
+            effect->setText(text);
+        } catch (const UserError&) {
+            effect->setText(QString());
+        }
+    };
+    for (const Json& d : current.value("details", Json::array())) {
+        auto* entry = new QWidget(body);
+        entry->setObjectName(QStringLiteral("returnLine"));
+        auto* h = new QHBoxLayout(entry);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(10);
+        QString text = textAt(d.value("product", Json()), "productName") + QStringLiteral(" \u00B7 sold ") +
+                       qty(d.value("quantities", Json())) + QStringLiteral(" at ") + money(d.value("price", Json()));
+        const QString batch = textAt(d, "batch_no");
+        if (!batch.isEmpty()) text += QStringLiteral(" \u00B7 batch ") + batch;
+        h->addWidget(line(text, deskFont(13), c.ink, nullptr, entry), 1);
+        FieldOptions o;
+        o.number = true;
+        o.onChanged = [&preview](const QString&) { preview(); };
+        DeskField* f = field(QStringLiteral("Return qty"), o, entry);
+        f->setText(QStringLiteral("0"));
+        f->setFixedWidth(100);
+        h->addWidget(f, 0);
+        fields.emplace_back(asInt(d.value("id", Json())), f);
+        column->addWidget(entry);
+    }
+    column->addWidget(line(QStringLiteral("Stock goes back to the same batch. Money owed is reduced first; anything over "
+                                          "it is refunded from the drawer."),
+                           deskFont(12.5), c.muted, "returnNote", body));
+    effect = line(QString(), deskFont(13, 600), c.ink, "returnEffect", body);
+    column->addWidget(effect);
+
+    QPointer<SalesHistoryScreen> self(this);
+    const bool saved = deskDialog(
+        this, body,
+        [&] {
+            std::vector<ReturnEntry> entries;
+            for (const auto& [lineId, f] : fields) entries.push_back({lineId, f->text()});
+            const TlSession& s = signedIn();
+            // Built from the sale as it is stored now, not the panel's copy.
+            const ReturnForm form = buildSaleReturn(*s.db, s.businessId, id, entries, Clock::now());
+            Api::form(QStringLiteral("sales-return"), form.fields);
+            if (form.refund > 0)
+                deskToast(QStringLiteral("Give the customer ") + kes(form.refund) + QStringLiteral(" back."));
+        },
+        DeskDialogOptions{QStringLiteral("Customer return \u00B7 ") + number, 640, QStringLiteral("Record return")});
+    effect = nullptr;
+    if (!saved || !self) return;
+    DeskState::instance().touch();
+    open(Json{{"id", id}});
+}
+
+void SalesHistoryScreen::deleteSale() {
+    const int64_t id = saleId();
+    if (!id) return;
+    const QString number = textAt(current, "invoiceNumber");
+    if (!DeskPerms::check(this, QStringLiteral("delete_sale"), number)) return;
+    if (!deskConfirm(this, QStringLiteral("Delete ") + number + QStringLiteral("?"),
+                     QStringLiteral("The stock goes back, any debt is removed and the cash is taken off the drawer. It "
+                                    "stays in the activity log."),
+                     QStringLiteral("Delete"), true))
+        return;
+    Api::del(QStringLiteral("sales/") + QString::number(id));
+    current = Json();
+    DeskState::instance().touch();
+    showPanel();
+}
+
+void SalesHistoryScreen::navigated(const DeskNavArgs& args) {
+    if (!args.contains(QStringLiteral("partyId"))) return;
+    const int64_t partyId = args.value(QStringLiteral("partyId")).toLongLong();
+    if (partyId <= 0) return;
+    const TlSession& s = signedIn();
+    const Json name = s.db->scalar("SELECT name FROM parties WHERE id = ? AND business_id = ?", {partyId, s.businessId});
+    const QString who = name.is_null() ? QString() : qstr(asText(name));
+    QString title = args.value(QStringLiteral("title")).toString();
+    if (title.isEmpty()) title = QStringLiteral("Sales to ") + who;
+    DeskNav::instance().openPage(QStringLiteral("Sales: ") + who, DeskIcon::receipt,
+                                 new SalesHistoryScreen(partyId, title), QStringLiteral("sales"));
+}
+
+} // namespace tillora

@@ -1,0 +1,305 @@
+// Sales History as a person uses it: the day's list with its figures, the
+// filter and search, one sale in the side panel, a customer return priced as
+// the sale was paid, a delete, one customer's sales over all time, the
+// figures a user without profit rights does not see, and pictures.
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_grid.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/kit_fixture.h"
+#include "office/sales_history_data.h"
+#include "office/parties_screen.h"
+#include "office/sales_history_screen.h"
+#include "store/api.h"
+#include "store/helpers.h"
+#include "support/shop_builders.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tillora::test {
+namespace {
+
+DeskFormDialog& formOf(QDialog& dialog) { return dynamic_cast<DeskFormDialog&>(dialog); }
+
+// The main window as other screens reach it: it keeps the pages it is asked
+// to open.
+class PageNav final : public DeskNavTarget {
+public:
+    std::vector<std::pair<QString, std::unique_ptr<QWidget>>> pages;
+    QStringList belongsTo;
+    void openModule(const QString&, const DeskNavArgs&) override {}
+    bool built(const QString&) const override { return true; }
+    void openPage(const QString& title, DeskIcon, QWidget* screen, const QString& owner) override {
+        pages.emplace_back(title, std::unique_ptr<QWidget>(screen));
+        belongsTo << owner;
+    }
+};
+
+class SalesHistoryScreenTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        signIn();
+        cash = asInt(Api::post("payment-types", Json{{"name", "Cash"}})["data"]["id"]);
+        mpesa = asInt(Api::post("payment-types", Json{{"name", "M-Pesa"}})["data"]["id"]);
+        amoxil = addProduct("Amoxil 500", {{"A1", 500, "2028-01-31", 40, 100}});
+        wanjiru = addParty("Wanjiru Kamau", "Retailer", "0712345678");
+    }
+    // A sale of `units` at 100 with a bill discount, paid `paid` (the rest
+    // owed by the customer, when one is given).
+    int64_t sell(double units, double discount, double paid, int64_t party = 0, const std::string& notes = {},
+                 const std::string& when = "2026-03-10T09:30:00") {
+        Json sale = {{"products", Json::array({{{"product_id", amoxil}, {"batch_no", "A1"}, {"quantities", units},
+                                               {"price", 100}, {"purchase_price", 40}, {"lossProfit", units * 60}}})},
+                     {"saleDate", when},
+                     {"totalAmount", units * 100 - discount},
+                     {"discountAmount", discount},
+                     {"paidAmount", paid},
+                     {"dueAmount", units * 100 - discount - paid},
+                     {"payment_types", Json::array({{{"payment_type_id", cash}, {"amount", paid}}})}};
+        if (party) sale["party_id"] = party;
+        if (!notes.empty()) sale["notes"] = notes;
+        return asInt(Api::post("sales", sale)["data"]["id"]);
+    }
+    SalesHistoryScreen* shown(std::optional<int64_t> party = std::nullopt, const QString& title = {}) {
+        auto* screen = new SalesHistoryScreen(party, title, window.get());
+        screen->resize(1180, 720);
+        window->show();
+        screen->show();
+        QApplication::processEvents();
+        return screen;
+    }
+    static QString subtitle(const QWidget& screen) {
+        const auto* label = screen.findChild<QLabel*>("pageSubtitle");
+        return label ? label->text() : QString();
+    }
+    static QStringList column(const DeskGrid& grid, int visible) {
+        QStringList out;
+        for (int i = 0; i < grid.rowCount(); ++i) out << grid.cellAt(i, visible).text;
+        return out;
+    }
+    static QString labelText(const QWidget& w, const char* name) {
+        const auto* l = w.findChild<QLabel*>(QLatin1String(name));
+        return l ? l->text() : QStringLiteral("<none>");
+    }
+    int64_t cash = 0, mpesa = 0, amoxil = 0, wanjiru = 0;
+};
+
+TEST_F(SalesHistoryScreenTest, lists_the_days_sales_with_figures_filters_and_search) {
+    sell(2, 0, 200);                              // walk-in, paid
+    sell(5, 0, 300, wanjiru, "Mpesa QWE_12%RTY"); // on credit
+    sell(1, 0, 100, 0, {}, "2026-03-09T18:00:00"); // yesterday: not listed
+    SalesHistoryScreen* screen = shown();
+    ASSERT_EQ(screen->status(), DeskScreen::Status::shown);
+    EXPECT_EQ(screen->title(), "Sales History");
+    EXPECT_EQ(subtitle(*screen), QString::fromUtf8("2 sales \u00B7 10 Mar 2026"));
+    EXPECT_EQ(column(*screen->grid(), 2), (QStringList{"Wanjiru Kamau", "Walk-in"}));
+    EXPECT_EQ(screen->data().total, 700);
+    EXPECT_EQ(screen->data().due, 200);
+    EXPECT_EQ(marginText(screen->data()), "60.0% margin");
+    EXPECT_TRUE(screen->findChild<QWidget*>("salesProfit"));
+
+    const struct {
+        const char* filter;
+        const char* search;
+        QStringList customers;
+    } cases[] = {
+        {"Paid", "", {"Walk-in"}},
+        {"On credit", "", {"Wanjiru Kamau"}},
+        {"All", "0712345678", {"Wanjiru Kamau"}},
+        {"All", "QWE_12%RTY", {"Wanjiru Kamau"}}, // an M-Pesa code in the notes, its own _ and %
+        {"All", "QWE%RTY", {}},                   // % is a character here, not "anything"
+        {"All", "E_1", {"Wanjiru Kamau"}},
+        {"All", "E%1", {}},
+        {"All", "S-00001", {"Walk-in"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.filter) + " / " + c.search);
+        screen->setFilter(QString::fromUtf8(c.filter));
+        screen->setSearch(QString::fromUtf8(c.search));
+        EXPECT_EQ(column(*screen->grid(), 2), c.customers);
+    }
+    delete screen;
+}
+
+TEST_F(SalesHistoryScreenTest, the_list_is_a_range_of_days_capped_with_figures_of_every_matching_sale) {
+    sell(1, 0, 100, 0, {}, "2026-03-09T23:59:59");
+    sell(2, 0, 200, 0, {}, "2026-03-10T00:00:00");
+    sell(3, 0, 300, 0, {}, "2026-03-10T23:59:59");
+    sell(4, 0, 400, 0, {}, "2026-03-11T00:00:00");
+    const auto& s = *DeskState::instance().session();
+    SalesQuery q;
+    q.range = DateRange{QDate(2026, 3, 10), QDate(2026, 3, 10), QStringLiteral("Today")};
+    const SalesList all = loadSales(db(), s.businessId, q);
+    ASSERT_EQ(all.rows.size(), 2u) << "the whole day, nothing of the days beside it";
+    EXPECT_EQ(all.total, 500);
+    // Past the cap the newest are shown, the figures still count them all.
+    const SalesList capped = loadSales(db(), s.businessId, q, 1);
+    ASSERT_EQ(capped.rows.size(), 1u);
+    EXPECT_EQ(num(capped.rows[0]["totalAmount"]), 300);
+    EXPECT_EQ(capped.count, 2);
+    EXPECT_EQ(capped.total, 500);
+    EXPECT_EQ(salesSubtitle(capped, q.range), QString::fromUtf8("2 sales (first 1 shown) \u00B7 10 Mar 2026"));
+}
+
+TEST_F(SalesHistoryScreenTest, a_return_gives_back_what_was_paid_and_the_panel_shows_it) {
+    // 10 at 100 less a bill discount of 100: 900 paid.
+    const int64_t id = sell(10, 100, 900, wanjiru);
+    SalesHistoryScreen* screen = shown();
+    screen->open(Json{{"id", id}});
+    ASSERT_TRUE(screen->findChild<QWidget*>("salePanel"));
+    EXPECT_EQ(labelText(*screen, "saleCustomer"), "Customer: Wanjiru Kamau");
+    EXPECT_EQ(labelText(*screen, "saleTotal"), "Total KSh 900.00");
+
+    // First too many (the dialog stays open), then all ten.
+    answerNext([&](QDialog& d) {
+        auto& dialog = formOf(d);
+        EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Customer return \u00B7 S-00001"));
+        auto* qty = dialog.findChild<DeskField*>();
+        ASSERT_TRUE(qty);
+        qty->setText(QStringLiteral("11"));
+        dialog.saveButton()->click();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        ASSERT_TRUE(DeskToast::current(&dialog));
+        EXPECT_EQ(DeskToast::current(&dialog)->message(), "You can return at most 10 of Amoxil 500.");
+        qty->setText(QStringLiteral("10"));
+        EXPECT_EQ(dialog.findChild<QLabel*>("returnEffect")->text(),
+                  QString::fromUtf8("Worth KSh 900.00 \u00B7 give back KSh 900.00"));
+        dialog.saveButton()->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    });
+    screen->findChild<QPushButton*>("saleReturn")->click();
+    ASSERT_TRUE(toast());
+    EXPECT_EQ(toast()->message(), "Give the customer KSh 900.00 back.");
+    EXPECT_EQ(labelText(*screen, "saleReturns"), "1 return(s): SR-00001");
+    EXPECT_EQ(labelText(*screen, "saleTotal"), "Total KSh 0.00");
+    EXPECT_EQ(db().number("SELECT due FROM parties WHERE id = ?", {wanjiru}), 0);
+    EXPECT_EQ(column(*screen->grid(), screen->grid()->visibleCount() - 1), QStringList{"Return"});
+    delete screen;
+}
+
+TEST_F(SalesHistoryScreenTest, a_delete_asks_and_closes_the_panel_and_a_sale_gone_leaves_it) {
+    const int64_t id = sell(2, 0, 200);
+    const int64_t other = sell(1, 0, 100);
+    SalesHistoryScreen* screen = shown();
+    screen->open(Json{{"id", id}});
+    answerNext([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Delete S-00001?");
+        d.findChild<QPushButton*>("confirm")->click();
+    });
+    screen->findChild<QPushButton*>("saleDelete")->click();
+    EXPECT_TRUE(screen->sale().is_null());
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM sales"), 1);
+
+    // Deleted elsewhere while its panel is open: a return is refused with the
+    // store's words; opening it again leaves the panel as it was.
+    screen->open(Json{{"id", other}});
+    Api::del("sales/" + QString::number(other));
+    answerNext([&](QDialog& d) {
+        auto& dialog = formOf(d);
+        dialog.findChild<DeskField*>()->setText(QStringLiteral("1"));
+        dialog.saveButton()->click();
+        EXPECT_EQ(DeskToast::current(&dialog)->message(), "Record not found.");
+        dialog.reject();
+    });
+    screen->findChild<QPushButton*>("saleReturn")->click();
+    screen->open(Json{{"id", other}});
+    EXPECT_EQ(asInt(screen->sale()["id"]), other);
+    delete screen;
+}
+
+TEST_F(SalesHistoryScreenTest, one_customers_sales_over_all_time_and_no_profit_without_the_right) {
+    sell(1, 0, 100, wanjiru, {}, "2019-06-01T10:00:00");
+    sell(2, 0, 200);
+    SalesHistoryScreen* screen = shown(wanjiru, QStringLiteral("Sales to Wanjiru Kamau"));
+    EXPECT_EQ(screen->query().range.label, "All time");
+    EXPECT_EQ(screen->title(), "Sales to Wanjiru Kamau");
+    EXPECT_EQ(column(*screen->grid(), 2), QStringList{"Wanjiru Kamau"});
+    delete screen;
+
+    signIn("staff");
+    screen = shown();
+    EXPECT_FALSE(screen->findChild<QWidget*>("salesProfit"));
+    for (int i = 0; i < screen->grid()->visibleCount(); ++i)
+        EXPECT_NE(screen->grid()->visibleColumn(i).label, "Profit");
+    delete screen;
+}
+
+TEST_F(SalesHistoryScreenTest, the_customers_screen_opens_a_customers_sales_in_a_tab_of_their_own) {
+    sell(1, 0, 100, wanjiru, {}, "2024-02-01T10:00:00");
+    sell(2, 0, 200);
+    PageNav nav;
+    DeskNav::instance().attach(&nav);
+    auto* customers = new PartiesScreen(false, window.get());
+    customers->resize(1180, 720);
+    window->show();
+    customers->show();
+    QApplication::processEvents();
+    for (const Json& row : customers->rows())
+        if (asInt(row["id"]) == wanjiru) customers->select(row);
+    ASSERT_TRUE(customers->findChild<QPushButton*>("partySales"));
+    customers->findChild<QPushButton*>("partySales")->click();
+    DeskNav::instance().detach(&nav);
+    ASSERT_EQ(nav.pages.size(), 1u);
+    EXPECT_EQ(nav.pages[0].first, "Sales: Wanjiru Kamau");
+    EXPECT_EQ(nav.belongsTo, QStringList{"sales"});
+    auto* sales = dynamic_cast<SalesHistoryScreen*>(nav.pages[0].second.get());
+    ASSERT_TRUE(sales);
+    EXPECT_EQ(sales->title(), "Sales to Wanjiru Kamau");
+    sales->resize(1180, 720);
+    sales->show();
+    QApplication::processEvents();
+    EXPECT_EQ(sales->data().count, 1) << "only hers, over all time";
+    delete customers;
+}
+
+// Pictures in both palettes at the body sizes of a window of 1180x720 and
+// 1440x900, with long names and a sale open, left in screenshots/.
+TEST_F(SalesHistoryScreenTest, screenshots_in_both_palettes_with_long_names) {
+    const int64_t longName = addParty("Wanjiru Kamau Njoroge-Mwangi of Kiambu Road Estate", "Retailer", "0722000111");
+    const int64_t longDrug = addProduct("Amoxicillin and Clavulanate Potassium 625mg Film-Coated Tablets",
+                                        {{"LONGBATCH-2026-0001", 500, "2028-01-31", 40, 100}});
+    for (int i = 0; i < 14; ++i) sell(1 + i % 4, i % 3 ? 0 : 20, 100, i % 2 ? longName : 0);
+    const int64_t open = asInt(Api::post("sales", Json{{"products", Json::array({{{"product_id", longDrug}, {"batch_no", "LONGBATCH-2026-0001"},
+                                                                                   {"quantities", 3}, {"price", 100}, {"discount", 10},
+                                                                                   {"lossProfit", 170}}})},
+                                                        {"saleDate", "2026-03-10T11:00:00"}, {"party_id", longName},
+                                                        {"totalAmount", 290}, {"paidAmount", 190}, {"dueAmount", 100},
+                                                        {"notes", "Paid by M-Pesa QWE12RTY34, balance next week"},
+                                                        {"payment_types", Json::array({{{"payment_type_id", mpesa}, {"amount", 190}}})}})["data"]["id"]);
+    const QString dir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
+    QDir().mkpath(dir);
+    for (const bool dark : {false, true}) {
+        DeskState::instance().setDark(dark);
+        applyDeskTheme(*qApp);
+        for (const QSize size : {QSize(1180, 720), QSize(1440, 900)}) {
+            SalesHistoryScreen* screen = shown();
+            screen->resize(size.width() - 256, size.height() - 56 - 40 - 26);
+            screen->open(Json{{"id", open}});
+            QApplication::processEvents();
+            const QString name = QStringLiteral("sales-%1-%2x%3").arg(dark ? "dark" : "light").arg(size.width()).arg(size.height());
+            EXPECT_TRUE(screen->grab().save(QDir(dir).filePath(name + ".png")));
+            if (size.width() == 1180) {
+                answerNext([&](QDialog& d) {
+                    d.adjustSize();
+                    EXPECT_TRUE(d.grab().save(QDir(dir).filePath(name + "-return.png")));
+                    d.reject();
+                });
+                screen->returnItems();
+            }
+            delete screen;
+        }
+    }
+    DeskState::instance().setDark(false);
+    applyDeskTheme(*qApp);
+}
+
+} // namespace
+} // namespace tillora::test
