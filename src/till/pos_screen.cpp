@@ -86,7 +86,12 @@ QToolButton* iconButton(DeskIcon icon, const QString& tip, QWidget* parent = nul
 
 void clearBox(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            // Later: the widget may be the one whose signal runs now.
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
         delete item;
     }
 }
@@ -754,6 +759,7 @@ void PosScreen::changed() {
 }
 
 void PosScreen::renderQuick() {
+    if (!built) return;
     clearBox(quickRow);
     const bool touch = touchMode();
     for (const Json& row : search->quick) {
@@ -775,6 +781,7 @@ void PosScreen::renderQuick() {
 }
 
 void PosScreen::renderResults() {
+    if (!built) return;
     if (results->rows().size() == search->results.size()) {
         bool same = true;
         for (size_t i = 0; i < search->results.size() && same; ++i)
@@ -797,7 +804,11 @@ void PosScreen::renderCart() {
     if (n != shownLines) {
         // Lines came or went: the rows again (fields of a line removed go with it).
         const bool touch = touchMode();
-        for (PosCartRow* r : rows) r->deleteLater();
+        for (PosCartRow* r : rows) {
+            r->hide();
+            r->setParent(nullptr);
+            r->deleteLater();
+        }
         rows.clear();
         while (cartRows->count() > 0) delete cartRows->takeAt(0);
         for (int i = 0; i < n; ++i) {
