@@ -21,6 +21,7 @@
 #include "till/till_promos.h"
 
 #include <QAbstractItemView>
+#include <QResizeEvent>
 #include <QCompleter>
 #include <QDateTime>
 #include <QEvent>
@@ -37,6 +38,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tillora {
 
@@ -71,7 +74,7 @@ QLineEdit* numberField(double width, bool touch, QWidget* parent = nullptr) {
     QFont f = e->font();
     f.setPointSizeF((touch ? 17 : 14) * 0.75);
     e->setFont(f);
-    if (touch) e->setMinimumHeight(44);
+    e->setMinimumHeight(touch ? 44 : 30);
     return e;
 }
 
@@ -104,16 +107,28 @@ int daysTo(const QString& day) {
     return static_cast<int>(Clock::now().secsTo(QDateTime(d, QTime(0, 0))) / 86400);
 }
 
+// A card around a body, its height the body's own.
+QWidget* card(QWidget* body) {
+    auto* c = new DeskCard();
+    auto* l = new QVBoxLayout(c);
+    l->setContentsMargins(12, 10, 12, 10);
+    l->addWidget(body);
+    return c;
+}
+
 } // namespace
 
 // ----- one cart line ---------------------------------------------------------
 
 class PosCartRow : public QFrame {
 public:
-    PosCartRow(PosScreen& screen, int index, bool touch) : QFrame(nullptr), till(screen), at(index) {
+    PosCartRow(PosScreen& screen, int index, bool touch, bool narrow) : QFrame(nullptr), till(screen), at(index) {
         setObjectName(QStringLiteral("posCartRow"));
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(8, touch ? 8 : 5, 4, touch ? 8 : 5);
+        // On a narrow pane the name takes a line of its own above the fields.
+        auto* outer = new QVBoxLayout(this);
+        outer->setContentsMargins(8, touch ? 8 : 5, 4, touch ? 8 : 5);
+        outer->setSpacing(4);
+        auto* row = new QHBoxLayout();
         row->setSpacing(6);
         auto* words = new QVBoxLayout();
         words->setSpacing(1);
@@ -122,13 +137,21 @@ public:
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         info = label({}, 11.5, false, deskColors().muted);
         info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        pills = new QHBoxLayout();
+        auto* pillBox = new QWidget(this);
+        pillBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        pills = new QHBoxLayout(pillBox);
         pills->setSpacing(4);
         pills->setContentsMargins(0, 1, 0, 0);
         words->addWidget(name);
         words->addWidget(info);
-        words->addLayout(pills);
-        row->addLayout(words, 1);
+        words->addWidget(pillBox);
+        if (narrow) {
+            outer->addLayout(words);
+            row->addStretch(1);
+        } else {
+            row->addLayout(words, 1);
+        }
+        outer->addLayout(row);
 
         qty = numberField(62, touch);
         qty->setObjectName(QStringLiteral("posQty"));
@@ -378,10 +401,34 @@ void PosScreen::build() {
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(14);
     row->addWidget(buildLeft(), 1);
-    QWidget* right = buildRight();
-    right->setFixedWidth(560);
-    row->addWidget(right);
+    rightPane = new QScrollArea();
+    rightPane->setObjectName(QStringLiteral("posRight"));
+    rightPane->setFrameShape(QFrame::NoFrame);
+    rightPane->setWidgetResizable(true);
+    rightPane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rightPane->setWidget(buildRight());
+    row->addWidget(rightPane);
     setContent(content);
+    fitPanes();
+}
+
+void PosScreen::fitPanes() {
+    if (!rightPane) return;
+    // 560 wide where the window allows it; on a narrow window the search keeps
+    // at least 400.
+    const int width = std::clamp(this->width() - 42 - 400, 460, 560);
+    rightPane->setFixedWidth(width);
+    const bool narrow = width < 540;
+    if (narrow != narrowRows) {
+        narrowRows = narrow;
+        shownLines = -1;
+        changed();
+    }
+}
+
+void PosScreen::resizeEvent(QResizeEvent* event) {
+    DeskScreen::resizeEvent(event);
+    fitPanes();
 }
 
 QWidget* PosScreen::buildLeft() {
@@ -501,7 +548,9 @@ QWidget* PosScreen::buildRight() {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
     col->addWidget(buildCustomerPanel());
-    col->addWidget(buildCartPanel(), 1);
+    QWidget* cart = buildCartPanel();
+    cart->setMinimumHeight(170);
+    col->addWidget(cart, 1);
     alertBox = new QFrame();
     alertBox->setObjectName(QStringLiteral("posAlerts"));
     alertBox->setStyleSheet(QStringLiteral("#posAlerts { background: %1; border-radius: 10px; }")
@@ -580,7 +629,7 @@ QWidget* PosScreen::buildCustomerPanel() {
     };
     customerPanel->hide();
     col->addWidget(customerPanel);
-    return new DeskPanel(body, {}, nullptr, QMargins(12, 10, 12, 10));
+    return card(body);
 }
 
 QWidget* PosScreen::buildCartPanel() {
@@ -645,14 +694,14 @@ QWidget* PosScreen::buildCartPanel() {
     cartRows->addStretch(1);
     cartScroll->setWidget(cartList);
     col->addWidget(cartScroll, 1);
-    return new DeskPanel(body, {}, nullptr, QMargins(12, 10, 12, 10), true);
+    return card(body);
 }
 
 QWidget* PosScreen::buildTotals() {
     auto* body = new QWidget();
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(4);
+    col->setSpacing(3);
     auto figure = [&](const QString& name, QLabel*& value, const char* objectName) {
         auto* w = new QWidget();
         auto* r = new QHBoxLayout(w);
@@ -740,7 +789,7 @@ QWidget* PosScreen::buildTotals() {
                                       .arg(css(hue::green), css(deskColors().border), css(deskColors().muted)));
     connect(completeButton, &QPushButton::clicked, this, [this] { complete(); });
     col->addWidget(completeButton);
-    return new DeskPanel(body, {}, nullptr, QMargins(12, 10, 12, 10));
+    return card(body);
 }
 
 // ----- showing the sale -------------------------------------------------------
@@ -812,7 +861,7 @@ void PosScreen::renderCart() {
         rows.clear();
         while (cartRows->count() > 0) delete cartRows->takeAt(0);
         for (int i = 0; i < n; ++i) {
-            auto* r = new PosCartRow(*this, i, touch);
+            auto* r = new PosCartRow(*this, i, touch, narrowRows);
             cartRows->addWidget(r);
             rows.push_back(r);
         }

@@ -89,9 +89,11 @@ protected:
     void load() override;
     void render() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void build();
+    void fitPanes();
     QWidget* buildLeft();
     QWidget* buildRight();
     QWidget* buildCustomerPanel();
@@ -126,6 +128,7 @@ private:
     bool readyFlag = false;
     bool mpesaReady = false;
     bool built = false;
+    bool narrowRows = false;
     std::optional<int64_t> lastSale;
     int shownLines = -1;
     int shownPays = -1;
@@ -139,6 +142,7 @@ private:
     DeskGrid* results = nullptr;
     QLabel* hintLine = nullptr;
     // Right.
+    QScrollArea* rightPane = nullptr;
     QLineEdit* customerBox = nullptr;
     QCompleter* customerCompleter = nullptr;
     QStandardItemModel* customerOptions = nullptr;

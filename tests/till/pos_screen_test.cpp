@@ -359,7 +359,9 @@ TEST_F(PosScreenTest, refusals_leave_the_cart_as_it_was_and_post_nothing) {
                 d.findChild<QPushButton*>("cancel")->click();
             });
         screen->complete();
-        if (!c.toast.isEmpty()) EXPECT_EQ(toastText(), c.toast);
+        if (!c.toast.isEmpty()) {
+            EXPECT_EQ(toastText(), c.toast);
+        }
         EXPECT_EQ(screen->model().lines.size(), 1u);
         EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sales"), 0);
     }
