@@ -968,6 +968,11 @@ void PosScreen::renderPays() {
             }
             payRows->addWidget(w);
         }
+        // Each row keeps the height of its fields, the pane scrolling instead.
+        const int rowHeight = touchMode() ? 48 : 32;
+        payList->setMinimumHeight(static_cast<int>(sale.pays.size()) * (rowHeight + 4));
+        for (QWidget* w : payList->findChildren<QWidget*>(QStringLiteral("posPayRow"), Qt::FindDirectChildrenOnly))
+            w->setMinimumHeight(rowHeight);
         clearBox(chipRow);
         for (const Json& t : sale.payTypes) {
             const int64_t id = asInt(t.value("id", Json()));
