@@ -34,6 +34,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QStyle>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
@@ -122,9 +123,10 @@ QWidget* card(QWidget* body) {
 
 class PosCartRow : public QFrame {
 public:
-    PosCartRow(PosScreen& screen, int index, bool touch, bool narrow) : QFrame(nullptr), till(screen), at(index) {
+    PosCartRow(PosScreen& screen, int index, bool touch) : QFrame(nullptr), till(screen), at(index) {
         setObjectName(QStringLiteral("posCartRow"));
-        // On a narrow pane the name takes a line of its own above the fields.
+        // The name, stock and marks take a line of their own above the fields:
+        // beside six fields they would be cut to a few letters.
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(8, touch ? 8 : 5, 4, touch ? 8 : 5);
         outer->setSpacing(4);
@@ -145,12 +147,8 @@ public:
         words->addWidget(name);
         words->addWidget(info);
         words->addWidget(pillBox);
-        if (narrow) {
-            outer->addLayout(words);
-            row->addStretch(1);
-        } else {
-            row->addLayout(words, 1);
-        }
+        outer->addLayout(words);
+        row->addStretch(1);
         outer->addLayout(row);
 
         qty = numberField(62, touch);
@@ -416,13 +414,22 @@ void PosScreen::fitPanes() {
     if (!rightPane) return;
     // 560 wide where the window allows it; on a narrow window the search keeps
     // at least 400.
-    const int width = std::clamp(this->width() - 42 - 400, 460, 560);
-    rightPane->setFixedWidth(width);
+    const int width = std::clamp(this->width() - 42 - 360, 500, 560);
+    // Room for the pane's scroll bar, so a short window never clips the
+    // figures at the right edge.
+    const int bar = rightPane->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+    rightPane->setFixedWidth(width + bar);
+    rightPane->widget()->setMaximumWidth(width);
     const bool narrow = width < 540;
-    if (narrow != narrowRows) {
-        narrowRows = narrow;
-        shownLines = -1;
-        changed();
+    // On a narrow pane the balance owed goes under the price switch.
+    if (narrow && owesPill->parentWidget() && priceRow->indexOf(owesPill) >= 0) {
+        priceRow->removeWidget(owesPill);
+        owesRow->addWidget(owesPill);
+        owesRow->addStretch(1);
+    } else if (!narrow && owesRow->indexOf(owesPill) >= 0) {
+        owesRow->removeWidget(owesPill);
+        while (owesRow->count() > 0) delete owesRow->takeAt(0);
+        priceRow->insertWidget(2, owesPill);
     }
 }
 
@@ -618,6 +625,9 @@ QWidget* PosScreen::buildCustomerPanel() {
     prices->addWidget(owesPill);
     prices->addStretch(1);
     col->addLayout(prices);
+    priceRow = prices;
+    owesRow = new QHBoxLayout();
+    col->addLayout(owesRow);
 
     customerPanel = new TillCustomerPanel();
     customerPanel->canApply = [this](double value) { return value <= sale.total() + 0.005; };
@@ -861,7 +871,7 @@ void PosScreen::renderCart() {
         rows.clear();
         while (cartRows->count() > 0) delete cartRows->takeAt(0);
         for (int i = 0; i < n; ++i) {
-            auto* r = new PosCartRow(*this, i, touch, narrowRows);
+            auto* r = new PosCartRow(*this, i, touch);
             cartRows->addWidget(r);
             rows.push_back(r);
         }
@@ -884,7 +894,10 @@ void PosScreen::renderCustomer() {
     if (levelSwitch->current() != level) levelSwitch->setCurrent(level);
     const double due = chosen ? asDouble(sale.customer->value("due", Json())) : 0;
     owesPill->setVisible(due > 0);
-    if (due > 0) owesPill->setText(QStringLiteral("Owes ") + kes(due));
+    if (due > 0) {
+        owesPill->setText(QStringLiteral("Owes ") + kes(due));
+        owesPill->setToolTip(owesPill->text());
+    }
     const std::optional<int64_t> id =
         chosen ? std::optional<int64_t>(asInt(sale.customer->value("id", Json()))) : std::nullopt;
     if (customerPanel->partyId() != id) customerPanel->setPartyId(id);

@@ -128,7 +128,6 @@ private:
     bool readyFlag = false;
     bool mpesaReady = false;
     bool built = false;
-    bool narrowRows = false;
     std::optional<int64_t> lastSale;
     int shownLines = -1;
     int shownPays = -1;
@@ -151,6 +150,8 @@ private:
     QToolButton* newCustomerButton = nullptr;
     DeskSegmented* levelSwitch = nullptr;
     QLabel* owesPill = nullptr;
+    QHBoxLayout* priceRow = nullptr;
+    QHBoxLayout* owesRow = nullptr;
     TillCustomerPanel* customerPanel = nullptr;
     QLabel* cartTitle = nullptr;
     QPushButton* drawerButton = nullptr;

@@ -665,7 +665,7 @@ TEST_F(PosScreenTest, screenshots_in_both_palettes_and_touch_mode_with_long_name
                 screen->addPay(Json{{"id", mpesa}, {"name", "M-Pesa"}});
                 screen->model().pays[1].type("500");
                 screen->changed();
-                QApplication::processEvents();
+                for (int i = 0; i < 3; ++i) QApplication::processEvents();
                 const QString name = QStringLiteral("till-%1%2-%3x%4")
                                          .arg(dark ? "dark" : "light", touch ? "-touch" : "")
                                          .arg(window.width())
