@@ -34,12 +34,12 @@ namespace tillora {
 namespace {
 
 // Medicines in sellable stock that need no prescription, as search rows.
-std::vector<Json> plainRows(PosScreen& till, size_t count) {
+std::vector<Json> plainRows(PosScreen& till, size_t count, bool prescriptionsToo = false) {
     std::vector<Json> rows;
     for (const Json& r : till.finder().results) {
-        if (!(asDouble(r.value("stock", Json())) > 50)) continue;
+        if (!(asDouble(r.value("stock", Json())) > 5)) continue;
         const std::string meta = asText(r.value("meta", Json()));
-        if (meta.find("schedule") != std::string::npos) continue;
+        if (!prescriptionsToo && meta.find("schedule") != std::string::npos) continue;
         rows.push_back(r);
         if (rows.size() == count) break;
     }
@@ -71,6 +71,9 @@ void BM_PosCompleteFiveLines(benchmark::State& state) {
         dashboard->resize(1184, 778);
         dashboard->show();
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        // Open in another tab: hidden behind the till, so each committed
+        // write only marks it for reading when it is shown again.
+        dashboard->hide();
     }
     const auto rows = plainRows(*till, 5);
     if (rows.size() < 5) {
@@ -91,7 +94,7 @@ BENCHMARK(BM_PosCompleteFiveLines)->Arg(0)->Arg(1)->ArgName("dashboard")->Unit(b
 
 void BM_PosKeystroke50Lines(benchmark::State& state) {
     auto till = openTill();
-    const auto rows = plainRows(*till, 50);
+    const auto rows = plainRows(*till, 50, true);
     till->clear(true);
     // 50 different lines (a medicine added again only adds to its line).
     for (const Json& r : rows) till->finder().add(r);
@@ -136,6 +139,16 @@ QByteArray stateOver(uint16_t port) {
         }
         socket.waitForReadyRead(1);
         raw += socket.readAll();
+        // The whole answer: its head and as many bytes as it announced.
+        const qsizetype head = raw.indexOf("\r\n\r\n");
+        if (head >= 0) {
+            const qsizetype at = raw.toLower().indexOf("content-length:");
+            if (at >= 0 && at < head) {
+                const qsizetype end = raw.indexOf("\r\n", at);
+                const qsizetype length = raw.mid(at + 15, end - at - 15).trimmed().toLongLong();
+                if (raw.size() - head - 4 >= length) break;
+            }
+        }
         if (sent && socket.state() == QAbstractSocket::UnconnectedState) break;
     }
     return raw;

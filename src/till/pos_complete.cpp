@@ -133,11 +133,10 @@ void PosScreen::complete() {
                     Json{{"status", "done"}, {"total", asNum(record.value("totalAmount", Json()))}, {"change", change}});
         });
         clear(true);
-        laterStep(this, QStringLiteral("Reading customers and best sellers"), [&] {
-            search->loadCustomers();
-            search->loadQuick();
-            renderQuick();
-        });
+        // Balances and best sellers are read again by the data tick of the
+        // write after the sale (a shown till reloads at once, a hidden one
+        // when shown): no second read here.
+        if (!self) return;
         if (self && isVisible()) laterStep(this, QStringLiteral("The sale-saved dialog"), [&] { afterSale(record, change); });
     });
 }
