@@ -21,6 +21,7 @@
 #include "till/till_promos.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QResizeEvent>
 #include <QCompleter>
 #include <QDateTime>
@@ -1126,7 +1127,10 @@ bool PosScreen::eventFilter(QObject* watched, QEvent* event) {
         if (key->key() == Qt::Key_Down && results->rowCount() > 0) {
             // From the box into the results: arrows choose, Enter adds.
             results->view()->setFocus(Qt::TabFocusReason);
-            if (results->selectedIndex() < 0) results->view()->selectRow(0);
+            if (results->selectedIndex() < 0) {
+                QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                QApplication::sendEvent(results->view(), &down);
+            }
             return true;
         }
     }

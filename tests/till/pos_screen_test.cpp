@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTest>
 
@@ -251,6 +252,43 @@ TEST_F(PosScreenTest, scans_two_medicines_pays_cash_and_mpesa_completes_with_f10
     EXPECT_FALSE(find<QPushButton>("posComplete")->isEnabled());
     EXPECT_EQ(find<QLabel>("posCartTitle")->text(), "Sale · 0 items");
     EXPECT_EQ(QApplication::focusWidget(), find<QLineEdit>("posSearch"));
+}
+
+TEST_F(PosScreenTest, the_keyboard_alone_finds_adds_and_completes_and_a_reopened_till_focuses_its_search) {
+    const int64_t amoxil = product("Amoxil 500mg capsules", "6161000001");
+    batch(amoxil, 20, "2027-01-31", 100);
+    const int64_t brufen = product("Brufen 400mg", "6161000004");
+    batch(brufen, 20, "2027-01-31", 50);
+    shown();
+    QLineEdit* box = find<QLineEdit>("posSearch");
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    // Type, wait for the pause, arrow down into the results, Enter adds.
+    QTest::keyClicks(box, "bru");
+    QTest::qWait(TillSearch::kPauseMs + 60);
+    QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(find<DeskGrid>("posResults")->view()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(screen->model().lines.size(), 1u);
+    EXPECT_EQ(screen->model().lines[0].name, "Brufen 400mg");
+    EXPECT_EQ(QApplication::focusWidget(), box) << "back in the search box for the next scan";
+    // Esc empties the box; Ctrl+Enter completes; Enter in the saved dialog
+    // takes the next customer.
+    QTest::keyClicks(box, "zzz");
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(box->text(), "");
+    answerNext([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Sale S-00001 saved");
+        QTest::keyClick(d.findChild<QPushButton*>("savedNext"), Qt::Key_Return);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sales"), 1);
+    // Opening the till again while its tab is open focuses the search box.
+    find<QLineEdit>("posCustomer")->setFocus();
+    box->setText("amox");
+    screen->reopened();
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_EQ(box->selectedText(), "amox");
 }
 
 TEST_F(PosScreenTest, a_failing_step_after_the_stored_sale_is_a_toast_and_the_cart_is_cleared_all_the_same) {
