@@ -909,6 +909,12 @@ void PosScreen::renderCustomer() {
 }
 
 void PosScreen::renderAlerts() {
+    // The rules are checked again only when the medicines of the cart change,
+    // not at every keystroke in a field.
+    QString key;
+    for (const TillLine& l : sale.lines) key += QString::number(l.productId) + QLatin1Char(',');
+    if (key == shownAlertKey) return;
+    shownAlertKey = key;
     const std::vector<CartAlert> alerts = sale.lines.size() > 1 ? search->alerts() : std::vector<CartAlert>();
     clearBox(alertRows);
     alertBox->setVisible(!alerts.empty());

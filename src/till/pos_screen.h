@@ -132,6 +132,7 @@ private:
     int shownLines = -1;
     int shownPays = -1;
     QString shownTypes;
+    QString shownAlertKey = QStringLiteral("-");
 
     // Left.
     QLineEdit* searchBox = nullptr;

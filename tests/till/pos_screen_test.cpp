@@ -476,6 +476,31 @@ TEST_F(PosScreenTest, buttons_titles_and_rows_follow_the_cart) {
     EXPECT_TRUE(screen->model().lines.empty());
 }
 
+TEST_F(PosScreenTest, interaction_alerts_follow_the_medicines_of_the_cart_not_every_keystroke) {
+    int checks = 0;
+    setInteractionCheck([&](const std::vector<std::pair<QString, QString>>& entries) {
+        ++checks;
+        std::vector<CartAlert> out;
+        if (entries.size() >= 2) out.push_back({"Major", entries[0].first, entries[1].first, "Bleeding risk.", "Avoid."});
+        return out;
+    });
+    const int64_t a = product("Warfarin 5mg", "6161000010");
+    batch(a, 20, "2027-01-31", 10);
+    const int64_t b = product("Aspirin 300mg", "6161000011");
+    batch(b, 20, "2027-01-31", 5);
+    shown();
+    scan("6161000010");
+    EXPECT_FALSE(find<QFrame>("posAlerts")->isVisible());
+    scan("6161000011");
+    ASSERT_TRUE(find<QFrame>("posAlerts")->isVisible());
+    const int before = checks;
+    typeOver(fields("posQty").front(), "3");
+    EXPECT_EQ(checks, before) << "a quantity typed checks nothing again";
+    screen->removeLine(1);
+    EXPECT_FALSE(find<QFrame>("posAlerts")->isVisible());
+    setInteractionCheck({});
+}
+
 TEST_F(PosScreenTest, a_new_customer_is_chosen_with_the_price_level_picked) {
     const int64_t a = product("Amoxil 500mg capsules", "6161000001");
     db().run("INSERT INTO stocks (business_id, product_id, productStock, sales_price, wholesale_price, "
