@@ -406,7 +406,15 @@ void PosScreen::build() {
     rightPane->setWidgetResizable(true);
     rightPane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rightPane->setWidget(buildRight());
-    row->addWidget(rightPane);
+    // The complete button stays in sight below the pane, however short the
+    // window: it is what the cashier presses most.
+    rightBox = new QWidget();
+    auto* rightCol = new QVBoxLayout(rightBox);
+    rightCol->setContentsMargins(0, 0, 0, 0);
+    rightCol->setSpacing(8);
+    rightCol->addWidget(rightPane, 1);
+    rightCol->addWidget(completeButton);
+    row->addWidget(rightBox);
     setContent(content);
     fitPanes();
 }
@@ -420,6 +428,7 @@ void PosScreen::fitPanes() {
     // figures at the right edge.
     const int bar = rightPane->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
     rightPane->setFixedWidth(width + bar);
+    rightBox->setFixedWidth(width + bar);
     rightPane->widget()->setMaximumWidth(width);
     const bool narrow = width < 540;
     // On a narrow pane the balance owed goes under the price switch.
@@ -799,7 +808,6 @@ QWidget* PosScreen::buildTotals() {
                                                  "QPushButton:disabled { background: %2; color: %3; }")
                                       .arg(css(hue::green), css(deskColors().border), css(deskColors().muted)));
     connect(completeButton, &QPushButton::clicked, this, [this] { complete(); });
-    col->addWidget(completeButton);
     return card(body);
 }
 

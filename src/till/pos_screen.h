@@ -143,6 +143,7 @@ private:
     QLabel* hintLine = nullptr;
     // Right.
     QScrollArea* rightPane = nullptr;
+    QWidget* rightBox = nullptr;
     QLineEdit* customerBox = nullptr;
     QCompleter* customerCompleter = nullptr;
     QStandardItemModel* customerOptions = nullptr;
