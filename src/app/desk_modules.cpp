@@ -23,6 +23,7 @@
 #include "office/screens/dashboard_screen.h"
 #include "pharmacy/register_screens.h"
 #include "pharmacy/smart_logic.h"
+#include "till/pos_screen.h"
 #include "till/till_search.h"
 
 #include <QHash>
@@ -47,6 +48,7 @@ struct Row {
 QHash<QString, std::function<QWidget*()>> builtScreens() {
     QHash<QString, std::function<QWidget*()>> screens;
     screens.insert(QStringLiteral("dashboard"), [] { return new DashboardScreen(); });
+    screens.insert(QStringLiteral("pos"), [] { return new PosScreen(); });
     screens.insert(QStringLiteral("phonemanual"), [] { return new UserManualScreen(); });
     screens.insert(QStringLiteral("expenses"), [] { return new MoneyScreen(false); });
     screens.insert(QStringLiteral("income"), [] { return new MoneyScreen(true); });

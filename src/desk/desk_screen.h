@@ -50,6 +50,8 @@ public:
     // Arguments of a navigation to this screen's module (DeskNav::open with
     // arguments) while it is already open; none by default.
     virtual void navigated(const DeskNavArgs& args) { (void)args; }
+    // The screen's module was opened again while its tab is open.
+    virtual void reopened() {}
 
     // Typed input not yet saved; none by default.
     bool hasUnsavedInput() const override { return false; }

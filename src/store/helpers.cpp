@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tillora {
@@ -33,8 +34,9 @@ double roundTo(double value, int decimals) {
     const double factor = std::pow(10.0, decimals);
     const double scaled = value * factor;
     // A binary double such as 1.005 sits a hair below its decimal; the nudge,
-    // far below a cent, lets it round the way people read it.
-    const double nudged = scaled + std::copysign(std::fabs(scaled) * 1e-12, scaled);
+    // far below a cent, lets it round the way people read it. It is capped,
+    // so that on large amounts (10^12 shillings) it never adds a whole unit.
+    const double nudged = scaled + std::copysign(std::min(std::fabs(scaled) * 1e-12, 1e-3), scaled);
     const double r = std::round(nudged) / factor;
     return r == 0.0 ? 0.0 : r; // no "-0.00"
 }

@@ -2,6 +2,7 @@
 
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/pharmacy_logic.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -121,6 +122,24 @@ void recordSaleRegisters(Db& db, const SaleRegisterInput& sale) {
                                    {"notes", notes},
                                    {"party_id", sale.partyId},
                                    {"created_at", sstr(sale.stamp)}});
+    }
+    tx.commit();
+}
+
+void writeAfterSale(Db& db, const AfterSaleRecord& record) {
+    if (record.empty()) return;
+    Db::Transaction tx(db);
+    if (record.redeemParty && record.redeemPoints > 0)
+        db.run("INSERT INTO loyalty_ledger (business_id, party_id, sale_id, points, kind, note, created_by, created_at) "
+               "VALUES (?, ?, ?, ?, 'redeem', NULL, ?, ?)",
+               {record.businessId, *record.redeemParty, record.saleId, -record.redeemPoints, sstr(record.userName),
+                sstr(record.stamp)});
+    if (record.registers) {
+        recordSaleRegisters(db, *record.registers);
+        auditRecord(db, QStringLiteral("Recorded prescription"), record.businessId,
+                    record.invoiceNo + QStringLiteral(": ") + record.registers->patient + QStringLiteral(", Dr ") +
+                        record.registers->prescriber,
+                    record.userId, record.userName);
     }
     tx.commit();
 }

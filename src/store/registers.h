@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tillora {
@@ -68,5 +69,23 @@ struct SaleRegisterInput {
 // not cover is refused like one typed there. The prescription number is the
 // one typed, else the invoice number.
 void recordSaleRegisters(Db& db, const SaleRegisterInput& sale);
+
+// What follows a stored sale, written as one: the loyalty points spent (none
+// or 0: no row), the prescription and controlled-drug rows with their
+// activity row "Recorded prescription". All of it commits, or none of it.
+struct AfterSaleRecord {
+    int64_t businessId = 0;
+    int64_t userId = 0;
+    QString userName;
+    int64_t saleId = 0;
+    QString invoiceNo;
+    QString stamp; // "yyyy-MM-dd HH:mm:ss"
+    std::optional<int64_t> redeemParty;
+    double redeemPoints = 0;
+    std::optional<SaleRegisterInput> registers;
+    bool empty() const { return !registers && !(redeemParty && redeemPoints > 0); }
+};
+void writeAfterSale(Db& db, const AfterSaleRecord& record);
+
 
 } // namespace tillora

@@ -100,23 +100,26 @@ void TillRedemption::clear() {
     value = 0;
 }
 
-void TillRedemption::commit(int64_t saleId, std::optional<int64_t> saleCustomer, double postedBillDiscount) {
-    if (!partyId || !(points > 0) || !saleCustomer || *saleCustomer != *partyId) {
-        clear();
-        return;
-    }
+std::optional<double> TillRedemption::pointsFor(std::optional<int64_t> saleCustomer, double postedBillDiscount) {
+    if (!partyId || !(points > 0) || !saleCustomer || *saleCustomer != *partyId) return std::nullopt;
     double spent = points;
     // Points are written only for the discount that reached the sale.
     const double posted = std::max(0.0, roundTo(postedBillDiscount, 2));
     if (value > posted + 0.005) spent = value > 0 ? std::floor(points * posted / value + 1e-9) : 0;
-    if (!(spent > 0)) {
+    if (!(spent > 0)) return std::nullopt;
+    return spent;
+}
+
+void TillRedemption::commit(int64_t saleId, std::optional<int64_t> saleCustomer, double postedBillDiscount) {
+    const std::optional<double> spent = pointsFor(saleCustomer, postedBillDiscount);
+    if (!spent) {
         clear();
         return;
     }
     const TlSession s = TlSession::current();
     s.db->run("INSERT INTO loyalty_ledger (business_id, party_id, sale_id, points, kind, note, created_by, created_at) "
               "VALUES (?, ?, ?, ?, 'redeem', NULL, ?, ?)",
-              {s.businessId, *partyId, saleId, -spent, s.userName.toStdString(), tlNow().toStdString()});
+              {s.businessId, *partyId, saleId, -*spent, s.userName.toStdString(), tlNow().toStdString()});
     clear();
 }
 

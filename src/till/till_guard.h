@@ -50,6 +50,9 @@ public:
 
     static void set(int64_t party, double wholePoints, double worth);
     static void clear();
+    // The points to book for a sale: never more than the discount actually
+    // posted is worth; none for another customer or nothing to book.
+    static std::optional<double> pointsFor(std::optional<int64_t> saleCustomer, double postedBillDiscount);
     // After the sale is posted: one "redeem" row for the sale's customer,
     // never more points than the discount actually posted is worth; nothing
     // for another customer. Clears the redemption after writing (or finding

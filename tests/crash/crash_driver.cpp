@@ -9,6 +9,7 @@
 #include "store/api.h"
 #include "store/assets.h"
 #include "store/offline_db.h"
+#include "store/registers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,6 +55,17 @@ void setup(Db& db) {
     for (const Json& s : db.query("SELECT id, productStock FROM stocks WHERE business_id=?", {b}))
         opening[asText(s["id"])] = s["productStock"];
     db.run("INSERT OR REPLACE INTO app_kv (k, v) VALUES ('crash_opening', ?)", {opening.dump()});
+    // Two medicines need a prescription; one of them is controlled and
+    // starts with a receipt on its register.
+    db.run("UPDATE products SET productName='Pethidine 50mg', meta='{\"schedule\":\"DDA\"}' WHERE business_id=? AND "
+           "productName='Medicine 1'",
+           {b});
+    db.run("UPDATE products SET productName='Amoxil 500mg', meta='{\"schedule\":\"POM\"}' WHERE business_id=? AND "
+           "productName='Medicine 2'",
+           {b});
+    appendControlledEntry(db, b,
+                          Json{{"entry_date", "2026-03-01"}, {"drug_name", "Pethidine 50mg"}, {"direction", "Received"},
+                               {"quantity", 1000000}, {"created_at", "2026-03-01 08:00:00"}});
     db.run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)",
            {"loyalty_" + std::to_string(b), Json{{"enabled", true}, {"spend", 50}, {"value", 1}}.dump()});
     tx.commit();
@@ -126,7 +138,43 @@ private:
         Json body = {{"products", lines},  {"saleDate", "2026-03-10T10:00:00"}, {"totalAmount", total},
                      {"paidAmount", paid}, {"dueAmount", total - paid},        {"payment_types", payments(paid)}};
         if (!party.is_null()) body["party_id"] = party;
-        Api::post("sales", body);
+        const Json saved = Api::post("sales", body)["data"];
+        afterSale(saved, lines, party);
+    }
+
+    // What the till writes after a sale that needed a prescription: the
+    // points spent, the register rows and their activity row, as one write.
+    void afterSale(const Json& saved, const Json& lines, const Json& party) {
+        AfterSaleRecord record;
+        record.businessId = business;
+        record.userId = asInt(db.scalar("SELECT id FROM users WHERE email='owner@crash.ke'"));
+        record.userName = QStringLiteral("Owner");
+        record.saleId = asInt(saved["id"]);
+        record.invoiceNo = QString::fromStdString(asText(saved["invoiceNumber"]));
+        record.stamp = QStringLiteral("2026-03-10 10:00:00");
+        SaleRegisterInput registers;
+        registers.businessId = business;
+        registers.invoiceNo = record.invoiceNo;
+        registers.stamp = record.stamp;
+        registers.userName = record.userName;
+        registers.partyId = party;
+        registers.patient = QStringLiteral("Patient");
+        registers.prescriber = QStringLiteral("Kamau");
+        registers.regNo = QStringLiteral("A1");
+        registers.idNo = QStringLiteral("1234");
+        for (const Json& l : lines) {
+            const std::string name = asText(db.scalar("SELECT productName FROM products WHERE id=?", {l["product_id"]}));
+            if (name != "Pethidine 50mg" && name != "Amoxil 500mg") continue;
+            registers.lines.push_back({asInt(l["product_id"]), QString::fromStdString(name), asDouble(l["quantities"]),
+                                       name == "Pethidine 50mg"});
+        }
+        if (registers.lines.empty()) return;
+        record.registers = registers;
+        if (!party.is_null()) {
+            record.redeemParty = asInt(party);
+            record.redeemPoints = 1;
+        }
+        writeAfterSale(db, record);
     }
 
     void saleReturn() {

@@ -111,6 +111,31 @@ protected:
                   0);
         EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM loyalty_ledger l WHERE NOT EXISTS (SELECT 1 FROM sales s WHERE s.id=l.sale_id)"),
                   0);
+        // What follows a prescription sale is all there or none of it: the
+        // prescription, its activity row, the controlled-drug row of each
+        // controlled line and the points spent by a customer.
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM prescriptions WHERE business_id=?", {b}),
+                  db.scalar("SELECT COUNT(*) FROM audit_log WHERE business_id=? AND action='Recorded prescription'", {b}));
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM prescriptions WHERE business_id=? AND ('\n' || items) LIKE "
+                            "'%' || char(10) || 'Pethidine 50mg x %'",
+                            {b}),
+                  db.scalar("SELECT COUNT(DISTINCT notes) FROM controlled_register WHERE business_id=? AND direction='Dispensed'",
+                            {b}));
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sales s JOIN prescriptions p ON p.notes='Sale ' || s.invoiceNumber "
+                            "WHERE s.business_id=? AND s.party_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "
+                            "loyalty_ledger l WHERE l.sale_id=s.id AND l.kind='redeem')",
+                            {b}),
+                  0);
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM loyalty_ledger l JOIN sales s ON s.id=l.sale_id WHERE l.kind='redeem' "
+                            "AND NOT EXISTS (SELECT 1 FROM prescriptions p WHERE p.notes='Sale ' || s.invoiceNumber)"),
+                  0);
+        EXPECT_NEAR(asDouble(db.scalar("SELECT balance FROM controlled_register WHERE business_id=? ORDER BY id DESC LIMIT 1",
+                                       {b})),
+                    1000000 - asDouble(db.scalar("SELECT TOTAL(quantity) FROM controlled_register WHERE business_id=? AND "
+                                                 "direction='Dispensed'",
+                                                 {b})),
+                    kTolerance);
+        prescriptions = asInt(db.scalar("SELECT COUNT(*) FROM prescriptions WHERE business_id=?", {b}));
         sales = asInt(db.scalar("SELECT COUNT(*) FROM sales WHERE business_id=?", {b}));
         OfflineDb::close();
         OfflineApi::reset();
@@ -118,6 +143,7 @@ protected:
 
     QTemporaryDir dir;
     int64_t sales = 0;
+    int64_t prescriptions = 0;
 };
 
 TEST_F(CrashTest, records_survive_being_killed_mid_write) {
@@ -132,8 +158,10 @@ TEST_F(CrashTest, records_survive_being_killed_mid_write) {
         checkWhole(round);
         if (HasFatalFailure()) return;
     }
-    std::printf("crash test: %d kills survived, %lld sales on file\n", rounds, static_cast<long long>(sales));
+    std::printf("crash test: %d kills survived, %lld sales and %lld prescriptions on file\n", rounds,
+                static_cast<long long>(sales), static_cast<long long>(prescriptions));
     EXPECT_GT(sales, 0);
+    EXPECT_GT(prescriptions, 0);
 }
 
 } // namespace

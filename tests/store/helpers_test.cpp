@@ -60,6 +60,10 @@ TEST(RoundTo, rounds_half_away_from_zero_to_the_cent) {
     EXPECT_DOUBLE_EQ(roundTo(-0.001), 0.0);
     EXPECT_FALSE(std::signbit(roundTo(-0.001)));
     EXPECT_DOUBLE_EQ(roundTo(0.1 + 0.2), 0.3);
+    // Large amounts keep every shilling: 10^12 tendered stays 10^12.
+    EXPECT_EQ(roundTo(1e12), 1e12);
+    EXPECT_EQ(roundTo(999999999999.99), 999999999999.99);
+    EXPECT_EQ(roundTo(-1e12), -1e12);
 }
 
 TEST(PhoneKey, one_key_for_every_way_of_writing_a_number) {

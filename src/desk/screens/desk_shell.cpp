@@ -239,6 +239,7 @@ void DeskShell::openModule(const QString& id, const DeskNavArgs& args) {
         for (int i = 0; i < tabCount(); ++i) {
             if (tabs[i].module.id == id) {
                 setActiveTab(i);
+                if (auto* again = dynamic_cast<DeskScreen*>(tabs[i].screen)) again->guard([&] { again->reopened(); });
                 hand(tabs[i].screen, args);
                 return;
             }

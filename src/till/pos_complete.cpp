@@ -1,0 +1,448 @@
+// The till's completion of a sale and what it asks on the way: the rights,
+// the prescription details, the guarded write after the sale, the sale-saved
+// dialog, clearing for the next customer, the new-customer dialog and the
+// drawer without a sale.
+#include "desk/customer_display.h"
+#include "desk/desk_invoices.h"
+#include "desk/desk_perms.h"
+#include "desk/desk_state.h"
+#include "desk/device_settings.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_icons.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_modal.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/print_settings.h"
+#include "desk/sale_print.h"
+#include "desk/tl_session.h"
+#include "store/api.h"
+#include "store/clock.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/pharmacy_logic.h"
+#include "till/pos_screen.h"
+#include "till/till_guard.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+namespace {
+
+QString textOf(const Json& row, const char* key) { return qstr(asText(row.value(key, Json()))); }
+
+QString messageOf(const std::exception& e) {
+    if (const auto* user = dynamic_cast<const UserError*>(&e)) return user->message();
+    return QString::fromUtf8(e.what());
+}
+
+// One step after the stored sale: its failure is a red toast, never a reason
+// to leave the stored sale in the cart.
+template <typename F>
+void laterStep(QWidget* view, const QString& what, F step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        qWarning("till: %s failed: %s", qPrintable(what), e.what());
+        tlToast(view, what + QStringLiteral(" failed: ") + messageOf(e), true);
+    } catch (...) {
+        tlToast(view, what + QStringLiteral(" failed."), true);
+    }
+}
+
+} // namespace
+
+void PosScreen::complete() {
+    if (busyFlag || sale.lines.empty() || !readyFlag) return;
+    const QPointer<PosScreen> self(this);
+    guard([&] {
+        if (const auto refusal = saleRefusal(sale)) {
+            tlToast(this, *refusal, true);
+            return;
+        }
+        std::vector<int64_t> ids;
+        for (const TillLine& l : sale.lines) ids.push_back(l.productId);
+        if (!TillGuard::confirmCart(*ask, sale.customer, search->typedPhone, ids) || !self) return;
+        if (!permissionsOk() || !self) return;
+        const TlSession s = TlSession::current();
+        const std::vector<RegisterLine> regLines = registerLines(sale);
+        std::optional<PrescriptionDetails> details;
+        if (!regLines.empty()) {
+            if (const auto refusal = registerRefusal(*s.db, s.businessId, regLines)) {
+                tlToast(this, *refusal, true);
+                return;
+            }
+            details = prescriptionDetails();
+            if (!details || !self) return;
+        }
+        if (changeNeedsConfirming(sale) &&
+            !deskConfirm(this, QStringLiteral("Give %1 change?").arg(kes(sale.change())),
+                         QStringLiteral("The amount received is %1 for a sale of %2. Check the amount before completing.")
+                             .arg(kes(sale.tendered()), kes(sale.total())),
+                         QStringLiteral("Yes, complete")))
+            return;
+        if (!self) return;
+
+        busyFlag = true;
+        renderTotals();
+        struct Unbusy {
+            QPointer<PosScreen> screen;
+            ~Unbusy() {
+                if (!screen) return;
+                screen->busyFlag = false;
+                screen->renderTotals();
+            }
+        } unbusy{self};
+
+        const Json products = splitOverBatches(*s.db, sale, day());
+        const QString when = Clock::now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        const Json body = saleRequest(sale, products, when);
+        const Json answer = Api::post(QStringLiteral("sales"), body);
+
+        // From here on the sale is stored: nothing below may leave it in the
+        // cart, where another F10 would sell it again.
+        const Json record = answer.value("data", Json::object());
+        const int64_t saleId = asInt(record.value("id", Json()));
+        lastSale = saleId;
+        const double change = sale.change();
+        double cashPaid = 0;
+        for (const TillPay& p : sale.pays)
+            if (p.typeName == QLatin1String("Cash")) cashPaid += p.amount();
+        afterSaleWrite(record, details, regLines, asDouble(body.value("discountAmount", Json())));
+        laterStep(this, QStringLiteral("Queuing the sale for eTIMS"), [&] { DeskInvoices::current().queueSale(saleId); });
+        const DeviceSettings& devices = DeviceSettings::instance();
+        if (cashPaid > 0 && devices.drawerOnCash && !devices.drawerPrinter.isEmpty())
+            laterStep(this, QStringLiteral("Opening the drawer"), [&] {
+                if (const auto message = openDrawer()) tlToast(this, *message, true);
+            });
+        search->saleDone = true;
+        laterStep(this, QStringLiteral("The customer display"), [&] {
+            if (CustomerDisplay::instance().running())
+                CustomerDisplay::instance().show(
+                    Json{{"status", "done"}, {"total", asNum(record.value("totalAmount", Json()))}, {"change", change}});
+        });
+        clear(true);
+        // Balances and best sellers are read again by the data tick of the
+        // write after the sale (a shown till reloads at once, a hidden one
+        // when shown): no second read here.
+        if (!self) return;
+        if (self && isVisible()) laterStep(this, QStringLiteral("The sale-saved dialog"), [&] { afterSale(record, change); });
+    });
+}
+
+bool PosScreen::permissionsOk() {
+    QStringList floors;
+    for (const TillLine& l : sale.lines)
+        if (l.belowFloor()) floors << l.name + QStringLiteral(": lowest price is ") + kes(l.floor());
+    if (!floors.isEmpty()) {
+        tlToast(this, floors.join(QStringLiteral("; ")), true);
+        return false;
+    }
+    QStringList below;
+    for (const TillLine& l : sale.lines)
+        if (l.price() < l.origPrice - 0.001) below << l.name;
+    if (!below.isEmpty() && !DeskPerms::check(this, QStringLiteral("price_change"),
+                                              QStringLiteral("Below the saved price: ") + below.join(QStringLiteral(", "))))
+        return false;
+    double discount = 0;
+    for (const TillLine& l : sale.lines)
+        if (l.discEdited || !(l.promoPercent > 0)) discount += l.disc();
+    discount += std::max(0.0, sale.billDisc() - TillRedemption::value);
+    if (discount > 0.009 && sale.gross() > 0 && !DeskPerms::checkDiscount(this, discount / sale.gross() * 100.0))
+        return false;
+    if (sale.due() > 0.009) {
+        const QString name = sale.customer ? textOf(*sale.customer, "name") : QStringLiteral("the customer");
+        if (!DeskPerms::check(this, QStringLiteral("credit_sales"),
+                              kes(sale.due()) + QStringLiteral(" on ") + name + QStringLiteral("'s account")))
+            return false;
+    }
+    return true;
+}
+
+std::optional<PrescriptionDetails> PosScreen::prescriptionDetails() {
+    const bool controlled = hasControlled(sale);
+    QStringList names;
+    for (const TillLine& l : sale.lines)
+        if (l.schedule != QLatin1String("OTC")) names << l.name;
+    auto* body = new QWidget();
+    auto* col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* lead = new QLabel(names.join(QStringLiteral(", ")));
+    lead->setObjectName(QStringLiteral("rxMedicines"));
+    lead->setWordWrap(true);
+    QFont bold = lead->font();
+    bold.setBold(true);
+    lead->setFont(bold);
+    setTextColor(lead, controlled ? hue::red : hue::amber);
+    col->addWidget(lead);
+    auto* note = new QLabel(controlled ? QStringLiteral("These go into the Prescription register and the Controlled Drugs "
+                                                        "(DDA) register automatically.")
+                                       : QStringLiteral("This goes into the Prescription register automatically."));
+    note->setWordWrap(true);
+    col->addWidget(note);
+    const QString customerName = sale.customer ? textOf(*sale.customer, "name") : QString();
+    const QString customerPhone = sale.customer ? textOf(*sale.customer, "phone") : QString();
+    DeskField* patient = field(QStringLiteral("Patient name"), {.autofocus = true});
+    patient->setObjectName(QStringLiteral("rxPatient"));
+    patient->setText(customerName);
+    DeskField* phone = field(QStringLiteral("Patient phone"));
+    phone->setObjectName(QStringLiteral("rxPhone"));
+    phone->setText(customerPhone);
+    DeskField* idNo = field(QStringLiteral("Patient ID number"));
+    idNo->setObjectName(QStringLiteral("rxIdNo"));
+    QList<QWidget*> first{patient, phone};
+    if (controlled) first << idNo;
+    else idNo->hide();
+    col->addWidget(fieldRow(first));
+    DeskField* prescriber = field(QStringLiteral("Prescriber (doctor / clinical officer)"));
+    prescriber->setObjectName(QStringLiteral("rxPrescriber"));
+    DeskField* regNo = field(QStringLiteral("Prescriber registration no."));
+    regNo->setObjectName(QStringLiteral("rxRegNo"));
+    col->addWidget(fieldRow({prescriber, regNo}));
+    DeskField* facility = field(QStringLiteral("Hospital / clinic"));
+    facility->setObjectName(QStringLiteral("rxFacility"));
+    DeskField* rxNo = field(QStringLiteral("Prescription number"));
+    rxNo->setObjectName(QStringLiteral("rxNumber"));
+    DeskField* diagnosis = field(QStringLiteral("Diagnosis (optional)"));
+    diagnosis->setObjectName(QStringLiteral("rxDiagnosis"));
+    col->addWidget(fieldRow({facility, rxNo, diagnosis}));
+    DeskDialogOptions options;
+    options.title = controlled ? QStringLiteral("Controlled medicine: prescription and DDA details")
+                               : QStringLiteral("Prescription-only medicine");
+    options.width = 640;
+    options.saveLabel = QStringLiteral("Record and continue");
+    return deskDialog(
+        this, body,
+        [&]() -> PrescriptionDetails {
+            PrescriptionDetails d;
+            d.patient = patient->text().trimmed();
+            d.phone = phone->text().trimmed();
+            d.idNo = controlled ? idNo->text().trimmed() : QString();
+            d.prescriber = prescriber->text().trimmed();
+            d.regNo = regNo->text().trimmed();
+            d.facility = facility->text().trimmed();
+            d.rxNo = rxNo->text().trimmed();
+            d.diagnosis = diagnosis->text().trimmed();
+            if (const auto refusal = d.refusal(controlled)) throw FormatError(*refusal);
+            return d;
+        },
+        options);
+}
+
+void PosScreen::afterSaleWrite(const Json& record, const std::optional<PrescriptionDetails>& details,
+                               const std::vector<RegisterLine>& lines, double postedBillDiscount) {
+    const TlSession s = TlSession::current();
+    AfterSaleRecord write;
+    write.businessId = s.businessId;
+    write.userId = s.userId;
+    write.userName = s.userName;
+    write.saleId = asInt(record.value("id", Json()));
+    write.invoiceNo = textOf(record, "invoiceNumber");
+    write.stamp = tlNow();
+    const Json party = record.value("party_id", Json());
+    const std::optional<int64_t> customer =
+        party.is_null() ? std::nullopt : std::optional<int64_t>(asInt(party));
+    if (const auto points = TillRedemption::pointsFor(customer, postedBillDiscount)) {
+        write.redeemParty = TillRedemption::partyId;
+        write.redeemPoints = *points;
+    }
+    if (details)
+        write.registers = saleRegisters(s.businessId, write.invoiceNo, write.stamp, s.userName,
+                                        customer ? Json(*customer) : Json(), *details, lines);
+    // One write: the points spent, the register rows and their activity row
+    // stand or fall together. A failure asks for another try: the sale
+    // itself is stored whatever happens here.
+    for (;;) {
+        try {
+            writeAfterSale(*s.db, write);
+            break;
+        } catch (const std::exception& e) {
+            qWarning("till: the rows after sale %s were not written: %s", qPrintable(write.invoiceNo), e.what());
+            if (deskConfirm(this, QStringLiteral("Sale %1 is saved").arg(write.invoiceNo),
+                            QStringLiteral("Its prescription register rows and points used could not be written: %1")
+                                .arg(messageOf(e)),
+                            QStringLiteral("Retry")))
+                continue;
+            tlToast(this,
+                    QStringLiteral("Sale %1: the register rows were not written. Record them in the registers.")
+                        .arg(write.invoiceNo),
+                    true);
+            break;
+        }
+    }
+    TillRedemption::clear();
+    DeskState::instance().touch();
+}
+
+void PosScreen::afterSale(const Json& record, double change) {
+    const TlSession s = TlSession::current();
+    const PrintSettings print = PrintSettings::load(*s.db, s.businessId);
+    const int64_t saleId = asInt(record.value("id", Json()));
+    const QString invoice = textOf(record, "invoiceNumber");
+    if (print.autoPrint) {
+        try {
+            printSale(saleId, std::nullopt, false, this);
+        } catch (const std::exception& e) {
+            qWarning("till: the receipt of %s was not printed: %s", qPrintable(invoice), e.what());
+        }
+    }
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("saleSaved"));
+    dialog.setWindowTitle(QStringLiteral("Sale %1 saved").arg(invoice));
+    auto* col = new QVBoxLayout(&dialog);
+    col->setContentsMargins(24, 20, 24, 18);
+    col->setSpacing(8);
+    auto* icon = new QLabel();
+    icon->setPixmap(deskIconPixmap(DeskIcon::check, hue::green, 44));
+    icon->setAlignment(Qt::AlignCenter);
+    col->addWidget(icon);
+    auto line = [&](const QString& text, double size, bool bold, const QColor& color, const char* name) {
+        auto* l = new QLabel(text);
+        l->setObjectName(QLatin1String(name));
+        QFont f = l->font();
+        f.setPointSizeF(size * 0.75);
+        f.setBold(bold);
+        l->setFont(f);
+        l->setAlignment(Qt::AlignCenter);
+        l->setWordWrap(true);
+        setTextColor(l, color);
+        col->addWidget(l);
+    };
+    line(QStringLiteral("Sale %1 saved").arg(invoice), 20, true, deskColors().ink, "savedTitle");
+    line(QStringLiteral("Total ") + kes(asNum(record.value("totalAmount", Json()))), 15, false, deskColors().ink,
+         "savedTotal");
+    if (change > 0) line(QStringLiteral("CHANGE ") + kes(change), 26, true, hue::green, "savedChange");
+    const double due = asNum(record.value("dueAmount", Json()));
+    if (due > 0) {
+        const Json party = record.value("party", Json());
+        QString name = party.is_object() ? textOf(party, "name") : QString();
+        if (name.isEmpty()) name = QStringLiteral("the customer");
+        line(kes(due) + QStringLiteral(" added to ") + name + QStringLiteral("'s account"), 14, true, hue::red, "savedDue");
+    }
+    line(print.autoPrint ? QStringLiteral("Receipt sent to the printer.")
+                         : QStringLiteral("P: print receipt · I: A4 invoice · Enter: next customer"),
+         12, false, deskColors().muted, "savedHint");
+    auto* buttons = new QHBoxLayout();
+    auto* a4 = new QPushButton(QStringLiteral("A4 invoice"));
+    a4->setObjectName(QStringLiteral("savedInvoice"));
+    auto* receipt = new QPushButton(QStringLiteral("Print receipt"));
+    receipt->setObjectName(QStringLiteral("savedReceipt"));
+    auto* next = new QPushButton(QStringLiteral("Next customer"));
+    next->setObjectName(QStringLiteral("savedNext"));
+    next->setDefault(true);
+    buttons->addWidget(a4);
+    buttons->addWidget(receipt);
+    buttons->addStretch(1);
+    buttons->addWidget(next);
+    col->addLayout(buttons);
+    auto printing = [this, saleId, &dialog](std::optional<QString> size, bool withDialog) {
+        try {
+            printSale(saleId, size, withDialog, &dialog);
+        } catch (const std::exception& e) {
+            tlToast(this, messageOf(e), true);
+        }
+    };
+    QObject::connect(a4, &QPushButton::clicked, &dialog, [=] { printing(QStringLiteral("A4"), true); });
+    QObject::connect(receipt, &QPushButton::clicked, &dialog, [=] { printing(std::nullopt, false); });
+    QObject::connect(next, &QPushButton::clicked, &dialog, &QDialog::accept);
+    auto* p = new QShortcut(QKeySequence(Qt::Key_P), &dialog);
+    QObject::connect(p, &QShortcut::activated, receipt, &QPushButton::click);
+    auto* i = new QShortcut(QKeySequence(Qt::Key_I), &dialog);
+    QObject::connect(i, &QShortcut::activated, a4, &QPushButton::click);
+    next->setFocus();
+    const QPointer<PosScreen> self(this);
+    DeskModal::exec(dialog);
+    if (self) focusSearch();
+}
+
+void PosScreen::clear(bool silent) {
+    if (!silent && CustomerDisplay::instance().running()) CustomerDisplay::instance().show(Json{{"status", "idle"}});
+    sale.lines.clear();
+    search->selected = -1;
+    sale.customer.reset();
+    sale.level = QStringLiteral("Retailer");
+    sale.billDiscText = QStringLiteral("0");
+    sale.resetPays();
+    TillGuard::reset();
+    TillRedemption::clear();
+    search->typedPhone.clear();
+    if (customerBox) customerBox->clear();
+    changed();
+    focusSearch();
+}
+
+void PosScreen::newCustomer() {
+    guard([this] {
+        if (!DeskPerms::check(this, QStringLiteral("manage_customers"))) return;
+        auto* body = new QWidget();
+        auto* col = new QVBoxLayout(body);
+        col->setContentsMargins(0, 0, 0, 0);
+        DeskField* name = field(QStringLiteral("Full name"), {.autofocus = true});
+        name->setObjectName(QStringLiteral("newCustomerName"));
+        DeskField* phone = field(QStringLiteral("Phone, e.g. 0712 345 678"));
+        phone->setObjectName(QStringLiteral("newCustomerPhone"));
+        DeskField* allergies = field(QStringLiteral("Allergies (type \"None\" if none)"));
+        allergies->setObjectName(QStringLiteral("newCustomerAllergies"));
+        auto* level = new QComboBox();
+        level->setObjectName(QStringLiteral("newCustomerLevel"));
+        level->addItem(QStringLiteral("Retail customer"), QStringLiteral("Retailer"));
+        level->addItem(QStringLiteral("Wholesale"), QStringLiteral("Wholesaler"));
+        level->addItem(QStringLiteral("Dealer"), QStringLiteral("Dealer"));
+        col->addWidget(name);
+        col->addWidget(phone);
+        col->addWidget(allergies);
+        col->addWidget(labelledField(QStringLiteral("Price level"), level));
+        DeskDialogOptions options;
+        options.title = QStringLiteral("New customer");
+        options.width = 480;
+        const auto id = deskDialog(
+            this, body,
+            [&]() -> int64_t {
+                const QString n = name->text().trimmed();
+                const QString p = phone->text().trimmed();
+                if (n.isEmpty() || p.isEmpty()) throw FormatError(QStringLiteral("Name and phone are needed."));
+                const Json answer = Api::form(QStringLiteral("parties"),
+                                              {{"name", sstr(n)},
+                                               {"phone", sstr(p)},
+                                               {"type", sstr(level->currentData().toString())},
+                                               {"due", "0"},
+                                               {"allergies", sstr(allergies->text().trimmed())}});
+                return asInt(answer.value("data", Json::object()).value("id", Json()));
+            },
+            options);
+        if (!id) return;
+        search->loadCustomers();
+        for (const Json& c : search->customers)
+            if (asInt(c.value("id", Json())) == *id) {
+                changeCustomer(sale, c, day());
+                break;
+            }
+        changed();
+    });
+}
+
+void PosScreen::manualDrawer() {
+    guard([this] {
+        if (!DeskPerms::check(this, QStringLiteral("open_drawer"))) return;
+        const std::optional<QString> error = openDrawer();
+        const TlSession s = TlSession::current();
+        auditRecord(*s.db, QStringLiteral("Opened cash drawer"), s.businessId, QStringLiteral("No sale"), s.userId,
+                    s.userName);
+        if (!isVisible()) return;
+        if (error) tlToast(this, *error, true);
+        else tlToast(this, QStringLiteral("Drawer opened."));
+    });
+}
+
+} // namespace tillora

@@ -1,0 +1,191 @@
+#pragma once
+
+// The till: search and results on the left; on the right the customer, the
+// price level, the cart, the interaction alerts and the totals with the
+// payment rows and the complete button. One sale at a time; completing posts
+// it to the store, writes what follows it in one guarded write, and clears
+// the cart for the next customer.
+
+#include "desk/desk_screen.h"
+#include "till/till_assistants.h"
+#include "till/till_complete.h"
+#include "till/till_money.h"
+#include "till/till_search.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QCompleter;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStandardItemModel;
+class QToolButton;
+class QVBoxLayout;
+class QHBoxLayout;
+
+namespace tillora {
+
+class DeskGrid;
+class DeskSegmented;
+class PosCartRow;
+
+// A process-wide counter: the shell raises it when the till is opened while
+// its tab is already open, and every till focuses its search box.
+class PosFocusSignal : public QObject {
+    Q_OBJECT
+public:
+    int value() const { return count; }
+    void raise() { emit changed(++count); }
+signals:
+    void changed(int value);
+
+private:
+    int count = 0;
+};
+
+class PosScreen : public DeskScreen {
+    Q_OBJECT
+public:
+    static PosFocusSignal& focusSignal();
+
+    explicit PosScreen(QWidget* parent = nullptr);
+    ~PosScreen() override;
+
+    bool hasUnsavedInput() const override { return !sale.lines.empty(); }
+    void reopened() override { focusSignal().raise(); }
+
+    // The open sale and its search (tests and the keypad read them).
+    TillSale& model() { return sale; }
+    TillSearch& finder() { return *search; }
+    bool busy() const { return busyFlag; }
+    bool ready() const { return readyFlag; }
+    std::optional<int64_t> lastSaleId() const { return lastSale; }
+
+    // The cashier's actions, as the buttons and keys run them.
+    void complete();
+    void clear(bool silent = false);
+    void addPay(const Json& type);
+    void removeLine(int index);
+    void newCustomer();
+    void manualDrawer();
+    void chooseCustomer(const std::optional<Json>& customer);
+    void focusSearch();
+    // The screen after a change of the sale: figures, rows, display feed.
+    void changed();
+
+    // Held sales and the recall live elsewhere; their buttons show once set.
+    std::function<void()> onHold;
+    std::function<void()> onRecall;
+
+protected:
+    void load() override;
+    void render() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void build();
+    void fitPanes();
+    QWidget* buildLeft();
+    QWidget* buildRight();
+    QWidget* buildCustomerPanel();
+    QWidget* buildCartPanel();
+    QWidget* buildTotals();
+    void renderQuick();
+    void renderResults();
+    void renderCart();
+    void renderRows();
+    void renderCustomer();
+    void renderAlerts();
+    void renderPays();
+    void renderTotals();
+    void refreshCustomerOptions(const QString& typed);
+    void publishDisplay();
+    void selectLine(int index);
+    void addRow(const Json& row);
+    bool touchMode() const;
+    QString day() const;
+
+    // Completion, in its order.
+    bool permissionsOk();
+    std::optional<PrescriptionDetails> prescriptionDetails();
+    void afterSaleWrite(const Json& saleRecord, const std::optional<PrescriptionDetails>& details,
+                        const std::vector<RegisterLine>& lines, double postedBillDiscount);
+    void afterSale(const Json& saleRecord, double change);
+
+    TillSale sale;
+    std::unique_ptr<TillDialogs> ask;
+    TillSearch* search = nullptr;
+    bool busyFlag = false;
+    bool readyFlag = false;
+    bool mpesaReady = false;
+    bool built = false;
+    std::optional<int64_t> lastSale;
+    int shownLines = -1;
+    int shownPays = -1;
+    QString shownTypes;
+    QString shownAlertKey = QStringLiteral("-");
+
+    // Left.
+    QLineEdit* searchBox = nullptr;
+    QWidget* quickBox = nullptr;
+    QHBoxLayout* quickRow = nullptr;
+    QLabel* quickCaption = nullptr;
+    DeskGrid* results = nullptr;
+    QLabel* hintLine = nullptr;
+    // Right.
+    QScrollArea* rightPane = nullptr;
+    QWidget* rightBox = nullptr;
+    QLineEdit* customerBox = nullptr;
+    QCompleter* customerCompleter = nullptr;
+    QStandardItemModel* customerOptions = nullptr;
+    std::vector<Json> customerMatches;
+    QToolButton* walkInButton = nullptr;
+    QToolButton* newCustomerButton = nullptr;
+    DeskSegmented* levelSwitch = nullptr;
+    QLabel* owesPill = nullptr;
+    QHBoxLayout* priceRow = nullptr;
+    QHBoxLayout* owesRow = nullptr;
+    TillCustomerPanel* customerPanel = nullptr;
+    QLabel* cartTitle = nullptr;
+    QPushButton* drawerButton = nullptr;
+    QPushButton* recallButton = nullptr;
+    QPushButton* holdButton = nullptr;
+    QPushButton* clearButton = nullptr;
+    QScrollArea* cartScroll = nullptr;
+    QWidget* cartEmpty = nullptr;
+    QWidget* cartList = nullptr;
+    QVBoxLayout* cartRows = nullptr;
+    std::vector<PosCartRow*> rows;
+    QFrame* alertBox = nullptr;
+    QVBoxLayout* alertRows = nullptr;
+    QLabel* itemsValue = nullptr;
+    QWidget* lineDiscRow = nullptr;
+    QLabel* lineDiscValue = nullptr;
+    QWidget* vatRow = nullptr;
+    QLabel* vatValue = nullptr;
+    QLineEdit* billDiscField = nullptr;
+    DeskSegmented* billMode = nullptr;
+    QLabel* totalValue = nullptr;
+    QVBoxLayout* payRows = nullptr;
+    QWidget* payList = nullptr;
+    std::vector<QLineEdit*> payFields;
+    QWidget* chipBox = nullptr;
+    QHBoxLayout* chipRow = nullptr;
+    QWidget* changeRow = nullptr;
+    QLabel* changeValue = nullptr;
+    QWidget* dueRow = nullptr;
+    QLabel* dueLabel = nullptr;
+    QLabel* dueValue = nullptr;
+    QPushButton* completeButton = nullptr;
+};
+
+} // namespace tillora

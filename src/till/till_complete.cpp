@@ -1,0 +1,239 @@
+#include "till/till_complete.h"
+
+#include "desk/formats.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+#include "store/stock_queries.h"
+
+#include <cmath>
+
+namespace tillora {
+
+namespace {
+
+const QString kCash = QStringLiteral("Cash");
+
+int64_t cents(double amount) { return std::llround(amount * 100.0); }
+double fromCents(int64_t c) { return static_cast<double>(c) / 100.0; }
+
+// Money as the request carries it: written with 2 decimals and read back.
+double r2(double amount) { return roundTo(amount, 2); }
+
+double cashTendered(const TillSale& sale) {
+    double sum = 0;
+    for (const TillPay& p : sale.pays)
+        if (p.typeName == kCash) sum += p.amount();
+    return sum;
+}
+
+} // namespace
+
+std::optional<QString> PrescriptionDetails::refusal(bool controlled) const {
+    if (patient.trimmed().isEmpty() || prescriber.trimmed().isEmpty() || regNo.trimmed().isEmpty())
+        return QStringLiteral("Patient, prescriber and registration number are required.");
+    if (controlled && idNo.trimmed().isEmpty())
+        return QStringLiteral("A patient ID number is required for controlled medicines.");
+    return std::nullopt;
+}
+
+std::vector<RegisterLine> registerLines(const TillSale& sale) {
+    std::vector<RegisterLine> out;
+    for (const TillLine& l : sale.lines) {
+        if (l.schedule == QLatin1String("OTC")) continue;
+        out.push_back({l.productId, l.name, l.qty(), l.schedule == QLatin1String("DDA") ? l.schedule : QStringLiteral("POM")});
+    }
+    return out;
+}
+
+bool needsPrescription(const TillSale& sale) {
+    for (const TillLine& l : sale.lines)
+        if (l.schedule != QLatin1String("OTC")) return true;
+    return false;
+}
+
+bool hasControlled(const TillSale& sale) {
+    for (const TillLine& l : sale.lines)
+        if (l.schedule == QLatin1String("DDA")) return true;
+    return false;
+}
+
+std::optional<QString> saleRefusal(const TillSale& sale) {
+    for (const TillLine& l : sale.lines) {
+        const QStringList bad = l.unreadable();
+        if (bad.contains(QStringLiteral("qty")) || bad.contains(QStringLiteral("price")) || !(l.qty() > 0) ||
+            l.price() < 0 || !std::isfinite(l.qty() * l.price()))
+            return QStringLiteral("Check the quantity and price on every line.");
+    }
+    for (const TillLine& l : sale.lines) {
+        if (l.unreadable().contains(QStringLiteral("disc")) || l.disc() < 0)
+            return l.name + QStringLiteral(": the discount is not an amount.");
+        if (cents(l.disc()) > cents(l.qty() * l.price()))
+            return l.name + QStringLiteral(": the discount of %1 is more than the line's amount of %2.")
+                                .arg(kes(l.disc()), kes(l.qty() * l.price()));
+    }
+    if (sale.billDiscUnreadable()) return QStringLiteral("The bill discount is not an amount.");
+    const double typed = tillNumber(sale.billDiscText).value_or(0);
+    if (typed < 0) return QStringLiteral("The bill discount is not an amount.");
+    if (sale.billPercent && typed > 100) return QStringLiteral("The bill discount cannot be more than 100%.");
+    const double bill = std::max(0.0, sale.gross() - sale.lineDisc() + sale.tax());
+    if (!sale.billPercent && cents(typed) > cents(bill))
+        return QStringLiteral("The bill discount of %1 is more than the bill of %2.").arg(kes(typed), kes(bill));
+    for (const TillPay& p : sale.pays)
+        if (!p.readable() || p.amount() < 0 || !std::isfinite(p.amount()))
+            return p.typeName + QStringLiteral(": the amount is not a number.");
+    if (sale.due() > 0.009 && !sale.customer)
+        return QStringLiteral(
+            "This sale is not fully paid. Choose a customer to put the balance on their account.");
+    // Change is handed out of the drawer: it needs that much cash tendered.
+    if (sale.change() > 0.009 && cashTendered(sale) + 0.005 < sale.change())
+        return QStringLiteral("Change of %1 can only be given from cash. Lower the other payments to the amount due.")
+            .arg(kes(sale.change()));
+    return std::nullopt;
+}
+
+std::optional<QString> registerRefusal(Db& db, int64_t businessId, const std::vector<RegisterLine>& lines) {
+    // Lines of one drug draw on one balance.
+    QStringList order;
+    QHash<QString, double> wanted;
+    QHash<QString, QString> shown;
+    for (const RegisterLine& l : lines) {
+        if (l.schedule != QLatin1String("DDA")) continue;
+        const QString key = controlledDrugName(l.name).toLower();
+        if (!wanted.contains(key)) order << key;
+        wanted[key] += l.qty;
+        shown[key] = l.name;
+    }
+    for (const QString& key : order) {
+        try {
+            nextControlledBalance(controlledBalance(db, businessId, shown[key]), QStringLiteral("Dispensed"),
+                                  wanted[key], shown[key]);
+        } catch (const UserError& e) {
+            return e.message();
+        }
+    }
+    return std::nullopt;
+}
+
+bool changeNeedsConfirming(const TillSale& sale) {
+    return sale.change() > 1000 && sale.tendered() > 3 * sale.total();
+}
+
+Json splitOverBatches(Db& db, const TillSale& sale, const QString& today) {
+    Json products = Json::array();
+    for (const TillLine& l : sale.lines) {
+        const double qty = l.qty();
+        double need = qty;
+        const double price = l.price();
+        const double unitDisc = qty > 0 ? l.disc() / qty : 0;
+        for (const Json& b : sellableBatches(db, l.productId, today.toStdString())) {
+            if (!(need > 0)) break;
+            const double stock = asDouble(b.value("productStock", Json()));
+            if (!(stock > 0)) continue;
+            const double take = need >= stock ? stock : need;
+            const double cost = asNum(b.value("purchase_with_tax", Json()));
+            const double disc = unitDisc * take;
+            products.push_back(Json{{"product_id", l.productId},
+                                    {"batch_no", b.value("batch_no", Json())},
+                                    {"expire_date", b.value("expire_date", Json())},
+                                    {"quantities", take},
+                                    {"price", price},
+                                    {"purchase_price", cost},
+                                    {"discount", r2(disc)},
+                                    {"discount_type", "flat"},
+                                    {"lossProfit", r2((price - cost) * take - disc)}});
+            need -= take;
+        }
+        if (need > 0.0001)
+            throw UserError(l.name + QStringLiteral(": only ") + fmt(qty - need) +
+                            QStringLiteral(" left in sellable stock."));
+    }
+    return products;
+}
+
+Json postedPayments(const TillSale& sale) {
+    double change = sale.change();
+    std::vector<std::pair<int64_t, int64_t>> rows; // type id, cents
+    for (const TillPay& p : sale.pays) {
+        double a = p.amount();
+        if (change > 0 && p.typeName == kCash) {
+            const double c = std::min(change, a);
+            a -= c;
+            change -= c;
+        }
+        if (a > 0 && cents(a) > 0) rows.emplace_back(p.typeId, cents(a));
+    }
+    // The rows add up to the amount paid to the cent: a fraction of a cent
+    // lost to rounding each row goes onto the largest row.
+    const int64_t paid = cents(std::min(sale.tendered(), r2(sale.total())));
+    int64_t sum = 0;
+    for (const auto& r : rows) sum += r.second;
+    if (!rows.empty() && sum != paid) {
+        auto largest = rows.begin();
+        for (auto it = rows.begin(); it != rows.end(); ++it)
+            if (it->second > largest->second) largest = it;
+        if (largest->second + (paid - sum) > 0) largest->second += paid - sum;
+    }
+    Json list = Json::array();
+    for (const auto& r : rows) list.push_back(Json{{"payment_type_id", r.first}, {"amount", fromCents(r.second)}});
+    return list;
+}
+
+QStringList mpesaReferences(const TillSale& sale) {
+    QStringList refs;
+    for (const TillPay& p : sale.pays) {
+        if (!p.typeName.toLower().contains(QStringLiteral("pesa"))) continue;
+        const QString ref = p.refText.trimmed();
+        if (!ref.isEmpty()) refs << ref.toUpper();
+    }
+    return refs;
+}
+
+Json saleRequest(const TillSale& sale, const Json& products, const QString& saleDate) {
+    const double t = r2(sale.total());
+    const double p = r2(std::min(sale.tendered(), t));
+    const QStringList refs = mpesaReferences(sale);
+    Json party;
+    if (sale.customer) party = asInt(sale.customer->value("id", Json()));
+    const QString phone = sale.customer ? qstr(asText(sale.customer->value("phone", Json()))) : QString();
+    return Json{{"party_id", party},
+                {"saleDate", sstr(saleDate)},
+                {"discountAmount", r2(sale.billDisc())},
+                {"discount_type", sale.billPercent ? "percentage" : "flat"},
+                {"discount_percent", sale.billPercent ? tillNumber(sale.billDiscText).value_or(0) : 0.0},
+                {"totalAmount", t},
+                {"actual_total_amount", t},
+                {"paidAmount", p},
+                {"dueAmount", r2(t - p)},
+                {"change_amount", r2(sale.change())},
+                {"tax_amount", r2(sale.tax())},
+                {"isPaid", t - p <= 0.009},
+                {"notes", refs.isEmpty() ? std::string() : "Ref: " + sstr(refs.join(QStringLiteral(", ")))},
+                {"customer_phone", sstr(phone)},
+                {"products", products},
+                {"payment_types", postedPayments(sale).dump()}};
+}
+
+SaleRegisterInput saleRegisters(int64_t businessId, const QString& invoiceNo, const QString& stamp,
+                                const QString& userName, const Json& partyId, const PrescriptionDetails& d,
+                                const std::vector<RegisterLine>& lines) {
+    SaleRegisterInput in;
+    in.businessId = businessId;
+    in.invoiceNo = invoiceNo;
+    in.stamp = stamp;
+    in.userName = userName;
+    in.partyId = partyId;
+    in.rxNo = d.rxNo;
+    in.patient = d.patient;
+    in.phone = d.phone;
+    in.idNo = d.idNo;
+    in.prescriber = d.prescriber;
+    in.regNo = d.regNo;
+    in.facility = d.facility;
+    in.diagnosis = d.diagnosis;
+    for (const RegisterLine& l : lines)
+        in.lines.push_back({l.productId, l.name, l.qty, l.schedule == QLatin1String("DDA")});
+    return in;
+}
+
+} // namespace tillora

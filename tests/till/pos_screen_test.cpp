@@ -1,0 +1,745 @@
+// The till as a cashier uses it: scanning, paying, completing with F10, the
+// rows a sale leaves, what happens when a step after the stored sale fails,
+// and the money rules of completion as tables.
+#include "desk/customer_display.h"
+#include "desk/desk_invoices.h"
+#include "desk/device_settings.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_grid.h"
+#include "desk/kit/desk_segmented.h"
+#include "desk/kit/desk_states.h"
+#include "desk/kit/kit_fixture.h"
+#include "desk/print_settings.h"
+#include "platform/raw_print.h"
+#include "store/api.h"
+#include "store/clock.h"
+#include "store/errors.h"
+#include "store/registers.h"
+#include "till/pos_screen.h"
+#include "till/till_complete.h"
+#include "till/till_guard.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QToolButton>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tillora::test {
+namespace {
+
+// The drawer's printer: keeps the bytes of every job.
+class RecordingSpooler final : public RawSpooler {
+public:
+    static inline std::string bytes;
+    bool open(const std::string&) override { return true; }
+    bool startDocument(const std::string&) override { return true; }
+    void startPage() override {}
+    bool write(std::string_view data) override {
+        bytes += std::string(data);
+        return true;
+    }
+    void endPage() override {}
+    void endDocument() override {}
+    void close() override {}
+};
+
+// An eTIMS link whose queue is broken.
+class BrokenInvoices final : public DeskInvoices {
+public:
+    bool queueSale(int64_t) const override { throw UserError(QStringLiteral("database is locked")); }
+    std::optional<Json> receiptInfo(int64_t) const override { return std::nullopt; }
+};
+
+class PosScreenTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        setNow(QStringLiteral("2026-12-14 10:00:00"));
+        biz = signIn();
+        cash = asInt(Api::post("payment-types", Json{{"name", "Cash"}})["data"]["id"]);
+        mpesa = asInt(Api::post("payment-types", Json{{"name", "M-Pesa"}})["data"]["id"]);
+        RecordingSpooler::bytes.clear();
+        RawPrint::setSpoolerForTests([] { return std::make_unique<RecordingSpooler>(); });
+    }
+    void TearDown() override {
+        delete screen;
+        TillGuard::reset();
+        TillRedemption::clear();
+        CustomerDisplay::reset();
+        DeviceSettings::reset();
+        DeskInvoices::install(nullptr);
+        RawPrint::setSpoolerForTests({});
+        KitTest::TearDown();
+    }
+
+    int64_t product(const std::string& name, const std::string& code, const std::string& schedule = "OTC") {
+        const std::string meta = schedule == "OTC" ? "{}" : R"({"schedule":")" + schedule + "\"}";
+        db().run("INSERT INTO products (business_id, productName, productCode, meta, tax_type) VALUES (?, ?, ?, ?, "
+                 "'exclusive')",
+                 {biz, name, code, meta});
+        return db().lastInsertId();
+    }
+    int64_t batch(int64_t productId, double stock, const std::string& expiry, double price, double cost = 60,
+                  const std::string& number = {}) {
+        db().run("INSERT INTO stocks (business_id, product_id, productStock, expire_date, sales_price, "
+                 "purchase_with_tax, wholesale_price, batch_no) VALUES (?, ?, ?, ?, ?, ?, 0, ?)",
+                 {biz, productId, stock, expiry.empty() ? Json() : Json(expiry), price, cost,
+                  number.empty() ? Json() : Json(number)});
+        return db().lastInsertId();
+    }
+    int64_t customer(const std::string& name, const std::string& phone, const std::string& type = "Retailer") {
+        db().run("INSERT INTO parties (business_id, name, phone, type, allergies) VALUES (?, ?, ?, ?, 'None')",
+                 {biz, name, phone, type});
+        return db().lastInsertId();
+    }
+    // The till shown in the window, after its first load.
+    PosScreen* shown(QSize size = QSize(1180 - 256, 720 - 122)) {
+        delete screen;
+        screen = new PosScreen(window.get());
+        screen->resize(size);
+        window->show();
+        screen->show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return screen;
+    }
+    template <typename T = QWidget>
+    T* find(const char* name) const {
+        return screen->findChild<T*>(QLatin1String(name));
+    }
+    // A scanner: the code and Enter into the search box.
+    void scan(const QString& code) {
+        QLineEdit* box = find<QLineEdit>("posSearch");
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, code);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    QList<QLineEdit*> fields(const char* name) const { return screen->findChildren<QLineEdit*>(QLatin1String(name)); }
+    // Types over a field's text, as a cashier who tabbed into it does.
+    static void typeOver(QLineEdit* field, const QString& text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
+    void fillPrescription(QDialog& d, bool controlled) {
+        auto set = [&](const char* name, const QString& text) {
+            auto* f = d.findChild<DeskField*>(QLatin1String(name));
+            ASSERT_TRUE(f) << name;
+            f->setText(text);
+        };
+        set("rxPatient", "Achieng Otieno");
+        set("rxPrescriber", "Kamau");
+        set("rxRegNo", "A1234");
+        if (controlled) set("rxIdNo", "23456789");
+        dynamic_cast<DeskFormDialog&>(d).saveButton()->click();
+    }
+    void nextCustomer(QString* title = nullptr) {
+        answerNext([title](QDialog& d) {
+            EXPECT_EQ(d.objectName(), "saleSaved");
+            if (title) *title = d.windowTitle();
+            d.findChild<QPushButton*>("savedNext")->click();
+        });
+    }
+    QString toastText() const { return toast() ? toast()->message() : QString(); }
+
+    int64_t biz = 0, cash = 0, mpesa = 0;
+    PosScreen* screen = nullptr;
+};
+
+// ----- the cashier's sale --------------------------------------------------------
+
+TEST_F(PosScreenTest, scans_two_medicines_pays_cash_and_mpesa_completes_with_f10_and_the_sale_is_stored_whole) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const uint16_t port = probe.serverPort();
+    probe.close();
+    ASSERT_EQ(CustomerDisplay::instance().start(false, port), std::nullopt);
+    DeviceSettings::instance().drawerPrinter = QStringLiteral("Till drawer");
+
+    const int64_t amoxil = product("Amoxil 500mg capsules", "6161000001", "POM");
+    const int64_t early = batch(amoxil, 20, "2027-01-31", 100, 60, "AM1");
+    const int64_t later = batch(amoxil, 50, "2027-06-30", 100, 60, "AM2");
+    const int64_t pethidine = product("Pethidine 50mg", "6161000002", "DDA");
+    const int64_t pt = batch(pethidine, 10, "2027-03-01", 300, 200, "PT1");
+    appendControlledEntry(db(), biz,
+                          Json{{"entry_date", "2026-12-01"}, {"drug_name", "Pethidine 50mg"}, {"direction", "Received"},
+                               {"quantity", 10}, {"created_at", "2026-12-01 09:00:00"}});
+
+    shown();
+    ASSERT_TRUE(screen->ready());
+    EXPECT_EQ(QApplication::focusWidget(), find<QLineEdit>("posSearch")) << "the search box has the focus";
+    EXPECT_FALSE(find<QPushButton>("posComplete")->isEnabled());
+
+    scan("6161000001");
+    scan("6161000002");
+    ASSERT_EQ(screen->model().lines.size(), 2u);
+    EXPECT_EQ(find<QLabel>("posCartTitle")->text(), "Sale · 2 items");
+    EXPECT_TRUE(screen->hasUnsavedInput()) << "closing the tab asks first";
+    EXPECT_EQ(CustomerDisplay::instance().current()["status"], "sale");
+
+    typeOver(fields("posQty").front(), "30");
+    EXPECT_EQ(find<QLabel>("posTotal")->text(), "KSh 3,300.00");
+    // Cash first, then M-Pesa for what is left, then more cash: 500 change.
+    typeOver(fields("posPayAmount").front(), "2500");
+    QPushButton* chip = nullptr;
+    for (QPushButton* c : screen->findChildren<QPushButton*>("posPayChip"))
+        if (c->text() == "M-Pesa") chip = c;
+    ASSERT_TRUE(chip);
+    chip->click();
+    ASSERT_EQ(fields("posPayAmount").size(), 2);
+    EXPECT_EQ(fields("posPayAmount")[1]->text(), "800");
+    QTest::keyClicks(fields("posPayRef").front(), "qwe12rty ");
+    typeOver(fields("posPayAmount").front(), "3000");
+    EXPECT_EQ(find<QLabel>("posChange")->text(), "KSh 500.00");
+
+    answerNext([&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Controlled medicine: prescription and DDA details");
+        fillPrescription(d, true);
+    });
+    QString title;
+    nextCustomer(&title);
+    find<QLineEdit>("posSearch")->setFocus();
+    QTest::keyClick(find<QLineEdit>("posSearch"), Qt::Key_F10);
+    EXPECT_EQ(title, "Sale S-00001 saved");
+
+    const Json sale = *db().queryOne("SELECT * FROM sales WHERE invoiceNumber='S-00001'");
+    EXPECT_EQ(asDouble(sale["totalAmount"]), 3300);
+    EXPECT_EQ(asDouble(sale["paidAmount"]), 3300);
+    EXPECT_EQ(asDouble(sale["dueAmount"]), 0);
+    const int64_t saleId = asInt(sale["id"]);
+    std::vector<std::string> lines;
+    for (const Json& d : db().query("SELECT stock_id, quantities, price FROM sale_details WHERE sale_id=? ORDER BY id",
+                                    {saleId}))
+        lines.push_back(std::to_string(asInt(d["stock_id"])) + "x" + qty(d["quantities"]).toStdString());
+    EXPECT_EQ(lines, (std::vector<std::string>{std::to_string(early) + "x20", std::to_string(later) + "x10",
+                                               std::to_string(pt) + "x1"}));
+    std::vector<std::string> pays;
+    for (const Json& p : db().query("SELECT payment_type_id, amount FROM sale_payment_types WHERE sale_id=? ORDER BY id",
+                                    {saleId}))
+        pays.push_back(std::to_string(asInt(p["payment_type_id"])) + ":" + money(p["amount"]).toStdString());
+    EXPECT_EQ(pays, (std::vector<std::string>{std::to_string(cash) + ":2,500.00", std::to_string(mpesa) + ":800.00"}))
+        << "change comes off the cash row; the payments add up to what was paid";
+    EXPECT_EQ(db().text("SELECT meta FROM sales WHERE id=?", {saleId}).find("Ref: QWE12RTY") != std::string::npos, true);
+    EXPECT_EQ(db().scalar("SELECT productStock FROM stocks WHERE id=?", {early}), 0.0);
+    EXPECT_EQ(db().scalar("SELECT productStock FROM stocks WHERE id=?", {later}), 40.0);
+    EXPECT_EQ(db().scalar("SELECT productStock FROM stocks WHERE id=?", {pt}), 9.0);
+    EXPECT_EQ(db().text("SELECT rx_no || '|' || patient_name || '|' || items FROM prescriptions"),
+              "S-00001|Achieng Otieno|Amoxil 500mg capsules x 30\nPethidine 50mg x 1");
+    EXPECT_EQ(db().scalar("SELECT balance FROM controlled_register ORDER BY id DESC LIMIT 1"), 9.0);
+    EXPECT_EQ(db().text("SELECT detail FROM audit_log WHERE action='Recorded prescription'"),
+              "S-00001: Achieng Otieno, Dr Kamau");
+    EXPECT_EQ(RecordingSpooler::bytes, std::string("\x1b\x70\x00\x19\xfa", 5)) << "the drawer opened after cash";
+    EXPECT_EQ(CustomerDisplay::instance().current()["status"], "done");
+    EXPECT_EQ(asDouble(CustomerDisplay::instance().current()["change"]), 500);
+    EXPECT_EQ(db().text("PRAGMA integrity_check"), "ok");
+
+    // Ready for the next customer, and the stored sale is gone from the cart.
+    EXPECT_TRUE(screen->model().lines.empty());
+    EXPECT_EQ(screen->model().pays.size(), 1u);
+    EXPECT_EQ(screen->lastSaleId(), saleId);
+    EXPECT_FALSE(screen->hasUnsavedInput());
+    EXPECT_FALSE(find<QPushButton>("posComplete")->isEnabled());
+    EXPECT_EQ(find<QLabel>("posCartTitle")->text(), "Sale · 0 items");
+    EXPECT_EQ(QApplication::focusWidget(), find<QLineEdit>("posSearch"));
+}
+
+TEST_F(PosScreenTest, the_keyboard_alone_finds_adds_and_completes_and_a_reopened_till_focuses_its_search) {
+    const int64_t amoxil = product("Amoxil 500mg capsules", "6161000001");
+    batch(amoxil, 20, "2027-01-31", 100);
+    const int64_t brufen = product("Brufen 400mg", "6161000004");
+    batch(brufen, 20, "2027-01-31", 50);
+    shown();
+    QLineEdit* box = find<QLineEdit>("posSearch");
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    // Type, wait for the pause, arrow down into the results, Enter adds.
+    QTest::keyClicks(box, "bru");
+    QTest::qWait(TillSearch::kPauseMs + 60);
+    QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(find<DeskGrid>("posResults")->view()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(screen->model().lines.size(), 1u);
+    EXPECT_EQ(screen->model().lines[0].name, "Brufen 400mg");
+    EXPECT_EQ(QApplication::focusWidget(), box) << "back in the search box for the next scan";
+    // Esc empties the box; Ctrl+Enter completes; Enter in the saved dialog
+    // takes the next customer.
+    QTest::keyClicks(box, "zzz");
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(box->text(), "");
+    answerNext([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Sale S-00001 saved");
+        QTest::keyClick(d.findChild<QPushButton*>("savedNext"), Qt::Key_Return);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sales"), 1);
+    // Opening the till again while its tab is open focuses the search box.
+    find<QLineEdit>("posCustomer")->setFocus();
+    box->setText("amox");
+    screen->reopened();
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_EQ(box->selectedText(), "amox");
+}
+
+TEST_F(PosScreenTest, a_failing_step_after_the_stored_sale_is_a_toast_and_the_cart_is_cleared_all_the_same) {
+    const BrokenInvoices broken;
+    DeskInvoices::install(&broken);
+    const int64_t panadol = product("Panadol 500mg", "6161000003");
+    batch(panadol, 100, "", 50);
+    shown();
+    scan("6161000003");
+    nextCustomer();
+    screen->complete();
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sales"), 1);
+    EXPECT_TRUE(screen->model().lines.empty()) << "the stored sale left the cart";
+    // A second F10 finds nothing to sell.
+    screen->complete();
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sales"), 1);
+    EXPECT_EQ(db().scalar("SELECT productStock FROM stocks WHERE product_id=?", {panadol}), 99.0);
+}
+
+TEST_F(PosScreenTest, the_rows_after_the_sale_are_written_as_one_and_a_failure_offers_retry) {
+    const int64_t amoxil = product("Amoxil 500mg capsules", "6161000001", "POM");
+    batch(amoxil, 20, "2027-01-31", 100);
+    const int64_t achieng = customer("Achieng Otieno", "0712345678");
+    db().run("INSERT INTO loyalty_ledger (business_id, party_id, points, kind, created_at) VALUES (?, ?, 50, 'earn', "
+             "'2026-12-01 09:00:00')",
+             {biz, achieng});
+    // The register refuses while the flag row stands.
+    db().run("CREATE TEMP TRIGGER refuse_rx BEFORE INSERT ON prescriptions WHEN EXISTS (SELECT 1 FROM app_kv WHERE "
+             "k='refuse_rx') BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
+    db().run("INSERT INTO app_kv (k, v) VALUES ('refuse_rx', '1')");
+
+    for (const bool retry : {true, false}) {
+        SCOPED_TRACE(retry ? "retry" : "give up");
+        shown();
+        scan("6161000001");
+        for (const Json& c : screen->finder().customers)
+            if (asInt(c["id"]) == achieng) screen->chooseCustomer(c);
+        TillRedemption::set(achieng, 20, 20);
+        screen->model().billDiscText = "20";
+        screen->model().syncCash(QStringLiteral("2026-12-14"));
+        answerNext([&](QDialog& d) { fillPrescription(d, false); });
+        answerNext([&](QDialog& d) {
+            EXPECT_TRUE(d.findChild<QPushButton*>("confirm")->text() == "Retry");
+            if (retry) {
+                db().run("DELETE FROM app_kv WHERE k='refuse_rx'");
+                d.findChild<QPushButton*>("confirm")->click();
+            } else {
+                d.findChild<QPushButton*>("cancel")->click();
+            }
+        });
+        nextCustomer();
+        screen->complete();
+        EXPECT_TRUE(screen->model().lines.empty());
+        db().run("INSERT OR REPLACE INTO app_kv (k, v) VALUES ('refuse_rx', '1')");
+    }
+    // The first sale has all three rows; the second none of them.
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sales"), 2);
+    const Json first = db().scalar("SELECT id FROM sales WHERE invoiceNumber='S-00001'");
+    const Json second = db().scalar("SELECT id FROM sales WHERE invoiceNumber='S-00002'");
+    EXPECT_EQ(db().scalar("SELECT points FROM loyalty_ledger WHERE kind='redeem' AND sale_id=?", {first}), -20.0);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM prescriptions WHERE notes='Sale S-00001'"), 1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM audit_log WHERE action='Recorded prescription'"), 1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM loyalty_ledger WHERE kind='redeem' AND sale_id=?", {second}), 0);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM prescriptions WHERE notes='Sale S-00002'"), 0);
+    EXPECT_TRUE(toastText().contains("S-00002")) << toastText().toStdString();
+}
+
+TEST_F(PosScreenTest, refusals_leave_the_cart_as_it_was_and_post_nothing) {
+    const int64_t amoxil = product("Amoxil 500mg capsules", "6161000001");
+    batch(amoxil, 20, "2027-01-31", 100);
+    const int64_t pethidine = product("Pethidine 50mg", "6161000002", "DDA");
+    batch(pethidine, 10, "2027-03-01", 300);
+    struct Case {
+        const char* what;
+        std::function<void(TillSale&)> change;
+        QString toast;
+    };
+    const std::vector<Case> cases = {
+        {"quantity 0", [](TillSale& s) { s.lines[0].qtyText = "0"; }, "Check the quantity and price on every line."},
+        {"quantity as text", [](TillSale& s) { s.lines[0].qtyText = "two"; },
+         "Check the quantity and price on every line."},
+        {"line discount over the line", [](TillSale& s) { s.lines[0].discText = "150"; s.lines[0].discEdited = true; },
+         "Amoxil 500mg capsules: the discount of KSh 150.00 is more than the line's amount of KSh 100.00."},
+        {"bill discount over the bill", [](TillSale& s) { s.billDiscText = "101"; },
+         "The bill discount of KSh 101.00 is more than the bill of KSh 100.00."},
+        {"bill discount over 100%", [](TillSale& s) { s.billPercent = true; s.billDiscText = "120"; },
+         "The bill discount cannot be more than 100%."},
+        {"unpaid without a customer", [](TillSale& s) { s.pays[0].type("40"); },
+         "This sale is not fully paid. Choose a customer to put the balance on their account."},
+        {"change without cash", [](TillSale& s) { s.pays[0].type("0"); s.pays.emplace_back(2, "M-Pesa", 150); },
+         "Change of KSh 50.00 can only be given from cash. Lower the other payments to the amount due."},
+        {"a tendered amount of 10^12 asks first",
+         [](TillSale& s) { s.pays[0].type("1000000000000"); }, QString()},
+    };
+    shown();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen->clear(true);
+        scan("6161000001");
+        c.change(screen->model());
+        if (c.toast.isEmpty())
+            answerNext([](QDialog& d) {
+                QStringList texts;
+                for (const QLabel* l : d.findChildren<QLabel*>()) texts << l->text();
+                EXPECT_TRUE(texts.contains("Give KSh 999,999,999,900.00 change?")) << texts.join(" | ").toStdString();
+                d.findChild<QPushButton*>("cancel")->click();
+            });
+        screen->complete();
+        if (!c.toast.isEmpty()) {
+            EXPECT_EQ(toastText(), c.toast);
+        }
+        EXPECT_EQ(screen->model().lines.size(), 1u);
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sales"), 0);
+    }
+    // A controlled medicine the register does not cover is refused before
+    // anything is asked or posted.
+    screen->clear(true);
+    scan("6161000002");
+    screen->complete();
+    EXPECT_EQ(toastText(), "Only 0 of Pethidine 50mg is on the register. Record the receipt first.");
+    // A batch sold out by another tab between add and complete.
+    screen->clear(true);
+    scan("6161000001");
+    db().run("UPDATE stocks SET productStock=0 WHERE product_id=?", {amoxil});
+    screen->complete();
+    EXPECT_EQ(toastText(), "Amoxil 500mg capsules: only 0 left in sellable stock.");
+    // A customer deleted while the sale is open: the store refuses it.
+    db().run("UPDATE stocks SET productStock=20 WHERE product_id=?", {amoxil});
+    const int64_t gone = customer("Baraka", "0722000000");
+    screen->clear(true);
+    scan("6161000001");
+    screen->finder().loadCustomers();
+    for (const Json& c : screen->finder().customers)
+        if (asInt(c["id"]) == gone) screen->chooseCustomer(c);
+    db().run("DELETE FROM parties WHERE id=?", {gone});
+    screen->complete();
+    EXPECT_EQ(toastText(), "The customer of this sale was not found.");
+    EXPECT_EQ(screen->model().lines.size(), 1u);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sales"), 0);
+    EXPECT_FALSE(screen->busy());
+}
+
+TEST_F(PosScreenTest, a_failed_read_of_the_payment_types_shows_its_message_with_retry) {
+    state().signOut();
+    shown();
+    EXPECT_EQ(screen->status(), DeskScreen::Status::failed);
+    EXPECT_FALSE(screen->failure().isEmpty());
+    const int64_t again = user(biz, "Otieno2", "shop-owner");
+    signInAndStart(again);
+    DeskPerms::instance().load();
+    screen->reload();
+    EXPECT_EQ(screen->status(), DeskScreen::Status::shown);
+    EXPECT_TRUE(screen->ready());
+}
+
+TEST_F(PosScreenTest, buttons_titles_and_rows_follow_the_cart) {
+    const int64_t a = product("Amoxil 500mg capsules", "6161000001");
+    batch(a, 20, "2027-01-31", 100);
+    const int64_t b = product("Brufen 400mg", "6161000004");
+    batch(b, 20, "2027-01-31", 750);
+    shown();
+    EXPECT_FALSE(find<QPushButton>("posClear")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("posHold")->isVisible()) << "held sales are not part of this till yet";
+    EXPECT_FALSE(find<QPushButton>("posDrawer")->isVisible());
+    scan("6161000001");
+    EXPECT_EQ(find<QLabel>("posCartTitle")->text(), "Sale · 1 item");
+    EXPECT_TRUE(find<QPushButton>("posClear")->isEnabled());
+    EXPECT_FALSE(find<QWidget>("posChange")->isVisible());
+    scan("6161000004");
+    EXPECT_EQ(find<QLabel>("posCartTitle")->text(), "Sale · 2 items");
+    typeOver(fields("posPayAmount").front(), "1000");
+    EXPECT_EQ(find<QLabel>("posChange")->text(), "KSh 150.00");
+    // A used payment type has no chip; removing its row brings it back.
+    EXPECT_EQ(screen->findChildren<QPushButton*>("posPayChip").size(), 1);
+    screen->addPay(Json{{"id", mpesa}, {"name", "M-Pesa"}});
+    EXPECT_EQ(screen->findChildren<QPushButton*>("posPayChip").size(), 0);
+    screen->findChild<QToolButton*>("posPayRemove")->click();
+    EXPECT_EQ(screen->findChildren<QPushButton*>("posPayChip").size(), 1);
+    // Clear asks first.
+    answerNext([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Clear this sale?");
+        d.findChild<QPushButton*>("confirm")->click();
+    });
+    find<QPushButton>("posClear")->click();
+    EXPECT_TRUE(screen->model().lines.empty());
+}
+
+TEST_F(PosScreenTest, interaction_alerts_follow_the_medicines_of_the_cart_not_every_keystroke) {
+    int checks = 0;
+    setInteractionCheck([&](const std::vector<std::pair<QString, QString>>& entries) {
+        ++checks;
+        std::vector<CartAlert> out;
+        if (entries.size() >= 2) out.push_back({"Major", entries[0].first, entries[1].first, "Bleeding risk.", "Avoid."});
+        return out;
+    });
+    const int64_t a = product("Warfarin 5mg", "6161000010");
+    batch(a, 20, "2027-01-31", 10);
+    const int64_t b = product("Aspirin 300mg", "6161000011");
+    batch(b, 20, "2027-01-31", 5);
+    shown();
+    scan("6161000010");
+    EXPECT_FALSE(find<QFrame>("posAlerts")->isVisible());
+    scan("6161000011");
+    ASSERT_TRUE(find<QFrame>("posAlerts")->isVisible());
+    const int before = checks;
+    typeOver(fields("posQty").front(), "3");
+    EXPECT_EQ(checks, before) << "a quantity typed checks nothing again";
+    screen->removeLine(1);
+    EXPECT_FALSE(find<QFrame>("posAlerts")->isVisible());
+    setInteractionCheck({});
+}
+
+TEST_F(PosScreenTest, a_new_customer_is_chosen_with_the_price_level_picked) {
+    const int64_t a = product("Amoxil 500mg capsules", "6161000001");
+    db().run("INSERT INTO stocks (business_id, product_id, productStock, sales_price, wholesale_price, "
+             "purchase_with_tax) VALUES (?, ?, 20, 100, 80, 60)",
+             {biz, a});
+    shown();
+    scan("6161000001");
+    answerNext([](QDialog& d) {
+        auto& form = dynamic_cast<DeskFormDialog&>(d);
+        EXPECT_EQ(d.windowTitle(), "New customer");
+        form.saveButton()->click(); // empty: refused, stays open
+        EXPECT_EQ(d.result(), 0);
+        d.findChild<DeskField*>("newCustomerName")->setText("Mama Mboga Traders");
+        d.findChild<DeskField*>("newCustomerPhone")->setText("0733111222");
+        auto* level = d.findChild<QComboBox*>("newCustomerLevel");
+        level->setCurrentIndex(1);
+        form.saveButton()->click();
+    });
+    screen->newCustomer();
+    ASSERT_TRUE(screen->model().customer.has_value());
+    EXPECT_EQ(asText((*screen->model().customer)["name"]), "Mama Mboga Traders");
+    EXPECT_EQ(screen->model().level, "Wholesaler");
+    EXPECT_EQ(screen->model().lines[0].price(), 80);
+}
+
+// ----- the money of completion, as tables ------------------------------------------
+
+class CompletionTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        setNow(QStringLiteral("2026-12-14 10:00:00"));
+        biz = signIn();
+        sale.payTypes = {Json{{"id", 1}, {"name", "Cash"}}, Json{{"id", 2}, {"name", "M-Pesa"}}};
+        sale.resetPays();
+    }
+    TillLine line(int64_t productId, const QString& name, double qty, double price) {
+        TillLineFields f;
+        f.productId = productId;
+        f.name = name;
+        f.price = price;
+        f.retail = price;
+        f.qty = qty;
+        f.stock = 1000;
+        return TillLine(f);
+    }
+    int64_t biz = 0;
+    TillSale sale;
+};
+
+TEST_F(CompletionTest, payments_add_up_to_the_amount_paid_and_change_comes_only_out_of_cash) {
+    struct Case {
+        const char* what;
+        double cashPaid;
+        std::optional<double> mpesaPaid;
+        bool customer;
+        double paid, due, change;
+        bool isPaid;
+        std::string payments;
+    };
+    const std::vector<Case> cases = {
+        {"1,500 cash on 1,000", 1500, std::nullopt, false, 1000, 0, 500, true, R"([{"payment_type_id":1,"amount":1000.0}])"},
+        {"cash 500 and M-Pesa 700 on 1,000", 500, 700, false, 1000, 0, 200, true,
+         R"([{"payment_type_id":1,"amount":300.0},{"payment_type_id":2,"amount":700.0}])"},
+        {"400 of 1,000 on credit", 400, std::nullopt, true, 400, 600, 0, false, R"([{"payment_type_id":1,"amount":400.0}])"},
+        {"exactly paid", 1000, std::nullopt, false, 1000, 0, 0, true, R"([{"payment_type_id":1,"amount":1000.0}])"},
+        {"nothing paid on credit", 0, std::nullopt, true, 0, 1000, 0, false, "[]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sale.lines = {line(1, "Amoxil", 10, 100)};
+        sale.resetPays();
+        sale.customer = c.customer ? std::optional<Json>(Json{{"id", 7}, {"name", "Achieng"}, {"phone", "0712"}})
+                                   : std::nullopt;
+        sale.pays[0].type(fmt(c.cashPaid));
+        if (c.mpesaPaid) sale.pays.emplace_back(2, "M-Pesa", *c.mpesaPaid);
+        EXPECT_EQ(saleRefusal(sale), std::nullopt);
+        const Json body = saleRequest(sale, Json::array(), "2026-12-14T10:00:00.000");
+        EXPECT_EQ(asDouble(body["totalAmount"]), 1000);
+        EXPECT_EQ(asDouble(body["paidAmount"]), c.paid);
+        EXPECT_EQ(asDouble(body["dueAmount"]), c.due);
+        EXPECT_EQ(asDouble(body["change_amount"]), c.change);
+        EXPECT_EQ(body["isPaid"].get<bool>(), c.isPaid);
+        EXPECT_EQ(asText(body["payment_types"]), c.payments);
+    }
+    // With no cash row the change has nowhere to come from: refused.
+    sale.lines = {line(1, "Amoxil", 10, 100)};
+    sale.resetPays();
+    sale.pays[0].type("0");
+    sale.pays.emplace_back(2, "M-Pesa", 1200);
+    EXPECT_TRUE(saleRefusal(sale).value_or("").startsWith("Change of KSh 200.00 can only be given from cash"));
+}
+
+TEST_F(CompletionTest, the_body_carries_its_keys_in_order_and_the_mpesa_references_in_capitals) {
+    sale.lines = {line(1, "Amoxil", 3, 100)};
+    sale.billPercent = true;
+    sale.billDiscText = "10";
+    sale.syncCash("2026-12-14");
+    sale.pays[0].type("0");
+    sale.pays.emplace_back(2, "M-Pesa", 135);
+    sale.pays.back().refText = "qwe12rty ";
+    sale.pays.emplace_back(2, "M-Pesa", 135);
+    sale.pays.back().refText = " asd34fgh";
+    const Json body = saleRequest(sale, Json::array(), "2026-12-14T10:00:00.000");
+    std::vector<std::string> keys;
+    for (auto it = body.begin(); it != body.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"party_id", "saleDate", "discountAmount", "discount_type",
+                                              "discount_percent", "totalAmount", "actual_total_amount", "paidAmount",
+                                              "dueAmount", "change_amount", "tax_amount", "isPaid", "notes",
+                                              "customer_phone", "products", "payment_types"}));
+    EXPECT_EQ(body["notes"], "Ref: QWE12RTY, ASD34FGH");
+    EXPECT_EQ(body["discount_type"], "percentage");
+    EXPECT_EQ(asDouble(body["discount_percent"]), 10);
+    EXPECT_EQ(asDouble(body["discountAmount"]), 30);
+    EXPECT_EQ(asDouble(body["totalAmount"]), 270);
+    EXPECT_TRUE(body["party_id"].is_null());
+}
+
+TEST_F(CompletionTest, each_line_is_split_over_its_sellable_batches_earliest_expiry_first) {
+    auto product = [&](const char* name) {
+        db().run("INSERT INTO products (business_id, productName, meta) VALUES (?, ?, '{}')", {biz, name});
+        return db().lastInsertId();
+    };
+    auto batch = [&](int64_t p, double stock, const char* expiry, const char* number) {
+        db().run("INSERT INTO stocks (business_id, product_id, productStock, expire_date, sales_price, "
+                 "purchase_with_tax, batch_no) VALUES (?, ?, ?, ?, 10, 6, ?)",
+                 {biz, p, stock, expiry[0] ? Json(expiry) : Json(), number});
+    };
+    const int64_t twoBatches = product("Two batches");
+    batch(twoBatches, 50, "2027-06-30", "LATE");
+    batch(twoBatches, 20, "2027-01-31", "EARLY");
+    const int64_t undated = product("Undated last");
+    batch(undated, 5, "", "NODATE");
+    batch(undated, 5, "2026-12-14", "TODAY"); // expires today: still sold
+    const int64_t short_ = product("Only 25");
+    batch(short_, 20, "2027-01-31", "GOOD");
+    batch(short_, 10, "2026-12-13", "EXPIRED");
+    batch(short_, 5, "2027-02-28", "HELD");
+    batch(short_, 5, "", "REST");
+    db().run("INSERT INTO batch_holds (business_id, product_id, batch_no) VALUES (?, ?, 'HELD')", {biz, short_});
+
+    struct Case {
+        const char* what;
+        int64_t product;
+        double qty;
+        double disc;
+        std::string split; // batch:qty:discount
+        QString refusal;
+    };
+    const std::vector<Case> cases = {
+        {"30 over 20 and 50", twoBatches, 30, 30, "EARLY:20:20 LATE:10:10", {}},
+        {"undated after dated", undated, 7, 0, "TODAY:5:0 NODATE:2:0", {}},
+        {"only 25 sellable", short_, 30, 0, "", "Only 25: only 25 left in sellable stock."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sale.lines = {line(c.product, qstr(db().text("SELECT productName FROM products WHERE id=?", {c.product})), c.qty, 10)};
+        sale.lines[0].discText = fmt(c.disc);
+        if (!c.refusal.isEmpty()) {
+            try {
+                splitOverBatches(db(), sale, "2026-12-14");
+                ADD_FAILURE() << "not refused";
+            } catch (const UserError& e) {
+                EXPECT_EQ(e.message(), c.refusal);
+            }
+            continue;
+        }
+        std::string split;
+        for (const Json& b : splitOverBatches(db(), sale, "2026-12-14"))
+            split += (split.empty() ? "" : " ") + asText(b["batch_no"]) + ":" + qty(b["quantities"]).toStdString() +
+                     ":" + qty(b["discount"]).toStdString();
+        EXPECT_EQ(split, c.split);
+    }
+}
+
+TEST_F(CompletionTest, prescription_details_need_patient_prescriber_and_registration_and_an_id_for_controlled) {
+    struct Case {
+        PrescriptionDetails d;
+        bool controlled;
+        std::optional<QString> refusal;
+    };
+    const QString needed = "Patient, prescriber and registration number are required.";
+    const QString id = "A patient ID number is required for controlled medicines.";
+    const std::vector<Case> cases = {
+        {{"Achieng", "", "", "Kamau", "A1", "", "", ""}, false, std::nullopt},
+        {{"  ", "", "", "Kamau", "A1", "", "", ""}, false, needed},
+        {{"Achieng", "", "", "Kamau", " ", "", "", ""}, false, needed},
+        {{"Achieng", "", "", "Kamau", "A1", "", "", ""}, true, id},
+        {{"Achieng", "", "2345", "Kamau", "A1", "", "", ""}, true, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.d.refusal(c.controlled), c.refusal);
+}
+
+// ----- pictures ----------------------------------------------------------------
+
+TEST_F(PosScreenTest, screenshots_in_both_palettes_and_touch_mode_with_long_names) {
+    const int64_t a = product("Amoxicillin and clavulanic acid 625mg film-coated tablets (Augmentin Duo)", "6161000001",
+                              "POM");
+    batch(a, 140, "2027-01-31", 1250.5);
+    const int64_t b = product("Paracetamol 500mg caplets, 100 pack", "6161000002");
+    batch(b, 3, "2027-02-10", 12);
+    const int64_t c = product("Pethidine hydrochloride 50mg/ml injection", "6161000005", "DDA");
+    batch(c, 10, "2027-09-30", 300);
+    for (int i = 0; i < 12; ++i) batch(product("Medicine with a long name number " + std::to_string(i), "99" + std::to_string(i)), 5 + i, "2028-01-01", 80);
+    const int64_t who = customer("Wanjiku Kamau-Njoroge of Kilimani Estate", "0712345678");
+    db().run("UPDATE parties SET due=1500 WHERE id=?", {who});
+    Api::post("payment-types", Json{{"name", "Equity Bank cheque account"}});
+    const QString dir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
+    QDir().mkpath(dir);
+    for (const bool touch : {false, true})
+        for (const bool dark : {false, true}) {
+            DeskState::instance().setDark(dark);
+            applyDeskTheme(*qApp);
+            DeviceSettings::instance().touch = touch;
+            DeviceSettings::instance().drawerPrinter = QStringLiteral("Till drawer");
+            for (const QSize window : {QSize(1180, 720), QSize(1440, 900)}) {
+                shown(QSize(window.width() - 256, window.height() - 56 - 40 - 26));
+                scan("6161000001");
+                scan("6161000002");
+                scan("6161000005");
+                for (const Json& row : screen->finder().customers)
+                    if (asInt(row["id"]) == who) screen->chooseCustomer(row);
+                screen->model().lines[0].discText = "100";
+                screen->model().lines[0].discEdited = true;
+                screen->addPay(Json{{"id", mpesa}, {"name", "M-Pesa"}});
+                screen->model().pays[1].type("500");
+                screen->changed();
+                for (int i = 0; i < 3; ++i) QApplication::processEvents();
+                const QString name = QStringLiteral("till-%1%2-%3x%4")
+                                         .arg(dark ? "dark" : "light", touch ? "-touch" : "")
+                                         .arg(window.width())
+                                         .arg(window.height());
+                EXPECT_TRUE(screen->grab().save(QDir(dir).filePath(name + ".png"))) << name.toStdString();
+                screen->clear(true);
+            }
+        }
+    DeskState::instance().setDark(false);
+    applyDeskTheme(*qApp);
+}
+
+} // namespace
+} // namespace tillora::test
