@@ -1,5 +1,6 @@
 #include "app/tillora_desktop.h"
 
+#include "admin/desk_auto_backup.h"
 #include "admin/etims.h"
 #include "app/desk_modules.h"
 #include "desk/desk_state.h"
@@ -238,8 +239,8 @@ void TilloraDesktop::finishStart() {
 
 void TilloraDesktop::startServices() {
     // The background services start here, once, right after the splash: the
-    // day's copy of the database and the eTIMS sender, and later the automatic
-    // backup, the update check and the customer display when it is switched on.
+    // day's copy of the database, the automatic backup and the eTIMS sender,
+    // and later the update check and the customer display when it is switched on.
     //
     // The day's copy runs on its own thread and connections while the till
     // works; a copy that fails its check raises the data tick, so the alerts
@@ -249,6 +250,9 @@ void TilloraDesktop::startServices() {
         if (QCoreApplication* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, [] { DeskState::instance().touch(); }, Qt::QueuedConnection);
     });
+    // The automatic backup: a first check a minute from now, then every
+    // three hours; at most one archive a day while the program stays open.
+    DeskAutoBackup::instance().start();
     // The eTIMS sender: queues the sales the till did not queue, then sends
     // every 120 s for whoever is signed in. Never raises into the start-up.
     try {
