@@ -169,11 +169,21 @@ void BackupArchive::write(const QString& target, const std::vector<ArchiveSource
     }
 }
 
-QByteArray BackupArchive::fileSha256(const QString& path) {
+QByteArray BackupArchive::fileSha256(const QString& path, const std::function<void(double)>& progress) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) throw ArchiveError(QStringLiteral("%1 cannot be read.").arg(path));
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&f)) throw ArchiveError(QStringLiteral("%1 cannot be read.").arg(path));
+    const qint64 size = f.size();
+    qint64 done = 0;
+    std::vector<char> chunk(static_cast<size_t>(kChunk) * 4);
+    for (;;) {
+        const qint64 n = f.read(chunk.data(), static_cast<qint64>(chunk.size()));
+        if (n < 0) throw ArchiveError(QStringLiteral("%1 cannot be read.").arg(path));
+        if (n == 0) break;
+        hash.addData(QByteArrayView(chunk.data(), n));
+        done += n;
+        if (progress) progress(size > 0 ? static_cast<double>(done) / static_cast<double>(size) : 1.0);
+    }
     return hash.result();
 }
 

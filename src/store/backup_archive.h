@@ -68,8 +68,9 @@ std::vector<ArchiveSource> uploadSources(const QString& uploadsDir, QStringList*
 void write(const QString& target, const std::vector<ArchiveSource>& sources, std::time_t mtime,
            const ArchiveProgress& progress = {});
 
-// The SHA-256 of a file on the disk, read in pieces.
-QByteArray fileSha256(const QString& path);
+// The SHA-256 of a file on the disk, read in pieces; `progress` hears the
+// share read after each piece.
+QByteArray fileSha256(const QString& path, const std::function<void(double)>& progress = {});
 
 } // namespace BackupArchive
 

@@ -74,7 +74,7 @@ BackupJob::Result BackupJob::run(const Request& request, const std::atomic<bool>
     default: throw failed(QStringLiteral("the database could not be copied (it may be busy; try again)."));
     }
     checkStop();
-    const QByteArray copySum = BackupArchive::fileSha256(copy.path);
+    const QByteArray copySum = BackupArchive::fileSha256(copy.path, [&](double d) { report(0.35 + 0.02 * d); });
 
     // 2. The archive under ".part", entries streamed from the disk.
     Result result;
@@ -85,7 +85,7 @@ BackupJob::Result BackupJob::run(const Request& request, const std::atomic<bool>
     RemoveOnExit part{target + kPart};
     try {
         BackupArchive::write(part.path, sources, request.mtime, [&](double d) {
-            report(0.35 + 0.5 * d);
+            report(0.37 + 0.48 * d);
             return stop.load();
         });
     } catch (const ArchiveError& e) {

@@ -45,12 +45,24 @@ Worker& worker() {
     return w;
 }
 
-// A long statement on a copy's connection ends soon after a stop is asked.
-void stopWith(Db& db, const std::atomic<bool>& stop) {
+// What a long statement on a copy's connection watches: the stop flag, and
+// whoever waits for a sign of life.
+struct Watch {
+    const std::atomic<bool>* stop;
+    const std::function<void()>* alive;
+};
+
+// A long statement on a copy's connection ends soon after a stop is asked,
+// and says it is still at work while it runs. `watch` outlives the statement.
+void stopWith(Db& db, const Watch& watch) {
     sqlite3_progress_handler(
         db.raw(), 10000,
-        [](void* flag) -> int { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
-        const_cast<std::atomic<bool>*>(&stop));
+        [](void* data) -> int {
+            const auto* w = static_cast<const Watch*>(data);
+            if (w->alive && *w->alive) (*w->alive)();
+            return w->stop->load() ? 1 : 0;
+        },
+        const_cast<Watch*>(&watch));
 }
 
 const QRegularExpression& datedName() {
@@ -127,10 +139,11 @@ enum class Verdict { ok, damaged, unknown, cancelled };
 
 // SQLite's quick check of the copy, read back from the disk through a
 // connection of its own.
-Verdict check(const QString& copy, const std::atomic<bool>& stop) {
+Verdict check(const QString& copy, const std::atomic<bool>& stop, const std::function<void()>& alive = {}) {
+    const Watch watch{&stop, &alive};
     try {
         auto db = Db::open(copy, Db::Options{.create = false, .readOnly = false, .busyTimeoutMs = 0});
-        stopWith(*db, stop);
+        stopWith(*db, watch);
         const auto rows = db->query("PRAGMA quick_check");
         return rows.size() == 1 && asText(rows.front().begin().value()) == "ok" ? Verdict::ok : Verdict::damaged;
     } catch (const DbError& e) {
@@ -206,7 +219,12 @@ OfflineDb::Snapshot OfflineDb::checkedCopy(const QString& file, const QString& t
             result = Snapshot::damaged;
         } else if (copied == Copied::whole) {
             AppFolders::keepPrivate(target);
-            switch (check(target, stop)) {
+            // The check reads the whole copy: progress stays at the end of
+            // the copy, repeated, so a waiting screen knows the work goes on.
+            const std::function<void()> alive = [&progress] {
+                if (progress) progress(1.0);
+            };
+            switch (check(target, stop, alive)) {
             case Verdict::ok: return Snapshot::copied;
             case Verdict::damaged: result = Snapshot::damaged; break;
             case Verdict::cancelled: result = Snapshot::cancelled; break;
