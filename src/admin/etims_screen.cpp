@@ -36,13 +36,16 @@ std::vector<DeskCol> columns() {
     status.sortKey = nullptr;
     DeskCol tries = DeskCol::num(QStringLiteral("Tries"), "attempts", std::nullopt, 1, false);
     DeskCol receiptNo = DeskCol::text(QStringLiteral("KRA receipt no."), "receipt_no", 2);
-    // The day and time, the state, the KRA number and the tries always show
+    // The receipt, the day and time, the state, the KRA number and the tries always show
     // whole; the free texts share the rest.
     queued.width = 180;
     status.width = 96;
     receiptNo.width = 136;
     tries.width = 64;
-    return {DeskCol::text(QStringLiteral("Receipt"), "invoice", 2),
+    // Receipt numbers such as "S-000123" are read whole.
+    DeskCol receipt = DeskCol::text(QStringLiteral("Receipt"), "invoice", 2);
+    receipt.width = 112;
+    return {receipt,
             queued,
             status,
             receiptNo,

@@ -3,6 +3,7 @@
 #include "admin/desk_auto_backup.h"
 #include "admin/update_checker.h"
 #include "app/tillora_desktop.h"
+#include "desk/customer_display.h"
 #include "desk/desk_state.h"
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
@@ -160,6 +161,8 @@ int runApp(int argc, char** argv) {
     window.raise();
     window.activateWindow();
     const int code = QApplication::exec();
+    // The display's server is a Qt object: it closes while Qt still runs.
+    CustomerDisplay::instance().stop();
     setDeskToastHost(nullptr);
     OfflineDb::close();
     return code;

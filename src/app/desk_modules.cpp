@@ -17,6 +17,7 @@
 #include "office/parties_screen.h"
 #include "office/shift_screen.h"
 #include "office/screens/dashboard_screen.h"
+#include "pharmacy/register_screens.h"
 #include "pharmacy/smart_logic.h"
 #include "till/till_search.h"
 
@@ -56,6 +57,9 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("credit"), [] { return new CreditControlScreen(); });
     screens.insert(QStringLiteral("loyalty"), [] { return new LoyaltyScreen(); });
     screens.insert(QStringLiteral("etims"), [] { return new EtimsScreen(); });
+    for (const char* id : {"rx", "controlled", "clinic", "adr", "insurance", "refills", "fridge"})
+        screens.insert(QLatin1String(id), [id]() -> QWidget* { return makeRegisterScreen(QLatin1String(id)); });
+    screens.insert(QStringLiteral("alternatives"), [] { return new AlternativesScreen(); });
     return screens;
 }
 

@@ -3,7 +3,9 @@
 #include "admin/desk_auto_backup.h"
 #include "admin/etims.h"
 #include "app/desk_modules.h"
+#include "desk/customer_display.h"
 #include "desk/desk_state.h"
+#include "desk/device_settings.h"
 #include "desk/swahili.h"
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_labels.h"
@@ -259,6 +261,15 @@ void TilloraDesktop::startServices() {
         Etims::instance().start();
     } catch (const std::exception& e) {
         qWarning("eTIMS could not start: %s", e.what());
+    }
+    // The till devices of this computer; the customer display starts when it
+    // is switched on. Its answer is only logged: the till works without it.
+    DeviceSettings& devices = DeviceSettings::instance();
+    devices.load();
+    if (devices.display) {
+        CustomerDisplay& display = CustomerDisplay::instance();
+        display.pharmacy = state.pharmacyName();
+        if (const auto message = display.start(devices.displayLan)) qWarning("%s", qPrintable(*message));
     }
 }
 

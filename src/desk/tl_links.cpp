@@ -11,4 +11,9 @@ void tlWhatsApp(const QObject* context, const QString& phone, const QString& tex
         tlToast(context, QStringLiteral("WhatsApp could not be opened on this computer."), true);
 }
 
+void tlSms(const QObject* context, const QString& phone, const QString& text) {
+    if (!Files::openLink(tlSmsLink(phone, text)))
+        tlToast(context, QStringLiteral("SMS could not be opened on this computer."), true);
+}
+
 } // namespace tillora

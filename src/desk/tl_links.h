@@ -12,4 +12,9 @@ namespace tillora {
 // not be opened on this computer.".
 void tlWhatsApp(const QObject* context, const QString& phone, const QString& text);
 
+// Opens the messaging program with an SMS to the phone and the text filled
+// in, through the same opener; when it cannot be opened, the red toast "SMS
+// could not be opened on this computer.".
+void tlSms(const QObject* context, const QString& phone, const QString& text);
+
 } // namespace tillora

@@ -21,21 +21,6 @@ namespace tillora {
 
 namespace {
 
-// A labelled drop-down in the look of the kit's fields.
-QWidget* labelled(const QString& caption, QWidget* control, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 12);
-    column->setSpacing(5);
-    QLabel* title = plainLabel(caption, deskFont(13.5), deskColors().muted, box);
-    title->setObjectName(QStringLiteral("fieldLabel"));
-    column->addWidget(title);
-    control->setParent(box);
-    control->setMinimumHeight(40);
-    column->addWidget(control);
-    return box;
-}
-
 QComboBox* choiceBox(const std::vector<Json>& rows, const char* nameKey, const Json& chosen, const char* objectName) {
     auto* box = new QComboBox();
     box->setObjectName(QLatin1String(objectName));
@@ -94,8 +79,8 @@ MoneyEntryBody::MoneyEntryBody(const MoneyMode& mode, const MoneyChoices& choice
 
     category = choiceBox(choices.categories, "categoryName", start.categoryId, "moneyCategory");
     paidBy = choiceBox(choices.paymentTypes, "name", start.paymentTypeId, "moneyPaidBy");
-    column->addWidget(fieldRow({labelled(QStringLiteral("Category"), category, this),
-                                labelled(QStringLiteral("Paid by"), paidBy, this)},
+    column->addWidget(fieldRow({labelledField(QStringLiteral("Category"), category, this),
+                                labelledField(QStringLiteral("Paid by"), paidBy, this)},
                                this));
 
     reference = field(QStringLiteral("Reference (receipt or M-Pesa code)"));
@@ -108,7 +93,7 @@ MoneyEntryBody::MoneyEntryBody(const MoneyMode& mode, const MoneyChoices& choice
         MoneyDayPicker picker(date.date(), Clock::now().date(), this);
         if (DeskModal::exec(picker) == QDialog::Accepted && picker.picked().isValid()) setDay(picker.picked());
     });
-    column->addWidget(fieldRow({reference, labelled(QStringLiteral("Date"), dateButton, this)}, this));
+    column->addWidget(fieldRow({reference, labelledField(QStringLiteral("Date"), dateButton, this)}, this));
 
     note = field(QStringLiteral("Note"), {.lines = 2});
     note->setObjectName(QStringLiteral("moneyNote"));

@@ -23,21 +23,6 @@ namespace tillora {
 
 namespace {
 
-// A labelled drop-down in the look of the kit's fields.
-QWidget* labelled(const QString& caption, QWidget* control, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 12);
-    column->setSpacing(5);
-    QLabel* title = plainLabel(caption, deskFont(13.5), deskColors().muted, box);
-    title->setObjectName(QStringLiteral("fieldLabel"));
-    column->addWidget(title);
-    control->setParent(box);
-    control->setMinimumHeight(40);
-    column->addWidget(control);
-    return box;
-}
-
 QComboBox* paymentTypesBox(const std::vector<Json>& types, const char* name) {
     auto* box = new QComboBox();
     box->setObjectName(QLatin1String(name));
@@ -82,7 +67,7 @@ bool recordPayment(QWidget* context, const Json& party) {
     amount->setText(docs::moneyText(docs::fromCents(setup.dueCents)));
     column->addWidget(amount);
     QComboBox* type = paymentTypesBox(setup.paymentTypes, "payType");
-    column->addWidget(labelled(QStringLiteral("Paid by"), type, body));
+    column->addWidget(labelledField(QStringLiteral("Paid by"), type, body));
     column->addWidget(mutedLine(QStringLiteral("The oldest invoices are cleared first."), body));
 
     DeskDialogOptions options;
@@ -133,7 +118,7 @@ bool editParty(QWidget* context, bool suppliers, const Json& party) {
         const int at = level->findData(start.priceLevel);
         level->setCurrentIndex(at < 0 ? 0 : at);
         startLevel = level->currentIndex();
-        third << labelled(QStringLiteral("Price level"), level, body);
+        third << labelledField(QStringLiteral("Price level"), level, body);
         credit = field(QStringLiteral("Credit limit (0 = none)"), {.number = true});
         credit->setObjectName(QStringLiteral("partyCreditLimit"));
         credit->setText(start.creditLimit);
@@ -161,7 +146,7 @@ bool editParty(QWidget* context, bool suppliers, const Json& party) {
         const int at = sex->findText(start.sex);
         sex->setCurrentIndex(at < 0 || start.sex.isEmpty() ? 0 : at);
         column->addWidget(fieldRow({make("dob", QStringLiteral("Date of birth (YYYY-MM-DD)")),
-                                    labelled(QStringLiteral("Sex"), sex, body), make("id_no", QStringLiteral("ID number"))},
+                                    labelledField(QStringLiteral("Sex"), sex, body), make("id_no", QStringLiteral("ID number"))},
                                    body));
         column->addWidget(fieldRow({make("allergies", QStringLiteral("Allergies (or \"None\")")),
                                     make("conditions", QStringLiteral("Conditions, e.g. diabetes, hypertension"))},
@@ -203,7 +188,7 @@ bool collectOnReceipt(QWidget* context, const Json& receipt) {
     amount->setText(money(receipt.value("dueAmount", Json())).remove(QLatin1Char(',')));
     column->addWidget(amount);
     QComboBox* type = paymentTypesBox(types, "collectType");
-    column->addWidget(labelled(QStringLiteral("Paid by"), type, body));
+    column->addWidget(labelledField(QStringLiteral("Paid by"), type, body));
     DeskDialogOptions options;
     options.title = QStringLiteral("Collect on ") + partyText(receipt, "invoiceNumber");
     options.width = 420;

@@ -222,6 +222,10 @@ void OfflineDb::migrate(Db& db) {
         if (!cols.count("patient_phone") && (table == "controlled_register" || table == "insurance_claims"))
             db.exec("ALTER TABLE " + table + " ADD COLUMN patient_phone TEXT");
     }
+    const auto controlledCols = columnNames(db, "controlled_register");
+    if (controlledCols.count("business_id") && controlledCols.count("drug_name") &&
+        columnNames(db, "prescriptions").count("business_id"))
+        for (const auto& st : registerStatements()) db.exec(st.sql);
 
     Db::Transaction tx(db);
     mergePatientsIntoCustomers(db);

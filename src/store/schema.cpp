@@ -323,6 +323,27 @@ const std::vector<AddedColumn>& partyAddedColumns() {
     return columns;
 }
 
+const std::vector<SchemaStatement>& registerStatements() {
+    static const std::vector<SchemaStatement> statements = {
+        // The controlled-drug register only grows: a movement once written is
+        // never changed, so every running balance stays as it was computed.
+        // Rows go only with their business.
+        {"controlled_no_update",
+         "CREATE TRIGGER IF NOT EXISTS controlled_no_update BEFORE UPDATE ON controlled_register "
+         "BEGIN SELECT RAISE(ABORT, 'The controlled drugs register cannot be changed'); END"},
+        {"controlled_no_delete",
+         "CREATE TRIGGER IF NOT EXISTS controlled_no_delete BEFORE DELETE ON controlled_register "
+         "WHEN (SELECT COUNT(*) FROM businesses WHERE id = OLD.business_id) > 0 "
+         "BEGIN SELECT RAISE(ABORT, 'The controlled drugs register cannot be changed'); END"},
+        // The newest movement of a drug: its running balance.
+        index("idx_controlled_drug", "controlled_register(business_id, lower(drug_name), id)"),
+        // The register lists: a business's newest entries first.
+        index("idx_controlled_business", "controlled_register(business_id, id)"),
+        index("idx_prescriptions_business", "prescriptions(business_id, id)"),
+    };
+    return statements;
+}
+
 const std::vector<std::string>& registerTables() {
     static const std::vector<std::string> tables = {"prescriptions", "controlled_register", "insurance_claims",
                                                     "refills",       "health_checks",       "adr_reports"};

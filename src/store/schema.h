@@ -27,5 +27,9 @@ struct AddedColumn {
 const std::vector<AddedColumn>& partyAddedColumns();
 // The registers that gained a link to their customer.
 const std::vector<std::string>& registerTables();
+// The guards and indexes of the controlled-drug and prescription registers;
+// run once those tables carry their business and drug columns (a file from
+// before them may lack the columns).
+const std::vector<SchemaStatement>& registerStatements();
 
 } // namespace tillora

@@ -248,5 +248,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     Driver driver(db, argc > 3 ? static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)) : 1u);
+    // The test's clock starts here, so a slow start on a busy machine never
+    // uses up the time before the kill.
+    std::printf("writing\n");
+    std::fflush(stdout);
     for (;;) driver.step();
 }

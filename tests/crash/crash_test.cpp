@@ -40,6 +40,8 @@ protected:
         p.start();
         if (!p.waitForStarted(10000)) return false;
         if (killAfterMs < 0) return p.waitForFinished(120000) && p.exitCode() == 0;
+        // Counted from when the driver starts writing, not from its start.
+        if (!p.canReadLine()) p.waitForReadyRead(60000);
         QThread::msleep(static_cast<unsigned long>(killAfterMs));
         p.kill(); // SIGKILL: no destructor, no flush, no rollback runs
         p.waitForFinished(10000);

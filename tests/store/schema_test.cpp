@@ -37,10 +37,12 @@ TEST_F(SchemaTest, a_new_file_has_every_table_index_and_trigger) {
     EXPECT_EQ(migrationStatements().size(), 74u);
 
     const auto indexes = names(db, "index");
-    EXPECT_EQ(indexes.size(), 51u);
+    EXPECT_EQ(indexes.size(), 54u);
     for (const auto& i : indexes) EXPECT_EQ(i.rfind("idx_", 0), 0u) << i;
-    EXPECT_EQ(names(db, "trigger"), (std::vector<std::string>{"audit_no_delete", "audit_no_update", "product_search_delete",
-                                                               "product_search_insert", "product_search_update"}));
+    EXPECT_EQ(names(db, "trigger"),
+              (std::vector<std::string>{"audit_no_delete", "audit_no_update", "controlled_no_delete",
+                                        "controlled_no_update", "product_search_delete", "product_search_insert",
+                                        "product_search_update"}));
     EXPECT_EQ(db.userVersion(), 1);
     EXPECT_EQ(asText(db.scalar("PRAGMA journal_mode")), "wal");
     EXPECT_EQ(asInt(db.scalar("PRAGMA synchronous")), 2); // FULL

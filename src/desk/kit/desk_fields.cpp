@@ -162,4 +162,18 @@ DeskSearch::DeskSearch(std::function<void(const QString&)> onChanged, const QStr
     if (autofocus) QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
 }
 
+QWidget* labelledField(const QString& caption, QWidget* control, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 12);
+    column->setSpacing(5);
+    QLabel* title = plainLabel(caption, deskFont(13.5), deskColors().muted, box);
+    title->setObjectName(QStringLiteral("fieldLabel"));
+    column->addWidget(title);
+    control->setParent(box);
+    control->setMinimumHeight(40);
+    column->addWidget(control);
+    return box;
+}
+
 } // namespace tillora

@@ -81,6 +81,10 @@ DeskField* field(const QString& label, const FieldOptions& options = {}, QWidget
 // their tops, with 12 below the row.
 QWidget* fieldRow(const QList<QWidget*>& children, QWidget* parent = nullptr);
 
+// Another control (a drop-down, a date button) under a caption, in the look
+// of the kit's fields.
+QWidget* labelledField(const QString& caption, QWidget* control, QWidget* parent = nullptr);
+
 // The search box: one line, 320 wide, a search icon and the hint. onChanged
 // runs with the whole text at every change, without delay.
 class DeskSearch : public QLineEdit {

@@ -46,5 +46,7 @@ struct IconPen {
 
 // The icons of the modules, the main window, the alerts and the manual.
 void drawShellIcon(const IconPen& pen, DeskIcon icon);
+// The icons of page actions (add a person, copy, open a folder, go on, ...).
+void drawActionIcon(const IconPen& pen, DeskIcon icon);
 
 } // namespace tillora::icons

@@ -1,5 +1,6 @@
 #include "desk/kit/tl_prompts.h"
 
+#include "desk/formats.h"
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_modal.h"
@@ -67,10 +68,9 @@ QString tlNumberText(std::optional<double> initial) {
 }
 
 std::optional<double> tlReadNumber(const QString& text) {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
+    // The program's one reading of typed numbers: "12,500" is 12500, and
+    // text that is not wholly one number is none.
+    return readNumber(text.trimmed());
 }
 
 std::optional<double> tlAskNumber(QWidget* context, const QString& title, const QString& hint,

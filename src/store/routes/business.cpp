@@ -32,7 +32,7 @@ const std::vector<std::string> kBusinessTables = {
     "expenses",       "incomes",          "due_collects",    "taxes",              "units",
     "categories",     "manufacturers",    "box_sizes",       "medicine_types",     "payment_types",
     "expense_categories", "income_categories", "product_settings", "user_currencies", "users",
-    "prescriptions",  "controlled_register", "insurance_claims", "day_closures",    "stock_adjustments",
+    "prescriptions",  "insurance_claims", "day_closures",    "stock_adjustments",
     "product_packs",  "patients",         "refills",         "shifts",             "documents",
     "loyalty_ledger", "batch_holds",      "health_checks",   "adr_reports",        "fridge_log",
     "mpesa_messages"};
@@ -241,6 +241,8 @@ Json OfflineApi::businessDelete(Req& req) {
     // Only now may the log rows of this business go: the log refuses deletes
     // while their business exists.
     db.run("DELETE FROM audit_log WHERE business_id=?", {b});
+    // The controlled-drug register likewise refuses deletes while its business exists.
+    db.run("DELETE FROM controlled_register WHERE business_id=?", {b});
 
     const QString uploads = QFileInfo(QDir(OfflineDb::dataDir()).filePath(QStringLiteral("uploads"))).canonicalFilePath();
     req.afterCommit.push_back([files, uploads] {

@@ -20,7 +20,8 @@ TEST(TlNumbers, prompt_text_and_reading) {
     EXPECT_EQ(tlNumberText(std::nullopt), "");
     EXPECT_EQ(tlReadNumber(" 4 "), 4);
     EXPECT_EQ(tlReadNumber("12.5"), 12.5);
-    for (const char* text : {"abc", "", "inf", "nan", "1,200"}) EXPECT_EQ(tlReadNumber(text), std::nullopt) << text;
+    EXPECT_EQ(tlReadNumber("12,500"), 12500); // thousands separators as the program reads them everywhere
+    for (const char* text : {"abc", "", "inf", "nan", "1,2", "1e3", "1.2.3"}) EXPECT_EQ(tlReadNumber(text), std::nullopt) << text;
 }
 
 TEST_F(KitTest, ask_number_returns_the_number_or_none) {

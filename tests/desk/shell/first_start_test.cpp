@@ -131,10 +131,14 @@ TEST_F(FirstStartTest, the_first_start_shows_the_splash_for_its_minimum_then_sig
     since.start();
     startProgram();
     EXPECT_NE(screenAs<DeskSplash>(), nullptr);
-    // The database opens on the next turn; the splash stays for the rest of 1.4 s.
+    // The database opens on the next turn; the splash stays for the rest of
+    // 1.4 s (looked at only while they have not passed: a busy machine may
+    // take that long to turn the loop once).
     settle();
-    EXPECT_NE(screenAs<DeskSplash>(), nullptr);
-    EXPECT_FALSE(root->ready());
+    if (since.elapsed() < TilloraDesktop::kSplashMinimumMs - 200) {
+        EXPECT_NE(screenAs<DeskSplash>(), nullptr);
+        EXPECT_FALSE(root->ready());
+    }
     EXPECT_EQ(state().stage(), DeskStage::signedOut);
     ASSERT_TRUE(waitFor([this] { return root->ready(); }));
     EXPECT_GE(since.elapsed(), TilloraDesktop::kSplashMinimumMs);

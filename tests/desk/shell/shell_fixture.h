@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QMap>
 #include <QPointer>
+#include <QPushButton>
 #include <QStringList>
 
 #include <initializer_list>
@@ -145,6 +146,21 @@ protected:
     T* part(const QString& name) const {
         return shell->findChild<T*>(name);
     }
+
+    // Presses the confirm (or cancel) button of a deskConfirm question,
+    // after checking its title.
+    void answerConfirm(const QString& title, bool yes) {
+        answerNext([title, yes](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), title);
+            auto* button = dialog.findChild<QPushButton*>(yes ? "confirm" : "cancel");
+            ASSERT_NE(button, nullptr);
+            button->click();
+        });
+    }
+    // A module's row of the sidebar, and its row among the pinned ones.
+    QWidget* row(const QString& id) const { return part(QStringLiteral("deskNav_") + id); }
+    QWidget* pinnedRow(const QString& id) const { return part(QStringLiteral("deskPinned_") + id); }
+    int64_t userId() const { return state().session()->userId; }
 
     QPointer<DeskShell> shell;
     QMap<QString, int> builds;

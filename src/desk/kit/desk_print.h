@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QPageLayout>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPagedPaintDevice;
+class QPrinter;
+class QWidget;
+
+namespace tillora {
+
+// One printer as the system lists it. The address is what a saved choice
+// keeps and what a direct job is sent to; here it is the queue's own name.
+struct DeskPrinter {
+    QString url;
+    QString name;
+    bool isDefault = false;
+};
+
+// The printers the system knows, the default one first, then by name.
+std::vector<DeskPrinter> deskPrinters();
+
+// Paints a whole document onto a printer or a PDF writer whose page layout,
+// resolution and document name are already set. It may change the page
+// layout before painting (a roll grows with its content). Whether it painted.
+using DeskPaintJob = std::function<bool(QPagedPaintDevice& device)>;
+
+// The system's print dialog, behind one seam so that tests answer it. The
+// program's own runs QPrintDialog through DeskModal; answering true means the
+// person chose a printer (set on `printer`) and confirmed.
+class DeskPrintDialog {
+public:
+    virtual ~DeskPrintDialog() = default;
+    virtual bool ask(QWidget* parent, QPrinter& printer) = 0;
+
+    static DeskPrintDialog& instance();
+    // Installs a dialog (none: back to the program's own).
+    static void set(std::unique_ptr<DeskPrintDialog> dialog);
+};
+
+// Paints the job straight to the printer of that address as a job of that
+// name in that page layout. Whether the system took it: an unknown printer,
+// a printer that is not ready or a job that did not paint answer false.
+bool deskPrintDirect(const QString& printerUrl, const QString& jobName, const QPageLayout& layout,
+                     const DeskPaintJob& job);
+
+// Opens the print dialog with that job name and page layout and paints the
+// job to the printer chosen there. Whether it was printed (false when the
+// dialog was cancelled).
+bool deskPrintWithDialog(QWidget* parent, const QString& jobName, const QPageLayout& layout,
+                         const DeskPaintJob& job);
+
+} // namespace tillora

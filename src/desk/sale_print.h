@@ -1,0 +1,35 @@
+#pragma once
+
+// Printing a stored sale: the receipt in the saved paper size, straight to the
+// saved printer or through the print dialog, and the A4 invoice saved as PDF.
+// Each call reads the sale again from the store, so a print always shows the
+// stored sale.
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class QWidget;
+
+namespace tillora {
+
+// Prints the sale's receipt as the job "Tillora receipt": in `size` when
+// given (else the saved size), straight to the saved printer unless `dialog`
+// is asked for or none is saved; a direct job the system does not take opens
+// the print dialog instead. Answers whether it was printed (false when the
+// dialog was cancelled). "Not signed in", "Record not found." and a document
+// that cannot be painted are raised as UserError / ApiException.
+bool printSale(int64_t saleId, const std::optional<QString>& size = std::nullopt, bool dialog = false,
+               QWidget* parent = nullptr);
+
+// Writes the sale as an A4 "INVOICE" to the temporary folder as
+// "Invoice-<number>.pdf" and offers it through the save dialog. The saved
+// path, or none when the person cancelled.
+std::optional<QString> saveSalePdf(int64_t saleId, const QString& invoiceNumber);
+
+// "Invoice-" + the number + ".pdf", with every character of the number other
+// than letters, digits, "-" and "_" made "_" (a number is data, never a path).
+QString invoiceFileName(const QString& invoiceNumber);
+
+} // namespace tillora

@@ -1,0 +1,460 @@
+#include "pharmacy/register_screen.h"
+
+#include "desk/desk_state.h"
+#include "desk/kit/desk_date_field.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_files.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/pickers.h"
+#include "desk/kit/tl_ui.h"
+#include "desk/swahili.h"
+#include "store/clock.h"
+#include "store/errors.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QPointer>
+#include <QUuid>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <thread>
+
+namespace tillora {
+
+namespace {
+
+const QColor kNewEntryBlue(0x0B, 0x5C, 0xAB);
+
+void clearLayout(QVBoxLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            // Later: this may run inside a click on one of the old cards.
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+} // namespace
+
+// ---- the list ----
+
+RegisterScreen::RegisterScreen(RegisterSpec spec, RegisterLook registerLook, QWidget* parent)
+    : DeskScreen(parent), description(std::move(spec)), look(std::move(registerLook)) {
+    setObjectName(QStringLiteral("registerScreen"));
+    auto* content = new QWidget(this);
+    auto* holder = new QVBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+
+    auto* body = new QWidget();
+    body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    auto* outer = new QVBoxLayout(body);
+    outer->setContentsMargins(16, 16, 16, 0);
+    outer->setSpacing(12);
+    search = new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
+                            tlCaption(this, QStringLiteral("Search")), false, body);
+    search->setObjectName(QStringLiteral("registerSearch"));
+    outer->addWidget(search);
+    auto* scroll = new QScrollArea(body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* inner = new QWidget();
+    inner->setAutoFillBackground(false);
+    list = new QVBoxLayout(inner);
+    // Room under the last card for the floating button.
+    list->setContentsMargins(0, 0, 0, 84);
+    list->setSpacing(0);
+    scroll->setWidget(inner);
+    outer->addWidget(scroll, 1);
+
+    exportButton = new QToolButton();
+    exportButton->setObjectName(QStringLiteral("registerExport"));
+    exportButton->setIcon(deskIcon(DeskIcon::spreadsheet, Qt::white, 22));
+    exportButton->setToolTip(tlCaption(this, QStringLiteral("Export to Excel")));
+    exportButton->setAutoRaise(true);
+    exportButton->setEnabled(false);
+    connect(exportButton, &QToolButton::clicked, this, guarded([this] { exportAll(); }));
+
+    auto* fab = new QPushButton(tlCaption(this, QStringLiteral("New entry")));
+    fab->setObjectName(QStringLiteral("registerNew"));
+    fab->setIcon(deskIcon(DeskIcon::plus, Qt::white, 20));
+    fab->setCursor(Qt::PointingHandCursor);
+    fab->setMinimumHeight(48);
+    fab->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px; "
+                                      "padding: 0 20px; font-weight: 600; }")
+                           .arg(css(kNewEntryBlue)));
+    connect(fab, &QPushButton::clicked, this, guarded([this] { open(Json()); }));
+
+    page = new TlPage(description.title, body, {exportButton}, fab);
+    holder->addWidget(page);
+}
+
+void RegisterScreen::setSearch(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed == searchText) return;
+    searchText = trimmed;
+    reload();
+}
+
+void RegisterScreen::load() {
+    if (!session) session = TlSession::current();
+    loaded = loadRegister(*session->db, session->businessId, description, searchText);
+}
+
+void RegisterScreen::render() {
+    const DeskColors& c = deskColors();
+    clearLayout(list);
+    exportButton->setEnabled(!loaded.rows.empty());
+    if (loaded.rows.empty()) {
+        auto* empty = new TlEmpty(DeskIcon::inbox, QStringLiteral("Nothing recorded yet"), description.emptyHint);
+        empty->setObjectName(QStringLiteral("registerEmpty"));
+        list->addWidget(empty);
+        list->addStretch(1);
+        return;
+    }
+    if (look.summary) {
+        QWidget* summary = look.summary(loaded.rows);
+        summary->setObjectName(QStringLiteral("registerSummary"));
+        list->addWidget(summary);
+        list->addSpacing(12);
+    }
+    if (loaded.total > static_cast<int64_t>(loaded.rows.size())) {
+        const QLocale english(QLocale::English);
+        QLabel* more = plainLabel(QStringLiteral("Showing the first %1 of %2 entries. Search to find the others; the "
+                                                 "export holds them all.")
+                                      .arg(english.toString(static_cast<qlonglong>(loaded.rows.size())),
+                                           english.toString(static_cast<qlonglong>(loaded.total))),
+                                  deskFont(12.5), c.muted);
+        more->setObjectName(QStringLiteral("registerMore"));
+        more->setWordWrap(true);
+        list->addWidget(more);
+        list->addSpacing(8);
+    }
+    for (const Json& row : loaded.rows) list->addWidget(card(row));
+    list->addStretch(1);
+}
+
+QWidget* RegisterScreen::card(const Json& entry) {
+    const DeskColors& c = deskColors();
+    auto* inside = new QWidget();
+    auto* line = new QHBoxLayout(inside);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(3);
+    auto* title = new ElidedLabel(description.titleOf(entry), 1, inside);
+    title->setObjectName(QStringLiteral("registerTitle"));
+    title->setFont(deskFont(14, 600));
+    title->setWholeTextTip(true);
+    setTextColor(title, c.ink);
+    texts->addWidget(title);
+    // The second line may hold a break (the medicines under the date): its
+    // first part on one line, the rest on at most two more.
+    const QString sub = description.subtitleOf(entry);
+    const qsizetype cut = sub.indexOf(QLatin1Char('\n'));
+    const QStringList parts = cut < 0 ? QStringList{sub} : QStringList{sub.left(cut), sub.mid(cut + 1)};
+    for (int i = 0; i < parts.size(); ++i) {
+        auto* subtitle = new ElidedLabel(parts[i], i == 0 ? 1 : 2, inside);
+        subtitle->setObjectName(QStringLiteral("registerSubtitle"));
+        subtitle->setFont(deskFont(12.5));
+        subtitle->setWholeTextTip(true);
+        setTextColor(subtitle, c.muted);
+        texts->addWidget(subtitle);
+    }
+    line->addLayout(texts, 1);
+    if (look.trailing) line->addWidget(look.trailing(entry), 0, Qt::AlignVCenter);
+    for (const RegisterAction& action : look.actions) {
+        auto* b = new QToolButton(inside);
+        b->setObjectName(QStringLiteral("registerAction"));
+        b->setProperty("label", action.label);
+        b->setToolTip(tlCaption(this, action.label));
+        b->setIcon(deskIcon(action.icon, action.color, 21));
+        b->setIconSize(QSize(21, 21));
+        b->setAutoRaise(true);
+        b->setCursor(Qt::PointingHandCursor);
+        connect(b, &QToolButton::clicked, this, guarded([this, action, entry] { runAction(action, entry); }));
+        line->addWidget(b, 0, Qt::AlignVCenter);
+    }
+    std::function<void()> tap;
+    if (description.editable) tap = guarded([this, entry] { open(entry); });
+    auto* framed = new TlCard(inside, tap);
+    framed->setObjectName(QStringLiteral("registerEntry"));
+    framed->setProperty("entryId", QVariant::fromValue<qlonglong>(asInt(entry.value("id", Json()))));
+    return framed;
+}
+
+void RegisterScreen::open(const Json& entry) {
+    if (!session) return;
+    if (entry.is_object() && !description.editable) return;
+    if (editRegisterEntry(this, description, *session, entry)) reload();
+}
+
+void RegisterScreen::exportAll() {
+    if (!session || loaded.rows.empty() || exporting) return;
+    if (!deskMayExport()) return;
+    // A folder of its own, so the file can carry the register's own name.
+    const QString folder = QDir(QDir::tempPath())
+                               .filePath(QStringLiteral("tillora-export-") +
+                                         QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (!QDir().mkpath(folder)) throw UserError(QStringLiteral("Could not export: the temporary folder is not writable."));
+    const QString file = QDir(folder).filePath(registerFileName(description));
+    const QString dbPath = session->db->path();
+    const int64_t business = session->businessId;
+    const RegisterSpec spec = description;
+    const QString text = searchText;
+    exporting = true;
+    exportButton->setEnabled(false);
+    const QPointer<RegisterScreen> self(this);
+    std::thread([=] {
+        QString failure;
+        try {
+            Db::Options options;
+            options.create = false;
+            const auto db = Db::open(dbPath, options);
+            const RegisterSheet sheet = registerSheet(*db, business, spec, text);
+            std::vector<ExportRow> rows;
+            rows.reserve(sheet.rows.size());
+            for (const auto& cells : sheet.rows) {
+                ExportRow r;
+                r.reserve(cells.size());
+                for (const QString& cell : cells) r.push_back(Json(sstr(cell)));
+                rows.push_back(std::move(r));
+            }
+            writeWorkbook(file, std::nullopt, sheet.header, rows);
+        } catch (const UserError& e) {
+            failure = e.message();
+        } catch (const std::exception& e) {
+            failure = QStringLiteral("Could not export: %1").arg(QString::fromUtf8(e.what()));
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, folder, file, failure] {
+                if (self) self->exportDone(folder, file, failure);
+                else QDir(folder).removeRecursively();
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void RegisterScreen::exportDone(const QString& folder, const QString& file, const QString& failure) {
+    exporting = false;
+    exportButton->setEnabled(!loaded.rows.empty());
+    struct Tidy {
+        QString folder;
+        ~Tidy() { QDir(folder).removeRecursively(); }
+    } tidy{folder};
+    if (!failure.isEmpty()) {
+        tlToast(this, failure, true);
+        return;
+    }
+    guard([&] { deskSaveFile(file); });
+}
+
+void RegisterScreen::runAction(const RegisterAction& action, const Json& entry) {
+    if (!session) return;
+    if (action.run(this, *session, entry)) reload();
+}
+
+// ---- the form ----
+
+RegisterFormBody::RegisterFormBody(const RegisterSpec& registerSpec, const TlSession& formSession,
+                                   const RegisterValues& start, QWidget* parent)
+    : QWidget(parent), spec(registerSpec), session(formSession), partyId(start.partyId) {
+    const DeskColors& c = deskColors();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumHeight(440);
+    auto* inner = new QWidget();
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 8, 0);
+    column->setSpacing(8);
+
+    if (spec.patientLink) {
+        customerButton = new QPushButton(tlCaption(this, QStringLiteral("Choose customer")), inner);
+        customerButton->setObjectName(QStringLiteral("registerCustomer"));
+        customerButton->setIcon(deskIcon(DeskIcon::personSearch, c.accent, 18));
+        customerButton->setCursor(Qt::PointingHandCursor);
+        connect(customerButton, &QPushButton::clicked, this, [this] {
+            if (const auto picked = tlPickCustomer(this, session)) chooseCustomer(*picked);
+        });
+        column->addWidget(customerButton, 0, Qt::AlignLeft);
+        allergies = plainLabel(QString(), deskFont(13.5, 600), QColor(0xE5, 0x48, 0x4D), inner);
+        allergies->setObjectName(QStringLiteral("registerAllergies"));
+        allergies->setWordWrap(true);
+        allergies->hide();
+        column->addWidget(allergies);
+    }
+
+    auto* grid = new QGridLayout();
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(4);
+    int row = 0, col = 0;
+    for (const RegisterField& f : spec.fields) {
+        const QString label = tlCaption(this, f.label);
+        QWidget* input = nullptr;
+        if (f.kind == FieldKind::choice) {
+            auto* box = new QWidget(inner);
+            auto* lines = new QVBoxLayout(box);
+            lines->setContentsMargins(0, 0, 0, 0);
+            lines->setSpacing(5);
+            QLabel* title = plainLabel(label, deskFont(13.5), c.muted, box);
+            title->setObjectName(QStringLiteral("fieldLabel"));
+            lines->addWidget(title);
+            auto* combo = new QComboBox(box);
+            combo->setObjectName(f.key);
+            combo->setMinimumHeight(40);
+            for (const QString& o : f.options) combo->addItem(tlCaption(this, o), o);
+            lines->addWidget(combo);
+            input = box;
+        } else if (f.kind == FieldKind::date) {
+            auto* date = new DeskDateField(label, inner);
+            date->setObjectName(f.key);
+            input = date;
+        } else {
+            FieldOptions options;
+            options.number = f.kind == FieldKind::number;
+            options.lines = f.kind == FieldKind::multiline ? 3 : 1;
+            auto* typed = new DeskField(label, options, inner);
+            typed->setObjectName(f.key);
+            if (options.lines == 1 && !options.number)
+                if (QLineEdit* l = typed->lineEdit()) l->setMaxLength(500);
+            input = typed;
+        }
+        auto* cell = new QWidget(inner);
+        auto* lines = new QVBoxLayout(cell);
+        lines->setContentsMargins(0, 0, 0, 6);
+        lines->setSpacing(2);
+        lines->addWidget(input);
+        QLabel* error = plainLabel(QString(), deskFont(12), QColor(0xE5, 0x48, 0x4D), cell);
+        error->setObjectName(f.key + QStringLiteral("Error"));
+        error->setWordWrap(true);
+        error->hide();
+        lines->addWidget(error);
+        const bool wide = f.kind == FieldKind::multiline;
+        if (wide && col == 1) {
+            ++row;
+            col = 0;
+        }
+        grid->addWidget(cell, row, col, 1, wide ? 2 : 1, Qt::AlignTop);
+        if (wide || col == 1) {
+            ++row;
+            col = 0;
+        } else {
+            col = 1;
+        }
+    }
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    column->addLayout(grid);
+    column->addStretch(1);
+    scroll->setWidget(inner);
+    outer->addWidget(scroll);
+    fill(start);
+}
+
+void RegisterFormBody::fill(const RegisterValues& v) {
+    for (const RegisterField& f : spec.fields) {
+        const QString text = v.text.value(f.key);
+        if (auto* combo = findChild<QComboBox*>(f.key)) {
+            int at = combo->findData(text);
+            if (at < 0 && !text.isEmpty()) {
+                // A stored value that is no longer an option stays as it was.
+                combo->addItem(text, text);
+                at = combo->count() - 1;
+            }
+            if (at < 0) {
+                // Nobody filled it: nothing is chosen until someone does.
+                combo->setCurrentIndex(-1);
+            } else {
+                combo->setCurrentIndex(at);
+            }
+        } else if (auto* date = findChild<DeskDateField*>(f.key)) {
+            date->setText(text);
+        } else if (auto* typed = findChild<DeskField*>(f.key)) {
+            typed->setText(text);
+            // Long texts show from their start.
+            if (QLineEdit* line = typed->lineEdit()) line->setCursorPosition(0);
+        }
+    }
+}
+
+RegisterValues RegisterFormBody::values() const {
+    RegisterValues v;
+    v.partyId = partyId;
+    for (const RegisterField& f : spec.fields) {
+        QString text;
+        if (auto* combo = findChild<QComboBox*>(f.key))
+            text = combo->currentIndex() < 0 ? QString() : combo->currentData().toString();
+        else if (auto* date = findChild<DeskDateField*>(f.key))
+            text = date->text();
+        else if (auto* typed = findChild<DeskField*>(f.key))
+            text = typed->text();
+        v.text.insert(f.key, text);
+    }
+    return v;
+}
+
+bool RegisterFormBody::check() {
+    const QMap<QString, QString> failed = checkValues(spec, values());
+    for (const RegisterField& f : spec.fields) {
+        auto* error = findChild<QLabel*>(f.key + QStringLiteral("Error"));
+        if (!error) continue;
+        const QString message = failed.value(f.key);
+        error->setText(message == QLatin1String("Required") ? tlCaption(this, message) : message);
+        error->setVisible(!message.isEmpty());
+    }
+    return failed.isEmpty();
+}
+
+void RegisterFormBody::chooseCustomer(const Json& customer) {
+    RegisterValues v = values();
+    applyCustomer(spec, v, customer);
+    partyId = v.partyId;
+    fill(v);
+    if (customerButton) customerButton->setText(entryText(customer, QStringLiteral("name")));
+    if (allergies) {
+        const QString text = entryText(customer, QStringLiteral("allergies")).trimmed();
+        const QString lineText = allergyLine(text);
+        allergies->setText(lineText.isEmpty() ? QString()
+                                              : tlCaption(this, QStringLiteral("Allergies")) + QStringLiteral(": ") + text);
+        allergies->setVisible(!lineText.isEmpty());
+    }
+}
+
+bool editRegisterEntry(QWidget* context, const RegisterSpec& spec, const TlSession& session, const Json& entry) {
+    auto* body = new RegisterFormBody(spec, session, startingValues(spec, entry, Clock::now().date()));
+    DeskDialogOptions options;
+    options.title = tlCaption(context, entry.is_object() ? QStringLiteral("Edit entry") : QStringLiteral("New entry"));
+    options.width = 680;
+    return deskDialog(
+        context, body,
+        [&] {
+            if (!body->check()) throw FormatError(tlCaption(context, QStringLiteral("Fill in the fields marked in red.")));
+            saveRegisterEntry(*session.db, session.businessId, session.userId, session.userName, spec, entry,
+                              body->values());
+        },
+        options);
+}
+
+} // namespace tillora

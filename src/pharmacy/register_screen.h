@@ -1,0 +1,126 @@
+#pragma once
+
+#include "desk/desk_screen.h"
+#include "desk/kit/desk_icons.h"
+#include "desk/tl_session.h"
+#include "pharmacy/register_data.h"
+
+#include <QColor>
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tillora {
+
+class DeskDateField;
+class DeskField;
+class TlPage;
+
+// A button on every entry of a register: its icon (in `color`), its tooltip
+// and what it does; `run` answers whether the list must read again.
+struct RegisterAction {
+    DeskIcon icon;
+    QString label;
+    QColor color;
+    std::function<bool(QWidget* view, const TlSession& session, const Json& entry)> run;
+};
+
+// What a register shows beyond its data: the small view at the right of an
+// entry, the figure tiles above the list (from the rows shown) and the
+// per-entry buttons.
+struct RegisterLook {
+    std::function<QWidget*(const Json& entry)> trailing = {};
+    std::function<QWidget*(const std::vector<Json>& rows)> summary = {};
+    std::vector<RegisterAction> actions = {};
+};
+
+// One register's list: a search box (every change reads again, trimmed), the
+// summary tiles, one card per entry (title, subtitle, trailing view, action
+// buttons; at most 300, with a note when more match), "New entry" and the
+// export of every matching entry. A card opens the entry form when the
+// register is editable.
+//
+// Parts by object name: "registerSearch", "registerExport", "registerNew",
+// "registerSummary", "registerMore", "registerEntry" (each card, property
+// "entryId"), "registerAction" (property "label"), "registerEmpty".
+class RegisterScreen : public DeskScreen {
+    Q_OBJECT
+public:
+    RegisterScreen(RegisterSpec spec, RegisterLook look = {}, QWidget* parent = nullptr);
+
+    const RegisterSpec& spec() const { return description; }
+    const RegisterPage& shown() const { return loaded; }
+    QLineEdit* searchBox() const { return search; }
+
+    void setSearch(const QString& text);
+    // The form over a stored entry (an object) or a new one (null); reads the
+    // list again when it was saved.
+    void open(const Json& entry);
+    // Reads every matching entry and writes the workbook on a worker thread
+    // (a connection of its own), then offers the file; the export button
+    // rests meanwhile.
+    void exportAll();
+    bool exportRunning() const { return exporting; }
+    void runAction(const RegisterAction& action, const Json& entry);
+
+protected:
+    void load() override;
+    void render() override;
+
+private:
+    QWidget* card(const Json& entry);
+    void exportDone(const QString& folder, const QString& file, const QString& failure);
+
+    RegisterSpec description;
+    RegisterLook look;
+    std::optional<TlSession> session;
+    QString searchText;
+    RegisterPage loaded;
+    TlPage* page = nullptr;
+    QLineEdit* search = nullptr;
+    QToolButton* exportButton = nullptr;
+    QVBoxLayout* list = nullptr;
+    bool exporting = false;
+};
+
+// The entry form's body: the customer button (with the allergy line) when
+// the register links patients, then one input per field, each with its
+// check message under it.
+//
+// Parts by object name: "registerCustomer", "registerAllergies", and per
+// field its key (a DeskField, DeskDateField or QComboBox) and key + "Error".
+class RegisterFormBody : public QWidget {
+    Q_OBJECT
+public:
+    RegisterFormBody(const RegisterSpec& spec, const TlSession& session, const RegisterValues& start,
+                     QWidget* parent = nullptr);
+
+    RegisterValues values() const;
+    // Shows the check messages; false when one failed.
+    bool check();
+    // Puts a chosen customer's details into the form.
+    void chooseCustomer(const Json& customer);
+
+private:
+    void fill(const RegisterValues& v);
+
+    const RegisterSpec& spec;
+    TlSession session;
+    std::optional<int64_t> partyId;
+    QPushButton* customerButton = nullptr;
+    QLabel* allergies = nullptr;
+};
+
+// Shows the entry form until saved (true) or left (false).
+bool editRegisterEntry(QWidget* context, const RegisterSpec& spec, const TlSession& session, const Json& entry);
+
+} // namespace tillora

@@ -1,0 +1,260 @@
+#include "pharmacy/register_screens.h"
+
+#include "desk/formats.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/pickers.h"
+#include "desk/kit/tl_ui.h"
+#include "desk/tl_links.h"
+#include "desk/tl_tools.h"
+#include "store/clock.h"
+#include "store/helpers.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tillora {
+
+namespace {
+
+QWidget* statRow(const QList<QWidget*>& tiles) {
+    auto* row = new QWidget();
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    for (QWidget* t : tiles) line->addWidget(t, 1);
+    return row;
+}
+
+QLabel* badge(const QString& text, const QColor& colour) {
+    QLabel* b = tlBadge(text, colour);
+    b->setObjectName(QStringLiteral("registerBadge"));
+    return b;
+}
+
+} // namespace
+
+RegisterLook controlledLook() {
+    RegisterLook l;
+    l.trailing = [](const Json& e) {
+        auto* box = new QWidget();
+        box->setObjectName(QStringLiteral("registerBalance"));
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        const double balance = num(e.value("balance", Json()));
+        QLabel* figure = plainLabel(QString::number(std::isfinite(balance) ? std::llround(balance) : 0),
+                                    deskFont(20, 700), registerHue::blue, box);
+        figure->setAlignment(Qt::AlignRight);
+        column->addWidget(figure);
+        QLabel* word = plainLabel(QStringLiteral("balance"), deskFont(11), deskColors().muted, box);
+        word->setAlignment(Qt::AlignRight);
+        column->addWidget(word);
+        return box;
+    };
+    return l;
+}
+
+RegisterLook adverseReactionsLook() {
+    RegisterLook l;
+    l.trailing = [](const Json& e) {
+        const QString status = entryText(e, QStringLiteral("ppb_status"));
+        return badge(status, status == QLatin1String("Reported to PPB") ? registerHue::green : registerHue::amber);
+    };
+    return l;
+}
+
+RegisterLook insuranceLook() {
+    RegisterLook l;
+    l.trailing = [](const Json& e) {
+        const QString status = entryText(e, QStringLiteral("status"));
+        return badge(status, claimColour(status));
+    };
+    l.summary = [](const std::vector<Json>& rows) {
+        const ClaimTotals t = claimTotals(rows);
+        return statRow({new TlStat(QStringLiteral("Awaiting payment"), kes(t.awaiting), registerHue::amber),
+                        new TlStat(QStringLiteral("Received"), kes(t.received), registerHue::green)});
+    };
+    return l;
+}
+
+RegisterLook refillsLook() {
+    RegisterLook l;
+    l.trailing = [](const Json& e) {
+        const RefillBadge b = refillBadge(e, Clock::now().date(), deskColors().muted);
+        return badge(b.text, b.colour);
+    };
+    l.summary = [](const std::vector<Json>& rows) {
+        const RefillCounts n = refillCounts(rows, Clock::now().date());
+        return statRow({new TlStat(QStringLiteral("Due now"), QString::number(n.dueNow), registerHue::red),
+                        new TlStat(QStringLiteral("Due in 7 days"), QString::number(n.dueSoon), registerHue::amber)});
+    };
+    const auto remind = [](bool whatsapp) {
+        return [whatsapp](QWidget* view, const TlSession& s, const Json& e) {
+            const QString text = refillMessage(e, tlPharmacyName(s));
+            const QString phone = entryText(e, QStringLiteral("phone"));
+            if (!view || !view->isVisible()) return false;
+            if (whatsapp) tlWhatsApp(view, phone, text);
+            else tlSms(view, phone, text);
+            return false;
+        };
+    };
+    l.actions = {
+        {DeskIcon::message, QStringLiteral("WhatsApp"), registerHue::green, remind(true)},
+        {DeskIcon::mail, QStringLiteral("SMS"), registerHue::blue, remind(false)},
+        {DeskIcon::check, QStringLiteral("Refilled today"), registerHue::teal,
+         [](QWidget*, const TlSession& s, const Json& e) {
+             markRefilledToday(*s.db, s.businessId, s.userId, s.userName, e, Clock::now().date());
+             return true;
+         }},
+    };
+    return l;
+}
+
+RegisterLook fridgeLook() {
+    RegisterLook l;
+    l.trailing = [](const Json& e) {
+        const QString status = entryText(e, QStringLiteral("status"));
+        return badge(status, status == QLatin1String("In range") ? registerHue::green : registerHue::red);
+    };
+    return l;
+}
+
+RegisterScreen* makeRegisterScreen(const QString& moduleId, QWidget* parent) {
+    std::optional<RegisterSpec> spec = registerForModule(moduleId);
+    if (!spec) return nullptr;
+    RegisterLook look;
+    if (moduleId == QLatin1String("controlled")) look = controlledLook();
+    else if (moduleId == QLatin1String("adr")) look = adverseReactionsLook();
+    else if (moduleId == QLatin1String("insurance")) look = insuranceLook();
+    else if (moduleId == QLatin1String("refills")) look = refillsLook();
+    else if (moduleId == QLatin1String("fridge")) look = fridgeLook();
+    auto* screen = new RegisterScreen(std::move(*spec), std::move(look), parent);
+    screen->setObjectName(moduleId + QStringLiteral("Screen"));
+    return screen;
+}
+
+// ---- Find Alternatives ----
+
+AlternativesScreen::AlternativesScreen(QWidget* parent) : DeskScreen(parent) {
+    setObjectName(QStringLiteral("alternativesScreen"));
+    auto* content = new QWidget(this);
+    auto* holder = new QVBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+    auto* body = new QWidget();
+    body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    auto* outer = new QVBoxLayout(body);
+    outer->setContentsMargins(16, 16, 16, 0);
+    outer->setSpacing(12);
+    auto* choose = new TlButton(QStringLiteral("Choose a medicine"), guarded([this] { pick(); }), DeskIcon::search);
+    choose->setObjectName(QStringLiteral("alternativesChoose"));
+    outer->addWidget(choose);
+    auto* scroll = new QScrollArea(body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* inner = new QWidget();
+    inner->setAutoFillBackground(false);
+    list = new QVBoxLayout(inner);
+    list->setContentsMargins(0, 0, 0, 16);
+    list->setSpacing(0);
+    scroll->setWidget(inner);
+    outer->addWidget(scroll, 1);
+    holder->addWidget(new TlPage(QStringLiteral("Find Alternatives"), body));
+}
+
+void AlternativesScreen::load() {
+    if (!session) session = TlSession::current();
+}
+
+void AlternativesScreen::pick() {
+    if (!session) session = TlSession::current();
+    const QPointer<AlternativesScreen> alive(this);
+    const std::optional<Json> product = tlPickMedicine(this, *session, false);
+    if (!product || !alive) return;
+    choose(asInt(product->value("id", Json())));
+}
+
+void AlternativesScreen::choose(int64_t productId) {
+    if (!session) session = TlSession::current();
+    found = findAlternatives(*session->db, session->businessId, productId);
+    chosen = true;
+    render();
+}
+
+void AlternativesScreen::render() {
+    const DeskColors& c = deskColors();
+    while (QLayoutItem* item = list->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    if (!chosen) {
+        list->addStretch(1);
+        return;
+    }
+    auto* head = new QWidget();
+    auto* headLines = new QVBoxLayout(head);
+    headLines->setContentsMargins(0, 0, 0, 0);
+    auto* name = new ElidedLabel(found.name, 2, head);
+    name->setFont(deskFont(15, 600));
+    setTextColor(name, c.ink);
+    headLines->addWidget(name);
+    const QString generic = found.generic.isEmpty()
+                                ? tlCaption(this, QStringLiteral("No generic name saved for this medicine."))
+                                : found.generic;
+    QLabel* genericLabel = plainLabel(generic, deskFont(13), c.muted, head);
+    genericLabel->setWordWrap(true);
+    headLines->addWidget(genericLabel);
+    auto* headCard = new TlCard(head);
+    headCard->setObjectName(QStringLiteral("alternativesChosen"));
+    list->addWidget(headCard);
+    if (!found.generic.isEmpty() && found.found.empty()) {
+        auto* none = new TlEmpty(DeskIcon::medicine, QStringLiteral("No alternative in stock"));
+        none->setObjectName(QStringLiteral("alternativesNone"));
+        list->addWidget(none);
+    }
+    for (const Alternative& a : found.found) {
+        auto* inside = new QWidget();
+        auto* line = new QHBoxLayout(inside);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* n = new ElidedLabel(a.name, 2, inside);
+        n->setFont(deskFont(14, 600));
+        setTextColor(n, c.ink);
+        line->addWidget(n, 1);
+        auto* right = new QVBoxLayout();
+        right->setSpacing(0);
+        QLabel* price = plainLabel(kes(a.price), deskFont(14, 700), registerHue::blue, inside);
+        price->setAlignment(Qt::AlignRight);
+        right->addWidget(price);
+        QLabel* stock = plainLabel(tlCaption(this, QStringLiteral("In stock")) + QLatin1Char(' ') +
+                                       QString::number(std::llround(a.qty)),
+                                   deskFont(12), c.muted, inside);
+        stock->setAlignment(Qt::AlignRight);
+        right->addWidget(stock);
+        line->addLayout(right);
+        auto* card = new TlCard(inside);
+        card->setObjectName(QStringLiteral("alternativesRow"));
+        list->addWidget(card);
+    }
+    QLabel* note = plainLabel(
+        tlCaption(this, QStringLiteral("Same generic name only. Check strength and form, and follow the prescription.")),
+        deskFont(12), c.muted);
+    note->setObjectName(QStringLiteral("alternativesNote"));
+    note->setWordWrap(true);
+    list->addWidget(note);
+    list->addStretch(1);
+}
+
+} // namespace tillora

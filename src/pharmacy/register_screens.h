@@ -1,0 +1,51 @@
+#pragma once
+
+#include "desk/desk_screen.h"
+#include "pharmacy/register_screen.h"
+#include "pharmacy/registers.h"
+
+class QVBoxLayout;
+
+namespace tillora {
+
+// The register screen of a module id ("rx", "controlled", "clinic", "adr",
+// "insurance", "refills", "fridge") with its badges, figures and buttons;
+// none for any other id.
+RegisterScreen* makeRegisterScreen(const QString& moduleId, QWidget* parent = nullptr);
+
+// The look of each register beyond its data (see RegisterLook).
+RegisterLook controlledLook();
+RegisterLook adverseReactionsLook();
+RegisterLook insuranceLook();
+RegisterLook refillsLook();
+RegisterLook fridgeLook();
+
+// Find Alternatives: "Choose a medicine" opens the medicine picker; then the
+// medicine with its generic name and the other medicines in stock with that
+// generic name, cheapest first.
+//
+// Parts by object name: "alternativesChoose", "alternativesChosen",
+// "alternativesNone", "alternativesRow", "alternativesNote".
+class AlternativesScreen : public DeskScreen {
+    Q_OBJECT
+public:
+    explicit AlternativesScreen(QWidget* parent = nullptr);
+
+    const Alternatives& result() const { return found; }
+    // Runs the picker, then shows what it found.
+    void pick();
+    // Shows the alternatives of a product.
+    void choose(int64_t productId);
+
+protected:
+    void load() override;
+    void render() override;
+
+private:
+    std::optional<TlSession> session;
+    bool chosen = false;
+    Alternatives found;
+    QVBoxLayout* list = nullptr;
+};
+
+} // namespace tillora

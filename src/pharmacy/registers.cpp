@@ -1,0 +1,372 @@
+#include "pharmacy/registers.h"
+
+#include "desk/formats.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+#include "store/pharmacy_logic.h"
+#include "store/registers.h"
+
+#include <cmath>
+#include <limits>
+
+namespace tillora {
+
+namespace {
+
+const QString kBar = QStringLiteral("  |  ");
+
+QString at(const Json& e, const char* key) { return entryText(e, QString::fromLatin1(key)); }
+double numAt(const Json& e, const char* key) { return num(e.value(key, Json())); }
+QString whole(double v) { return QString::number(std::isfinite(v) ? std::llround(v) : 0); }
+
+RegisterField text(const char* key, const char* label, bool required = false) {
+    return {QString::fromLatin1(key), QString::fromUtf8(label), required, {}, FieldKind::text};
+}
+RegisterField number(const char* key, const char* label, bool required = false) {
+    return {QString::fromLatin1(key), QString::fromUtf8(label), required, {}, FieldKind::number};
+}
+RegisterField date(const char* key, const char* label, bool required = false) {
+    return {QString::fromLatin1(key), QString::fromUtf8(label), required, {}, FieldKind::date};
+}
+RegisterField lines(const char* key, const char* label, bool required = false) {
+    return {QString::fromLatin1(key), QString::fromUtf8(label), required, {}, FieldKind::multiline};
+}
+RegisterField choice(const char* key, const char* label, const QStringList& options) {
+    return {QString::fromLatin1(key), QString::fromUtf8(label), true, options, FieldKind::choice};
+}
+
+const QStringList kSexes = {QStringLiteral("Female"), QStringLiteral("Male"), QStringLiteral("Other")};
+
+} // namespace
+
+RegisterSpec prescriptionRegister() {
+    RegisterSpec s;
+    s.title = QStringLiteral("Prescription Register");
+    s.table = "prescriptions";
+    s.fields = {text("rx_no", "Prescription number", true),
+                date("rx_date", "Date", true),
+                text("patient_name", "Patient name", true),
+                text("patient_age", "Age"),
+                choice("patient_sex", "Sex", kSexes),
+                text("patient_phone", "Patient phone"),
+                text("prescriber_name", "Prescriber name", true),
+                text("prescriber_reg_no", "KMPDC / Prescriber reg. no."),
+                text("facility", "Hospital or clinic"),
+                text("diagnosis", "Diagnosis"),
+                lines("items", "Medicines, strength, dose, quantity", true),
+                text("dispensed_by", "Dispensed by", true),
+                choice("status", "Status",
+                       {QStringLiteral("Dispensed"), QStringLiteral("Partly dispensed"), QStringLiteral("Refill due"),
+                        QStringLiteral("Referred")}),
+                lines("notes", "Notes")};
+    s.titleOf = [](const Json& e) { return at(e, "patient_name") + QStringLiteral("  (") + at(e, "rx_no") + ')'; };
+    s.subtitleOf = [](const Json& e) {
+        return at(e, "rx_date") + QStringLiteral("  |  Dr ") + at(e, "prescriber_name") + '\n' + at(e, "items");
+    };
+    s.searchColumns = {"patient_name", "rx_no", "prescriber_name", "items", "patient_phone"};
+    s.emptyHint = QStringLiteral("Record each prescription you dispense, as the Pharmacy and Poisons Act requires.");
+    s.patientLink = PatientLink{QStringLiteral("patient_phone"), QStringLiteral("patient_age"),
+                                QStringLiteral("patient_sex")};
+    return s;
+}
+
+RegisterSpec controlledDrugRegister() {
+    RegisterSpec s;
+    s.title = QStringLiteral("Controlled Drugs Register");
+    s.table = "controlled_register";
+    s.fields = {date("entry_date", "Date", true),
+                text("drug_name", "Drug and strength", true),
+                choice("schedule", "Schedule",
+                       {QStringLiteral("Narcotic (DDA)"), QStringLiteral("Psychotropic"), QStringLiteral("Part I Poison"),
+                        QStringLiteral("Other controlled")}),
+                choice("direction", "Movement",
+                       {QStringLiteral("Dispensed"), QStringLiteral("Received"), QStringLiteral("Destroyed")}),
+                number("quantity", "Quantity", true),
+                text("patient_name", "Patient name"),
+                text("patient_phone", "Patient phone"),
+                text("patient_id_no", "Patient ID number"),
+                text("patient_address", "Patient address"),
+                text("prescriber_name", "Prescriber name"),
+                text("prescriber_reg_no", "Prescriber reg. no."),
+                text("rx_no", "Prescription number"),
+                text("supplier_invoice", "Supplier invoice (if received)"),
+                text("pharmacist", "Pharmacist", true),
+                lines("notes", "Notes")};
+    s.titleOf = [](const Json& e) { return at(e, "drug_name"); };
+    s.subtitleOf = [](const Json& e) {
+        const QString direction = at(e, "direction");
+        return at(e, "entry_date") + kBar + direction + ' ' + whole(numAt(e, "quantity")) + kBar +
+               (direction == QLatin1String("Received") ? QStringLiteral("Inv ") + at(e, "supplier_invoice")
+                                                        : at(e, "patient_name"));
+    };
+    s.searchColumns = {"drug_name", "patient_name", "rx_no", "prescriber_name"};
+    s.emptyHint = QStringLiteral("Entries cannot be edited after saving, so the running balance stays trustworthy.");
+    s.editable = false;
+    s.patientLink = PatientLink{QStringLiteral("patient_phone"), {}, {}, QStringLiteral("patient_id_no"),
+                                QStringLiteral("patient_address")};
+    // The balance is read and the row inserted in the save's transaction, by
+    // the same rule the till's rows follow.
+    s.insert = [](Db& db, int64_t businessId, const Json& row) { appendControlledEntry(db, businessId, row); };
+    s.beforeSave = [](Db&, int64_t, Json& row) {
+        // Refused before the customer link, so a refusal leaves nothing behind.
+        const QString direction = entryText(row, QStringLiteral("direction"));
+        nextControlledBalance(std::numeric_limits<double>::infinity(), direction, num(row.value("quantity", Json())),
+                              entryText(row, QStringLiteral("drug_name")));
+        row["drug_name"] = sstr(controlledDrugName(entryText(row, QStringLiteral("drug_name"))));
+    };
+    return s;
+}
+
+RegisterSpec clinicServicesRegister() {
+    RegisterSpec s;
+    s.title = QStringLiteral("Clinic Services");
+    s.table = "health_checks";
+    s.fields = {date("check_date", "Date", true),
+                text("patient_name", "Patient name", true),
+                text("phone", "Patient phone"),
+                choice("service", "Service",
+                       {QStringLiteral("Blood pressure"), QStringLiteral("Blood sugar"), QStringLiteral("BMI and weight"),
+                        QStringLiteral("Temperature"), QStringLiteral("Nebulization"), QStringLiteral("Injection"),
+                        QStringLiteral("Wound dressing"), QStringLiteral("Pregnancy test"),
+                        QStringLiteral("Malaria rapid test"), QStringLiteral("Other")}),
+                text("reading", "Reading or result", true),
+                number("fee", "Fee charged"),
+                lines("advice", "Advice or referral"),
+                text("done_by", "Done by", true)};
+    s.titleOf = [](const Json& e) { return at(e, "patient_name") + kBar + at(e, "service"); };
+    s.subtitleOf = [](const Json& e) {
+        return at(e, "check_date") + kBar + at(e, "reading") + kBar + kes(numAt(e, "fee"));
+    };
+    s.searchColumns = {"patient_name", "phone", "service", "reading"};
+    s.emptyHint = QStringLiteral("Record blood pressure, blood sugar and other services. Add the fee under Income.");
+    s.patientLink = PatientLink{QStringLiteral("phone")};
+    return s;
+}
+
+RegisterSpec adverseReactionsRegister() {
+    RegisterSpec s;
+    s.title = QStringLiteral("Adverse Reactions");
+    s.table = "adr_reports";
+    s.fields = {date("report_date", "Date", true),
+                text("patient_name", "Patient name", true),
+                text("age", "Age"),
+                choice("sex", "Sex", kSexes),
+                text("phone", "Patient phone"),
+                text("suspect_drug", "Suspected medicine", true),
+                text("batch_no", "Batch number"),
+                lines("reaction", "What happened", true),
+                date("onset_date", "Date it started"),
+                choice("severity", "Severity",
+                       {QStringLiteral("Mild"), QStringLiteral("Moderate"), QStringLiteral("Severe"),
+                        QStringLiteral("Life-threatening")}),
+                choice("outcome", "Outcome",
+                       {QStringLiteral("Recovering"), QStringLiteral("Recovered"), QStringLiteral("Not recovered"),
+                        QStringLiteral("Referred"), QStringLiteral("Unknown")}),
+                lines("action_taken", "Action taken"),
+                choice("ppb_status", "PPB report", {QStringLiteral("Not yet reported"), QStringLiteral("Reported to PPB")}),
+                text("reporter", "Reported by", true)};
+    s.titleOf = [](const Json& e) { return at(e, "suspect_drug") + kBar + at(e, "severity"); };
+    s.subtitleOf = [](const Json& e) {
+        return at(e, "report_date") + kBar + at(e, "patient_name") + '\n' + at(e, "reaction");
+    };
+    s.searchColumns = {"patient_name", "suspect_drug", "batch_no", "reaction"};
+    s.emptyHint = QStringLiteral("Keep suspected drug reactions and poor-quality medicines here, then report them to "
+                                 "the Pharmacy and Poisons Board.");
+    s.patientLink = PatientLink{QStringLiteral("phone"), QStringLiteral("age"), QStringLiteral("sex")};
+    return s;
+}
+
+RegisterSpec insuranceClaimsRegister() {
+    RegisterSpec s;
+    s.title = QStringLiteral("Insurance Claims");
+    s.table = "insurance_claims";
+    s.fields = {date("claim_date", "Date", true),
+                choice("insurer", "Insurer",
+                       {QStringLiteral("SHA (Social Health Authority)"), QStringLiteral("AAR"), QStringLiteral("Jubilee"),
+                        QStringLiteral("Britam"), QStringLiteral("CIC"), QStringLiteral("Madison"), QStringLiteral("APA"),
+                        QStringLiteral("Old Mutual"), QStringLiteral("GA Insurance"), QStringLiteral("Minet"),
+                        QStringLiteral("Liaison"), QStringLiteral("First Assurance"), QStringLiteral("Other")}),
+                text("scheme", "Scheme or employer"),
+                text("member_no", "Member number", true),
+                text("patient_name", "Patient name", true),
+                text("patient_phone", "Patient phone"),
+                text("invoice_no", "Sale invoice number", true),
+                text("auth_code", "Pre-authorisation code"),
+                number("claim_amount", "Amount claimed", true),
+                number("copay_amount", "Co-payment by patient"),
+                number("paid_amount", "Amount received from insurer"),
+                choice("status", "Status",
+                       {QStringLiteral("Pending"), QStringLiteral("Submitted"), QStringLiteral("Paid"),
+                        QStringLiteral("Rejected")}),
+                lines("notes", "Notes")};
+    s.titleOf = [](const Json& e) { return at(e, "patient_name") + kBar + at(e, "insurer"); };
+    s.subtitleOf = [](const Json& e) {
+        return at(e, "claim_date") + QStringLiteral("  |  Member ") + at(e, "member_no") + QStringLiteral("  |  Inv ") +
+               at(e, "invoice_no") + QStringLiteral("\nClaim ") + kes(numAt(e, "claim_amount")) +
+               QStringLiteral(", co-pay ") + kes(numAt(e, "copay_amount"));
+    };
+    s.searchColumns = {"patient_name", "member_no", "insurer", "invoice_no", "status"};
+    s.emptyHint = QStringLiteral("Sell the medicine using the Insurance payment type, then log the claim here.");
+    s.patientLink = PatientLink{QStringLiteral("patient_phone"), {}, {}, {}, {}, QStringLiteral("member_no"),
+                                QStringLiteral("insurer")};
+    return s;
+}
+
+RegisterSpec refillsRegister() {
+    RegisterSpec s;
+    s.title = QStringLiteral("Refill Reminders");
+    s.table = "refills";
+    s.fields = {text("patient_name", "Patient name", true),
+                text("phone", "Patient phone", true),
+                text("medicine", "Medicine and strength", true),
+                text("quantity", "Usual quantity"),
+                number("every_days", "Refill every how many days", true),
+                date("next_due", "Next refill date", true),
+                choice("status", "Status", {QStringLiteral("Active"), QStringLiteral("Stopped")}),
+                lines("notes", "Notes")};
+    s.titleOf = [](const Json& e) { return at(e, "patient_name") + kBar + at(e, "medicine"); };
+    s.subtitleOf = [](const Json& e) {
+        return QStringLiteral("Due ") + at(e, "next_due") + QStringLiteral("  |  Every ") +
+               whole(numAt(e, "every_days")) + QStringLiteral(" days  |  ") + at(e, "phone");
+    };
+    s.searchColumns = {"patient_name", "phone", "medicine"};
+    s.emptyHint =
+        QStringLiteral("Add chronic patients and see who is due for diabetes, blood pressure and other refills.");
+    s.orderBy = "CASE WHEN status='Active' THEN 0 ELSE 1 END, next_due";
+    s.patientLink = PatientLink{QStringLiteral("phone")};
+    s.beforeSave = [](Db&, int64_t, Json& row) {
+        if (num(row.value("every_days", Json())) < 1)
+            throw UserError(QStringLiteral("Enter how many days between refills, 1 or more."));
+    };
+    return s;
+}
+
+RegisterSpec fridgeLogRegister() {
+    RegisterSpec s;
+    s.title = QStringLiteral("Fridge Temperature");
+    s.table = "fridge_log";
+    s.fields = {date("log_date", "Date", true),
+                choice("session", "Time of day", {QStringLiteral("Morning"), QStringLiteral("Evening")}),
+                text("unit", "Fridge name", true),
+                number("temp_c", "Temperature in Celsius", true),
+                text("checked_by", "Checked by", true),
+                lines("notes", "Notes")};
+    s.titleOf = [](const Json& e) {
+        return at(e, "unit") + kBar + QString::number(numAt(e, "temp_c"), 'f', 1) + QStringLiteral(" \u00B0C");
+    };
+    s.subtitleOf = [](const Json& e) { return at(e, "log_date") + kBar + at(e, "session") + kBar + at(e, "checked_by"); };
+    s.searchColumns = {"log_date", "unit", "status", "checked_by"};
+    s.emptyHint = QStringLiteral(
+        "Log the vaccine and insulin fridge twice a day. The safe range is 2 to 8 degrees Celsius.");
+    s.editable = false;
+    s.beforeSave = [](Db&, int64_t, Json& row) {
+        row["status"] = sstr(fridgeStatus(num(row.value("temp_c", Json()))));
+    };
+    return s;
+}
+
+std::optional<RegisterSpec> registerForModule(const QString& id) {
+    if (id == QLatin1String("rx")) return prescriptionRegister();
+    if (id == QLatin1String("controlled")) return controlledDrugRegister();
+    if (id == QLatin1String("clinic")) return clinicServicesRegister();
+    if (id == QLatin1String("adr")) return adverseReactionsRegister();
+    if (id == QLatin1String("insurance")) return insuranceClaimsRegister();
+    if (id == QLatin1String("refills")) return refillsRegister();
+    if (id == QLatin1String("fridge")) return fridgeLogRegister();
+    return std::nullopt;
+}
+
+QColor claimColour(const QString& status) {
+    if (status == QLatin1String("Paid")) return registerHue::green;
+    if (status == QLatin1String("Rejected")) return registerHue::red;
+    if (status == QLatin1String("Submitted")) return registerHue::blue;
+    return registerHue::amber;
+}
+
+ClaimTotals claimTotals(const std::vector<Json>& rows) {
+    ClaimTotals t;
+    for (const Json& r : rows) {
+        const QString status = at(r, "status");
+        const double paid = numAt(r, "paid_amount");
+        if (status == QLatin1String("Pending") || status == QLatin1String("Submitted"))
+            t.awaiting += numAt(r, "claim_amount") - paid;
+        t.received += paid;
+    }
+    return t;
+}
+
+int refillDays(const Json& entry, const QDate& today) {
+    const QString text = at(entry, "next_due").trimmed();
+    QDate due = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!due.isValid() || (text.size() > 10 && !QDateTime::fromString(text, Qt::ISODate).isValid() &&
+                           !QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid()))
+        return 9999;
+    return static_cast<int>(today.daysTo(due));
+}
+
+RefillBadge refillBadge(const Json& entry, const QDate& today, const QColor& muted) {
+    const QString status = at(entry, "status");
+    if (status != QLatin1String("Active")) return {status, muted};
+    const int days = refillDays(entry, today);
+    if (days < 0) return {QString::number(-days) + QStringLiteral("d late"), registerHue::red};
+    if (days == 0) return {QStringLiteral("Today"), registerHue::red};
+    return {QString::number(days) + QLatin1Char('d'), days <= 7 ? registerHue::amber : registerHue::green};
+}
+
+RefillCounts refillCounts(const std::vector<Json>& rows, const QDate& today) {
+    RefillCounts c;
+    for (const Json& r : rows) {
+        if (at(r, "status") != QLatin1String("Active")) continue;
+        const int days = refillDays(r, today);
+        if (days <= 0) ++c.dueNow;
+        else if (days <= 7) ++c.dueSoon;
+    }
+    return c;
+}
+
+QString refillMessage(const Json& entry, const QString& pharmacyName) {
+    return QStringLiteral("Habari ") + at(entry, "patient_name") + QStringLiteral(". Your refill of ") +
+           at(entry, "medicine") + QStringLiteral(" from ") + pharmacyName + QStringLiteral(" is due on ") +
+           at(entry, "next_due") + QStringLiteral(". Please visit us or reply to arrange. Asante.");
+}
+
+QString markRefilledToday(Db& db, int64_t businessId, int64_t userId, const QString& userName, const Json& entry,
+                          const QDate& today) {
+    const double every = numAt(entry, "every_days");
+    const qint64 days = std::isfinite(every) ? static_cast<qint64>(std::trunc(every)) : 0;
+    const QString next = today.addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
+    Db::Transaction tx(db);
+    if (db.run("UPDATE refills SET next_due = ? WHERE id = ? AND business_id = ?",
+               {sstr(next), asInt(entry.value("id", Json())), businessId}) != 1)
+        throw UserError(QStringLiteral("This entry is no longer on the register."));
+    auditRecord(db, QStringLiteral("Changed in Refill Reminders"), businessId,
+                at(entry, "patient_name") + kBar + at(entry, "medicine") + QStringLiteral("  |  Due ") + next, userId,
+                userName);
+    tx.commit();
+    return next;
+}
+
+QString fridgeStatus(double celsius) {
+    return celsius >= 2 && celsius <= 8 ? QStringLiteral("In range") : QStringLiteral("Out of range");
+}
+
+Alternatives findAlternatives(Db& db, int64_t businessId, int64_t productId) {
+    Alternatives a;
+    const auto [name, generic] = medicineNames(db, productId);
+    a.name = name;
+    a.generic = generic.trimmed();
+    if (a.generic.isEmpty()) return a;
+    QString g = a.generic;
+    g.remove(QLatin1Char('"'));
+    // The compact JSON of the product's meta: "generic_name":"<name>".
+    const std::string pattern = containsPattern(QStringLiteral("\"generic_name\":\"") + g + QLatin1Char('"'));
+    const auto rows = db.query(
+        "SELECT p.productName AS name, SUM(s.productStock) AS qty, MAX(s.sales_price) AS price FROM products p "
+        "JOIN stocks s ON s.product_id = p.id WHERE p.business_id = ? AND p.id <> ? AND p.meta LIKE ? ESCAPE '\\' "
+        "GROUP BY p.id HAVING SUM(s.productStock) > 0 ORDER BY price, p.id",
+        {businessId, productId, pattern});
+    for (const Json& r : rows) a.found.push_back({at(r, "name"), numAt(r, "qty"), numAt(r, "price")});
+    return a;
+}
+
+} // namespace tillora

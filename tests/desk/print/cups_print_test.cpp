@@ -1,0 +1,155 @@
+// Printing to real queues of a private CUPS that ctest starts for these tests
+// (tests/support/private_cups): the drawer pulse arrives byte for byte, and a
+// sale posted through the store prints as a PDF that reads back right.
+#include "desk/desk_invoices.h"
+#include "desk/device_settings.h"
+#include "desk/kit/desk_print.h"
+#include "desk/kit/kit_fixture.h"
+#include "desk/print_settings.h"
+#include "desk/sale_print.h"
+#include "print/print_support.h"
+#include "support/shop_builders.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPrinter>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace tillora::test {
+namespace {
+
+const QString kDir = QStringLiteral(PRIVATE_CUPS_DIR);
+
+// Every CUPS client of the process (libcups, Qt's print plug-in) talks to the
+// private scheduler; set before main, so before Qt loads its plug-in.
+const bool privateServer = [] {
+    qputenv("CUPS_SERVER", PRIVATE_CUPS_DIR "/run/cups.sock");
+    return true;
+}();
+
+// Why the private CUPS is not there, or "" when it runs.
+QString unavailable() {
+    QFile reason(kDir + QStringLiteral("/unavailable"));
+    if (reason.open(QIODevice::ReadOnly)) return QString::fromUtf8(reason.readAll()).trimmed();
+    if (!QFile::exists(kDir + QStringLiteral("/run/cups.sock")))
+        return QStringLiteral("no scheduler at %1 (run these tests through ctest, which starts it)").arg(kDir);
+    return {};
+}
+
+// The file a queue captured, once it is whole; empty after 20 s.
+QByteArray captured(const QString& name) {
+    const QString path = kDir + QStringLiteral("/out/") + name;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) return f.readAll();
+        QThread::msleep(50);
+    }
+    return {};
+}
+
+class NoDialog final : public DeskPrintDialog {
+public:
+    int asked = 0;
+    bool ask(QWidget*, QPrinter&) override {
+        ++asked;
+        return false;
+    }
+};
+
+class SentInvoices final : public DeskInvoices {
+public:
+    std::optional<Json> row;
+    bool queueSale(int64_t) const override { return false; }
+    std::optional<Json> receiptInfo(int64_t) const override { return row; }
+};
+
+class CupsPrintTest : public KitTest {
+protected:
+    void SetUp() override {
+        if (const QString why = unavailable(); !why.isEmpty())
+            GTEST_SKIP() << "private CUPS unavailable: " << why.toStdString();
+        KitTest::SetUp();
+        QFile::remove(kDir + QStringLiteral("/out/drawer.bin"));
+        QFile::remove(kDir + QStringLiteral("/out/receipt.pdf"));
+        auto dialog = std::make_unique<NoDialog>();
+        noDialog = dialog.get();
+        DeskPrintDialog::set(std::move(dialog));
+        DeviceSettings::reset();
+    }
+    void TearDown() override {
+        if (!noDialog) return;
+        DeskInvoices::install(nullptr);
+        DeskPrintDialog::set(nullptr);
+        DeviceSettings::reset();
+        KitTest::TearDown();
+    }
+    NoDialog* noDialog = nullptr;
+};
+
+TEST_F(CupsPrintTest, the_drawer_queue_receives_exactly_the_pulse) {
+    DeviceSettings::instance().drawerPrinter = QStringLiteral("TestDrawer");
+    EXPECT_EQ(openDrawer(), std::nullopt);
+    EXPECT_EQ(captured(QStringLiteral("drawer.bin")), QByteArray("\x1b\x70\x00\x19\xfa", 5));
+}
+
+TEST_F(CupsPrintTest, a_drawer_printer_cups_does_not_know_is_a_message) {
+    DeviceSettings::instance().drawerPrinter = QStringLiteral("NoSuchDrawer");
+    EXPECT_EQ(openDrawer(), QStringLiteral("Windows could not open the printer \"NoSuchDrawer\"."));
+}
+
+TEST_F(CupsPrintTest, the_printer_list_shows_the_queues) {
+    QStringList names;
+    for (const DeskPrinter& p : deskPrinters()) names << p.url;
+    EXPECT_TRUE(names.contains(QStringLiteral("TestReceipt"))) << names.join(',').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("TestDrawer")));
+}
+
+TEST_F(CupsPrintTest, a_posted_sale_prints_straight_to_the_saved_printer_in_every_size) {
+    const Pharmacy shop = ownerWithPharmacy(db());
+    const int64_t amoxil = addProduct("Amoxil 250mg <caps> & co", {{"AX1", 50, "2030-06-30", 20, 35}});
+    const int64_t party = addParty("Otieno Omondi", "Retailer", "0722000111");
+    const int64_t saleId = addSale({{amoxil, "AX1", 4, 35}}, shop.mpesa, 100, party);
+    const QString invoice = qstr(db().scalar("SELECT invoiceNumber FROM sales WHERE id = ?", {saleId}).get<std::string>());
+    SentInvoices invoices;
+    invoices.row = Json{{"status", "Sent"}, {"receipt_no", "4711"}, {"sdc_id", "KRACU0300001"},
+                        {"internal_data", "INT-DATA-1"}, {"signature", "SIG-XYZ"}};
+    DeskInvoices::install(&invoices);
+    PrintSettings settings;
+    settings.printerUrl = QStringLiteral("TestReceipt");
+    settings.printerName = QStringLiteral("Receipt printer");
+    settings.save(db(), shop.businessId);
+
+    struct Case {
+        std::optional<QString> size;
+        double width;
+    } cases[] = {{std::nullopt, 227}, {QStringLiteral("58"), 164}, {QStringLiteral("A4"), 595}};
+    for (const Case& c : cases) {
+        const std::string what = c.size ? c.size->toStdString() : "saved";
+        QFile::remove(kDir + QStringLiteral("/out/receipt.pdf"));
+        ASSERT_TRUE(printSale(saleId, c.size)) << what;
+        EXPECT_EQ(noDialog->asked, 0) << what;
+        const QByteArray pdf = captured(QStringLiteral("receipt.pdf"));
+        ASSERT_FALSE(pdf.isEmpty()) << what << ": nothing reached the queue";
+        const auto sizes = pdfPageSizes(pdf);
+        ASSERT_FALSE(sizes.empty()) << what;
+        EXPECT_NEAR(sizes[0].first, c.width, 1) << what;
+        if (!havePdfToText()) continue;
+        EXPECT_EQ(pdfTitle(pdf), QStringLiteral("Tillora receipt")) << what;
+        const QString text = pdfText(pdf);
+        for (const QString& expected :
+             {QStringLiteral("Receipt: ") + invoice, QStringLiteral("Amoxil 250mg <caps> & co"), QStringLiteral("140.00"),
+              QStringLiteral("TOTAL (KSh)"), QStringLiteral("M-Pesa"), QStringLiteral("Balance on account"),
+              QStringLiteral("40.00"), QStringLiteral("Customer: Otieno Omondi"), QStringLiteral("KRA eTIMS"),
+              QStringLiteral("Receipt no: 4711"), QStringLiteral("SCU: KRACU0300001"),
+              QStringLiteral("Signature: SIG-XYZ")})
+            EXPECT_TRUE(text.contains(expected)) << what << ": " << expected.toStdString() << "\n" << text.toStdString();
+    }
+}
+
+} // namespace
+} // namespace tillora::test

@@ -1,0 +1,218 @@
+// The receipt settings row, and printing a sale posted through the store:
+// straight to a saved printer, through the print dialog, and the A4 invoice
+// saved as PDF.
+#include "desk/kit/desk_print.h"
+#include "desk/kit/kit_fixture.h"
+#include "desk/print_settings.h"
+#include "desk/sale_print.h"
+#include "desk/sale_receipt.h"
+#include "print/print_support.h"
+#include "platform/app_folders.h"
+#include "store/api.h"
+#include "store/errors.h"
+#include "support/shop_builders.h"
+
+#include <QFile>
+#include <QPrinter>
+
+#include <gtest/gtest.h>
+
+namespace tillora::test {
+namespace {
+
+// The print dialog, answered from a script: each accepted question prints to
+// a PDF file of its own.
+class ScriptedPrintDialog final : public DeskPrintDialog {
+public:
+    std::deque<bool> answers;
+    std::vector<QString> files; // one per accepted question
+    int asked = 0;
+    QString folder;
+
+    bool ask(QWidget*, QPrinter& printer) override {
+        ++asked;
+        const bool accept = !answers.empty() && answers.front();
+        if (!answers.empty()) answers.pop_front();
+        if (!accept) return false;
+        const QString file = folder + QStringLiteral("/printed-%1.pdf").arg(asked);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        files.push_back(file);
+        return true;
+    }
+};
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class PrintSettingsTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        biz = signIn();
+    }
+    void store(const std::string& value) {
+        db().run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)", {PrintSettings::key(biz), value});
+    }
+    int64_t biz = 0;
+};
+
+TEST_F(PrintSettingsTest, stored_rows_read_as_the_owner_left_them_and_broken_ones_as_defaults) {
+    struct Case {
+        const char* what;
+        const char* row; // nullptr: no row
+        const char* size;
+        bool autoPrint;
+        const char* printer; // "" none
+        const char* footer;
+        bool logo;
+    } cases[] = {
+        {"no row", nullptr, "80", false, "", "Thank you. Get well soon!", true},
+        {"row without footer", R"({"size":"58"})", "58", false, "", "", true},
+        {"every key", R"({"size":"A4","auto":true,"printerUrl":"Epson","printerName":"Front","footer":"Asante","showLogoText":false})",
+         "A4", true, "Epson", "Asante", false},
+        {"logo anything but false shows", R"({"showLogoText":0,"auto":1})", "80", false, "", "", true},
+        {"not JSON", "{size:", "80", false, "", "Thank you. Get well soon!", true},
+        {"not an object", "[1,2]", "80", false, "", "Thank you. Get well soon!", true},
+        {"wrong types", R"({"size":[],"printerUrl":5,"footer":{"a":1}})", "80", false, "", "", true},
+        {"numeric size", R"({"size":58})", "58", false, "", "", true},
+    };
+    for (const Case& c : cases) {
+        db().run("DELETE FROM app_kv WHERE k = ?", {PrintSettings::key(biz)});
+        if (c.row) store(c.row);
+        const PrintSettings s = PrintSettings::load(db(), biz);
+        EXPECT_EQ(s.size, QString::fromLatin1(c.size)) << c.what;
+        EXPECT_EQ(s.autoPrint, c.autoPrint) << c.what;
+        EXPECT_EQ(s.printerUrl.value_or(QString()), QString::fromLatin1(c.printer)) << c.what;
+        EXPECT_EQ(s.footer, QString::fromLatin1(c.footer)) << c.what;
+        EXPECT_EQ(s.showLogoText, c.logo) << c.what;
+    }
+}
+
+TEST_F(PrintSettingsTest, saved_row_keeps_its_keys_in_order_with_null_printers) {
+    PrintSettings s;
+    s.size = QStringLiteral("58");
+    s.footer = QStringLiteral("Karibu <tena> & \"asante\"");
+    s.save(db(), biz);
+    EXPECT_EQ(db().scalar("SELECT v FROM app_kv WHERE k = ?", {"desk_print_" + std::to_string(biz)}),
+              Json(R"({"size":"58","auto":false,"printerUrl":null,"printerName":null,"footer":"Karibu <tena> & \"asante\"","showLogoText":true})"));
+    const PrintSettings back = PrintSettings::load(db(), biz);
+    EXPECT_EQ(back.footer, s.footer);
+    EXPECT_FALSE(back.printerUrl.has_value());
+}
+
+class SalePrintTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        shop = ownerWithPharmacy(db());
+        auto dialog = std::make_unique<ScriptedPrintDialog>();
+        printDialog = dialog.get();
+        printDialog->folder = AppFolders::temporary();
+        QDir().mkpath(printDialog->folder);
+        DeskPrintDialog::set(std::move(dialog));
+        const int64_t panadol = addProduct("Panadol <Extra> & \"Co\"", {{"P1", 100, "2030-01-31", 5, 12.5}});
+        saleId = addSale({{panadol, "P1", 3, 12.5}}, shop.cash, 37.5);
+        invoice = qstr(db().scalar("SELECT invoiceNumber FROM sales WHERE id = ?", {saleId}).get<std::string>());
+    }
+    void TearDown() override {
+        DeskPrintDialog::set(nullptr);
+        KitTest::TearDown();
+    }
+    void savePrinter(const QString& url) {
+        PrintSettings s = PrintSettings::load(db(), shop.businessId);
+        s.printerUrl = url;
+        s.save(db(), shop.businessId);
+    }
+
+    Pharmacy shop;
+    ScriptedPrintDialog* printDialog = nullptr;
+    int64_t saleId = 0;
+    QString invoice;
+};
+
+TEST_F(SalePrintTest, a_stored_sale_reads_back_with_number_lines_totals_and_payments) {
+    const QByteArray pdf = buildSaleReceipt(saleId);
+    ASSERT_EQ(pdfPageSizes(pdf).size(), 1u);
+    EXPECT_NEAR(pdfPageSizes(pdf)[0].first, 227, 1);
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the text is not read back";
+    EXPECT_EQ(pdfTitle(pdf), QStringLiteral("Receipt ") + invoice);
+    const QString text = pdfText(pdf);
+    for (const QString& expected : {QStringLiteral("Receipt: ") + invoice, QStringLiteral("Panadol <Extra> & \"Co\""),
+                                    QStringLiteral("3 x 12.50"), QStringLiteral("TOTAL (KSh)"), QStringLiteral("37.50"),
+                                    QStringLiteral("Cash")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+}
+
+TEST_F(SalePrintTest, the_dialog_is_asked_when_there_is_no_printer_one_is_refused_or_it_is_asked_for) {
+    struct Case {
+        const char* what;
+        const char* printer; // saved printer, "" none
+        std::optional<QString> size;
+        bool dialog;
+        double width;
+    } cases[] = {
+        {"no saved printer", "", std::nullopt, false, 227},
+        {"a saved printer the system does not know", "No Such Printer", std::nullopt, false, 227},
+        {"A4 asked with the dialog", "No Such Printer", QStringLiteral("A4"), true, 595},
+        {"58 mm asked", "", QStringLiteral("58"), false, 164},
+    };
+    for (const Case& c : cases) {
+        savePrinter(QString::fromLatin1(c.printer));
+        printDialog->answers = {true};
+        printDialog->files.clear();
+        const int before = printDialog->asked;
+        EXPECT_TRUE(printSale(saleId, c.size, c.dialog)) << c.what;
+        EXPECT_EQ(printDialog->asked, before + 1) << c.what;
+        ASSERT_EQ(printDialog->files.size(), 1u) << c.what;
+        const QByteArray pdf = readAll(printDialog->files[0]);
+        ASSERT_FALSE(pdfPageSizes(pdf).empty()) << c.what;
+        EXPECT_NEAR(pdfPageSizes(pdf)[0].first, c.width, 1) << c.what;
+        if (havePdfToText()) {
+            EXPECT_TRUE(pdfText(pdf).contains(QLatin1String("SALES RECEIPT"))) << c.what;
+        }
+    }
+}
+
+TEST_F(SalePrintTest, a_cancelled_dialog_prints_nothing) {
+    printDialog->answers = {false};
+    EXPECT_FALSE(printSale(saleId));
+    EXPECT_TRUE(printDialog->files.empty());
+}
+
+TEST_F(SalePrintTest, a_broken_settings_row_still_prints) {
+    db().run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)", {PrintSettings::key(shop.businessId), "{not json"});
+    printDialog->answers = {true};
+    EXPECT_TRUE(printSale(saleId));
+    EXPECT_EQ(printDialog->files.size(), 1u);
+}
+
+TEST_F(SalePrintTest, a_missing_sale_is_refused_and_nothing_prints) {
+    EXPECT_THROW(printSale(saleId + 1000), std::exception);
+    EXPECT_EQ(printDialog->asked, 0);
+}
+
+TEST_F(SalePrintTest, the_invoice_is_saved_as_an_a4_pdf_named_after_its_number) {
+    const QString target = AppFolders::temporary() + QStringLiteral("/chosen.pdf");
+    saveDialog->answers.push_back({SaveChoice::Kind::chosen, target});
+    const auto saved = saveSalePdf(saleId, invoice);
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_EQ(saveDialog->asked.size(), 1u);
+    EXPECT_TRUE(saveDialog->asked[0].proposed.endsWith(QStringLiteral("/Invoice-") + invoice + QStringLiteral(".pdf")));
+    const QByteArray pdf = readAll(*saved);
+    ASSERT_FALSE(pdfPageSizes(pdf).empty());
+    EXPECT_NEAR(pdfPageSizes(pdf)[0].first, 595, 1);
+    if (havePdfToText()) {
+        EXPECT_TRUE(pdfText(pdf).contains(QLatin1String("INVOICE")));
+    }
+}
+
+TEST(InvoiceFileName, a_number_never_leaves_the_folder) {
+    EXPECT_EQ(invoiceFileName(QStringLiteral("S-00042")), QStringLiteral("Invoice-S-00042.pdf"));
+    EXPECT_EQ(invoiceFileName(QStringLiteral("../../etc/x")), QStringLiteral("Invoice-______etc_x.pdf"));
+}
+
+} // namespace
+} // namespace tillora::test

@@ -1,0 +1,295 @@
+// The main window's sidebar (filter, folds, pins, language), the account
+// menu (password change, lock, sign-out, theme) and the alert reloads.
+#include "shell_fixture.h"
+
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/screens/alerts_button.h"
+#include "desk/screens/command_palette.h"
+#include "desk/kit/desk_page.h"
+#include "office/screens/dashboard_screen.h"
+#include "store/clock.h"
+#include "store/http.h"
+
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyleHints>
+#include <QToolButton>
+#include <QWidgetAction>
+
+#include <gtest/gtest.h>
+
+namespace tillora {
+namespace {
+
+using test::ShellTestScreen;
+
+class ShellSidebarTest : public test::ShellTest {};
+
+// ----- Sidebar ------------------------------------------------------------------
+
+TEST_F(ShellSidebarTest, a_filter_that_matches_nothing_hides_the_pinned_section) {
+    openShellAs();
+    shell->toggleFold("Stock");
+    auto* filter = part<QLineEdit>("deskSidebarFilter");
+    EXPECT_EQ(filter->placeholderText(), "Filter menu");
+    shell->setFilterText("zzz");
+    EXPECT_NE(part("deskNothingMatches"), nullptr);
+    EXPECT_EQ(part("deskGroup_Pinned"), nullptr);
+    EXPECT_EQ(part("deskPinTip"), nullptr);
+    EXPECT_TRUE(part("deskSidebarFilterClear")->isVisibleTo(shell));
+
+    shell->setFilterText("fefo"); // a search word of a folded group's row
+    EXPECT_EQ(part("deskNothingMatches"), nullptr);
+    EXPECT_NE(row("expiry"), nullptr);
+    EXPECT_FALSE(part("deskGroup_Stock")->property("folded").toBool());
+    EXPECT_EQ(row("sales"), nullptr);
+
+    static_cast<QToolButton*>(part("deskSidebarFilterClear"))->click();
+    EXPECT_EQ(shell->filterText(), "");
+    EXPECT_NE(part("deskGroup_Pinned"), nullptr);
+    EXPECT_NE(part("deskPinTip"), nullptr);
+    EXPECT_EQ(row("expiry"), nullptr);
+    EXPECT_TRUE(part("deskGroup_Stock")->property("folded").toBool());
+}
+
+TEST_F(ShellSidebarTest, folded_groups_are_stored_for_the_computer_and_come_back) {
+    openShellAs();
+    part<QAbstractButton>("deskGroup_Stock")->click();
+    shell->toggleFold("Money");
+    EXPECT_EQ(Prefs::instance().getList("desk_folded"), (QStringList{"Stock", "Money"}));
+    QWidget* header = part("deskGroup_Stock");
+    EXPECT_TRUE(header->property("folded").toBool());
+    EXPECT_EQ(header->property("count").toInt(), 17);
+    EXPECT_EQ(row("expiry"), nullptr);
+
+    openShell();
+    EXPECT_EQ(shell->folded(), (QStringList{"Stock", "Money"}));
+    EXPECT_EQ(row("expiry"), nullptr);
+    EXPECT_EQ(row("vat"), nullptr);
+    shell->toggleFold("Stock");
+    EXPECT_NE(row("expiry"), nullptr);
+    EXPECT_EQ(Prefs::instance().getList("desk_folded"), QStringList{"Money"});
+}
+
+TEST_F(ShellSidebarTest, pins_are_stored_per_user_and_an_empty_list_stays_empty) {
+    const int64_t biz = openShellAs();
+    const int64_t owner = userId();
+    // A right-click toggles a pin, in either section.
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+    QApplication::sendEvent(pinnedRow("pos"), &menu);
+    shell->togglePin("medicines");
+    QContextMenuEvent again(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+    QApplication::sendEvent(row("customers"), &again);
+    EXPECT_TRUE(shell->pins().isEmpty());
+    EXPECT_EQ(part("deskGroup_Pinned"), nullptr);
+    EXPECT_EQ(Prefs::instance().getList(QString("desk_pins_%1").arg(owner)), QStringList());
+
+    openShell();
+    EXPECT_TRUE(shell->pins().isEmpty());
+    EXPECT_EQ(part("deskGroup_Pinned"), nullptr);
+    shell->togglePin("expiry");
+    shell->togglePin("sales");
+    EXPECT_NE(pinnedRow("expiry"), nullptr);
+    EXPECT_TRUE(row("expiry")->property("pinned").toBool());
+    EXPECT_EQ(Prefs::instance().getList(QString("desk_pins_%1").arg(owner)), (QStringList{"expiry", "sales"}));
+
+    // Another user of the computer keeps their own pins.
+    closeShell();
+    signInAndStart(user(biz, "Amina", "shop-owner"));
+    openShell();
+    EXPECT_EQ(shell->pins(), (QStringList{"pos", "medicines", "customers"}));
+}
+
+TEST_F(ShellSidebarTest, a_long_press_on_a_row_toggles_its_pin_and_opens_nothing) {
+    openShellAs();
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int holdMs = hints->mousePressAndHoldInterval();
+    hints->setMousePressAndHoldInterval(0);
+    const auto longPress = [](QWidget* row) {
+        ASSERT_NE(row, nullptr);
+        const QPointer<QWidget> target(row);
+        const QPointF at(20, 10);
+        QMouseEvent down(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(target, &down);
+        settle(); // the hold ends; the redrawn sidebar may drop the row
+        if (!target) return;
+        QMouseEvent up(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(target, &up);
+        settle();
+    };
+    longPress(row("sales"));
+    EXPECT_TRUE(shell->pins().contains("sales"));
+    longPress(pinnedRow("sales"));
+    EXPECT_FALSE(shell->pins().contains("sales"));
+    hints->setMousePressAndHoldInterval(holdMs);
+    EXPECT_EQ(tabTitles(), QStringList{"Dashboard"});
+}
+
+TEST_F(ShellSidebarTest, sidebar_titles_follow_the_shells_language) {
+    openShellAs();
+    shell->setLocale(QLocale(QLocale::Swahili, QLocale::Kenya));
+    shell->setFilterText("stock take");
+    EXPECT_EQ(static_cast<QAbstractButton*>(row("stocktake"))->text(), "Kuhesabu Bidhaa");
+    EXPECT_EQ(static_cast<QAbstractButton*>(part("deskGroup_Stock"))->text(), "BIDHAA");
+}
+
+// ----- Account menu --------------------------------------------------------------
+
+// Counts the requests that leave for the store.
+class CountingClient : public HttpClient {
+public:
+    explicit CountingClient(QStringList* paths) : paths(paths) {}
+    HttpResponse send(const HttpRequest& request) override {
+        *paths << request.url.path().section('/', -1);
+        return inner.send(request);
+    }
+
+private:
+    QStringList* paths;
+    OfflineHttpClient inner;
+};
+
+DeskField* fieldLabelled(QDialog& dialog, const QString& label) {
+    for (DeskField* f : dialog.findChildren<DeskField*>())
+        if (f->label() == label) return f;
+    ADD_FAILURE() << "no field " << label.toStdString();
+    return nullptr;
+}
+
+TEST_F(ShellSidebarTest, change_password_refuses_bad_entries_before_any_request) {
+    openShellAs();
+    QStringList sent;
+    Api::setClient(std::make_unique<CountingClient>(&sent));
+    answerNext([&sent](QDialog& dialog) {
+        auto& form = dynamic_cast<DeskFormDialog&>(dialog);
+        EXPECT_EQ(dialog.windowTitle(), "Change password");
+        DeskField* current = fieldLabelled(dialog, "Current password");
+        DeskField* fresh = fieldLabelled(dialog, "New password (at least 6 characters)");
+        DeskField* again = fieldLabelled(dialog, "Type the new password again");
+        ASSERT_TRUE(current && fresh && again);
+        EXPECT_EQ(fresh->lineEdit()->echoMode(), QLineEdit::Password);
+        struct Try {
+            const char* current;
+            const char* fresh;
+            const char* again;
+            const char* refusal;
+        };
+        const Try refused[] = {
+            {"secret1", "12345", "12345", "The new password must be at least 6 characters."},
+            {"secret1", "", "", "The new password must be at least 6 characters."},
+            {"secret1", "newpass1", "newpass2", "The two new passwords are different."},
+            {"secret1", "newpass1 ", "newpass1", "The two new passwords are different."},
+        };
+        for (const Try& t : refused) {
+            current->setText(t.current);
+            fresh->setText(t.fresh);
+            again->setText(t.again);
+            form.startSave();
+            ASSERT_NE(DeskToast::current(&dialog), nullptr);
+            EXPECT_EQ(DeskToast::current(&dialog)->message(), t.refusal);
+            EXPECT_NE(dialog.result(), QDialog::Accepted);
+        }
+        EXPECT_TRUE(sent.isEmpty());
+        current->setText("secret1");
+        fresh->setText("newpass1");
+        again->setText("newpass1");
+        form.startSave();
+    });
+    shell->changePassword();
+    EXPECT_EQ(sent, QStringList{"change-password"});
+    EXPECT_EQ(toastText(), "Password changed.");
+    EXPECT_FALSE(toast()->isError());
+}
+
+TEST_F(ShellSidebarTest, account_menu_locks_and_signs_out_after_asking) {
+    openShellAs();
+    QMenu* menu = shell->accountMenu();
+    QAction* lock = nullptr;
+    QAction* out = nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->data() == "lock") lock = a;
+        if (a->data() == "out") out = a;
+    }
+    ASSERT_TRUE(lock && out);
+    EXPECT_TRUE(lock->text().startsWith("Lock screen"));
+    EXPECT_EQ(menu->actions().first()->text(), "Otieno · Owner");
+    EXPECT_FALSE(menu->actions().first()->isEnabled());
+
+    answerConfirm("Sign out?", false);
+    out->trigger();
+    settle();
+    EXPECT_EQ(state().stage(), DeskStage::ready);
+
+    lock->trigger();
+    EXPECT_TRUE(state().locked());
+
+    answerConfirm("Sign out?", true);
+    shell->signOut();
+    EXPECT_EQ(state().stage(), DeskStage::signedOut);
+}
+
+TEST_F(ShellSidebarTest, the_theme_switch_flips_the_palette_and_its_own_face) {
+    openShellAs();
+    const bool dark = deskDark();
+    auto* button = part<QToolButton>("deskThemeSwitch");
+    EXPECT_EQ(button->toolTip(), dark ? "Switch to light theme" : "Switch to dark theme");
+    button->click();
+    settle();
+    EXPECT_EQ(deskDark(), !dark);
+    EXPECT_EQ(button->toolTip(), !dark ? "Switch to light theme" : "Switch to dark theme");
+    EXPECT_EQ(part("deskEmptyBody")->palette().color(QPalette::Window), deskColorsFor(!dark).page);
+    state().setDark(dark);
+}
+
+// ----- Alerts --------------------------------------------------------------------
+
+TEST_F(ShellSidebarTest, alert_reloads_keep_the_list_on_failure_and_the_newest_wins) {
+    const auto alert = [](const char* title) {
+        DeskAlert a;
+        a.title = title;
+        a.module = "expiry";
+        return a;
+    };
+    int calls = 0;
+    DeskShell::setAlertsLoaderForTests([&] {
+        ++calls;
+        return std::vector<DeskAlert>{alert("first")};
+    });
+    openShellAs();
+    ASSERT_EQ(calls, 1); // at the end of the boot
+    ASSERT_EQ(shell->alerts().size(), 1u);
+    EXPECT_EQ(shell->alertsButton()->alerts().size(), 1u);
+
+    DeskShell::setAlertsLoaderForTests([]() -> std::vector<DeskAlert> { throw UserError("database is locked"); });
+    state().touch();
+    EXPECT_EQ(shell->alerts().front().title, "first");
+
+    // A reload that is overtaken by a newer one leaves the newer answer.
+    bool nested = false;
+    DeskShell::setAlertsLoaderForTests([&]() -> std::vector<DeskAlert> {
+        if (!nested) {
+            nested = true;
+            shell->refreshAlerts(); // starts and ends while this one runs
+            return {alert("older")};
+        }
+        return {alert("newer"), alert("second")};
+    });
+    shell->refreshAlerts();
+    ASSERT_EQ(shell->alerts().size(), 2u);
+    EXPECT_EQ(shell->alerts().front().title, "newer");
+    EXPECT_EQ(shell->alertsButton()->alerts().size(), 2u);
+
+    emit shell->alertsButton()->chosen("expiry");
+    EXPECT_EQ(activeTitle(), "Expiry Tracker");
+}
+
+} // namespace
+} // namespace tillora

@@ -1,0 +1,277 @@
+// The register screens as the pharmacist uses them: the list with its search,
+// badges, figures and buttons; the entry form with its checks and customer
+// link; the export of every matching entry; Find Alternatives.
+#include "desk/desk_state.h"
+#include "desk/kit/desk_date_field.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/kit_fixture.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/tl_ui.h"
+#include "pharmacy/register_screens.h"
+#include "store/clock.h"
+#include "store/xlsx_reader.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace tillora::test {
+namespace {
+
+class RegisterScreenTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        biz = signIn();
+    }
+    RegisterScreen* shown(const QString& id) {
+        RegisterScreen* screen = makeRegisterScreen(id, window.get());
+        screen->resize(900, 700);
+        window->show();
+        screen->show();
+        QApplication::processEvents();
+        return screen;
+    }
+    static std::vector<QWidget*> cards(QWidget* s) {
+        QApplication::processEvents(); // new cards show once the queue runs
+        std::vector<QWidget*> out;
+        for (QWidget* w : s->findChildren<QWidget*>("registerEntry"))
+            if (w->isVisible()) out.push_back(w);
+        return out;
+    }
+    static QStringList badges(QWidget* s) {
+        QStringList out;
+        for (QWidget* c : cards(s))
+            if (auto* b = c->findChild<QLabel*>("registerBadge")) out << b->text();
+        return out;
+    }
+    // Fills the form's fields (by key) and saves; a refusal's toast is kept.
+    void answerForm(const QMap<QString, QString>& typed, bool expectSaved = true) {
+        answerNext([this, typed, expectSaved](QDialog& d) {
+            for (auto it = typed.begin(); it != typed.end(); ++it) {
+                if (auto* combo = d.findChild<QComboBox*>(it.key())) combo->setCurrentIndex(combo->findData(it.value()));
+                else if (auto* date = d.findChild<DeskDateField*>(it.key())) date->setText(it.value());
+                else if (auto* f = d.findChild<DeskField*>(it.key())) f->setText(it.value());
+                else ADD_FAILURE() << "no field " << it.key().toStdString();
+            }
+            auto& form = dynamic_cast<DeskFormDialog&>(d);
+            form.startSave();
+            EXPECT_EQ(form.result() == QDialog::Accepted, expectSaved);
+            if (DeskToast* t = DeskToast::current(&d)) refused = t->message();
+            if (!expectSaved) d.reject();
+        });
+    }
+    static void waitForExport(RegisterScreen* s) {
+        for (int i = 0; i < 600 && s->exportRunning(); ++i) {
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (s->exportRunning()) QThread::msleep(50);
+        }
+        ASSERT_FALSE(s->exportRunning());
+    }
+    int64_t biz = 0;
+    QString refused;
+};
+
+TEST_F(RegisterScreenTest, controlled_entries_keep_their_balance_and_cannot_be_opened) {
+    RegisterScreen* s = shown("controlled");
+    ASSERT_TRUE(s->findChild<QWidget*>("registerEmpty"));
+    EXPECT_FALSE(s->findChild<QToolButton*>("registerExport")->isEnabled());
+    const QMap<QString, QString> received = {{"drug_name", "Pethidine 50mg"}, {"direction", "Received"},
+                                             {"quantity", "100"}, {"pharmacist", "Otieno"}};
+    answerForm(received);
+    s->open(Json());
+    QMap<QString, QString> dispensed = received;
+    dispensed["direction"] = "Dispensed";
+    dispensed["quantity"] = "130";
+    answerForm(dispensed, false); // more than the register holds: refused, the form stays
+    s->open(Json());
+    EXPECT_EQ(refused, "Only 100 of Pethidine 50mg is on the register. Record the receipt first.");
+    dispensed["quantity"] = "0";
+    answerForm(dispensed, false);
+    s->open(Json());
+    EXPECT_EQ(refused, "Enter a quantity above 0.");
+    ASSERT_EQ(cards(s).size(), 1u);
+    EXPECT_EQ(cards(s)[0]->findChild<QWidget*>("registerBalance")->findChild<QLabel*>()->text(), "100");
+    // A click on the card opens nothing: no dialog is expected.
+    s->open(s->shown().rows.front());
+}
+
+TEST_F(RegisterScreenTest, required_fields_stop_the_save_with_their_message) {
+    RegisterScreen* s = shown("clinic");
+    answerNext([](QDialog& d) {
+        auto& form = dynamic_cast<DeskFormDialog&>(d);
+        form.startSave();
+        EXPECT_NE(form.result(), QDialog::Accepted);
+        EXPECT_EQ(d.findChild<QLabel*>("patient_nameError")->text(), "Required");
+        EXPECT_TRUE(d.findChild<QLabel*>("patient_nameError")->isVisibleTo(&d));
+        EXPECT_FALSE(d.findChild<QLabel*>("phoneError")->isVisibleTo(&d));
+        d.reject();
+    });
+    s->open(Json());
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM health_checks"), 0);
+}
+
+TEST_F(RegisterScreenTest, insurance_figures_follow_the_search) {
+    for (const auto& [name, claim, paid, status] : std::vector<std::tuple<const char*, double, double, const char*>>{
+             {"Amina", 1000, 0, "Pending"}, {"Baraka", 500, 200, "Submitted"}, {"Chebet", 300, 300, "Paid"}})
+        db().run("INSERT INTO insurance_claims (business_id, claim_date, insurer, member_no, patient_name, invoice_no, "
+                 "claim_amount, paid_amount, status) VALUES (?, '2026-03-01', 'AAR', 'M', ?, 'S-1', ?, ?, ?)",
+                 {biz, name, claim, paid, status});
+    RegisterScreen* s = shown("insurance");
+    const auto figures = [&] {
+        QStringList out;
+        for (QWidget* summary : s->findChildren<QWidget*>("registerSummary"))
+            if (summary->isVisible())
+                for (TlStat* t : summary->findChildren<TlStat*>()) out << t->valueLabel()->text();
+        return out;
+    };
+    QApplication::processEvents();
+    EXPECT_EQ(figures(), (QStringList{"KSh 1,300.00", "KSh 500.00"}));
+    EXPECT_EQ(badges(s), (QStringList{"Paid", "Submitted", "Pending"}));
+    s->setSearch("  "); // only blanks: everything
+    EXPECT_EQ(cards(s).size(), 3u);
+    s->setSearch("amina");
+    EXPECT_EQ(cards(s).size(), 1u);
+    EXPECT_EQ(figures(), (QStringList{"KSh 1,000.00", "KSh 0.00"}));
+}
+
+TEST_F(RegisterScreenTest, refill_buttons_remind_and_move_the_date) {
+    setNow("2026-03-10 09:30:00");
+    db().run("INSERT INTO refills (business_id, patient_name, phone, medicine, every_days, next_due, status) VALUES "
+             "(?, 'Amina', '0712000001', 'Metformin 500mg', 30, '2026-03-07', 'Active')",
+             {biz});
+    RegisterScreen* s = shown("refills");
+    EXPECT_EQ(badges(s), QStringList{"3d late"});
+    const auto button = [&](const QString& label) -> QToolButton* {
+        for (QToolButton* b : cards(s)[0]->findChildren<QToolButton*>("registerAction"))
+            if (b->property("label").toString() == label) return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(button("WhatsApp"));
+    button("WhatsApp")->click();
+    button("SMS")->click();
+    ASSERT_EQ(launched.size(), 2u);
+    EXPECT_TRUE(launched[0].arguments.join(" ").contains("wa.me/254712000001"));
+    EXPECT_TRUE(launched[1].arguments.join(" ").startsWith("sms:"));
+    button("Refilled today")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(db().text("SELECT next_due FROM refills"), "2026-04-09");
+    EXPECT_EQ(badges(s), QStringList{"30d"});
+}
+
+TEST_F(RegisterScreenTest, the_export_holds_every_matching_entry) {
+    Db::Transaction tx(db());
+    for (int i = 0; i < 420; ++i)
+        db().run("INSERT INTO fridge_log (business_id, log_date, session, unit, temp_c, status, checked_by) "
+                 "VALUES (?, '2026-03-01', 'Morning', ?, 4.5, 'In range', 'W')",
+                 {biz, i < 400 ? "Vaccines" : "Insulin"});
+    tx.commit();
+    RegisterScreen* s = shown("fridge");
+    EXPECT_EQ(cards(s).size(), 300u);
+    EXPECT_TRUE(s->findChild<QLabel*>("registerMore"));
+    const QString out = QDir(root()).filePath("fridge.xlsx");
+    saveDialog->answers.push_back({SaveChoice::Kind::chosen, out});
+    s->exportAll();
+    EXPECT_TRUE(s->exportRunning());
+    EXPECT_FALSE(s->findChild<QToolButton*>("registerExport")->isEnabled());
+    waitForExport(s);
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    XlsxReader reader(file.readAll());
+    const auto rows = reader.rows(0);
+    ASSERT_EQ(rows.size(), 421u);
+    EXPECT_EQ(rows[0][0].text, "Date");
+    EXPECT_EQ(rows[1][3].text, "4.5");
+    EXPECT_TRUE(saveDialog->asked.back().proposed.endsWith("Fridge_Temperature.xlsx"));
+
+    s->setSearch("insulin");
+    const QString some = QDir(root()).filePath("insulin.xlsx");
+    saveDialog->answers.push_back({SaveChoice::Kind::chosen, some});
+    s->exportAll();
+    waitForExport(s);
+    QFile second(some);
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(XlsxReader(second.readAll()).rows(0).size(), 21u);
+}
+
+TEST_F(RegisterScreenTest, alternatives_list_the_same_generic_in_stock) {
+    const auto product = [&](const char* name, const char* meta, double stock, double price) {
+        db().run("INSERT INTO products (business_id, productName, meta) VALUES (?, ?, ?)", {biz, name, meta});
+        const int64_t id = db().lastInsertId();
+        db().run("INSERT INTO stocks (business_id, product_id, productStock, sales_price) VALUES (?, ?, ?, ?)",
+                 {biz, id, stock, price});
+        return id;
+    };
+    const int64_t chosen = product("Panadol", R"({"generic_name":"Paracetamol"})", 10, 50);
+    product("Calpol", R"({"generic_name":"Paracetamol"})", 5, 30);
+    const int64_t lonely = product("Plain", "{}", 5, 30);
+    auto* s = new AlternativesScreen(window.get());
+    s->resize(900, 700);
+    window->show();
+    s->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(s->findChild<QWidget*>("alternativesChosen"));
+    s->choose(chosen);
+    EXPECT_EQ(s->findChildren<QWidget*>("alternativesRow").size(), 1);
+    s->choose(lonely);
+    QApplication::processEvents();
+    EXPECT_EQ(s->result().generic, "");
+    EXPECT_TRUE(s->result().found.empty());
+}
+
+TEST_F(RegisterScreenTest, screenshots_in_both_palettes_with_long_names) {
+    db().run("INSERT INTO prescriptions (business_id, rx_no, rx_date, patient_name, prescriber_name, items, status) "
+             "VALUES (?, 'RX-2026-000123', '2026-03-09', 'Wanjiku Nyambura Kamau-Ochieng of the very long names', "
+             "'Dr Abdirahman Mohamed Hassan-Kiprotich', ?, 'Dispensed')",
+             {biz, std::string("Amoxicillin 500mg capsules, one three times a day for seven days x 21\n") +
+                       std::string(400, 'x')});
+    db().run("INSERT INTO refills (business_id, patient_name, phone, medicine, every_days, next_due, status) VALUES "
+             "(?, 'Wanjiku Nyambura Kamau-Ochieng of the very long names', '0712000001', "
+             "'Metformin 500mg and Glibenclamide 5mg tablets', 30, '2026-03-12', 'Active')",
+             {biz});
+    const QString dir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
+    QDir().mkpath(dir);
+    for (const bool dark : {false, true}) {
+        DeskState::instance().setDark(dark);
+        applyDeskTheme(*qApp);
+        for (const QSize size : {QSize(1180, 720), QSize(1440, 900)}) {
+            for (const char* id : {"rx", "refills"}) {
+                RegisterScreen* screen = shown(id);
+                screen->resize(size.width() - 256, size.height() - 56 - 40 - 26);
+                QApplication::processEvents();
+                const QString name = QStringLiteral("register-%1-%2-%3x%4")
+                                         .arg(id, dark ? "dark" : "light")
+                                         .arg(size.width())
+                                         .arg(size.height());
+                EXPECT_TRUE(screen->grab().save(QDir(dir).filePath(name + ".png")));
+                if (size.width() == 1180 && QLatin1String(id) == QLatin1String("rx")) {
+                    // The form of a stored entry, as it opens.
+                    answerNext([&](QDialog& d) {
+                        d.show();
+                        QApplication::processEvents();
+                        EXPECT_TRUE(d.grab().save(QDir(dir).filePath(name + "-form.png")));
+                        d.reject();
+                    });
+                    screen->open(screen->shown().rows.front());
+                }
+                delete screen;
+            }
+        }
+    }
+    DeskState::instance().setDark(false);
+    applyDeskTheme(*qApp);
+}
+
+} // namespace
+} // namespace tillora::test
