@@ -6,6 +6,7 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -25,6 +26,11 @@ bool FileSync::file(const QString& path) {
 
 bool FileSync::folder(const QString&) { return true; }
 
+bool FileSync::replace(const QString& from, const QString& to) {
+    return MoveFileExW(reinterpret_cast<LPCWSTR>(from.utf16()), reinterpret_cast<LPCWSTR>(to.utf16()),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 #else
 
 namespace {
@@ -43,6 +49,11 @@ bool syncPath(const QString& path, int flags) {
 bool FileSync::file(const QString& path) { return syncPath(path, O_RDONLY); }
 
 bool FileSync::folder(const QString& path) { return syncPath(path, O_RDONLY | O_DIRECTORY); }
+
+bool FileSync::replace(const QString& from, const QString& to) {
+    // rename(2) swaps the name over atomically.
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
 
 #endif
 

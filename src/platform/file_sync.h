@@ -13,6 +13,11 @@ public:
     // Flushes a folder's entries (after a file in it was renamed). Windows
     // has no such step: it answers true there.
     static bool folder(const QString& path);
+    // Puts `from` in the place of `to` in one step, replacing a file standing
+    // there: at every moment `to` names either the old file or the new one,
+    // whole. Both must be on the same disk. False when it cannot be done
+    // (`to` then unchanged).
+    static bool replace(const QString& from, const QString& to);
 };
 
 } // namespace tillora

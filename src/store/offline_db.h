@@ -29,6 +29,11 @@ public:
     static void close();
     static Db* handle();
 
+    // While a restore swaps the database file, open() refuses with `reason`
+    // instead of opening the file under it; an empty reason lifts it.
+    static void setMaintenance(const QString& reason);
+    static bool inMaintenance();
+
     // The daily copies, newest first.
     static QStringList snapshots();
     // The folder of the daily copies under a data folder.
