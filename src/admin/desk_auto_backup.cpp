@@ -66,6 +66,7 @@ void DeskAutoBackup::resetForTests() {
     if (b.worker) b.waitFor(0);
     b.periodic.reset();
     b.upload = {};
+    b.pausedFlag = false;
 }
 
 void DeskAutoBackup::start() {
@@ -84,7 +85,7 @@ void DeskAutoBackup::runIfDue(bool onClose, Done done) {
     const auto none = [&] {
         if (done) done(Outcome{});
     };
-    if (!enabled()) return none();
+    if (!enabled() || pausedFlag) return none();
     const QString today = Clock::now().date().toString(QStringLiteral("yyyy-MM-dd"));
     const std::optional<QString> last = lastRun();
     if (!onClose && last && last->startsWith(today)) return none();
@@ -106,6 +107,7 @@ void DeskAutoBackup::begin(Done done, Progress progress, bool automatic) {
     };
     // The test comes before any waiting: a second call fails at once.
     if (running()) return fail(QStringLiteral("A backup is already running."));
+    if (pausedFlag) return fail(QStringLiteral("A restore is under way."));
     BackupJob::Request request;
     try {
         OfflineDb::open();
@@ -209,6 +211,15 @@ void DeskAutoBackup::finish() {
         } catch (...) {
         }
     }
+}
+
+void DeskAutoBackup::setPaused(bool on) {
+    pausedFlag = on;
+    if (!periodic) return;
+    if (on)
+        periodic->stop();
+    else
+        periodic->start();
 }
 
 QStringList DeskAutoBackup::list() const { return BackupJob::archivesIn(folder()); }

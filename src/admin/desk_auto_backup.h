@@ -55,6 +55,11 @@ public:
     // finished on its own. The outcome is delivered before this returns.
     bool waitFor(int ms);
 
+    // While a restore replaces the database: no check runs and backupNow
+    // refuses; the periodic timer stands still. Lifting it starts it again.
+    void setPaused(bool on);
+    bool paused() const { return pausedFlag; }
+
     // Archives in the folder, newest first.
     QStringList list() const;
     // "desk_backup_dir", or "Tillora Backups" in Documents when absent or empty.
@@ -85,6 +90,7 @@ private:
     std::unique_ptr<QTimer> periodic;
     std::unique_ptr<Run> worker;
     std::function<void(const QString&)> upload;
+    bool pausedFlag = false;
 };
 
 } // namespace tillora
