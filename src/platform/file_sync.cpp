@@ -1,9 +1,10 @@
 #include "platform/file_sync.h"
 
+#include <QDir>
 #include <QFile>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/win32_services.h"
 #else
 #include <cerrno>
 #include <cstdio>
@@ -15,20 +16,12 @@ namespace tillora {
 
 #ifdef _WIN32
 
-bool FileSync::file(const QString& path) {
-    HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(path.utf16()), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    const bool ok = FlushFileBuffers(h) != 0;
-    CloseHandle(h);
-    return ok;
-}
+bool FileSync::file(const QString& path) { return win32::flushFile(QDir::toNativeSeparators(path).toStdString()); }
 
 bool FileSync::folder(const QString&) { return true; }
 
 bool FileSync::replace(const QString& from, const QString& to) {
-    return MoveFileExW(reinterpret_cast<LPCWSTR>(from.utf16()), reinterpret_cast<LPCWSTR>(to.utf16()),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    return win32::replaceFile(QDir::toNativeSeparators(from).toStdString(), QDir::toNativeSeparators(to).toStdString());
 }
 
 #else
