@@ -161,7 +161,9 @@ void DeskRestore::restore(bool archive, const QString& path, Done done, Progress
             onWorker(
                 [=] {
                     try {
-                        RestoreJob::swapIn(*staged, databasePath, dataDir);
+                        RestoreJob::swapIn(*staged, databasePath, dataDir, [report] {
+                            if (report) report(0.85);
+                        });
                         if (report) report(1.0);
                     } catch (...) {
                         *error = std::current_exception();

@@ -2,6 +2,7 @@
 
 #include "platform/app_folders.h"
 #include "platform/file_sync.h"
+#include "store/heartbeat.h"
 #include "store/offline_db.h"
 
 #include <QCryptographicHash>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <mutex>
 
 namespace tillora {
 
@@ -46,9 +48,17 @@ QString freeName(const QDir& folder, const QString& stamp) {
 
 BackupJob::Result BackupJob::run(const Request& request, const std::atomic<bool>& stop,
                                  const std::function<void(double)>& progress) {
+    // Called from this thread and from heartbeats of long steps: one at a
+    // time, and never backwards.
+    std::mutex reporting;
+    double shown = 0;
     const auto report = [&](double share) {
-        if (progress) progress(std::clamp(share, 0.0, 1.0));
+        if (!progress) return;
+        std::lock_guard lock(reporting);
+        shown = std::max(shown, std::clamp(share, 0.0, 1.0));
+        progress(shown);
     };
+    const auto beat = [&] { report(0); };
     const auto checkStop = [&] {
         if (stop) throw failed(QStringLiteral("cancelled."));
     };
@@ -65,8 +75,16 @@ BackupJob::Result BackupJob::run(const Request& request, const std::atomic<bool>
     RemoveOnExit copy{QDir(request.dataDir)
                           .filePath(kCopyPrefix + QString::number(QDateTime::currentMSecsSinceEpoch() * 1000) +
                                     QStringLiteral(".db"))};
-    switch (OfflineDb::checkedCopy(request.databasePath, copy.path, request.busyTimeoutMs, stop,
-                                   [&](double d) { report(0.35 * d); })) {
+    // The copy's quick check reports nothing while it reads: the heartbeat
+    // keeps the progress coming.
+    OfflineDb::Snapshot copied = OfflineDb::Snapshot::failed;
+    withHeartbeat(
+        [&] {
+            copied = OfflineDb::checkedCopy(request.databasePath, copy.path, request.busyTimeoutMs, stop,
+                                            [&](double d) { report(0.35 * d); });
+        },
+        beat);
+    switch (copied) {
     case OfflineDb::Snapshot::copied: break;
     case OfflineDb::Snapshot::cancelled: throw failed(QStringLiteral("cancelled."));
     case OfflineDb::Snapshot::damaged:
@@ -84,10 +102,16 @@ BackupJob::Result BackupJob::run(const Request& request, const std::atomic<bool>
     const QString target = freeName(folder, request.stamp);
     RemoveOnExit part{target + kPart};
     try {
-        BackupArchive::write(part.path, sources, request.mtime, [&](double d) {
-            report(0.37 + 0.48 * d);
-            return stop.load();
-        });
+        // libzip weighs its progress by entries, not bytes: the large
+        // database entry alone would leave seconds without a report.
+        withHeartbeat(
+            [&] {
+                BackupArchive::write(part.path, sources, request.mtime, [&](double d) {
+                    report(0.37 + 0.48 * d);
+                    return stop.load();
+                });
+            },
+            beat);
     } catch (const ArchiveError& e) {
         throw failed(stop ? QStringLiteral("cancelled.") : e.message());
     }
@@ -115,7 +139,9 @@ BackupJob::Result BackupJob::run(const Request& request, const std::atomic<bool>
 
     // 4. On the disk before it gets its name; the name itself on the disk too.
     AppFolders::keepPrivate(part.path);
-    if (!FileSync::file(part.path)) throw failed(QStringLiteral("the archive could not be flushed to the disk."));
+    bool flushed = false;
+    withHeartbeat([&] { flushed = FileSync::file(part.path); }, beat);
+    if (!flushed) throw failed(QStringLiteral("the archive could not be flushed to the disk."));
     if (!QFile::rename(part.path, target)) throw failed(QStringLiteral("the archive could not be named %1.").arg(target));
     part.path.clear();
     FileSync::folder(folder.absolutePath());

@@ -3,6 +3,7 @@
 #include "platform/app_folders.h"
 #include "platform/file_sync.h"
 #include "store/db.h"
+#include "store/heartbeat.h"
 #include "store/helpers.h"
 #include "store/offline_db.h"
 #include "store/schema.h"
@@ -197,7 +198,8 @@ RestoreJob::Staged RestoreJob::stageArchive(const QString& archive, const QStrin
         if (stop) throw UserError(QStringLiteral("The restore was cancelled."));
         staged.database = unpacked.database;
         staged.uploads = unpacked.uploads;
-        checkDatabase(staged.database);
+        withHeartbeat([&] { checkDatabase(staged.database); }, progress ? std::function<void()>([&] { progress(0.8); })
+                                                                         : std::function<void()>());
         if (progress) progress(1.0);
     } catch (...) {
         discard(staged);
@@ -221,7 +223,8 @@ RestoreJob::Staged RestoreJob::stageCopy(const QString& copy, const QString& dat
             if (stop) throw UserError(QStringLiteral("The restore was cancelled."));
             throw UserError(QStringLiteral("The daily copy could not be read, or there is not enough free disk space."));
         }
-        checkDatabase(staged.database);
+        withHeartbeat([&] { checkDatabase(staged.database); }, progress ? std::function<void()>([&] { progress(0.8); })
+                                                                         : std::function<void()>());
         if (progress) progress(1.0);
     } catch (...) {
         discard(staged);
@@ -230,7 +233,15 @@ RestoreJob::Staged RestoreJob::stageCopy(const QString& copy, const QString& dat
     return staged;
 }
 
-QString RestoreJob::swapIn(const Staged& staged, const QString& databasePath, const QString& dataDir) {
+QString RestoreJob::swapIn(const Staged& staged, const QString& databasePath, const QString& dataDir,
+                          const std::function<void()>& alive) {
+    // The safety copy and the flushes report nothing while they run.
+    QString safety;
+    withHeartbeat([&] { safety = swapInNow(staged, databasePath, dataDir); }, alive);
+    return safety;
+}
+
+QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath, const QString& dataDir) {
     struct Cleanup {
         const Staged& staged;
         ~Cleanup() { RestoreJob::discard(staged); }

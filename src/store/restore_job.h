@@ -57,7 +57,9 @@ public:
     // process to the live database. Answers the safety copy of the old
     // database. Throws UserError when refused or failed; the live database
     // is then the old one, whole. The staging folder is removed either way.
-    static QString swapIn(const Staged& staged, const QString& databasePath, const QString& dataDir);
+    // `alive` is called every 200 ms while it works.
+    static QString swapIn(const Staged& staged, const QString& databasePath, const QString& dataDir,
+                          const std::function<void()>& alive = {});
 
     // Removes a staging folder left by a killed restore.
     static void removeLeftovers(const QString& dataDir);
@@ -66,6 +68,9 @@ public:
 
     // The folder of the safety copies under a data folder.
     static QString safetyDir(const QString& dataDir);
+
+private:
+    static QString swapInNow(const Staged& staged, const QString& databasePath, const QString& dataDir);
 };
 
 } // namespace tillora
