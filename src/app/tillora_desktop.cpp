@@ -17,6 +17,7 @@
 #include "desk/screens/desk_sign_in.h"
 #include "store/errors.h"
 #include "store/offline_db.h"
+#include "store/restore_job.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -252,6 +253,9 @@ void TilloraDesktop::startServices() {
         if (QCoreApplication* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, [] { DeskState::instance().touch(); }, Qt::QueuedConnection);
     });
+    // A restore killed half-way leaves its staging folder (patient data) in
+    // the data folder; the live database was never touched by it.
+    RestoreJob::removeLeftovers(OfflineDb::dataDir());
     // The automatic backup: a first check a minute from now, then every
     // three hours; at most one archive a day while the program stays open.
     DeskAutoBackup::instance().start();
