@@ -12,6 +12,8 @@ const AdminUpkeep& AdminUpkeep::instance() {
 
 std::optional<QString> AdminUpkeep::lastBackup() const { return DeskAutoBackup::lastRun(); }
 
+std::optional<QString> AdminUpkeep::lastBackupError() const { return DeskAutoBackup::lastError(); }
+
 std::optional<Json> AdminUpkeep::newerVersion() const { return UpdateChecker::instance().available(); }
 
 } // namespace tillora

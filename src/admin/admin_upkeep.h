@@ -11,6 +11,7 @@ public:
     static const AdminUpkeep& instance();
 
     std::optional<QString> lastBackup() const override;
+    std::optional<QString> lastBackupError() const override;
     std::optional<Json> newerVersion() const override;
 };
 

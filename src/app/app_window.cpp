@@ -1,5 +1,6 @@
 #include "app/app_window.h"
 
+#include "admin/desk_auto_backup.h"
 #include "admin/update_checker.h"
 #include "app/tillora_desktop.h"
 #include "desk/customer_display.h"
@@ -16,6 +17,7 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QFutureWatcher>
+#include <QPromise>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -117,6 +119,9 @@ void AppWindow::closeEvent(QCloseEvent* event) {
     }
     closing = true;
     runCloseWork();
+    // A backup still running at the close limit is stopped cleanly: its
+    // unfinished archive and its copy are removed, no name is left truncated.
+    DeskAutoBackup::instance().waitFor(0);
     closing = false;
     event->accept();
 }
@@ -134,6 +139,16 @@ int runApp(int argc, char** argv) {
     applyDeskTheme(app);
     // Every request the screens make is answered in this process by the store.
     Api::setClient(std::make_unique<OfflineHttpClient>());
+
+    // Closing the window makes a fresh backup when the switch is on; the
+    // window waits for it up to the close limit.
+    AppWindow::setCloseWork([] {
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        QFuture<void> done = promise->future();
+        DeskAutoBackup::instance().runIfDue(true, [promise](const DeskAutoBackup::Outcome&) { promise->finish(); });
+        return done;
+    });
 
     AppWindow window;
     // The platform sees the native window first (on Windows it follows the

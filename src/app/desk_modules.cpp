@@ -2,6 +2,7 @@
 
 #include "admin/about_screen.h"
 #include "admin/admin_upkeep.h"
+#include "admin/desk_backup_screen.h"
 #include "admin/desktop_manual_screen.h"
 #include "admin/etims.h"
 #include "admin/etims_screen.h"
@@ -54,6 +55,7 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("income"), [] { return new MoneyScreen(true); });
     screens.insert(QStringLiteral("staff"), [] { return new StaffScreen(kDeskModules()); });
     screens.insert(QStringLiteral("about"), [] { return new AboutScreen(); });
+    screens.insert(QStringLiteral("backup"), [] { return new DeskBackupScreen(); });
     screens.insert(QStringLiteral("manual"), [] { return new DesktopManualScreen(kDeskModules()); });
     screens.insert(QStringLiteral("customers"), [] { return new PartiesScreen(false); });
     screens.insert(QStringLiteral("suppliers"), [] { return new PartiesScreen(true); });

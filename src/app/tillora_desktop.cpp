@@ -1,5 +1,6 @@
 #include "app/tillora_desktop.h"
 
+#include "admin/desk_auto_backup.h"
 #include "admin/etims.h"
 #include "app/desk_modules.h"
 #include "desk/customer_display.h"
@@ -16,6 +17,7 @@
 #include "desk/screens/desk_sign_in.h"
 #include "store/errors.h"
 #include "store/offline_db.h"
+#include "store/restore_job.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -240,8 +242,8 @@ void TilloraDesktop::finishStart() {
 
 void TilloraDesktop::startServices() {
     // The background services start here, once, right after the splash: the
-    // day's copy of the database and the eTIMS sender, and later the automatic
-    // backup, the update check and the customer display when it is switched on.
+    // day's copy of the database, the automatic backup and the eTIMS sender,
+    // and later the update check and the customer display when it is switched on.
     //
     // The day's copy runs on its own thread and connections while the till
     // works; a copy that fails its check raises the data tick, so the alerts
@@ -251,6 +253,12 @@ void TilloraDesktop::startServices() {
         if (QCoreApplication* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, [] { DeskState::instance().touch(); }, Qt::QueuedConnection);
     });
+    // A restore killed half-way leaves its staging folder (patient data) in
+    // the data folder; the live database was never touched by it.
+    RestoreJob::removeLeftovers(OfflineDb::dataDir());
+    // The automatic backup: a first check a minute from now, then every
+    // three hours; at most one archive a day while the program stays open.
+    DeskAutoBackup::instance().start();
     // The eTIMS sender: queues the sales the till did not queue, then sends
     // every 120 s for whoever is signed in. Never raises into the start-up.
     try {

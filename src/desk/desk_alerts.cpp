@@ -110,12 +110,18 @@ std::vector<DeskAlert> loadAlerts() {
                           QStringLiteral("fridge"), false});
 
     const std::optional<QString> backup = DeskUpkeep::current().lastBackup();
+    // Why the automatic backup failed, so the owner can mend it (a drive
+    // unplugged, a full disk) instead of guessing.
+    const std::optional<QString> backupError = DeskUpkeep::current().lastBackupError();
+    const QString failedTry = backupError ? QStringLiteral(" The last try failed: ") + *backupError : QString();
     if (!backup)
-        alerts.push_back({QStringLiteral("No backup yet"), QStringLiteral("Set a backup folder on a USB drive or OneDrive."),
+        alerts.push_back({QStringLiteral("No backup yet"),
+                          backupError ? failedTry.trimmed() : QStringLiteral("Set a backup folder on a USB drive or OneDrive."),
                           DeskIcon::backup, hue::amber, QStringLiteral("backup"), false});
     else if (!backup->startsWith(QString::fromStdString(today)))
-        alerts.push_back({QStringLiteral("No backup today"), QStringLiteral("Last backup ") + *backup + QStringLiteral("."),
-                          DeskIcon::backup, hue::amber, QStringLiteral("backup"), false});
+        alerts.push_back({QStringLiteral("No backup today"),
+                          QStringLiteral("Last backup ") + *backup + QStringLiteral(".") + failedTry, DeskIcon::backup,
+                          hue::amber, QStringLiteral("backup"), false});
 
     // Through the index of the rows still to send (ensureDeskSchema): the
     // planner would otherwise walk every row the business ever queued.

@@ -19,6 +19,8 @@ public:
     // The local time of the last finished backup, "yyyy-MM-dd HH:mm"; none
     // when no backup ever finished on this computer. Never fails.
     virtual std::optional<QString> lastBackup() const = 0;
+    // Why the last automatic backup failed; none once one succeeds.
+    virtual std::optional<QString> lastBackupError() const { return std::nullopt; }
     // The decoded version file ({"version", "notes", "url"}) of a newer
     // version; none until a check found one.
     virtual std::optional<Json> newerVersion() const = 0;

@@ -192,6 +192,7 @@ DashboardData loadDashboard(const TlSession& session) {
 
     // 7. The last backup.
     d.lastBackup = DeskUpkeep::current().lastBackup();
+    d.backupError = DeskUpkeep::current().lastBackupError();
     return d;
 }
 
@@ -211,6 +212,11 @@ QString dashboardDateLine(const QDate& today, const DashboardData& data) {
     return english().toString(today, QStringLiteral("dddd, d MMMM yyyy")) + QStringLiteral("  \u00B7  ") +
            QString::number(static_cast<qint64>(std::llround(data.figure(QStringLiteral("count"))))) +
            QStringLiteral(" sales today, ") + kes(data.figure(QStringLiteral("sales")));
+}
+
+std::optional<QString> backupFailureLine(const std::optional<QString>& error) {
+    if (!error || error->trimmed().isEmpty()) return std::nullopt;
+    return QStringLiteral("The last automatic backup failed: ") + error->trimmed();
 }
 
 std::optional<QString> backupReminderTitle(const std::optional<QString>& lastBackup, const QDate& today) {

@@ -39,6 +39,8 @@ struct DashboardData {
     std::vector<Json> bestSellers; // product_id, productName, q, amount (at most 8)
     // "yyyy-MM-dd HH:mm" of the last automatic backup, none when there was none.
     std::optional<QString> lastBackup;
+    // Why the last automatic backup failed; none once one succeeded.
+    std::optional<QString> backupError;
 
     double figure(const QString& key) const { return figures.value(key, 0); }
 };
@@ -54,6 +56,9 @@ QString dashboardGreeting(const QTime& time, const QString& userName);
 QString dashboardDateLine(const QDate& today, const DashboardData& data);
 // The title of the backup reminder, or none when the last backup was today.
 std::optional<QString> backupReminderTitle(const std::optional<QString>& lastBackup, const QDate& today);
+// The reminder's line on a failed automatic backup: "The last automatic
+// backup failed: " and the reason; none without a failure.
+std::optional<QString> backupFailureLine(const std::optional<QString>& error);
 
 // One figure tile as the page shows it.
 struct DashboardTile {

@@ -36,4 +36,9 @@ bool startDetached(const std::string& program, const std::vector<std::string>& a
 // The full path of this program's own executable.
 std::string ownExecutable();
 
+// Files: a file's bytes flushed to the disk; `from` put in the place of `to`
+// in one step, replacing a file there (false, `to` unchanged, on failure).
+bool flushFile(const std::string& path);
+bool replaceFile(const std::string& from, const std::string& to);
+
 } // namespace tillora::win32

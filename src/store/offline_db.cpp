@@ -30,6 +30,7 @@ struct State {
     QString dataDir;
     QString databasePath;
     int busyTimeoutMs = 5000;
+    QString maintenance;
 };
 
 State& state() {
@@ -123,12 +124,15 @@ Json field(const Json& row, const char* key) {
 Db* OfflineDb::handle() { return state().handle.get(); }
 QString OfflineDb::dataDir() { return state().dataDir; }
 QString OfflineDb::databasePath() { return state().databasePath; }
+void OfflineDb::setMaintenance(const QString& reason) { state().maintenance = reason; }
+bool OfflineDb::inMaintenance() { return !state().maintenance.isEmpty(); }
 void OfflineDb::setBusyTimeout(int ms) { state().busyTimeoutMs = ms; }
 int OfflineDb::busyTimeout() { return state().busyTimeoutMs; }
 
 Db& OfflineDb::open() {
     State& s = state();
     if (s.handle) return *s.handle;
+    if (!s.maintenance.isEmpty()) throw UserError(s.maintenance);
 
     const QString support = AppFolders::appSupport();
     if (support.isEmpty()) throw UserError(QStringLiteral("This computer gives no folder for the program's data."));

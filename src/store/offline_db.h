@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +28,11 @@ public:
     // copy still running is stopped first. The next open runs the whole sequence.
     static void close();
     static Db* handle();
+
+    // While a restore swaps the database file, open() refuses with `reason`
+    // instead of opening the file under it; an empty reason lifts it.
+    static void setMaintenance(const QString& reason);
+    static bool inMaintenance();
 
     // The daily copies, newest first.
     static QStringList snapshots();
@@ -80,6 +86,15 @@ public:
     static void waitForDailySnapshot();
     // Stops a running daily copy and waits for it; its unfinished file is removed.
     static void stopDailySnapshot();
+
+    // One moment of the database file (with its WAL) copied into target
+    // through a read connection of its own that holds one read transaction,
+    // so the till goes on writing and the copy never restarts; then SQLite's
+    // quick check of the copy, read back from the disk. `progress` hears the
+    // share copied. Only a whole, checked copy stays (`copied`); on every
+    // other outcome target is removed. For the calling worker; never throws.
+    static Snapshot checkedCopy(const QString& file, const QString& target, int busyTimeoutMs,
+                                const std::atomic<bool>& stop, const std::function<void(double)>& progress = {});
 
     static constexpr int kSnapshotsKept = 14;
 };

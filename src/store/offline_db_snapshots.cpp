@@ -45,11 +45,24 @@ Worker& worker() {
     return w;
 }
 
-bool stopping() { return worker().stop.load(); }
+// What a long statement on a copy's connection watches: the stop flag, and
+// whoever waits for a sign of life.
+struct Watch {
+    const std::atomic<bool>* stop;
+    const std::function<void()>* alive;
+};
 
-// A long statement on a copy's connection ends soon after a stop is asked.
-void stopWithTheWorker(Db& db) {
-    sqlite3_progress_handler(db.raw(), 10000, [](void*) -> int { return stopping() ? 1 : 0; }, nullptr);
+// A long statement on a copy's connection ends soon after a stop is asked,
+// and says it is still at work while it runs. `watch` outlives the statement.
+void stopWith(Db& db, const Watch& watch) {
+    sqlite3_progress_handler(
+        db.raw(), 10000,
+        [](void* data) -> int {
+            const auto* w = static_cast<const Watch*>(data);
+            if (w->alive && *w->alive) (*w->alive)();
+            return w->stop->load() ? 1 : 0;
+        },
+        const_cast<Watch*>(&watch));
 }
 
 const QRegularExpression& datedName() {
@@ -74,7 +87,8 @@ enum class Copied { whole, broken, failed, cancelled };
 // The file as SQLite sees it (with its WAL) into target, through a read
 // connection of its own holding one read transaction, so the copy is one
 // moment of the file while the till goes on writing.
-Copied backUp(const QString& file, const QString& target, int busyTimeoutMs) {
+Copied backUp(const QString& file, const QString& target, int busyTimeoutMs, const std::atomic<bool>& stop,
+              const std::function<void(double)>& progress = {}) {
     try {
         auto source = Db::open(file, Db::Options{.create = false, .readOnly = true, .busyTimeoutMs = busyTimeoutMs});
         auto dest = Db::open(target);
@@ -90,14 +104,18 @@ Copied backUp(const QString& file, const QString& target, int busyTimeoutMs) {
         int waits = std::max(1, busyTimeoutMs / 20);
         int rc = SQLITE_OK;
         do {
-            if (stopping()) break;
+            if (stop) break;
             rc = sqlite3_backup_step(backup, kPagesPerStep);
+            if (progress && rc == SQLITE_OK) {
+                const int total = sqlite3_backup_pagecount(backup);
+                if (total > 0) progress(1.0 - static_cast<double>(sqlite3_backup_remaining(backup)) / total);
+            }
             if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
                 if (--waits <= 0) break;
                 sqlite3_sleep(20);
             }
         } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-        const bool cancelled = stopping();
+        const bool cancelled = stop.load();
         const int finished = sqlite3_backup_finish(backup);
         source->exec("COMMIT");
         if (cancelled) return Copied::cancelled;
@@ -121,15 +139,16 @@ enum class Verdict { ok, damaged, unknown, cancelled };
 
 // SQLite's quick check of the copy, read back from the disk through a
 // connection of its own.
-Verdict check(const QString& copy) {
+Verdict check(const QString& copy, const std::atomic<bool>& stop, const std::function<void()>& alive = {}) {
+    const Watch watch{&stop, &alive};
     try {
         auto db = Db::open(copy, Db::Options{.create = false, .readOnly = false, .busyTimeoutMs = 0});
-        stopWithTheWorker(*db);
+        stopWith(*db, watch);
         const auto rows = db->query("PRAGMA quick_check");
         return rows.size() == 1 && asText(rows.front().begin().value()) == "ok" ? Verdict::ok : Verdict::damaged;
     } catch (const DbError& e) {
         const int primary = e.code() & 0xff;
-        if (primary == SQLITE_INTERRUPT || stopping()) return Verdict::cancelled;
+        if (primary == SQLITE_INTERRUPT || stop) return Verdict::cancelled;
         return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? Verdict::damaged : Verdict::unknown;
     }
 }
@@ -162,13 +181,14 @@ OfflineDb::Snapshot copyInto(const QString& folder, const QString& file, const Q
     // The copy stands under its final name only once it is complete and whole.
     const QString tmp = target + QStringLiteral(".tmp");
     QFile::remove(tmp);
-    const Copied copied = backUp(file, tmp, busyTimeoutMs);
+    const std::atomic<bool>& stop = worker().stop;
+    const Copied copied = backUp(file, tmp, busyTimeoutMs, stop);
     if (copied == Copied::cancelled || copied == Copied::failed) {
         QFile::remove(tmp);
         return copied == Copied::cancelled ? OfflineDb::Snapshot::cancelled : OfflineDb::Snapshot::failed;
     }
     AppFolders::keepPrivate(tmp);
-    const Verdict verdict = copied == Copied::broken ? Verdict::damaged : check(tmp);
+    const Verdict verdict = copied == Copied::broken ? Verdict::damaged : check(tmp, stop);
     switch (verdict) {
     case Verdict::ok: break;
     case Verdict::damaged: keepApart(tmp, folder, name); return OfflineDb::Snapshot::damaged;
@@ -186,6 +206,38 @@ OfflineDb::Snapshot copyInto(const QString& folder, const QString& file, const Q
 }
 
 } // namespace
+
+OfflineDb::Snapshot OfflineDb::checkedCopy(const QString& file, const QString& target, int busyTimeoutMs,
+                                           const std::atomic<bool>& stop, const std::function<void(double)>& progress) {
+    try {
+        QFile::remove(target);
+        const Copied copied = backUp(file, target, busyTimeoutMs, stop, progress);
+        Snapshot result = Snapshot::failed;
+        if (copied == Copied::cancelled) {
+            result = Snapshot::cancelled;
+        } else if (copied == Copied::broken) {
+            result = Snapshot::damaged;
+        } else if (copied == Copied::whole) {
+            AppFolders::keepPrivate(target);
+            // The check reads the whole copy: progress stays at the end of
+            // the copy, repeated, so a waiting screen knows the work goes on.
+            const std::function<void()> alive = [&progress] {
+                if (progress) progress(1.0);
+            };
+            switch (check(target, stop, alive)) {
+            case Verdict::ok: return Snapshot::copied;
+            case Verdict::damaged: result = Snapshot::damaged; break;
+            case Verdict::cancelled: result = Snapshot::cancelled; break;
+            case Verdict::unknown: result = Snapshot::failed; break;
+            }
+        }
+        QFile::remove(target);
+        return result;
+    } catch (...) {
+        QFile::remove(target);
+        return Snapshot::failed;
+    }
+}
 
 QString OfflineDb::snapshotDir(const QString& folder) { return QDir(folder).filePath(QStringLiteral("auto_backups")); }
 

@@ -21,6 +21,41 @@
 namespace tillora {
 namespace {
 
+// A restore renames the checked database over the live one: the name must
+// never stand empty, and a failed rename must leave the old file.
+TEST(Win32Files, a_file_is_flushed_and_put_in_anothers_place_in_one_step) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tillora-file-sync";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto put = [](const std::filesystem::path& p, const std::string& text) {
+        std::ofstream(p, std::ios::binary) << text;
+    };
+    const auto read = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    const std::string live = (dir / "tillora_offline.db").string();
+    // A name outside plain ASCII, as a user's folder may have.
+    const std::string staged = dir.string() + "\\restore-\xC3\xA9t\xC3\xA9.db";
+    const std::filesystem::path stagedPath(win32::wide(staged));
+    put(live, "old");
+    put(stagedPath, "new");
+    EXPECT_TRUE(win32::flushFile(staged));
+    EXPECT_FALSE(win32::flushFile((dir / "missing.db").string()));
+
+    ASSERT_TRUE(win32::replaceFile(staged, live));
+    EXPECT_EQ(read(live), "new");
+    EXPECT_FALSE(std::filesystem::exists(stagedPath));
+    // Nothing to move, or a folder that is not there: the live file stays.
+    EXPECT_FALSE(win32::replaceFile(staged, live));
+    put(dir / "other.db", "other");
+    EXPECT_FALSE(win32::replaceFile((dir / "other.db").string(), (dir / "no-such-folder" / "x.db").string()));
+    EXPECT_EQ(read(live), "new");
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Win32Secrets, dpapi_seals_for_this_user_and_opens_only_unchanged) {
     const std::string secret = "mpesa-passkey-bfb279f9aa9bdbcf158e97dd71a467cd";
     const auto sealed = win32::protectData(secret);

@@ -160,9 +160,11 @@ void DashboardScreen::render() {
     column->setContentsMargins(22, 18, 22, 22);
     column->setSpacing(16);
     column->addWidget(buildBanner());
-    if (const auto title = backupReminderTitle(state.lastBackup, Clock::now().date())) {
-        column->addWidget(buildBackupCard(*title));
-    }
+    // A failed automatic backup shows even on a day that had a good one: the
+    // next one (at close, say) will fail the same way until it is mended.
+    const auto title = backupReminderTitle(state.lastBackup, Clock::now().date());
+    const auto failure = backupFailureLine(state.backupError);
+    if (title || failure) column->addWidget(buildBackupCard(title ? *title : QStringLiteral("Last backup: ") + *state.lastBackup));
     column->addWidget(buildTiles());
     column->addWidget(buildChartRow());
     column->addWidget(buildLists());
@@ -236,6 +238,12 @@ QWidget* DashboardScreen::buildBackupCard(const QString& title) {
                               deskFont(12.5), c.muted, card);
     body->setWordWrap(true);
     words->addWidget(body);
+    if (const auto failure = backupFailureLine(state.backupError)) {
+        QLabel* why = plainLabel(*failure, deskFont(12.5, 600), hue::red, card);
+        why->setObjectName(QStringLiteral("dashboardBackupError"));
+        why->setWordWrap(true);
+        words->addWidget(why);
+    }
     row->addLayout(words, 1);
     auto* setUp = new QPushButton(QStringLiteral("Set up backup"), card);
     setUp->setProperty("kind", "text");

@@ -179,11 +179,16 @@ TEST_F(AlertsTest, backup_alert_follows_the_last_backup_time) {
         std::optional<QString> last;
         QString title;
         QString detail;
+        QString error = {};
     };
     const std::vector<Case> cases = {
         {"never", std::nullopt, "No backup yet", "Set a backup folder on a USB drive or OneDrive."},
         {"yesterday", QStringLiteral("2026-03-09 18:45"), "No backup today", "Last backup 2026-03-09 18:45."},
         {"today at dawn", QStringLiteral("2026-03-10 00:10"), "(none)", {}},
+        {"never, the automatic one failing", std::nullopt, "No backup yet", "The last try failed: the drive is gone.",
+         "the drive is gone."},
+        {"yesterday, today's failing", QStringLiteral("2026-03-09 18:45"), "No backup today",
+         "Last backup 2026-03-09 18:45. The last try failed: the disk is full.", "the disk is full."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,6 +196,7 @@ TEST_F(AlertsTest, backup_alert_follows_the_last_backup_time) {
             backupAt(*c.last);
         else
             Prefs::instance().remove(QStringLiteral("desk_backup_last"));
+        Prefs::instance().setString(QStringLiteral("desk_backup_error"), c.error);
         const auto backup = alertFor("backup");
         EXPECT_EQ(backup ? backup->title : QStringLiteral("(none)"), c.title);
         if (backup) {

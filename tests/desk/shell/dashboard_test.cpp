@@ -419,6 +419,36 @@ TEST_F(DashboardTest, page_shows_the_figures_and_opens_modules) {
     DeskState::instance().touch();
 }
 
+// Why the automatic backup failed is on the reminder, so the owner can mend
+// it (a drive unplugged) instead of guessing; a failure after a good backup
+// the same day still shows.
+TEST_F(DashboardTest, the_backup_reminder_says_why_the_automatic_backup_failed) {
+    signIn("staff");
+    const QString why = "The backup could not be made: the folder E:/Backups cannot be created. Is the drive plugged in?";
+    const struct {
+        const char* last;
+        const char* error;
+        QStringList title;
+        QStringList line;
+    } cases[] = {
+        {"2026-03-09 18:00", "", {"Last backup: 2026-03-09 18:00"}, {}},
+        {"2026-03-09 18:00", "x", {"Last backup: 2026-03-09 18:00"}, {"The last automatic backup failed: " + why}},
+        {"2026-03-10 07:45", "x", {"Last backup: 2026-03-10 07:45"}, {"The last automatic backup failed: " + why}},
+        {"2026-03-10 07:45", "", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.last) + " / " + c.error);
+        Prefs::instance().setString("desk_backup_last", c.last);
+        if (*c.error)
+            Prefs::instance().setString("desk_backup_error", why);
+        else
+            Prefs::instance().remove("desk_backup_error");
+        auto page = screen();
+        EXPECT_EQ(texts<QLabel>(*page, "dashboardBackupTitle"), c.title);
+        EXPECT_EQ(texts<QLabel>(*page, "dashboardBackupError"), c.line);
+    }
+}
+
 TEST_F(DashboardTest, staff_page_without_profit_backup_done_and_new_medicine_form) {
     signIn("staff");
     Prefs::instance().setString("desk_backup_last", "2026-03-10 07:45");

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "admin/backup_data.h"
+#include "desk/desk_screen.h"
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace tillora {
+
+class DeskPage;
+
+// Backup & Restore: the automatic backup's switch and folder, the newest
+// archives in that folder, "Back up now", and the way to the Restore page.
+// Switching the backup off needs an owner's confirmation or, for staff, a
+// manager's PIN.
+//
+// Parts by object name: "backupNow", "backupSwitch", "backupLastRun",
+// "backupFolder", "backupChangeFolder", "backupOpenFolder", "backupNone",
+// "backupArchiveRow" (each, its "backupShow"), "backupOpenRestore".
+class DeskBackupScreen : public DeskScreen {
+    Q_OBJECT
+public:
+    explicit DeskBackupScreen(QWidget* parent = nullptr);
+
+    const DeskBackupState& data() const { return loaded; }
+    bool busy() const { return working; }
+
+    // The buttons' work.
+    void backUpNow();
+    // Answers whether the switch may move to `on` (stored when so).
+    bool setSwitch(bool on);
+    void changeFolder();
+    void openFolder();
+    void openRestore();
+
+protected:
+    void load() override;
+    void render() override;
+
+private:
+    DeskBackupState loaded;
+    bool working = false;
+    double share = 0;
+    QVBoxLayout* holder = nullptr;
+    DeskPage* page = nullptr;
+    QPushButton* nowButton = nullptr;
+};
+
+} // namespace tillora

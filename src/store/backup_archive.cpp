@@ -1,0 +1,366 @@
+#include "store/backup_archive.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStorageInfo>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <array>
+
+namespace tillora {
+
+namespace {
+
+constexpr int64_t kChunk = 256 * 1024;
+
+// Unix file types in the upper half of an entry's external attributes.
+constexpr zip_uint32_t kTypeMask = 0170000;
+constexpr zip_uint32_t kRegular = 0100000;
+constexpr zip_uint32_t kFolder = 0040000;
+
+QString shown(const QString& name) {
+    QString s = name;
+    for (QChar& c : s)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = QChar(u'?');
+    return s.size() > 80 ? s.left(77) + QStringLiteral("...") : s;
+}
+
+ArchiveError notZip() { return ArchiveError(QStringLiteral("That file is not a readable zip archive.")); }
+ArchiveError damaged(const QString& name) {
+    return ArchiveError(QStringLiteral("The backup is damaged (%1).").arg(shown(name)));
+}
+ArchiveError tooLarge(const QString& name) {
+    return ArchiveError(QStringLiteral("The backup is too large to restore (%1).").arg(shown(name)));
+}
+
+ArchiveError notDatabase() {
+    return ArchiveError(QStringLiteral("The backup's database is not a database file."));
+}
+
+const QByteArray kSqliteHeader("SQLite format 3\0", 16);
+
+bool isDevicePart(const QString& part) {
+    // Windows reserves these names with any extension, in any letter case.
+    const QString stem = part.section(QChar(u'.'), 0, 0).toUpper();
+    static const QStringList fixed = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                      QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    if (fixed.contains(stem)) return true;
+    if (stem.size() == 4 && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT"))))
+        return stem[3] >= QChar(u'0') && stem[3] <= QChar(u'9');
+    return false;
+}
+
+struct ZipCloser {
+    void operator()(zip_t* z) const {
+        if (z) zip_discard(z);
+    }
+};
+using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
+
+} // namespace
+
+QString BackupArchive::nameProblem(const QString& name) {
+    if (name.isEmpty()) return QStringLiteral("an empty name");
+    if (name.contains(QChar(u'\\'))) return QStringLiteral("a backslash");
+    if (name.contains(QChar(u':'))) return QStringLiteral("a colon");
+    if (name.startsWith(QChar(u'/'))) return QStringLiteral("an absolute path");
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return QStringLiteral("a control character");
+    // A folder entry ends with "/"; its parts are checked like any other.
+    QString path = name;
+    if (path.endsWith(QChar(u'/'))) path.chop(1);
+    for (const QString& part : path.split(QChar(u'/'))) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return QStringLiteral("an empty, \".\" or \"..\" part");
+        if (part.endsWith(QChar(u'.')) || part.endsWith(QChar(u' '))) return QStringLiteral("a trailing dot or blank");
+        if (isDevicePart(part)) return QStringLiteral("a device name");
+    }
+    return {};
+}
+
+std::vector<ArchiveSource> BackupArchive::uploadSources(const QString& uploadsDir, QStringList* refused) {
+    std::vector<ArchiveSource> sources;
+    const QFileInfo root(uploadsDir);
+    // The uploads folder itself may not be a link either: it could pull in a
+    // home folder.
+    if (!root.exists() || root.isSymLink() || !root.isDir()) return sources;
+    const QDir base(root.absoluteFilePath());
+    QDirIterator it(base.path(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink() || !info.isFile()) continue;
+        const QString inside = base.relativeFilePath(info.absoluteFilePath());
+        const QString name = QLatin1String(kUploadsPrefix) + inside;
+        if (!nameProblem(name).isEmpty()) {
+            if (refused) *refused << inside;
+            continue;
+        }
+        sources.push_back({name, info.absoluteFilePath()});
+    }
+    std::sort(sources.begin(), sources.end(), [](const ArchiveSource& a, const ArchiveSource& b) { return a.name < b.name; });
+    return sources;
+}
+
+void BackupArchive::write(const QString& target, const std::vector<ArchiveSource>& sources, std::time_t mtime,
+                          const ArchiveProgress& progress) {
+    const auto fail = [&](zip_t* z, const QString& why) {
+        ArchiveError e(QStringLiteral("The backup could not be written: %1").arg(why));
+        if (z) zip_discard(z); // drops libzip's temporary file; the target is never made
+        throw e;
+    };
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(target).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!z) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, error);
+        const QString why = QString::fromUtf8(zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        fail(nullptr, why);
+    }
+    for (const ArchiveSource& s : sources) {
+        // The file is opened and read only while the archive is written, in
+        // pieces: nothing is held whole in memory.
+        zip_source_t* src = zip_source_file(z, QFile::encodeName(s.path).constData(), 0, -1);
+        if (!src) fail(z, QStringLiteral("%1: %2").arg(s.path, QString::fromUtf8(zip_strerror(z))));
+        const zip_int64_t index = zip_file_add(z, s.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(src);
+            fail(z, QString::fromUtf8(zip_strerror(z)));
+        }
+        const auto i = static_cast<zip_uint64_t>(index);
+        // Level 1: attached pictures are packed already, and the database
+        // packs well at any level; the time goes to the disk, not to deflate.
+        if (zip_set_file_compression(z, i, ZIP_CM_DEFLATE, 1) < 0 ||
+            zip_file_set_external_attributes(z, i, 0, ZIP_OPSYS_UNIX, (kRegular | 0644u) << 16) < 0 ||
+            zip_file_set_mtime(z, i, mtime, 0) < 0)
+            fail(z, QString::fromUtf8(zip_strerror(z)));
+    }
+    struct State {
+        const ArchiveProgress* progress;
+        bool cancelled = false;
+    } state{&progress};
+    if (progress) {
+        zip_register_progress_callback_with_state(
+            z, 0.002,
+            [](zip_t*, double done, void* ud) {
+                auto* st = static_cast<State*>(ud);
+                if (!st->cancelled && (*st->progress)(done)) st->cancelled = true;
+            },
+            nullptr, &state);
+        zip_register_cancel_callback_with_state(
+            z, [](zip_t*, void* ud) -> int { return static_cast<State*>(ud)->cancelled ? 1 : 0; }, nullptr, &state);
+    }
+    if (zip_close(z) < 0) {
+        const QString why =
+            state.cancelled ? QStringLiteral("cancelled") : QString::fromUtf8(zip_strerror(z));
+        fail(z, why);
+    }
+    if (state.cancelled) { // finished in the same step as the cancel
+        QFile::remove(target);
+        throw ArchiveError(QStringLiteral("The backup could not be written: cancelled"));
+    }
+}
+
+QByteArray BackupArchive::fileSha256(const QString& path, const std::function<void(double)>& progress) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw ArchiveError(QStringLiteral("%1 cannot be read.").arg(path));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const qint64 size = f.size();
+    qint64 done = 0;
+    std::vector<char> chunk(static_cast<size_t>(kChunk) * 4);
+    for (;;) {
+        const qint64 n = f.read(chunk.data(), static_cast<qint64>(chunk.size()));
+        if (n < 0) throw ArchiveError(QStringLiteral("%1 cannot be read.").arg(path));
+        if (n == 0) break;
+        hash.addData(QByteArrayView(chunk.data(), n));
+        done += n;
+        if (progress) progress(size > 0 ? static_cast<double>(done) / static_cast<double>(size) : 1.0);
+    }
+    return hash.result();
+}
+
+// --- reading ---
+
+struct ArchiveReader::Impl {
+    ZipHandle zip;
+    ArchiveLimits limits;
+    std::vector<Entry> entries;
+    int64_t total = 0;
+};
+
+ArchiveReader::ArchiveReader(const QString& path, const ArchiveLimits& limits) : d(std::make_unique<Impl>()) {
+    d->limits = limits;
+    const QFileInfo info(path);
+    if (!info.isFile()) throw notZip();
+    int error = 0;
+    // Consistency checks: the central directory must agree with the file.
+    d->zip.reset(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!d->zip) throw notZip();
+    const zip_int64_t count = zip_get_num_entries(d->zip.get(), 0);
+    if (count < 0) throw notZip();
+    if (count > limits.maxEntries)
+        throw ArchiveError(QStringLiteral("The backup holds more than %L1 files.").arg(limits.maxEntries));
+
+    QHash<QString, QString> folded; // name ignoring case -> name
+    d->entries.reserve(static_cast<size_t>(count));
+    for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+        // The bytes as stored: names are UTF-8, and no guess at an old code page
+        // may turn a control character into a printable one.
+        const char* raw = zip_get_name(d->zip.get(), i, ZIP_FL_ENC_RAW);
+        if (!raw) throw notZip();
+        const QByteArray bytes(raw);
+        const QString name = QString::fromUtf8(bytes);
+        if (name.toUtf8() != bytes)
+            throw ArchiveError(QStringLiteral("The backup holds a file name that is not readable text."));
+        const QString problem = BackupArchive::nameProblem(name);
+        if (!problem.isEmpty())
+            throw ArchiveError(
+                QStringLiteral("The backup holds a file name that is not allowed (%1: %2).").arg(shown(name), problem));
+
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(d->zip.get(), i, 0, &opsys, &attributes) < 0) throw notZip();
+        const bool folder = name.endsWith(QChar(u'/'));
+        if (opsys == ZIP_OPSYS_UNIX) {
+            const zip_uint32_t type = (attributes >> 16) & kTypeMask;
+            // Links and special files are never restored; a file without a
+            // type (written by tools that leave it out) counts as regular.
+            if (type != 0 && type != (folder ? kFolder : kRegular))
+                throw ArchiveError(
+                    QStringLiteral("The backup holds a link or special file (%1); it is not restored.").arg(shown(name)));
+        }
+
+        QString key = name.toCaseFolded();
+        if (key.endsWith(QChar(u'/'))) key.chop(1);
+        if (folded.contains(key))
+            throw ArchiveError(
+                QStringLiteral("The backup holds the same name more than once (%1).").arg(shown(name)));
+        folded.insert(key, name);
+
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(d->zip.get(), i, 0, &st) < 0 || !(st.valid & ZIP_STAT_SIZE)) throw damaged(name);
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+            throw ArchiveError(QStringLiteral("The backup is locked with a password (%1).").arg(shown(name)));
+        const int64_t cap = name == QLatin1String(BackupArchive::kDatabaseEntry) ? limits.maxDatabaseBytes
+                                                                                  : limits.maxFileBytes;
+        if (st.size > static_cast<zip_uint64_t>(cap)) throw tooLarge(name);
+        const auto size = static_cast<int64_t>(st.size);
+        if (folder && size != 0) throw damaged(name);
+        d->total += size;
+        if (d->total > limits.maxTotalBytes) throw tooLarge(name);
+        d->entries.push_back({name, size, folder, i});
+    }
+}
+
+ArchiveReader::~ArchiveReader() = default;
+
+const std::vector<ArchiveReader::Entry>& ArchiveReader::entries() const { return d->entries; }
+
+const ArchiveReader::Entry* ArchiveReader::find(const QString& name) const {
+    for (const Entry& e : d->entries)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+int64_t ArchiveReader::statedTotal() const { return d->total; }
+
+void ArchiveReader::read(const Entry& entry, const std::function<void(const char*, int64_t)>& sink,
+                         const std::function<bool(int64_t)>& progress) const {
+    zip_file_t* file = zip_fopen_index(d->zip.get(), entry.index, 0);
+    if (!file) throw damaged(entry.name);
+    struct Closer {
+        zip_file_t* f;
+        ~Closer() { zip_fclose(f); }
+    } closer{file};
+    std::vector<char> chunk(static_cast<size_t>(kChunk));
+    int64_t got = 0;
+    for (;;) {
+        const zip_int64_t n = zip_fread(file, chunk.data(), chunk.size());
+        if (n < 0) throw damaged(entry.name); // a bad deflate stream or a wrong checksum
+        if (n == 0) break;
+        got += n;
+        // An entry that unpacks to more than it states is cut here: its bytes
+        // never reach the disk.
+        if (got > entry.size) throw damaged(entry.name);
+        sink(chunk.data(), n);
+        if (progress && progress(got)) throw ArchiveError(QStringLiteral("The restore was cancelled."));
+    }
+    if (got != entry.size) throw damaged(entry.name);
+}
+
+QByteArray ArchiveReader::sha256(const Entry& entry) const {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    read(entry, [&](const char* data, int64_t n) { hash.addData(QByteArrayView(data, n)); });
+    return hash.result();
+}
+
+StagedBackup BackupArchive::unpack(const QString& archive, const QString& staging, const ArchiveLimits& limits,
+                                   const ArchiveProgress& progress) {
+    ArchiveReader reader(archive, limits);
+    const ArchiveReader::Entry* db = reader.find(QLatin1String(kDatabaseEntry));
+    if (!db || db->folder) throw ArchiveError(QStringLiteral("That file is not a Tillora backup."));
+    if (db->size == 0) throw notDatabase();
+
+    std::vector<const ArchiveReader::Entry*> wanted{db};
+    int64_t total = db->size;
+    for (const ArchiveReader::Entry& e : reader.entries())
+        if (!e.folder && e.name.startsWith(QLatin1String(kUploadsPrefix))) {
+            wanted.push_back(&e);
+            total += e.size;
+        }
+
+    const QStorageInfo disk(staging);
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && total + limits.diskReserveBytes > disk.bytesAvailable())
+        throw ArchiveError(QStringLiteral("There is not enough free disk space to restore this backup."));
+
+    const QDir root(QFileInfo(staging).absoluteFilePath());
+    StagedBackup staged;
+    int64_t done = 0;
+    for (const ArchiveReader::Entry* e : wanted) {
+        const QString target = QDir::cleanPath(root.filePath(e->name));
+        // The names were checked; this is the last word on where a file lands.
+        if (!target.startsWith(root.path() + QChar(u'/'))) throw damaged(e->name);
+        if (!QDir().mkpath(QFileInfo(target).path())) throw ArchiveError(QStringLiteral("%1 cannot be created.").arg(target));
+        QFile out(target);
+        // A file already standing there (or a link put there) is never written through.
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw ArchiveError(QStringLiteral("%1 cannot be created.").arg(target));
+        const int64_t before = done;
+        // The database must begin as every SQLite file does: a pretender (a
+        // packed run of zeros, say) is refused at its first bytes, not after
+        // it has filled the disk.
+        QByteArray head;
+        reader.read(
+            *e,
+            [&](const char* data, int64_t n) {
+                if (e == db && head.size() < kSqliteHeader.size()) {
+                    head += QByteArray(data, static_cast<int>(std::min<int64_t>(n, kSqliteHeader.size() - head.size())));
+                    if (!kSqliteHeader.startsWith(head)) throw notDatabase();
+                }
+                if (out.write(data, n) != n) throw ArchiveError(QStringLiteral("%1 cannot be written.").arg(target));
+            },
+            [&](int64_t got) {
+                done = before + got;
+                return progress && total > 0 && progress(static_cast<double>(done) / static_cast<double>(total));
+            });
+        if (e == db && head != kSqliteHeader) throw notDatabase();
+        if (!out.flush()) throw ArchiveError(QStringLiteral("%1 cannot be written.").arg(target));
+        out.close();
+        if (e == db)
+            staged.database = target;
+        else
+            staged.uploads << e->name.mid(static_cast<int>(qstrlen(kUploadsPrefix)));
+    }
+    return staged;
+}
+
+} // namespace tillora

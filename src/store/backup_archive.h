@@ -1,0 +1,133 @@
+#pragma once
+
+// The backup archive: one zip file holding "tillora.db" and the attached
+// files as "uploads/...". Written by streaming each file from the disk (the
+// database is never held in memory); read as outside input: every entry name
+// is checked before anything is unpacked, the number of entries, each
+// entry's unpacked size and the total are capped, the free disk is checked,
+// and what is unpacked is counted as it is read, whatever the headers claim.
+
+#include "store/errors.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tillora {
+
+// An archive that cannot be written or that is refused; the message says
+// why, in words for people.
+class ArchiveError : public UserError {
+public:
+    using UserError::UserError;
+};
+
+struct ArchiveLimits {
+    int maxEntries = 100000;
+    int64_t maxDatabaseBytes = 16LL * 1024 * 1024 * 1024; // "tillora.db", unpacked
+    int64_t maxFileBytes = 512LL * 1024 * 1024;            // any other entry, unpacked
+    int64_t maxTotalBytes = 32LL * 1024 * 1024 * 1024;    // every entry, unpacked
+    int64_t diskReserveBytes = 256LL * 1024 * 1024;       // left free after unpacking
+};
+
+// Called with the share of the work done, 0 to 1; answers true to cancel.
+using ArchiveProgress = std::function<bool(double done)>;
+
+// One file of the disk and its name in the archive.
+struct ArchiveSource {
+    QString name;
+    QString path;
+};
+
+namespace BackupArchive {
+
+inline constexpr const char* kDatabaseEntry = "tillora.db";
+inline constexpr const char* kUploadsPrefix = "uploads/";
+
+// Why an entry name is refused, or empty when it is safe: "..", "." or empty
+// parts, "\", ":", absolute paths, control characters, device names of
+// Windows (CON, NUL, COM1, LPT1, ...), parts ending in a dot or a blank.
+QString nameProblem(const QString& name);
+
+// The regular files under the uploads folder as archive sources
+// ("uploads/" + path inside, parts joined with "/"), links neither followed
+// nor taken. Files whose names the reader would refuse are returned in
+// `refused` instead (by their path inside the folder), never packed.
+std::vector<ArchiveSource> uploadSources(const QString& uploadsDir, QStringList* refused = nullptr);
+
+// Writes the sources into `target`, each entry deflated, with mode 0644 and
+// `mtime`. libzip writes into a temporary file beside the target and renames
+// it at the end, so `target` appears only complete. Throws ArchiveError (the
+// target absent) on failure or when progress asks to cancel.
+void write(const QString& target, const std::vector<ArchiveSource>& sources, std::time_t mtime,
+           const ArchiveProgress& progress = {});
+
+// The SHA-256 of a file on the disk, read in pieces; `progress` hears the
+// share read after each piece.
+QByteArray fileSha256(const QString& path, const std::function<void(double)>& progress = {});
+
+} // namespace BackupArchive
+
+// Reading a backup archive. The constructor checks the archive as a whole
+// before anything is unpacked and throws ArchiveError when it is refused.
+class ArchiveReader {
+public:
+    struct Entry {
+        QString name;
+        int64_t size = 0; // unpacked, as the archive states it
+        bool folder = false;
+        uint64_t index = 0;
+    };
+
+    ArchiveReader(const QString& path, const ArchiveLimits& limits = {});
+    ~ArchiveReader();
+    ArchiveReader(const ArchiveReader&) = delete;
+    ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+    const std::vector<Entry>& entries() const;
+    // The entry of exactly that name, or null.
+    const Entry* find(const QString& name) const;
+    // Unpacked size of every file entry together, as stated.
+    int64_t statedTotal() const;
+
+    // Streams an entry's bytes to `sink` in pieces; never more than the
+    // entry's cap nor more than it states. Throws ArchiveError when the entry
+    // is damaged or lies about its size, or when `progress` cancels (given
+    // the bytes read so far of this entry).
+    void read(const Entry& entry, const std::function<void(const char*, int64_t)>& sink,
+              const std::function<bool(int64_t)>& progress = {}) const;
+
+    // The SHA-256 of an entry's unpacked bytes.
+    QByteArray sha256(const Entry& entry) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// What a backup archive unpacked into a staging folder holds.
+struct StagedBackup {
+    QString database;      // the staged database file
+    QStringList uploads;   // paths inside the uploads folder, "/"-separated
+};
+
+namespace BackupArchive {
+
+// Unpacks a backup archive into `staging` (a fresh, empty folder made by the
+// caller): "tillora.db" as staging/tillora.db and each "uploads/..." entry at
+// the same path under staging. Other entries are not used. Throws
+// ArchiveError with a message for people ("That file is not a Tillora
+// backup." when there is no database entry); what was unpacked stays in the
+// staging folder for the caller to remove.
+StagedBackup unpack(const QString& archive, const QString& staging, const ArchiveLimits& limits = {},
+                    const ArchiveProgress& progress = {});
+
+} // namespace BackupArchive
+
+} // namespace tillora

@@ -1,0 +1,193 @@
+#include "store/backup_job.h"
+
+#include "platform/app_folders.h"
+#include "platform/file_sync.h"
+#include "store/heartbeat.h"
+#include "store/offline_db.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <mutex>
+
+namespace tillora {
+
+namespace {
+
+const QLatin1String kCopyPrefix("backup-copy-");
+const QLatin1String kPart(".part");
+
+UserError failed(const QString& why) { return UserError(QStringLiteral("The backup could not be made: %1").arg(why)); }
+
+// Removes a file when the run ends, whichever way it ends.
+struct RemoveOnExit {
+    QString path;
+    ~RemoveOnExit() {
+        if (!path.isEmpty()) {
+            QFile::remove(path);
+            QFile::remove(path + QStringLiteral("-journal"));
+        }
+    }
+};
+
+// The first free archive name for the stamp: a good archive is never replaced.
+QString freeName(const QDir& folder, const QString& stamp) {
+    const QString base = QLatin1String(BackupJob::kPrefix) + stamp;
+    for (int n = 1;; ++n) {
+        const QString name = n == 1 ? base + QStringLiteral(".zip") : base + QStringLiteral("-%1.zip").arg(n);
+        if (!QFileInfo::exists(folder.filePath(name)) && !QFileInfo::exists(folder.filePath(name + kPart)))
+            return folder.filePath(name);
+    }
+}
+
+} // namespace
+
+BackupJob::Result BackupJob::run(const Request& request, const std::atomic<bool>& stop,
+                                 const std::function<void(double)>& progress) {
+    // Called from this thread and from heartbeats of long steps: one at a
+    // time, and never backwards.
+    std::mutex reporting;
+    double shown = 0;
+    const auto report = [&](double share) {
+        if (!progress) return;
+        std::lock_guard lock(reporting);
+        shown = std::max(shown, std::clamp(share, 0.0, 1.0));
+        progress(shown);
+    };
+    const auto beat = [&] { report(0); };
+    const auto checkStop = [&] {
+        if (stop) throw failed(QStringLiteral("cancelled."));
+    };
+    if (!QFileInfo(request.databasePath).isFile()) throw failed(QStringLiteral("there is no database file."));
+    QDir folder(request.folder);
+    if (request.folder.isEmpty() || !folder.mkpath(QStringLiteral(".")))
+        throw failed(QStringLiteral("the folder %1 cannot be created. Is the drive plugged in?").arg(request.folder));
+    removeLeftovers(request.dataDir, request.folder);
+    report(0);
+
+    // 1. One moment of the database, copied through a connection of its own
+    //    and checked; patient data, so it lives in the private data folder
+    //    and goes on every path.
+    RemoveOnExit copy{QDir(request.dataDir)
+                          .filePath(kCopyPrefix + QString::number(QDateTime::currentMSecsSinceEpoch() * 1000) +
+                                    QStringLiteral(".db"))};
+    // The copy's quick check reports nothing while it reads: the heartbeat
+    // keeps the progress coming.
+    OfflineDb::Snapshot copied = OfflineDb::Snapshot::failed;
+    withHeartbeat(
+        [&] {
+            copied = OfflineDb::checkedCopy(request.databasePath, copy.path, request.busyTimeoutMs, stop,
+                                            [&](double d) { report(0.35 * d); });
+        },
+        beat);
+    switch (copied) {
+    case OfflineDb::Snapshot::copied: break;
+    case OfflineDb::Snapshot::cancelled: throw failed(QStringLiteral("cancelled."));
+    case OfflineDb::Snapshot::damaged:
+        throw failed(QStringLiteral("the database failed its check. Restore a daily copy or call for help."));
+    default: throw failed(QStringLiteral("the database could not be copied (it may be busy; try again)."));
+    }
+    checkStop();
+    const QByteArray copySum = BackupArchive::fileSha256(copy.path, [&](double d) { report(0.35 + 0.02 * d); });
+
+    // 2. The archive under ".part", entries streamed from the disk.
+    Result result;
+    std::vector<ArchiveSource> sources{{QLatin1String(BackupArchive::kDatabaseEntry), copy.path}};
+    const auto uploads = BackupArchive::uploadSources(QDir(request.dataDir).filePath(QStringLiteral("uploads")), &result.leftOut);
+    sources.insert(sources.end(), uploads.begin(), uploads.end());
+    const QString target = freeName(folder, request.stamp);
+    RemoveOnExit part{target + kPart};
+    try {
+        // libzip weighs its progress by entries, not bytes: the large
+        // database entry alone would leave seconds without a report.
+        withHeartbeat(
+            [&] {
+                BackupArchive::write(part.path, sources, request.mtime, [&](double d) {
+                    report(0.37 + 0.48 * d);
+                    return stop.load();
+                });
+            },
+            beat);
+    } catch (const ArchiveError& e) {
+        throw failed(stop ? QStringLiteral("cancelled.") : e.message());
+    }
+    checkStop();
+
+    // 3. Read back from the disk: every entry there, the database entry
+    //    unpacking to exactly the copy's bytes.
+    try {
+        ArchiveReader reader(part.path);
+        if (reader.entries().size() != sources.size()) throw failed(QStringLiteral("the written archive is incomplete."));
+        const ArchiveReader::Entry* db = reader.find(QLatin1String(BackupArchive::kDatabaseEntry));
+        if (!db) throw failed(QStringLiteral("the written archive is incomplete."));
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        reader.read(
+            *db, [&](const char* data, int64_t n) { hash.addData(QByteArrayView(data, n)); },
+            [&](int64_t got) {
+                report(0.85 + 0.13 * (db->size > 0 ? static_cast<double>(got) / static_cast<double>(db->size) : 1.0));
+                return stop.load();
+            });
+        if (hash.result() != copySum) throw failed(QStringLiteral("the written archive does not match the database."));
+    } catch (const ArchiveError& e) {
+        throw failed(stop ? QStringLiteral("cancelled.") : e.message());
+    }
+    checkStop();
+
+    // 4. On the disk before it gets its name; the name itself on the disk too.
+    AppFolders::keepPrivate(part.path);
+    bool flushed = false;
+    withHeartbeat([&] { flushed = FileSync::file(part.path); }, beat);
+    if (!flushed) throw failed(QStringLiteral("the archive could not be flushed to the disk."));
+    if (!QFile::rename(part.path, target)) throw failed(QStringLiteral("the archive could not be named %1.").arg(target));
+    part.path.clear();
+    FileSync::folder(folder.absolutePath());
+    report(1);
+    result.archive = target;
+    return result;
+}
+
+QStringList BackupJob::archivesIn(const QString& folder) {
+    QStringList out;
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) return out;
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (!info.isFile() || info.isSymLink()) continue;
+        if (info.fileName().startsWith(QLatin1String(kPrefix)) && info.filePath().endsWith(QLatin1String(".zip")))
+            out << info.filePath();
+    }
+    std::sort(out.begin(), out.end(), std::greater<QString>());
+    return out;
+}
+
+QStringList BackupJob::prune(const QString& folder, int keep, const QString& justWritten) {
+    QStringList kept;
+    QStringList stuck;
+    const QString fresh = QFileInfo(justWritten).absoluteFilePath();
+    for (const QString& path : archivesIn(folder)) {
+        if (QFileInfo(path).absoluteFilePath() == fresh) continue;
+        kept << path;
+    }
+    // The new archive takes one of the places, wherever it sorts.
+    const int others = std::max(0, keep - (justWritten.isEmpty() ? 0 : 1));
+    for (int i = others; i < kept.size(); ++i)
+        if (!QFile::remove(kept[i])) stuck << kept[i];
+    return stuck;
+}
+
+void BackupJob::removeLeftovers(const QString& dataDir, const QString& folder) {
+    if (!dataDir.isEmpty())
+        for (const QFileInfo& info :
+             QDir(dataDir).entryInfoList({kCopyPrefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(info.filePath());
+    // Unfinished archives ("name.zip.part", and libzip's own "name.zip.part.XXXXXX").
+    if (!folder.isEmpty())
+        for (const QFileInfo& info : QDir(folder).entryInfoList({QLatin1String(kPrefix) + QStringLiteral("*.zip.part*")},
+                                                                QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(info.filePath());
+}
+
+} // namespace tillora

@@ -1,0 +1,65 @@
+#pragma once
+
+// Making one backup archive of the open database and its attached files, on
+// the calling thread (a worker) with connections of its own: the till goes
+// on selling meanwhile. The archive is written as "<name>.zip.part", read
+// back and its database entry checked against the copy's checksum, flushed to
+// the disk, and only then renamed to its final name, so a crash or a cancel
+// never leaves a truncated file under a final name.
+
+#include "store/backup_archive.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <ctime>
+#include <functional>
+
+namespace tillora {
+
+class BackupJob {
+public:
+    // Everything the run needs, read on the UI thread before it starts.
+    struct Request {
+        QString databasePath; // the live database file
+        QString dataDir;      // holds "uploads"; the temporary copy is made here, private
+        QString folder;       // receives the archive; created when missing
+        QString stamp;        // local time "yyyy-MM-dd-HHmm" of the name
+        std::time_t mtime = 0;
+        int busyTimeoutMs = 5000;
+    };
+
+    struct Result {
+        QString archive;        // the finished archive
+        QStringList leftOut;    // attached files whose names cannot be packed safely
+    };
+
+    // Makes the archive "Tillora-Backup-<stamp>.zip" in the folder; when that
+    // name is taken already (two backups in one minute) the new one becomes
+    // "Tillora-Backup-<stamp>-2.zip" and so on: a good archive is never
+    // replaced. `progress` hears the share done, 0 to 1, often (every few
+    // megabytes). Throws UserError with a message for people on failure or
+    // when `stop` is set; nothing is left behind then (no copy, no part file).
+    static Result run(const Request& request, const std::atomic<bool>& stop,
+                      const std::function<void(double)>& progress = {});
+
+    // The archives in a folder (regular files, links not followed) whose name
+    // begins with "Tillora-Backup-" and ends with ".zip", newest (highest
+    // name) first. Empty when the folder does not exist.
+    static QStringList archivesIn(const QString& folder);
+
+    // Deletes the archives after the newest `keep`, never `justWritten`
+    // (with a clock running behind, the new archive may sort oldest).
+    // Answers the files that could not be deleted.
+    static QStringList prune(const QString& folder, int keep, const QString& justWritten);
+
+    // Removes what a killed run left: temporary copies in the data folder,
+    // unfinished ".zip.part" archives in the backup folder. Only while no
+    // run is under way.
+    static void removeLeftovers(const QString& dataDir, const QString& folder);
+
+    static constexpr const char* kPrefix = "Tillora-Backup-";
+};
+
+} // namespace tillora

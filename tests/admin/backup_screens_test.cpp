@@ -1,0 +1,396 @@
+// The Backup & Restore page and the Restore page: what they list, who may
+// switch the backup off or replace all data, the backups they make and the
+// restores they run through to the restart.
+#include "admin/backup_data.h"
+#include "admin/backup_screen.h"
+#include "admin/desk_auto_backup.h"
+#include "admin/desk_backup_screen.h"
+#include "admin/desk_restore.h"
+#include "desk/kit/kit_fixture.h"
+#include "desk/manager_pin.h"
+#include "platform/prefs.h"
+#include "platform/restart.h"
+#include "platform/secrets.h"
+#include "store/backup_job.h"
+#include "store/offline_db.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace tillora::test {
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ScriptedPickers final : public BackupFilePickers {
+public:
+    std::deque<std::optional<QString>> archives;
+    std::deque<std::optional<QString>> folders;
+    std::optional<QString> openArchive(QWidget*) override { return next(archives); }
+    std::optional<QString> chooseFolder(QWidget*) override { return next(folders); }
+
+private:
+    static std::optional<QString> next(std::deque<std::optional<QString>>& q) {
+        if (q.empty()) return std::nullopt;
+        auto v = q.front();
+        q.pop_front();
+        return v;
+    }
+};
+
+class BackupScreensTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        auto p = std::make_unique<ScriptedPickers>();
+        pickers = p.get();
+        BackupFilePickers::set(std::move(p));
+        Restart::setForTests([this](const QString&) { return ++restarts, true; }, [](int) {});
+        Prefs::instance().setString("desk_backup_dir", folder());
+    }
+    void TearDown() override {
+        DeskRestore::resetForTests();
+        DeskAutoBackup::resetForTests();
+        OfflineDb::setMaintenance({});
+        Restart::setForTests({}, {});
+        BackupFilePickers::set(nullptr);
+        KitTest::TearDown();
+    }
+    QString folder() const { return QDir(root()).filePath("Backups"); }
+
+    template <typename Screen>
+    std::unique_ptr<Screen> shown(QSize size = QSize(1180, 720)) {
+        auto screen = std::make_unique<Screen>(window.get());
+        screen->resize(size);
+        window->show();
+        screen->show();
+        QApplication::processEvents();
+        return screen;
+    }
+    static QString text(QWidget& in, const char* name) {
+        auto* label = in.findChild<QLabel*>(QLatin1String(name));
+        return label ? label->text() : QStringLiteral("<missing>");
+    }
+    void confirmNext(bool yes, QString* title = nullptr) {
+        answerNext([yes, title](QDialog& d) {
+            if (title) *title = d.windowTitle();
+            d.findChild<QPushButton*>(yes ? "confirm" : "cancel")->click();
+        });
+    }
+    // Staff of the signed-in owner's business, with the owner's PIN 4321.
+    void signInStaffWithManagerPin() {
+        const int64_t biz = signIn();
+        ManagerPin::setPin(db(), state().session()->userId, "4321");
+        signInAndStart(user(biz, "Wanjiru", "staff"));
+        DeskPerms::instance().load();
+        ASSERT_FALSE(state().session()->isOwner());
+    }
+    // An archive of the data as it is now; then the data moves on.
+    QString archiveNow() {
+        db().exec("CREATE TABLE IF NOT EXISTS marks(n INTEGER)");
+        db().exec("DELETE FROM marks");
+        db().exec("INSERT INTO marks VALUES (7)");
+        writeFile(OfflineDb::dataDir() + "/uploads/rx/scan.jpg", "scan in the backup");
+        std::atomic<bool> stop{false};
+        const QString archive = BackupJob::run({OfflineDb::databasePath(), OfflineDb::dataDir(), root() + "/Made",
+                                                "2026-12-14-1800", 1765720800, 2000},
+                                               stop)
+                                    .archive;
+        db().exec("UPDATE marks SET n=8");
+        writeFile(OfflineDb::dataDir() + "/uploads/rx/scan.jpg", "scan made later");
+        return archive;
+    }
+    int64_t markOnDisk() {
+        auto file = Db::open(OfflineDb::databasePath(), Db::Options{.create = false, .readOnly = true});
+        return asInt(file->scalar("SELECT n FROM marks"));
+    }
+
+    ScriptedPickers* pickers = nullptr;
+    int restarts = 0;
+};
+
+TEST_F(BackupScreensTest, the_desk_page_lists_the_twelve_newest_archives_or_none_yet) {
+    signIn();
+    {
+        auto screen = shown<DeskBackupScreen>();
+        EXPECT_TRUE(screen->findChild<QLabel*>("backupNone"));
+        EXPECT_EQ(text(*screen, "backupLastRun"), "No backup yet.");
+        EXPECT_EQ(text(*screen, "backupFolder"), QDir::toNativeSeparators(folder()));
+        // "Open" on a folder that does not exist does nothing.
+        screen->findChild<QPushButton*>("backupOpenFolder")->click();
+        EXPECT_TRUE(launched.empty());
+    }
+    for (int d = 1; d <= 20; ++d)
+        writeFile(folder() + QString("/Tillora-Backup-2026-11-%1-0900.zip").arg(d, 2, 10, QChar('0')), QByteArray(13002342 / 20, 'z'));
+    writeFile(folder() + "/notes.zip", "not one of ours");
+    Prefs::instance().setString("desk_backup_last", "2026-11-20 09:00");
+    auto screen = shown<DeskBackupScreen>();
+    const auto rows = screen->findChildren<QWidget*>("backupArchiveRow");
+    ASSERT_EQ(rows.size(), 12);
+    EXPECT_TRUE(rows.front()->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly));
+    QStringList first;
+    for (QLabel* l : rows.front()->findChildren<QLabel*>()) first << l->text();
+    EXPECT_TRUE(first.contains("Tillora-Backup-2026-11-20-0900.zip")) << first.join("|").toStdString();
+    EXPECT_TRUE(first.contains("0.6 MB")) << first.join("|").toStdString();
+    EXPECT_EQ(text(*screen, "backupLastRun"), "Last backup: 2026-11-20 09:00");
+    rows.front()->findChild<QPushButton*>("backupShow")->click();
+    ASSERT_EQ(launched.size(), 1u);
+    screen->findChild<QPushButton*>("backupOpenFolder")->click();
+    EXPECT_EQ(launched.size(), 2u);
+}
+
+TEST_F(BackupScreensTest, switching_the_backup_off_takes_an_owners_confirmation_or_a_managers_pin) {
+    struct Case {
+        const char* who;
+        bool staff;
+        bool confirm;
+        std::vector<QString> pins;
+        bool off;
+    } cases[] = {
+        {"owner cancels", false, false, {}, false},
+        {"owner confirms", false, true, {}, true},
+        {"staff without a PIN", true, true, {}, false},
+        {"staff with a wrong PIN", true, true, {"1111"}, false},
+        {"staff with the manager's PIN", true, true, {"4321"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        if (c.staff)
+            signInStaffWithManagerPin();
+        else
+            signIn();
+        DeskAutoBackup::instance().setEnabled(true);
+        auto screen = shown<DeskBackupScreen>();
+        confirmNext(c.confirm);
+        dialogs->answers.push_back(c.pins);
+        screen->findChild<QAbstractButton*>("backupSwitch")->click();
+        QApplication::processEvents();
+        EXPECT_EQ(DeskAutoBackup::instance().enabled(), !c.off);
+        dialogs->answers.clear();
+        // Switching on asks nothing.
+        if (c.off) {
+            screen = shown<DeskBackupScreen>();
+            screen->findChild<QAbstractButton*>("backupSwitch")->click();
+            EXPECT_TRUE(DeskAutoBackup::instance().enabled());
+        }
+    }
+}
+
+TEST_F(BackupScreensTest, back_up_now_and_change_folder_on_the_desk_page) {
+    signIn();
+    auto screen = shown<DeskBackupScreen>();
+    pickers->folders = {std::nullopt, root() + "/USB"};
+    screen->findChild<QPushButton*>("backupChangeFolder")->click();
+    EXPECT_EQ(DeskAutoBackup::instance().folder(), folder());
+    screen->findChild<QPushButton*>("backupChangeFolder")->click();
+    EXPECT_EQ(DeskAutoBackup::instance().folder(), root() + "/USB");
+
+    DeskAutoBackup::instance().setEnabled(false); // the button ignores the switch
+    screen->findChild<QPushButton*>("backupNow")->click();
+    EXPECT_TRUE(screen->busy());
+    auto* button = screen->findChild<QPushButton*>("backupNow");
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(button->text().startsWith(QStringLiteral("Backing up\u2026")));
+    DeskAutoBackup::instance().waitFor(60000);
+    QApplication::processEvents();
+    EXPECT_FALSE(screen->busy());
+    ASSERT_TRUE(toast());
+    EXPECT_TRUE(toast()->message().startsWith("Backup saved: Tillora-Backup-")) << toast()->message().toStdString();
+    EXPECT_EQ(screen->findChildren<QWidget*>("backupArchiveRow").size(), 1);
+    EXPECT_TRUE(QFileInfo(root() + "/USB").isDir());
+}
+
+TEST_F(BackupScreensTest, the_restore_pages_backup_copies_the_open_database_without_closing_it) {
+    signIn();
+    auto screen = shown<BackupScreen>();
+    EXPECT_EQ(text(*screen, "restoreStatusTitle"), "No backup yet");
+    EXPECT_FALSE(screen->findChild<QWidget*>("restoreCopies"));
+    Db* handle = OfflineDb::handle();
+    screen->findChild<QPushButton*>("restoreBackUp")->click();
+    EXPECT_TRUE(screen->busy());
+    EXPECT_EQ(screen->findChild<QPushButton*>("restoreBackUp")->text(), "Working");
+    ASSERT_TRUE(DeskRestore::instance().waitFor(60000));
+    QApplication::processEvents();
+    // The shared handle stayed open the whole time: nothing holding it dangles.
+    EXPECT_EQ(OfflineDb::handle(), handle);
+    EXPECT_FALSE(screen->busy());
+    ASSERT_EQ(saveDialog->asked.size(), 1u);
+    EXPECT_TRUE(QFileInfo(saveDialog->asked[0].proposed).fileName().startsWith("Tillora-Backup-"));
+    EXPECT_EQ(text(*screen, "restoreStatusTitle"), "Last backup");
+    EXPECT_FALSE(Prefs::instance().getString("tl_last_backup").isEmpty());
+    EXPECT_TRUE(Prefs::instance().getString("desk_backup_last").isEmpty());
+}
+
+TEST_F(BackupScreensTest, a_restore_from_an_archive_replaces_the_data_forgets_the_sign_in_and_restarts) {
+    signIn();
+    const QString archive = archiveNow();
+    auto screen = shown<BackupScreen>();
+    pickers->archives = {archive};
+    QString asked;
+    confirmNext(true, &asked);
+    screen->findChild<QPushButton*>("restoreFromFile")->click();
+    EXPECT_EQ(asked, "Replace all data on this computer?");
+    EXPECT_TRUE(screen->busy());
+    ASSERT_TRUE(DeskRestore::instance().waitFor(60000));
+    EXPECT_EQ(restarts, 1);
+    EXPECT_TRUE(SignInToken::load().isEmpty());
+    // Nothing reopens the swapped file under the program that is ending.
+    EXPECT_FALSE(OfflineDb::handle());
+    EXPECT_THROW(OfflineDb::open(), UserError);
+    EXPECT_EQ(markOnDisk(), 7);
+    EXPECT_EQ(readFile(OfflineDb::dataDir() + "/uploads/rx/scan.jpg"), "scan in the backup");
+}
+
+TEST_F(BackupScreensTest, refused_restores_change_nothing_and_say_why) {
+    struct Case {
+        const char* what;
+        bool staff;
+        bool confirm;
+        std::vector<QString> pins;
+        const char* file; // "archive": the good one
+        const char* toast; // "" for none
+    } cases[] = {
+        {"cancelled at the question", false, false, {}, "archive", ""},
+        {"staff without the manager's PIN", true, true, {}, "archive", ""},
+        {"a zip without the database", false, true, {}, "nodb", "That file is not a Tillora backup."},
+        {"a file that is not a zip", false, true, {}, "text", "That file is not a readable zip archive."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.staff)
+            signInStaffWithManagerPin();
+        else
+            signIn();
+        QString file = archiveNow();
+        if (QLatin1String(c.file) == "nodb") {
+            writeFile(root() + "/shop.db", "x");
+            file = root() + "/nodb.zip";
+            BackupArchive::write(file, {{"shop.db", root() + "/shop.db"}}, 1765720800);
+        } else if (QLatin1String(c.file) == "text") {
+            file = root() + "/notes.zip";
+            writeFile(file, "a note, not an archive");
+        }
+        auto screen = shown<BackupScreen>();
+        pickers->archives = {file};
+        confirmNext(c.confirm);
+        dialogs->answers.push_back(c.pins);
+        screen->findChild<QPushButton*>("restoreFromFile")->click();
+        ASSERT_TRUE(DeskRestore::instance().waitFor(60000));
+        QApplication::processEvents();
+        dialogs->answers.clear();
+        EXPECT_EQ(restarts, 0);
+        EXPECT_FALSE(screen->busy());
+        EXPECT_EQ(db().scalar("SELECT n FROM marks"), 8);
+        EXPECT_EQ(readFile(OfflineDb::dataDir() + "/uploads/rx/scan.jpg"), "scan made later");
+        if (*c.toast) {
+            ASSERT_TRUE(toast());
+            EXPECT_EQ(toast()->message(), c.toast);
+        }
+    }
+}
+
+TEST_F(BackupScreensTest, a_swap_that_fails_opens_the_old_database_again_and_starts_the_backup_timer) {
+    signIn();
+    const QString archive = archiveNow();
+    // A folder stands where the archive's scan must go.
+    QFile::remove(OfflineDb::dataDir() + "/uploads/rx/scan.jpg");
+    QDir().mkpath(OfflineDb::dataDir() + "/uploads/rx/scan.jpg");
+    std::optional<QString> error;
+    DeskRestore::instance().restoreArchive(archive, [&](const QString& e) { error = e; });
+    ASSERT_TRUE(DeskRestore::instance().waitFor(60000));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_FALSE(error->isEmpty());
+    EXPECT_EQ(restarts, 0);
+    EXPECT_FALSE(OfflineDb::inMaintenance());
+    EXPECT_FALSE(DeskAutoBackup::instance().paused());
+    EXPECT_EQ(db().scalar("SELECT n FROM marks"), 8);
+    EXPECT_EQ(integrity(db()), "ok");
+}
+
+TEST_F(BackupScreensTest, daily_copies_are_listed_by_date_and_one_is_restored_after_its_question) {
+    signIn();
+    archiveNow();
+    const QString copies = OfflineDb::snapshotDir(OfflineDb::dataDir());
+    QDir().mkpath(copies);
+    {
+        std::atomic<bool> stop{false};
+        db().exec("UPDATE marks SET n=5");
+        ASSERT_EQ(OfflineDb::checkedCopy(OfflineDb::databasePath(), copies + "/tillora-2026-12-14.db", 2000, stop),
+                  OfflineDb::Snapshot::copied);
+        db().exec("UPDATE marks SET n=8");
+    }
+    auto screen = shown<BackupScreen>();
+    ASSERT_TRUE(screen->findChild<QWidget*>("restoreCopies"));
+    EXPECT_TRUE(screen->findChildren<QWidget*>("restoreCopyRow").isEmpty());
+    screen->findChild<QPushButton*>("restoreCopiesToggle")->click();
+    const auto rows = screen->findChildren<QWidget*>("restoreCopyRow");
+    ASSERT_EQ(rows.size(), 1);
+    QStringList texts;
+    for (QLabel* l : rows[0]->findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.contains("2026-12-14"));
+
+    QString asked;
+    confirmNext(true, &asked);
+    rows[0]->findChild<QPushButton*>("restoreCopy")->click();
+    EXPECT_EQ(asked, "Go back to 2026-12-14?");
+    ASSERT_TRUE(DeskRestore::instance().waitFor(60000));
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(markOnDisk(), 5);
+    // Attached files are not touched by a daily copy.
+    EXPECT_EQ(readFile(OfflineDb::dataDir() + "/uploads/rx/scan.jpg"), "scan made later");
+}
+
+TEST_F(BackupScreensTest, screenshots_in_both_palettes) {
+    signIn();
+    const QString dir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
+    QDir().mkpath(dir);
+    // Long names where they can be long: a deep folder, the archives.
+    Prefs::instance().setString("desk_backup_dir",
+                                root() + "/A very long folder name for the pharmacy backups on the USB drive/Tillora Backups");
+    for (int d = 1; d <= 14; ++d)
+        writeFile(DeskAutoBackup::instance().folder() + QString("/Tillora-Backup-2026-11-%1-0900.zip").arg(d, 2, 10, QChar('0')),
+                  QByteArray(200000, 'z'));
+    Prefs::instance().setString("desk_backup_last", "2026-11-14 09:00");
+    Prefs::instance().setString("tl_last_backup", "14 Nov 2026, 09:00");
+    const QString copies = OfflineDb::snapshotDir(OfflineDb::dataDir());
+    for (const char* day : {"2026-12-13", "2026-12-14"}) writeFile(copies + "/tillora-" + day + ".db", "x");
+    for (const bool dark : {false, true}) {
+        state().setDark(dark);
+        applyDeskTheme(*qApp);
+        for (const QSize size : {QSize(1180, 720), QSize(1440, 900)}) {
+            const QSize inner(size.width() - 256, size.height() - 56 - 40 - 26);
+            const QString suffix = QStringLiteral("%1-%2x%3.png").arg(dark ? "dark" : "light").arg(size.width()).arg(size.height());
+            auto desk = shown<DeskBackupScreen>(inner);
+            EXPECT_TRUE(desk->grab().save(QDir(dir).filePath("backup-" + suffix)));
+            auto restore = shown<BackupScreen>(inner);
+            restore->findChild<QPushButton*>("restoreCopiesToggle")->click();
+            QApplication::processEvents();
+            EXPECT_TRUE(restore->grab().save(QDir(dir).filePath("restore-" + suffix)));
+        }
+    }
+    state().setDark(false);
+    applyDeskTheme(*qApp);
+}
+
+} // namespace
+} // namespace tillora::test

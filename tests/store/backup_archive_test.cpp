@@ -1,0 +1,422 @@
+// The backup archive: written from the disk, read back, and a hostile corpus
+// made here that must be refused case by case with nothing landing outside
+// the staging folder.
+#include "store/backup_archive.h"
+#include "store/db.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tillora {
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every path under a folder, "/"-separated, sorted.
+QStringList tree(const QString& folder) {
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) out << QDir(folder).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+// A small real database, as the backup's first entry.
+QByteArray smallDatabase(const QString& scratch) {
+    const QString path = QDir(scratch).filePath("made.db");
+    QFile::remove(path);
+    {
+        auto db = Db::open(path);
+        db->exec("CREATE TABLE t(x); INSERT INTO t VALUES (1)");
+    }
+    return readFile(path);
+}
+
+// One entry of a hand-made archive.
+struct Raw {
+    QByteArray name;
+    QByteArray bytes;
+    zip_uint32_t unixMode = 0100644; // 0: the attributes left as libzip sets them
+};
+
+// Writes entries with libzip directly, as another tool might.
+void makeZip(const QString& path, const std::vector<Raw>& entries) {
+    QFile::remove(path);
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    for (const Raw& e : entries) {
+        zip_source_t* src = zip_source_buffer(z, e.bytes.constData(), static_cast<zip_uint64_t>(e.bytes.size()), 0);
+        ASSERT_NE(src, nullptr);
+        const zip_int64_t i = zip_file_add(z, e.name.constData(), src, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(i, 0) << e.name.constData() << ": " << zip_strerror(z);
+        if (e.unixMode)
+            zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(i), 0, ZIP_OPSYS_UNIX, e.unixMode << 16);
+    }
+    ASSERT_EQ(zip_close(z), 0) << zip_strerror(z);
+}
+
+// Replaces every occurrence of a byte string in a file (same length), to
+// make archives that no honest writer makes.
+void patch(const QString& path, const QByteArray& from, const QByteArray& to) {
+    ASSERT_EQ(from.size(), to.size());
+    QByteArray bytes = readFile(path);
+    ASSERT_TRUE(bytes.contains(from));
+    bytes.replace(from, to);
+    writeFile(path, bytes);
+}
+
+class BackupArchiveTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString at(const QString& name) const { return QDir(dir.path()).filePath(name); }
+    QString staging() {
+        const QString s = at("staging");
+        QDir(s).removeRecursively();
+        QDir().mkpath(s);
+        return s;
+    }
+    QByteArray database() { return smallDatabase(dir.path()); }
+};
+
+TEST_F(BackupArchiveTest, writes_the_database_and_uploads_and_reads_them_back_whole) {
+    const QString data = at("data");
+    writeFile(data + "/tillora_offline.db", database());
+    writeFile(data + "/uploads/logo.png", QByteArray(5000, 'L'));
+    writeFile(data + "/uploads/rx/scan 1.jpg", QByteArray(70000, 'S'));
+    const auto uploads = BackupArchive::uploadSources(data + "/uploads");
+    std::vector<ArchiveSource> sources{{"tillora.db", data + "/tillora_offline.db"}};
+    sources.insert(sources.end(), uploads.begin(), uploads.end());
+
+    std::vector<double> seen;
+    const QString zip = at("Tillora-Backup-2026-12-15-0100.zip");
+    BackupArchive::write(zip, sources, 1765760400, [&](double d) {
+        seen.push_back(d);
+        return false;
+    });
+    ASSERT_FALSE(seen.empty());
+    EXPECT_DOUBLE_EQ(seen.back(), 1.0);
+
+    ArchiveReader reader(zip);
+    QStringList names;
+    for (const auto& e : reader.entries()) names << e.name;
+    EXPECT_EQ(names, (QStringList{"tillora.db", "uploads/logo.png", "uploads/rx/scan 1.jpg"}));
+    EXPECT_EQ(reader.sha256(*reader.find("tillora.db")), BackupArchive::fileSha256(data + "/tillora_offline.db"));
+
+    // Entries carry mode 0644, deflate and the time of writing.
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(zip).constData(), ZIP_RDONLY, &error);
+    ASSERT_NE(z, nullptr);
+    for (zip_uint64_t i = 0; i < 3; ++i) {
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attr = 0;
+        zip_file_get_external_attributes(z, i, 0, &opsys, &attr);
+        EXPECT_EQ(opsys, ZIP_OPSYS_UNIX);
+        EXPECT_EQ((attr >> 16) & 0777, 0644u);
+        zip_stat_t st;
+        zip_stat_index(z, i, 0, &st);
+        EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE);
+        EXPECT_NEAR(static_cast<double>(st.mtime), 1765760400.0, 2.0);
+    }
+    zip_discard(z);
+
+    const QString s = staging();
+    const StagedBackup staged = BackupArchive::unpack(zip, s);
+    EXPECT_EQ(staged.database, QDir(s).filePath("tillora.db"));
+    EXPECT_EQ(staged.uploads, (QStringList{"logo.png", "rx/scan 1.jpg"}));
+    EXPECT_EQ(readFile(staged.database), readFile(data + "/tillora_offline.db"));
+    EXPECT_EQ(readFile(s + "/uploads/rx/scan 1.jpg"), QByteArray(70000, 'S'));
+}
+
+TEST_F(BackupArchiveTest, the_uploads_listing_follows_no_link_and_packs_no_name_the_reader_refuses) {
+    const QString data = at("data");
+    writeFile(data + "/uploads/a.png", "a");
+    writeFile(data + "/uploads/rx/b.pdf", "b");
+    writeFile(data + "/uploads/odd:name.png", "c");
+    writeFile(at("home/secret.txt"), "patient data of another folder");
+    ASSERT_EQ(::symlink(QFile::encodeName(at("home")).constData(), QFile::encodeName(data + "/uploads/home").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(at("home/secret.txt")).constData(),
+                        QFile::encodeName(data + "/uploads/secret.txt").constData()),
+              0);
+    // A loop: a link to the folder itself.
+    ASSERT_EQ(::symlink(QFile::encodeName(data + "/uploads").constData(), QFile::encodeName(data + "/uploads/rx/loop").constData()), 0);
+
+    QStringList refused;
+    QStringList names;
+    for (const auto& s : BackupArchive::uploadSources(data + "/uploads", &refused)) names << s.name;
+    EXPECT_EQ(names, (QStringList{"uploads/a.png", "uploads/rx/b.pdf"}));
+    EXPECT_EQ(refused, QStringList{"odd:name.png"});
+
+    // An uploads folder that is itself a link is not listed at all.
+    ASSERT_EQ(::symlink(QFile::encodeName(at("home")).constData(), QFile::encodeName(at("linked")).constData()), 0);
+    EXPECT_TRUE(BackupArchive::uploadSources(at("linked")).empty());
+}
+
+TEST_F(BackupArchiveTest, a_cancelled_or_failed_write_leaves_no_archive_and_no_temporary_file) {
+    writeFile(at("src/big.bin"), QByteArray(4 * 1024 * 1024, 'x'));
+    QDir().mkpath(at("out"));
+    const QString zip = at("out/Tillora-Backup-2026-12-15-0100.zip.part");
+    EXPECT_THROW(BackupArchive::write(zip, {{"tillora.db", at("src/big.bin")}}, 0, [](double d) { return d > 0.1; }),
+                 ArchiveError);
+    EXPECT_TRUE(tree(at("out")).isEmpty()) << tree(at("out")).join(", ").toStdString();
+
+    // A source that vanished before the write.
+    EXPECT_THROW(BackupArchive::write(zip, {{"tillora.db", at("src/missing.db")}}, 0), ArchiveError);
+    EXPECT_TRUE(tree(at("out")).isEmpty()) << tree(at("out")).join(", ").toStdString();
+}
+
+TEST_F(BackupArchiveTest, entry_names_that_could_escape_or_misbehave_are_refused_before_anything_is_unpacked) {
+    const QByteArray db = database();
+    const QList<QByteArray> names = {
+        "../evil.txt",         "uploads/../../evil.txt", "/tmp/evil.txt",     "C:\\evil.txt",     "C:evil.txt",
+        "uploads\\..\\evil",  "uploads/./x.png",        "uploads//x.png",    "uploads/CON",      "uploads/nul.txt",
+        "uploads/com1.png",   "uploads/LPT9",           "uploads/x.",        "uploads/x ",       "uploads/dir./x",
+        "uploads/a\x01.png",  "./tillora.db",           "uploads/..",
+    };
+    for (const QByteArray& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString zip = at("bad.zip");
+        // libzip will not write a control character: it is put in afterwards.
+        QByteArray written = name;
+        written.replace('\x01', '#');
+        makeZip(zip, {{"tillora.db", db}, {written, "evil"}});
+        if (written != name) patch(zip, written, name);
+        const QString s = staging();
+        try {
+            BackupArchive::unpack(zip, s);
+            ADD_FAILURE() << "accepted";
+        } catch (const ArchiveError& e) {
+            EXPECT_TRUE(e.message().startsWith("The backup holds a file name that is not allowed")) << e.message().toStdString();
+        }
+        EXPECT_TRUE(tree(s).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(at("evil.txt")));
+    }
+}
+
+TEST_F(BackupArchiveTest, links_duplicates_and_names_equal_but_for_case_are_refused) {
+    const QByteArray db = database();
+    struct Case {
+        const char* what;
+        std::vector<Raw> entries;
+        const char* patchFrom = nullptr;
+        const char* patchTo = nullptr;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"link to a folder", {{"tillora.db", db}, {"uploads/home", "/home", 0120777}}, nullptr, nullptr,
+         "The backup holds a link or special file (uploads/home); it is not restored."},
+        {"link as the database", {{"tillora.db", "/etc/passwd", 0120777}}, nullptr, nullptr,
+         "The backup holds a link or special file (tillora.db); it is not restored."},
+        {"device file", {{"tillora.db", db}, {"uploads/dev", "", 0060644}}, nullptr, nullptr,
+         "The backup holds a link or special file (uploads/dev); it is not restored."},
+        {"database in two letter cases", {{"tillora.db", db}, {"TILLORA.DB", db}}, nullptr, nullptr,
+         "The backup holds the same name more than once (TILLORA.DB)."},
+        {"uploads in two letter cases", {{"tillora.db", db}, {"uploads/Scan.png", "a"}, {"uploads/scan.PNG", "b"}}, nullptr,
+         nullptr, "The backup holds the same name more than once (uploads/scan.PNG)."},
+        {"the database twice", {{"tillora.db", db}, {"tillora.dX", "SQLite format 3"}}, "tillora.dX", "tillora.db",
+         "That file is not a readable zip archive."}, // libzip's own consistency check
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString zip = at("bad.zip");
+        makeZip(zip, c.entries);
+        if (c.patchFrom) patch(zip, c.patchFrom, c.patchTo);
+        const QString s = staging();
+        try {
+            BackupArchive::unpack(zip, s);
+            ADD_FAILURE() << "accepted";
+        } catch (const ArchiveError& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+        EXPECT_TRUE(tree(s).isEmpty());
+    }
+}
+
+TEST_F(BackupArchiveTest, files_that_are_not_backups_are_refused_with_a_message) {
+    const QByteArray db = database();
+    // A whole archive to cut short.
+    makeZip(at("whole.zip"), {{"tillora.db", db}, {"uploads/a.png", QByteArray(20000, 'a')}});
+    const QByteArray whole = readFile(at("whole.zip"));
+
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> make;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"zero bytes", [&](const QString& p) { writeFile(p, {}); }, "That file is not a readable zip archive."},
+        {"text", [&](const QString& p) { writeFile(p, "hello, this is not a zip\n"); }, "That file is not a readable zip archive."},
+        {"truncated", [&](const QString& p) { writeFile(p, whole.left(whole.size() / 2)); },
+         "That file is not a readable zip archive."},
+        {"missing", [&](const QString& p) { QFile::remove(p); }, "That file is not a readable zip archive."},
+        {"a folder", [&](const QString& p) { QFile::remove(p); QDir().mkpath(p); }, "That file is not a readable zip archive."},
+        {"no database entry", [&](const QString& p) { makeZip(p, {{"backup.db", db}, {"uploads/a.png", "a"}}); },
+         "That file is not a Tillora backup."},
+        {"database as a folder", [&](const QString& p) { makeZip(p, {{"tillora.db/", "", 040755}}); },
+         "That file is not a Tillora backup."},
+        {"empty database", [&](const QString& p) { makeZip(p, {{"tillora.db", ""}}); },
+         "The backup's database is not a database file."},
+        {"foreign database bytes", [&](const QString& p) { makeZip(p, {{"tillora.db", QByteArray(8192, 'Z')}}); },
+         "The backup's database is not a database file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString zip = at("case.zip");
+        QDir(zip).removeRecursively();
+        QFile::remove(zip);
+        c.make(zip);
+        const QString s = staging();
+        try {
+            BackupArchive::unpack(zip, s);
+            ADD_FAILURE() << "accepted";
+        } catch (const ArchiveError& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+        // Whatever was written of a refused database stays in staging only.
+        for (const QString& p : tree(s)) EXPECT_TRUE(p == "tillora.db") << p.toStdString();
+    }
+}
+
+TEST_F(BackupArchiveTest, an_entry_lying_about_its_size_is_cut_at_what_it_states) {
+    // Stored entries so the sizes in the headers can be changed in place: the
+    // upload states 16 bytes and holds 4096.
+    const QByteArray db = database();
+    const QString zip = at("lying.zip");
+    {
+        int error = 0;
+        zip_t* z = zip_open(QFile::encodeName(zip).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(z, nullptr);
+        const QByteArray body(4096, 'B');
+        zip_file_add(z, "tillora.db", zip_source_buffer(z, db.constData(), db.size(), 0), 0);
+        const zip_int64_t i = zip_file_add(z, "uploads/lie.png", zip_source_buffer(z, body.constData(), body.size(), 0), 0);
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 9);
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    // 4096 as a little-endian 32-bit size, in the local and the central header.
+    const QByteArray real("\x00\x10\x00\x00", 4);
+    const QByteArray lie("\x10\x00\x00\x00", 4);
+    patch(zip, real, lie);
+    const QString s = staging();
+    try {
+        BackupArchive::unpack(zip, s);
+        ADD_FAILURE() << "accepted";
+    } catch (const ArchiveError& e) {
+        EXPECT_TRUE(e.message().contains("uploads/lie.png") || e.message().startsWith("That file is not"))
+            << e.message().toStdString();
+    }
+    EXPECT_LE(QFileInfo(s + "/uploads/lie.png").size(), 16);
+}
+
+TEST_F(BackupArchiveTest, caps_on_entries_sizes_and_the_disk_refuse_before_unpacking) {
+    const QByteArray db = database();
+    const QString zip = at("big.zip");
+    makeZip(zip, {{"tillora.db", db}, {"uploads/a.bin", QByteArray(300000, 'a')}, {"uploads/b.bin", QByteArray(300000, 'b')}});
+    struct Case {
+        const char* what;
+        ArchiveLimits limits;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"entries", {.maxEntries = 2}, "The backup holds more than 2 files."},
+        {"one file", {.maxFileBytes = 200000}, "The backup is too large to restore (uploads/a.bin)."},
+        {"database", {.maxDatabaseBytes = 100}, "The backup is too large to restore (tillora.db)."},
+        {"total", {.maxTotalBytes = 500000}, "The backup is too large to restore (uploads/b.bin)."},
+        {"free disk", {.diskReserveBytes = int64_t(1) << 60}, "There is not enough free disk space to restore this backup."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString s = staging();
+        try {
+            BackupArchive::unpack(zip, s, c.limits);
+            ADD_FAILURE() << "accepted";
+        } catch (const ArchiveError& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+        EXPECT_TRUE(tree(s).isEmpty());
+    }
+}
+
+TEST_F(BackupArchiveTest, a_hundred_thousand_and_one_entries_are_refused) {
+    const QString zip = at("many.zip");
+    {
+        int error = 0;
+        zip_t* z = zip_open(QFile::encodeName(zip).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(z, nullptr);
+        static const char one = 'x';
+        for (int i = 0; i <= 100000; ++i) {
+            const QByteArray name = "uploads/" + QByteArray::number(i);
+            zip_source_t* src = zip_source_buffer(z, &one, 1, 0);
+            const zip_int64_t index = zip_file_add(z, name.constData(), src, 0);
+            ASSERT_GE(index, 0);
+            zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+        }
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    const QString s = staging();
+    try {
+        BackupArchive::unpack(zip, s);
+        ADD_FAILURE() << "accepted";
+    } catch (const ArchiveError& e) {
+        EXPECT_EQ(e.message(), "The backup holds more than 100,000 files.");
+    }
+    EXPECT_TRUE(tree(s).isEmpty());
+}
+
+TEST_F(BackupArchiveTest, a_gigabyte_bomb_is_refused_at_its_first_bytes_or_by_its_size) {
+    // 1 GiB of zeros, a sparse file packed to about a megabyte.
+    const QString zeros = at("zeros.bin");
+    {
+        QFile f(zeros);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(int64_t(1) << 30));
+    }
+    const QString dbBomb = at("db-bomb.zip");
+    BackupArchive::write(dbBomb, {{"tillora.db", zeros}}, 0);
+    EXPECT_LT(QFileInfo(dbBomb).size(), 8 * 1024 * 1024);
+    writeFile(at("real.db"), database());
+    const QString uploadBomb = at("upload-bomb.zip");
+    BackupArchive::write(uploadBomb, {{"tillora.db", at("real.db")}, {"uploads/big.png", zeros}}, 0);
+    QFile::remove(zeros);
+
+    const QString s = staging();
+    try {
+        BackupArchive::unpack(dbBomb, s);
+        ADD_FAILURE() << "accepted";
+    } catch (const ArchiveError& e) {
+        EXPECT_EQ(e.message(), "The backup's database is not a database file.");
+    }
+    EXPECT_LT(QFileInfo(s + "/tillora.db").size(), 1024 * 1024);
+
+    const QString s2 = staging();
+    try {
+        BackupArchive::unpack(uploadBomb, s2);
+        ADD_FAILURE() << "accepted";
+    } catch (const ArchiveError& e) {
+        EXPECT_EQ(e.message(), "The backup is too large to restore (uploads/big.png).");
+    }
+    EXPECT_TRUE(tree(s2).isEmpty());
+}
+
+} // namespace
+} // namespace tillora
