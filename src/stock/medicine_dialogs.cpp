@@ -64,6 +64,8 @@ DeskField* textField(const QString& label, const QString& text, const char* name
     DeskField* f = field(label, {.autofocus = focus, .number = number});
     f->setObjectName(QLatin1String(name));
     f->setText(text);
+    // A long stored name shows from its start.
+    if (f->lineEdit()) f->lineEdit()->setCursorPosition(0);
     return f;
 }
 
@@ -134,9 +136,11 @@ void editMedicine(QWidget* context, std::optional<int64_t> id) {
         auto* head = new QHBoxLayout();
         head->addWidget(plainLabel(QStringLiteral("Selling prices"), deskFont(14, 600), deskColors().ink, body), 1);
         const size_t n = start->batches.size();
-        head->addWidget(note(n > 1 ? QStringLiteral("Saved on all %1 batches").arg(n)
+        QLabel* where = note(n > 1 ? QStringLiteral("Saved on all %1 batches").arg(n)
                                    : QStringLiteral("Saved on this medicine's stock"),
-                             body));
+                             body, "medSavedOn");
+        where->setWordWrap(false);
+        head->addWidget(where);
         column->addLayout(head);
         column->addSpacing(8);
         column->addWidget(fieldRow({retail, wholesale, dealer, cost}, body));

@@ -27,6 +27,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QGridLayout>
 #include <QScrollArea>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -117,6 +119,7 @@ std::vector<DeskCol> MedicinesScreen::columns() const {
     DeskCol stock;
     stock.label = QStringLiteral("Stock");
     stock.numeric = true;
+    stock.width = 70;
     stock.cell = [](const Json& r) {
         const double s = asNum(r["stock"]);
         std::optional<QColor> colour;
@@ -128,7 +131,7 @@ std::vector<DeskCol> MedicinesScreen::columns() const {
 
     DeskCol expiry;
     expiry.label = QStringLiteral("Next expiry");
-    expiry.flex = 2;
+    expiry.width = 122;
     expiry.cell = [](const Json& r) {
         const Json nearest = r.value("nearest", Json());
         if (nearest.is_null()) return DeskCell(QString::fromUtf8("\u2014"), deskColors().muted);
@@ -147,6 +150,7 @@ std::vector<DeskCol> MedicinesScreen::columns() const {
     DeskCol margin;
     margin.label = QStringLiteral("Margin");
     margin.numeric = true;
+    margin.width = 68;
     margin.cell = [](const Json& r) {
         const Json m = r.value("margin", Json());
         if (m.is_null()) return DeskCell(QString::fromUtf8("\u2014"), deskColors().muted);
@@ -160,16 +164,43 @@ std::vector<DeskCol> MedicinesScreen::columns() const {
     };
     margin.exportValue = [](const Json& r) { return r.value("margin", Json()); };
 
-    return {name,
-            generic,
-            DeskCol::text(QStringLiteral("Code"), "productCode", 2),
-            DeskCol::text(QStringLiteral("Category"), "category", 2),
-            stock,
-            expiry,
-            DeskCol::num(QStringLiteral("Cost"), "cost"),
-            DeskCol::num(QStringLiteral("Price"), "price"),
-            margin,
-            DeskCol::num(QStringLiteral("Stock value"), "value", std::nullopt, 2)};
+    DeskCol code = DeskCol::text(QStringLiteral("Code"), "productCode", 2);
+    DeskCol category = DeskCol::text(QStringLiteral("Category"), "category", 2);
+    DeskCol cost = DeskCol::num(QStringLiteral("Cost"), "cost");
+    cost.width = 86;
+    DeskCol price = DeskCol::num(QStringLiteral("Price"), "price");
+    price.width = 86;
+    DeskCol value = DeskCol::num(QStringLiteral("Stock value"), "value", std::nullopt, 2);
+    value.width = 108;
+    code.visible = category.visible = fitting == Fit::all;
+    cost.visible = value.visible = fitting == Fit::all || fitting == Fit::noCodes;
+    margin.visible = fitting != Fit::least;
+    return {name, generic, code, category, stock, expiry, cost, price, margin, value};
+}
+
+MedicinesScreen::Fit MedicinesScreen::fitFor(int gridWidth) {
+    if (gridWidth >= 1000) return Fit::all;
+    if (gridWidth >= 740) return Fit::noCodes;
+    if (gridWidth >= 560) return Fit::noCosts;
+    return Fit::least;
+}
+
+int MedicinesScreen::panelWidth() const { return width() < 1100 ? 360 : 440; }
+
+void MedicinesScreen::refit() {
+    // The page's padding, and the panel with its gap when one is open.
+    const int room = width() - 44 - (chosen.is_null() ? 0 : panelWidth() + 16);
+    const Fit wanted = fitFor(room);
+    search->setFixedWidth(width() < 1100 ? 240 : 320);
+    if (wanted == fitting) return;
+    fitting = wanted;
+    table->setColumns(columns());
+}
+
+void MedicinesScreen::resizeEvent(QResizeEvent* event) {
+    DeskScreen::resizeEvent(event);
+    refit();
+    if (panel) panel->setFixedWidth(panelWidth());
 }
 
 void MedicinesScreen::load() {
@@ -282,6 +313,7 @@ void MedicinesScreen::rebuildPanel() {
         panel->deleteLater();
         panel = nullptr;
     }
+    refit();
     if (chosen.is_null() || !bodyRow) return;
     const DeskColors& c = deskColors();
     auto* inside = new QWidget();
@@ -324,9 +356,9 @@ void MedicinesScreen::rebuildPanel() {
     connect(remove, &QPushButton::clicked, this, guarded([this] { deleteSelected(); }));
     grid->addWidget(edit, 0, 0);
     grid->addWidget(receive, 0, 1);
-    grid->addWidget(labels, 0, 2);
-    grid->addWidget(card, 1, 0);
-    grid->addWidget(remove, 1, 1);
+    grid->addWidget(labels, 1, 0);
+    grid->addWidget(card, 1, 1);
+    grid->addWidget(remove, 2, 0);
     lines->addWidget(buttons);
 
     lines->addWidget(plainLabel(QStringLiteral("Batches"), deskFont(14, 600), c.ink, inside));
@@ -357,7 +389,7 @@ void MedicinesScreen::rebuildPanel() {
     auto* framed = new DeskPanel(scroll, textOf(chosen.value("productName", Json())), close,
                                  QMargins(14, 14, 14, 14), true);
     framed->setObjectName(QStringLiteral("medPanel"));
-    framed->setFixedWidth(440);
+    framed->setFixedWidth(panelWidth());
     panel = framed;
     bodyRow->addWidget(panel, 0);
 }

@@ -47,15 +47,25 @@ public:
 
     void navigated(const DeskNavArgs& args) override;
 
+    // How many columns the grid shows for the width it has: all of them, or
+    // fewer as the width shrinks (Medicine, Stock, Next expiry and Price
+    // always stay; the export writes all ten).
+    enum class Fit { all, noCodes, noCosts, least };
+    Fit fit() const { return fitting; }
+    static Fit fitFor(int gridWidth);
+
 protected:
     void load() override;
     void render() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     std::vector<DeskCol> columns() const;
     void refresh();
     void reloadList();
     void rebuildPanel();
+    void refit();
+    int panelWidth() const;
     QWidget* batchTile(const Json& batch, int index);
 
     QString startSearch;
@@ -64,6 +74,7 @@ private:
     Json chosen;
     std::vector<Json> chosenBatches;
     bool exportRunning = false;
+    Fit fitting = Fit::all;
 
     QVBoxLayout* holder = nullptr;
     DeskPage* page = nullptr;

@@ -54,6 +54,12 @@ protected:
         for (int i = 0; i < grid.rowCount(); ++i) out << grid.cellAt(i, 0).text;
         return out;
     }
+    // The visible column of that label (-1 when hidden).
+    static int columnOf(const DeskGrid& grid, const QString& label) {
+        for (int i = 0; i < grid.visibleCount(); ++i)
+            if (grid.visibleColumn(i).label == label) return i;
+        return -1;
+    }
     int64_t biz = 0;
     int64_t pharmacyCash = 0;
 };
@@ -64,8 +70,10 @@ TEST_F(MedicinesScreenTest, chips_and_search_reload_the_list_at_once) {
     MedicinesScreen* screen = shown();
     ASSERT_EQ(screen->status(), DeskScreen::Status::shown);
     EXPECT_EQ(names(*screen->grid()), (QStringList{"Amoxil", "Brufen"}));
-    EXPECT_EQ(screen->grid()->cellAt(0, 4).text, "11 Mar 2026") << "next expiry";
-    EXPECT_EQ(screen->grid()->cellAt(1, 3).color, hue::red) << "stock 0 in red";
+    const DeskGrid& grid = *screen->grid();
+    EXPECT_EQ(grid.cellAt(0, columnOf(grid, "Next expiry")).text, "11 Mar 2026");
+    EXPECT_EQ(grid.cellAt(0, columnOf(grid, "Next expiry")).color, hue::amber) << "1 day left";
+    EXPECT_EQ(grid.cellAt(1, columnOf(grid, "Stock")).color, hue::red) << "stock 0 in red";
     screen->findChild<DeskChips*>("medChips")->choose("Out of stock");
     EXPECT_EQ(names(*screen->grid()), QStringList{"Brufen"});
     screen->findChild<DeskChips*>("medChips")->choose("All");
@@ -74,6 +82,22 @@ TEST_F(MedicinesScreenTest, chips_and_search_reload_the_list_at_once) {
     const auto* subtitle = screen->findChild<QLabel*>("pageSubtitle");
     ASSERT_TRUE(subtitle);
     EXPECT_EQ(subtitle->text(), QString::fromUtf8("2 medicines \u00B7 stock at cost KSh 50.00 \u00B7 at selling price KSh 100.00"));
+}
+
+TEST_F(MedicinesScreenTest, the_grid_keeps_fewer_columns_as_its_room_shrinks) {
+    const std::vector<std::pair<int, MedicinesScreen::Fit>> cases = {
+        {1140, MedicinesScreen::Fit::all},     {880, MedicinesScreen::Fit::noCodes},
+        {684, MedicinesScreen::Fit::noCosts},  {504, MedicinesScreen::Fit::least}};
+    for (const auto& [room, fit] : cases) EXPECT_EQ(MedicinesScreen::fitFor(room), fit) << room;
+    addProduct("Amoxil", {{"B1", 1, "", 5, 10}});
+    MedicinesScreen* screen = shown();
+    screen->resize(1440 - 256, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(screen->grid()->visibleCount(), 9);
+    screen->select(screen->grid()->shownRow(0));
+    QApplication::processEvents();
+    EXPECT_EQ(screen->fit(), MedicinesScreen::Fit::noCosts);
+    EXPECT_NE(columnOf(*screen->grid(), "Price"), -1);
 }
 
 TEST_F(MedicinesScreenTest, opens_with_its_starting_search_and_takes_a_new_one_from_the_palette) {
