@@ -30,6 +30,7 @@
 #include <QResizeEvent>
 #include <QGridLayout>
 #include <QScrollArea>
+#include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -313,7 +314,9 @@ void MedicinesScreen::rebuildPanel() {
         panel->deleteLater();
         panel = nullptr;
     }
-    refit();
+    // Later: this may run inside the grid's own selection call, and a new
+    // set of columns rebuilds the grid.
+    QTimer::singleShot(0, this, [this] { refit(); });
     if (chosen.is_null() || !bodyRow) return;
     const DeskColors& c = deskColors();
     auto* inside = new QWidget();

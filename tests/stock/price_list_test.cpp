@@ -209,5 +209,24 @@ TEST_F(PriceListTest, a_file_that_is_no_workbook_is_refused_with_the_stores_mess
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM products"), 0);
 }
 
+TEST_F(PriceListTest, a_file_past_the_size_limit_is_refused_before_it_is_read) {
+    auto* screen = new PriceListScreen(window.get());
+    window->show();
+    screen->show();
+    QApplication::processEvents();
+    const QString big = dir.filePath("huge.xlsx");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(33LL * 1024 * 1024));
+    }
+    openDialog->answers.push_back({OpenChoice::Kind::chosen, big});
+    screen->findChild<QPushButton*>("priceListImport")->click();
+    EXPECT_FALSE(screen->busy());
+    ASSERT_TRUE(toast());
+    EXPECT_TRUE(toast()->isError());
+    EXPECT_EQ(toast()->message(), "huge.xlsx is too large to import (at most 32 MB).");
+}
+
 } // namespace
 } // namespace tillora::test
