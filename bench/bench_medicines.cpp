@@ -1,5 +1,6 @@
-// The medicines page on the benchmark pharmacy: the list under every chip
-// (goal: under 100 ms), a search keystroke (goal: under 20 ms), the export of
+// The medicines page on the benchmark pharmacy: its read of the catalogue,
+// the list under every chip (goal: under 100 ms), a search keystroke (goal:
+// under 20 ms), the export of
 // every medicine and the price list of every batch (goal: under 2 s each; both
 // run on a worker), and 100 shelf labels to PDF (goal: under 1 s).
 #include "bench_pharmacy.h"
@@ -19,30 +20,41 @@
 namespace tillora {
 namespace {
 
-// The list of one chip, as the page loads it (the first 5,000 rows, the count
-// of all that match, the totals).
+// The page's read of the whole catalogue with every figure (on its first
+// showing and on each data tick).
+void BM_MedicineCatalogueLoad(benchmark::State& state) {
+    bench::BenchPharmacy::enterUntouched();
+    const TlSession session = TlSession::current();
+    size_t rows = 0;
+    for (auto _ : state) rows = loadMedicineCatalogue(*session.db, session.businessId, Clock::now().date()).rows.size();
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_MedicineCatalogueLoad)->Unit(benchmark::kMillisecond);
+
+// A chip chosen: the list from the loaded catalogue (the first 5,000 rows
+// and the count of all that match).
 void BM_MedicineList(benchmark::State& state) {
     bench::BenchPharmacy::enterUntouched();
     const TlSession session = TlSession::current();
+    const MedicineCatalogue all = loadMedicineCatalogue(*session.db, session.businessId, Clock::now().date());
     const QString chip = medicineChips()[static_cast<int>(state.range(0))];
     size_t rows = 0;
-    for (auto _ : state) rows = loadMedicineList(*session.db, session.businessId, {}, chip, Clock::now().date()).rows.size();
+    for (auto _ : state) rows = filterMedicines(all, {}, chip, Clock::now().date()).rows.size();
     state.SetLabel(chip.toStdString());
     state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_MedicineList)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 // One keystroke of a search typed on the page: the list again with the text
-// so far ("p", "pa", "par", "para"), and a batch number.
+// so far ("p", "pa", "par", "para"), another name, and a text nothing holds.
 void BM_MedicineSearchKeystroke(benchmark::State& state) {
     bench::BenchPharmacy::enterUntouched();
     const TlSession session = TlSession::current();
+    const MedicineCatalogue all = loadMedicineCatalogue(*session.db, session.businessId, Clock::now().date());
     static const char* typed[] = {"p", "pa", "par", "para", "amox", "zzzz"};
     const QString text = QString::fromLatin1(typed[state.range(0)]);
     size_t rows = 0;
-    for (auto _ : state)
-        rows = loadMedicineList(*session.db, session.businessId, text, QStringLiteral("All"), Clock::now().date())
-                   .rows.size();
+    for (auto _ : state) rows = filterMedicines(all, text, QStringLiteral("All"), Clock::now().date()).rows.size();
     state.SetLabel(text.toStdString());
     state.counters["rows"] = static_cast<double>(rows);
 }

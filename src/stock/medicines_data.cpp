@@ -15,28 +15,24 @@ namespace tillora {
 
 namespace {
 
-// The chip's condition on the grouped row (names from our own code only).
-std::string chipCondition(const QString& chip) {
-    if (chip == QLatin1String("In stock")) return "stock > 0";
-    if (chip == QLatin1String("Low stock")) return "stock > 0 AND stock <= alert_qty";
-    if (chip == QLatin1String("Out of stock")) return "stock <= 0";
-    if (chip == QLatin1String("Expiring 90 days")) return "nearest IS NOT NULL AND nearest >= ?2 AND nearest <= ?3";
-    if (chip == QLatin1String("Expired")) return "expired > 0";
-    if (chip == QLatin1String("No price")) return "price <= 0";
-    return "1";
-}
-
-// A LIKE pattern that finds the text anywhere, its own % and _ taken as
-// themselves.
-std::string anywhere(const QString& text) {
-    QString t = text;
-    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return sstr(QLatin1Char('%') + t + QLatin1Char('%'));
-}
-
 QString textOf(const Json& v) { return v.is_null() ? QString() : qstr(asText(v)); }
+
+// Whether a row passes a chip ("yyyy-MM-dd" dates compared as text).
+bool passes(const Json& r, const QString& chip, const std::string& day, const std::string& until) {
+    const double stock = asNum(r["stock"]);
+    if (chip == QLatin1String("In stock")) return stock > 0;
+    if (chip == QLatin1String("Low stock")) return stock > 0 && stock <= asNum(r["alert_qty"]);
+    if (chip == QLatin1String("Out of stock")) return stock <= 0;
+    if (chip == QLatin1String("Expiring 90 days")) {
+        const Json& n = r["nearest"];
+        if (!n.is_string()) return false;
+        const std::string& d = n.get_ref<const std::string&>();
+        return d >= day && d <= until;
+    }
+    if (chip == QLatin1String("Expired")) return asNum(r["expired"]) > 0;
+    if (chip == QLatin1String("No price")) return asNum(r["price"]) <= 0;
+    return true;
+}
 
 } // namespace
 
@@ -48,56 +44,76 @@ const QStringList& medicineChips() {
     return chips;
 }
 
-MedicineList loadMedicineList(Db& db, int64_t businessId, const QString& search, const QString& chip,
-                              const QDate& today, std::optional<int> limit) {
-    const QString q = search.trimmed();
+MedicineCatalogue loadMedicineCatalogue(Db& db, int64_t businessId, const QDate& today) {
     const std::string day = sstr(sqlDay(today));
-    const std::string until = sstr(sqlDay(today.addDays(90)));
-    // ?1 business, ?2 today, ?3 ninety days on, ?4 the pattern, ?5 the cap.
-    std::string matched = "SELECT id FROM products WHERE business_id = ?1";
-    if (!q.isEmpty())
-        matched += " AND (productName LIKE ?4 ESCAPE '\\' OR productCode LIKE ?4 ESCAPE '\\' OR meta LIKE ?4 ESCAPE "
-                   "'\\' OR EXISTS (SELECT 1 FROM stocks b WHERE b.product_id = products.id AND b.batch_no LIKE ?4 "
-                   "ESCAPE '\\'))";
+    // One pass over the medicines and their batches (the batches by
+    // idx_stocks_figures, which holds every figure read here). The generic
+    // name is read by SQLite's JSON functions, and the searched text (name,
+    // code, meta, batch numbers) is lower-cased as LIKE compares it.
     const std::string sql =
-        "WITH m AS (" + matched +
-        "), s AS (SELECT product_id, "
-        "SUM(CASE WHEN productStock > 0 THEN productStock ELSE 0 END) AS stock, "
-        "MIN(CASE WHEN productStock > 0 AND expire_date IS NOT NULL AND expire_date <> '' THEN expire_date END) "
+        "SELECT p.id, p.productName, p.productCode, p.alert_qty, c.categoryName AS category, "
+        "COALESCE(SUM(CASE WHEN s.productStock > 0 THEN s.productStock ELSE 0 END), 0) AS stock, "
+        "MIN(CASE WHEN s.productStock > 0 AND s.expire_date IS NOT NULL AND s.expire_date <> '' THEN s.expire_date END) "
         "AS nearest, "
-        "SUM(CASE WHEN productStock > 0 AND expire_date IS NOT NULL AND expire_date <> '' AND expire_date < ?2 "
-        "THEN productStock ELSE 0 END) AS expired, "
-        "MAX(purchase_with_tax) AS cost, MAX(sales_price) AS price, "
-        "SUM(CASE WHEN productStock > 0 THEN productStock * purchase_with_tax ELSE 0 END) AS value "
-        "FROM stocks WHERE product_id IN (SELECT id FROM m) GROUP BY product_id), "
-        "g AS (SELECT p.id, p.productName, p.productCode, p.meta, p.alert_qty, c.categoryName AS category, "
-        "COALESCE(s.stock, 0) AS stock, s.nearest, COALESCE(s.expired, 0) AS expired, COALESCE(s.cost, 0) AS cost, "
-        "COALESCE(s.price, 0) AS price, COALESCE(s.value, 0) AS value "
-        "FROM m JOIN products p ON p.id = m.id LEFT JOIN categories c ON c.id = p.category_id "
-        "LEFT JOIN s ON s.product_id = p.id) "
-        "SELECT g.*, COUNT(*) OVER () AS matched FROM g WHERE " +
-        chipCondition(chip) + " ORDER BY productName COLLATE NOCASE, id LIMIT ?5";
-    MedicineList list;
-    list.rows = db.query(sql, {businessId, day, until, anywhere(q), limit ? int64_t(*limit) : int64_t(-1)});
-    for (Json& r : list.rows) {
-        list.matched = asInt(r["matched"]);
-        r.erase("matched");
-        r["generic"] = sstr(genericOf(r.value("meta", Json())));
+        "COALESCE(SUM(CASE WHEN s.productStock > 0 AND s.expire_date IS NOT NULL AND s.expire_date <> '' AND "
+        "s.expire_date < ?2 THEN s.productStock ELSE 0 END), 0) AS expired, "
+        "COALESCE(MAX(s.purchase_with_tax), 0) AS cost, COALESCE(MAX(s.sales_price), 0) AS price, "
+        "COALESCE(SUM(CASE WHEN s.productStock > 0 THEN s.productStock * s.purchase_with_tax ELSE 0 END), 0) AS value, "
+        "CASE WHEN json_valid(p.meta) AND json_type(p.meta) = 'object' THEN json_extract(p.meta, '$.generic_name') END "
+        "AS generic, "
+        "lower(COALESCE(p.productName, '') || char(10) || COALESCE(p.productCode, '') || char(10) || "
+        "COALESCE(p.meta, '') || char(10) || COALESCE(GROUP_CONCAT(s.batch_no, char(10)), '')) AS hay "
+        "FROM products p LEFT JOIN stocks s ON s.product_id = p.id LEFT JOIN categories c ON c.id = p.category_id "
+        "WHERE p.business_id = ?1 GROUP BY p.id ORDER BY p.productName COLLATE NOCASE, p.id";
+    MedicineCatalogue all;
+    all.rows = db.query(sql, {businessId, day});
+    all.find.reserve(all.rows.size());
+    for (Json& r : all.rows) {
+        Json& hay = r["hay"];
+        all.find.push_back(hay.is_string() ? std::move(hay.get_ref<std::string&>()) : std::string());
+        r.erase("hay");
+        Json& generic = r["generic"];
+        if (generic.is_null()) generic = "";
+        else if (!generic.is_string()) generic = generic.dump();
         const double price = asNum(r["price"]), cost = asNum(r["cost"]);
         r["margin"] = price > 0 && cost > 0 ? Json((price - cost) / price * 100) : Json();
+        all.products += 1;
+        // Only batches in stock count toward the totals; each row's value is
+        // their stock at cost.
+        all.cost += asNum(r["value"]);
     }
-    const auto totals = db.queryOne(
-        "SELECT (SELECT COUNT(*) FROM products WHERE business_id = ?1) AS products, "
-        "COALESCE(SUM(s.productStock * s.purchase_with_tax), 0) AS cost, "
-        "COALESCE(SUM(s.productStock * s.sales_price), 0) AS retail "
-        "FROM stocks s JOIN products p ON p.id = s.product_id WHERE p.business_id = ?1 AND s.productStock > 0",
+    all.retail = db.number(
+        "SELECT COALESCE(SUM(s.productStock * s.sales_price), 0) FROM stocks s JOIN products p ON p.id = s.product_id "
+        "WHERE p.business_id = ? AND s.productStock > 0",
         {businessId});
-    if (totals) {
-        list.products = asNum((*totals)["products"]);
-        list.cost = asNum((*totals)["cost"]);
-        list.retail = asNum((*totals)["retail"]);
+    return all;
+}
+
+MedicineList filterMedicines(const MedicineCatalogue& all, const QString& search, const QString& chip,
+                             const QDate& today, std::optional<int> limit) {
+    // Letters A to Z without regard to case, every other character as it is:
+    // as SQLite's LIKE and lower() compare.
+    std::string q = sstr(search.trimmed());
+    for (char& ch : q)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    const std::string day = sstr(sqlDay(today));
+    const std::string until = sstr(sqlDay(today.addDays(90)));
+    MedicineList list;
+    list.products = all.products;
+    list.cost = all.cost;
+    list.retail = all.retail;
+    for (size_t i = 0; i < all.rows.size(); ++i) {
+        if (!q.empty() && all.find[i].find(q) == std::string::npos) continue;
+        if (!passes(all.rows[i], chip, day, until)) continue;
+        ++list.matched;
+        if (!limit || static_cast<int>(list.rows.size()) < *limit) list.rows.push_back(all.rows[i]);
     }
     return list;
+}
+
+MedicineList loadMedicineList(Db& db, int64_t businessId, const QString& search, const QString& chip,
+                              const QDate& today, std::optional<int> limit) {
+    return filterMedicines(loadMedicineCatalogue(db, businessId, today), search, chip, today, limit);
 }
 
 QString cappedText(const MedicineList& list) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tillora {
@@ -26,19 +27,34 @@ const QStringList& medicineChips();
 inline constexpr int kMedicineRowCap = 5000;
 
 struct MedicineList {
-    // One row per medicine: id, productName, productCode, meta, alert_qty,
-    // category, stock, nearest, expired, cost, price, value, and (added after
-    // reading) generic and margin (null when none).
+    // One row per medicine: id, productName, productCode, alert_qty,
+    // category, stock, nearest, expired, cost, price, value, generic (the
+    // meta's generic name, "" when none) and margin (null when none).
     std::vector<Json> rows;
     int64_t matched = 0; // every medicine that passes, however many rows were read
     // The business's totals, whatever the search and the chip.
     double products = 0, cost = 0, retail = 0;
 };
 
+// Every medicine of the business with its figures, by name without regard to
+// case, read in one pass; the page keeps it and filters it in memory at each
+// keystroke and chip.
+struct MedicineCatalogue {
+    std::vector<Json> rows;   // as MedicineList::rows
+    std::vector<std::string> find; // per row: name, code, meta and batch numbers, lower-cased as LIKE does
+    double products = 0, cost = 0, retail = 0;
+};
+MedicineCatalogue loadMedicineCatalogue(Db& db, int64_t businessId, const QDate& today);
+
+// The rows of the catalogue that match the trimmed search text (anywhere in
+// the name, code, meta or a batch number, letter case aside) and the chip; at
+// most `limit` (none: all of them).
+MedicineList filterMedicines(const MedicineCatalogue& all, const QString& search, const QString& chip,
+                             const QDate& today, std::optional<int> limit = kMedicineRowCap);
+
 // The medicines of the business that match the trimmed search text (name,
-// code, meta or a batch number, LIKE anywhere) and the chip, by name without
-// regard to case; at most `limit` rows (none: all of them, as the export
-// writes). Dates are bound as parameters.
+// code, meta or a batch number) and the chip, by name without regard to case;
+// at most `limit` rows (none: all of them, as the export writes).
 MedicineList loadMedicineList(Db& db, int64_t businessId, const QString& search, const QString& chip,
                               const QDate& today, std::optional<int> limit = kMedicineRowCap);
 

@@ -206,16 +206,24 @@ void MedicinesScreen::resizeEvent(QResizeEvent* event) {
 
 void MedicinesScreen::load() {
     const TlSession& s = signedIn();
-    loaded = loadMedicineList(*s.db, s.businessId, search->text(), chip, today());
+    catalogue = loadMedicineCatalogue(*s.db, s.businessId, today());
+    if (applyFilter() && !chosen.is_null()) chosenBatches = loadMedicineBatches(*s.db, asInt(chosen["id"]));
+}
+
+bool MedicinesScreen::applyFilter() {
+    loaded = filterMedicines(catalogue, search->text(), chip, today());
+    if (chosen.is_null()) return false;
     // The selected medicine again by id; gone (deleted, filtered out) closes the panel.
-    if (!chosen.is_null()) {
-        const Json id = chosen["id"];
-        Json again;
-        for (const Json& r : loaded.rows)
-            if (r["id"] == id) again = r;
-        chosen = again;
-        chosenBatches = chosen.is_null() ? std::vector<Json>() : loadMedicineBatches(*s.db, asInt(id));
-    }
+    const Json id = chosen["id"];
+    Json again;
+    for (const Json& r : loaded.rows)
+        if (r["id"] == id) {
+            again = r;
+            break;
+        }
+    chosen = again;
+    if (chosen.is_null()) chosenBatches.clear();
+    return !chosen.is_null();
 }
 
 void MedicinesScreen::render() {
@@ -269,7 +277,7 @@ void MedicinesScreen::refresh() {
 
 void MedicinesScreen::reloadList() {
     if (status() == Status::unread) return; // the first load reads the text as it stands then
-    load();
+    applyFilter();
     refresh();
 }
 

@@ -63,6 +63,9 @@ private:
     std::vector<DeskCol> columns() const;
     void refresh();
     void reloadList();
+    // The loaded list from the catalogue for the search and chip; the
+    // selection let go when its medicine is no longer listed.
+    bool applyFilter();
     void rebuildPanel();
     void refit();
     int panelWidth() const;
@@ -70,6 +73,7 @@ private:
 
     QString startSearch;
     QString chip = QStringLiteral("All");
+    MedicineCatalogue catalogue;
     MedicineList loaded;
     Json chosen;
     std::vector<Json> chosenBatches;
