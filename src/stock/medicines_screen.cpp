@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace tillora {
 
@@ -206,8 +207,37 @@ void MedicinesScreen::resizeEvent(QResizeEvent* event) {
 
 void MedicinesScreen::load() {
     const TlSession& s = signedIn();
-    catalogue = loadMedicineCatalogue(*s.db, s.businessId, today());
-    if (applyFilter() && !chosen.is_null()) chosenBatches = loadMedicineBatches(*s.db, asInt(chosen["id"]));
+    if (status() == Status::unread || status() == Status::failed || catalogue.rows.empty()) {
+        // The first read runs here, under the loading bar.
+        catalogue = loadMedicineCatalogue(*s.db, s.businessId, today());
+        if (applyFilter()) chosenBatches = loadMedicineBatches(*s.db, asInt(chosen["id"]));
+        return;
+    }
+    // A reread after a write: the whole catalogue takes a few hundred
+    // milliseconds on a large pharmacy, so it runs on a worker while the
+    // page shows what it had; the selected medicine's batches (one index
+    // step) are read at once. Only the newest reread may replace the rows.
+    if (applyFilter()) chosenBatches = loadMedicineBatches(*s.db, asInt(chosen["id"]));
+    const quint64 mine = ++readGeneration;
+    const int64_t business = s.businessId;
+    const QDate day = today();
+    auto fresh = std::make_shared<MedicineCatalogue>();
+    ++pendingReads;
+    runOnWorker(
+        this, s.db->path(), [fresh, business, day](Db& db) { *fresh = loadMedicineCatalogue(db, business, day); },
+        [this, fresh, mine](const QString& failure) {
+            --pendingReads;
+            if (mine != readGeneration) return;
+            if (!failure.isEmpty()) {
+                deskToast(failure, true);
+                return;
+            }
+            guard([&] {
+                catalogue = std::move(*fresh);
+                if (applyFilter()) chosenBatches = loadMedicineBatches(*signedIn().db, asInt(chosen["id"]));
+                refresh();
+            });
+        });
 }
 
 bool MedicinesScreen::applyFilter() {

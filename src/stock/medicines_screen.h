@@ -36,6 +36,9 @@ public:
     const std::vector<Json>& batches() const { return chosenBatches; }
     DeskGrid* grid() const { return table; }
     bool exporting() const { return exportRunning; }
+    // A reread of the catalogue after a data tick runs on a worker; true
+    // until its rows are shown.
+    bool refreshing() const { return pendingReads > 0; }
 
     void setSearch(const QString& text);
     void setFilter(const QString& name);
@@ -78,6 +81,8 @@ private:
     Json chosen;
     std::vector<Json> chosenBatches;
     bool exportRunning = false;
+    int pendingReads = 0;
+    quint64 readGeneration = 0;
     Fit fitting = Fit::all;
 
     QVBoxLayout* holder = nullptr;

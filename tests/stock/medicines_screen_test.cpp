@@ -54,6 +54,14 @@ protected:
         for (int i = 0; i < grid.rowCount(); ++i) out << grid.cellAt(i, 0).text;
         return out;
     }
+    // Waits for the reread a write started on a worker to be shown.
+    static void settle(MedicinesScreen* screen) {
+        QElapsedTimer waited;
+        waited.start();
+        while (screen->refreshing() && waited.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_FALSE(screen->refreshing());
+        QApplication::processEvents();
+    }
     // The visible column of that label (-1 when hidden).
     static int columnOf(const DeskGrid& grid, const QString& label) {
         for (int i = 0; i < grid.visibleCount(); ++i)
@@ -133,7 +141,7 @@ TEST_F(MedicinesScreenTest, the_panel_shows_the_batches_and_a_batch_expiring_tom
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     });
     tiles[0]->findChild<QPushButton*>("medBatchEdit")->click();
-    QApplication::processEvents();
+    settle(screen);
     const auto again = screen->findChildren<QWidget*>("medBatchTile");
     ASSERT_EQ(again.size(), 2);
     EXPECT_EQ(again[0]->findChild<QLabel*>("medDaysLeft")->text(), "0 days left");
@@ -157,10 +165,13 @@ TEST_F(MedicinesScreenTest, the_editor_from_a_row_changes_only_what_was_typed) {
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     });
     editMedicine(screen, id);
+    settle(screen);
     EXPECT_EQ(db().number("SELECT purchase_with_tax FROM stocks WHERE batch_no = 'B2'"), 80);
     EXPECT_EQ(db().number("SELECT sales_price FROM stocks WHERE batch_no = 'B2'"), 120);
     EXPECT_EQ(readMeta(db().scalar("SELECT meta FROM products WHERE id = ?", {id})).schedule, "POM");
     EXPECT_EQ(names(*screen->grid()), QStringList{"Amoxil"});
+    const DeskGrid& grid = *screen->grid();
+    EXPECT_EQ(grid.cellAt(0, columnOf(grid, "Price")).text, "120.00") << "the reread on the worker is shown";
 }
 
 TEST_F(MedicinesScreenTest, deleting_a_sold_medicine_shows_the_stores_refusal_and_keeps_it_selected) {
