@@ -43,14 +43,6 @@ QString priceText(const Json& batch, const char* key) {
 
 } // namespace
 
-QString genericOf(const Json& meta) {
-    const auto object = metaObject(meta);
-    if (!object) return {};
-    const auto it = object->find("generic_name");
-    if (it == object->end() || it->is_null()) return {};
-    return textOf(*it);
-}
-
 QString plain(const Json& value) {
     const double v = asNum(value);
     if (v == std::floor(v) && std::fabs(v) < 1e15) return QString::number(static_cast<long long>(v));

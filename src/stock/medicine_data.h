@@ -5,6 +5,7 @@
 // offers, and the two saves (a new medicine through the store's route, a
 // change by direct SQL in one guarded write).
 #include "store/json.h"
+#include "store/product_meta.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,10 +20,8 @@ namespace tillora {
 
 class Db;
 
-// The generic name of a stored meta value (text, an object, or null): "" when
-// it is not a JSON object or has no such key; a value that is not text as its
-// text form. Never raises.
-QString genericOf(const Json& meta);
+// genericOf, the generic name of a stored meta value, is the store's
+// (store/product_meta.h).
 
 // A number for a text field: whole numbers without decimals ("12"), any
 // other with exactly two ("12.50"); text that is no number gives "0".

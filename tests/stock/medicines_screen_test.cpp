@@ -234,7 +234,7 @@ TEST_F(MedicinesScreenTest, screenshots_in_both_palettes_with_long_names) {
     db().run("INSERT INTO batch_holds (business_id, product_id, product_name, batch_no) VALUES (?, ?, 'x', 'B2')", {biz, id});
     for (int i = 0; i < 20; ++i)
         addProduct("Medicine number " + std::to_string(i) + " with 100% long name that keeps going and going",
-                   {{"L" + std::to_string(i), double(i), i % 3 ? "2027-01-01" : "2026-04-01", 5, 10 + i}});
+                   {{"L" + std::to_string(i), double(i), i % 3 ? "2027-01-01" : "2026-04-01", 5, 10.0 + i}});
     const QString dir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
     QDir().mkpath(dir);
     for (const bool dark : {false, true}) {
