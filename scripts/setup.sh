@@ -13,11 +13,11 @@ set -euo pipefail
 base=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libqt6printsupport6 qt6-httpserver-dev qt6-websockets-dev libgl-dev
-  libsqlite3-dev nlohmann-json3-dev libsodium-dev libzip-dev libxlsxwriter-dev libcups2-dev
+  libsqlite3-dev nlohmann-json3-dev libsodium-dev libzip-dev libxlsxwriter-dev libcups2-dev libzint-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
 )
-group_test=(clang libclang-rt-14-dev openssl poppler-utils cups-daemon cups-client chromium)
+group_test=(clang libclang-rt-14-dev openssl poppler-utils zbar-tools python3-openpyxl cups-daemon cups-client chromium)
 group_windows=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth)
 group_display=(xvfb xauth)
 

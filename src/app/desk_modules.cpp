@@ -24,6 +24,8 @@
 #include "office/screens/dashboard_screen.h"
 #include "pharmacy/register_screens.h"
 #include "pharmacy/smart_logic.h"
+#include "stock/medicines_screen.h"
+#include "stock/price_list_screen.h"
 #include "till/pos_screen.h"
 #include "till/till_search.h"
 
@@ -72,6 +74,8 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     for (const char* id : {"rx", "controlled", "clinic", "adr", "insurance", "refills", "fridge"})
         screens.insert(QLatin1String(id), [id]() -> QWidget* { return makeRegisterScreen(QLatin1String(id)); });
     screens.insert(QStringLiteral("alternatives"), [] { return new AlternativesScreen(); });
+    screens.insert(QStringLiteral("medicines"), [] { return new MedicinesScreen(QString()); });
+    screens.insert(QStringLiteral("pricelist"), [] { return new PriceListScreen(); });
     return screens;
 }
 

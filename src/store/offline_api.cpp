@@ -50,6 +50,7 @@ void OfflineApi::reset() { slot().reset(); }
 
 Db& OfflineApi::x() {
     if (executor) return *executor;
+    if (connection) return *connection;
     return OfflineDb::open();
 }
 
@@ -67,9 +68,16 @@ HttpResponse OfflineApi::dispatch(const HttpRequest& request) {
     return handle(request);
 }
 
+HttpResponse OfflineApi::dispatchOn(Db& db, const HttpRequest& request) {
+    OfflineApi own;
+    own.connection = &db;
+    own.busy = true;
+    return own.handle(request);
+}
+
 HttpResponse OfflineApi::handle(const HttpRequest& request) {
     try {
-        Db& db = OfflineDb::open();
+        Db& db = connection ? *connection : OfflineDb::open();
         executor = &db;
         const auto segments = pathSegments(request.url);
         if (segments.size() < 2 || segments[0] != "api" || segments[1] != "v1") return serveFile(segments);

@@ -36,6 +36,11 @@ public:
     // time, each to its end; a request made while another is still running
     // (from inside a handler) is refused rather than run inside it.
     HttpResponse dispatch(const HttpRequest& request);
+    // Answers one request on a connection of its own, for work that runs on
+    // a worker thread (a large price-list import) while the UI thread keeps
+    // the program's connection. The write still runs as one transaction;
+    // SQLite's locks keep it apart from the other connection's writes.
+    static HttpResponse dispatchOn(Db& db, const HttpRequest& request);
 
     // --- request shaping, exposed for the tests ---
     // The parsed request; `segments` are those after "api/v1".
@@ -226,6 +231,7 @@ private:
     bool busy = false;
 
     Db* executor = nullptr;
+    Db* connection = nullptr; // set by dispatchOn: the worker's own connection
     std::unordered_map<std::string, Columns> colCache;
 };
 

@@ -209,6 +209,10 @@ const std::vector<SchemaStatement>& migrationStatements() {
         index("idx_stocks_product", "stocks(product_id)"),
         index("idx_stocks_business", "stocks(business_id)"),
         index("idx_stocks_expiry", "stocks(expire_date)"),
+        // Every figure the medicines page sums per medicine (stock, next
+        // expiry, highest cost and price, batch numbers), so its one pass over the
+        // catalogue reads this index in medicine order and no batch row.
+        index("idx_stocks_figures", "stocks(product_id, productStock, expire_date, purchase_with_tax, sales_price, batch_no)"),
         index("idx_products_business", "products(business_id)"),
         index("idx_products_name", "products(productName)"),
         index("idx_products_code", "products(productCode)"),

@@ -92,12 +92,6 @@ QString scheduleOf(const Json& meta) {
     return QStringLiteral("OTC");
 }
 
-QString genericOf(const Json& meta) {
-    const auto object = metaObject(meta);
-    if (!object) return {};
-    return textOr(*object, "generic_name", QString());
-}
-
 // --- the line ---
 
 TillLine::TillLine(const TillLineFields& fields)

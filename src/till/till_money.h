@@ -9,6 +9,7 @@
 // cash row and the posted sale round to the cent with the shared helper.
 
 #include "store/json.h"
+#include "store/product_meta.h"
 #include "till/till_promos.h"
 
 #include <QString>
@@ -51,8 +52,8 @@ double tierPrice(const Json& batch, const QString& level);
 // The schedule of a medicine from its meta text: "POM" or "DDA" as stored,
 // "OTC" for anything else (none, another value, text that is not an object).
 QString scheduleOf(const Json& meta);
-// The generic name stored in a medicine's meta text, "" when there is none.
-QString genericOf(const Json& meta);
+// genericOf (the generic name stored in a medicine's meta text) is the
+// store's, shared with the medicines page.
 
 // What a new line is made of.
 struct TillLineFields {

@@ -241,8 +241,8 @@ TEST_F(BulkUploadTest, prices_follow_the_cells_the_tax_type_and_the_cost) {
         {{{kCost, 0}, {kSale, 50}}, 0, 0, 50, 50, 50, "exclusive"},
         {{{kCost, 3}, {kSale, 4}}, 3, 33.333, 4, 4, 4, "exclusive"},
         {{{kCost, "80"}, {kSale, " 100 "}}, 80, 25, 100, 100, 100, "exclusive"},
-        {{{kCost, "1,200"}, {kSale, 10}}, 0, 0, 10, 10, 10, "exclusive"},
-        {{{kCost, 5}, {kSale, "KSh 10"}, {kDealer, "1,200"}, {kWholesale, "9.5"}}, 5, -100, 0, 0, 9.5, "exclusive"},
+        {{{kCost, "1,200"}, {kSale, 1500}}, 1200, 25, 1500, 1500, 1500, "exclusive"},
+        {{{kCost, 5}, {kSale, "10"}, {kDealer, "1,200.50"}, {kWholesale, "9.5"}}, 5, 100, 10, 1200.5, 9.5, "exclusive"},
         {{{kCost, 5}, {kSale, 10}, {kDealer, 8}, {kWholesale, ".5"}}, 5, 100, 10, 8, 0.5, "exclusive"},
     };
     std::vector<Row> rows;
@@ -301,7 +301,7 @@ TEST_F(BulkUploadTest, the_stock_is_set_not_added_and_each_change_is_a_recorded_
         {{kName, "Amoxil"}, {kCode, "A1"}, {kBatch, "B2"}, {kStock, 5}}, // a new batch of a known medicine
         {{kName, "Zinc"}, {kStock, 12}},                                  // a new medicine's opening stock
         {{kName, "Zinc"}, {kBatch, "Z2"}, {kStock, 3}},
-        {{kName, "Amoxil"}, {kCode, "A1"}, {kBatch, "B1"}, {kStock, "ten"}, {kCost, 50}},
+        {{kName, "Amoxil"}, {kCode, "A1"}, {kBatch, "B1"}, {kStock, ""}, {kCost, 50}},
     };
     const QByteArray file = priceList(rows);
     EXPECT_EQ(upload(file)["message"], outcome(1, 5));
@@ -385,7 +385,7 @@ TEST_F(BulkUploadTest, an_unchanged_export_comes_back_onto_its_own_batches) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM categories"), 1);
 }
 
-TEST_F(BulkUploadTest, dates_come_as_days_and_a_text_that_is_no_date_refuses_the_file) {
+TEST_F(BulkUploadTest, dates_come_as_days_and_a_text_that_is_no_date_or_number_refuses_the_file) {
     db->run("INSERT INTO products (productName, business_id, productCode) VALUES ('Amoxil', ?, 'A1')", {business});
     db->run("INSERT INTO stocks (business_id, product_id, batch_no, productStock, expire_date, mfg_date) "
             "VALUES (?, 1, 'OLD', 1, '2026-01-31', '2025-01-01')",
@@ -415,6 +415,17 @@ TEST_F(BulkUploadTest, dates_come_as_days_and_a_text_that_is_no_date_refuses_the
          "Row 4: the expiry date \"46203\" is not a date. Write it as YYYY-MM-DD."},
         {{{kName, "Panadol"}, {kMfg, "June 2025"}},
          "Row 4: the manufacturing date \"June 2025\" is not a date. Write it as YYYY-MM-DD."},
+        {{{kName, "Panadol"}, {kExpiry, "2027-02-30"}},
+         "Row 4: the expiry date \"2027-02-30\" is not a date. Write it as YYYY-MM-DD."},
+        // A number that cannot be read refuses the file too: read as 0 it
+        // would price the medicine at nothing under a "successful" answer.
+        {{{kName, "Panadol"}, {kSale, "1.2.3"}}, "Row 4: the Sale Price \"1.2.3\" is not a number."},
+        {{{kName, "Panadol"}, {kCost, "abc"}}, "Row 4: the Purchase Price \"abc\" is not a number."},
+        {{{kName, "Panadol"}, {kSale, "KSh 10"}}, "Row 4: the Sale Price \"KSh 10\" is not a number."},
+        {{{kName, "Panadol"}, {kDealer, "1,2"}}, "Row 4: the Dealer Price \"1,2\" is not a number."},
+        {{{kName, "Panadol"}, {kStock, "ten"}}, "Row 4: the Stock Qty \"ten\" is not a number."},
+        {{{kName, "Panadol"}, {kRate, "16%"}}, "Row 4: the Tax Percent \"16%\" is not a number."},
+        {{{kName, "Panadol"}, {kAlert, "x"}}, "Row 4: the Alert Qty \"x\" is not a number."},
     };
     for (const Case& c : cases) {
         // Two good rows before the bad one: none of them may stay.
@@ -465,7 +476,14 @@ TEST_F(BulkUploadTest, a_file_that_cannot_be_read_is_refused_whole) {
 }
 
 TEST_F(BulkUploadTest, imports_a_price_list_saved_by_another_spreadsheet_program) {
-    QFile f(QStringLiteral(TILLORA_STORE_FIXTURES "/price_list_openpyxl.xlsx"));
+    // As first saved, its stock of ORS reads "twelve": the file is refused, naming the cell.
+    QFile first(QStringLiteral(TILLORA_STORE_FIXTURES "/price_list_openpyxl.xlsx"));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    expectRefused([&] { upload(first.readAll()); }, "Row 5: the Stock Qty \"twelve\" is not a number.");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products"), 0);
+
+    // Corrected to "12" in that program; "1,200" as text reads as 1200.
+    QFile f(QStringLiteral(TILLORA_STORE_FIXTURES "/price_list_openpyxl_corrected.xlsx"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(upload(f.readAll())["message"], outcome(3, 0));
 
@@ -493,7 +511,8 @@ TEST_F(BulkUploadTest, imports_a_price_list_saved_by_another_spreadsheet_program
     EXPECT_EQ(b["expire_date"], "2027-01-31");
     const Json ors = product("ORS Sachets");
     EXPECT_EQ(ors["tax_id"], para["tax_id"]); // "vat 16%" is the rate "VAT 16%" made two rows before
-    EXPECT_EQ(batches(ors["id"])[0]["purchase_without_tax"], 0.0);
+    EXPECT_EQ(batches(ors["id"])[0]["purchase_without_tax"], 1200.0);
+    EXPECT_EQ(batches(ors["id"])[0]["productStock"], 12.0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM categories"), 2);
 }
 

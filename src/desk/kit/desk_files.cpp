@@ -47,6 +47,32 @@ public:
     }
 };
 
+// The system's open dialog; like the save dialog it answers unavailable where
+// no window can be shown.
+class SystemOpenDialog final : public DeskOpenDialog {
+public:
+    OpenChoice ask(QWidget* parent, const QString& caption, const QString& folder, const QString& extension) override {
+        const QString platform = QGuiApplication::platformName();
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || platform == QLatin1String("offscreen") ||
+            platform == QLatin1String("minimal"))
+            return {OpenChoice::Kind::unavailable, {}};
+        QFileDialog dialog(parent, caption);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setDirectory(folder);
+        if (!extension.isEmpty())
+            dialog.setNameFilter(QStringLiteral("%1 files (*.%2)").arg(extension.toUpper(), extension));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {OpenChoice::Kind::cancelled, {}};
+        return {OpenChoice::Kind::chosen, dialog.selectedFiles().front()};
+    }
+};
+
+std::unique_ptr<DeskOpenDialog>& openSlot() {
+    static std::unique_ptr<DeskOpenDialog> d;
+    return d;
+}
+
 std::unique_ptr<DeskSaveDialog>& dialogSlot() {
     static std::unique_ptr<DeskSaveDialog> d;
     return d;
@@ -167,6 +193,20 @@ DeskSaveDialog& DeskSaveDialog::instance() {
 }
 
 void DeskSaveDialog::set(std::unique_ptr<DeskSaveDialog> dialog) { dialogSlot() = std::move(dialog); }
+
+DeskOpenDialog& DeskOpenDialog::instance() {
+    auto& d = openSlot();
+    if (!d) d = std::make_unique<SystemOpenDialog>();
+    return *d;
+}
+
+void DeskOpenDialog::set(std::unique_ptr<DeskOpenDialog> dialog) { openSlot() = std::move(dialog); }
+
+std::optional<QString> deskOpenFile(const QString& caption, const QString& extension) {
+    const OpenChoice choice = DeskOpenDialog::instance().ask(deskToastHost(), caption, AppFolders::documents(), extension);
+    if (choice.kind != OpenChoice::Kind::chosen || choice.path.trimmed().isEmpty()) return std::nullopt;
+    return choice.path;
+}
 
 QString exportFileName(const QString& title) {
     static const QRegularExpression others(QStringLiteral("[^A-Za-z0-9]+"));

@@ -46,6 +46,37 @@ public:
     static void set(std::unique_ptr<DeskSaveDialog> dialog);
 };
 
+// What the open dialog answered.
+struct OpenChoice {
+    enum class Kind {
+        chosen,      // the user chose the existing file `path`
+        cancelled,   // the user closed the dialog
+        unavailable, // no dialog can be shown here
+    };
+    Kind kind = Kind::unavailable;
+    QString path;
+};
+
+// The system's open dialog for one existing file, behind one seam so that
+// tests answer it like the save dialog. The program's own asks with
+// QFileDialog; where no window can be shown it answers unavailable.
+class DeskOpenDialog {
+public:
+    virtual ~DeskOpenDialog() = default;
+    // `caption` the dialog's title, `folder` where it starts, `extension` the
+    // only type offered ("" for any file).
+    virtual OpenChoice ask(QWidget* parent, const QString& caption, const QString& folder,
+                           const QString& extension) = 0;
+
+    static DeskOpenDialog& instance();
+    // Installs a dialog (none: back to the program's own).
+    static void set(std::unique_ptr<DeskOpenDialog> dialog);
+};
+
+// Asks for one existing file of that extension, starting in Documents; none
+// when cancelled or when no dialog can be shown.
+std::optional<QString> deskOpenFile(const QString& caption, const QString& extension);
+
 // The file name of an export: the title with every run of characters other
 // than A-Z, a-z and 0-9 made one "_", and ".xlsx" ("Medicines - All" gives
 // "Medicines_All.xlsx"). A title with nothing else gives "Export.xlsx".

@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <cmath>
+
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -27,17 +29,38 @@ QString text(const XlsxRow& row, int i) {
     return static_cast<size_t>(i) < row.size() ? row[static_cast<size_t>(i)].text.trimmed() : QString();
 }
 
-// A cell as a number: a number cell, or a text that is a plain decimal
-// number. Thousands separators, currency signs and anything else: none.
-std::optional<double> number(const XlsxRow& row, int i) {
+// The heading of each column, for refusals that name where the fault is.
+const char* const kHeadings[] = {
+    "Product Name", "Category",   "Unit",          "Medicine Type", "Manufacturer", "Box Size", "Stock Qty",
+    "Product Code", "Purchase Price", "Sale Price", "Dealer Price",  "Wholesale Price", "Tax Name",
+    "Tax Percent",  "Tax Type",   "Alert Qty",     "Expire Date (YYYY-MM-DD)", "Mfg Date", "Batch No"};
+
+// A cell as a number: a number cell, or a text that is a decimal number,
+// plain ("1200.50") or with thousands separators ("1,200", "12,345.50").
+// Empty: none. Any other text (a second point, letters, a currency sign)
+// refuses the whole file, naming the row and the column: read as 0 it would
+// price a medicine at nothing while the answer said the upload succeeded.
+std::optional<double> number(const XlsxRow& row, int i, int sheetRow) {
     if (static_cast<size_t>(i) >= row.size()) return std::nullopt;
     const XlsxCell& cell = row[static_cast<size_t>(i)];
     if (cell.kind == XlsxCell::Kind::Number) return cell.number;
-    if (cell.kind != XlsxCell::Kind::Text) return std::nullopt;
-    static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    if (cell.kind == XlsxCell::Kind::Empty) return std::nullopt;
     const QString t = cell.text.trimmed();
-    if (!plain.match(t).hasMatch()) return std::nullopt;
-    return t.toDouble();
+    if (t.isEmpty()) return std::nullopt;
+    static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
+    if (cell.kind == XlsxCell::Kind::Text) {
+        QString figures = t;
+        if (grouped.match(t).hasMatch()) figures.remove(QLatin1Char(','));
+        if (plain.match(figures).hasMatch()) {
+            bool ok = false;
+            const double v = figures.toDouble(&ok);
+            if (ok && std::isfinite(v)) return v;
+        }
+    }
+    throw ApiError(422, QStringLiteral("Row %1: the %2 \"%3\" is not a number.")
+                            .arg(sheetRow)
+                            .arg(QLatin1String(kHeadings[i]), t.left(40)));
 }
 
 // A date column: a date cell gives its day; a text must read as a date, or the
@@ -160,11 +183,12 @@ Json OfflineApi::bulkUpload(Req& req) {
         const QString name = text(row, kName);
         if (name.isEmpty()) return;
         const std::string code = sstr(text(row, kCode));
-        const double cost = number(row, kCost).value_or(0);
-        const double sale = number(row, kSale).value_or(0);
-        const double dealer = number(row, kDealer).value_or(sale);
-        const double wholesale = number(row, kWholesale).value_or(sale);
-        const double rate = number(row, kTaxRate).value_or(0);
+        const int sheetRow = index + 1;
+        const double cost = number(row, kCost, sheetRow).value_or(0);
+        const double sale = number(row, kSale, sheetRow).value_or(0);
+        const double dealer = number(row, kDealer, sheetRow).value_or(sale);
+        const double wholesale = number(row, kWholesale, sheetRow).value_or(sale);
+        const double rate = number(row, kTaxRate, sheetRow).value_or(0);
         const QString typeText = text(row, kTaxType).toLower();
         const std::string taxType = typeText.isEmpty() ? "exclusive" : sstr(typeText);
         const QString batchNo = text(row, kBatch);
@@ -179,7 +203,7 @@ Json OfflineApi::bulkUpload(Req& req) {
         if (const QString taxName = text(row, kTaxName); !taxName.isEmpty())
             product["tax_id"] = taxes.idOf(taxName, Json{{"rate", rate}});
         product["tax_type"] = taxType;
-        if (!text(row, kAlert).isEmpty()) product["alert_qty"] = number(row, kAlert).value_or(0);
+        if (const auto alert = number(row, kAlert, sheetRow)) product["alert_qty"] = *alert;
 
         int64_t productId = 0;
         if (const auto found = catalogue.find(code, name)) {
@@ -196,7 +220,7 @@ Json OfflineApi::bulkUpload(Req& req) {
         catalogue.put(productId, name, code);
 
         Json batch = Json::object();
-        const auto stock = number(row, kStock); // empty or not a number: the stored quantity stays
+        const auto stock = number(row, kStock, sheetRow); // empty: the stored quantity stays
         if (stock) batch["productStock"] = *stock;
         batch["purchase_without_tax"] = cost;
         batch["purchase_with_tax"] = withTax;

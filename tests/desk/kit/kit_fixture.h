@@ -46,6 +46,27 @@ public:
     }
 };
 
+// The open dialog, answered from a script; with nothing scripted it answers
+// "cancelled" and counts the question.
+class ScriptedOpenDialog final : public DeskOpenDialog {
+public:
+    struct Question {
+        QString caption;
+        QString folder;
+        QString extension;
+    };
+    std::deque<OpenChoice> answers;
+    std::vector<Question> asked;
+
+    OpenChoice ask(QWidget*, const QString& caption, const QString& folder, const QString& extension) override {
+        asked.push_back({caption, folder, extension});
+        if (answers.empty()) return {OpenChoice::Kind::cancelled, {}};
+        const OpenChoice next = answers.front();
+        answers.pop_front();
+        return next;
+    }
+};
+
 // A fresh data folder, the desk's single instances anew, the program window
 // as the toast host, modal dialogs answered by queued drivers, the save
 // dialog scripted and programs "started" into a list.
@@ -59,6 +80,9 @@ protected:
         auto save = std::make_unique<ScriptedSaveDialog>();
         saveDialog = save.get();
         DeskSaveDialog::set(std::move(save));
+        auto opener = std::make_unique<ScriptedOpenDialog>();
+        openDialog = opener.get();
+        DeskOpenDialog::set(std::move(opener));
         DeskModal::setDriver([this](QDialog& dialog) {
             if (drivers.empty()) {
                 ADD_FAILURE() << "a dialog was shown that the test did not expect: "
@@ -79,6 +103,7 @@ protected:
         Files::setLauncherForTests({});
         DeskModal::setDriver({});
         DeskSaveDialog::set(nullptr);
+        DeskOpenDialog::set(nullptr);
         setDeskToastHost(nullptr);
         window.reset();
         QApplication::clipboard()->clear();
@@ -130,6 +155,7 @@ protected:
 
     std::unique_ptr<QWidget> window;
     ScriptedSaveDialog* saveDialog = nullptr;
+    ScriptedOpenDialog* openDialog = nullptr;
     std::deque<std::function<void(QDialog&)>> drivers;
     std::vector<LaunchCommand> launched;
 };

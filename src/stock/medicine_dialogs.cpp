@@ -1,0 +1,248 @@
+#include "stock/medicine_dialogs.h"
+
+#include "desk/desk_perms.h"
+#include "desk/desk_state.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_theme.h"
+#include "stock/medicine_data.h"
+#include "stock/medicines_data.h"
+#include "store/db.h"
+#include "store/errors.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+namespace {
+
+// A list choice: "—" (none) first, then one entry per row; starts at the
+// stored id when the list has it.
+QComboBox* listBox(const std::vector<Json>& rows, const Json& chosen, const char* objectName) {
+    auto* box = new QComboBox();
+    box->setObjectName(QLatin1String(objectName));
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(8);
+    box->addItem(QString::fromUtf8("\u2014"), QString());
+    for (const Json& r : rows) {
+        const Json name = r.value("name", Json());
+        const QString text = name.is_null() ? QString() : qstr(asText(name));
+        box->addItem(text, qstr(r.value("id", Json()).dump()));
+        box->setItemData(box->count() - 1, text, Qt::ToolTipRole);
+        if (!chosen.is_null() && asInt(r.value("id", Json())) == asInt(chosen)) box->setCurrentIndex(box->count() - 1);
+    }
+    return box;
+}
+
+Json chosenId(const QComboBox* box) {
+    const QString data = box->currentData().toString();
+    if (data.isEmpty()) return Json();
+    return Json::parse(data.toStdString(), nullptr, false);
+}
+
+QComboBox* keyedBox(const std::vector<std::pair<QString, QString>>& choices, const QString& chosen,
+                    const char* objectName) {
+    auto* box = new QComboBox();
+    box->setObjectName(QLatin1String(objectName));
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(8);
+    for (const auto& [key, text] : choices) {
+        box->addItem(text, key);
+        if (key == chosen) box->setCurrentIndex(box->count() - 1);
+    }
+    return box;
+}
+
+DeskField* textField(const QString& label, const QString& text, const char* name, bool number = false,
+                     bool focus = false) {
+    DeskField* f = field(label, {.autofocus = focus, .number = number});
+    f->setObjectName(QLatin1String(name));
+    f->setText(text);
+    // A long stored name shows from its start.
+    if (f->lineEdit()) f->lineEdit()->setCursorPosition(0);
+    return f;
+}
+
+QLabel* note(const QString& text, QWidget* parent, const char* name = nullptr) {
+    QLabel* l = plainLabel(text, deskFont(12), deskColors().muted, parent);
+    l->setWordWrap(true);
+    if (name) l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+} // namespace
+
+void editMedicine(QWidget* context, std::optional<int64_t> id) {
+    const QPointer<QWidget> view(context);
+    if (!DeskPerms::check(context, QStringLiteral("edit_medicines"))) return;
+    if (!view) return;
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    Db& db = *session->db;
+    const int64_t business = session->businessId;
+    const MedicineLists lists = loadMedicineLists(db, business);
+    std::optional<MedicineStart> start;
+    if (id) {
+        start = loadMedicineStart(db, business, *id);
+        if (!start) throw UserError(QStringLiteral("This medicine is no longer there."));
+    }
+    const MedicineForm first = startingMedicineForm(start);
+
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    DeskField* name = textField(QStringLiteral("Brand / product name"), first.name, "medName", false, true);
+    DeskField* generic = textField(QStringLiteral("Generic name and strength"), first.generic, "medGeneric");
+    column->addWidget(fieldRow({name, generic}, body));
+    DeskField* code = textField(QStringLiteral("Barcode or code (scan it here)"), first.code, "medCode");
+    DeskField* alert = textField(QStringLiteral("Reorder when stock falls to"),
+                                 first.alert.isEmpty() ? QStringLiteral("0") : first.alert, "medAlert", true);
+    DeskField* shelf = textField(QStringLiteral("Shelf / location"), first.shelf, "medShelf");
+    column->addWidget(fieldRow({code, alert, shelf}, body));
+    QComboBox* schedule = keyedBox(scheduleChoices(), first.schedule, "medSchedule");
+    column->addWidget(fieldRow({labelledField(QStringLiteral("Drug schedule"), schedule, body)}, body));
+    QComboBox* category = listBox(lists.categories, first.categoryId, "medCategory");
+    QComboBox* unit = listBox(lists.units, first.unitId, "medUnit");
+    QComboBox* form = listBox(lists.forms, first.typeId, "medForm");
+    column->addWidget(fieldRow({labelledField(QStringLiteral("Category"), category, body),
+                                labelledField(QStringLiteral("Unit"), unit, body),
+                                labelledField(QStringLiteral("Form"), form, body)},
+                               body));
+    QComboBox* maker = listBox(lists.manufacturers, first.manufacturerId, "medManufacturer");
+    QComboBox* tax = listBox(lists.taxes, first.taxId, "medTax");
+    QComboBox* taxType = keyedBox({{QStringLiteral("exclusive"), QStringLiteral("Before VAT")},
+                                   {QStringLiteral("inclusive"), QStringLiteral("Including VAT")}},
+                                  first.taxType, "medTaxType");
+    column->addWidget(fieldRow({labelledField(QStringLiteral("Manufacturer"), maker, body),
+                                labelledField(QStringLiteral("VAT"), tax, body),
+                                labelledField(QStringLiteral("Prices are"), taxType, body)},
+                               body));
+
+    DeskField* retail = textField(QStringLiteral("Retail price"), first.retail, "medRetail", true);
+    DeskField* wholesale = textField(QStringLiteral("Wholesale price"), first.wholesale, "medWholesale", true);
+    DeskField* dealer = textField(QStringLiteral("Dealer price"), first.dealer, "medDealer", true);
+    DeskField* cost = textField(QStringLiteral("Cost price"), first.cost, "medCost", true);
+    DeskField* quantity = nullptr;
+    DeskField* batch = nullptr;
+    DeskField* expiry = nullptr;
+    if (start) {
+        auto* head = new QHBoxLayout();
+        head->addWidget(plainLabel(QStringLiteral("Selling prices"), deskFont(14, 600), deskColors().ink, body), 1);
+        const size_t n = start->batches.size();
+        QLabel* where = note(n > 1 ? QStringLiteral("Saved on all %1 batches").arg(n)
+                                   : QStringLiteral("Saved on this medicine's stock"),
+                             body, "medSavedOn");
+        where->setWordWrap(false);
+        head->addWidget(where);
+        column->addLayout(head);
+        column->addSpacing(8);
+        column->addWidget(fieldRow({retail, wholesale, dealer, cost}, body));
+        if (pricesDiffer(start->batches))
+            column->addWidget(note(QStringLiteral("Batches currently have different prices. Changing a price here sets "
+                                                  "it on every batch; to price one batch only, use its pencil icon."),
+                                   body, "medPricesDiffer"));
+        column->addWidget(
+            note(QStringLiteral("Retail must not be below wholesale; dealer must not be above wholesale."), body));
+    } else {
+        column->addWidget(
+            plainLabel(QStringLiteral("Opening stock and prices (optional)"), deskFont(14, 600), deskColors().ink, body));
+        column->addSpacing(8);
+        quantity = textField(QStringLiteral("Quantity"), QStringLiteral("0"), "medQuantity", true);
+        batch = textField(QStringLiteral("Batch"), {}, "medBatch");
+        expiry = textField(QStringLiteral("Expiry YYYY-MM-DD"), {}, "medExpiry");
+        column->addWidget(fieldRow({quantity, batch, expiry}, body));
+        column->addWidget(fieldRow({cost, retail, wholesale, dealer}, body));
+    }
+
+    auto typed = [&] {
+        MedicineForm f;
+        f.name = name->text();
+        f.generic = generic->text();
+        f.code = code->text();
+        f.alert = alert->text();
+        f.shelf = shelf->text();
+        f.schedule = schedule->currentData().toString();
+        f.categoryId = chosenId(category);
+        f.unitId = chosenId(unit);
+        f.typeId = chosenId(form);
+        f.manufacturerId = chosenId(maker);
+        f.taxId = chosenId(tax);
+        f.taxType = taxType->currentData().toString();
+        f.retail = retail->text();
+        f.wholesale = wholesale->text();
+        f.dealer = dealer->text();
+        f.cost = cost->text();
+        if (quantity) {
+            f.quantity = quantity->text();
+            f.batch = batch->text();
+            f.expiry = expiry->text();
+        }
+        return f;
+    };
+    DeskDialogOptions options;
+    options.title = start ? QStringLiteral("Edit ") + first.name : QStringLiteral("New medicine");
+    options.width = 680;
+    QWidget* parent = view;
+    deskDialog(parent, body, [&] {
+        const MedicineForm f = typed();
+        if (!start) {
+            saveNewMedicine(f);
+            return;
+        }
+        const auto& now = DeskState::instance().session();
+        if (!now || !now->db) throw UserError(QStringLiteral("Not signed in"));
+        saveMedicineChanges(*now->db, now->businessId, *start, f, [&](const QString& medicine) {
+            return view && DeskPerms::check(view, QStringLiteral("price_change"), medicine);
+        });
+    }, options);
+}
+
+bool editBatch(QWidget* context, const Json& batch, const QString& productName) {
+    const QPointer<QWidget> view(context);
+    if (!DeskPerms::check(context, QStringLiteral("price_change"), QStringLiteral("batch prices"))) return false;
+    if (!view) return false;
+    const Json number = batch.value("batch_no", Json());
+    const QString batchNo = number.is_null() ? QString() : qstr(asText(number));
+    const Json expiryValue = batch.value("expire_date", Json());
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    DeskField* numberField = textField(QStringLiteral("Batch number"), batchNo, "batchNumber", false, true);
+    DeskField* expiry = textField(QStringLiteral("Expiry (YYYY-MM-DD)"),
+                                  expiryValue.is_null() ? QString() : qstr(asText(expiryValue)), "batchExpiry");
+    column->addWidget(fieldRow({numberField, expiry}, body));
+    DeskField* cost = textField(QStringLiteral("Cost price"), plain(batch.value("purchase_with_tax", Json())),
+                                "batchCost", true);
+    DeskField* retail =
+        textField(QStringLiteral("Retail price"), plain(batch.value("sales_price", Json())), "batchRetail", true);
+    column->addWidget(fieldRow({cost, retail}, body));
+    DeskField* wholesale = textField(QStringLiteral("Wholesale price"), plain(batch.value("wholesale_price", Json())),
+                                     "batchWholesale", true);
+    DeskField* dealer =
+        textField(QStringLiteral("Dealer price"), plain(batch.value("dealer_price", Json())), "batchDealer", true);
+    column->addWidget(fieldRow({wholesale, dealer}, body));
+    column->addWidget(note(QStringLiteral("To change the quantity, use Stock Take so the difference is recorded."), body));
+
+    DeskDialogOptions options;
+    options.title = QStringLiteral("Batch ") + batchNo + QString::fromUtf8(" \u00B7 ") + productName;
+    return deskDialog(view.data(), body, [&] {
+        BatchForm f;
+        f.number = numberField->text();
+        f.expiry = expiry->text();
+        f.cost = cost->text();
+        f.retail = retail->text();
+        f.wholesale = wholesale->text();
+        f.dealer = dealer->text();
+        saveBatch(batch, productName, f);
+    }, options);
+}
+
+} // namespace tillora

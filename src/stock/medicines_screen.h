@@ -1,0 +1,98 @@
+#pragma once
+
+#include "desk/desk_screen.h"
+#include "desk/kit/desk_grid.h"
+#include "stock/medicines_data.h"
+
+class QLabel;
+class QVBoxLayout;
+class QHBoxLayout;
+
+namespace tillora {
+
+class DeskChips;
+class DeskPage;
+class DeskSearch;
+
+// Medicines & Stock: one row per medicine with its stock, next expiry,
+// prices, margin and stock value; seven filter chips, a search box, the
+// export of every matching medicine (on a worker), and a side panel for the
+// selected medicine with its batches, the batch editor, shelf labels and
+// delete. `initialSearch` starts the search box and the list.
+//
+// Parts by object name: "medSearch", "medChips", "medExport", "medImport",
+// "medNew", "medGrid", "medCapped", "medPanel" (its buttons "medEdit",
+// "medReceive", "medLabels", "medStockCard", "medDelete", "medPanelClose"),
+// "medBatchTile" (each, with "medBatchEdit"), "medNoBatches".
+class MedicinesScreen : public DeskScreen {
+    Q_OBJECT
+public:
+    explicit MedicinesScreen(const QString& initialSearch = {}, QWidget* parent = nullptr);
+
+    const QString& initialSearch() const { return startSearch; }
+    const QString& filter() const { return chip; }
+    const MedicineList& list() const { return loaded; }
+    const Json& selected() const { return chosen; }
+    const std::vector<Json>& batches() const { return chosenBatches; }
+    DeskGrid* grid() const { return table; }
+    bool exporting() const { return exportRunning; }
+    // A reread of the catalogue after a data tick runs on a worker; true
+    // until its rows are shown.
+    bool refreshing() const { return pendingReads > 0; }
+
+    void setSearch(const QString& text);
+    void setFilter(const QString& name);
+    void select(const Json& row);
+    void clearSelection();
+    void exportList();
+    void deleteSelected();
+    void editSelectedBatch(int index);
+
+    void navigated(const DeskNavArgs& args) override;
+
+    // How many columns the grid shows for the width it has: all of them, or
+    // fewer as the width shrinks (Medicine, Stock, Next expiry and Price
+    // always stay; the export writes all ten).
+    enum class Fit { all, noCodes, noCosts, least };
+    Fit fit() const { return fitting; }
+    static Fit fitFor(int gridWidth);
+
+protected:
+    void load() override;
+    void render() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::vector<DeskCol> columns() const;
+    void refresh();
+    void reloadList();
+    // The loaded list from the catalogue for the search and chip; the
+    // selection let go when its medicine is no longer listed.
+    bool applyFilter();
+    void rebuildPanel();
+    void refit();
+    int panelWidth() const;
+    QWidget* batchTile(const Json& batch, int index);
+
+    QString startSearch;
+    QString chip = QStringLiteral("All");
+    MedicineCatalogue catalogue;
+    MedicineList loaded;
+    Json chosen;
+    std::vector<Json> chosenBatches;
+    bool exportRunning = false;
+    int pendingReads = 0;
+    quint64 readGeneration = 0;
+    Fit fitting = Fit::all;
+
+    QVBoxLayout* holder = nullptr;
+    DeskPage* page = nullptr;
+    DeskGrid* table = nullptr;
+    DeskSearch* search = nullptr;
+    DeskChips* chips = nullptr;
+    QLabel* capped = nullptr;
+    QHBoxLayout* bodyRow = nullptr;
+    QWidget* panel = nullptr;
+};
+
+} // namespace tillora

@@ -1,0 +1,175 @@
+#include "stock/price_list_screen.h"
+
+#include "desk/desk_perms.h"
+#include "desk/desk_state.h"
+#include "desk/kit/desk_files.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/tl_ui.h"
+#include "desk/swahili.h"
+#include "platform/app_folders.h"
+#include "stock/stock_worker.h"
+#include "store/api.h"
+#include "store/db.h"
+#include "store/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace tillora {
+
+namespace {
+
+const QString kHelp = QStringLiteral(
+    "The fastest way to price your whole shelf:\n\n"
+    "1. Tap Export and open the file in Excel or Google Sheets.\n"
+    "2. Fill in Purchase Price, Sale Price, Batch No and Expire Date. Keep the column order.\n"
+    "3. Tap Import and choose the file. Matching medicines are updated, new ones are added.\n\n"
+    "You can also type a price at the till. It is remembered after the first sale.");
+
+// The largest workbook the import reads (the store's reader refuses more).
+constexpr qint64 kMaxWorkbookBytes = 32LL * 1024 * 1024;
+
+const TlSession& signedIn() {
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    return *session;
+}
+
+} // namespace
+
+PriceListScreen::PriceListScreen(QWidget* parent) : DeskScreen(parent) {
+    setObjectName(QStringLiteral("priceListScreen"));
+    auto* content = new QWidget(this);
+    holder = new QVBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+}
+
+void PriceListScreen::load() {
+    const TlSession& s = signedIn();
+    loaded = loadPriceListCounts(*s.db, s.businessId);
+}
+
+void PriceListScreen::render() {
+    if (page) {
+        holder->removeWidget(page);
+        page->hide();
+        page->setParent(nullptr);
+        page->deleteLater();
+    }
+    const DeskColors& c = deskColors();
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* tiles = new QHBoxLayout();
+    tiles->setSpacing(12);
+    auto* medicines = new TlStat(QStringLiteral("Medicines"), QString::number(loaded.products), c.accent,
+                                 DeskIcon::medicine, body);
+    medicines->setObjectName(QStringLiteral("priceListMedicines"));
+    auto* unpriced = new TlStat(QStringLiteral("Still without a price"), QString::number(loaded.unpriced),
+                                loaded.unpriced == 0 ? hue::green : hue::red, DeskIcon::tag, body);
+    unpriced->setObjectName(QStringLiteral("priceListUnpriced"));
+    tiles->addWidget(medicines, 1);
+    tiles->addWidget(unpriced, 1);
+    column->addLayout(tiles);
+    QLabel* help = plainLabel(kHelp, deskFont(13), c.ink);
+    help->setWordWrap(true);
+    column->addWidget(new TlCard(help, {}, QMargins(14, 14, 14, 14), QMargins(0, 0, 0, 0), body));
+    exportButton = new TlButton(QStringLiteral("Export to Excel"), [this] { guard([&] { exportList(); }); },
+                                DeskIcon::spreadsheet, std::nullopt, body);
+    exportButton->setObjectName(QStringLiteral("priceListExport"));
+    importButton = new TlButton(QStringLiteral("Import from Excel"), [this] { guard([&] { importList(); }); },
+                                DeskIcon::cloudUpload, hue::teal, body);
+    importButton->setObjectName(QStringLiteral("priceListImport"));
+    column->addWidget(exportButton);
+    column->addWidget(importButton);
+    progress = new QProgressBar(body);
+    progress->setObjectName(QStringLiteral("priceListProgress"));
+    progress->setRange(0, 0); // runs until the worker answers
+    progress->setTextVisible(false);
+    progress->setFixedHeight(6);
+    column->addWidget(progress);
+    column->addStretch(1);
+    page = new TlPage(QStringLiteral("Price List"), body);
+    holder->addWidget(page);
+    setBusy(working);
+}
+
+void PriceListScreen::setBusy(bool on) {
+    working = on;
+    if (!exportButton) return;
+    exportButton->setEnabled(!on);
+    importButton->setEnabled(!on);
+    importButton->setText(on ? tlTr(this, QStringLiteral("Working")) : tlTr(this, QStringLiteral("Import from Excel")));
+    progress->setVisible(on);
+}
+
+void PriceListScreen::exportList() {
+    if (working) return;
+    if (!deskMayExport()) return;
+    const TlSession& s = signedIn();
+    // A folder of its own, so two exports never write one file.
+    const QString folder = QDir(AppFolders::temporary())
+                               .filePath(QStringLiteral("price-list-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (!QDir().mkpath(folder)) throw UserError(QStringLiteral("The temporary folder %1 cannot be used.").arg(folder));
+    const QString file = QDir(folder).filePath(priceListFileName());
+    const int64_t business = s.businessId;
+    setBusy(true);
+    runOnWorker(
+        this, s.db->path(), [business, file](Db& db) { writePriceList(db, business, file); },
+        [this, folder, file](const QString& failure) {
+            setBusy(false);
+            struct Tidy {
+                QString folder;
+                ~Tidy() { QDir(folder).removeRecursively(); }
+            } tidy{folder};
+            if (!failure.isEmpty()) {
+                deskToast(failure, true);
+                return;
+            }
+            guard([&] { deskSaveFile(file); });
+        });
+}
+
+void PriceListScreen::importList() {
+    if (working) return;
+    for (const char* right : {"edit_medicines", "price_change", "adjust_stock"})
+        if (!DeskPerms::check(this, QLatin1String(right))) return;
+    const auto chosen = deskOpenFile(QStringLiteral("Choose the price list"), QStringLiteral("xlsx"));
+    if (!chosen) return;
+    QFile file(*chosen);
+    if (file.size() > kMaxWorkbookBytes)
+        throw UserError(QStringLiteral("%1 is too large to import (at most 32 MB).").arg(QFileInfo(*chosen).fileName()));
+    if (!file.open(QIODevice::ReadOnly))
+        throw UserError(QStringLiteral("Could not open %1.").arg(QFileInfo(*chosen).fileName()));
+    const QByteArray bytes = file.readAll();
+    const TlSession& s = signedIn();
+    const QString token = QString::fromStdString(getAuthToken());
+    const QString name = QFileInfo(*chosen).fileName();
+    auto answer = std::make_shared<ImportAnswer>();
+    setBusy(true);
+    runOnWorker(
+        this, s.db->path(), [bytes, name, token, answer](Db& db) { *answer = uploadPriceList(db, bytes, name, token); },
+        [this, answer](const QString& failure) {
+            setBusy(false);
+            if (!failure.isEmpty()) deskToast(failure, true);
+            else deskToast(answer->message, answer->status != 200);
+            // The import wrote on another connection: every open screen reads again.
+            if (answer->status == 200) DeskState::instance().touch();
+            reload();
+        });
+}
+
+} // namespace tillora

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "desk/desk_screen.h"
+#include "stock/price_list.h"
+
+class QProgressBar;
+class QVBoxLayout;
+
+namespace tillora {
+
+class TlButton;
+
+// The Price List page: the number of medicines and of those still without a
+// price, a help card, and the workbook's export and import. Both run on a
+// worker with a connection of its own while a progress bar runs, so a large
+// catalogue never holds up the window.
+//
+// Parts by object name: "priceListMedicines", "priceListUnpriced" (the
+// tiles), "priceListExport", "priceListImport", "priceListProgress".
+class PriceListScreen : public DeskScreen {
+    Q_OBJECT
+public:
+    explicit PriceListScreen(QWidget* parent = nullptr);
+
+    const PriceListCounts& counts() const { return loaded; }
+    bool busy() const { return working; }
+
+    void exportList();
+    void importList();
+
+protected:
+    void load() override;
+    void render() override;
+
+private:
+    void setBusy(bool on);
+
+    PriceListCounts loaded;
+    bool working = false;
+    QVBoxLayout* holder = nullptr;
+    QWidget* page = nullptr;
+    TlButton* exportButton = nullptr;
+    TlButton* importButton = nullptr;
+    QProgressBar* progress = nullptr;
+};
+
+} // namespace tillora

@@ -1,0 +1,232 @@
+// The price-list workbook: written by the export, read back by the project's
+// reader and by openpyxl, re-imported through the store's bulk upload on a
+// worker connection; and the Price List page driving both with its open
+// dialog and its progress bar.
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/kit_fixture.h"
+#include "stock/price_list.h"
+#include "stock/price_list_screen.h"
+#include "store/xlsx_reader.h"
+#include "store/helpers.h"
+#include "support/shop_builders.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tillora::test {
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What openpyxl makes of the first sheet: one line per row, each cell as
+// "type:value" (s text, n number, "-" empty), cells joined by "|".
+std::optional<QStringList> openpyxlRows(const QString& path) {
+    const QString script = QStringLiteral(
+        "import sys, openpyxl\n"
+        "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+        "for row in ws.iter_rows():\n"
+        "    print('|'.join('-' if c.value is None else (c.data_type + ':' + str(c.value)) for c in row))\n");
+    QProcess p;
+    p.start("/usr/bin/python3", {"-c", script, path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return std::nullopt;
+    return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+class PriceListTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        biz = signIn();
+    }
+    // Every stored value of the catalogue but the time stamps.
+    std::vector<Json> catalogue() {
+        auto rows = db().query(
+            "SELECT p.id, p.productName, p.productCode, p.category_id, p.unit_id, p.tax_id, p.tax_type, p.alert_qty, "
+            "s.id AS sid, s.batch_no, s.productStock, s.purchase_with_tax, s.purchase_without_tax, s.sales_price, "
+            "s.wholesale_price, s.dealer_price, s.profit_percent, s.expire_date, s.mfg_date "
+            "FROM products p LEFT JOIN stocks s ON s.product_id = p.id ORDER BY p.id, s.id");
+        return rows;
+    }
+    int64_t biz = 0;
+    QTemporaryDir dir;
+};
+
+TEST_F(PriceListTest, one_row_per_batch_with_text_kept_as_text_and_read_alike_by_both_readers) {
+    const int64_t a = addProduct("=1+1", {{"B1", 10, "2027-03-31", 60, 100}, {"B2", 5, "", 80, 120}});
+    db().run("UPDATE products SET productCode = '007', alert_qty = 4 WHERE id = ?", {a});
+    addProduct("amoxil", {{"", 3, "2026-12-01", 5, 10}});
+    db().run("INSERT INTO products (productName, business_id) VALUES ('No batch', ?)", {biz});
+
+    const QString path = dir.filePath(priceListFileName());
+    writePriceList(db(), biz, path);
+    XlsxReader reader(readAll(path));
+    const auto rows = reader.rows(0);
+    ASSERT_EQ(rows.size(), 4u) << "the heading and three batches";
+    ASSERT_EQ(rows[0].size(), 19u);
+    EXPECT_EQ(rows[0][16].text, "Expire Date (YYYY-MM-DD)");
+    EXPECT_EQ(rows[1][0].text, "=1+1") << "sorted without regard to case: = before a";
+    EXPECT_EQ(rows[1][0].kind, XlsxCell::Kind::Text);
+    EXPECT_EQ(rows[1][7].kind, XlsxCell::Kind::Text) << "a code of figures stays text";
+    EXPECT_EQ(rows[1][7].text, "007");
+    EXPECT_EQ(rows[1][6].kind, XlsxCell::Kind::Number);
+    EXPECT_EQ(rows[1][16].text, "2027-03-31");
+    EXPECT_EQ(rows[3][0].text, "amoxil");
+
+    const auto second = openpyxlRows(path);
+    if (!second) GTEST_SKIP() << "openpyxl is not installed";
+    ASSERT_EQ(second->size(), 4);
+    const QStringList first = (*second)[1].split('|');
+    ASSERT_GE(first.size(), 19);
+    EXPECT_EQ(first[0], "s:=1+1") << "a text cell, never a formula";
+    EXPECT_EQ(first[6], "n:10");
+    EXPECT_EQ(first[7], "s:007");
+    EXPECT_EQ(first[9], "n:100");
+    EXPECT_EQ(first[16], "s:2027-03-31");
+    EXPECT_EQ((*second)[0].split('|')[18], "s:Batch No");
+}
+
+TEST_F(PriceListTest, an_unchanged_export_imports_with_no_change) {
+    const int64_t a = addProduct("Amoxil", {{"B1", 10, "2027-03-31", 50, 100}, {"B2", 5, "", 80, 120}});
+    db().run("UPDATE products SET productCode = 'A1' WHERE id = ?", {a});
+    const int64_t z = addProduct("Zinc", {{"", 3, "", 5, 10}, {"", 4, "", 6, 12}});
+    db().run("UPDATE products SET productCode = 'Z1' WHERE id = ?", {z});
+    // A catalogue priced in full (an empty wholesale or dealer price would
+    // come back as the sale price, as the format says).
+    db().run("UPDATE stocks SET wholesale_price = sales_price, dealer_price = sales_price, "
+             "profit_percent = (sales_price - purchase_with_tax) / purchase_with_tax * 100");
+    const auto before = catalogue();
+    const QString path = dir.filePath(priceListFileName());
+    writePriceList(db(), biz, path);
+    Db::Options options;
+    options.create = false;
+    const auto worker = Db::open(db().path(), options);
+    const ImportAnswer answer = uploadPriceList(*worker, readAll(path), priceListFileName(),
+                                                QString::fromStdString(getAuthToken()));
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.message, "Bulk upload successful: 0 added, 4 updated.");
+    EXPECT_EQ(catalogue(), before);
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM stock_adjustments"), 0);
+    EXPECT_EQ(integrity(db()), "ok");
+}
+
+TEST_F(PriceListTest, the_page_exports_and_imports_on_a_worker_and_counts_again) {
+    addProduct("Amoxil", {{"B1", 10, "", 60, 100}});
+    addProduct("Free", {{"F1", 1, "", 5, 0}});
+    auto* screen = new PriceListScreen(window.get());
+    screen->resize(1180, 720);
+    window->show();
+    screen->show();
+    QApplication::processEvents();
+    ASSERT_EQ(screen->status(), DeskScreen::Status::shown);
+    EXPECT_EQ(screen->counts().products, 2);
+    EXPECT_EQ(screen->counts().unpriced, 1);
+
+    const QString saved = dir.filePath("saved.xlsx");
+    saveDialog->answers.push_back({SaveChoice::Kind::chosen, saved});
+    screen->findChild<QPushButton*>("priceListExport")->click();
+    EXPECT_TRUE(screen->busy());
+    EXPECT_TRUE(screen->findChild<QProgressBar*>("priceListProgress")->isVisible());
+    QElapsedTimer waited;
+    waited.start();
+    while (screen->busy() && waited.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(screen->busy());
+    ASSERT_EQ(saveDialog->asked.size(), 1u);
+    EXPECT_EQ(saveDialog->asked[0].caption, "Save Tillora_Price_List.xlsx");
+    ASSERT_TRUE(QFile::exists(saved));
+
+    // Price the free one in the workbook, as a person would in a spreadsheet.
+    XlsxReader reader(readAll(saved));
+    auto rows = reader.rows(0);
+    ASSERT_EQ(rows.size(), 3u);
+    {
+        // Rewrite it with the free one's sale price typed as text with a separator.
+        std::vector<ExportRow> out;
+        for (size_t i = 1; i < rows.size(); ++i) {
+            ExportRow r;
+            for (const XlsxCell& c : rows[i])
+                r.push_back(c.kind == XlsxCell::Kind::Number ? Json(c.number)
+                            : c.kind == XlsxCell::Kind::Empty ? Json()
+                                                              : Json(sstr(c.text)));
+            if (r[0] == "Free") r[9] = "1,200";
+            out.push_back(r);
+        }
+        writeWorkbook(saved, std::nullopt, priceListHeader(), out);
+    }
+    openDialog->answers.push_back({OpenChoice::Kind::chosen, saved});
+    screen->findChild<QPushButton*>("priceListImport")->click();
+    ASSERT_EQ(openDialog->asked.size(), 1u);
+    EXPECT_EQ(openDialog->asked[0].extension, "xlsx");
+    waited.restart();
+    while (screen->busy() && waited.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(screen->busy());
+    QApplication::processEvents();
+    ASSERT_TRUE(toast());
+    EXPECT_EQ(toast()->message(), "Bulk upload successful: 0 added, 2 updated.");
+    EXPECT_EQ(db().number("SELECT sales_price FROM stocks WHERE batch_no = 'F1'"), 1200);
+    EXPECT_EQ(screen->counts().unpriced, 0);
+}
+
+TEST_F(PriceListTest, an_import_needs_three_rights_and_a_chosen_file) {
+    // Staff without the rights: the first refusal stops before the file question.
+    signIn("staff");
+    auto* screen = new PriceListScreen(window.get());
+    window->show();
+    screen->show();
+    QApplication::processEvents();
+    screen->importList();
+    EXPECT_TRUE(openDialog->asked.empty());
+    EXPECT_FALSE(screen->busy());
+}
+
+TEST_F(PriceListTest, a_file_that_is_no_workbook_is_refused_with_the_stores_message) {
+    auto* screen = new PriceListScreen(window.get());
+    window->show();
+    screen->show();
+    QApplication::processEvents();
+    const QString bogus = dir.filePath("prices.xlsx");
+    {
+        QFile f(bogus);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("this is not a workbook");
+    }
+    openDialog->answers.push_back({OpenChoice::Kind::chosen, bogus});
+    screen->importList();
+    QElapsedTimer waited;
+    waited.start();
+    while (screen->busy() && waited.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(toast());
+    EXPECT_TRUE(toast()->isError());
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM products"), 0);
+}
+
+TEST_F(PriceListTest, a_file_past_the_size_limit_is_refused_before_it_is_read) {
+    auto* screen = new PriceListScreen(window.get());
+    window->show();
+    screen->show();
+    QApplication::processEvents();
+    const QString big = dir.filePath("huge.xlsx");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(33LL * 1024 * 1024));
+    }
+    openDialog->answers.push_back({OpenChoice::Kind::chosen, big});
+    screen->findChild<QPushButton*>("priceListImport")->click();
+    EXPECT_FALSE(screen->busy());
+    ASSERT_TRUE(toast());
+    EXPECT_TRUE(toast()->isError());
+    EXPECT_EQ(toast()->message(), "huge.xlsx is too large to import (at most 32 MB).");
+}
+
+} // namespace
+} // namespace tillora::test
