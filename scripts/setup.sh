@@ -17,7 +17,7 @@ base=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
 )
-group_test=(clang libclang-rt-14-dev openssl poppler-utils cups-daemon cups-client chromium)
+group_test=(clang libclang-rt-14-dev openssl poppler-utils cups-daemon cups-client chromium python3-openpyxl)
 group_windows=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth)
 group_display=(xvfb xauth)
 

@@ -9,12 +9,15 @@
 #include "desk/desk_invoices.h"
 #include "desk/desk_upkeep.h"
 #include "desk/screens/user_manual_screen.h"
+#include "office/audit_screen.h"
 #include "office/credit_screen.h"
 #include "office/debts_screen.h"
 #include "office/expenses_screen.h"
+#include "office/insights_screen.h"
 #include "office/loyalty_screen.h"
 #include "office/mpesa_screen.h"
 #include "office/parties_screen.h"
+#include "office/reports_screen.h"
 #include "office/shift_screen.h"
 #include "office/screens/dashboard_screen.h"
 #include "pharmacy/register_screens.h"
@@ -60,6 +63,9 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     for (const char* id : {"rx", "controlled", "clinic", "adr", "insurance", "refills", "fridge"})
         screens.insert(QLatin1String(id), [id]() -> QWidget* { return makeRegisterScreen(QLatin1String(id)); });
     screens.insert(QStringLiteral("alternatives"), [] { return new AlternativesScreen(); });
+    screens.insert(QStringLiteral("reports"), [] { return new ReportsScreen(); });
+    screens.insert(QStringLiteral("audit"), [] { return new AuditLogScreen(); });
+    screens.insert(QStringLiteral("insights"), [] { return new InsightsScreen(); });
     return screens;
 }
 
