@@ -107,19 +107,15 @@ void BM_Insights(benchmark::State& state) {
 }
 BENCHMARK(BM_Insights)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
 
-// One keystroke: the newest 500 matches and, when there are 500, the count.
+// One keystroke: the newest 500 matches and one more (whether there are others).
 void BM_AuditSearch(benchmark::State& state) {
     bench::BenchPharmacy::enterUntouched();
     const TlSession session = TlSession::current();
     static const char* const typed[] = {"", "s", "sale", "S-0012", "no such words"};
     const QString text = QString::fromUtf8(typed[state.range(0)]);
-    int64_t total = 0;
-    for (auto _ : state) {
-        const auto rows = auditEntries(*session.db, session.businessId, text);
-        total = rows.size() < static_cast<size_t>(kAuditShown) ? static_cast<int64_t>(rows.size())
-                                                                : auditCount(*session.db, session.businessId, text);
-    }
-    state.counters["matching"] = static_cast<double>(total);
+    size_t listed = 0;
+    for (auto _ : state) listed = auditEntries(*session.db, session.businessId, text, kAuditShown + 1).size();
+    state.counters["listed"] = static_cast<double>(listed);
     state.SetLabel(typed[state.range(0)]);
 }
 BENCHMARK(BM_AuditSearch)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);

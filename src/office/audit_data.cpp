@@ -44,11 +44,6 @@ std::vector<Json> auditEntries(Db& db, int64_t businessId, const QString& search
     return db.query(sql, w.args);
 }
 
-int64_t auditCount(Db& db, int64_t businessId, const QString& search) {
-    const Where w = whereOf(businessId, search);
-    return db.count("SELECT COUNT(*) FROM audit_log WHERE " + w.sql, w.args);
-}
-
 QColor auditColour(const QString& action) {
     if (action.startsWith(QLatin1String("Deleted"))) return hue::red;
     if (action.contains(QLatin1String("overridden"))) return hue::red;

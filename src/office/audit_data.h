@@ -26,8 +26,6 @@ inline constexpr int kAuditShown = 500;
 // `limit` (none: every one).
 std::vector<Json> auditEntries(Db& db, int64_t businessId, const QString& search,
                                std::optional<int> limit = kAuditShown);
-// How many entries match in all.
-int64_t auditCount(Db& db, int64_t businessId, const QString& search);
 
 // The colour of an entry, by its exact action text: red when it begins with
 // "Deleted" or holds "overridden"; amber when it begins with "Changed"; else

@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
@@ -99,10 +98,11 @@ void AuditLogScreen::setSearch(const QString& text) {
 
 void AuditLogScreen::load() {
     if (!session) session = TlSession::current();
-    loaded = auditEntries(*session->db, session->businessId, searchText);
-    total = static_cast<int64_t>(loaded.size()) < kAuditShown
-                ? static_cast<int64_t>(loaded.size())
-                : auditCount(*session->db, session->businessId, searchText);
+    // One more than is shown tells whether there are others, without
+    // counting every match on each keystroke.
+    loaded = auditEntries(*session->db, session->businessId, searchText, kAuditShown + 1);
+    hasMore = loaded.size() > static_cast<size_t>(kAuditShown);
+    if (hasMore) loaded.pop_back();
 }
 
 void AuditLogScreen::render() {
@@ -119,12 +119,10 @@ void AuditLogScreen::render() {
         list->addStretch(1);
         return;
     }
-    if (total > static_cast<int64_t>(loaded.size())) {
-        const QLocale english(QLocale::English);
-        QLabel* more = plainLabel(QStringLiteral("Showing the newest %1 of %2 entries. Search to find the others; the "
-                                                 "export holds them all.")
-                                      .arg(english.toString(static_cast<qlonglong>(loaded.size())),
-                                           english.toString(static_cast<qlonglong>(total))),
+    if (hasMore) {
+        QLabel* more = plainLabel(QStringLiteral("Showing the newest %1 entries. Search to find the others; the "
+                                                 "export holds every matching entry.")
+                                      .arg(kAuditShown),
                                   deskFont(12.5), c.muted);
         more->setObjectName(QStringLiteral("auditMore"));
         more->setWordWrap(true);

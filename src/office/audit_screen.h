@@ -28,7 +28,8 @@ public:
     explicit AuditLogScreen(QWidget* parent = nullptr);
 
     const std::vector<Json>& rows() const { return loaded; }
-    int64_t matching() const { return total; }
+    // Whether more entries match than the list shows.
+    bool more() const { return hasMore; }
     void setSearch(const QString& text);
     void exportAll();
     bool exportRunning() const { return exporting; }
@@ -44,7 +45,7 @@ private:
     std::optional<TlSession> session;
     QString searchText;
     std::vector<Json> loaded;
-    int64_t total = 0;
+    bool hasMore = false;
     DeskSearch* search = nullptr;
     QToolButton* exportButton = nullptr;
     QVBoxLayout* list = nullptr;

@@ -276,7 +276,7 @@ QWidget* ReportsScreen::listPanel() {
         row->addWidget(icon, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(1);
-        auto* title = new ElidedLabel(e->title, 1, card);
+        auto* title = new ElidedLabel(e->title, 2, card);
         title->setFont(deskFont(13, 600));
         setTextColor(title, selected ? c.accent : c.ink);
         texts->addWidget(title);

@@ -8,6 +8,7 @@
 #include "office/audit_screen.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -98,7 +99,7 @@ TEST_F(AuditLogTest, lists_the_newest_500_and_exports_every_matching_entry) {
 
     screen->findChild<DeskSearch*>("auditSearch")->setText("shift");
     QApplication::processEvents();
-    EXPECT_EQ(screen->matching(), 600);
+    EXPECT_TRUE(screen->more());
     const QString path = QDir(root()).filePath("log.xlsx");
     saveDialog->answers.push_back({SaveChoice::Kind::chosen, path});
     screen->exportAll();
@@ -129,6 +130,37 @@ TEST_F(AuditLogTest, with_no_entries_the_empty_state_shows_and_export_rests) {
     EXPECT_TRUE(screen->findChild<QWidget*>("auditEmpty"));
     EXPECT_FALSE(screen->findChild<QToolButton*>("auditExport")->isEnabled());
     delete screen;
+}
+
+} // namespace
+} // namespace tillora::test
+
+namespace tillora::test {
+namespace {
+
+TEST_F(AuditLogTest, screenshots_in_both_palettes_with_long_names) {
+    entry("Allergy warning overridden", "Amoxicillin and clavulanic acid 625mg for Mama Njeri Wambui Kamau, who "
+                                        "is allergic to penicillin; the prescriber confirmed by telephone");
+    entry("Changed loyalty settings", "");
+    entry("Deleted batch", "B-2026-0412 of Paracetamol 500mg");
+    entry("Opened shift", "Float 2,000.00");
+    const QString dir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
+    QDir().mkpath(dir);
+    for (const bool dark : {false, true}) {
+        DeskState::instance().setDark(dark);
+        applyDeskTheme(*qApp);
+        for (const QSize size : {QSize(1180, 720), QSize(1440, 900)}) {
+            AuditLogScreen* screen = shown();
+            screen->resize(size.width() - 256, size.height() - 56 - 40 - 26);
+            QApplication::processEvents();
+            const QString name =
+                QStringLiteral("audit-%1-%2x%3").arg(dark ? "dark" : "light").arg(size.width()).arg(size.height());
+            EXPECT_TRUE(screen->grab().save(QDir(dir).filePath(name + ".png")));
+            delete screen;
+        }
+    }
+    DeskState::instance().setDark(false);
+    applyDeskTheme(*qApp);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
 #include <QThreadPool>
 #include <QToolButton>
 
@@ -141,6 +143,51 @@ TEST_F(InsightsTest, share_copies_the_summary_word_for_word_and_a_chip_reads_its
     EXPECT_EQ(screen->data()->days, 365);
     EXPECT_EQ(screen->data()->count, 3);
     delete screen;
+}
+
+} // namespace
+} // namespace tillora::test
+
+namespace tillora::test {
+namespace {
+
+// Pictures in both palettes at the body sizes of a window of 1180x720 and
+// 1440x900, with long names, left in the build folder (screenshots/).
+TEST_F(InsightsTest, screenshots_in_both_palettes_with_long_names) {
+    const int64_t longName = addProduct("Amoxicillin and clavulanic acid 625mg film-coated tablets, box of fourteen",
+                                        {{"L1", 40, "2026-04-01", 45, 90}});
+    Api::post("sales", Json{{"products", Json::array({{{"product_id", longName}, {"batch_no", "L1"},
+                                                       {"quantities", 3}, {"price", 90}, {"purchase_price", 45},
+                                                       {"lossProfit", 135}}})},
+                            {"saleDate", "2026-03-08T16:10:00"},
+                            {"totalAmount", 270},
+                            {"paidAmount", 270},
+                            {"dueAmount", 0},
+                            {"discountAmount", 0},
+                            {"payment_types", Json::array({{{"payment_type_id", cash}, {"amount", 270}}})}});
+    const QString dir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
+    QDir().mkpath(dir);
+    for (const bool dark : {false, true}) {
+        DeskState::instance().setDark(dark);
+        applyDeskTheme(*qApp);
+        for (const QSize size : {QSize(1180, 720), QSize(1440, 900)}) {
+            auto* screen = new InsightsScreen(window.get());
+            screen->resize(size.width() - 256, size.height() - 56 - 40 - 26);
+            window->show();
+            screen->show();
+            QApplication::processEvents();
+            QThreadPool::globalInstance()->waitForDone();
+            QApplication::processEvents();
+            const QString name = QStringLiteral("insights-%1-%2x%3")
+                                     .arg(dark ? "dark" : "light")
+                                     .arg(size.width())
+                                     .arg(size.height());
+            EXPECT_TRUE(screen->grab().save(QDir(dir).filePath(name + ".png")));
+            delete screen;
+        }
+    }
+    DeskState::instance().setDark(false);
+    applyDeskTheme(*qApp);
 }
 
 } // namespace

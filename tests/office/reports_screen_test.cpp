@@ -233,6 +233,26 @@ TEST_F(ReportsScreenTest, the_pdf_is_a4_landscape_with_header_and_page_n_of_m_on
     delete screen;
 }
 
+TEST_F(ReportsScreenTest, busy_hours_show_a_bar_per_hour_against_the_busiest_and_sort_by_the_hour) {
+    signIn();
+    shop();
+    sell(1, "2026-03-06T14:05:00");
+    ReportsScreen* screen = shown();
+    screen->choose("Busy hours");
+    settle();
+    DeskGrid* grid = screen->grid();
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->cellAt(0, 1).bar, 0.5); // 09:00, one customer of the two at 14:00
+    EXPECT_EQ(grid->cellAt(1, 1).bar, 1.0);
+    EXPECT_EQ(grid->cellAt(1, 1).text, "2");
+    grid->clickHeader(0);
+    grid->clickHeader(0);
+    EXPECT_EQ(grid->cellAt(0, 0).text, QString::fromUtf8("14:00 \u2013 14:59"));
+    // No totals: the grid stands right under the actions.
+    EXPECT_TRUE(screen->findChildren<QWidget*>("reportTile").isEmpty());
+    delete screen;
+}
+
 TEST_F(ReportsScreenTest, the_expiry_report_over_this_month_is_printed_as_the_next_ninety_days) {
     signIn();
     shop();
