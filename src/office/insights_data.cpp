@@ -2,9 +2,13 @@
 
 #include "desk/formats.h"
 #include "store/db.h"
+#include "store/errors.h"
 #include "store/stock_queries.h"
 
 #include <algorithm>
+#include <unordered_map>
+
+#include <sqlite3.h>
 
 namespace tillora {
 
@@ -17,6 +21,46 @@ constexpr double kRoom = 1e-9;
 
 double at(const std::optional<Json>& row, const char* key) {
     return row ? asNum(row->value(key, Json())) : 0.0;
+}
+
+// The products sold since `start` (n, q, v, m), largest value first. The
+// lines are read once and added up here: a GROUP BY would sort every line
+// of the period (half a million in a year of a large pharmacy).
+std::vector<Json> productsSold(Db& db, int64_t businessId, const std::string& start) {
+    struct Sums {
+        double q = 0, v = 0, m = 0;
+    };
+    std::unordered_map<int64_t, Sums> sums;
+    const std::string sql = "SELECT d.product_id, d.quantities, d.quantities * d.price, d.lossProfit FROM sales s "
+                            "JOIN sale_details d ON d.sale_id = s.id WHERE s.business_id = ? AND s.saleDate >= ?";
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db.raw(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+        throw DbError(sqlite3_errcode(db.raw()), sqlite3_errmsg(db.raw()));
+    struct Finish {
+        sqlite3_stmt* s;
+        ~Finish() { sqlite3_finalize(s); }
+    } finish{stmt};
+    sqlite3_bind_int64(stmt, 1, businessId);
+    sqlite3_bind_text(stmt, 2, start.c_str(), -1, SQLITE_TRANSIENT);
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) throw DbError(rc, sqlite3_errmsg(db.raw()));
+        Sums& x = sums[sqlite3_column_int64(stmt, 0)];
+        x.q += sqlite3_column_double(stmt, 1);
+        x.v += sqlite3_column_double(stmt, 2);
+        x.m += sqlite3_column_double(stmt, 3);
+    }
+    std::vector<Json> rows;
+    if (sums.empty()) return rows;
+    for (const Json& p : db.query("SELECT id, productName FROM products WHERE business_id = ?", {businessId})) {
+        const auto it = sums.find(asInt(p["id"]));
+        if (it == sums.end()) continue;
+        rows.push_back(Json{{"n", p["productName"]}, {"q", it->second.q}, {"v", it->second.v}, {"m", it->second.m}});
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Json& x, const Json& y) { return asNum(x["v"]) > asNum(y["v"]); });
+    return rows;
 }
 
 } // namespace
@@ -70,12 +114,7 @@ InsightsData loadInsights(Db& db, int64_t businessId, int days, const QDateTime&
     d.owed = at(dues, "owed");
     d.owe = at(dues, "owe");
 
-    const std::vector<Json> sold =
-        db.query("SELECT p.productName AS n, SUM(d.quantities) AS q, SUM(d.quantities * d.price) AS v, "
-                 "SUM(d.lossProfit) AS m FROM sales s JOIN sale_details d ON d.sale_id = s.id "
-                 "JOIN products p ON p.id = d.product_id WHERE s.business_id = ? AND s.saleDate >= ? "
-                 "GROUP BY d.product_id ORDER BY v DESC",
-                 {biz, start});
+    const std::vector<Json> sold = productsSold(db, businessId, start);
     std::vector<double> values;
     values.reserve(sold.size());
     for (const Json& r : sold) values.push_back(asNum(r.value("v", Json())));

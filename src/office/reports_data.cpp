@@ -3,11 +3,16 @@
 #include "store/db.h"
 #include "store/helpers.h"
 #include "store/stock_queries.h"
+#include "store/errors.h"
+
+#include <sqlite3.h>
 
 #include <QLocale>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <unordered_map>
 
 namespace tillora {
 
@@ -128,17 +133,105 @@ ReportResult salesByDay(Db& db, int64_t biz, const DateRange& period, bool seePr
 // value, its profit its own less the same share of the bill discount. So the
 // lines of a sale add up to the sale's total and profit, and both reports
 // agree with Profit & Loss and Sales by day.
-std::string spreadLines(const std::string& groupSelect, const std::string& groupJoin, const std::string& groupBy) {
-    return "WITH s AS MATERIALIZED (SELECT s.id, s.totalAmount, s.discountAmount FROM sales s WHERE " + kPeriodSales +
-           "), l AS MATERIALIZED (SELECT d.sale_id, d.product_id, d.quantities AS q, "
-           "d.price * d.quantities - d.discount AS v, d.purchase_price * d.quantities AS c, d.lossProfit AS lp "
-           "FROM s JOIN sale_details d ON d.sale_id = s.id), "
-           "t AS MATERIALIZED (SELECT sale_id, SUM(v) AS sv FROM l GROUP BY sale_id) "
-           "SELECT " + groupSelect + ", SUM(l.q) AS q, "
-           "SUM(CASE WHEN t.sv <> 0 THEN l.v * s.totalAmount / t.sv ELSE 0 END) AS sales, SUM(l.c) AS cost, "
-           "SUM(l.lp - CASE WHEN t.sv <> 0 THEN COALESCE(s.discountAmount, 0) * l.v / t.sv ELSE 0 END) AS profit "
-           "FROM l JOIN t ON t.sale_id = l.sale_id JOIN s ON s.id = l.sale_id JOIN products p ON p.id = l.product_id " +
-           groupJoin + " GROUP BY " + groupBy + " ORDER BY sales DESC";
+//
+// The lines are read once, a sale's lines one after the other, and added up
+// here by product: a GROUP BY would sort half a million lines of a year.
+struct ProductSums {
+    double q = 0, sales = 0, cost = 0, profit = 0;
+};
+std::unordered_map<int64_t, ProductSums> spreadLines(Db& db, const Bounds& b) {
+    sqlite3_stmt* stmt = nullptr;
+    const std::string sql =
+        "SELECT s.id, s.totalAmount, s.discountAmount, d.product_id, d.quantities, "
+        "d.price * d.quantities - d.discount, d.purchase_price * d.quantities, d.lossProfit "
+        "FROM sales s JOIN sale_details d ON d.sale_id = s.id WHERE " + kPeriodSales;
+    if (sqlite3_prepare_v2(db.raw(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+        throw DbError(sqlite3_errcode(db.raw()), sqlite3_errmsg(db.raw()));
+    struct Finish {
+        sqlite3_stmt* s;
+        ~Finish() { sqlite3_finalize(s); }
+    } finish{stmt};
+    sqlite3_bind_int64(stmt, 1, asInt(b.biz));
+    sqlite3_bind_text(stmt, 2, b.from.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 3, b.end.c_str(), -1, SQLITE_TRANSIENT);
+
+    struct Line {
+        int64_t product;
+        double q, v, c, lp;
+    };
+    std::unordered_map<int64_t, ProductSums> sums;
+    std::vector<Line> sale;
+    double total = 0, discount = 0;
+    const auto flush = [&] {
+        double value = 0;
+        for (const Line& l : sale) value += l.v;
+        for (const Line& l : sale) {
+            ProductSums& p = sums[l.product];
+            p.q += l.q;
+            p.cost += l.c;
+            p.sales += value != 0 ? l.v * total / value : 0;
+            p.profit += l.lp - (value != 0 ? discount * l.v / value : 0);
+        }
+        sale.clear();
+    };
+    int64_t current = -1;
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) throw DbError(rc, sqlite3_errmsg(db.raw()));
+        const int64_t id = sqlite3_column_int64(stmt, 0);
+        if (id != current) {
+            flush();
+            current = id;
+            total = sqlite3_column_double(stmt, 1);
+            discount = sqlite3_column_double(stmt, 2);
+        }
+        sale.push_back({sqlite3_column_int64(stmt, 3), sqlite3_column_double(stmt, 4), sqlite3_column_double(stmt, 5),
+                        sqlite3_column_double(stmt, 6), sqlite3_column_double(stmt, 7)});
+    }
+    flush();
+    return sums;
+}
+
+// The rows of products (id, name, category) that exist, by the sums of their
+// lines; largest sales first.
+std::vector<Json> rowsOf(Db& db, const Bounds& b, const std::unordered_map<int64_t, ProductSums>& sums,
+                         bool byCategory) {
+    std::map<std::string, ProductSums> groups; // by the group's key
+    std::map<std::string, std::pair<Json, std::string>> names; // key -> id, name
+    const auto products =
+        db.query(byCategory ? "SELECT p.id, COALESCE(c.categoryName, 'Uncategorised') AS name FROM products p "
+                              "LEFT JOIN categories c ON c.id = p.category_id WHERE p.business_id = ?"
+                            : "SELECT p.id, p.productName AS name FROM products p WHERE p.business_id = ?",
+                 {b.biz});
+    for (const Json& p : products) {
+        const int64_t id = asInt(p["id"]);
+        const auto it = sums.find(id);
+        if (it == sums.end()) continue;
+        const std::string name = p["name"].is_null() ? std::string() : asText(p["name"]);
+        const std::string key = byCategory ? name : std::to_string(id);
+        ProductSums& g = groups[key];
+        g.q += it->second.q;
+        g.sales += it->second.sales;
+        g.cost += it->second.cost;
+        g.profit += it->second.profit;
+        names[key] = {byCategory ? Json() : Json(id), name};
+    }
+    std::vector<Json> rows;
+    rows.reserve(groups.size());
+    for (const auto& [key, g] : groups) {
+        Json row = Json::object();
+        if (!byCategory) row["id"] = names[key].first;
+        row["name"] = names[key].second;
+        row["q"] = g.q;
+        row["sales"] = g.sales;
+        row["cost"] = g.cost;
+        row["profit"] = g.profit;
+        rows.push_back(std::move(row));
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Json& x, const Json& y) { return reportNumber(x, "sales") > reportNumber(y, "sales"); });
+    return rows;
 }
 
 // What the rows leave out of the period's sales: lines of medicines since
@@ -155,7 +248,7 @@ QString leftOutNote(Db& db, const Bounds& b, double listed) {
 ReportResult salesByMedicine(Db& db, int64_t biz, const DateRange& period, bool seeProfit) {
     const Bounds b = boundsOf(biz, period);
     ReportResult r;
-    r.rows = db.query(spreadLines("p.id AS id, p.productName AS name", "", "p.id"), b.args());
+    r.rows = rowsOf(db, b, spreadLines(db, b), false);
     r.columns = {text(QStringLiteral("Medicine"), "name", 5), count(QStringLiteral("Qty"), "q"),
                  moneyCol(QStringLiteral("Sales"), "sales")};
     if (seeProfit) {
@@ -173,9 +266,7 @@ ReportResult salesByMedicine(Db& db, int64_t biz, const DateRange& period, bool 
 ReportResult salesByCategory(Db& db, int64_t biz, const DateRange& period, bool seeProfit) {
     const Bounds b = boundsOf(biz, period);
     ReportResult r;
-    r.rows = db.query(spreadLines("COALESCE(c.categoryName, 'Uncategorised') AS name",
-                                  "LEFT JOIN categories c ON c.id = p.category_id", "1"),
-                      b.args());
+    r.rows = rowsOf(db, b, spreadLines(db, b), true);
     r.columns = {text(QStringLiteral("Category"), "name", 4), count(QStringLiteral("Qty"), "q"),
                  moneyCol(QStringLiteral("Sales"), "sales")};
     if (seeProfit) r.columns.push_back(moneyCol(QStringLiteral("Profit"), "profit"));
@@ -272,14 +363,18 @@ ReportResult purchasesBySupplier(Db& db, int64_t biz, const DateRange& period, b
 ReportResult returns(Db& db, int64_t biz, const DateRange& period, bool) {
     const Bounds b = boundsOf(biz, period);
     ReportResult r;
+    // The lines' amounts are summed once per table and joined, not looked up
+    // for each return (the lines have no index by their return).
     r.rows = db.query(
         "SELECT 'c' || x.id AS id, 'Customer' AS kind, x.invoice_no AS no, x.return_date AS d, "
-        "s.invoiceNumber AS ref, (SELECT COALESCE(SUM(return_amount), 0) FROM sale_return_details "
-        "WHERE sale_return_id = x.id) AS amount FROM sale_returns x JOIN sales s ON s.id = x.sale_id "
+        "s.invoiceNumber AS ref, COALESCE(a.amount, 0) AS amount FROM sale_returns x JOIN sales s ON s.id = x.sale_id "
+        "LEFT JOIN (SELECT sale_return_id, SUM(return_amount) AS amount FROM sale_return_details "
+        "GROUP BY sale_return_id) a ON a.sale_return_id = x.id "
         "WHERE x.business_id = ? AND x.return_date >= ? AND x.return_date < ? "
         "UNION ALL SELECT 'p' || x.id, 'To supplier', x.invoice_no, x.return_date, pu.invoiceNumber, "
-        "(SELECT COALESCE(SUM(return_amount), 0) FROM purchase_return_details WHERE purchase_return_id = x.id) "
-        "FROM purchase_returns x JOIN purchases pu ON pu.id = x.purchase_id "
+        "COALESCE(a.amount, 0) FROM purchase_returns x JOIN purchases pu ON pu.id = x.purchase_id "
+        "LEFT JOIN (SELECT purchase_return_id, SUM(return_amount) AS amount FROM purchase_return_details "
+        "GROUP BY purchase_return_id) a ON a.purchase_return_id = x.id "
         "WHERE x.business_id = ? AND x.return_date >= ? AND x.return_date < ? ORDER BY d DESC",
         {b.biz, b.from, b.end, b.biz, b.from, b.end});
     double customer = 0;

@@ -177,7 +177,7 @@ TEST_F(InsightsTest, screenshots_in_both_palettes_with_long_names) {
             screen->show();
             QApplication::processEvents();
             QThreadPool::globalInstance()->waitForDone();
-            QApplication::processEvents();
+            for (int i = 0; i < 5; ++i) QApplication::processEvents(); // the figures arrive and are laid out
             const QString name = QStringLiteral("insights-%1-%2x%3")
                                      .arg(dark ? "dark" : "light")
                                      .arg(size.width())
