@@ -12,14 +12,17 @@
 #include "desk/desk_invoices.h"
 #include "desk/desk_upkeep.h"
 #include "desk/screens/user_manual_screen.h"
+#include "office/audit_screen.h"
 #include "office/credit_screen.h"
 #include "office/day_end_screen.h"
 #include "office/debts_screen.h"
 #include "office/expenses_screen.h"
+#include "office/insights_screen.h"
 #include "office/loyalty_screen.h"
 #include "office/mpesa_screen.h"
 #include "office/parties_screen.h"
 #include "office/sales_history_screen.h"
+#include "office/reports_screen.h"
 #include "office/shift_screen.h"
 #include "office/screens/dashboard_screen.h"
 #include "pharmacy/register_screens.h"
@@ -76,6 +79,9 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("alternatives"), [] { return new AlternativesScreen(); });
     screens.insert(QStringLiteral("medicines"), [] { return new MedicinesScreen(QString()); });
     screens.insert(QStringLiteral("pricelist"), [] { return new PriceListScreen(); });
+    screens.insert(QStringLiteral("reports"), [] { return new ReportsScreen(); });
+    screens.insert(QStringLiteral("audit"), [] { return new AuditLogScreen(); });
+    screens.insert(QStringLiteral("insights"), [] { return new InsightsScreen(); });
     return screens;
 }
 

@@ -313,6 +313,12 @@ const std::vector<SchemaStatement>& migrationStatements() {
         // Whether a sale is claimed by a message already: asked of every
         // candidate sale when a message is matched by its amount.
         index("idx_mpesa_matched", "mpesa_messages(matched_sale_id)"),
+        // A sale's day is its saleDate's; a sale without one (written by an
+        // older program or imported) takes the time it was recorded, so every
+        // filter of sales by day is a range of saleDate that the indexes serve.
+        {"sales_undated",
+         "UPDATE sales SET saleDate = created_at WHERE (saleDate IS NULL OR saleDate = '') "
+         "AND COALESCE(created_at, '') <> ''"},
     };
     return statements;
 }

@@ -34,6 +34,7 @@ TEST_F(SchemaTest, a_new_file_has_every_table_index_and_trigger) {
     EXPECT_EQ(tables.size(), 56u);
     for (const auto& t : baseTables()) EXPECT_NE(std::find(tables.begin(), tables.end(), t.name), tables.end()) << t.name;
     EXPECT_EQ(baseTables().size(), 31u);
+    // 74, and the update that gives an undated sale the time it was recorded.
     EXPECT_EQ(migrationStatements().size(), 75u);
 
     const auto indexes = names(db, "index");

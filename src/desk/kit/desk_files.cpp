@@ -146,8 +146,16 @@ void writeText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, std::string t
     check(worksheet_write_string(sheet, row, col, text.c_str(), nullptr), name);
 }
 
-void writeValue(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const Json& value, const QString& name) {
+void writeValue(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const Json& value, const QString& name,
+                lxw_format* percent) {
     if (value.is_null()) return;
+    if (value.is_object() && value.contains("percent") && value["percent"].is_number()) {
+        const double d = value["percent"].get<double>();
+        if (std::isfinite(d)) {
+            check(worksheet_write_number(sheet, row, col, d, percent), name);
+            return;
+        }
+    }
     if (value.is_number()) {
         const double d = value.get<double>();
         if (std::isfinite(d)) {
@@ -258,6 +266,8 @@ void writeWorkbook(const QString& path, const std::optional<QString>& title, con
     try {
         lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
         if (!sheet) throw UserError(QStringLiteral("Could not write %1.").arg(name));
+        lxw_format* percent = workbook_add_format(book);
+        if (percent) format_set_num_format(percent, "0%");
         lxw_row_t row = 0;
         if (title) writeText(sheet, row++, 0, title->toStdString(), name);
         for (int c = 0; c < header.size() && c < LXW_COL_MAX; ++c)
@@ -265,7 +275,7 @@ void writeWorkbook(const QString& path, const std::optional<QString>& title, con
         ++row;
         for (const ExportRow& values : rows) {
             for (size_t c = 0; c < values.size() && c < LXW_COL_MAX; ++c)
-                writeValue(sheet, row, static_cast<lxw_col_t>(c), values[c], name);
+                writeValue(sheet, row, static_cast<lxw_col_t>(c), values[c], name, percent);
             ++row;
         }
     } catch (...) {
@@ -323,6 +333,8 @@ std::optional<QString> exportGrid(const QString& title, const std::vector<DeskCo
 void deskReveal(const QString& path) { Files::reveal(path); }
 
 void deskOpenFile(const QString& path) { Files::open(path); }
+
+Json percentCell(double ratio) { return Json{{"percent", ratio}}; }
 
 void deskCopyText(const QString& text) {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);

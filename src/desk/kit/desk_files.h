@@ -15,8 +15,12 @@ class QWidget;
 namespace tillora {
 
 // One row of a spreadsheet export: none (an empty cell), a number (a numeric
-// cell) or anything else (a text cell with its text).
+// cell), a percentCell (a numeric cell shown as "23%") or anything else (a
+// text cell with its text).
 using ExportRow = std::vector<Json>;
+
+// A ratio written as a percentage cell: 0.23 holds 0.23 and shows "23%".
+Json percentCell(double ratio);
 
 // What the save dialog answered.
 struct SaveChoice {

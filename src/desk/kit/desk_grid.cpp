@@ -100,6 +100,10 @@ public:
             paintCellButtons(p, r, cell.buttons);
             return;
         }
+        if (cell.bar) {
+            paintBar(p, text, cell, option.font);
+            return;
+        }
         QFont f = option.font;
         if (cell.bold) f.setWeight(QFont::DemiBold);
         const Qt::Alignment side = right ? Qt::AlignRight : Qt::AlignLeft;
@@ -161,6 +165,28 @@ private:
             p->setBrush(Qt::NoBrush);
             p->drawPath(tick);
         }
+        p->restore();
+    }
+    static void paintBar(QPainter* p, const QRect& space, const DeskCell& cell, const QFont& font) {
+        const DeskColors& c = deskColors();
+        const int figure = std::min(40, space.width());
+        const double track = std::max(0, space.width() - figure - 8);
+        const double share = std::clamp(*cell.bar, 0.0, 1.0);
+        const QRectF whole(space.left(), space.center().y() - 4.5, track, 10);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(Qt::NoPen);
+        p->setBrush(withAlpha(c.border, 0.7));
+        p->drawRoundedRect(whole, 3, 3);
+        if (share > 0) {
+            p->setBrush(cell.color.value_or(c.accent));
+            p->drawRoundedRect(QRectF(whole.left(), whole.top(), track * share, whole.height()), 3, 3);
+        }
+        p->setFont(font);
+        p->setPen(c.ink);
+        const QRect figureRect(space.right() - figure + 1, space.top(), figure, space.height());
+        p->drawText(figureRect, Qt::AlignRight | Qt::AlignVCenter,
+                    QFontMetrics(font).elidedText(cell.text, Qt::ElideRight, figure));
         p->restore();
     }
     static void paintPill(QPainter* p, const QRect& space, const DeskCell& cell, bool right) {

@@ -43,6 +43,9 @@ struct DeskCell {
     std::optional<bool> checked;
     // Icon buttons in place of the text (see desk_grid_buttons.h).
     std::vector<DeskCellButton> buttons;
+    // A bar 10 high filled to this share (0 to 1) in the colour (the accent
+    // without one), then the text right-aligned in the last 40 pixels.
+    std::optional<double> bar;
 };
 
 // One column of a DeskGrid, and of its spreadsheet export (exportGrid).

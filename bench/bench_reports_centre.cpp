@@ -1,0 +1,133 @@
+// The Reports Centre, Business Insights and the Activity Log on the benchmark
+// pharmacy: each of the fourteen reports over the year (goal: under 500 ms,
+// on the worker), a PDF of 20,000 rows (its time and page count), a workbook
+// of 20,000 rows (goal: under 2 s), the insights over 365 days (goal: under
+// 1 s) and one keystroke of the activity log's search (goal: under 100 ms).
+#include "bench_pharmacy.h"
+
+#include "desk/kit/desk_files.h"
+#include "desk/kit/desk_table_doc.h"
+#include "desk/tl_session.h"
+#include "office/audit_data.h"
+#include "office/insights_data.h"
+#include "office/reports_data.h"
+#include "store/clock.h"
+#include "store/db.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace tillora {
+namespace {
+
+const DateRange kYear{QDate(2026, 1, 1), QDate(2026, 12, 13), QStringLiteral("This year")};
+
+void BM_Report(benchmark::State& state) {
+    bench::BenchPharmacy::enterUntouched();
+    const TlSession session = TlSession::current();
+    const ReportEntry& entry = reportCatalogue().at(static_cast<size_t>(state.range(0)));
+    size_t rows = 0;
+    for (auto _ : state) rows = entry.run(*session.db, session.businessId, kYear, true).rows.size();
+    state.counters["rows"] = static_cast<double>(rows);
+    state.SetLabel(entry.title.toStdString());
+}
+BENCHMARK(BM_Report)->DenseRange(0, 13)->Unit(benchmark::kMillisecond);
+
+// 20,000 rows of a real report (the medicines sold over the year, repeated
+// to the count) as the PDF and as the workbook.
+std::vector<Json> twentyThousand(ReportResult& r) {
+    bench::BenchPharmacy::enterUntouched();
+    const TlSession session = TlSession::current();
+    r = reportNamed(QStringLiteral("Sales by medicine"))->run(*session.db, session.businessId, kYear, true);
+    std::vector<Json> rows;
+    while (rows.size() < 20000 && !r.rows.empty())
+        for (const Json& row : r.rows)
+            if (rows.size() < 20000) rows.push_back(row);
+    return rows;
+}
+
+void BM_ReportPdf(benchmark::State& state) {
+    ReportResult r;
+    const std::vector<Json> rows = twentyThousand(r);
+    DeskTableDoc doc;
+    doc.heading = QStringLiteral("Benchmark Pharmacy");
+    doc.title = QStringLiteral("Sales by medicine");
+    doc.totalsLine = QStringLiteral("Medicines sold: 20,000    Sales: KSh 1.00");
+    for (const ReportColumn& c : r.columns) {
+        doc.header << c.label;
+        doc.flex.push_back(c.flex);
+        doc.numeric.push_back(c.numeric());
+    }
+    for (const Json& row : rows) {
+        QStringList cells;
+        for (const ReportColumn& c : r.columns) cells << reportPrintText(c, row);
+        doc.rows.push_back(cells);
+    }
+    QTemporaryDir dir;
+    int pages = 0;
+    for (auto _ : state) pages = writeTableDocPdf(doc, dir.filePath(QStringLiteral("r.pdf")), doc.title);
+    state.counters["rows"] = static_cast<double>(doc.rows.size());
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_ReportPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ReportWorkbook(benchmark::State& state) {
+    ReportResult r;
+    const std::vector<Json> rows = twentyThousand(r);
+    QStringList header;
+    for (const ReportColumn& c : r.columns) header << c.label;
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        std::vector<ExportRow> values;
+        values.reserve(rows.size());
+        for (const Json& row : rows) {
+            ExportRow line;
+            for (const ReportColumn& c : r.columns) {
+                const Json v = reportExportValue(c, row);
+                line.push_back(c.kind == ReportColumn::Kind::margin ? percentCell(asNum(v)) : v);
+            }
+            values.push_back(std::move(line));
+        }
+        writeWorkbook(dir.filePath(QStringLiteral("r.xlsx")), QStringLiteral("Sales by medicine"), header, values);
+    }
+    state.counters["rows"] = static_cast<double>(rows.size());
+}
+BENCHMARK(BM_ReportWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Insights(benchmark::State& state) {
+    bench::BenchPharmacy::enterUntouched();
+    const TlSession session = TlSession::current();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loadInsights(*session.db, session.businessId, static_cast<int>(state.range(0)),
+                                              Clock::now()));
+    bench::BenchPharmacy::label(state);
+}
+BENCHMARK(BM_Insights)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
+
+// One keystroke: the newest 500 matches and one more (whether there are others).
+void BM_AuditSearch(benchmark::State& state) {
+    bench::BenchPharmacy::enterUntouched();
+    const TlSession session = TlSession::current();
+    static const char* const typed[] = {"", "s", "sale", "S-0012", "no such words"};
+    const QString text = QString::fromUtf8(typed[state.range(0)]);
+    size_t listed = 0;
+    for (auto _ : state) listed = auditEntries(*session.db, session.businessId, text, kAuditShown + 1).size();
+    state.counters["listed"] = static_cast<double>(listed);
+    state.SetLabel(typed[state.range(0)]);
+}
+BENCHMARK(BM_AuditSearch)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace tillora
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

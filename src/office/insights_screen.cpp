@@ -1,0 +1,278 @@
+#include "office/insights_screen.h"
+
+#include "desk/desk_state.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_chips.h"
+#include "desk/kit/desk_files.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/tl_ui.h"
+#include "store/clock.h"
+#include "store/errors.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tillora {
+
+namespace {
+
+constexpr int kPeriods[] = {7, 30, 90, 365};
+
+// The busiest-hours strip: 17 bars side by side, bottom-aligned, with the
+// hour under every third one.
+class HoursStrip : public QWidget {
+public:
+    HoursStrip(std::vector<double> heights, QWidget* parent) : QWidget(parent), heights(std::move(heights)) {
+        setObjectName(QStringLiteral("insightsHours"));
+        setFixedHeight(90 + 18);
+        QVariantList list;
+        for (double h : this->heights) list << h;
+        setProperty("heights", list);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const DeskColors& c = deskColors();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const int n = static_cast<int>(heights.size());
+        const double slot = width() / static_cast<double>(std::max(1, n));
+        const double base = 90;
+        p.setFont(deskFont(10.5));
+        for (int i = 0; i < n; ++i) {
+            const double x = i * slot + slot * 0.2;
+            const double w = slot * 0.6;
+            p.setPen(Qt::NoPen);
+            p.setBrush(c.accent);
+            p.drawRoundedRect(QRectF(x, base - heights[i], w, heights[i]), 2, 2);
+            const int hour = 6 + i;
+            if (hour % 3 == 0) {
+                p.setPen(c.muted);
+                p.drawText(QRectF(i * slot, base + 2, slot, 16), Qt::AlignCenter, QString::number(hour));
+            }
+        }
+    }
+
+private:
+    std::vector<double> heights;
+};
+
+QString daysLabel(int days, bool swahili) {
+    return QStringLiteral("%1 %2").arg(days).arg(swahili ? QStringLiteral("siku") : QStringLiteral("days"));
+}
+
+} // namespace
+
+std::vector<double> insightsBarHeights(const std::array<double, 24>& hours) {
+    const double top = *std::max_element(hours.begin(), hours.end());
+    std::vector<double> out;
+    for (int h = 6; h <= 22; ++h) out.push_back(top > 0 ? hours[static_cast<size_t>(h)] * 62 / top + 1 : 1);
+    return out;
+}
+
+InsightsScreen::InsightsScreen(QWidget* parent) : DeskScreen(parent) {
+    setObjectName(QStringLiteral("insightsScreen"));
+    auto* content = new QWidget(this);
+    auto* holder = new QVBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* inner = new QWidget();
+    inner->setAutoFillBackground(false);
+    column = new QVBoxLayout(inner);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    scroll->setWidget(inner);
+    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+
+    shareButton = new QToolButton();
+    shareButton->setObjectName(QStringLiteral("insightsShare"));
+    shareButton->setIcon(deskIcon(DeskIcon::forward, Qt::white, 22));
+    shareButton->setToolTip(tlCaption(this, QStringLiteral("Share")));
+    shareButton->setAutoRaise(true);
+    shareButton->setEnabled(false);
+    connect(shareButton, &QToolButton::clicked, this, guarded([this] { share(); }));
+    holder->addWidget(new TlPage(QStringLiteral("Business Insights"), scroll, {shareButton}));
+}
+
+void InsightsScreen::load() {
+    // The first show reads; later data ticks leave the figures until a
+    // period is chosen.
+    if (started) return;
+    started = true;
+    start();
+}
+
+void InsightsScreen::choose(int days) {
+    period = days;
+    start();
+}
+
+void InsightsScreen::start() {
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    const QString path = session->db->path();
+    const int64_t business = session->businessId;
+    const int days = period;
+    const QDateTime now = Clock::now();
+    const int runNo = runs.start();
+    running = true;
+    deskOnWorker<InsightsData>(
+        this,
+        [path, business, days, now] {
+            const auto db = deskReadOnly(path);
+            return loadInsights(*db, business, days, now);
+        },
+        [this, runNo](InsightsData d) {
+            if (!runs.current(runNo)) return;
+            shownData = std::move(d);
+            running = false;
+            if (status() == Status::shown) guard([this] { render(); });
+        },
+        [this, runNo](const QString& reason) {
+            if (!runs.current(runNo)) return;
+            running = false;
+            deskToast(QStringLiteral("The insights could not be read: %1").arg(reason), true);
+        });
+}
+
+void InsightsScreen::share() {
+    if (shownData) deskCopyText(insightsSummary(*shownData));
+}
+
+QWidget* InsightsScreen::section(const QString& title, const std::vector<Json>& rows,
+                                 const std::function<QString(const Json&)>& value, const QColor& colour) {
+    const DeskColors& c = deskColors();
+    auto* box = new QWidget();
+    box->setObjectName(QStringLiteral("insightsSection"));
+    box->setProperty("title", title);
+    auto* lines = new QVBoxLayout(box);
+    lines->setContentsMargins(0, 4, 0, 0);
+    lines->setSpacing(4);
+    lines->addWidget(plainLabel(tlCaption(this, title), deskFont(15, 700), c.ink));
+    auto* inside = new QWidget();
+    auto* list = new QVBoxLayout(inside);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(6);
+    if (rows.empty()) {
+        QLabel* none = plainLabel(tlCaption(this, QStringLiteral("Nothing recorded yet")), deskFont(13), c.muted);
+        none->setObjectName(QStringLiteral("insightsNothing"));
+        list->addWidget(none);
+    }
+    for (const Json& r : rows) {
+        auto* row = new QWidget(inside);
+        row->setObjectName(QStringLiteral("insightsRow"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        const Json n = r.value("n", Json());
+        auto* name = new ElidedLabel(n.is_null() ? QString() : qstr(asText(n)), 1, row);
+        name->setFont(deskFont(13));
+        name->setWholeTextTip(true);
+        setTextColor(name, c.ink);
+        line->addWidget(name, 1);
+        line->addWidget(plainLabel(value(r), deskFont(13, 600), colour, row), 0);
+        list->addWidget(row);
+    }
+    lines->addWidget(new TlCard(inside));
+    return box;
+}
+
+void InsightsScreen::render() {
+    const DeskColors& c = deskColors();
+    while (QLayoutItem* item = column->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    shareButton->setEnabled(shownData.has_value());
+    const bool sw = DeskState::instance().locale() == QLatin1String("sw");
+    QStringList labels;
+    for (int d : kPeriods) labels << daysLabel(d, sw);
+    chips = new DeskChips(labels, daysLabel(period, sw), [this, sw](const QString& label) {
+        guard([&] {
+            for (int d : kPeriods)
+                if (daysLabel(d, sw) == label) choose(d);
+        });
+    });
+    chips->setObjectName(QStringLiteral("insightsChips"));
+    column->addWidget(chips);
+    if (!shownData) {
+        column->addStretch(1);
+        return;
+    }
+    const InsightsData& d = *shownData;
+    auto* grid = new QGridLayout();
+    grid->setSpacing(10);
+    const std::pair<QString, QString> tiles[] = {
+        {QStringLiteral("Sales"), kes(d.sales)},
+        {QStringLiteral("Profit"), kes(d.profit)},
+        {QStringLiteral("Margin"), insightsMargin(d)},
+        {QStringLiteral("Average sale"), insightsAverage(d)},
+        {QStringLiteral("Stock at cost"), kes(d.stockCost)},
+        {QStringLiteral("Stock at selling price"), kes(d.stockRetail)},
+        {QStringLiteral("Expiring within 90 days"), kes(d.expiring)},
+        {QStringLiteral("Customers owe you"), kes(d.owed)},
+    };
+    const QColor colours[] = {hue::brandBlue, hue::green, hue::green, hue::brandBlue,
+                              hue::teal,      hue::teal,  hue::red,   hue::amber};
+    for (int i = 0; i < 8; ++i) {
+        auto* tile = new TlStat(tiles[i].first, tiles[i].second, colours[i]);
+        tile->setObjectName(QStringLiteral("insightsTile"));
+        tile->setProperty("label", tiles[i].first);
+        grid->addWidget(tile, i / 2, i % 2);
+    }
+    column->addLayout(grid);
+
+    column->addWidget(plainLabel(tlCaption(this, QStringLiteral("ABC analysis")), deskFont(15, 700), c.ink));
+    auto* abc = new QWidget();
+    auto* abcLines = new QVBoxLayout(abc);
+    abcLines->setContentsMargins(0, 0, 0, 0);
+    QLabel* counts = plainLabel(QStringLiteral("A: %1  |  B: %2  |  C: %3").arg(d.a).arg(d.b).arg(d.c),
+                                deskFont(14, 600), c.ink);
+    counts->setObjectName(QStringLiteral("insightsAbc"));
+    abcLines->addWidget(counts);
+    QLabel* explain =
+        plainLabel(tlCaption(this, QStringLiteral("A items bring the first 80% of sales. Never run out of them.")),
+                   deskFont(12.5), c.muted);
+    explain->setWordWrap(true);
+    abcLines->addWidget(explain);
+    column->addWidget(new TlCard(abc));
+
+    column->addWidget(section(QStringLiteral("Best sellers"), d.bestSellers,
+                              [](const Json& r) { return kes(asNum(r.value("v", Json()))); }, c.ink));
+    column->addWidget(section(QStringLiteral("Most profitable"), d.mostProfitable,
+                              [](const Json& r) { return kes(asNum(r.value("m", Json()))); }, hue::green));
+    column->addWidget(section(QStringLiteral("Dead stock (no sales in this period)"), d.deadStock,
+                              [](const Json& r) {
+                                  const double v = asNum(r.value("v", Json()));
+                                  return v > 0 ? kes(v)
+                                               : QString::number(asNum(r.value("q", Json())), 'f', 0);
+                              },
+                              hue::red));
+    column->addWidget(section(QStringLiteral("Sales by staff"), d.staff,
+                              [](const Json& r) {
+                                  return qty(r.value("c", Json())) + QStringLiteral("  |  ") +
+                                         kes(asNum(r.value("v", Json())));
+                              },
+                              c.ink));
+    column->addWidget(section(QStringLiteral("Payment mix"), d.payments,
+                              [](const Json& r) { return kes(asNum(r.value("v", Json()))); }, c.ink));
+    column->addWidget(plainLabel(tlCaption(this, QStringLiteral("Busiest hours")), deskFont(15, 700), c.ink));
+    column->addWidget(new TlCard(new HoursStrip(insightsBarHeights(d.hours), nullptr)));
+    column->addStretch(1);
+}
+
+} // namespace tillora

@@ -1,0 +1,392 @@
+#include "office/reports_screen.h"
+
+#include "desk/desk_perms.h"
+#include "desk/desk_state.h"
+#include "desk/kit/date_range_button.h"
+#include "desk/kit/desk_files.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_page.h"
+#include "desk/kit/desk_print.h"
+#include "desk/kit/desk_states.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/tl_session.h"
+#include "store/clock.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPrinter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+namespace {
+
+QPushButton* titleButton(const QString& label, DeskIcon icon, const char* name, bool filled) {
+    auto* b = new QPushButton(label);
+    b->setObjectName(QLatin1String(name));
+    b->setIcon(deskIcon(icon, filled ? QColor(Qt::white) : deskColors().accent, 18));
+    if (filled) b->setProperty("kind", "filled");
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+std::optional<QColor> toneColour(ReportColumn::Tone tone) {
+    switch (tone) {
+    case ReportColumn::Tone::red:
+        return hue::red;
+    case ReportColumn::Tone::amber:
+        return hue::amber;
+    default:
+        return std::nullopt;
+    }
+}
+
+DeskCol deskColumn(const ReportColumn& rc) {
+    using Kind = ReportColumn::Kind;
+    DeskCol c;
+    c.label = rc.label;
+    c.flex = rc.flex;
+    c.numeric = rc.numeric();
+    const std::optional<QColor> tone = toneColour(rc.tone);
+    c.cell = [rc, tone](const Json& row) {
+        DeskCell cell(reportCellText(rc, row), tone);
+        if (rc.kind == Kind::line || rc.kind == Kind::lineMoney) {
+            cell.bold = row.value("bold", false);
+            if (rc.kind == Kind::lineMoney && reportNumber(row, rc.key) < 0) cell.color = hue::red;
+        }
+        if (rc.kind == Kind::bar) cell.bar = reportNumber(row, "share");
+        return cell;
+    };
+    if (rc.sortable()) c.sortKey = [rc](const Json& row) { return reportSortKey(rc, row); };
+    c.exportValue = [rc](const Json& row) {
+        const Json v = reportExportValue(rc, row);
+        return rc.kind == Kind::margin ? percentCell(asNum(v)) : v;
+    };
+    return c;
+}
+
+} // namespace
+
+ReportsScreen::ReportsScreen(QWidget* parent)
+    : DeskScreen(parent), range(DateRange::preset(QStringLiteral("This month"))) {
+    setObjectName(QStringLiteral("reportsScreen"));
+    auto* content = new QWidget(this);
+    holder = new QHBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->setSpacing(0);
+    setContent(content);
+
+    table = new DeskGrid();
+    table->setObjectName(QStringLiteral("reportsGrid"));
+    table->setRowHeight(36);
+    table->setEmptyText(QStringLiteral("Nothing for this period."));
+    rangeButton = new DateRangeButton(range, [this](const DateRange& picked) { guard([&] { setPeriod(picked); }); });
+    rangeButton->setObjectName(QStringLiteral("reportsRange"));
+}
+
+const std::vector<const ReportEntry*>& ReportsScreen::entries() {
+    if (!listed) {
+        list = reportList(DeskPerms::instance().can(QStringLiteral("view_profit")));
+        listed = true;
+        if (!cur && !list.empty()) cur = list.front();
+    }
+    return list;
+}
+
+void ReportsScreen::load() {
+    // The first show runs the first report; later loads (the data tick)
+    // leave the figures as they are until a report is run again.
+    if (listed) return;
+    entries();
+    run();
+}
+
+void ReportsScreen::choose(const QString& title) {
+    for (const ReportEntry* e : entries())
+        if (e->title == title) {
+            cur = e;
+            run();
+            return;
+        }
+}
+
+void ReportsScreen::setPeriod(const DateRange& chosen) {
+    range = chosen;
+    rangeButton->setRange(chosen);
+    run();
+}
+
+void ReportsScreen::run() {
+    entries();
+    if (!cur) return;
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    const ReportEntry* entry = cur;
+    const DateRange period = reportPeriod(*entry, range, Clock::now().date());
+    const QString path = session->db->path();
+    const int64_t business = session->businessId;
+    const bool seeProfit = DeskPerms::instance().can(QStringLiteral("view_profit"));
+    const int runNo = runs.start();
+    running = true;
+    if (status() == Status::shown) render();
+    deskOnWorker<ReportResult>(
+        this,
+        [path, business, period, seeProfit, entry] {
+            const auto db = deskReadOnly(path);
+            return entry->run(*db, business, period, seeProfit);
+        },
+        [this, runNo, entry, period](ReportResult r) { finished(runNo, entry, period, std::move(r)); },
+        [this, runNo](const QString& reason) { failed(runNo, reason); });
+}
+
+void ReportsScreen::finished(int runNo, const ReportEntry* entry, const DateRange& ran, ReportResult result) {
+    if (!runs.current(runNo)) return; // a newer run was started meanwhile
+    last = std::move(result);
+    lastEntry = entry;
+    lastPeriod = ran;
+    running = false;
+    if (status() == Status::shown) guard([this] { render(); });
+}
+
+void ReportsScreen::failed(int runNo, const QString& reason) {
+    if (!runs.current(runNo)) return;
+    running = false;
+    if (status() == Status::shown) guard([this] { render(); });
+    deskToast(QStringLiteral("The report could not be run: %1").arg(reason), true);
+}
+
+std::vector<DeskCol> ReportsScreen::gridColumns(const ReportResult& result) {
+    std::vector<DeskCol> cols;
+    cols.reserve(result.columns.size());
+    for (const ReportColumn& rc : result.columns) cols.push_back(deskColumn(rc));
+    return cols;
+}
+
+void ReportsScreen::exportResult() {
+    if (!last || !lastEntry) return;
+    exportGrid(reportExportTitle(*lastEntry, lastPeriod), gridColumns(*last), last->rows);
+}
+
+DeskTableDoc ReportsScreen::document() const {
+    DeskTableDoc doc;
+    if (!last || !lastEntry) return doc;
+    doc.heading = DeskState::instance().pharmacyName();
+    const QString when = reportPeriodText(*lastEntry, lastPeriod);
+    doc.title = when.isEmpty() ? lastEntry->title : lastEntry->title + QString::fromUtf8(" \u00B7 ") + when;
+    QStringList totals;
+    for (const auto& [label, text] : last->totals) totals << label + QStringLiteral(": ") + text;
+    doc.totalsLine = totals.join(QStringLiteral("    "));
+    doc.note = last->note;
+    for (const ReportColumn& c : last->columns) {
+        doc.header << c.label;
+        doc.flex.push_back(c.flex);
+        doc.numeric.push_back(c.numeric());
+    }
+    doc.rows.reserve(last->rows.size());
+    for (const Json& row : last->rows) {
+        QStringList cells;
+        cells.reserve(static_cast<int>(last->columns.size()));
+        for (const ReportColumn& c : last->columns) cells << reportPrintText(c, row);
+        doc.rows.push_back(std::move(cells));
+    }
+    return doc;
+}
+
+void ReportsScreen::print() {
+    if (!last || !lastEntry || printRunning) return;
+    const DeskTableDoc doc = document();
+    const QString title = lastEntry->title;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(title);
+    printer.setPageLayout(deskA4Landscape());
+    if (!DeskPrintDialog::instance().ask(this, printer)) return;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        // A PDF is written on a worker, so a long report never stalls the
+        // window; the button shows how far it got.
+        const QString file = printer.outputFileName();
+        printRunning = true;
+        printProgress = QStringLiteral("Preparing PDF");
+        render();
+        const QPointer<ReportsScreen> self(this);
+        deskOnWorker<int>(
+            this,
+            [doc, file, title, self] {
+                return writeTableDocPdf(doc, file, title, [self](int pageNo, int pages) {
+                    QMetaObject::invokeMethod(
+                        qApp,
+                        [self, pageNo, pages] {
+                            if (!self || !self->printRunning) return;
+                            self->printProgress = QStringLiteral("Page %1 of %2").arg(pageNo).arg(pages);
+                            if (auto* b = self->findChild<QPushButton*>(QStringLiteral("reportsPrint")))
+                                b->setText(self->printProgress);
+                        },
+                        Qt::QueuedConnection);
+                    return true;
+                });
+            },
+            [this, file](int pages) {
+                printRunning = false;
+                guard([this] { render(); });
+                deskToast(QStringLiteral("Saved %1 (%2 pages)").arg(QFileInfo(file).fileName()).arg(pages));
+            },
+            [this](const QString& reason) {
+                printRunning = false;
+                guard([this] { render(); });
+                deskToast(reason, true);
+            });
+        return;
+    }
+    // The page format the dialog proposes is ignored: always A4 landscape.
+    printer.setPageLayout(deskA4Landscape());
+    if (paintTableDoc(doc, printer) == 0) throw UserError(QStringLiteral("The report could not be printed."));
+}
+
+QWidget* ReportsScreen::listPanel() {
+    const DeskColors& c = deskColors();
+    auto* inside = new QWidget();
+    auto* lines = new QVBoxLayout(inside);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    for (const ReportEntry* e : entries()) {
+        auto* card = new DeskCard();
+        card->setObjectName(QStringLiteral("reportEntry"));
+        card->setProperty("title", e->title);
+        const bool selected = e == cur;
+        card->setProperty("selected", selected);
+        if (selected)
+            card->setStyleSheet(QStringLiteral("QFrame#reportEntry { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                                    .arg(css(withAlpha(c.accent, 0.12)), css(withAlpha(c.accent, 0.5))));
+        else
+            card->setStyleSheet(QStringLiteral("QFrame#reportEntry { background: transparent; border: 1px solid transparent; "
+                                                "border-radius: 10px; }"));
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(10, 7, 10, 7);
+        row->setSpacing(10);
+        auto* icon = new QLabel(card);
+        icon->setPixmap(deskIconPixmap(e->icon, selected ? c.accent : c.muted, 20));
+        icon->setFixedSize(22, 22);
+        row->addWidget(icon, 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(1);
+        auto* title = new ElidedLabel(e->title, 2, card);
+        title->setFont(deskFont(13, 600));
+        setTextColor(title, selected ? c.accent : c.ink);
+        texts->addWidget(title);
+        auto* sub = new ElidedLabel(e->subtitle, 2, card);
+        sub->setFont(deskFont(11.5));
+        setTextColor(sub, c.muted);
+        texts->addWidget(sub);
+        row->addLayout(texts, 1);
+        const QString name = e->title;
+        card->setOnTap([this, name] { guard([&] { choose(name); }); });
+        lines->addWidget(card);
+    }
+    lines->addStretch(1);
+    auto* scroll = new QScrollArea();
+    scroll->setWidget(inside);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* p = new DeskPanel(scroll, QStringLiteral("Reports"), nullptr, QMargins(8, 10, 8, 10), true);
+    p->setObjectName(QStringLiteral("reportsList"));
+    p->setFixedWidth(270);
+    return p;
+}
+
+QWidget* ReportsScreen::body() {
+    const DeskColors& c = deskColors();
+    auto* inside = new QWidget();
+    auto* column = new QVBoxLayout(inside);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    if (compact && cur && cur->ranged) column->addWidget(rangeButton, 0, Qt::AlignLeft);
+    if (running || !last) {
+        auto* wait = new DeskLoading(inside);
+        wait->setObjectName(QStringLiteral("reportsBusy"));
+        column->addWidget(wait, 1);
+        table->hide();
+        return inside;
+    }
+    if (!last->totals.empty()) {
+        auto* tiles = new QHBoxLayout();
+        tiles->setSpacing(12);
+        for (const auto& [label, text] : last->totals) {
+            auto* tile = new Kpi(label, text, deskIcon(DeskIcon::lightbulb, c.accent, 18), c.accent);
+            tile->setObjectName(QStringLiteral("reportTile"));
+            tile->setProperty("label", label);
+            tiles->addWidget(tile, 1);
+        }
+        column->addLayout(tiles);
+    }
+    if (!last->note.isEmpty()) {
+        QLabel* note = plainLabel(last->note, deskFont(12), hue::amber, inside);
+        note->setObjectName(QStringLiteral("reportsNote"));
+        note->setWordWrap(true);
+        column->addWidget(note);
+    }
+    table->show();
+    column->addWidget(table, 1);
+    return inside;
+}
+
+void ReportsScreen::resizeEvent(QResizeEvent* event) {
+    DeskScreen::resizeEvent(event);
+    const bool narrow = width() < kCompactWidth;
+    if (narrow == compact) return;
+    compact = narrow;
+    if (status() == Status::shown) guard([this] { render(); });
+}
+
+void ReportsScreen::render() {
+    // The panel and the page are made anew (their title and colours
+    // follow the report and the theme); the grid and the range button
+    // live as long as the screen.
+    table->setParent(nullptr);
+    rangeButton->setParent(nullptr);
+    for (QWidget* old : {panel, static_cast<QWidget*>(page)}) {
+        if (!old) continue;
+        holder->removeWidget(old);
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    if (last && lastEntry) {
+        table->setKey(lastEntry->title);
+        table->setColumns(gridColumns(*last));
+        table->setRows(last->rows);
+    }
+    panel = listPanel();
+    const ReportEntry* shown = cur;
+    QList<QWidget*> actions;
+    rangeButton->setVisible(shown && shown->ranged);
+    if (shown && shown->ranged && !compact) actions << rangeButton;
+    QPushButton* excel = titleButton(QStringLiteral("Excel"), DeskIcon::spreadsheet, "reportsExcel", false);
+    excel->setEnabled(last.has_value());
+    connect(excel, &QPushButton::clicked, this, guarded([this] { exportResult(); }));
+    QPushButton* printButton =
+        titleButton(printRunning ? printProgress : QStringLiteral("Print / PDF"), DeskIcon::printer, "reportsPrint",
+                    true);
+    printButton->setEnabled(last.has_value() && !printRunning);
+    connect(printButton, &QPushButton::clicked, this, guarded([this] { print(); }));
+    actions << excel << printButton;
+    page = new DeskPage(shown ? shown->title : QString(), body(), shown ? shown->subtitle : QString(), actions,
+                        QMargins(18, 18, 22, 18));
+    auto* left = new QWidget();
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(18, 18, 0, 18);
+    leftLayout->addWidget(panel);
+    panel = left;
+    holder->addWidget(left, 0);
+    holder->addWidget(page, 1);
+}
+
+} // namespace tillora

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "desk/desk_screen.h"
+#include "desk/desk_worker.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_grid.h"
+#include "desk/kit/desk_table_doc.h"
+#include "office/reports_data.h"
+
+#include <optional>
+#include <vector>
+
+class QHBoxLayout;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace tillora {
+
+class DateRangeButton;
+class DeskPage;
+
+// The Reports Centre: the reports the user may see in a panel at the left;
+// the chosen one run over the chosen period, its totals as tiles above a
+// sortable grid, its workbook and its A4 landscape PDF. Each run reads on a
+// worker with a read-only connection of its own; runs are numbered so that
+// only the newest one's result is shown. A failed run clears the busy state
+// and says why in a toast, keeping the last result. The screen does not
+// follow the data tick: figures change when a report is run again.
+//
+// Parts by object name: "reportsList" (the panel), "reportEntry" (each
+// entry, property "title", "selected"), "reportsRange", "reportsExcel",
+// "reportsPrint", "reportsBusy", "reportTile" (property "label"),
+// "reportsNote", "reportsGrid".
+class ReportsScreen : public DeskScreen {
+    Q_OBJECT
+public:
+    explicit ReportsScreen(QWidget* parent = nullptr);
+
+    // The entries the user may see, fixed on first use.
+    const std::vector<const ReportEntry*>& entries();
+    const ReportEntry* current() const { return cur; }
+    const DateRange& period() const { return range; }
+    bool busy() const { return running; }
+    const std::optional<ReportResult>& result() const { return last; }
+    // The entry and period of the result shown.
+    const ReportEntry* resultEntry() const { return lastEntry; }
+    DeskGrid* grid() const { return table; }
+    bool printing() const { return printRunning; }
+
+    // A tap on an entry of the list: makes it current and runs it.
+    void choose(const QString& title);
+    // A period chosen on the range button: stores it and runs the report.
+    void setPeriod(const DateRange& chosen);
+    // Runs the current report on a worker.
+    void run();
+    // The workbook of the last result.
+    void exportResult();
+    // The print dialog, then the PDF (on a worker, with its progress) or the
+    // printer.
+    void print();
+    // The last result as the printed document.
+    DeskTableDoc document() const;
+    // The grid columns of a result.
+    static std::vector<DeskCol> gridColumns(const ReportResult& result);
+
+    // Below this width the period button moves from the title row to the
+    // top of the body, so the title and the buttons keep their full text.
+    static constexpr int kCompactWidth = 1200;
+
+protected:
+    void load() override;
+    void render() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void finished(int runNo, const ReportEntry* entry, const DateRange& ran, ReportResult result);
+    void failed(int runNo, const QString& reason);
+    QWidget* listPanel();
+    QWidget* body();
+
+    std::vector<const ReportEntry*> list;
+    bool listed = false;
+    const ReportEntry* cur = nullptr;
+    DateRange range;
+    std::optional<ReportResult> last;
+    const ReportEntry* lastEntry = nullptr;
+    DateRange lastPeriod;
+    DeskRuns runs;
+    bool running = false;
+    bool printRunning = false;
+    bool compact = false;
+    QString printProgress;
+
+    QHBoxLayout* holder = nullptr;
+    QWidget* panel = nullptr;
+    DeskPage* page = nullptr;
+    DeskGrid* table = nullptr;
+    DateRangeButton* rangeButton = nullptr;
+};
+
+} // namespace tillora

@@ -1,0 +1,167 @@
+// The Activity Log: the newest 500 entries and the note on the others, the
+// search (any letter case, "%" and "_" taken literally, very long text), the
+// colours, the empty state, and the export of every matching entry read back
+// by a second reader.
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/kit_fixture.h"
+#include "office/audit_data.h"
+#include "office/audit_screen.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThreadPool>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace tillora::test {
+namespace {
+
+// The system's Python, where the second workbook reader (openpyxl) is installed.
+QString python() {
+    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                             : QStringLiteral("python3");
+}
+
+class AuditLogTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        biz = signIn();
+    }
+    void TearDown() override {
+        QThreadPool::globalInstance()->waitForDone();
+        QApplication::processEvents();
+        KitTest::TearDown();
+    }
+    void entry(const std::string& action, const std::string& detail = {}, const std::string& at = "2026-03-10 09:00:00",
+               int64_t business = 0) {
+        db().run("INSERT INTO audit_log (business_id, at, user_id, user_name, action, detail) VALUES (?, ?, 1, "
+                 "'Otieno', ?, ?)",
+                 {business ? business : biz, at, action, detail});
+    }
+    QStringList actions(const QString& search) {
+        QStringList out;
+        for (const Json& r : auditEntries(db(), biz, search)) out << qstr(asText(r["action"]));
+        return out;
+    }
+    AuditLogScreen* shown() {
+        auto* screen = new AuditLogScreen(window.get());
+        screen->resize(924, 598);
+        window->show();
+        screen->show();
+        QApplication::processEvents();
+        return screen;
+    }
+    int64_t biz = 0;
+};
+
+TEST_F(AuditLogTest, the_search_ignores_letter_case_and_takes_percent_and_underscore_literally) {
+    const auto before = auditEntries(db(), biz, "");
+    entry("Opened shift", "Float 2,000");
+    entry("Changed price", "Panadol 50% off");
+    entry("Changed price", "Panadol 50 off");
+    entry("Deleted batch", "B_12", "2025-03-04 10:00:00");
+    entry("Deleted batch", "B-12");
+    entry("Opened shift", "other pharmacy", "2026-03-10 09:00:00", business("Other Chemist"));
+    EXPECT_EQ(actions("SHIFT"), QStringList{"Opened shift"});
+    EXPECT_EQ(auditEntries(db(), biz, "50%").size(), 1u);
+    EXPECT_EQ(auditEntries(db(), biz, "B_1").size(), 1u);
+    EXPECT_EQ(auditEntries(db(), biz, "2025-03").size(), 1u);
+    EXPECT_EQ(auditEntries(db(), biz, "  ").size(), before.size() + 5);
+    EXPECT_TRUE(auditEntries(db(), biz, QString(10000, QChar('%'))).empty());
+    EXPECT_TRUE(auditEntries(db(), biz, QString(10000, QChar(0x00E9))).empty());
+}
+
+TEST_F(AuditLogTest, colours_follow_the_exact_action_text) {
+    const struct {
+        const char* action;
+        QColor colour;
+    } cases[] = {
+        {"Deleted batch", hue::red},           {"deleted batch", hue::brandBlue},
+        {"Allergy warning overridden", hue::red}, {"Changed loyalty settings", hue::amber},
+        {"Opened shift", hue::brandBlue},      {"changed price", hue::brandBlue},
+    };
+    for (const auto& c : cases) EXPECT_EQ(auditColour(c.action), c.colour) << c.action;
+}
+
+TEST_F(AuditLogTest, lists_the_newest_500_and_exports_every_matching_entry) {
+    for (int i = 0; i < 600; ++i) entry("Opened shift", "number " + std::to_string(i));
+    entry("Changed price");
+    AuditLogScreen* screen = shown();
+    ASSERT_EQ(screen->rows().size(), 500u);
+    EXPECT_EQ(screen->findChildren<QWidget*>("auditEntry").size(), 500);
+    EXPECT_TRUE(screen->findChild<QWidget*>("auditMore"));
+    EXPECT_EQ(qstr(asText(screen->rows().front()["action"])), "Changed price");
+
+    screen->findChild<DeskSearch*>("auditSearch")->setText("shift");
+    QApplication::processEvents();
+    EXPECT_TRUE(screen->more());
+    const QString path = QDir(root()).filePath("log.xlsx");
+    saveDialog->answers.push_back({SaveChoice::Kind::chosen, path});
+    screen->exportAll();
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+    ASSERT_EQ(saveDialog->asked.size(), 1u);
+    EXPECT_TRUE(saveDialog->asked[0].proposed.endsWith("Tillora_activity_log.xlsx"));
+    QProcess p;
+    p.start(python(), {"-c",
+                        "import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                        "rows=list(ws.iter_rows(values_only=True))\nprint(len(rows));print(rows[0]);print(rows[1][2])",
+                        path});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QStringList out = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split('\n');
+    ASSERT_EQ(out.size(), 3) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(out[0], "601"); // the header and every one of the 600
+    EXPECT_EQ(out[1], "('Time', 'Staff', 'Action', 'Detail')");
+    EXPECT_EQ(out[2], "Opened shift");
+    delete screen;
+}
+
+TEST_F(AuditLogTest, with_no_entries_the_empty_state_shows_and_export_rests) {
+    entry("Opened shift", "", "2026-03-10 09:00:00", business("Other Chemist"));
+    AuditLogScreen* screen = shown();
+    screen->findChild<DeskSearch*>("auditSearch")->setText("no such words anywhere");
+    QApplication::processEvents();
+    EXPECT_TRUE(screen->rows().empty());
+    EXPECT_TRUE(screen->findChild<QWidget*>("auditEmpty"));
+    EXPECT_FALSE(screen->findChild<QToolButton*>("auditExport")->isEnabled());
+    delete screen;
+}
+
+} // namespace
+} // namespace tillora::test
+
+namespace tillora::test {
+namespace {
+
+TEST_F(AuditLogTest, screenshots_in_both_palettes_with_long_names) {
+    entry("Allergy warning overridden", "Amoxicillin and clavulanic acid 625mg for Mama Njeri Wambui Kamau, who "
+                                        "is allergic to penicillin; the prescriber confirmed by telephone");
+    entry("Changed loyalty settings", "");
+    entry("Deleted batch", "B-2026-0412 of Paracetamol 500mg");
+    entry("Opened shift", "Float 2,000.00");
+    const QString dir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
+    QDir().mkpath(dir);
+    for (const bool dark : {false, true}) {
+        DeskState::instance().setDark(dark);
+        applyDeskTheme(*qApp);
+        for (const QSize size : {QSize(1180, 720), QSize(1440, 900)}) {
+            AuditLogScreen* screen = shown();
+            screen->resize(size.width() - 256, size.height() - 56 - 40 - 26);
+            QApplication::processEvents();
+            const QString name =
+                QStringLiteral("audit-%1-%2x%3").arg(dark ? "dark" : "light").arg(size.width()).arg(size.height());
+            EXPECT_TRUE(screen->grab().save(QDir(dir).filePath(name + ".png")));
+            delete screen;
+        }
+    }
+    DeskState::instance().setDark(false);
+    applyDeskTheme(*qApp);
+}
+
+} // namespace
+} // namespace tillora::test

@@ -1,0 +1,400 @@
+// The report catalogue over a small shop whose every figure is worked out by
+// hand: the rows and totals of each report to the cent, which reports a user
+// without "view_profit" sees, the expiry report's own period, and that the
+// reports agree with each other (the totals are the sums of their rows; Profit
+// & Loss, Sales by day, by cashier, by medicine, by category and by payment
+// method give the same sales).
+#include "desk/kit/kit_fixture.h"
+#include "office/reports_data.h"
+#include "store/api.h"
+#include "store/clock.h"
+#include "store/offline_db.h"
+#include "support/shop_builders.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+namespace tillora::test {
+namespace {
+
+QString totalOf(const ReportResult& r, const QString& label) {
+    for (const auto& [l, t] : r.totals)
+        if (l == label) return t;
+    return QStringLiteral("(none)");
+}
+double sumOf(const ReportResult& r, const std::string& key) {
+    double s = 0;
+    for (const Json& row : r.rows) s += reportNumber(row, key);
+    return s;
+}
+QStringList column(const ReportResult& r, const std::string& key) {
+    QStringList out;
+    for (const Json& row : r.rows) out << (row.value(key, Json()).is_null() ? QString() : qstr(asText(row[key])));
+    return out;
+}
+QStringList labels(const ReportResult& r) {
+    QStringList out;
+    for (const ReportColumn& c : r.columns) out << c.label;
+    return out;
+}
+const Json& rowNamed(const ReportResult& r, const std::string& key, const std::string& value) {
+    for (const Json& row : r.rows)
+        if (row.value(key, Json()) == Json(value)) return row;
+    static const Json none;
+    ADD_FAILURE() << "no row " << value;
+    return none;
+}
+
+// March 2026 in a small pharmacy (the clock stands at 10 March):
+// - Panadol (Painkillers) 100 at cost 5, Amoxil (Antibiotics) 50 at 20,
+//   Cetrizine (no category) 30 at 3 never sold, Zinc 10 at cost 0;
+// - S1 on 2 March 09:15: 4 Panadol at 10 and 1 Amoxil at 40, bill discount 8,
+//   total 72, paid 100 cash (28 change); S2 on 2 March 14:40: 2 Panadol at 10
+//   less 2, total 18 by M-Pesa; S3 on 5 March 11:05: 2 Amoxil at 40 on
+//   credit, 30 cash, 50 owed; one sale on 27 February is outside;
+// - expenses Rent 300 and 50 without a category; other income 100; a
+//   stock-take shortage of 2 Panadol at 5 and a surplus of 1 Cetrizine at 3;
+// - a delivery of 500 (200 paid); returns; debt payments in and out.
+class ReportsDataTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        biz = signIn();
+        cash = asInt(Api::post("payment-types", Json{{"name", "Cash"}})["data"]["id"]);
+        mpesa = asInt(Api::post("payment-types", Json{{"name", "M-Pesa"}})["data"]["id"]);
+        const int64_t pain = category("Painkillers");
+        const int64_t anti = category("Antibiotics");
+        panadol = addProduct("Panadol", {{"P1", 100, "2026-05-01", 5, 10}});
+        amoxil = addProduct("Amoxil", {{"A1", 50, "2026-03-20", 20, 40}});
+        addProduct("Cetrizine", {{"C1", 30, "", 3, 8}});
+        addProduct("Zinc", {{"Z1", 10, "2026-04-01", 0, 5}});
+        db().run("UPDATE products SET category_id = ? WHERE id = ?", {pain, panadol});
+        db().run("UPDATE products SET category_id = ? WHERE id = ?", {anti, amoxil});
+        customer = addParty("Mama Njeri");
+        supplier = addParty("Kenya Medical Supplies", "Supplier");
+
+        s1 = sale("2026-03-02T09:15:00", {{panadol, "P1", 4, 10, 5, 0}, {amoxil, "A1", 1, 40, 20, 0}}, 8, 72,
+                  {{cash, 100}}, 0);
+        sale("2026-03-02T14:40:00", {{panadol, "P1", 2, 10, 5, 2}}, 0, 18, {{mpesa, 18}}, 0);
+        s3 = sale("2026-03-05T11:05:00", {{amoxil, "A1", 2, 40, 20, 0}}, 0, 80, {{cash, 30}}, customer);
+        sale("2026-02-27T10:00:00", {{panadol, "P1", 1, 10, 5, 0}}, 0, 10, {{cash, 10}}, 0);
+
+        const int64_t rent = asInt(Api::post("expense-categories", Json{{"categoryName", "Rent"}})["data"]["id"]);
+        expense(300, rent, "2026-03-03T08:00:00");
+        // An expense left without a category (by an older program).
+        const int64_t water = expense(50, rent, "2026-03-04T08:00:00");
+        db().run("UPDATE expenses SET expense_category_id = NULL WHERE id = ?", {water});
+        const int64_t fees = asInt(Api::post("income-categories", Json{{"categoryName", "Fees"}})["data"]["id"]);
+        Api::post("incomes", Json{{"amount", 100}, {"incomeFor", "Consultation"}, {"income_category_id", fees},
+                                  {"payment_type_id", cash}, {"incomeDate", "2026-03-06T08:00:00"}});
+        adjust("Panadol", "P1", -2, 5, "2026-03-06 12:00:00");
+        adjust("Cetrizine", "C1", 1, 3, "2026-03-07 12:00:00");
+        purchase = addPurchase(supplier, {{amoxil, "A9", 25, 20}}, cash, 200, "2026-03-03T10:00:00");
+
+        returnOf("sale_returns", "sale_return_details", s3, "SR-1", "2026-03-07 10:00:00", 40);
+        returnOf("sale_returns", "sale_return_details", 99999, "SR-2", "2026-03-07 10:00:00", 15); // sale gone
+        returnOf("purchase_returns", "purchase_return_details", purchase, "PR-1", "2026-03-08 10:00:00", 60);
+
+        collect(customer, 20, "2026-03-08 09:00:00");
+        collect(supplier, 100, "2026-03-09 09:00:00");
+        collect(0, 5, "2026-03-09 10:00:00");
+    }
+
+    struct Line {
+        int64_t product;
+        std::string batch;
+        double q, price, cost, discount;
+    };
+    int64_t category(const std::string& name) {
+        return asInt(Api::post("categories", Json{{"categoryName", name}})["data"]["id"]);
+    }
+    // A sale as the till posts it: each line's profit is its value less its cost.
+    int64_t sale(const std::string& when, const std::vector<Line>& lines, double billDiscount, double total,
+                 const std::vector<std::pair<int64_t, double>>& paid, int64_t party) {
+        Json products = Json::array();
+        for (const Line& l : lines)
+            products.push_back({{"product_id", l.product}, {"batch_no", l.batch}, {"quantities", l.q},
+                                {"price", l.price}, {"purchase_price", l.cost}, {"discount", l.discount},
+                                {"lossProfit", l.q * (l.price - l.cost) - l.discount}});
+        Json pays = Json::array();
+        double paidNow = 0;
+        for (const auto& [type, amount] : paid) {
+            pays.push_back({{"payment_type_id", type}, {"amount", amount}});
+            paidNow += amount;
+        }
+        paidNow = std::min(paidNow, total);
+        Json body = {{"products", products},     {"saleDate", when},      {"totalAmount", total},
+                     {"paidAmount", paidNow},    {"dueAmount", total - paidNow}, {"discountAmount", billDiscount},
+                     {"payment_types", pays}};
+        if (party) body["party_id"] = party;
+        return asInt(Api::post("sales", body)["data"]["id"]);
+    }
+    int64_t expense(double amount, int64_t categoryId, const std::string& when) {
+        return asInt(Api::post("expenses", Json{{"amount", amount}, {"expanseFor", "x"}, {"payment_type_id", cash},
+                                                {"expense_category_id", categoryId}, {"expenseDate", when}})["data"]["id"]);
+    }
+    void adjust(const std::string& name, const std::string& batch, double diff, double cost, const std::string& when) {
+        db().run("INSERT INTO stock_adjustments (business_id, product_name, batch_no, system_qty, counted_qty, "
+                 "difference, unit_cost, reason, adjusted_by, adjust_date) VALUES (?, ?, ?, 10, ?, ?, ?, 'Count', "
+                 "'Otieno', ?)",
+                 {biz, name, batch, 10 + diff, diff, cost, when});
+    }
+    void returnOf(const std::string& table, const std::string& lines, int64_t doc, const std::string& no,
+                  const std::string& when, double amount) {
+        const std::string key = table == "sale_returns" ? "sale_id" : "purchase_id";
+        const std::string parent = table == "sale_returns" ? "sale_return_id" : "purchase_return_id";
+        db().run("INSERT INTO " + table + " (business_id, " + key + ", invoice_no, return_date) VALUES (?, ?, ?, ?)",
+                 {biz, doc, no, when});
+        const int64_t id = db().lastInsertId();
+        db().run("INSERT INTO " + lines + " (business_id, " + parent + ", return_amount) VALUES (?, ?, ?)",
+                 {biz, id, amount});
+    }
+    void collect(int64_t party, double amount, const std::string& when) {
+        db().run("INSERT INTO due_collects (business_id, party_id, user_id, invoiceNumber, payDueAmount, "
+                 "payment_type_id, paymentDate) VALUES (?, ?, (SELECT id FROM users LIMIT 1), 'S-00003', ?, ?, ?)",
+                 {biz, party ? Json(party) : Json(), amount, cash, when});
+    }
+
+    ReportResult run(const QString& title, const DateRange& period, bool seeProfit = true) {
+        const ReportEntry* e = reportNamed(title);
+        EXPECT_TRUE(e) << title.toStdString();
+        return e->run(db(), biz, period, seeProfit);
+    }
+    static DateRange march() { return {QDate(2026, 3, 1), QDate(2026, 3, 10), QStringLiteral("This month")}; }
+
+    int64_t biz = 0, cash = 0, mpesa = 0, panadol = 0, amoxil = 0, customer = 0, supplier = 0, s1 = 0, s3 = 0,
+            purchase = 0;
+};
+
+TEST_F(ReportsDataTest, staff_see_nine_reports_opening_on_sales_by_day_and_owners_fourteen_opening_on_profit_and_loss) {
+    const auto staff = reportList(false);
+    ASSERT_EQ(staff.size(), 9u);
+    EXPECT_EQ(staff.front()->title, "Sales by day");
+    for (const char* hidden : {"Profit & Loss", "Sales by cashier", "Stock valuation", "Dead stock", "Stock losses"})
+        for (const ReportEntry* e : staff) EXPECT_NE(e->title, QLatin1String(hidden));
+    const auto owner = reportList(true);
+    ASSERT_EQ(owner.size(), 14u);
+    EXPECT_EQ(owner.front()->title, "Profit & Loss");
+    EXPECT_FALSE(reportNamed("Stock valuation")->ranged);
+}
+
+TEST_F(ReportsDataTest, profit_and_loss_spreads_sales_cost_expenses_and_shortages_to_the_cent) {
+    const ReportResult r = run("Profit & Loss", march());
+    EXPECT_EQ(column(r, "line"), (QStringList{"Sales", "Cost of medicines sold", "Gross profit", "Other income",
+                                              "Expense: Rent", "Expense: Other", "Stock losses (stock take)",
+                                              "NET PROFIT"}));
+    std::vector<double> amounts;
+    for (const Json& row : r.rows) amounts.push_back(reportNumber(row, "amount"));
+    EXPECT_EQ(amounts, (std::vector<double>{170, 90, 80, 100, 300, 50, 10, -180}));
+    EXPECT_EQ(totalOf(r, "Sales"), "KSh 170.00");
+    EXPECT_EQ(totalOf(r, "Gross margin"), "47.1%");
+    EXPECT_EQ(totalOf(r, "Net profit"), "KSh -180.00");
+    // The negative net profit shows in the amount column as it is.
+    EXPECT_EQ(reportCellText(r.columns[1], r.rows.back()), "-180.00");
+
+    // A period without sales: no margin, and no stock-loss line for surpluses alone.
+    const ReportResult quiet = run("Profit & Loss", {QDate(2026, 3, 7), QDate(2026, 3, 7), "Custom"});
+    EXPECT_EQ(totalOf(quiet, "Gross margin"), QString::fromUtf8("\u2014"));
+    EXPECT_FALSE(column(quiet, "line").contains("Stock losses (stock take)"));
+    EXPECT_EQ(totalOf(quiet, "Net profit"), "KSh 0.00");
+}
+
+TEST_F(ReportsDataTest, sales_by_day_and_by_cashier_count_receipts_credit_and_the_best_day) {
+    const ReportResult days = run("Sales by day", march());
+    EXPECT_EQ(column(days, "d"), (QStringList{"2026-03-02", "2026-03-05"}));
+    EXPECT_EQ(reportNumber(days.rows[0], "total"), 90);
+    EXPECT_EQ(reportNumber(days.rows[0], "n"), 2);
+    EXPECT_EQ(reportNumber(days.rows[1], "credit"), 50);
+    EXPECT_EQ(reportNumber(days.rows[0], "profit"), 40);
+    EXPECT_EQ(totalOf(days, "Best day"), "02 Mar 2026");
+    EXPECT_EQ(totalOf(days, "Receipts"), "3");
+    EXPECT_TRUE(labels(days).contains("Profit"));
+    EXPECT_FALSE(labels(run("Sales by day", march(), false)).contains("Profit"));
+
+    db().run("UPDATE sales SET user_id = 4242 WHERE id = ?", {s3}); // a cashier since deleted
+    const ReportResult cashiers = run("Sales by cashier", march());
+    EXPECT_EQ(column(cashiers, "name"), (QStringList{"Otieno", "Unknown"}));
+    EXPECT_EQ(reportNumber(cashiers.rows[0], "total"), 90);
+    EXPECT_EQ(reportNumber(cashiers.rows[1], "credit"), 50);
+}
+
+TEST_F(ReportsDataTest, sales_by_medicine_and_category_carry_the_bill_discount_so_they_match_profit_and_loss) {
+    const ReportResult r = run("Sales by medicine", march());
+    EXPECT_EQ(column(r, "name"), (QStringList{"Amoxil", "Panadol"}));
+    const Json& amox = rowNamed(r, "name", "Amoxil");
+    const Json& pan = rowNamed(r, "name", "Panadol");
+    // S1's discount of 8 falls half on each of its two lines of 40.
+    EXPECT_NEAR(reportNumber(pan, "sales"), 54, 1e-9);
+    EXPECT_NEAR(reportNumber(pan, "profit"), 24, 1e-9);
+    EXPECT_NEAR(reportNumber(pan, "cost"), 30, 1e-9);
+    EXPECT_NEAR(reportNumber(amox, "sales"), 116, 1e-9);
+    EXPECT_NEAR(reportNumber(amox, "profit"), 56, 1e-9);
+    EXPECT_EQ(reportNumber(pan, "q"), 6);
+    EXPECT_EQ(totalOf(r, "Medicines sold"), "2");
+    EXPECT_EQ(totalOf(r, "Sales"), "KSh 170.00");
+    EXPECT_TRUE(r.note.isEmpty());
+    const ReportColumn& margin = r.columns.back();
+    EXPECT_EQ(margin.label, "Margin");
+    EXPECT_EQ(reportCellText(margin, pan), "44%");
+    EXPECT_NEAR(reportExportValue(margin, pan).get<double>(), 24.0 / 54.0, 1e-12);
+    EXPECT_EQ(reportPrintText(margin, pan), "44%");
+    EXPECT_EQ(labels(run("Sales by medicine", march(), false)), (QStringList{"Medicine", "Qty", "Sales"}));
+
+    const ReportResult cats = run("Sales by category", march());
+    EXPECT_EQ(column(cats, "name"), (QStringList{"Antibiotics", "Painkillers"}));
+    EXPECT_NEAR(reportNumber(cats.rows[0], "sales"), 116, 1e-9);
+    EXPECT_EQ(totalOf(cats, "Sales"), "KSh 170.00");
+
+    // A medicine deleted since: its sales leave the list, and the report says how much is missing.
+    db().run("DELETE FROM products WHERE id = ?", {amoxil});
+    const ReportResult gone = run("Sales by medicine", march());
+    EXPECT_EQ(column(gone, "name"), QStringList{"Panadol"});
+    EXPECT_TRUE(gone.note.startsWith("KSh 116.00 of the period's sales (KSh 170.00)")) << gone.note.toStdString();
+}
+
+TEST_F(ReportsDataTest, a_medicine_sold_below_cost_shows_a_negative_margin) {
+    sale("2026-03-09T10:00:00", {{panadol, "P1", 1, 3, 5, 0}}, 0, 3, {{cash, 3}}, 0);
+    const ReportResult r = run("Sales by medicine", {QDate(2026, 3, 9), QDate(2026, 3, 9), "Custom"});
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(reportCellText(r.columns.back(), r.rows[0]), "-67%");
+}
+
+TEST_F(ReportsDataTest, payment_methods_name_the_change_given_so_the_rows_add_up_to_the_sales) {
+    const ReportResult r = run("Sales by payment method", march());
+    EXPECT_EQ(column(r, "name"), (QStringList{"Cash", "M-Pesa", "Still on credit", "Change given and refunds"}));
+    EXPECT_EQ(reportNumber(r.rows[0], "total"), 130);
+    EXPECT_EQ(reportNumber(r.rows[0], "n"), 2);
+    EXPECT_EQ(reportNumber(r.rows[2], "total"), 50);
+    EXPECT_EQ(reportCellText(r.columns[1], r.rows[2]), "0");
+    EXPECT_EQ(reportNumber(r.rows[3], "total"), -28);
+    EXPECT_EQ(totalOf(r, "Collected"), "KSh 148.00");
+    EXPECT_EQ(totalOf(r, "On credit"), "KSh 50.00");
+    EXPECT_EQ(sumOf(r, "total"), 170);
+
+    // Every sale paid in full: no credit row, and the credit total reads 0.
+    const ReportResult paid = run("Sales by payment method", {QDate(2026, 3, 2), QDate(2026, 3, 2), "Custom"});
+    EXPECT_FALSE(column(paid, "name").contains("Still on credit"));
+    EXPECT_EQ(totalOf(paid, "On credit"), "KSh 0.00");
+}
+
+TEST_F(ReportsDataTest, busy_hours_group_by_the_hour_of_the_sale_date_with_bars_against_the_busiest) {
+    sale("2026-03-09T09:50:00", {{panadol, "P1", 1, 10, 5, 0}}, 0, 10, {{cash, 10}}, 0);
+    const ReportResult r = run("Busy hours", march());
+    EXPECT_EQ(column(r, "h"), (QStringList{"09", "11", "14"}));
+    EXPECT_EQ(reportNumber(r.rows[0], "share"), 1.0);
+    EXPECT_EQ(reportNumber(r.rows[1], "share"), 0.5);
+    EXPECT_EQ(reportCellText(r.columns[0], r.rows[0]), QString::fromUtf8("09:00 \u2013 09:59"));
+    EXPECT_EQ(reportExportValue(r.columns[0], r.rows[0]), Json("09:00"));
+    EXPECT_TRUE(r.totals.empty());
+}
+
+TEST_F(ReportsDataTest, purchases_returns_and_debt_collections_of_the_period) {
+    const ReportResult buys = run("Purchases by supplier", march());
+    ASSERT_EQ(buys.rows.size(), 1u);
+    EXPECT_EQ(column(buys, "name"), QStringList{"Kenya Medical Supplies"});
+    EXPECT_EQ(totalOf(buys, "Bought"), "KSh 500.00");
+    EXPECT_EQ(totalOf(buys, "Still owed"), "KSh 300.00");
+
+    const ReportResult back = run("Returns", march());
+    EXPECT_EQ(column(back, "kind"), (QStringList{"To supplier", "Customer"})); // newest first; SR-2's sale is gone
+    EXPECT_EQ(totalOf(back, "Customer returns"), "KSh 40.00");
+    EXPECT_EQ(totalOf(back, "To suppliers"), "KSh 60.00");
+
+    const ReportResult debts = run("Debt collections", march());
+    ASSERT_EQ(debts.rows.size(), 3u);
+    EXPECT_EQ(reportCellText(debts.columns[1], debts.rows[0]), "Walk-in");
+    EXPECT_EQ(reportCellText(debts.columns[2], debts.rows[0]), "Received");
+    EXPECT_EQ(reportCellText(debts.columns[2], debts.rows[1]), "Paid out");
+    EXPECT_EQ(totalOf(debts, "Received"), "KSh 25.00");
+    EXPECT_EQ(totalOf(debts, "Paid to suppliers"), "KSh 100.00");
+}
+
+TEST_F(ReportsDataTest, stock_reports_value_what_is_on_hand_what_expires_and_what_did_not_sell) {
+    const ReportResult value = run("Stock valuation", march());
+    const Json& cet = rowNamed(value, "name", "Cetrizine");
+    EXPECT_EQ(reportNumber(cet, "cost"), 90);
+    EXPECT_EQ(reportNumber(cet, "retail"), 240);
+
+    const ReportResult dead = run("Dead stock", march());
+    EXPECT_EQ(column(dead, "name"), QStringList{"Cetrizine"}); // Zinc costs nothing; the others sold
+    EXPECT_EQ(reportCellText(dead.columns[2], dead.rows[0]), ""); // no expiry date set
+    EXPECT_EQ(totalOf(dead, "Money tied up"), "KSh 90.00");
+    // Over a period when nothing sold, the medicines sold in March are dead stock too.
+    EXPECT_EQ(run("Dead stock", {QDate(2026, 1, 1), QDate(2026, 1, 31), "Custom"}).rows.size(), 3u);
+
+    const ReportResult losses = run("Stock losses", march());
+    EXPECT_EQ(column(losses, "name"), (QStringList{"Cetrizine", "Panadol"}));
+    EXPECT_EQ(totalOf(losses, "Net value"), "KSh -7.00");
+}
+
+TEST_F(ReportsDataTest, the_expiry_report_over_this_month_looks_ninety_days_ahead_and_says_so) {
+    const ReportEntry& e = *reportNamed("Expiry report");
+    const DateRange chosen = DateRange::preset("This month", QDate(2026, 3, 10));
+    const DateRange period = reportPeriod(e, chosen, QDate(2026, 3, 10));
+    EXPECT_EQ(period.label, "Next 90 days");
+    EXPECT_EQ(period.to, QDate(2026, 6, 8));
+    EXPECT_EQ(reportExportTitle(e, period), QString::fromUtf8("Expiry report Next 90 days, 10 Mar \u2013 8 Jun 2026"));
+    const ReportResult ahead = e.run(db(), biz, period, true);
+    EXPECT_EQ(column(ahead, "name"), (QStringList{"Amoxil", "Zinc", "Panadol"}));
+    EXPECT_EQ(totalOf(ahead, "Batches"), "3");
+    // A custom range over the same month lists exactly that month.
+    const DateRange custom{QDate(2026, 3, 1), QDate(2026, 3, 31), "Custom"};
+    EXPECT_EQ(reportPeriod(e, custom, QDate(2026, 3, 10)).label, "Custom");
+    EXPECT_EQ(column(e.run(db(), biz, custom, true), "name"), QStringList{"Amoxil"});
+    // Not ranged: the export title is the title and one blank.
+    EXPECT_EQ(reportExportTitle(*reportNamed("Stock valuation"), chosen), "Stock valuation ");
+}
+
+TEST_F(ReportsDataTest, reversed_and_one_day_ranges_and_sales_without_a_date) {
+    const DateRange reversed{QDate(2026, 3, 10), QDate(2026, 3, 1), "Custom"};
+    EXPECT_EQ(totalOf(run("Sales by day", reversed), "Sales"), "KSh 170.00");
+    EXPECT_EQ(totalOf(run("Sales by day", {QDate(2026, 3, 5), QDate(2026, 3, 5), "Custom"}), "Sales"), "KSh 80.00");
+
+    // A sale an older program left without a date takes the time it was recorded.
+    db().run("UPDATE sales SET saleDate = '' WHERE id = ?", {s1});
+    db().run("UPDATE sales SET created_at = '2026-03-04 16:20:00' WHERE id = ?", {s1});
+    OfflineDb::migrate(db());
+    const ReportResult days = run("Sales by day", march());
+    EXPECT_EQ(column(days, "d"), (QStringList{"2026-03-02", "2026-03-04", "2026-03-05"}));
+    EXPECT_EQ(column(run("Busy hours", march()), "h"), (QStringList{"11", "14", "16"}));
+}
+
+// Every report's totals are the sums of its rows, and the reports that count
+// the period's sales agree on them.
+TEST_F(ReportsDataTest, every_total_is_the_sum_of_its_rows_and_the_sales_reports_agree) {
+    struct Sum {
+        const char* report;
+        const char* total;
+        const char* key;
+    };
+    const Sum sums[] = {
+        {"Sales by day", "Sales", "total"},         {"Sales by medicine", "Sales", "sales"},
+        {"Sales by category", "Sales", "sales"},    {"Sales by cashier", "Sales", "total"},
+        {"Purchases by supplier", "Bought", "total"}, {"Purchases by supplier", "Still owed", "due"},
+        {"Stock valuation", "At cost", "cost"},     {"Stock valuation", "At selling price", "retail"},
+        {"Expiry report", "Value at risk", "cost"}, {"Dead stock", "Money tied up", "cost"},
+        {"Stock losses", "Net value", "value"},
+    };
+    for (const Sum& s : sums) {
+        const ReportResult r = run(s.report, march());
+        EXPECT_EQ(totalOf(r, s.total), kes(sumOf(r, s.key))) << s.report << " " << s.total;
+    }
+    const ReportResult pl = run("Profit & Loss", march());
+    const QString sales = totalOf(pl, "Sales");
+    for (const char* report : {"Sales by day", "Sales by medicine", "Sales by category", "Sales by cashier"})
+        EXPECT_EQ(totalOf(run(report, march()), "Sales"), sales) << report;
+    EXPECT_EQ(kes(sumOf(run("Sales by payment method", march()), "total")), sales);
+    // Profit: P&L's gross profit, by day and by medicine.
+    EXPECT_EQ(kes(sumOf(run("Sales by day", march()), "profit")), kes(reportNumber(pl.rows[2], "amount")));
+    EXPECT_NEAR(sumOf(run("Sales by medicine", march()), "profit"), reportNumber(pl.rows[2], "amount"), 1e-9);
+    // P&L's net profit is its own lines added up.
+    double net = 0;
+    for (size_t i = 2; i + 1 < pl.rows.size(); ++i)
+        net += (i == 2 || i == 3 ? 1 : -1) * reportNumber(pl.rows[i], "amount");
+    EXPECT_EQ(kes(net), totalOf(pl, "Net profit"));
+}
+
+} // namespace
+} // namespace tillora::test
