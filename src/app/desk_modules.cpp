@@ -19,8 +19,10 @@
 #include "office/parties_screen.h"
 #include "office/shift_screen.h"
 #include "office/screens/dashboard_screen.h"
+#include "pharmacy/pharmacy_profile_screen.h"
 #include "pharmacy/register_screens.h"
 #include "pharmacy/smart_logic.h"
+#include "pharmacy/vat_summary_screen.h"
 #include "till/till_search.h"
 
 #include <QHash>
@@ -60,10 +62,11 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("loyalty"), [] { return new LoyaltyScreen(); });
     screens.insert(QStringLiteral("etims"), [] { return new EtimsScreen(); });
     screens.insert(QStringLiteral("devices"), [] { return new TillDevicesScreen(); });
-    screens.insert(QStringLiteral("settings"), [] { return new PharmacySettingsScreen(); });
+    screens.insert(QStringLiteral("settings"), [] { return new PharmacySettingsScreen([] { return new PharmacyProfileScreen(); }); });
     for (const char* id : {"rx", "controlled", "clinic", "adr", "insurance", "refills", "fridge"})
         screens.insert(QLatin1String(id), [id]() -> QWidget* { return makeRegisterScreen(QLatin1String(id)); });
     screens.insert(QStringLiteral("alternatives"), [] { return new AlternativesScreen(); });
+    screens.insert(QStringLiteral("vat"), [] { return new VatSummaryScreen(); });
     return screens;
 }
 
