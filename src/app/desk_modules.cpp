@@ -22,6 +22,7 @@
 #include "pharmacy/pharmacy_profile_screen.h"
 #include "pharmacy/register_screens.h"
 #include "pharmacy/smart_logic.h"
+#include "pharmacy/smart_tools_screens.h"
 #include "pharmacy/vat_summary_screen.h"
 #include "till/till_search.h"
 
@@ -67,6 +68,8 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
         screens.insert(QLatin1String(id), [id]() -> QWidget* { return makeRegisterScreen(QLatin1String(id)); });
     screens.insert(QStringLiteral("alternatives"), [] { return new AlternativesScreen(); });
     screens.insert(QStringLiteral("vat"), [] { return new VatSummaryScreen(); });
+    screens.insert(QStringLiteral("interactions"), [] { return new InteractionCheckScreen(); });
+    screens.insert(QStringLiteral("dose"), [] { return new DoseCalculatorScreen(); });
     return screens;
 }
 
