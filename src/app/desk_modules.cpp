@@ -19,6 +19,7 @@
 #include "office/parties_screen.h"
 #include "office/shift_screen.h"
 #include "office/screens/dashboard_screen.h"
+#include "pharmacy/label_screens.h"
 #include "pharmacy/pharmacy_profile_screen.h"
 #include "pharmacy/register_screens.h"
 #include "pharmacy/smart_logic.h"
@@ -70,6 +71,8 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("vat"), [] { return new VatSummaryScreen(); });
     screens.insert(QStringLiteral("interactions"), [] { return new InteractionCheckScreen(); });
     screens.insert(QStringLiteral("dose"), [] { return new DoseCalculatorScreen(); });
+    screens.insert(QStringLiteral("doselabel"), [] { return new DosageLabelScreen(); });
+    screens.insert(QStringLiteral("label"), [] { return new DispensingLabelScreen(); });
     return screens;
 }
 

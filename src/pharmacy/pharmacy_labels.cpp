@@ -323,3 +323,22 @@ LabelDoc dispensingLabel(const DispensingLabelInput& in) {
 }
 
 } // namespace tillora
+
+#include "desk/kit/desk_print.h"
+
+namespace tillora {
+
+bool printLabel(QWidget* parent, const LabelDoc& doc) {
+    const LabelFonts fonts = loadLabelFonts();
+    bool asked = false;
+    bool painted = false;
+    const bool printed = deskPrintWithDialog(parent, doc.title, labelPageLayout(doc), [&](QPagedPaintDevice& device) {
+        asked = true;
+        painted = paintLabel(doc, fonts, device);
+        return painted;
+    });
+    if (asked && !painted) throw UserError(QStringLiteral("The label could not be printed. Check the printer and try again."));
+    return printed;
+}
+
+} // namespace tillora

@@ -130,3 +130,14 @@ struct DispensingLabelInput {
 LabelDoc dispensingLabel(const DispensingLabelInput& in);
 
 } // namespace tillora
+
+class QWidget;
+
+namespace tillora {
+
+// Loads the faces, then hands the label to the print dialog under its title
+// in its own page format. Whether it printed: a cancelled dialog answers
+// false in silence; a label that could not be painted raises UserError.
+bool printLabel(QWidget* parent, const LabelDoc& doc);
+
+} // namespace tillora
