@@ -22,6 +22,7 @@
 #include "pharmacy/label_screens.h"
 #include "pharmacy/pharmacy_profile_screen.h"
 #include "pharmacy/register_screens.h"
+#include "pharmacy/rx_scans_screen.h"
 #include "pharmacy/smart_logic.h"
 #include "pharmacy/smart_tools_screens.h"
 #include "pharmacy/vat_summary_screen.h"
@@ -73,6 +74,7 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("dose"), [] { return new DoseCalculatorScreen(); });
     screens.insert(QStringLiteral("doselabel"), [] { return new DosageLabelScreen(); });
     screens.insert(QStringLiteral("label"), [] { return new DispensingLabelScreen(); });
+    screens.insert(QStringLiteral("rxscans"), [] { return new RxScansScreen(); });
     return screens;
 }
 
