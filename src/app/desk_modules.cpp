@@ -25,8 +25,13 @@
 #include "office/reports_screen.h"
 #include "office/shift_screen.h"
 #include "office/screens/dashboard_screen.h"
+#include "pharmacy/label_screens.h"
+#include "pharmacy/pharmacy_profile_screen.h"
 #include "pharmacy/register_screens.h"
+#include "pharmacy/rx_scans_screen.h"
 #include "pharmacy/smart_logic.h"
+#include "pharmacy/smart_tools_screens.h"
+#include "pharmacy/vat_summary_screen.h"
 #include "stock/medicines_screen.h"
 #include "stock/price_list_screen.h"
 #include "till/pos_screen.h"
@@ -82,6 +87,16 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("reports"), [] { return new ReportsScreen(); });
     screens.insert(QStringLiteral("audit"), [] { return new AuditLogScreen(); });
     screens.insert(QStringLiteral("insights"), [] { return new InsightsScreen(); });
+    screens.insert(QStringLiteral("settings"), [] { return new PharmacySettingsScreen([] { return new PharmacyProfileScreen(); }); });
+    for (const char* id : {"rx", "controlled", "clinic", "adr", "insurance", "refills", "fridge"})
+        screens.insert(QLatin1String(id), [id]() -> QWidget* { return makeRegisterScreen(QLatin1String(id)); });
+    screens.insert(QStringLiteral("alternatives"), [] { return new AlternativesScreen(); });
+    screens.insert(QStringLiteral("vat"), [] { return new VatSummaryScreen(); });
+    screens.insert(QStringLiteral("interactions"), [] { return new InteractionCheckScreen(); });
+    screens.insert(QStringLiteral("dose"), [] { return new DoseCalculatorScreen(); });
+    screens.insert(QStringLiteral("doselabel"), [] { return new DosageLabelScreen(); });
+    screens.insert(QStringLiteral("label"), [] { return new DispensingLabelScreen(); });
+    screens.insert(QStringLiteral("rxscans"), [] { return new RxScansScreen(); });
     return screens;
 }
 

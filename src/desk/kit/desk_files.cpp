@@ -60,8 +60,11 @@ public:
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDirectory(folder);
-        if (!extension.isEmpty())
-            dialog.setNameFilter(QStringLiteral("%1 files (*.%2)").arg(extension.toUpper(), extension));
+        const QStringList types = extension.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (types.size() == 1)
+            dialog.setNameFilter(QStringLiteral("%1 files (*.%2)").arg(types[0].toUpper(), types[0]));
+        else if (!types.isEmpty())
+            dialog.setNameFilter(QStringLiteral("Files (*.%1)").arg(types.join(QStringLiteral(" *."))));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return {OpenChoice::Kind::cancelled, {}};
         return {OpenChoice::Kind::chosen, dialog.selectedFiles().front()};

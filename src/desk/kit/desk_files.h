@@ -68,7 +68,8 @@ class DeskOpenDialog {
 public:
     virtual ~DeskOpenDialog() = default;
     // `caption` the dialog's title, `folder` where it starts, `extension` the
-    // only type offered ("" for any file).
+    // type offered, or several separated by blanks ("png jpg pdf"); "" for
+    // any file.
     virtual OpenChoice ask(QWidget* parent, const QString& caption, const QString& folder,
                            const QString& extension) = 0;
 

@@ -1,0 +1,372 @@
+#include "pharmacy/label_screens.h"
+
+#include "desk/desk_state.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_page.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/pickers.h"
+#include "desk/kit/tl_ui.h"
+#include "desk/kit/toggle_switch.h"
+#include "desk/tl_session.h"
+#include "pharmacy/tool_page.h"
+#include "store/clock.h"
+#include "store/errors.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+namespace {
+
+QString businessText(const char* key) {
+    const Json v = DeskState::instance().business().value(key, Json());
+    return v.is_string() ? qstr(v.get<std::string>()) : QString();
+}
+
+QComboBox* pickList(const char* name, QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromUtf8(name));
+    box->setMinimumContentsLength(6);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return box;
+}
+
+// A line of the preview: wrapped on at most `lines` lines, then cut.
+ElidedLabel* previewLine(const QString& text, const QFont& font, const QColor& colour, int lines = 3) {
+    auto* l = new ElidedLabel(text, lines);
+    l->setObjectName(QStringLiteral("previewLine"));
+    l->setFont(font);
+    setTextColor(l, colour);
+    l->setWholeTextTip(true);
+    return l;
+}
+
+} // namespace
+
+// ---- Dosage Labels ----------------------------------------------------------
+
+DosageLabelScreen::DosageLabelScreen(QWidget* parent) : DeskScreen(parent) {
+    setObjectName(QStringLiteral("dosageLabelScreen"));
+    auto* content = new QWidget(this);
+    holder = new QVBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+
+    form = new QWidget(content);
+    auto* lines = new QVBoxLayout(form);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(4);
+    auto* picker = new MedicinePickerField([this](const Json& product) { guard([&] { choose(product); }); },
+                                           QStringLiteral("Find a medicine"), form);
+    picker->setObjectName(QStringLiteral("doseLabelMedicine"));
+    lines->addWidget(picker);
+    lines->addSpacing(10);
+    auto changed = [this](const QString&) { refresh(); };
+    FieldOptions text;
+    text.onChanged = changed;
+    FieldOptions number = text;
+    number.number = true;
+    patient = new DeskField(QStringLiteral("Patient name"), text, form);
+    patient->setObjectName(QStringLiteral("doseLabelPatient"));
+    quantity = new DeskField(QStringLiteral("Quantity dispensed"), text, form);
+    quantity->setObjectName(QStringLiteral("doseLabelQuantity"));
+    lines->addWidget(fieldRow({patient, quantity}, form));
+
+    dose = new DeskField(QStringLiteral("Dose"), number, form);
+    dose->setObjectName(QStringLiteral("doseLabelDose"));
+    dose->setText(QStringLiteral("1"));
+    unit = pickList("doseLabelUnit", form);
+    for (const DoseUnit& u : doseUnits()) unit->addItem(QString::fromUtf8(u.key), QString::fromUtf8(u.key));
+    times = pickList("doseLabelTimes", form);
+    for (const DoseFrequency& f : doseFrequencies()) times->addItem(QString::fromUtf8(f.en), f.times);
+    times->setCurrentIndex(times->findData(3));
+    lines->addWidget(fieldRow({dose, labelledField(QStringLiteral("Unit"), unit, form),
+                               labelledField(QStringLiteral("How often"), times, form)},
+                              form));
+
+    food = pickList("doseLabelFood", form);
+    for (const DoseWord& f : doseFoods())
+        food->addItem(*f.key ? QString::fromUtf8(f.en) : QStringLiteral("No instruction"), QString::fromUtf8(f.key));
+    food->setCurrentIndex(food->findData(QStringLiteral("after")));
+    days = new DeskField(QStringLiteral("Days (0 = ongoing)"), number, form);
+    days->setObjectName(QStringLiteral("doseLabelDays"));
+    days->setText(QStringLiteral("5"));
+    language = pickList("doseLabelLanguage", form);
+    language->addItem(QStringLiteral("English + Kiswahili"), QStringLiteral("both"));
+    language->addItem(QStringLiteral("English"), QStringLiteral("en"));
+    language->addItem(QStringLiteral("Kiswahili"), QStringLiteral("sw"));
+    lines->addWidget(fieldRow({labelledField(QStringLiteral("Food"), food, form), days,
+                               labelledField(QStringLiteral("Language"), language, form)},
+                              form));
+    for (QComboBox* box : {unit, times, food, language})
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
+
+    lines->addWidget(plainLabel(QStringLiteral("Warnings"), deskFont(14, 600), deskColors().ink, form));
+    auto* chips = new QWidget(form);
+    auto* grid = new QGridLayout(chips);
+    grid->setContentsMargins(0, 4, 0, 8);
+    grid->setSpacing(8);
+    int at = 0;
+    for (const DoseWord& w : doseWarnings()) {
+        auto* chip = new QPushButton(QString::fromUtf8(w.en), chips);
+        chip->setObjectName(QStringLiteral("doseLabelWarning"));
+        chip->setProperty("key", QString::fromUtf8(w.key));
+        chip->setCheckable(true);
+        chip->setChecked(warnings.contains(QString::fromUtf8(w.key)));
+        chip->setCursor(Qt::PointingHandCursor);
+        // Long warnings are cut to the chip, never widen the panel.
+        chip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        chip->setToolTip(chip->text());
+        const QString key = QString::fromUtf8(w.key);
+        connect(chip, &QPushButton::toggled, this, [this, key](bool on) { setWarning(key, on); });
+        grid->addWidget(chip, at / 2, at % 2);
+        ++at;
+    }
+    lines->addWidget(chips);
+    auto* largeRow = new QHBoxLayout();
+    auto* largeCaption = new ElidedLabel(QStringLiteral("Large print (A6 page) for elderly or low-vision patients"), 2, form);
+    largeCaption->setFont(deskFont(13.5));
+    largeRow->addWidget(largeCaption, 1);
+    large = new ToggleSwitch(form);
+    large->setObjectName(QStringLiteral("doseLabelLarge"));
+    large->setGate([this](bool) {
+        QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+        return true;
+    });
+    largeRow->addWidget(large, 0, Qt::AlignVCenter);
+    lines->addLayout(largeRow);
+    // The form scrolls inside its panel when the window is low; the scroll
+    // area lives as long as the screen and moves into each new page.
+    formScroll = new QScrollArea(content);
+    formScroll->setWidgetResizable(true);
+    formScroll->setFrameShape(QFrame::NoFrame);
+    formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    formScroll->viewport()->setAutoFillBackground(false);
+    form->setAutoFillBackground(false);
+    formScroll->setWidget(form);
+    formScroll->hide();
+    ready = true;
+}
+
+DosageLabelInput DosageLabelScreen::input() const {
+    DosageLabelInput in;
+    in.pharmacy = DeskState::instance().pharmacyName();
+    in.phone = businessText("phoneNumber");
+    if (medicine) {
+        const Json n = medicine->value("productName", Json());
+        in.medicine = n.is_string() ? qstr(n.get<std::string>()) : QString();
+    }
+    in.quantity = quantity->text();
+    in.patient = patient->text();
+    in.dose = dose->text();
+    in.unit = unit->currentData().toString();
+    in.times = times->currentData().toInt();
+    in.food = food->currentData().toString();
+    in.days = days->text();
+    in.language = language->currentData().toString();
+    in.warnings = warnings;
+    in.largePrint = large->isChecked();
+    in.date = QLocale(QLocale::English).toString(Clock::now().date(), QStringLiteral("dd MMM yyyy"));
+    const auto& session = DeskState::instance().session();
+    in.user = session ? session->userName : QString();
+    return in;
+}
+
+void DosageLabelScreen::choose(const Json& product) {
+    medicine = product;
+    refresh();
+}
+
+void DosageLabelScreen::setWarning(const QString& key, bool on) {
+    warnings.removeAll(key);
+    if (on) warnings << key; // a chip selected again goes to the end
+    refresh();
+}
+
+bool DosageLabelScreen::print() {
+    if (!medicine) return false;
+    return printLabel(this, dosageLabel(input()));
+}
+
+void DosageLabelScreen::render() {
+    formScroll->hide();
+    formScroll->setParent(content());
+    auto* body = new QWidget();
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    auto* left = new DeskPanel(formScroll, QStringLiteral("Instructions"));
+    row->addWidget(left, 1);
+    formScroll->show();
+
+    auto* box = new QFrame();
+    box->setObjectName(QStringLiteral("doseLabelPreview"));
+    box->setStyleSheet(QStringLiteral("#doseLabelPreview { border: 1px solid %1; border-radius: 6px; background: %2; }")
+                           .arg(css(deskColors().border), css(deskColors().surface)));
+    preview = new QVBoxLayout(box);
+    preview->setContentsMargins(14, 14, 14, 14);
+    preview->setSpacing(6);
+    auto* right = new DeskPanel(box, QStringLiteral("Preview"));
+    right->setFixedWidth(380);
+    row->addWidget(right, 0, Qt::AlignTop);
+
+    printButton = new QPushButton(QStringLiteral("Print label"));
+    printButton->setObjectName(QStringLiteral("doseLabelPrint"));
+    printButton->setProperty("kind", "filled");
+    printButton->setIcon(deskIcon(DeskIcon::printer, Qt::white, 18));
+    connect(printButton, &QPushButton::clicked, this, guarded([this] { print(); }));
+    auto* next = new DeskPage(QStringLiteral("Dosage Labels"), body,
+                              QStringLiteral("Clear instructions in English, Kiswahili or both, with large print for elderly patients."),
+                              {printButton});
+    if (page) {
+        holder->removeWidget(page);
+        page->hide();
+        page->setParent(nullptr);
+        page->deleteLater();
+    }
+    page = next;
+    holder->addWidget(page);
+    refresh();
+}
+
+void DosageLabelScreen::refresh() {
+    if (!ready || !preview) return;
+    const DeskColors& c = deskColors();
+    while (QLayoutItem* item = preview->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    printButton->setEnabled(medicine.has_value());
+    const DosageLabelInput in = input();
+    const double big = in.largePrint ? 20 : 15;
+    preview->addWidget(previewLine(in.pharmacy, deskFont(12, 700), c.ink));
+    auto* rule = new QFrame();
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(c.border)));
+    preview->addWidget(rule);
+    preview->addWidget(previewLine(medicine ? in.medicine : QStringLiteral("Choose a medicine"), deskFont(big, 800), c.ink));
+    if (!in.patient.trimmed().isEmpty())
+        preview->addWidget(previewLine(QStringLiteral("For: ") + in.patient.trimmed(), deskFont(13), c.ink));
+    if (in.language != QLatin1String("sw")) preview->addWidget(previewLine(dosageEnglish(in), deskFont(big, 700), c.ink));
+    if (in.language != QLatin1String("en"))
+        preview->addWidget(previewLine(dosageSwahili(in), deskFont(big, 700), hue::brandBlue));
+    for (const QString& key : in.warnings)
+        if (const DoseWord* w = doseWarning(key))
+            preview->addWidget(previewLine(QStringLiteral("\u2022 ") + QString::fromUtf8(in.language == QLatin1String("sw") ? w->sw : w->en),
+                                           deskFont(in.largePrint ? 15 : 12), c.muted));
+}
+
+// ---- Dispensing Label -------------------------------------------------------
+
+DispensingLabelScreen::DispensingLabelScreen(QWidget* parent) : DeskScreen(parent) {
+    setObjectName(QStringLiteral("dispensingLabelScreen"));
+    auto* content = new QWidget(this);
+    holder = new QVBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+
+    form = new QWidget(content);
+    auto* lines = new QVBoxLayout(form);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    lines->setSizeConstraint(QLayout::SetMinimumSize);
+    auto add = [&](DeskField*& f, const char* label, const char* name) {
+        f = new DeskField(tlCaption(this, QString::fromUtf8(label)), {}, form);
+        f->setObjectName(QString::fromUtf8(name));
+    };
+    add(medicine, "Medicine and strength", "labelMedicine");
+    lines->addWidget(medicine);
+    add(quantity, "Quantity", "labelQuantity");
+    lines->addWidget(quantity);
+    add(patient, "Patient name", "labelPatient");
+    auto* patientRow = new QHBoxLayout();
+    patientRow->addWidget(patient, 1);
+    QToolButton* pick = toolIconButton(QStringLiteral("labelChooseCustomer"), tlCaption(this, QStringLiteral("Choose customer")),
+                                       DeskIcon::personSearch, hue::brandBlue, form);
+    connect(pick, &QToolButton::clicked, this, guarded([this] { chooseCustomer(); }));
+    patientRow->addWidget(pick, 0, Qt::AlignVCenter);
+    lines->addLayout(patientRow);
+    auto drop = [&](QComboBox*& box, const char* label, const char* name, const QStringList& options, const QString& start) {
+        box = pickList(name, form);
+        box->addItems(options);
+        box->setCurrentText(start);
+        lines->addWidget(labelledField(tlCaption(this, QString::fromUtf8(label)), box, form));
+        lines->addSpacing(14);
+    };
+    drop(dose, "Dose", "labelDose",
+         {"1 tablet", "2 tablets", "1/2 tablet", "1 capsule", "2 capsules", "5 ml", "10 ml", "2.5 ml", "1 drop", "2 drops",
+          "1 puff", "2 puffs", "Apply thinly"},
+         QStringLiteral("1 tablet"));
+    drop(frequency, "How often", "labelFrequency",
+         {"Once a day", "Twice a day", "3 times a day", "4 times a day", "Every 6 hours", "Every 8 hours", "At bedtime",
+          "When needed"},
+         QStringLiteral("3 times a day"));
+    drop(advice, "Advice", "labelAdvice",
+         {"After food", "Before food", "With plenty of water", "Complete the dose", "Shake well", "Avoid alcohol",
+          "May cause drowsiness", "External use only"},
+         QStringLiteral("After food"));
+    add(extra, "Extra instruction (optional)", "labelExtra");
+    lines->addWidget(extra);
+    auto* printIt = new TlButton(QStringLiteral("Print Label"), guarded([this] { print(); }), DeskIcon::printer, std::nullopt, form);
+    printIt->setObjectName(QStringLiteral("labelPrint"));
+    lines->addWidget(printIt);
+    form->hide();
+}
+
+DispensingLabelInput DispensingLabelScreen::input() const {
+    DispensingLabelInput in;
+    in.pharmacy = businessText("companyName");
+    in.phone = businessText("phoneNumber");
+    in.medicine = medicine->text();
+    in.quantity = quantity->text();
+    in.patient = patient->text();
+    in.dose = dose->currentText();
+    in.frequency = frequency->currentText();
+    in.advice = advice->currentText();
+    in.extra = extra->text();
+    in.date = Clock::now().date().toString(QStringLiteral("dd/MM/yyyy"));
+    return in;
+}
+
+bool DispensingLabelScreen::print() {
+    if (medicine->text().trimmed().isEmpty()) {
+        tlToast(this, QStringLiteral("Enter the medicine name."), true);
+        return false;
+    }
+    return printLabel(this, dispensingLabel(input()));
+}
+
+void DispensingLabelScreen::chooseCustomer() {
+    const TlSession session = TlSession::current();
+    const std::optional<Json> picked = tlPickCustomer(this, session);
+    if (!picked) return;
+    const Json n = picked->value("name", Json());
+    patient->setText(n.is_string() ? qstr(n.get<std::string>()) : QString());
+}
+
+void DispensingLabelScreen::render() {
+    form->hide();
+    form->setParent(content());
+    ToolPage next = toolPage(QStringLiteral("Dispensing Label"));
+    next.column->addWidget(form);
+    form->show();
+    next.column->addStretch(1);
+    swapToolPage(holder, page, next.page);
+}
+
+} // namespace tillora

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "desk/desk_screen.h"
+#include "pharmacy/pharmacy_labels.h"
+#include "store/json.h"
+
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tillora {
+
+class DeskField;
+class ToggleSwitch;
+class TlPage;
+
+// "Dosage Labels": a dose instruction composed from pick lists, previewed
+// and printed in English, Kiswahili or both, as a 76 x 50 mm sticker or in
+// large print on an A6 page. Stores nothing; starts afresh each time.
+//
+// Parts by object name: "doseLabelMedicine", "doseLabelPatient",
+// "doseLabelQuantity", "doseLabelDose", "doseLabelUnit", "doseLabelTimes",
+// "doseLabelFood", "doseLabelDays", "doseLabelLanguage", "doseLabelWarning"
+// (checkable chips, property "key"), "doseLabelLarge", "doseLabelPrint",
+// "doseLabelPreview" (its lines "previewLine").
+class DosageLabelScreen : public DeskScreen {
+    Q_OBJECT
+public:
+    explicit DosageLabelScreen(QWidget* parent = nullptr);
+
+    // The label as it would print now.
+    DosageLabelInput input() const;
+    void choose(const Json& product);
+    void setWarning(const QString& key, bool on);
+    bool print();
+
+protected:
+    void load() override {}
+    void render() override;
+
+private:
+    void refresh();
+
+    std::optional<Json> medicine;
+    QStringList warnings{QStringLiteral("children")};
+    QVBoxLayout* holder = nullptr;
+    QWidget* page = nullptr;
+    QWidget* form = nullptr;
+    QScrollArea* formScroll = nullptr;
+    QPushButton* printButton = nullptr;
+    DeskField* patient = nullptr;
+    DeskField* quantity = nullptr;
+    DeskField* dose = nullptr;
+    DeskField* days = nullptr;
+    QComboBox* unit = nullptr;
+    QComboBox* times = nullptr;
+    QComboBox* food = nullptr;
+    QComboBox* language = nullptr;
+    ToggleSwitch* large = nullptr;
+    QVBoxLayout* preview = nullptr;
+    bool ready = false;
+};
+
+// "Dispensing Label": the 80 x 50 mm sticker for a dispensed pack.
+//
+// Parts by object name: "labelMedicine", "labelQuantity", "labelPatient",
+// "labelChooseCustomer", "labelDose", "labelFrequency", "labelAdvice",
+// "labelExtra", "labelPrint".
+class DispensingLabelScreen : public DeskScreen {
+    Q_OBJECT
+public:
+    explicit DispensingLabelScreen(QWidget* parent = nullptr);
+
+    DispensingLabelInput input() const;
+    bool print();
+    void chooseCustomer();
+
+protected:
+    void load() override {}
+    void render() override;
+
+private:
+    QVBoxLayout* holder = nullptr;
+    TlPage* page = nullptr;
+    QWidget* form = nullptr;
+    DeskField* medicine = nullptr;
+    DeskField* quantity = nullptr;
+    DeskField* patient = nullptr;
+    DeskField* extra = nullptr;
+    QComboBox* dose = nullptr;
+    QComboBox* frequency = nullptr;
+    QComboBox* advice = nullptr;
+};
+
+} // namespace tillora

@@ -1,0 +1,104 @@
+#include "pharmacy/pharmacy_profile_screen.h"
+
+#include "desk/desk_state.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/tl_ui.h"
+#include "pharmacy/tool_page.h"
+#include "store/errors.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+PharmacyProfileScreen::PharmacyProfileScreen(QWidget* parent) : DeskScreen(parent) {
+    setObjectName(QStringLiteral("pharmacyProfileScreen"));
+    auto* content = new QWidget(this);
+    holder = new QVBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+
+    // The form lives as long as the screen, so what is typed survives a
+    // theme change or a reload.
+    form = new QWidget(content);
+    auto* lines = new QVBoxLayout(form);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(12);
+    auto add = [&](DeskField*& f, const char* label, const char* name) {
+        f = new DeskField(tlCaption(this, QString::fromUtf8(label)), {}, form);
+        f->setObjectName(QString::fromUtf8(name));
+        lines->addWidget(f);
+    };
+    add(pin, "KRA PIN", "profileKraPin");
+    add(licence, "PPB premises licence number", "profileLicence");
+    add(superintendent, "Superintendent / pharmacist in charge", "profileSuperintendent");
+    add(registration, "Registration number", "profileRegistration");
+    // The PIN is written in capitals as it is typed.
+    QLineEdit* pinLine = pin->lineEdit();
+    connect(pinLine, &QLineEdit::textEdited, pinLine, [pinLine](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper == text) return;
+        const int at = pinLine->cursorPosition();
+        pinLine->setText(upper);
+        pinLine->setCursorPosition(at);
+    });
+    auto* saveButton = new TlButton(QStringLiteral("Save"), guarded([this] { save(); }), DeskIcon::check, std::nullopt, form);
+    saveButton->setObjectName(QStringLiteral("profileSave"));
+    lines->addWidget(saveButton);
+    form->hide();
+}
+
+PharmacyProfile PharmacyProfileScreen::typed() const {
+    return {pin->text(), licence->text(), superintendent->text(), registration->text()};
+}
+
+void PharmacyProfileScreen::load() {
+    const TlSession session = TlSession::current();
+    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
+    businessId = session.businessId;
+    stored = loadPharmacyProfile(*session.db, businessId);
+}
+
+void PharmacyProfileScreen::render() {
+    if (!filled) {
+        filled = true;
+        pin->setText(stored.kraPin);
+        licence->setText(stored.licence);
+        superintendent->setText(stored.superintendent);
+        registration->setText(stored.registration);
+    }
+    form->hide();
+    form->setParent(content());
+    ToolPage next = toolPage(QStringLiteral("Pharmacy Info"));
+    next.column->addWidget(new TlCard(form));
+    next.column->addStretch(1);
+    form->show();
+    swapToolPage(holder, page, next.page);
+}
+
+bool PharmacyProfileScreen::save() {
+    const TlSession session = TlSession::current();
+    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
+    const PharmacyProfile p = typed();
+    if (!kraPinLooksRight(p.kraPin) &&
+        !deskConfirm(this, QStringLiteral("Check the KRA PIN"),
+                     QStringLiteral("%1 does not look like a KRA PIN: a letter, nine digits and a letter, "
+                                    "such as P051234567X. Receipts will print it as typed.")
+                         .arg(kraPinOf(p.kraPin)),
+                     QStringLiteral("Save anyway")))
+        return false;
+    try {
+        savePharmacyProfile(*session.db, session.businessId, p);
+    } catch (const std::exception&) {
+        tlToast(this, QStringLiteral("Could not save."), true);
+        return false;
+    }
+    // The receipts and the dispensing label read the business afresh.
+    DeskState::instance().reloadBusiness();
+    tlToast(this, QStringLiteral("Saved. These details now appear on your receipts."));
+    return true;
+}
+
+} // namespace tillora

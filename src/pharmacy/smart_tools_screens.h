@@ -1,0 +1,91 @@
+#pragma once
+
+#include "desk/desk_screen.h"
+#include "pharmacy/smart_tools.h"
+
+class QLineEdit;
+class QVBoxLayout;
+
+namespace tillora {
+
+class DeskChips;
+class DeskField;
+class TlPage;
+
+// A small grey note line of the tools (translated).
+QWidget* toolNote(const QString& text, QWidget* parent = nullptr);
+
+// "Interaction Check": medicines typed, taken from stock or from a
+// customer's current medicines, one chip each, and the interactions found
+// among them, most severe first. Writes nothing; entries live with the screen.
+//
+// Parts by object name: "interName", "interAdd", "interFromStock",
+// "interFromCustomer", "interChip" (its delete button "interChipRemove"),
+// "interEmpty", "interNone", "interAlert".
+class InteractionCheckScreen : public DeskScreen {
+    Q_OBJECT
+public:
+    explicit InteractionCheckScreen(QWidget* parent = nullptr);
+
+    const MedicineTexts& entries() const { return list; }
+    void add(const QString& name, const QString& generic = {});
+    void remove(const QString& name);
+    // The two pickers, as their buttons run them.
+    void fromStock();
+    void fromCustomer();
+    // A customer's medicines, as the customer picker gives them.
+    void addCustomer(int64_t partyId);
+
+protected:
+    void load() override;
+    void render() override;
+
+private:
+    void addTyped();
+
+    MedicineTexts list;
+    QVBoxLayout* holder = nullptr;
+    TlPage* page = nullptr;
+    QLineEdit* name = nullptr;
+    QWidget* entry = nullptr;
+};
+
+// "Dose Calculator": the weight-based dose arithmetic as the user types.
+//
+// Parts by object name: "doseWeight", "doseMgPerKg", "dosePerDay",
+// "doseMax", "doseStrength", "doseMl", "doseDays", "doseBasis" and
+// "doseForm" (chips), "doseResult" (the card), "doseMgLine", "doseCapped",
+// "doseDayLine", "doseAmountLine", "doseCourseLine".
+class DoseCalculatorScreen : public DeskScreen {
+    Q_OBJECT
+public:
+    explicit DoseCalculatorScreen(QWidget* parent = nullptr);
+
+    DoseForm form() const;
+    std::optional<DoseResult> result() const { return doseOfForm(form()); }
+
+protected:
+    void load() override {}
+    void render() override;
+
+private:
+    void refresh();
+
+    bool perDay = false;
+    bool tablets = false;
+    QVBoxLayout* holder = nullptr;
+    TlPage* page = nullptr;
+    QWidget* inputs = nullptr;
+    DeskField* weight = nullptr;
+    DeskField* mgPerKg = nullptr;
+    DeskField* dosesPerDay = nullptr;
+    DeskField* maxDose = nullptr;
+    DeskField* strength = nullptr;
+    DeskField* ml = nullptr;
+    DeskField* days = nullptr;
+    DeskChips* basis = nullptr;
+    DeskChips* kind = nullptr;
+    QVBoxLayout* resultHolder = nullptr;
+};
+
+} // namespace tillora

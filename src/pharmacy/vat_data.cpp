@@ -1,0 +1,145 @@
+#include "pharmacy/vat_data.h"
+
+#include "desk/formats.h"
+#include "store/errors.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace tillora {
+
+std::string ppbKey(int64_t businessId) { return "ppb_" + std::to_string(businessId); }
+
+QString ppbRecordValue(const PharmacyProfile& p) {
+    return p.licence.trimmed() + QLatin1Char('\n') + p.superintendent.trimmed() + QLatin1Char('\n') +
+           p.registration.trimmed();
+}
+
+PharmacyProfile loadPharmacyProfile(Db& db, int64_t businessId) {
+    PharmacyProfile p;
+    const Json pin = db.scalar("SELECT tax_no FROM businesses WHERE id = ?", {businessId});
+    if (!pin.is_null()) p.kraPin = qstr(asText(pin));
+    const auto record = db.queryOne("SELECT v FROM app_kv WHERE k = ?", {ppbKey(businessId)});
+    if (record) {
+        const Json v = record->value("v", Json());
+        const QStringList parts = v.is_null() ? QStringList{QString()} : qstr(asText(v)).split(QLatin1Char('\n'));
+        p.licence = parts.value(0);
+        if (parts.size() > 2) {
+            p.superintendent = parts.value(1);
+            p.registration = parts.value(2);
+        }
+    }
+    return p;
+}
+
+QString regulatoryNote(const PharmacyProfile& p) {
+    QStringList pieces;
+    const QString licence = p.licence.trimmed();
+    const QString name = p.superintendent.trimmed();
+    if (!licence.isEmpty()) pieces << QStringLiteral("PPB Licence: ") + licence;
+    if (!name.isEmpty())
+        pieces << (QStringLiteral("Pharmacist: ") + name + QLatin1Char(' ') + p.registration.trimmed()).trimmed();
+    return pieces.join(QStringLiteral("  "));
+}
+
+QString kraPinOf(const QString& typed) { return typed.trimmed().toUpper(); }
+
+bool kraPinLooksRight(const QString& pin) {
+    const QString p = kraPinOf(pin);
+    if (p.isEmpty()) return true;
+    static const QRegularExpression shape(QStringLiteral("^[A-Z][0-9]{9}[A-Z]$"));
+    return shape.match(p).hasMatch();
+}
+
+FormFields profileBusinessFields(const PharmacyProfile& p) {
+    const std::string note = regulatoryNote(p).toStdString();
+    return {{"_method", "put"},
+            {"tax_name", "KRA PIN"},
+            {"tax_no", kraPinOf(p.kraPin).toStdString()},
+            {"invoice_note", note},
+            {"invoice_note_level", "Regulatory"},
+            {"note", note},
+            {"note_label", "Regulatory"},
+            {"show_note", "1"}};
+}
+
+void savePharmacyProfile(Db& db, int64_t businessId, const PharmacyProfile& p) {
+    // The business update runs in the store's own transaction; only once it
+    // is in does the regulator record follow, so a refused update leaves the
+    // old record too.
+    Api::form(QStringLiteral("business/%1").arg(businessId), profileBusinessFields(p));
+    db.run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)", {ppbKey(businessId), ppbRecordValue(p).toStdString()});
+}
+
+QString monthKey(const QDate& day) { return day.toString(QStringLiteral("yyyy-MM")); }
+
+QDate shiftMonth(const QDate& day, int by) {
+    const QDate first(day.year(), day.month(), 1);
+    return first.addMonths(by);
+}
+
+double vatAfterReturns(double taxAmount, double totalNow, double returned) {
+    if (returned <= 0) return taxAmount;
+    const double sold = totalNow + returned;
+    if (sold <= 0 || totalNow <= 0) return 0;
+    return taxAmount * (totalNow / sold);
+}
+
+VatMonth loadVatMonth(Db& db, int64_t businessId, const QString& key) {
+    VatMonth m;
+    m.key = key;
+    const std::string k = key.toStdString();
+    // The month by a range of saleDate text (its index serves it), the same
+    // rows as "the first seven characters equal the key".
+    const std::string from = k;
+    const std::string to = k + "\x7f";
+    const std::vector<Json> sales = db.query(
+        "SELECT s.id, s.invoiceNumber, substr(s.saleDate, 1, 10) AS day, "
+        "COALESCE(p.name, 'Walk-in') AS customer, s.totalAmount, s.tax_amount, s.paymentType, "
+        "(SELECT COALESCE(SUM(d.return_amount), 0) FROM sale_returns r "
+        " JOIN sale_return_details d ON d.sale_return_id = r.id WHERE r.sale_id = s.id) AS returned "
+        "FROM sales s LEFT JOIN parties p ON p.id = s.party_id "
+        "WHERE s.business_id = ? AND s.saleDate >= ? AND s.saleDate < ? AND substr(s.saleDate, 1, 7) = ? "
+        "ORDER BY s.id",
+        {businessId, from, to, k});
+    for (const Json& s : sales) {
+        const double total = asNum(s.value("totalAmount", Json()));
+        const double vat = vatAfterReturns(asNum(s.value("tax_amount", Json())), total, asNum(s.value("returned", Json())));
+        m.sales += total;
+        m.outputVat += vat;
+        Json row = s;
+        row["tax_amount"] = vat;
+        row.erase("returned");
+        m.rows.push_back(std::move(row));
+    }
+    const auto purchases = db.queryOne(
+        "SELECT COALESCE(SUM(totalAmount), 0) AS total, COALESCE(SUM(tax_amount), 0) AS tax FROM purchases "
+        "WHERE business_id = ? AND purchaseDate >= ? AND purchaseDate < ? AND substr(purchaseDate, 1, 7) = ?",
+        {businessId, from, to, k});
+    if (purchases) {
+        m.purchases = asNum(purchases->value("total", Json()));
+        m.inputVat = asNum(purchases->value("tax", Json()));
+    }
+    return m;
+}
+
+QStringList salesRegisterHeader() {
+    return {QStringLiteral("Invoice"),     QStringLiteral("Date"),      QStringLiteral("Customer"),
+            QStringLiteral("Total (KES)"), QStringLiteral("VAT (KES)"), QStringLiteral("Payment")};
+}
+
+std::vector<std::vector<Json>> salesRegisterCells(const std::vector<Json>& rows) {
+    auto text = [](const Json& v) { return v.is_null() ? std::string() : asText(v); };
+    std::vector<std::vector<Json>> out;
+    out.reserve(rows.size());
+    for (const Json& r : rows)
+        out.push_back({Json(text(r.value("invoiceNumber", Json()))), Json(text(r.value("day", Json()))),
+                       Json(text(r.value("customer", Json()))), Json(asNum(r.value("totalAmount", Json()))),
+                       Json(asNum(r.value("tax_amount", Json()))), Json(text(r.value("paymentType", Json())))});
+    return out;
+}
+
+QString salesRegisterFileName(const QString& key) { return QStringLiteral("Sales_Register_") + key + QStringLiteral(".xlsx"); }
+
+} // namespace tillora

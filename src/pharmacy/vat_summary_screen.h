@@ -1,0 +1,47 @@
+#pragma once
+
+#include "desk/desk_screen.h"
+#include "pharmacy/vat_data.h"
+
+#include <QDate>
+
+class QToolButton;
+class QVBoxLayout;
+
+namespace tillora {
+
+class TlPage;
+
+// "KRA VAT Summary": one calendar month's sales and purchases with the VAT
+// stored on them, the estimated VAT payable or credit, and the month's sales
+// register as a workbook. It works out no tax itself. Opens on the current
+// month; reloads on every change of month.
+//
+// Parts by object name: "vatExport", "vatPrevious", "vatNext", "vatMonth",
+// "vatSales", "vatOutput", "vatPurchases", "vatInput", "vatDifference"
+// (TlStat tiles).
+class VatSummaryScreen : public DeskScreen {
+    Q_OBJECT
+public:
+    explicit VatSummaryScreen(QWidget* parent = nullptr);
+
+    // The month shown as "yyyy-MM".
+    QString key() const { return monthKey(month); }
+    const VatMonth& data() const { return loaded; }
+    // Moves the month by whole months (-1 or +1) and reloads.
+    void shift(int by);
+    // Writes the sales register and offers it for saving; the path saved.
+    std::optional<QString> exportRegister();
+
+protected:
+    void load() override;
+    void render() override;
+
+private:
+    QDate month;
+    VatMonth loaded;
+    QVBoxLayout* holder = nullptr;
+    TlPage* page = nullptr;
+};
+
+} // namespace tillora

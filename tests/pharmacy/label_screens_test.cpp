@@ -1,0 +1,167 @@
+// The Dosage Labels and Dispensing Label screens: the print button waits for
+// a medicine, the preview follows the form, warnings keep the order they
+// were chosen in, the printed PDF carries the form, a blank medicine and a
+// print that fails show red toasts. Screenshots in both palettes.
+#include "desk/desk_state.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_print.h"
+#include "desk/kit/kit_fixture.h"
+#include "desk/print/print_support.h"
+#include "pharmacy/label_screens.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace tillora::test {
+namespace {
+
+// The print dialog answered by the test: the printer writes a PDF to `path`.
+class PdfPrintDialog final : public DeskPrintDialog {
+public:
+    explicit PdfPrintDialog(QString path) : path(std::move(path)) {}
+    bool ask(QWidget*, QPrinter& printer) override {
+        ++asked;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return true;
+    }
+    QString path;
+    int asked = 0;
+};
+
+class LabelScreens : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        signIn();
+        pdfPath = QDir(root()).filePath(QStringLiteral("label.pdf"));
+        auto d = std::make_unique<PdfPrintDialog>(pdfPath);
+        dialog = d.get();
+        DeskPrintDialog::set(std::move(d));
+    }
+    void TearDown() override {
+        DeskPrintDialog::set(nullptr);
+        KitTest::TearDown();
+    }
+    template <class S> S* shown(QSize size = QSize(1100, 760)) {
+        auto* screen = new S(window.get());
+        screen->resize(size);
+        window->show();
+        screen->show();
+        QApplication::processEvents();
+        return screen;
+    }
+    QString printed() const {
+        QFile f(pdfPath);
+        return f.open(QIODevice::ReadOnly) ? pdfText(f.readAll()).simplified() : QString();
+    }
+    static QStringList preview(QWidget* s) {
+        QApplication::processEvents();
+        QStringList out;
+        for (ElidedLabel* l : s->findChildren<ElidedLabel*>("previewLine"))
+            if (l->isVisible()) out << l->text();
+        return out;
+    }
+    QString pdfPath;
+    PdfPrintDialog* dialog = nullptr;
+};
+
+TEST_F(LabelScreens, the_dosage_label_waits_for_a_medicine_and_prints_the_preview) {
+    if (!havePdfToText()) GTEST_SKIP() << "poppler-utils is not installed";
+    auto* s = shown<DosageLabelScreen>();
+    auto* print = s->findChild<QPushButton*>("doseLabelPrint");
+    EXPECT_FALSE(print->isEnabled());
+    EXPECT_TRUE(preview(s).contains(QStringLiteral("Choose a medicine")));
+    EXPECT_TRUE(preview(s).contains(QStringLiteral("\u2022 Keep out of reach of children.")));
+    s->choose(Json{{"id", 1}, {"productName", "Amoxicillin 500mg"}});
+    EXPECT_TRUE(print->isEnabled());
+    s->findChild<DeskField*>("doseLabelDose")->setText(QStringLiteral("2"));
+    EXPECT_TRUE(preview(s).contains(QStringLiteral("Take 2 tablets three times a day after food for 5 days.")));
+
+    // A warning cleared and chosen again moves to the end.
+    s->setWarning(QStringLiteral("shake"), true);
+    s->setWarning(QStringLiteral("children"), false);
+    s->setWarning(QStringLiteral("children"), true);
+    EXPECT_EQ(s->input().warnings, (QStringList{"shake", "children"}));
+
+    print->click();
+    EXPECT_EQ(dialog->asked, 1);
+    const QString text = printed();
+    EXPECT_TRUE(text.contains(QStringLiteral("Tumia vidonge 2 mara tatu kwa siku baada ya chakula, kwa siku 5."))) << text.toStdString();
+    EXPECT_LT(text.indexOf(QStringLiteral("Shake well")), text.indexOf(QStringLiteral("Keep out of reach")));
+
+    auto* language = s->findChild<QComboBox*>("doseLabelLanguage");
+    language->setCurrentIndex(language->findData(QStringLiteral("en")));
+    for (const QString& line : preview(s)) EXPECT_FALSE(line.startsWith(QStringLiteral("Tumia"))) << line.toStdString();
+    delete s;
+}
+
+TEST_F(LabelScreens, a_blank_medicine_or_a_failed_print_shows_a_red_toast) {
+    auto* s = shown<DispensingLabelScreen>();
+    s->findChild<DeskField*>("labelMedicine")->setText(QStringLiteral("   "));
+    s->findChild<QPushButton*>("labelPrint")->click();
+    ASSERT_TRUE(toast());
+    EXPECT_EQ(toast()->message().toStdString(), "Enter the medicine name.");
+    EXPECT_TRUE(toast()->isError());
+    EXPECT_EQ(dialog->asked, 0);
+
+    // A printer that cannot take the job (here a file in no folder).
+    dialog->path = QDir(root()).filePath(QStringLiteral("no/such/folder/label.pdf"));
+    s->findChild<DeskField*>("labelMedicine")->setText(QStringLiteral("Amoxicillin 250mg/5ml"));
+    s->findChild<QPushButton*>("labelPrint")->click();
+    ASSERT_TRUE(toast());
+    EXPECT_TRUE(toast()->isError());
+    EXPECT_TRUE(toast()->message().contains(QStringLiteral("could not be printed"))) << toast()->message().toStdString();
+    delete s;
+}
+
+TEST_F(LabelScreens, the_dispensing_label_prints_the_form) {
+    if (!havePdfToText()) GTEST_SKIP() << "poppler-utils is not installed";
+    setNow("2026-12-13 10:00:00");
+    auto* s = shown<DispensingLabelScreen>();
+    s->findChild<DeskField*>("labelMedicine")->setText(QStringLiteral("Amoxicillin 250mg/5ml"));
+    s->findChild<DeskField*>("labelQuantity")->setText(QStringLiteral("15"));
+    s->findChild<QComboBox*>("labelDose")->setCurrentText(QStringLiteral("5 ml"));
+    s->findChild<QPushButton*>("labelPrint")->click();
+    const QString text = printed();
+    EXPECT_TRUE(text.contains(QStringLiteral("Amoxicillin 250mg/5ml x15"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("5 ml, 3 times a day")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Date: 13/12/2026")));
+    delete s;
+}
+
+TEST_F(LabelScreens, screenshots_in_both_palettes_with_long_names) {
+    const QString dir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
+    QDir().mkpath(dir);
+    for (const bool dark : {false, true}) {
+        DeskState::instance().setDark(dark);
+        applyDeskTheme(*qApp);
+        for (const QSize size : {QSize(1180, 720), QSize(1440, 900)}) {
+            const QSize body(size.width() - 256, size.height() - 56 - 40 - 26);
+            const QString tail = QStringLiteral("%1-%2x%3").arg(dark ? "dark" : "light").arg(size.width()).arg(size.height());
+            auto* dosage = shown<DosageLabelScreen>(body);
+            dosage->choose(Json{{"id", 1}, {"productName", std::string(80, 'M')}});
+            dosage->findChild<DeskField*>("doseLabelPatient")->setText(QString(80, 'N'));
+            for (const char* key : {"drowsy", "complete", "shake", "fridge", "external", "alcohol", "water"})
+                dosage->setWarning(QLatin1String(key), true);
+            QApplication::processEvents();
+            EXPECT_TRUE(dosage->grab().save(QDir(dir).filePath(QStringLiteral("doselabel-") + tail + ".png")));
+            delete dosage;
+            auto* label = shown<DispensingLabelScreen>(body);
+            label->findChild<DeskField*>("labelMedicine")->setText(QString(80, 'M'));
+            QApplication::processEvents();
+            EXPECT_TRUE(label->grab().save(QDir(dir).filePath(QStringLiteral("label-") + tail + ".png")));
+            delete label;
+        }
+    }
+}
+
+} // namespace
+} // namespace tillora::test

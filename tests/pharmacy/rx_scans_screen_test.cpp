@@ -1,0 +1,150 @@
+// The Prescription Scans screen: attaching through the open dialog and the
+// form (a prescription then a customer), the tiles with their previews, a
+// stored path leading out of the folder never opened, the search, and
+// screenshots in both palettes with long names.
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_files.h"
+#include "desk/kit/kit_fixture.h"
+#include "pharmacy/rx_scans_screen.h"
+#include "store/offline_db.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace tillora::test {
+namespace {
+
+class ScriptedOpen final : public DeskOpenDialog {
+public:
+    OpenChoice ask(QWidget*, const QString& caption, const QString&, const QString& extension) override {
+        captions << caption;
+        offered = extension.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (answers.empty()) return {OpenChoice::Kind::cancelled, {}};
+        const OpenChoice next = answers.front();
+        answers.pop_front();
+        return next;
+    }
+    std::deque<OpenChoice> answers;
+    QStringList captions;
+    QStringList offered;
+};
+
+class RxScansScreenTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        biz = signIn();
+        auto d = std::make_unique<ScriptedOpen>();
+        open = d.get();
+        DeskOpenDialog::set(std::move(d));
+    }
+    void TearDown() override {
+        DeskOpenDialog::set(nullptr);
+        KitTest::TearDown();
+    }
+    RxScansScreen* shown(QSize size = QSize(1100, 760)) {
+        auto* screen = new RxScansScreen(window.get());
+        screen->resize(size);
+        window->show();
+        screen->show();
+        QApplication::processEvents();
+        return screen;
+    }
+    QString picture(const QString& name, QSize size = QSize(400, 300)) {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(QColor(200, 220, 255));
+        const QString path = QDir(root()).filePath(name);
+        EXPECT_TRUE(img.save(path));
+        return path;
+    }
+    int64_t biz = 0;
+    ScriptedOpen* open = nullptr;
+};
+
+TEST_F(RxScansScreenTest, a_scan_attached_with_a_prescription_then_a_customer_keeps_both_links) {
+    db().run("INSERT INTO prescriptions (business_id, rx_no, patient_name, rx_date) VALUES (?, 'RX-7', 'Amina', '2026-03-01')", {biz});
+    const int64_t rx = db().lastInsertId();
+    db().run("INSERT INTO parties (business_id, name, phone, type) VALUES (?, 'Baraka Mwangi', '0711000000', 'Retailer')", {biz});
+    const int64_t baraka = db().lastInsertId();
+    auto* s = shown();
+    open->answers.push_back({OpenChoice::Kind::chosen, picture("scan.png")});
+    answerNext([](QDialog& d) {
+        auto* rxBox = d.findChild<QComboBox*>("scanRx");
+        rxBox->setCurrentIndex(1);
+        EXPECT_EQ(d.findChild<DeskField*>("scanPatientName")->text().toStdString(), "Amina");
+        auto* customer = d.findChild<QComboBox*>("scanCustomer");
+        customer->setCurrentIndex(1);
+        EXPECT_EQ(d.findChild<DeskField*>("scanPatientName")->text().toStdString(), "Baraka Mwangi");
+        dynamic_cast<DeskFormDialog&>(d).startSave();
+    });
+    EXPECT_TRUE(s->attach());
+    EXPECT_EQ(open->captions.value(0).toStdString(), "Choose the scanned prescription");
+    EXPECT_TRUE(open->offered.contains("tiff"));
+    const Json row = *db().queryOne("SELECT * FROM rx_scans");
+    EXPECT_EQ(asInt(row["rx_id"]), rx);
+    EXPECT_EQ(asInt(row["party_id"]), baraka);
+    EXPECT_EQ(row["patient"], "Baraka Mwangi");
+    ASSERT_EQ(s->data().rows.size(), 1u);
+    QApplication::processEvents();
+    auto tiles = s->findChildren<QWidget*>("scanTile");
+    ASSERT_EQ(tiles.size(), 1);
+    EXPECT_TRUE(tiles[0]->property("image").toBool());
+
+    // A cancelled file dialog stores nothing.
+    EXPECT_FALSE(s->attach());
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM rx_scans"), 1);
+    delete s;
+}
+
+TEST_F(RxScansScreenTest, a_stored_path_leading_out_of_the_folder_is_never_opened) {
+    db().run("INSERT INTO rx_scans (business_id, patient, path, created_at) VALUES (?, '', '../../etc/passwd.png', '2026-03-10 09:00:00')",
+             {biz});
+    auto* s = shown();
+    ASSERT_EQ(s->data().rows.size(), 1u);
+    EXPECT_FALSE(s->open(s->data().rows[0]));
+    EXPECT_TRUE(launched.empty());
+    ASSERT_TRUE(toast());
+    EXPECT_TRUE(toast()->isError());
+    auto tiles = s->findChildren<QWidget*>("scanTile");
+    ASSERT_EQ(tiles.size(), 1);
+    EXPECT_FALSE(tiles[0]->property("image").toBool());
+    delete s;
+}
+
+TEST_F(RxScansScreenTest, screenshots_in_both_palettes_with_long_names) {
+    const QString data = OfflineDb::dataDir();
+    const QString png = picture("a.png");
+    const QString pdf = QDir(root()).filePath("b.pdf");
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4\n%%EOF\n");
+    f.close();
+    for (int i = 0; i < 7; ++i)
+        attachScan(db(), data, biz, 1, QStringLiteral("Otieno"),
+                   {i % 2 ? png : pdf, Json(), Json(), i % 3 ? QString(80, 'N') : QString(),
+                    QStringLiteral("Kenyatta National Hospital, Dr Wanjiku Kamau, hypertension and type 2 diabetes follow up")});
+    const QString dir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
+    QDir().mkpath(dir);
+    for (const bool dark : {false, true}) {
+        DeskState::instance().setDark(dark);
+        applyDeskTheme(*qApp);
+        for (const QSize size : {QSize(1180, 720), QSize(1440, 900)}) {
+            const QSize body(size.width() - 256, size.height() - 56 - 40 - 26);
+            auto* s = shown(body);
+            s->reload();
+            QApplication::processEvents();
+            const QString name = QStringLiteral("rxscans-%1-%2x%3").arg(dark ? "dark" : "light").arg(size.width()).arg(size.height());
+            EXPECT_TRUE(s->grab().save(QDir(dir).filePath(name + ".png")));
+            delete s;
+        }
+    }
+}
+
+} // namespace
+} // namespace tillora::test
