@@ -5,12 +5,12 @@
 #include "desk/kit/desk_dialog.h"
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_files.h"
-#include "platform/app_folders.h"
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_page.h"
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
+#include "platform/app_folders.h"
 #include "store/offline_db.h"
 #include "store/errors.h"
 
