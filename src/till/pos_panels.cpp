@@ -1,0 +1,237 @@
+#include "till/pos_parts.h"
+
+// The till screen's panels: the customer, the cart and the totals with the payments.
+
+namespace tillora {
+
+QWidget* PosScreen::buildCustomerPanel() {
+    auto* body = new QWidget();
+    auto* col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    auto* who = new QHBoxLayout();
+    customerBox = new QLineEdit();
+    customerBox->setObjectName(QStringLiteral("posCustomer"));
+    customerBox->setPlaceholderText(QStringLiteral("Walk-in customer · type a name or phone"));
+    customerBox->addAction(deskIcon(DeskIcon::personSearch, deskColors().muted, 18), QLineEdit::LeadingPosition);
+    customerOptions = new QStandardItemModel(this);
+    customerCompleter = new QCompleter(customerOptions, this);
+    customerCompleter->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    customerCompleter->setCompletionRole(Qt::UserRole);
+    customerCompleter->setMaxVisibleItems(7);
+    customerBox->setCompleter(customerCompleter);
+    customerCompleter->popup()->setMinimumWidth(420);
+    connect(customerBox, &QLineEdit::textEdited, this, [this](const QString& t) { refreshCustomerOptions(t); });
+    connect(customerCompleter, qOverload<const QModelIndex&>(&QCompleter::activated), this,
+            [this](const QModelIndex& index) {
+                const int row = index.data(Qt::UserRole + 1).toInt();
+                if (row < 0 || static_cast<size_t>(row) >= customerMatches.size()) return;
+                const Json chosen = customerMatches[static_cast<size_t>(row)];
+                QTimer::singleShot(0, this, [this, chosen] { guard([&] { chooseCustomer(chosen); }); });
+            });
+    who->addWidget(customerBox, 1);
+    walkInButton = iconButton(DeskIcon::personOff, QStringLiteral("Walk-in"));
+    walkInButton->setObjectName(QStringLiteral("posWalkIn"));
+    connect(walkInButton, &QToolButton::clicked, this, [this] { guard([this] { chooseCustomer(std::nullopt); }); });
+    who->addWidget(walkInButton);
+    newCustomerButton = iconButton(DeskIcon::person, QStringLiteral("New customer (Ctrl+N)"));
+    newCustomerButton->setObjectName(QStringLiteral("posNewCustomer"));
+    connect(newCustomerButton, &QToolButton::clicked, this, [this] { newCustomer(); });
+    who->addWidget(newCustomerButton);
+    col->addLayout(who);
+
+    auto* prices = new QHBoxLayout();
+    prices->addWidget(label(QStringLiteral("Prices"), 12.5, false, deskColors().muted));
+    levelSwitch = new DeskSegmented(kLevelLabels, 0, [this](int i) {
+        guard([&] {
+            if (!sale.switchLevel(this, kLevels[i], std::nullopt, day())) {
+                levelSwitch->setCurrent(std::max(0, static_cast<int>(kLevels.indexOf(sale.level))));
+                return;
+            }
+            changed();
+        });
+    });
+    levelSwitch->setObjectName(QStringLiteral("posLevel"));
+    prices->addWidget(levelSwitch);
+    owesPill = pill(QString(), hue::red);
+    owesPill->setObjectName(QStringLiteral("posOwes"));
+    prices->addWidget(owesPill);
+    prices->addStretch(1);
+    col->addLayout(prices);
+    priceRow = prices;
+    owesRow = new QHBoxLayout();
+    col->addLayout(owesRow);
+
+    customerPanel = new TillCustomerPanel();
+    customerPanel->canApply = [this](double value) { return value <= sale.total() + 0.005; };
+    customerPanel->onApply = [this](double value) {
+        sale.billPercent = false;
+        sale.billDiscText = fmt(tillNumber(sale.billDiscText).value_or(0) + value);
+        sale.syncCash(day());
+        changed();
+    };
+    customerPanel->hide();
+    col->addWidget(customerPanel);
+    return card(body);
+}
+
+QWidget* PosScreen::buildCartPanel() {
+    auto* body = new QWidget();
+    auto* col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    auto* head = new QHBoxLayout();
+    cartTitle = label(QString(), 15, true, deskColors().ink);
+    cartTitle->setObjectName(QStringLiteral("posCartTitle"));
+    head->addWidget(cartTitle, 1);
+    auto headButton = [&](const QString& text, const char* name) {
+        auto* b = new QPushButton(text);
+        b->setObjectName(QLatin1String(name));
+        b->setFocusPolicy(Qt::TabFocus);
+        head->addWidget(b);
+        return b;
+    };
+    drawerButton = headButton(QStringLiteral("Drawer"), "posDrawer");
+    connect(drawerButton, &QPushButton::clicked, this, [this] { manualDrawer(); });
+    recallButton = headButton(QStringLiteral("Recall"), "posRecall");
+    connect(recallButton, &QPushButton::clicked, this, [this] {
+        if (onRecall) guard(onRecall);
+    });
+    holdButton = headButton(QStringLiteral("Hold"), "posHold");
+    connect(holdButton, &QPushButton::clicked, this, [this] {
+        if (onHold) guard(onHold);
+    });
+    clearButton = headButton(QStringLiteral("Clear"), "posClear");
+    clearButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(css(hue::red)));
+    connect(clearButton, &QPushButton::clicked, this, [this] {
+        guard([this] {
+            if (deskConfirm(this, QStringLiteral("Clear this sale?"), QStringLiteral("All items will be removed."),
+                            QStringLiteral("Clear"), true))
+                clear();
+        });
+    });
+    col->addLayout(head);
+
+    cartEmpty = new QWidget();
+    auto* emptyCol = new QVBoxLayout(cartEmpty);
+    auto* basket = new QLabel();
+    basket->setPixmap(deskIconPixmap(DeskIcon::cart, deskColors().muted, 40));
+    basket->setAlignment(Qt::AlignCenter);
+    emptyCol->addStretch(1);
+    emptyCol->addWidget(basket);
+    auto* emptyText = label(QStringLiteral("Scan or search to add medicines"), 13, false, deskColors().muted);
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyCol->addWidget(emptyText);
+    emptyCol->addStretch(1);
+    col->addWidget(cartEmpty, 1);
+
+    cartScroll = new QScrollArea();
+    cartScroll->setObjectName(QStringLiteral("posCart"));
+    cartScroll->setFrameShape(QFrame::NoFrame);
+    cartScroll->setWidgetResizable(true);
+    cartScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cartList = new QWidget();
+    cartRows = new QVBoxLayout(cartList);
+    cartRows->setContentsMargins(0, 0, 4, 0);
+    cartRows->setSpacing(0);
+    cartRows->addStretch(1);
+    cartScroll->setWidget(cartList);
+    col->addWidget(cartScroll, 1);
+    return card(body);
+}
+
+QWidget* PosScreen::buildTotals() {
+    auto* body = new QWidget();
+    auto* col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(3);
+    auto figure = [&](const QString& name, QLabel*& value, const char* objectName) {
+        auto* w = new QWidget();
+        auto* r = new QHBoxLayout(w);
+        r->setContentsMargins(0, 0, 0, 0);
+        r->addWidget(label(name, 12.5, false, deskColors().muted));
+        r->addStretch(1);
+        value = label(QString(), 13, true, deskColors().ink);
+        value->setObjectName(QLatin1String(objectName));
+        r->addWidget(value);
+        col->addWidget(w);
+        return w;
+    };
+    figure(QStringLiteral("Items"), itemsValue, "posItems");
+    lineDiscRow = figure(QStringLiteral("Line discounts"), lineDiscValue, "posLineDiscounts");
+    vatRow = figure(QStringLiteral("VAT"), vatValue, "posVat");
+
+    auto* bill = new QHBoxLayout();
+    bill->addWidget(label(QStringLiteral("Bill discount"), 12.5, false, deskColors().muted));
+    bill->addStretch(1);
+    billDiscField = numberField(90, false);
+    billDiscField->setObjectName(QStringLiteral("posBillDiscount"));
+    billDiscField->setText(sale.billDiscText);
+    connect(billDiscField, &QLineEdit::textEdited, this, [this](const QString& t) {
+        guard([&] {
+            sale.billDiscText = t;
+            sale.syncCash(day());
+            changed();
+        });
+    });
+    bill->addWidget(billDiscField);
+    billMode = new DeskSegmented({QStringLiteral("KSh"), QStringLiteral("%")}, 0, [this](int i) {
+        guard([&] {
+            sale.billPercent = i == 1;
+            sale.syncCash(day());
+            changed();
+        });
+    });
+    billMode->setObjectName(QStringLiteral("posBillMode"));
+    bill->addWidget(billMode);
+    col->addLayout(bill);
+
+    auto* line = new QFrame();
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(css(deskColors().border)));
+    col->addWidget(line);
+    auto* total = new QHBoxLayout();
+    total->addWidget(label(QStringLiteral("TOTAL"), 18, true, deskColors().ink));
+    total->addStretch(1);
+    totalValue = label(QString(), 24, true, hue::brandBlue);
+    totalValue->setObjectName(QStringLiteral("posTotal"));
+    total->addWidget(totalValue);
+    col->addLayout(total);
+
+    payList = new QWidget();
+    payRows = new QVBoxLayout(payList);
+    payRows->setContentsMargins(0, 0, 0, 0);
+    payRows->setSpacing(4);
+    col->addWidget(payList);
+    chipBox = new QWidget();
+    chipRow = new QHBoxLayout(chipBox);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    chipRow->setSpacing(6);
+    col->addWidget(chipBox);
+
+    changeRow = figure(QStringLiteral("Change"), changeValue, "posChange");
+    setTextColor(changeValue, hue::green);
+    dueRow = new QWidget();
+    auto* dueLine = new QHBoxLayout(dueRow);
+    dueLine->setContentsMargins(0, 0, 0, 0);
+    dueLabel = label(QString(), 12.5, true, hue::red);
+    dueLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    dueLine->addWidget(dueLabel, 1);
+    dueValue = label(QString(), 13, true, hue::red);
+    dueValue->setObjectName(QStringLiteral("posDue"));
+    dueLine->addWidget(dueValue);
+    col->addWidget(dueRow);
+
+    completeButton = new QPushButton(QStringLiteral("Complete sale  (F10)"));
+    completeButton->setObjectName(QStringLiteral("posComplete"));
+    completeButton->setIcon(deskIcon(DeskIcon::check, Qt::white, 20));
+    completeButton->setMinimumHeight(52);
+    completeButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: 600; "
+                                                 "border-radius: 10px; border: none; } "
+                                                 "QPushButton:disabled { background: %2; color: %3; }")
+                                      .arg(css(hue::green), css(deskColors().border), css(deskColors().muted)));
+    connect(completeButton, &QPushButton::clicked, this, [this] { complete(); });
+    return card(body);
+}
+
+} // namespace tillora

@@ -1,0 +1,329 @@
+#pragma once
+
+// The till screen's own pieces, shared by the files that build and show it:
+// small widget makers and one line of the cart. Not for other screens.
+
+#include "till/pos_screen.h"
+
+#include "desk/customer_display.h"
+#include "desk/desk_perms.h"
+#include "desk/device_settings.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_grid.h"
+#include "desk/kit/desk_icons.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_page.h"
+#include "desk/kit/desk_segmented.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/tl_session.h"
+#include "store/api.h"
+#include "store/clock.h"
+#include "store/db.h"
+#include "store/helpers.h"
+#include "till/till_guard.h"
+#include "till/till_promos.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QResizeEvent>
+#include <QCompleter>
+#include <QDateTime>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStyle>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tillora {
+
+namespace posparts {
+
+
+inline const QStringList kLevels{QStringLiteral("Retailer"), QStringLiteral("Wholesaler"), QStringLiteral("Dealer")};
+inline const QStringList kLevelLabels{QStringLiteral("Retail"), QStringLiteral("Wholesale"), QStringLiteral("Dealer")};
+
+inline QString levelLabel(const QString& level) {
+    const int i = kLevels.indexOf(level);
+    return i < 0 ? level : kLevelLabels[i];
+}
+
+inline QString textOf(const Json& row, const char* key) { return qstr(asText(row.value(key, Json()))); }
+
+inline QLabel* label(const QString& text, double size, bool bold, const QColor& color, QWidget* parent = nullptr) {
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setPointSizeF(size * 0.75);
+    f.setBold(bold);
+    l->setFont(f);
+    setTextColor(l, color);
+    return l;
+}
+
+// A till number field: figures and a point only, right-aligned.
+inline QLineEdit* numberField(double width, bool touch, QWidget* parent = nullptr) {
+    auto* e = new QLineEdit(parent);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]{0,15}")), e));
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e->setFixedWidth(static_cast<int>(touch ? width + 16 : width));
+    QFont f = e->font();
+    f.setPointSizeF((touch ? 17 : 14) * 0.75);
+    e->setFont(f);
+    e->setMinimumHeight(touch ? 44 : 30);
+    return e;
+}
+
+inline QToolButton* iconButton(DeskIcon icon, const QString& tip, QWidget* parent = nullptr) {
+    auto* b = new QToolButton(parent);
+    b->setIcon(deskIcon(icon, deskColors().muted, 18));
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+inline void clearBox(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            // Later: the widget may be the one whose signal runs now.
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+// Whole days from now to a "yyyy-MM-dd" day, fractions dropped; 999 when the
+// text is no date.
+inline int daysTo(const QString& day) {
+    const QDate d = QDate::fromString(day.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid()) return 999;
+    return static_cast<int>(Clock::now().secsTo(QDateTime(d, QTime(0, 0))) / 86400);
+}
+
+// A card around a body, its height the body's own.
+inline QWidget* card(QWidget* body) {
+    auto* c = new DeskCard();
+    auto* l = new QVBoxLayout(c);
+    l->setContentsMargins(12, 10, 12, 10);
+    l->addWidget(body);
+    return c;
+}
+
+} // namespace posparts
+
+using namespace posparts;
+
+// ----- one cart line ---------------------------------------------------------
+
+class PosCartRow : public QFrame {
+public:
+    PosCartRow(PosScreen& screen, int index, bool touch) : QFrame(nullptr), till(screen), at(index) {
+        setObjectName(QStringLiteral("posCartRow"));
+        // The name, stock and marks take a line of their own above the fields:
+        // beside six fields they would be cut to a few letters.
+        auto* outer = new QVBoxLayout(this);
+        outer->setContentsMargins(8, touch ? 8 : 5, 4, touch ? 8 : 5);
+        outer->setSpacing(4);
+        auto* row = new QHBoxLayout();
+        row->setSpacing(6);
+        auto* words = new QVBoxLayout();
+        words->setSpacing(1);
+        name = label({}, touch ? 15 : 13.5, true, deskColors().ink);
+        name->setMinimumWidth(40);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        info = label({}, 11.5, false, deskColors().muted);
+        info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto* pillBox = new QWidget(this);
+        pillBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        pills = new QHBoxLayout(pillBox);
+        pills->setSpacing(4);
+        pills->setContentsMargins(0, 1, 0, 0);
+        words->addWidget(name);
+        words->addWidget(info);
+        words->addWidget(pillBox);
+        outer->addLayout(words);
+        row->addStretch(1);
+        outer->addLayout(row);
+
+        qty = numberField(62, touch);
+        qty->setObjectName(QStringLiteral("posQty"));
+        row->addWidget(qty);
+        level = new QToolButton(this);
+        level->setObjectName(QStringLiteral("posLineLevel"));
+        level->setToolTip(QStringLiteral("Price level for this line"));
+        level->setAutoRaise(true);
+        level->setPopupMode(QToolButton::InstantPopup);
+        level->setFixedWidth(28);
+        row->addWidget(level);
+        price = numberField(84, touch);
+        price->setObjectName(QStringLiteral("posPrice"));
+        row->addWidget(price);
+        disc = numberField(64, touch);
+        disc->setObjectName(QStringLiteral("posDisc"));
+        disc->setToolTip(QStringLiteral("Discount on this line (KSh)"));
+        row->addWidget(disc);
+        net = label({}, touch ? 15 : 13.5, true, deskColors().ink);
+        net->setObjectName(QStringLiteral("posNet"));
+        net->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        net->setFixedWidth(92);
+        row->addWidget(net);
+        auto* remove = iconButton(DeskIcon::close, QStringLiteral("Remove"));
+        remove->setObjectName(QStringLiteral("posRemove"));
+        remove->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(remove);
+
+        QObject::connect(qty, &QLineEdit::textEdited, this, [this](const QString& t) {
+            edit([&](TillLine& l) { l.qtyText = t; });
+        });
+        QObject::connect(price, &QLineEdit::textEdited, this, [this](const QString& t) {
+            edit([&](TillLine& l) { l.priceText = t; });
+        });
+        QObject::connect(disc, &QLineEdit::textEdited, this, [this](const QString& t) {
+            edit([&](TillLine& l) {
+                l.discText = t;
+                l.discEdited = true;
+            });
+        });
+        QObject::connect(remove, &QToolButton::clicked, this, [this] { till.guard([this] { till.removeLine(at); }); });
+        auto* menu = new QMenu(level);
+        for (int i = 0; i < kLevels.size(); ++i) {
+            QAction* a = menu->addAction(kLevelLabels[i]);
+            a->setData(kLevels[i]);
+        }
+        level->setMenu(menu);
+        QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            const TillLine& l = till.model().lines[static_cast<size_t>(at)];
+            const QList<QAction*> actions = menu->actions();
+            actions[0]->setText(QStringLiteral("Retail  ") + kes(l.retail));
+            actions[1]->setText(QStringLiteral("Wholesale  ") + kes(l.wholesale > 0 ? l.wholesale : l.retail));
+            actions[2]->setText(QStringLiteral("Dealer  ") + kes(l.dealer > 0 ? l.dealer : l.retail));
+        });
+        QObject::connect(menu, &QMenu::triggered, this, [this](QAction* a) {
+            till.guard([&] {
+                till.model().switchLevel(&till, a->data().toString(), static_cast<size_t>(at),
+                                         sqlDay(Clock::now()));
+                till.changed();
+            });
+        });
+        for (QLineEdit* f : {qty, price, disc}) f->installEventFilter(this);
+    }
+
+    // Shows the line as the model holds it; fields are set only when their
+    // text differs, so typing keeps its cursor.
+    void show(const TillLine& l, bool selected, bool touch) {
+        if (name->text() != l.name) {
+            name->setText(l.name);
+            name->setToolTip(l.name);
+        }
+        QString words;
+        const bool short_ = l.qty() > l.stock;
+        words = short_ ? QStringLiteral("Only ") + qty_(l.stock) + QStringLiteral(" in stock")
+                       : qty_(l.stock) + QStringLiteral(" in stock");
+        if (!short_) {
+            if (l.taxRate > 0) words += QStringLiteral(" · VAT ") + qty_(l.taxRate) + QStringLiteral("%");
+            if (l.pack) words += QStringLiteral(" · pack price");
+        }
+        info->setText(words);
+        setTextColor(info, short_ ? hue::red : deskColors().muted);
+
+        QStringList marks;
+        std::vector<std::pair<QString, QColor>> wanted;
+        if (l.belowFloor()) wanted.emplace_back(QStringLiteral("Lowest ") + kes(l.floor()), hue::red);
+        if (l.level != QLatin1String("Retailer") && !l.pack) wanted.emplace_back(levelLabel(l.level), hue::teal);
+        if (l.promoPercent > 0)
+            wanted.emplace_back(l.promoName.value_or(QString()).isEmpty()
+                                    ? QStringLiteral("Promo ") + qty_(l.promoPercent) + QStringLiteral("%")
+                                    : *l.promoName + QStringLiteral(" ") + qty_(l.promoPercent) + QStringLiteral("%"),
+                                hue::green);
+        if (l.schedule == QLatin1String("DDA")) wanted.emplace_back(QStringLiteral("Controlled (DDA)"), hue::red);
+        else if (l.schedule != QLatin1String("OTC")) wanted.emplace_back(QStringLiteral("Prescription only"), hue::amber);
+        if (l.nearExpiry) wanted.emplace_back(QStringLiteral("Expires ") + dayOf(*l.nearExpiry), hue::amber);
+        for (const auto& w : wanted) marks << w.first;
+        if (marks != shownMarks) {
+            shownMarks = marks;
+            clearBox(pills);
+            for (const auto& w : wanted) pills->addWidget(pill(w.first, w.second));
+            pills->addStretch(1);
+        }
+        if (qty->text() != l.qtyText) qty->setText(l.qtyText);
+        if (price->text() != l.priceText) price->setText(l.priceText);
+        if (disc->text() != l.discText) disc->setText(l.discText);
+        level->setVisible(!l.pack);
+        level->setIcon(deskIcon(DeskIcon::tag, l.level == QLatin1String("Retailer") ? deskColors().muted : hue::teal, 16));
+        net->setText(money(Json(l.net())));
+        const bool bad = !l.unreadable().isEmpty();
+        net->setToolTip(bad ? QStringLiteral("A field of this line is not a number") : QString());
+        if (selected != isSelected) {
+            isSelected = selected;
+            setStyleSheet(selected ? QStringLiteral("#posCartRow { background: %1; border-radius: 8px; }")
+                                         .arg(css(withAlpha(deskColors().accent, 0.12)))
+                                   : QString());
+        }
+        (void)touch;
+    }
+
+    void setIndex(int index) { at = index; }
+    QLineEdit* qtyField() const { return qty; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) {
+            auto* f = qobject_cast<QLineEdit*>(watched);
+            till.guard([this] { selectMe(); });
+            if (f) QMetaObject::invokeMethod(f, &QLineEdit::selectAll, Qt::QueuedConnection);
+        }
+        return QFrame::eventFilter(watched, event);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        QFrame::mousePressEvent(event);
+        till.guard([this] { selectMe(); });
+    }
+
+private:
+    static QString qty_(double v) { return tillora::qty(Json(v)); }
+    void selectMe() {
+        if (till.finder().selected == at) return;
+        till.finder().selected = at;
+        till.changed();
+    }
+    template <typename F>
+    void edit(F change) {
+        till.guard([&] {
+            auto& lines = till.model().lines;
+            if (at < 0 || static_cast<size_t>(at) >= lines.size()) return;
+            change(lines[static_cast<size_t>(at)]);
+            till.model().syncCash(sqlDay(Clock::now()));
+            till.changed();
+        });
+    }
+
+    PosScreen& till;
+    int at;
+    bool isSelected = false;
+    QStringList shownMarks;
+    QLabel* name;
+    QLabel* info;
+    QHBoxLayout* pills;
+    QLineEdit* qty;
+    QToolButton* level;
+    QLineEdit* price;
+    QLineEdit* disc;
+    QLabel* net;
+};
+
+} // namespace tillora

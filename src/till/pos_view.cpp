@@ -1,0 +1,347 @@
+#include "till/pos_parts.h"
+
+// Showing the sale: the cart, the customer, the payments and totals, the display, and the keys.
+
+namespace tillora {
+
+// ----- showing the sale -------------------------------------------------------
+
+void PosScreen::changed() {
+    if (!built || !readyFlag) return;
+    const bool touch = touchMode();
+    hintLine->setVisible(!touch);
+    results->setRowHeight(touch ? 56 : 40);
+    renderCart();
+    renderCustomer();
+    renderAlerts();
+    renderPays();
+    renderTotals();
+    publishDisplay();
+}
+
+void PosScreen::renderQuick() {
+    if (!built) return;
+    clearBox(quickRow);
+    const bool touch = touchMode();
+    for (const Json& row : search->quick) {
+        auto* chip = new QPushButton(textOf(row, "productName"));
+        chip->setObjectName(QStringLiteral("posQuickChip"));
+        chip->setIcon(deskIcon(DeskIcon::bolt, hue::amber, 16));
+        chip->setFixedHeight(touch ? 46 : 36);
+        QFont f = chip->font();
+        f.setBold(true);
+        f.setPointSizeF((touch ? 14 : 12.5) * 0.75);
+        chip->setFont(f);
+        chip->setFocusPolicy(Qt::NoFocus);
+        connect(chip, &QPushButton::clicked, this, [this, row] { addRow(row); });
+        quickRow->addWidget(chip);
+    }
+    quickRow->addStretch(1);
+    quickBox->setVisible(!search->quick.empty());
+    quickBox->findChild<QScrollArea*>()->setFixedHeight(touch ? 50 : 40);
+}
+
+void PosScreen::renderResults() {
+    if (!built) return;
+    if (results->rows().size() == search->results.size()) {
+        bool same = true;
+        for (size_t i = 0; i < search->results.size() && same; ++i)
+            same = results->rows()[i] == search->results[i];
+        if (same) return;
+    }
+    results->setRows(search->results);
+}
+
+void PosScreen::renderCart() {
+    const int n = static_cast<int>(sale.lines.size());
+    cartTitle->setText(QStringLiteral("Sale · %1 %2").arg(n).arg(n == 1 ? QStringLiteral("item") : QStringLiteral("items")));
+    drawerButton->setVisible(!DeviceSettings::instance().drawerPrinter.isEmpty());
+    recallButton->setVisible(static_cast<bool>(onRecall));
+    holdButton->setVisible(static_cast<bool>(onHold));
+    holdButton->setEnabled(n > 0);
+    clearButton->setEnabled(n > 0);
+    cartEmpty->setVisible(n == 0);
+    cartScroll->setVisible(n > 0);
+    if (n != shownLines) {
+        // Lines came or went: the rows again (fields of a line removed go with it).
+        const bool touch = touchMode();
+        for (PosCartRow* r : rows) {
+            r->hide();
+            r->setParent(nullptr);
+            r->deleteLater();
+        }
+        rows.clear();
+        while (cartRows->count() > 0) delete cartRows->takeAt(0);
+        for (int i = 0; i < n; ++i) {
+            auto* r = new PosCartRow(*this, i, touch);
+            cartRows->addWidget(r);
+            rows.push_back(r);
+        }
+        cartRows->addStretch(1);
+        shownLines = n;
+    }
+    renderRows();
+}
+
+void PosScreen::renderRows() {
+    const bool touch = touchMode();
+    for (size_t i = 0; i < rows.size() && i < sale.lines.size(); ++i)
+        rows[i]->show(sale.lines[i], search->selected == static_cast<int>(i), touch);
+}
+
+void PosScreen::renderCustomer() {
+    const bool chosen = sale.customer.has_value();
+    walkInButton->setVisible(chosen);
+    const int level = std::max(0, static_cast<int>(kLevels.indexOf(sale.level)));
+    if (levelSwitch->current() != level) levelSwitch->setCurrent(level);
+    const double due = chosen ? asDouble(sale.customer->value("due", Json())) : 0;
+    owesPill->setVisible(due > 0);
+    if (due > 0) {
+        owesPill->setText(QStringLiteral("Owes ") + kes(due));
+        owesPill->setToolTip(owesPill->text());
+    }
+    const std::optional<int64_t> id =
+        chosen ? std::optional<int64_t>(asInt(sale.customer->value("id", Json()))) : std::nullopt;
+    if (customerPanel->partyId() != id) customerPanel->setPartyId(id);
+    if (!customerBox->hasFocus()) {
+        const QString name = chosen ? textOf(*sale.customer, "name") : QString();
+        if (customerBox->text() != name) customerBox->setText(name);
+    }
+}
+
+void PosScreen::renderAlerts() {
+    // The rules are checked again only when the medicines of the cart change,
+    // not at every keystroke in a field.
+    QString key;
+    for (const TillLine& l : sale.lines) key += QString::number(l.productId) + QLatin1Char(',');
+    if (key == shownAlertKey) return;
+    shownAlertKey = key;
+    const std::vector<CartAlert> alerts = sale.lines.size() > 1 ? search->alerts() : std::vector<CartAlert>();
+    clearBox(alertRows);
+    alertBox->setVisible(!alerts.empty());
+    for (const CartAlert& a : alerts) {
+        auto* l = label(a.severity + QStringLiteral(": ") + a.nameA + QStringLiteral(" + ") + a.nameB +
+                            QStringLiteral(". ") + a.effect + QStringLiteral(" ") + a.advice,
+                        12, false, deskColors().ink);
+        l->setWordWrap(true);
+        alertRows->addWidget(l);
+    }
+}
+
+void PosScreen::renderPays() {
+    QString types;
+    for (const TillPay& p : sale.pays) types += QString::number(p.typeId) + QLatin1Char(',');
+    if (types != shownTypes) {
+        shownTypes = types;
+        clearBox(payRows);
+        payFields.clear();
+        for (size_t i = 0; i < sale.pays.size(); ++i) {
+            const TillPay& p = sale.pays[i];
+            auto* w = new QWidget();
+            w->setObjectName(QStringLiteral("posPayRow"));
+            auto* r = new QHBoxLayout(w);
+            r->setContentsMargins(0, 0, 0, 0);
+            r->setSpacing(6);
+            auto* name = label(p.typeName, 13, true, deskColors().ink);
+            name->setFixedWidth(110);
+            name->setToolTip(p.typeName);
+            r->addWidget(name);
+            auto* amount = numberField(120, touchMode());
+            amount->setObjectName(QStringLiteral("posPayAmount"));
+            amount->setPlaceholderText(QStringLiteral("KSh "));
+            amount->setText(p.amountText);
+            connect(amount, &QLineEdit::textEdited, this, [this, i](const QString& t) {
+                guard([&] {
+                    if (i >= sale.pays.size()) return;
+                    sale.pays[i].type(t);
+                    changed();
+                });
+            });
+            r->addWidget(amount);
+            payFields.push_back(amount);
+            if (p.typeName.toLower().contains(QStringLiteral("pesa"))) {
+                auto* ref = new QLineEdit();
+                ref->setObjectName(QStringLiteral("posPayRef"));
+                ref->setPlaceholderText(QStringLiteral("M-Pesa code"));
+                ref->setMaxLength(40);
+                ref->setText(p.refText);
+                connect(ref, &QLineEdit::textEdited, this, [this, i, ref](const QString& t) {
+                    const int at = ref->cursorPosition();
+                    ref->setText(t.toUpper());
+                    ref->setCursorPosition(at);
+                    if (i < sale.pays.size()) sale.pays[i].refText = t.toUpper();
+                });
+                r->addWidget(ref, 1);
+            } else {
+                r->addStretch(1);
+            }
+            if (i > 0) {
+                auto* remove = iconButton(DeskIcon::close, QStringLiteral("Remove"));
+                remove->setObjectName(QStringLiteral("posPayRemove"));
+                connect(remove, &QToolButton::clicked, this, [this, i] {
+                    guard([&] {
+                        if (i >= sale.pays.size()) return;
+                        sale.pays.erase(sale.pays.begin() + static_cast<std::ptrdiff_t>(i));
+                        changed();
+                    });
+                });
+                r->addWidget(remove);
+            }
+            payRows->addWidget(w);
+        }
+        // Each row keeps the height of its fields, the pane scrolling instead.
+        const int rowHeight = touchMode() ? 48 : 32;
+        payList->setMinimumHeight(static_cast<int>(sale.pays.size()) * (rowHeight + 4));
+        for (QWidget* w : payList->findChildren<QWidget*>(QStringLiteral("posPayRow"), Qt::FindDirectChildrenOnly))
+            w->setMinimumHeight(rowHeight);
+        clearBox(chipRow);
+        for (const Json& t : sale.payTypes) {
+            const int64_t id = asInt(t.value("id", Json()));
+            bool used = false;
+            for (const TillPay& p : sale.pays) used = used || p.typeId == id;
+            if (used) continue;
+            auto* chip = new QPushButton(deskIcon(DeskIcon::plus, deskColors().accent, 16), textOf(t, "name"));
+            chip->setObjectName(QStringLiteral("posPayChip"));
+            connect(chip, &QPushButton::clicked, this, [this, t] { guard([&] { addPay(t); }); });
+            chipRow->addWidget(chip);
+        }
+        chipRow->addStretch(1);
+    }
+    for (size_t i = 0; i < payFields.size() && i < sale.pays.size(); ++i)
+        if (payFields[i]->text() != sale.pays[i].amountText) payFields[i]->setText(sale.pays[i].amountText);
+}
+
+void PosScreen::renderTotals() {
+    itemsValue->setText(money(Json(sale.gross())));
+    lineDiscRow->setVisible(sale.lineDisc() > 0);
+    lineDiscValue->setText(QStringLiteral("-") + money(Json(sale.lineDisc())));
+    vatRow->setVisible(sale.tax() > 0);
+    vatValue->setText(money(Json(sale.tax())));
+    if (billDiscField->text() != sale.billDiscText) billDiscField->setText(sale.billDiscText);
+    if (billMode->current() != (sale.billPercent ? 1 : 0)) billMode->setCurrent(sale.billPercent ? 1 : 0);
+    totalValue->setText(kes(sale.total()));
+    const double change = sale.change();
+    changeRow->setVisible(change > 0);
+    changeValue->setText(kes(change));
+    const double due = sale.due();
+    dueRow->setVisible(due > 0.009);
+    dueLabel->setText(sale.customer ? QStringLiteral("On ") + textOf(*sale.customer, "name") + QStringLiteral("'s account")
+                                    : QStringLiteral("Unpaid (choose a customer)"));
+    dueValue->setText(kes(due));
+    completeButton->setText(busyFlag ? QStringLiteral("Saving…") : QStringLiteral("Complete sale  (F10)"));
+    completeButton->setEnabled(!busyFlag && !sale.lines.empty());
+}
+
+void PosScreen::refreshCustomerOptions(const QString& typed) {
+    customerOptions->clear();
+    customerMatches.clear();
+    const QString text = typed.trimmed().toLower();
+    if (text.isEmpty()) return;
+    for (const Json& c : search->customers) {
+        const QString hay = (textOf(c, "name") + QLatin1Char(' ') + textOf(c, "phone")).toLower();
+        if (!hay.contains(text)) continue;
+        const double due = asDouble(c.value("due", Json()));
+        QString shown = textOf(c, "name");
+        QString second = textOf(c, "phone");
+        if (due > 0) second += QStringLiteral(" · owes ") + kes(due);
+        if (!second.isEmpty()) shown += QStringLiteral("  —  ") + second;
+        const QString type = textOf(c, "type");
+        if (!type.isEmpty() && type != QLatin1String("Retailer")) shown += QStringLiteral("  [") + type + QLatin1Char(']');
+        auto* item = new QStandardItem(shown);
+        item->setData(textOf(c, "name"), Qt::UserRole);
+        item->setData(static_cast<int>(customerMatches.size()), Qt::UserRole + 1);
+        customerOptions->appendRow(item);
+        customerMatches.push_back(c);
+        if (customerMatches.size() == 12) break;
+    }
+    if (!customerMatches.empty()) customerCompleter->complete();
+}
+
+void PosScreen::publishDisplay() {
+    CustomerDisplay& display = CustomerDisplay::instance();
+    if (!display.running()) return;
+    if (sale.lines.empty()) {
+        if (search->saleDone) return;
+        display.show(Json{{"status", "idle"}});
+        return;
+    }
+    Json items = Json::array();
+    for (const TillLine& l : sale.lines)
+        items.push_back(Json{{"name", sstr(l.name)}, {"qty", sstr(fmt(l.qty()))}, {"total", l.qty() * l.price() - l.disc()}});
+    const bool tendered = sale.pays.size() > 1 || (!sale.pays.empty() && sale.pays.front().edited);
+    display.show(Json{{"status", "sale"},
+                      {"items", items},
+                      {"total", sale.total()},
+                      {"discount", sale.lineDisc() + sale.billDisc()},
+                      {"tendered", tendered ? sale.tendered() : 0.0},
+                      {"change", sale.change()}});
+}
+
+void PosScreen::focusSearch() {
+    if (!searchBox) return;
+    searchBox->setFocus(Qt::OtherFocusReason);
+    searchBox->selectAll();
+}
+
+void PosScreen::selectLine(int index) {
+    search->selected = index;
+    changed();
+}
+
+void PosScreen::addRow(const Json& row) {
+    guard([&] { search->add(row); });
+    focusSearch();
+}
+
+void PosScreen::removeLine(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= sale.lines.size()) return;
+    sale.lines.erase(sale.lines.begin() + index);
+    const int n = static_cast<int>(sale.lines.size());
+    search->selected = n == 0 ? -1 : std::min(index, n - 1);
+    sale.syncCash(day());
+    changed();
+}
+
+void PosScreen::addPay(const Json& type) {
+    const double due = sale.due();
+    TillPay pay(asInt(type.value("id", Json())), textOf(type, "name"), roundTo(due, 2));
+    pay.edited = true;
+    sale.pays.push_back(pay);
+    changed();
+}
+
+void PosScreen::chooseCustomer(const std::optional<Json>& customer) {
+    changeCustomer(sale, customer, day());
+    customerPanel->setPartyId(customer ? std::optional<int64_t>(asInt(customer->value("id", Json()))) : std::nullopt);
+    if (customerBox->hasFocus()) customerBox->setText(customer ? textOf(*customer, "name") : QString());
+    changed();
+    if (!customer) return;
+    std::vector<int64_t> ids;
+    for (const TillLine& l : sale.lines) ids.push_back(l.productId);
+    const QPointer<PosScreen> self(this);
+    if (!TillGuard::confirmCart(*ask, sale.customer, search->typedPhone, ids) && self && isVisible())
+        tlToast(this, QStringLiteral("Remove the flagged medicine before completing this sale."), true);
+}
+
+bool PosScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == searchBox && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && !searchBox->text().isEmpty()) {
+            searchBox->clear();
+            guard([this] { search->onSearchChanged(QString()); });
+            return true;
+        }
+        if (key->key() == Qt::Key_Down && results->rowCount() > 0) {
+            // From the box into the results: arrows choose, Enter adds.
+            results->view()->setFocus(Qt::TabFocusReason);
+            if (results->selectedIndex() < 0) {
+                QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                QApplication::sendEvent(results->view(), &down);
+            }
+            return true;
+        }
+    }
+    return DeskScreen::eventFilter(watched, event);
+}
+
+} // namespace tillora

@@ -1,0 +1,207 @@
+// The money rules of completion as tables: payments that add up to what was
+// paid, the request's keys, the split of each line over its batches, the
+// prescription details a sale needs.
+#include "desk/customer_display.h"
+#include "desk/desk_invoices.h"
+#include "desk/device_settings.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_grid.h"
+#include "desk/kit/desk_segmented.h"
+#include "desk/kit/desk_states.h"
+#include "desk/kit/kit_fixture.h"
+#include "desk/print_settings.h"
+#include "platform/raw_print.h"
+#include "store/api.h"
+#include "store/clock.h"
+#include "store/errors.h"
+#include "store/registers.h"
+#include "till/pos_screen.h"
+#include "till/till_complete.h"
+#include "till/till_guard.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QToolButton>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tillora::test {
+namespace {
+
+class CompletionTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        setNow(QStringLiteral("2026-12-14 10:00:00"));
+        biz = signIn();
+        sale.payTypes = {Json{{"id", 1}, {"name", "Cash"}}, Json{{"id", 2}, {"name", "M-Pesa"}}};
+        sale.resetPays();
+    }
+    TillLine line(int64_t productId, const QString& name, double qty, double price) {
+        TillLineFields f;
+        f.productId = productId;
+        f.name = name;
+        f.price = price;
+        f.retail = price;
+        f.qty = qty;
+        f.stock = 1000;
+        return TillLine(f);
+    }
+    int64_t biz = 0;
+    TillSale sale;
+};
+
+TEST_F(CompletionTest, payments_add_up_to_the_amount_paid_and_change_comes_only_out_of_cash) {
+    struct Case {
+        const char* what;
+        double cashPaid;
+        std::optional<double> mpesaPaid;
+        bool customer;
+        double paid, due, change;
+        bool isPaid;
+        std::string payments;
+    };
+    const std::vector<Case> cases = {
+        {"1,500 cash on 1,000", 1500, std::nullopt, false, 1000, 0, 500, true, R"([{"payment_type_id":1,"amount":1000.0}])"},
+        {"cash 500 and M-Pesa 700 on 1,000", 500, 700, false, 1000, 0, 200, true,
+         R"([{"payment_type_id":1,"amount":300.0},{"payment_type_id":2,"amount":700.0}])"},
+        {"400 of 1,000 on credit", 400, std::nullopt, true, 400, 600, 0, false, R"([{"payment_type_id":1,"amount":400.0}])"},
+        {"exactly paid", 1000, std::nullopt, false, 1000, 0, 0, true, R"([{"payment_type_id":1,"amount":1000.0}])"},
+        {"nothing paid on credit", 0, std::nullopt, true, 0, 1000, 0, false, "[]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sale.lines = {line(1, "Amoxil", 10, 100)};
+        sale.resetPays();
+        sale.customer = c.customer ? std::optional<Json>(Json{{"id", 7}, {"name", "Achieng"}, {"phone", "0712"}})
+                                   : std::nullopt;
+        sale.pays[0].type(fmt(c.cashPaid));
+        if (c.mpesaPaid) sale.pays.emplace_back(2, "M-Pesa", *c.mpesaPaid);
+        EXPECT_EQ(saleRefusal(sale), std::nullopt);
+        const Json body = saleRequest(sale, Json::array(), "2026-12-14T10:00:00.000");
+        EXPECT_EQ(asDouble(body["totalAmount"]), 1000);
+        EXPECT_EQ(asDouble(body["paidAmount"]), c.paid);
+        EXPECT_EQ(asDouble(body["dueAmount"]), c.due);
+        EXPECT_EQ(asDouble(body["change_amount"]), c.change);
+        EXPECT_EQ(body["isPaid"].get<bool>(), c.isPaid);
+        EXPECT_EQ(asText(body["payment_types"]), c.payments);
+    }
+    // With no cash row the change has nowhere to come from: refused.
+    sale.lines = {line(1, "Amoxil", 10, 100)};
+    sale.resetPays();
+    sale.pays[0].type("0");
+    sale.pays.emplace_back(2, "M-Pesa", 1200);
+    EXPECT_TRUE(saleRefusal(sale).value_or("").startsWith("Change of KSh 200.00 can only be given from cash"));
+}
+
+TEST_F(CompletionTest, the_body_carries_its_keys_in_order_and_the_mpesa_references_in_capitals) {
+    sale.lines = {line(1, "Amoxil", 3, 100)};
+    sale.billPercent = true;
+    sale.billDiscText = "10";
+    sale.syncCash("2026-12-14");
+    sale.pays[0].type("0");
+    sale.pays.emplace_back(2, "M-Pesa", 135);
+    sale.pays.back().refText = "qwe12rty ";
+    sale.pays.emplace_back(2, "M-Pesa", 135);
+    sale.pays.back().refText = " asd34fgh";
+    const Json body = saleRequest(sale, Json::array(), "2026-12-14T10:00:00.000");
+    std::vector<std::string> keys;
+    for (auto it = body.begin(); it != body.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"party_id", "saleDate", "discountAmount", "discount_type",
+                                              "discount_percent", "totalAmount", "actual_total_amount", "paidAmount",
+                                              "dueAmount", "change_amount", "tax_amount", "isPaid", "notes",
+                                              "customer_phone", "products", "payment_types"}));
+    EXPECT_EQ(body["notes"], "Ref: QWE12RTY, ASD34FGH");
+    EXPECT_EQ(body["discount_type"], "percentage");
+    EXPECT_EQ(asDouble(body["discount_percent"]), 10);
+    EXPECT_EQ(asDouble(body["discountAmount"]), 30);
+    EXPECT_EQ(asDouble(body["totalAmount"]), 270);
+    EXPECT_TRUE(body["party_id"].is_null());
+}
+
+TEST_F(CompletionTest, each_line_is_split_over_its_sellable_batches_earliest_expiry_first) {
+    auto product = [&](const char* name) {
+        db().run("INSERT INTO products (business_id, productName, meta) VALUES (?, ?, '{}')", {biz, name});
+        return db().lastInsertId();
+    };
+    auto batch = [&](int64_t p, double stock, const char* expiry, const char* number) {
+        db().run("INSERT INTO stocks (business_id, product_id, productStock, expire_date, sales_price, "
+                 "purchase_with_tax, batch_no) VALUES (?, ?, ?, ?, 10, 6, ?)",
+                 {biz, p, stock, expiry[0] ? Json(expiry) : Json(), number});
+    };
+    const int64_t twoBatches = product("Two batches");
+    batch(twoBatches, 50, "2027-06-30", "LATE");
+    batch(twoBatches, 20, "2027-01-31", "EARLY");
+    const int64_t undated = product("Undated last");
+    batch(undated, 5, "", "NODATE");
+    batch(undated, 5, "2026-12-14", "TODAY"); // expires today: still sold
+    const int64_t short_ = product("Only 25");
+    batch(short_, 20, "2027-01-31", "GOOD");
+    batch(short_, 10, "2026-12-13", "EXPIRED");
+    batch(short_, 5, "2027-02-28", "HELD");
+    batch(short_, 5, "", "REST");
+    db().run("INSERT INTO batch_holds (business_id, product_id, batch_no) VALUES (?, ?, 'HELD')", {biz, short_});
+
+    struct Case {
+        const char* what;
+        int64_t product;
+        double qty;
+        double disc;
+        std::string split; // batch:qty:discount
+        QString refusal;
+    };
+    const std::vector<Case> cases = {
+        {"30 over 20 and 50", twoBatches, 30, 30, "EARLY:20:20 LATE:10:10", {}},
+        {"undated after dated", undated, 7, 0, "TODAY:5:0 NODATE:2:0", {}},
+        {"only 25 sellable", short_, 30, 0, "", "Only 25: only 25 left in sellable stock."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sale.lines = {line(c.product, qstr(db().text("SELECT productName FROM products WHERE id=?", {c.product})), c.qty, 10)};
+        sale.lines[0].discText = fmt(c.disc);
+        if (!c.refusal.isEmpty()) {
+            try {
+                splitOverBatches(db(), sale, "2026-12-14");
+                ADD_FAILURE() << "not refused";
+            } catch (const UserError& e) {
+                EXPECT_EQ(e.message(), c.refusal);
+            }
+            continue;
+        }
+        std::string split;
+        for (const Json& b : splitOverBatches(db(), sale, "2026-12-14"))
+            split += (split.empty() ? "" : " ") + asText(b["batch_no"]) + ":" + qty(b["quantities"]).toStdString() +
+                     ":" + qty(b["discount"]).toStdString();
+        EXPECT_EQ(split, c.split);
+    }
+}
+
+TEST_F(CompletionTest, prescription_details_need_patient_prescriber_and_registration_and_an_id_for_controlled) {
+    struct Case {
+        PrescriptionDetails d;
+        bool controlled;
+        std::optional<QString> refusal;
+    };
+    const QString needed = "Patient, prescriber and registration number are required.";
+    const QString id = "A patient ID number is required for controlled medicines.";
+    const std::vector<Case> cases = {
+        {{"Achieng", "", "", "Kamau", "A1", "", "", ""}, false, std::nullopt},
+        {{"  ", "", "", "Kamau", "A1", "", "", ""}, false, needed},
+        {{"Achieng", "", "", "Kamau", " ", "", "", ""}, false, needed},
+        {{"Achieng", "", "", "Kamau", "A1", "", "", ""}, true, id},
+        {{"Achieng", "", "2345", "Kamau", "A1", "", "", ""}, true, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.d.refusal(c.controlled), c.refusal);
+}
+
+} // namespace
+} // namespace tillora::test
