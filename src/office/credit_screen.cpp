@@ -13,7 +13,7 @@
 #include "desk/swahili.h"
 #include "desk/tl_tools.h"
 #include "office/credit_data.h"
-#include "office/tl_column_page.h"
+#include "desk/kit/tl_column_page.h"
 #include "platform/files.h"
 #include "store/db.h"
 #include "store/errors.h"

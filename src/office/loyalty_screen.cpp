@@ -11,7 +11,7 @@
 #include "desk/kit/toggle_switch.h"
 #include "desk/swahili.h"
 #include "office/credit_data.h"
-#include "office/tl_column_page.h"
+#include "desk/kit/tl_column_page.h"
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"

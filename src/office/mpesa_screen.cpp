@@ -7,7 +7,7 @@
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/tl_ui.h"
-#include "office/tl_column_page.h"
+#include "desk/kit/tl_column_page.h"
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/errors.h"

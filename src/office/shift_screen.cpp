@@ -9,7 +9,7 @@
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/tl_ui.h"
 #include "desk/swahili.h"
-#include "office/tl_column_page.h"
+#include "desk/kit/tl_column_page.h"
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"

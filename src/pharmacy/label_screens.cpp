@@ -11,6 +11,7 @@
 #include "desk/kit/tl_ui.h"
 #include "desk/kit/toggle_switch.h"
 #include "desk/tl_session.h"
+#include "desk/kit/tl_column_page.h"
 #include "pharmacy/tool_page.h"
 #include "store/clock.h"
 #include "store/errors.h"
@@ -362,11 +363,11 @@ void DispensingLabelScreen::chooseCustomer() {
 void DispensingLabelScreen::render() {
     form->hide();
     form->setParent(content());
-    ToolPage next = toolPage(QStringLiteral("Dispensing Label"));
+    TlColumnPage next = tlColumnPage(QStringLiteral("Dispensing Label"));
     next.column->addWidget(form);
     form->show();
     next.column->addStretch(1);
-    swapToolPage(holder, page, next.page);
+    swapTlPage(holder, page, next.page);
 }
 
 } // namespace tillora

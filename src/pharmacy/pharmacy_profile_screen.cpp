@@ -5,6 +5,7 @@
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/tl_ui.h"
+#include "desk/kit/tl_column_page.h"
 #include "pharmacy/tool_page.h"
 #include "store/errors.h"
 
@@ -71,11 +72,11 @@ void PharmacyProfileScreen::render() {
     }
     form->hide();
     form->setParent(content());
-    ToolPage next = toolPage(QStringLiteral("Pharmacy Info"));
+    TlColumnPage next = tlColumnPage(QStringLiteral("Pharmacy Info"));
     next.column->addWidget(new TlCard(form));
     next.column->addStretch(1);
     form->show();
-    swapToolPage(holder, page, next.page);
+    swapTlPage(holder, page, next.page);
 }
 
 bool PharmacyProfileScreen::save() {

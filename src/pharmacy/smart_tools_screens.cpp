@@ -9,6 +9,7 @@
 #include "desk/kit/pickers.h"
 #include "desk/kit/tl_ui.h"
 #include "desk/tl_session.h"
+#include "desk/kit/tl_column_page.h"
 #include "pharmacy/tool_page.h"
 #include "store/errors.h"
 
@@ -123,7 +124,7 @@ void InteractionCheckScreen::render() {
     const DeskColors& c = deskColors();
     entry->hide();
     entry->setParent(content());
-    ToolPage next = toolPage(QStringLiteral("Interaction Check"));
+    TlColumnPage next = tlColumnPage(QStringLiteral("Interaction Check"));
     QVBoxLayout* column = next.column;
     column->addWidget(new TlCard(entry, {}, QMargins(14, 6, 6, 6)));
     entry->show();
@@ -205,7 +206,7 @@ void InteractionCheckScreen::render() {
     column->addWidget(toolNote(QStringLiteral("A short list of well-known interactions, kept on this computer. It is not "
                                               "complete. Use a current clinical reference and your professional judgement.")));
     column->addStretch(1);
-    swapToolPage(holder, page, next.page);
+    swapTlPage(holder, page, next.page);
 }
 
 // ---- Dose Calculator --------------------------------------------------------
@@ -303,11 +304,11 @@ DoseForm DoseCalculatorScreen::form() const {
 void DoseCalculatorScreen::render() {
     inputs->hide();
     inputs->setParent(content());
-    ToolPage next = toolPage(QStringLiteral("Dose Calculator"));
+    TlColumnPage next = tlColumnPage(QStringLiteral("Dose Calculator"));
     next.column->addWidget(inputs);
     inputs->show();
     next.column->addStretch(1);
-    swapToolPage(holder, page, next.page);
+    swapTlPage(holder, page, next.page);
     refresh();
 }
 

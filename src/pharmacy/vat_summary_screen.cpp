@@ -7,6 +7,7 @@
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/tl_ui.h"
 #include "desk/tl_session.h"
+#include "desk/kit/tl_column_page.h"
 #include "pharmacy/tool_page.h"
 #include "store/clock.h"
 #include "store/errors.h"
@@ -78,7 +79,7 @@ void VatSummaryScreen::render() {
                                         DeskIcon::spreadsheet, Qt::white);
     excel->setEnabled(!loaded.rows.empty());
     connect(excel, &QToolButton::clicked, this, guarded([this] { exportRegister(); }));
-    ToolPage next = toolPage(QStringLiteral("KRA VAT Summary"), {excel});
+    TlColumnPage next = tlColumnPage(QStringLiteral("KRA VAT Summary"), {excel});
 
     auto* picker = new QWidget();
     auto* line = new QHBoxLayout(picker);
@@ -117,7 +118,7 @@ void VatSummaryScreen::render() {
     note->setObjectName(QStringLiteral("vatNote"));
     next.column->addWidget(new TlCard(note));
     next.column->addStretch(1);
-    swapToolPage(holder, page, next.page);
+    swapTlPage(holder, page, next.page);
 }
 
 } // namespace tillora

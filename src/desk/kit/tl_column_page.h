@@ -10,7 +10,7 @@ namespace tillora {
 
 class TlPage;
 
-// The frame the office's phone-derived screens share: a TlPage whose body is
+// The frame the phone-derived screens share (office and pharmacy): a TlPage whose body is
 // one scrolling column, at most the page's body width.
 struct TlColumnPage {
     TlPage* page = nullptr;

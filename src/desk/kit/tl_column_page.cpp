@@ -1,4 +1,4 @@
-#include "office/tl_column_page.h"
+#include "desk/kit/tl_column_page.h"
 
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_labels.h"
