@@ -7,6 +7,7 @@
 #include "desk/kit/date_range_button.h"
 #include "desk/kit/desk_chips.h"
 #include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_export_job.h"
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_files.h"
 #include "desk/kit/desk_fonts.h"
@@ -209,14 +210,27 @@ void SalesHistoryScreen::load() {
 }
 
 void SalesHistoryScreen::exportList() {
-    // Every matching sale, newest first, whatever the list shows or its sort.
-    if (!deskMayExport()) {
-        exportGrid(QStringLiteral("Sales ") + q.range.text(), columns(true), {});
-        return;
-    }
+    // Every matching sale, newest first, whatever the list shows or its sort;
+    // a year of sales is read and written on a worker.
+    if (exporting) return;
+    if (!deskMayExport()) return;
     const TlSession& s = signedIn();
-    const SalesList all = loadSales(*s.db, s.businessId, q, 0);
-    exportGrid(QStringLiteral("Sales ") + q.range.text(), columns(true), all.rows);
+    const QString title = QStringLiteral("Sales ") + q.range.text();
+    const std::vector<DeskCol> cols = columns(true);
+    const int64_t business = s.businessId;
+    const SalesQuery query = q;
+    exporting = true;
+    if (exportButton) exportButton->setEnabled(false);
+    deskExportOnWorker(
+        this, s.db->path(), exportFileName(title),
+        [title, cols, business, query](Db& db, const QString& path) {
+            const SalesList all = loadSales(db, business, query, 0);
+            writeWorkbook(path, title, gridExportHeader(cols), gridExportRows(cols, all.rows));
+        },
+        [this] {
+            exporting = false;
+            if (exportButton) exportButton->setEnabled(true);
+        });
 }
 
 QWidget* SalesHistoryScreen::figures() {
@@ -270,6 +284,8 @@ void SalesHistoryScreen::render() {
 
     QPushButton* excel = titleButton(QStringLiteral("Excel"), DeskIcon::spreadsheet, "salesExport", false);
     connect(excel, &QPushButton::clicked, this, guarded([this] { exportList(); }));
+    excel->setEnabled(!exporting);
+    exportButton = excel;
     page = new DeskPage(pageTitle, body, salesSubtitle(loaded, q.range), {search, rangeButton, excel});
     holder->addWidget(page);
     showPanel();

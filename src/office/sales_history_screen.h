@@ -4,6 +4,9 @@
 #include "desk/kit/desk_grid.h"
 #include "office/sales_history_data.h"
 
+#include <QPointer>
+#include <QPushButton>
+
 #include <optional>
 
 class QHBoxLayout;
@@ -55,7 +58,9 @@ public:
     void savePdf();
     void returnItems();
     void deleteSale();
+    // Starts the export on a worker; exportRunning() until it is offered.
     void exportList();
+    bool exportRunning() const { return exporting; }
 
     // A customer given by another screen ({"partyId", "title"}) opens that
     // customer's sales in a tab of its own.
@@ -95,6 +100,8 @@ private:
     QWidget* panelHost = nullptr;
     QVBoxLayout* panelLayout = nullptr;
     int fitted = -1;
+    QPointer<QPushButton> exportButton;
+    bool exporting = false;
 };
 
 } // namespace tillora

@@ -4,6 +4,7 @@
 #include "desk/kit/desk_date_field.h"
 #include "desk/kit/desk_dialog.h"
 #include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_export_job.h"
 #include "desk/kit/desk_files.h"
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_labels.h"
@@ -209,26 +210,15 @@ void RegisterScreen::open(const Json& entry) {
 void RegisterScreen::exportAll() {
     if (!session || loaded.rows.empty() || exporting) return;
     if (!deskMayExport()) return;
-    // A folder of its own, so the file can carry the register's own name.
-    const QString folder = QDir(QDir::tempPath())
-                               .filePath(QStringLiteral("tillora-export-") +
-                                         QUuid::createUuid().toString(QUuid::WithoutBraces));
-    if (!QDir().mkpath(folder)) throw UserError(QStringLiteral("Could not export: the temporary folder is not writable."));
-    const QString file = QDir(folder).filePath(registerFileName(description));
-    const QString dbPath = session->db->path();
     const int64_t business = session->businessId;
     const RegisterSpec spec = description;
     const QString text = searchText;
     exporting = true;
     exportButton->setEnabled(false);
-    const QPointer<RegisterScreen> self(this);
-    std::thread([=] {
-        QString failure;
-        try {
-            Db::Options options;
-            options.create = false;
-            const auto db = Db::open(dbPath, options);
-            const RegisterSheet sheet = registerSheet(*db, business, spec, text);
+    deskExportOnWorker(
+        this, session->db->path(), registerFileName(description),
+        [business, spec, text](Db& db, const QString& path) {
+            const RegisterSheet sheet = registerSheet(db, business, spec, text);
             std::vector<ExportRow> rows;
             rows.reserve(sheet.rows.size());
             for (const auto& cells : sheet.rows) {
@@ -237,34 +227,12 @@ void RegisterScreen::exportAll() {
                 for (const QString& cell : cells) r.push_back(Json(sstr(cell)));
                 rows.push_back(std::move(r));
             }
-            writeWorkbook(file, std::nullopt, sheet.header, rows);
-        } catch (const UserError& e) {
-            failure = e.message();
-        } catch (const std::exception& e) {
-            failure = QStringLiteral("Could not export: %1").arg(QString::fromUtf8(e.what()));
-        }
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, folder, file, failure] {
-                if (self) self->exportDone(folder, file, failure);
-                else QDir(folder).removeRecursively();
-            },
-            Qt::QueuedConnection);
-    }).detach();
-}
-
-void RegisterScreen::exportDone(const QString& folder, const QString& file, const QString& failure) {
-    exporting = false;
-    exportButton->setEnabled(!loaded.rows.empty());
-    struct Tidy {
-        QString folder;
-        ~Tidy() { QDir(folder).removeRecursively(); }
-    } tidy{folder};
-    if (!failure.isEmpty()) {
-        tlToast(this, failure, true);
-        return;
-    }
-    guard([&] { deskSaveFile(file); });
+            writeWorkbook(path, std::nullopt, sheet.header, rows);
+        },
+        [this] {
+            exporting = false;
+            exportButton->setEnabled(!loaded.rows.empty());
+        });
 }
 
 void RegisterScreen::runAction(const RegisterAction& action, const Json& entry) {

@@ -78,7 +78,6 @@ protected:
 
 private:
     QWidget* card(const Json& entry);
-    void exportDone(const QString& folder, const QString& file, const QString& failure);
 
     RegisterSpec description;
     RegisterLook look;

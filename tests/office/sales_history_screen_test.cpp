@@ -12,14 +12,17 @@
 #include "office/sales_history_screen.h"
 #include "store/api.h"
 #include "store/helpers.h"
+#include "store/xlsx_reader.h"
 #include "support/shop_builders.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +150,38 @@ TEST_F(SalesHistoryScreenTest, the_list_is_a_range_of_days_capped_with_figures_o
     EXPECT_EQ(capped.count, 2);
     EXPECT_EQ(capped.total, 500);
     EXPECT_EQ(salesSubtitle(capped, q.range), QString::fromUtf8("2 sales (first 1 shown) \u00B7 10 Mar 2026"));
+}
+
+TEST_F(SalesHistoryScreenTest, the_export_is_written_on_a_worker_with_every_matching_sale) {
+    sell(2, 0, 200);
+    sell(5, 0, 300, wanjiru);
+    sell(1, 0, 100, 0, {}, "2026-03-09T18:00:00"); // yesterday: not in the day's export
+    SalesHistoryScreen* screen = shown();
+    auto* button = screen->findChild<QPushButton*>("salesExport");
+    ASSERT_TRUE(button);
+    const QString path = QDir(root()).filePath("sales.xlsx");
+    saveDialog->answers.push_back({SaveChoice::Kind::chosen, path});
+    button->click();
+    // The screen stays free while the worker writes; a second click waits.
+    EXPECT_TRUE(screen->exportRunning());
+    EXPECT_FALSE(screen->findChild<QPushButton*>("salesExport")->isEnabled());
+    screen->exportList();
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+    EXPECT_FALSE(screen->exportRunning());
+    EXPECT_TRUE(screen->findChild<QPushButton*>("salesExport")->isEnabled());
+    ASSERT_EQ(saveDialog->asked.size(), 1u);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    XlsxReader book(file.readAll());
+    const std::vector<XlsxRow> rows = book.rows(0);
+    ASSERT_EQ(rows.size(), 4u); // the title, the header and the day's two sales
+    EXPECT_EQ(rows[1][0].text, "Receipt");
+    QStringList customers;
+    for (size_t r = 2; r < rows.size(); ++r) customers << rows[r][2].text;
+    EXPECT_EQ(customers, (QStringList{"Wanjiru Kamau", "Walk-in"}));
+    delete screen;
 }
 
 TEST_F(SalesHistoryScreenTest, a_return_gives_back_what_was_paid_and_the_panel_shows_it) {

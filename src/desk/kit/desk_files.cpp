@@ -1,6 +1,7 @@
 #include "desk/kit/desk_files.h"
 
 #include "desk/desk_perms.h"
+#include "desk/kit/desk_export_job.h"
 #include "desk/kit/desk_toast.h"
 #include "platform/app_folders.h"
 #include "platform/files.h"
@@ -320,17 +321,7 @@ std::optional<QString> deskExportExcel(const QString& title, const QStringList& 
 std::optional<QString> exportGrid(const QString& title, const std::vector<DeskCol>& columns,
                                   const std::vector<Json>& rows) {
     if (!deskMayExport()) return std::nullopt;
-    QStringList header;
-    for (const DeskCol& c : columns) header << c.label;
-    std::vector<ExportRow> values;
-    values.reserve(rows.size());
-    for (const Json& row : rows) {
-        ExportRow line;
-        line.reserve(columns.size());
-        for (const DeskCol& c : columns) line.push_back(exportValueOf(c, row));
-        values.push_back(std::move(line));
-    }
-    return deskExportExcel(title, header, values);
+    return deskExportExcel(title, gridExportHeader(columns), gridExportRows(columns, rows));
 }
 
 void deskReveal(const QString& path) { Files::reveal(path); }

@@ -1,0 +1,76 @@
+#include "desk/kit/desk_export_job.h"
+
+#include "desk/desk_worker.h"
+#include "desk/kit/desk_grid.h"
+#include "desk/kit/desk_toast.h"
+#include "platform/app_folders.h"
+#include "store/errors.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QUuid>
+
+namespace tillora {
+
+void deskExportOnWorker(QObject* context, const QString& dbPath, const QString& fileName,
+                        std::function<void(Db& db, const QString& path)> write, std::function<void()> finished) {
+    // A folder of its own, so the file keeps its own name beside other exports.
+    const QString folder = QDir(AppFolders::temporary())
+                               .filePath(QStringLiteral("tillora-export-") +
+                                         QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (!QDir().mkpath(folder)) {
+        deskToast(QStringLiteral("Could not export: the temporary folder is not writable."), true);
+        if (finished) finished();
+        return;
+    }
+    const QString file = QDir(folder).filePath(fileName);
+    const QPointer<QObject> alive(context);
+    // The outcome is handled even when the screen has gone, so the folder
+    // never stays behind.
+    auto over = [alive, folder, file, finished](const QString& failure) {
+        struct Tidy {
+            QString folder;
+            ~Tidy() { QDir(folder).removeRecursively(); }
+        } tidy{folder};
+        if (!alive) return;
+        if (!failure.isEmpty()) {
+            deskToast(failure, true);
+        } else {
+            try {
+                deskSaveFile(file);
+            } catch (const std::exception& e) {
+                deskToast(QStringLiteral("Could not export: %1").arg(deskFailureText(e)), true);
+            }
+        }
+        if (finished) finished();
+    };
+    deskOnWorker<bool>(
+        qApp,
+        [dbPath, file, write = std::move(write)] {
+            const auto db = deskReadOnly(dbPath);
+            write(*db, file);
+            return true;
+        },
+        [over](bool) { over({}); },
+        [over](const QString& reason) { over(QStringLiteral("Could not export: %1").arg(reason)); });
+}
+
+QStringList gridExportHeader(const std::vector<DeskCol>& columns) {
+    QStringList header;
+    for (const DeskCol& c : columns) header << c.label;
+    return header;
+}
+
+std::vector<ExportRow> gridExportRows(const std::vector<DeskCol>& columns, const std::vector<Json>& rows) {
+    std::vector<ExportRow> values;
+    values.reserve(rows.size());
+    for (const Json& row : rows) {
+        ExportRow line;
+        line.reserve(columns.size());
+        for (const DeskCol& c : columns) line.push_back(exportValueOf(c, row));
+        values.push_back(std::move(line));
+    }
+    return values;
+}
+
+} // namespace tillora
