@@ -33,6 +33,7 @@
 #include "pharmacy/smart_tools_screens.h"
 #include "pharmacy/vat_summary_screen.h"
 #include "purchasing/purchase_entry_screen.h"
+#include "purchasing/purchase_history_screen.h"
 #include "purchasing/statements_screen.h"
 #include "stock/medicines_screen.h"
 #include "stock/price_list_screen.h"
@@ -100,6 +101,7 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("label"), [] { return new DispensingLabelScreen(); });
     screens.insert(QStringLiteral("rxscans"), [] { return new RxScansScreen(); });
     screens.insert(QStringLiteral("purchase"), [] { return new PurchaseEntryScreen(); });
+    screens.insert(QStringLiteral("purchases"), [] { return new PurchaseHistoryScreen(); });
     screens.insert(QStringLiteral("statements"), [] { return new StatementScreen(); });
     return screens;
 }

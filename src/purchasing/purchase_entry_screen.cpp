@@ -44,7 +44,7 @@ const TlSession& session() {
 }
 
 // Widths of the line columns, shared by the heads and the rows.
-constexpr int kBatchW = 88, kExpiryW = 104, kNumW = 66, kAmountW = 92;
+constexpr int kBatchW = 88, kExpiryW = 104, kNumW = 70, kAmountW = 92;
 
 QLabel* pillLabel(const QString& text, const QColor& colour, const char* name) {
     auto* pill = new QLabel(text);
