@@ -28,7 +28,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -87,12 +87,17 @@ PurchaseEntryScreen::PurchaseEntryScreen(QWidget* parent) : DeskScreen(parent) {
     holder = new QVBoxLayout(content);
     holder->setContentsMargins(0, 0, 0, 0);
     setContent(content);
-    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, guarded([this] { save(); }));
-    auto* enter = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), this);
-    enter->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(enter, &QShortcut::activated, this, guarded([this] { save(); }));
+}
+
+void PurchaseEntryScreen::keyPressEvent(QKeyEvent* event) {
+    // Ctrl+Enter from any box of the page (the boxes pass Enter on).
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & Qt::ControlModifier)) {
+        event->accept();
+        guard([this] { save(); });
+        return;
+    }
+    DeskScreen::keyPressEvent(event);
 }
 
 void PurchaseEntryScreen::load() {

@@ -57,6 +57,7 @@ public:
 protected:
     void load() override;
     void render() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* header();

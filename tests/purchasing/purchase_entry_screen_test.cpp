@@ -2,6 +2,7 @@
 // store: a supplier invoice typed in and posted, with the batches, the
 // supplier's balance, the shop's cash and the file checked after; the
 // refusals that send nothing; the expiry question; 200 lines; pictures.
+#include "desk/kit/desk_date_field.h"
 #include "desk/kit/desk_dialog.h"
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_toast.h"
@@ -184,6 +185,25 @@ TEST_F(PurchaseEntryScreenTest, only_an_expiry_before_today_asks_before_receivin
     screen->save();
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM purchases"), 1) << "declined: nothing sent";
     EXPECT_EQ(screen->form().lines.size(), 1u);
+    delete screen;
+}
+
+TEST_F(PurchaseEntryScreenTest, the_day_is_picked_up_to_today_and_sent_with_the_hour_of_saving) {
+    PurchaseEntryScreen* screen = shown();
+    answerNext([](QDialog& d) {
+        auto& picker = dynamic_cast<DeskDayPicker&>(d);
+        picker.pick(QDate(2026, 3, 11)); // tomorrow: not offered
+        EXPECT_NE(picker.result(), QDialog::Accepted);
+        picker.pick(QDate(2026, 2, 27));
+    });
+    screen->findChild<QPushButton*>("purchaseDate")->click();
+    EXPECT_EQ(screen->findChild<QPushButton*>("purchaseDate")->text(), "27 Feb 2026");
+    screen->chooseSupplier(supplierNamed(*screen, "Dawa"));
+    screen->addLine(medicineNamed(*screen, "Amox"));
+    // Ctrl+Enter anywhere on the page saves.
+    QTest::keyClick(lineBox(*screen, 0, "lineQty"), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(db().text("SELECT purchaseDate FROM purchases"), "2026-02-27 09:30:00");
+    EXPECT_EQ(screen->findChild<QPushButton*>("purchaseDate")->text(), "27 Feb 2026") << "the day stays";
     delete screen;
 }
 
