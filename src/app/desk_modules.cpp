@@ -32,6 +32,9 @@
 #include "pharmacy/smart_logic.h"
 #include "pharmacy/smart_tools_screens.h"
 #include "pharmacy/vat_summary_screen.h"
+#include "purchasing/purchase_entry_screen.h"
+#include "purchasing/purchase_history_screen.h"
+#include "purchasing/statements_screen.h"
 #include "stock/medicines_screen.h"
 #include "stock/price_list_screen.h"
 #include "till/pos_screen.h"
@@ -97,6 +100,9 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("doselabel"), [] { return new DosageLabelScreen(); });
     screens.insert(QStringLiteral("label"), [] { return new DispensingLabelScreen(); });
     screens.insert(QStringLiteral("rxscans"), [] { return new RxScansScreen(); });
+    screens.insert(QStringLiteral("purchase"), [] { return new PurchaseEntryScreen(); });
+    screens.insert(QStringLiteral("purchases"), [] { return new PurchaseHistoryScreen(); });
+    screens.insert(QStringLiteral("statements"), [] { return new StatementScreen(); });
     return screens;
 }
 

@@ -295,6 +295,14 @@ const std::vector<SchemaStatement>& migrationStatements() {
         index("idx_purchases_party_spend", "purchases(party_id, purchaseDate, totalAmount)"),
         index("idx_sales_party_open", "sales(party_id, saleDate, dueAmount) WHERE dueAmount > 0"),
         index("idx_purchases_party_open", "purchases(party_id, purchaseDate, dueAmount) WHERE dueAmount > 0"),
+        // A party's statement: its debt payments, and the returns of its
+        // documents with what each gave back; the purchases of a period,
+        // newest first, for the purchase history.
+        index("idx_due_collects_party", "due_collects(party_id, paymentDate)"),
+        index("idx_purchase_returns_purchase", "purchase_returns(purchase_id)"),
+        index("idx_purchase_return_details_return", "purchase_return_details(purchase_return_id, return_amount)"),
+        index("idx_sale_return_details_return", "sale_return_details(sale_return_id, return_amount)"),
+        index("idx_purchases_period", "purchases(business_id, purchaseDate)"),
         // One open shift per business. A file from before this rule may hold
         // several: the older ones are closed first (their rows kept, marked
         // in the notes), the newest stays open as the screen always showed it.

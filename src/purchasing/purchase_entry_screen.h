@@ -1,0 +1,93 @@
+#pragma once
+
+#include "desk/desk_screen.h"
+#include "purchasing/purchase_entry_data.h"
+
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace tillora {
+
+class DeskPage;
+class DeskField;
+
+// "New Purchase": a supplier invoice typed in line by line (batch, expiry,
+// quantity, bonus, cost and selling prices, the markup filling an empty
+// selling price) and posted to the store as one purchase. Several may be
+// open in tabs, each with its own invoice.
+//
+// Parts by object name: "purchaseSupplier" (the box), "purchaseNewSupplier",
+// "purchaseInvoice", "purchaseDate", "purchaseOwed" (the supplier's due pill),
+// "purchaseMedicine" (the search box), "purchaseLine" (each row, its boxes
+// "lineBatch", "lineExpiry", "lineQty", "lineBonus", "lineCost", "lineSell",
+// "lineWholesale", its "lineMargin", "lineAmount", "lineRemove"),
+// "purchaseNoLines", "purchaseItems", "purchaseDiscount", "purchaseTotal",
+// "purchasePaid", "purchasePaidInFull", "purchasePaidBy",
+// "purchaseOnAccount", "purchaseMarkup", "purchaseSave".
+class PurchaseEntryScreen : public DeskScreen {
+    Q_OBJECT
+public:
+    explicit PurchaseEntryScreen(QWidget* parent = nullptr);
+
+    const PurchaseForm& form() const { return state; }
+    const std::vector<Json>& suppliers() const { return supplierRows; }
+    const std::vector<Json>& payTypes() const { return payTypeRows; }
+    bool saving() const { return busy; }
+
+    // What the boxes offer for a typed text, and a choice from them.
+    std::vector<Json> supplierChoices(const QString& text) const;
+    void chooseSupplier(const Json& row);
+    std::vector<Json> medicineChoices(const QString& text) const;
+    void addLine(const Json& searchRow);
+    void removeLine(int index);
+    void setDay(const QDate& day);
+    void pickDate();
+    void newSupplier();
+    void payInFull();
+    // Checks and posts the invoice (the save button and Ctrl+Enter).
+    void save();
+
+    bool hasUnsavedInput() const override { return !state.lines.empty(); }
+
+protected:
+    void load() override;
+    void render() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QWidget* header();
+    QWidget* items();
+    QWidget* totals();
+    QWidget* lineRow(int index);
+    void refreshLine(QWidget* row);
+    void refreshTotals();
+    void refreshOwed();
+    int indexOf(QWidget* row) const;
+
+    PurchaseForm state;
+    QString markup = QStringLiteral("33");
+    std::vector<Json> supplierRows;
+    std::vector<Json> payTypeRows;
+    bool busy = false;
+
+    QVBoxLayout* holder = nullptr;
+    DeskPage* page = nullptr;
+    QVBoxLayout* lineList = nullptr;
+    std::vector<QWidget*> rows;
+    QLabel* noLines = nullptr;
+    QLabel* itemsLabel = nullptr;
+    QLabel* totalLabel = nullptr;
+    QLabel* onAccount = nullptr;
+    QLabel* owed = nullptr;
+    QLineEdit* supplierBox = nullptr;
+    QLineEdit* medicineBox = nullptr;
+    DeskField* paidField = nullptr;
+    QPushButton* saveButton = nullptr;
+};
+
+} // namespace tillora

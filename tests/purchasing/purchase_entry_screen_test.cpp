@@ -1,0 +1,287 @@
+// The New Purchase page as a person uses it, against the real in-process
+// store: a supplier invoice typed in and posted, with the batches, the
+// supplier's balance, the shop's cash and the file checked after; the
+// refusals that send nothing; the expiry question; 200 lines; pictures.
+#include "desk/kit/desk_date_field.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/kit_fixture.h"
+#include "purchasing/purchase_entry_screen.h"
+#include "store/api.h"
+#include "support/shop_builders.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tillora::test {
+namespace {
+
+class PurchaseEntryScreenTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        biz = signIn();
+        cash = asInt(Api::post("payment-types", Json{{"name", "Cash"}})["data"]["id"]);
+        amoxil = addProduct("Amoxil 500mg", {{"A1", 20, "2027-06-30", 90, 120}});
+        panadol = addProduct("Panadol Extra", {});
+        dawa = addParty("Dawa Ltd", "Supplier", "0711000111");
+        medi = addParty("Medi Suppliers", "Supplier", "0722000222");
+    }
+    PurchaseEntryScreen* shown(QSize size = {1180, 720}) {
+        auto* screen = new PurchaseEntryScreen(window.get());
+        screen->resize(size);
+        window->show();
+        screen->show();
+        QApplication::processEvents();
+        return screen;
+    }
+    static Json supplierNamed(PurchaseEntryScreen& s, const QString& name) {
+        for (const Json& r : s.supplierChoices(name)) return r;
+        ADD_FAILURE() << "no supplier " << name.toStdString();
+        return Json();
+    }
+    static Json medicineNamed(PurchaseEntryScreen& s, const QString& text) {
+        const auto rows = s.medicineChoices(text);
+        if (rows.empty()) ADD_FAILURE() << "no medicine " << text.toStdString();
+        return rows.empty() ? Json() : rows.front();
+    }
+    // The boxes of line `i` on the page.
+    static QLineEdit* lineBox(PurchaseEntryScreen& s, int i, const char* name) {
+        const auto rows = s.findChildren<QWidget*>("purchaseLine");
+        if (i >= rows.size()) return nullptr;
+        return rows[i]->findChild<QLineEdit*>(name);
+    }
+    double shopCash() { return db().number("SELECT remainingShopBalance FROM businesses WHERE id=?", {biz}); }
+    double due(int64_t party) { return db().number("SELECT due FROM parties WHERE id=?", {party}); }
+    QString toastText() {
+        DeskToast* t = toast();
+        return t ? t->message() : QString();
+    }
+
+    int64_t biz = 0, cash = 0, amoxil = 0, panadol = 0, dawa = 0, medi = 0;
+};
+
+TEST_F(PurchaseEntryScreenTest, an_invoice_typed_in_fills_the_batches_the_supplier_balance_and_the_cash) {
+    const double cashBefore = shopCash();
+    PurchaseEntryScreen* screen = shown();
+    ASSERT_EQ(screen->status(), DeskScreen::Status::shown);
+    screen->chooseSupplier(supplierNamed(*screen, "dawa"));
+    screen->addLine(medicineNamed(*screen, "Amox"));
+    screen->addLine(medicineNamed(*screen, "Panadol"));
+    // The first line starts from the newest batch's prices.
+    EXPECT_EQ(lineBox(*screen, 0, "lineCost")->text(), "90");
+    EXPECT_EQ(lineBox(*screen, 0, "lineSell")->text(), "120");
+    // Amoxil: the same batch again, 10 + 2 bonus at 120.
+    QTest::keyClicks(lineBox(*screen, 0, "lineBatch"), "A1");
+    QTest::keyClicks(lineBox(*screen, 0, "lineExpiry"), "2028-01-31");
+    lineBox(*screen, 0, "lineQty")->setText("10");
+    lineBox(*screen, 0, "lineBonus")->setText("2");
+    lineBox(*screen, 0, "lineCost")->setText("120");
+    lineBox(*screen, 0, "lineSell")->setText("133");
+    // Panadol: a new batch without a price: the markup fills it.
+    QTest::keyClicks(lineBox(*screen, 1, "lineBatch"), "P9");
+    lineBox(*screen, 1, "lineQty")->setText("4");
+    QTest::keyClicks(lineBox(*screen, 1, "lineCost"), "100.5");
+    EXPECT_EQ(lineBox(*screen, 1, "lineSell")->text(), "134");
+    const auto margins = screen->findChildren<QLabel*>("lineMargin");
+    EXPECT_TRUE(std::any_of(margins.begin(), margins.end(), [](QLabel* l) {
+        return l->text() == QString::fromUtf8("Margin 25% · real cost 100.00");
+    }));
+    screen->findChild<DeskField*>("purchasePaid")->setText("1000");
+    // Items 1,200 + 402 = 1,602; 1,000 paid; 602 on account.
+    EXPECT_EQ(screen->findChild<QLabel*>("purchaseTotal")->text(), "Total KSh 1,602.00");
+    EXPECT_EQ(screen->findChild<QLabel*>("purchaseOnAccount")->text(), "KSh 602.00 on supplier account");
+    screen->findChild<DeskField*>("purchaseInvoice")->setText(" INV-778 ");
+
+    screen->findChild<QPushButton*>("purchaseSave")->click();
+    EXPECT_EQ(toastText(), "Purchase P-00001 saved. Stock is updated.");
+    EXPECT_TRUE(screen->form().lines.empty());
+    EXPECT_FALSE(screen->form().supplier);
+    EXPECT_EQ(screen->findChild<QLineEdit*>("purchaseSupplier")->text(), "");
+
+    EXPECT_EQ(db().number("SELECT productStock FROM stocks WHERE product_id=? AND batch_no='A1'", {amoxil}), 32);
+    EXPECT_EQ(db().number("SELECT purchase_with_tax FROM stocks WHERE product_id=? AND batch_no='A1'", {amoxil}), 100);
+    EXPECT_EQ(db().number("SELECT sales_price FROM stocks WHERE product_id=? AND batch_no='A1'", {amoxil}), 133);
+    EXPECT_EQ(db().text("SELECT expire_date FROM stocks WHERE product_id=? AND batch_no='A1'", {amoxil}), "2028-01-31");
+    EXPECT_EQ(db().number("SELECT productStock FROM stocks WHERE product_id=? AND batch_no='P9'", {panadol}), 4);
+    EXPECT_EQ(db().number("SELECT sales_price FROM stocks WHERE product_id=? AND batch_no='P9'", {panadol}), 134);
+    EXPECT_EQ(db().text("SELECT note FROM purchases"), "Supplier invoice INV-778");
+    EXPECT_EQ(db().number("SELECT totalAmount FROM purchases"), 1602);
+    EXPECT_EQ(due(dawa), 602);
+    EXPECT_EQ(due(medi), 0);
+    EXPECT_NEAR(shopCash(), cashBefore - 1000, 1e-9);
+    EXPECT_EQ(db().text("PRAGMA integrity_check"), "ok");
+    delete screen;
+}
+
+// Each refusal is one red toast and sends nothing.
+TEST_F(PurchaseEntryScreenTest, refusals_send_nothing) {
+    struct Case {
+        const char* what;
+        std::function<void(PurchaseEntryScreen&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"typed over the chosen supplier without choosing",
+         [](PurchaseEntryScreen& s) {
+             QLineEdit* box = s.findChild<QLineEdit*>("purchaseSupplier");
+             box->setFocus();
+             box->selectAll();
+             QTest::keyClicks(box, "Medi");
+         },
+         "Choose the supplier."},
+        {"cost 1.2.3", [](PurchaseEntryScreen& s) { lineBox(s, 0, "lineCost")->setText("1.2.3"); },
+         "Amoxil 500mg: \"1.2.3\" in Cost each is not a number."},
+        {"paid 1.2.3", [](PurchaseEntryScreen& s) { s.findChild<DeskField*>("purchasePaid")->setText("1.2.3"); },
+         "\"1.2.3\" in Amount paid now is not a number."},
+        {"no selling price", [](PurchaseEntryScreen& s) { lineBox(s, 0, "lineSell")->setText(""); },
+         "Amoxil 500mg: enter the selling price."},
+        {"expiry 2027-13-01", [](PurchaseEntryScreen& s) { lineBox(s, 0, "lineExpiry")->setText("2027-13-01"); },
+         "Amoxil 500mg: type the expiry as YYYY-MM-DD."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PurchaseEntryScreen* screen = shown();
+        screen->chooseSupplier(supplierNamed(*screen, "Dawa"));
+        screen->addLine(medicineNamed(*screen, "Amox"));
+        c.change(*screen);
+        screen->save();
+        ASSERT_TRUE(toast());
+        EXPECT_TRUE(toast()->isError());
+        EXPECT_EQ(toastText(), QString::fromUtf8(c.message));
+        EXPECT_EQ(screen->form().lines.size(), 1u) << "the form keeps everything";
+        delete screen;
+    }
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM purchases"), 0);
+    EXPECT_EQ(due(dawa), 0);
+    EXPECT_EQ(due(medi), 0);
+    EXPECT_EQ(db().number("SELECT productStock FROM stocks WHERE product_id=?", {amoxil}), 20);
+}
+
+TEST_F(PurchaseEntryScreenTest, only_an_expiry_before_today_asks_before_receiving) {
+    PurchaseEntryScreen* screen = shown();
+    screen->chooseSupplier(supplierNamed(*screen, "Dawa"));
+    screen->addLine(medicineNamed(*screen, "Amox"));
+    // Today (the fixed clock's 10 March 2026) still sells: no question.
+    lineBox(*screen, 0, "lineExpiry")->setText("2026-03-10");
+    screen->save();
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM purchases"), 1);
+    screen->chooseSupplier(supplierNamed(*screen, "Dawa"));
+    screen->addLine(medicineNamed(*screen, "Amox"));
+    lineBox(*screen, 0, "lineExpiry")->setText("2026-03-09");
+    answerNext([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Amoxil 500mg is already expired");
+        d.reject();
+    });
+    screen->save();
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM purchases"), 1) << "declined: nothing sent";
+    EXPECT_EQ(screen->form().lines.size(), 1u);
+    delete screen;
+}
+
+TEST_F(PurchaseEntryScreenTest, the_day_is_picked_up_to_today_and_sent_with_the_hour_of_saving) {
+    PurchaseEntryScreen* screen = shown();
+    answerNext([](QDialog& d) {
+        auto& picker = dynamic_cast<DeskDayPicker&>(d);
+        picker.pick(QDate(2026, 3, 11)); // tomorrow: not offered
+        EXPECT_NE(picker.result(), QDialog::Accepted);
+        picker.pick(QDate(2026, 2, 27));
+    });
+    screen->findChild<QPushButton*>("purchaseDate")->click();
+    EXPECT_EQ(screen->findChild<QPushButton*>("purchaseDate")->text(), "27 Feb 2026");
+    screen->chooseSupplier(supplierNamed(*screen, "Dawa"));
+    screen->addLine(medicineNamed(*screen, "Amox"));
+    // Ctrl+Enter anywhere on the page saves.
+    QTest::keyClick(lineBox(*screen, 0, "lineQty"), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(db().text("SELECT purchaseDate FROM purchases"), "2026-02-27 09:30:00");
+    EXPECT_EQ(screen->findChild<QPushButton*>("purchaseDate")->text(), "27 Feb 2026") << "the day stays";
+    delete screen;
+}
+
+TEST_F(PurchaseEntryScreenTest, two_hundred_lines_post_as_one_purchase) {
+    PurchaseEntryScreen* screen = shown();
+    screen->chooseSupplier(supplierNamed(*screen, "Medi"));
+    const Json row = medicineNamed(*screen, "Panadol");
+    for (int i = 0; i < 200; ++i) screen->addLine(row);
+    const auto rows = screen->findChildren<QWidget*>("purchaseLine");
+    ASSERT_EQ(rows.size(), 200);
+    for (int i = 0; i < 200; ++i) {
+        lineBox(*screen, i, "lineBatch")->setText(QStringLiteral("B%1").arg(i % 10));
+        lineBox(*screen, i, "lineCost")->setText("10");
+    }
+    screen->removeLine(199);
+    QApplication::processEvents();
+    screen->save();
+    EXPECT_EQ(toastText(), "Purchase P-00001 saved. Stock is updated.");
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM purchase_details"), 199);
+    EXPECT_EQ(db().number("SELECT SUM(productStock) FROM stocks WHERE product_id=?", {panadol}), 199);
+    EXPECT_EQ(due(medi), 1990);
+    EXPECT_EQ(db().text("PRAGMA integrity_check"), "ok");
+    delete screen;
+}
+
+TEST_F(PurchaseEntryScreenTest, a_new_supplier_from_the_page_is_chosen) {
+    PurchaseEntryScreen* screen = shown();
+    answerNext([](QDialog& d) {
+        auto& dialog = dynamic_cast<DeskFormDialog&>(d);
+        EXPECT_EQ(dialog.windowTitle(), "New supplier");
+        dialog.findChild<DeskField*>("newSupplierName")->setText("Kenya Pharma Distributors");
+        dialog.saveButton()->click();
+        EXPECT_NE(dialog.result(), QDialog::Accepted) << "no phone";
+        dialog.findChild<DeskField*>("newSupplierPhone")->setText("0733000333");
+        dialog.saveButton()->click();
+    });
+    screen->newSupplier();
+    ASSERT_TRUE(screen->form().supplier);
+    EXPECT_EQ((*screen->form().supplier)["name"], "Kenya Pharma Distributors");
+    EXPECT_EQ(screen->findChild<QLineEdit*>("purchaseSupplier")->text(), "Kenya Pharma Distributors");
+    delete screen;
+}
+
+// Pictures in both palettes at the body sizes of a 1180x720 and a 1440x900
+// window, with long names, left in screenshots/ to be looked at.
+TEST_F(PurchaseEntryScreenTest, screenshots_in_both_palettes_with_long_names) {
+    const int64_t longSupplier = addParty("Kenya Pharmaceutical Distributors and Wholesalers Limited", "Supplier", "0799000999");
+    Api::put("parties/" + QString::number(longSupplier), Json{{"due", 125000.5}});
+    addProduct("Amoxicillin and Clavulanate Potassium 625mg film-coated tablets", {{"LONGBATCH-2026-0001", 5, "2027-01-01", 250, 400}});
+    const QString dir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
+    QDir().mkpath(dir);
+    for (const bool dark : {false, true}) {
+        DeskState::instance().setDark(dark);
+        applyDeskTheme(*qApp);
+        for (const QSize size : {QSize(1180, 720), QSize(1440, 900)}) {
+            PurchaseEntryScreen* screen = shown();
+            screen->resize(size.width() - 256, size.height() - 56 - 40 - 26);
+            screen->chooseSupplier(supplierNamed(*screen, "Kenya Pharma"));
+            screen->addLine(medicineNamed(*screen, "Amoxicillin"));
+            screen->addLine(medicineNamed(*screen, "Amoxil"));
+            lineBox(*screen, 0, "lineBatch")->setText("LONGBATCH-2026-0001");
+            lineBox(*screen, 0, "lineExpiry")->setText("2027-01-01");
+            lineBox(*screen, 0, "lineQty")->setText("1200");
+            lineBox(*screen, 0, "lineBonus")->setText("120");
+            lineBox(*screen, 1, "lineSell")->setText("95");
+            screen->findChild<DeskField*>("purchasePaid")->setText("50000");
+            QApplication::processEvents();
+            const QString name = QStringLiteral("purchase-entry-%1-%2x%3")
+                                     .arg(dark ? "dark" : "light")
+                                     .arg(size.width())
+                                     .arg(size.height());
+            EXPECT_TRUE(screen->grab().save(QDir(dir).filePath(name + ".png")));
+            delete screen;
+        }
+    }
+    DeskState::instance().setDark(false);
+    applyDeskTheme(*qApp);
+}
+
+} // namespace
+} // namespace tillora::test
