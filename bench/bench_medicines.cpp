@@ -2,10 +2,16 @@
 // the list under every chip (goal: under 100 ms), a search keystroke (goal:
 // under 20 ms), the export of
 // every medicine and the price list of every batch (goal: under 2 s each; both
-// run on a worker), and 100 shelf labels to PDF (goal: under 1 s).
+// run on a worker), 100 shelf labels to PDF (goal: under 1 s), and the
+// page's first showing: the UI thread's longest stall while it shows and
+// fills (goal: under 50 ms).
 #include "bench_pharmacy.h"
+#include "ui_heartbeat.h"
 
+#include "desk/desk_perms.h"
+#include "desk/desk_state.h"
 #include "desk/tl_session.h"
+#include "stock/medicines_screen.h"
 #include "stock/medicines_data.h"
 #include "stock/price_list.h"
 #include "stock/shelf_labels.h"
@@ -13,7 +19,11 @@
 #include "store/db.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <benchmark/benchmark.h>
 
@@ -94,6 +104,67 @@ void BM_ShelfLabels100(benchmark::State& state) {
     state.counters["pdf_kb"] = static_cast<double>(bytes) / 1024.0;
 }
 BENCHMARK(BM_ShelfLabels100)->Unit(benchmark::kMillisecond);
+
+// The page's first showing, as a tab shows it: the page at once saying it is
+// loading, then the catalogue read on a worker and shown. A heartbeat on the
+// UI thread sees every stall (the page's build and the showing of the rows
+// included): `ui_stall_ms` the longest in wall time, `ui_stall_cpu_ms` the
+// UI thread's own CPU time in its longest busy stretch; `shown_ms` is the
+// time until the page stands, the iteration's time until its rows are in the
+// grid.
+void BM_MedicinesFirstShowing(benchmark::State& state) {
+    bench::BenchPharmacy::enterUntouched();
+    DeskState::instance().start();
+    DeskPerms::instance().load();
+    double worstStall = 0, worstCpu = 0, shownMs = 0;
+    size_t rows = 0;
+    // One showing first, untimed: the program's window and style are up
+    // before any page of it is shown.
+    for (bool warm = true; auto _ : state) {
+        if (warm) {
+            state.PauseTiming();
+            QWidget first;
+            auto* page = new MedicinesScreen({}, &first);
+            first.show();
+            page->show();
+            while (!page->catalogueShown() || page->refreshing()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            QApplication::processEvents();
+            warm = false;
+            state.ResumeTiming();
+        }
+        QWidget window;
+        window.resize(1440, 900);
+        auto* screen = new MedicinesScreen({}, &window);
+        screen->resize(1440 - 256, 900 - 122);
+        bench::UiHeartbeat heart;
+        QElapsedTimer wall;
+        QApplication::processEvents();
+        wall.start();
+        heart.start();
+        window.show();
+        screen->show();
+        double shown = -1;
+        while (!screen->catalogueShown() || screen->refreshing()) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            if (shown < 0 && screen->status() == DeskScreen::Status::shown) shown = static_cast<double>(wall.nsecsElapsed()) / 1e6;
+        }
+        // The rows painted: one more pass of the loop after they came.
+        QApplication::processEvents();
+        heart.stop();
+        std::fprintf(stderr, "first showing: stall %.1f ms wall, %.1f ms CPU; shown %.1f ms\n", heart.wallStallMs(),
+                     heart.cpuStallMs(), shown);
+        worstStall = std::max(worstStall, heart.wallStallMs());
+        worstCpu = std::max(worstCpu, heart.cpuStallMs());
+        shownMs = std::max(shownMs, shown);
+        rows = static_cast<size_t>(screen->grid()->rowCount());
+    }
+    state.counters["ui_stall_ms"] = worstStall;
+    state.counters["ui_stall_cpu_ms"] = worstCpu;
+    state.counters["shown_ms"] = shownMs;
+    state.counters["rows"] = static_cast<double>(rows);
+    bench::BenchPharmacy::label(state);
+}
+BENCHMARK(BM_MedicinesFirstShowing)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 } // namespace tillora

@@ -2,13 +2,19 @@
 // pharmacy: each of the fourteen reports over the year (goal: under 500 ms,
 // on the worker), a PDF of 20,000 rows (its time and page count), a workbook
 // of 20,000 rows (goal: under 2 s), the insights over 365 days (goal: under
-// 1 s) and one keystroke of the activity log's search (goal: under 100 ms).
+// 1 s) and one keystroke of the activity log's search (goal: under 100 ms),
+// as a read and on the screen, where it runs on a worker.
 #include "bench_pharmacy.h"
+#include "ui_heartbeat.h"
 
+#include "desk/desk_perms.h"
+#include "desk/desk_state.h"
+#include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_files.h"
 #include "desk/kit/desk_table_doc.h"
 #include "desk/tl_session.h"
 #include "office/audit_data.h"
+#include "office/audit_screen.h"
 #include "office/insights_data.h"
 #include "office/reports_data.h"
 #include "store/clock.h"
@@ -16,6 +22,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -119,6 +129,76 @@ void BM_AuditSearch(benchmark::State& state) {
     state.SetLabel(typed[state.range(0)]);
 }
 BENCHMARK(BM_AuditSearch)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// The same keystroke as plain SQL: each of the four columns lowered and
+// searched with instr(), the search as it was first written; beside the
+// search above it shows what the compare costs.
+void BM_AuditSearchPlainSql(benchmark::State& state) {
+    bench::BenchPharmacy::enterUntouched();
+    const TlSession session = TlSession::current();
+    static const char* const typed[] = {"S-0012", "no such words"};
+    const std::string text = typed[state.range(0)];
+    std::string where;
+    Args args{session.businessId};
+    for (const char* column : {"user_name", "action", "detail", "at"}) {
+        where += std::string(where.empty() ? "" : " OR ") + "instr(lower(COALESCE(" + column + ", '')), lower(?)) > 0";
+        args.push_back(text);
+    }
+    args.push_back(kAuditShown + 1);
+    const std::string sql = "SELECT id, at, user_name, action, detail FROM audit_log WHERE business_id = ? AND (" + where +
+                            ") ORDER BY id DESC LIMIT ?";
+    size_t listed = 0;
+    for (auto _ : state) listed = session.db->query(sql, args).size();
+    state.counters["listed"] = static_cast<double>(listed);
+    state.SetLabel(typed[state.range(0)]);
+}
+BENCHMARK(BM_AuditSearchPlainSql)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// The keystroke on the screen: from the typed text until the worker's rows
+// are shown (the list rebuilt), with the UI thread's longest stall meanwhile
+// seen by a heartbeat, in wall and in CPU time (goal: under 100 ms; the search itself holds up
+// the UI thread no more). "sale" lists 500 entries: their cards are built on
+// the UI thread.
+void BM_AuditSearchOnScreen(benchmark::State& state) {
+    bench::BenchPharmacy::enterUntouched();
+    DeskState::instance().start();
+    DeskPerms::instance().load();
+    static const char* const typed[] = {"S-0012", "no such words", "sale"};
+    QWidget window;
+    window.resize(1440, 900);
+    auto* screen = new AuditLogScreen(&window);
+    screen->resize(1440 - 256, 900 - 122);
+    window.show();
+    screen->show();
+    while (screen->status() != DeskScreen::Status::shown) QApplication::processEvents();
+    auto* box = screen->findChild<DeskSearch*>(QStringLiteral("auditSearch"));
+    double worst = 0, worstCpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        box->setText(QString()); // the newest 500 again, laid out before the clock runs
+        for (int i = 0; i < 5; ++i) {
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        }
+        state.ResumeTiming();
+        bench::UiHeartbeat heart;
+        heart.start();
+        box->setText(QString::fromUtf8(typed[state.range(0)]));
+        while (screen->searching()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        for (int i = 0; i < 3; ++i) {
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        }
+        heart.stop();
+        worst = std::max(worst, heart.wallStallMs());
+        worstCpu = std::max(worstCpu, heart.cpuStallMs());
+    }
+    state.counters["listed"] = static_cast<double>(screen->rows().size());
+    state.counters["ui_stall_ms"] = worst;
+    state.counters["ui_stall_cpu_ms"] = worstCpu;
+    state.SetLabel(typed[state.range(0)]);
+}
+BENCHMARK(BM_AuditSearchOnScreen)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 } // namespace tillora

@@ -108,6 +108,11 @@ void DeskScreen::reload() {
     showStatus(Status::shown);
 }
 
+void DeskScreen::showFailure(const QString& message) {
+    failedView->setMessage(message);
+    showStatus(Status::failed);
+}
+
 void DeskScreen::showStatus(Status status) {
     statusValue = status;
     switch (status) {

@@ -74,6 +74,9 @@ protected:
     // The widget shown after a good load; set once, by the screen's constructor.
     void setContent(QWidget* content);
     QWidget* content() const { return contentView; }
+    // For a load that finishes later (on a worker): shows the failed page
+    // with `message`; its "Retry" runs reload().
+    void showFailure(const QString& message);
     // The page shown when isEmpty(): the kit's empty state.
     void setEmptyState(DeskIcon icon, const QString& title, const QString& hint = {});
 

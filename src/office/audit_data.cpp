@@ -2,46 +2,70 @@
 
 #include "desk/kit/desk_theme.h"
 #include "store/db.h"
+#include "store/errors.h"
 
-#include <iterator>
+#include <sqlite3.h>
+
+#include <cstring>
+#include <string>
 
 namespace tillora {
 
 namespace {
 
-// The search as a condition: the text found inside any of the four columns,
-// compared in lower case (SQLite lowers A-Z only, as LIKE ignores their case).
-// instr() takes the text as it is, so "%" and "_" match only themselves, and
+// The search text as SQL compares it: SQLite's lower() lowers A-Z only.
+std::string lowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// SQL's test of one entry: whether any of its four columns (user_name,
+// action, detail, at) holds the lowered search text, A-Z compared in either
+// case, every other byte as it is; the same answer as instr() over lower()
+// of each column, without making four lowered copies of every entry. The
+// text is compared byte for byte, so "%" and "_" match only themselves and
 // no pattern length limit applies to a long search.
-struct Where {
-    std::string sql;
-    Args args;
-};
-Where whereOf(int64_t businessId, const QString& search) {
-    Where w{"business_id = ?", {businessId}};
-    const QString text = search.trimmed();
-    if (text.isEmpty()) return w;
-    w.sql += " AND (";
-    const char* columns[] = {"user_name", "action", "detail", "at"};
-    for (size_t i = 0; i < std::size(columns); ++i) {
-        if (i) w.sql += " OR ";
-        w.sql += std::string("instr(lower(COALESCE(") + columns[i] + ", '')), lower(?)) > 0";
-        w.args.push_back(sstr(text));
+void entryHolds(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    const auto* wanted = static_cast<const std::string*>(sqlite3_user_data(ctx));
+    thread_local std::string lowered;
+    for (int i = 0; i < argc; ++i) {
+        const unsigned char* text = sqlite3_value_text(argv[i]);
+        if (!text) continue;
+        const size_t size = static_cast<size_t>(sqlite3_value_bytes(argv[i]));
+        if (size < wanted->size()) continue;
+        lowered.assign(reinterpret_cast<const char*>(text), size);
+        for (char& c : lowered)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (memmem(lowered.data(), size, wanted->data(), wanted->size())) return sqlite3_result_int(ctx, 1);
     }
-    w.sql += ")";
-    return w;
+    sqlite3_result_int(ctx, 0);
 }
 
 } // namespace
 
 std::vector<Json> auditEntries(Db& db, int64_t businessId, const QString& search, std::optional<int> limit) {
-    Where w = whereOf(businessId, search);
-    std::string sql = "SELECT id, at, user_name, action, detail FROM audit_log WHERE " + w.sql + " ORDER BY id DESC";
+    const std::string text = lowerAscii(sstr(search.trimmed()));
+    std::string sql = "SELECT id, at, user_name, action, detail FROM audit_log WHERE business_id = ?";
+    Args args{businessId};
+    if (!text.empty()) sql += " AND tillora_entry_holds(user_name, action, detail, at)";
+    sql += " ORDER BY id DESC";
     if (limit) {
         sql += " LIMIT ?";
-        w.args.push_back(*limit);
+        args.push_back(*limit);
     }
-    return db.query(sql, w.args);
+    if (text.empty()) return db.query(sql, args);
+    // The function lives while this read runs, on this connection only.
+    const char* name = "tillora_entry_holds";
+    const int rc = sqlite3_create_function_v2(db.raw(), name, 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                              const_cast<std::string*>(&text), &entryHolds, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw DbError(rc, "Could not prepare the activity log search");
+    struct Unregister {
+        sqlite3* handle;
+        const char* name;
+        ~Unregister() { sqlite3_create_function_v2(handle, name, 4, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr); }
+    } unregister{db.raw(), name};
+    return db.query(sql, args);
 }
 
 QColor auditColour(const QString& action) {

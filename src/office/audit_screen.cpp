@@ -93,16 +93,55 @@ void AuditLogScreen::setSearch(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed == searchText) return;
     searchText = trimmed;
-    reload();
+    if (status() == Status::unread) return; // the first load reads it
+    if (searchText.isEmpty()) reload();
+    else startSearch();
 }
 
 void AuditLogScreen::load() {
     if (!session) session = TlSession::current();
-    // One more than is shown tells whether there are others, without
-    // counting every match on each keystroke.
+    if (!searchText.isEmpty()) {
+        // A search reads every entry of the business; it runs on a worker
+        // while the list shows what it had.
+        startSearch();
+        return;
+    }
+    // No search: the newest entries, one walk down the index. A search still
+    // running is dropped. One more than is shown tells whether there are
+    // others, without counting every entry.
+    runs.start();
+    searchRunning = false;
     loaded = auditEntries(*session->db, session->businessId, searchText, kAuditShown + 1);
     hasMore = loaded.size() > static_cast<size_t>(kAuditShown);
     if (hasMore) loaded.pop_back();
+}
+
+void AuditLogScreen::startSearch() {
+    if (!session) session = TlSession::current();
+    const int run = runs.start();
+    searchRunning = true;
+    const QString path = session->db->path();
+    const int64_t business = session->businessId;
+    const QString text = searchText;
+    deskOnWorker<std::vector<Json>>(
+        this,
+        [path, business, text] {
+            const auto db = deskReadOnly(path);
+            return auditEntries(*db, business, text, kAuditShown + 1);
+        },
+        [this, run](std::vector<Json> found) {
+            if (!runs.current(run)) return; // a newer search or load came after it
+            searchRunning = false;
+            loaded = std::move(found);
+            hasMore = loaded.size() > static_cast<size_t>(kAuditShown);
+            if (hasMore) loaded.pop_back();
+            if (status() == Status::shown) guard([this] { render(); });
+        },
+        [this, run](const QString& reason) {
+            if (!runs.current(run)) return;
+            searchRunning = false;
+            tlToast(this, QStringLiteral("The search could not be run: %1").arg(reason), true);
+        });
 }
 
 void AuditLogScreen::render() {

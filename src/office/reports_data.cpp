@@ -138,8 +138,34 @@ ReportResult salesByDay(Db& db, int64_t biz, const DateRange& period, bool seePr
 // here by product: a GROUP BY would sort half a million lines of a year.
 struct ProductSums {
     double q = 0, sales = 0, cost = 0, profit = 0;
+    bool sold = false; // some line of the period names the product
 };
-std::unordered_map<int64_t, ProductSums> spreadLines(Db& db, const Bounds& b) {
+// The sums by product id. Ids are small whole numbers, so a vector indexed by
+// the id holds them without hashing half a million lines; an id past that
+// range goes to a map.
+class ProductTable {
+public:
+    ProductSums& at(int64_t id) {
+        if (id >= 0 && id < kDense) {
+            if (static_cast<size_t>(id) >= dense.size()) dense.resize(static_cast<size_t>(id) + 1);
+            return dense[static_cast<size_t>(id)];
+        }
+        return sparse[id];
+    }
+    const ProductSums* find(int64_t id) const {
+        const ProductSums* p = nullptr;
+        if (id >= 0 && static_cast<size_t>(id) < dense.size()) p = &dense[static_cast<size_t>(id)];
+        else if (const auto it = sparse.find(id); it != sparse.end()) p = &it->second;
+        return p && p->sold ? p : nullptr;
+    }
+    size_t capacity() const { return dense.size() + sparse.size(); }
+
+private:
+    static constexpr int64_t kDense = 1 << 20;
+    std::vector<ProductSums> dense;
+    std::unordered_map<int64_t, ProductSums> sparse;
+};
+ProductTable spreadLines(Db& db, const Bounds& b) {
     sqlite3_stmt* stmt = nullptr;
     const std::string sql =
         "SELECT s.id, s.totalAmount, s.discountAmount, d.product_id, d.quantities, "
@@ -159,14 +185,15 @@ std::unordered_map<int64_t, ProductSums> spreadLines(Db& db, const Bounds& b) {
         int64_t product;
         double q, v, c, lp;
     };
-    std::unordered_map<int64_t, ProductSums> sums;
+    ProductTable sums;
     std::vector<Line> sale;
     double total = 0, discount = 0;
     const auto flush = [&] {
         double value = 0;
         for (const Line& l : sale) value += l.v;
         for (const Line& l : sale) {
-            ProductSums& p = sums[l.product];
+            ProductSums& p = sums.at(l.product);
+            p.sold = true;
             p.q += l.q;
             p.cost += l.c;
             p.sales += value != 0 ? l.v * total / value : 0;
@@ -194,43 +221,71 @@ std::unordered_map<int64_t, ProductSums> spreadLines(Db& db, const Bounds& b) {
 }
 
 // The rows of products (id, name, category) that exist, by the sums of their
-// lines; largest sales first.
-std::vector<Json> rowsOf(Db& db, const Bounds& b, const std::unordered_map<int64_t, ProductSums>& sums,
+// lines; largest sales first (ties by name, then id). The products are
+// stepped through once and only those with lines become rows; the rows are
+// ordered as plain numbers before any of them is made.
+std::vector<Json> rowsOf(Db& db, const Bounds& b, const ProductTable& sums,
                          bool byCategory) {
-    std::map<std::string, ProductSums> groups; // by the group's key
-    std::map<std::string, std::pair<Json, std::string>> names; // key -> id, name
-    const auto products =
-        db.query(byCategory ? "SELECT p.id, COALESCE(c.categoryName, 'Uncategorised') AS name FROM products p "
-                              "LEFT JOIN categories c ON c.id = p.category_id WHERE p.business_id = ?"
-                            : "SELECT p.id, p.productName AS name FROM products p WHERE p.business_id = ?",
-                 {b.biz});
-    for (const Json& p : products) {
-        const int64_t id = asInt(p["id"]);
-        const auto it = sums.find(id);
-        if (it == sums.end()) continue;
-        const std::string name = p["name"].is_null() ? std::string() : asText(p["name"]);
-        const std::string key = byCategory ? name : std::to_string(id);
-        ProductSums& g = groups[key];
-        g.q += it->second.q;
-        g.sales += it->second.sales;
-        g.cost += it->second.cost;
-        g.profit += it->second.profit;
-        names[key] = {byCategory ? Json() : Json(id), name};
+    struct Group {
+        int64_t id = 0;
+        std::string name;
+        ProductSums sums;
+    };
+    std::vector<Group> groups;
+    groups.reserve(byCategory ? 64 : std::min<size_t>(sums.capacity(), 65536));
+    std::unordered_map<std::string, size_t> categoryAt; // by category name
+
+    sqlite3_stmt* stmt = nullptr;
+    const char* sql = byCategory ? "SELECT p.id, COALESCE(c.categoryName, 'Uncategorised') FROM products p "
+                                   "LEFT JOIN categories c ON c.id = p.category_id WHERE p.business_id = ?"
+                                 : "SELECT p.id, p.productName FROM products p WHERE p.business_id = ?";
+    if (sqlite3_prepare_v2(db.raw(), sql, -1, &stmt, nullptr) != SQLITE_OK)
+        throw DbError(sqlite3_errcode(db.raw()), sqlite3_errmsg(db.raw()));
+    struct Finish {
+        sqlite3_stmt* s;
+        ~Finish() { sqlite3_finalize(s); }
+    } finish{stmt};
+    sqlite3_bind_int64(stmt, 1, asInt(b.biz));
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) throw DbError(rc, sqlite3_errmsg(db.raw()));
+        const int64_t id = sqlite3_column_int64(stmt, 0);
+        const ProductSums* found = sums.find(id);
+        if (!found) continue;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+        std::string name = text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, 1))) : std::string();
+        Group* g = nullptr;
+        if (byCategory) {
+            const auto [at, added] = categoryAt.try_emplace(name, groups.size());
+            if (added) groups.push_back({0, std::move(name), {}});
+            g = &groups[at->second];
+        } else {
+            groups.push_back({id, std::move(name), {}});
+            g = &groups.back();
+        }
+        g->sums.q += found->q;
+        g->sums.sales += found->sales;
+        g->sums.cost += found->cost;
+        g->sums.profit += found->profit;
     }
+    std::sort(groups.begin(), groups.end(), [](const Group& x, const Group& y) {
+        if (x.sums.sales != y.sums.sales) return x.sums.sales > y.sums.sales;
+        if (x.name != y.name) return x.name < y.name;
+        return x.id < y.id;
+    });
     std::vector<Json> rows;
     rows.reserve(groups.size());
-    for (const auto& [key, g] : groups) {
+    for (Group& g : groups) {
         Json row = Json::object();
-        if (!byCategory) row["id"] = names[key].first;
-        row["name"] = names[key].second;
-        row["q"] = g.q;
-        row["sales"] = g.sales;
-        row["cost"] = g.cost;
-        row["profit"] = g.profit;
+        if (!byCategory) row["id"] = g.id;
+        row["name"] = std::move(g.name);
+        row["q"] = g.sums.q;
+        row["sales"] = g.sums.sales;
+        row["cost"] = g.sums.cost;
+        row["profit"] = g.sums.profit;
         rows.push_back(std::move(row));
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Json& x, const Json& y) { return reportNumber(x, "sales") > reportNumber(y, "sales"); });
     return rows;
 }
 

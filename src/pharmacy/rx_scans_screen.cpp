@@ -77,8 +77,6 @@ public:
         setMaximumWidth(260);
         setFixedHeight(290);
         setCursor(Qt::PointingHandCursor);
-        setStyleSheet(QStringLiteral("#scanTile { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                          .arg(css(c.surface), css(c.border)));
         auto* lines = new QVBoxLayout(this);
         lines->setContentsMargins(10, 10, 10, 10);
         lines->setSpacing(4);
@@ -253,6 +251,10 @@ void RxScansScreen::render() {
         column->addStretch(1);
     } else {
         auto* tiles = new QWidget();
+        // One style sheet for every tile: a sheet of its own on each of 200
+        // tiles is parsed and applied 200 times.
+        tiles->setStyleSheet(QStringLiteral("#scanTile { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                                 .arg(css(c.surface), css(c.border)));
         auto* grid = new QGridLayout(tiles);
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setHorizontalSpacing(12);

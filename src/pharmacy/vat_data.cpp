@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include <unordered_map>
+
 namespace tillora {
 
 std::string ppbKey(int64_t businessId) { return "ppb_" + std::to_string(businessId); }
@@ -94,23 +96,35 @@ VatMonth loadVatMonth(Db& db, int64_t businessId, const QString& key) {
     // rows as "the first seven characters equal the key".
     const std::string from = k;
     const std::string to = k + "\x7f";
+    // What was returned of each of the month's sales, in one pass over the
+    // return lines (each return and its sale found by their key). Asked per
+    // sale, SQLite scanned every return line once for each sale of the month:
+    // the lines have no index by return.
+    std::unordered_map<int64_t, double> returned;
+    for (const Json& r : db.query(
+             "SELECT r.sale_id AS sale, SUM(d.return_amount) AS amount FROM sale_return_details d "
+             "CROSS JOIN sale_returns r ON r.id = d.sale_return_id CROSS JOIN sales s ON s.id = r.sale_id "
+             "WHERE s.business_id = ? AND s.saleDate >= ? AND s.saleDate < ? AND substr(s.saleDate, 1, 7) = ? "
+             "GROUP BY r.sale_id",
+             {businessId, from, to, k}))
+        returned[asInt(r["sale"])] = asNum(r.value("amount", Json()));
     const std::vector<Json> sales = db.query(
         "SELECT s.id, s.invoiceNumber, substr(s.saleDate, 1, 10) AS day, "
-        "COALESCE(p.name, 'Walk-in') AS customer, s.totalAmount, s.tax_amount, s.paymentType, "
-        "(SELECT COALESCE(SUM(d.return_amount), 0) FROM sale_returns r "
-        " JOIN sale_return_details d ON d.sale_return_id = r.id WHERE r.sale_id = s.id) AS returned "
+        "COALESCE(p.name, 'Walk-in') AS customer, s.totalAmount, s.tax_amount, s.paymentType "
         "FROM sales s LEFT JOIN parties p ON p.id = s.party_id "
         "WHERE s.business_id = ? AND s.saleDate >= ? AND s.saleDate < ? AND substr(s.saleDate, 1, 7) = ? "
         "ORDER BY s.id",
         {businessId, from, to, k});
+    m.rows.reserve(sales.size());
     for (const Json& s : sales) {
         const double total = asNum(s.value("totalAmount", Json()));
-        const double vat = vatAfterReturns(asNum(s.value("tax_amount", Json())), total, asNum(s.value("returned", Json())));
+        const auto back = returned.find(asInt(s["id"]));
+        const double vat =
+            vatAfterReturns(asNum(s.value("tax_amount", Json())), total, back == returned.end() ? 0.0 : back->second);
         m.sales += total;
         m.outputVat += vat;
         Json row = s;
         row["tax_amount"] = vat;
-        row.erase("returned");
         m.rows.push_back(std::move(row));
     }
     const auto purchases = db.queryOne(

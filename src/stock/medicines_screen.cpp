@@ -206,42 +206,68 @@ void MedicinesScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void MedicinesScreen::load() {
-    const TlSession& s = signedIn();
-    if (status() == Status::unread || status() == Status::failed || catalogue.rows.empty()) {
-        // The first read runs here, under the loading bar.
-        catalogue = loadMedicineCatalogue(*s.db, s.businessId, today());
-        if (applyFilter()) chosenBatches = loadMedicineBatches(*s.db, asInt(chosen["id"]));
+    if (!catalogueRead) {
+        // The first showing: the page shows at once, saying it is loading,
+        // and the whole catalogue (a few hundred milliseconds on a large
+        // pharmacy) is read on a worker; the rows come when it answers.
+        table->setEmptyText(QStringLiteral("Loading medicines\u2026"));
+        readCatalogue();
         return;
     }
-    // A reread after a write: the whole catalogue takes a few hundred
-    // milliseconds on a large pharmacy, so it runs on a worker while the
-    // page shows what it had; the selected medicine's batches (one index
-    // step) are read at once. Only the newest reread may replace the rows.
-    if (applyFilter()) chosenBatches = loadMedicineBatches(*s.db, asInt(chosen["id"]));
+    // A reread after a write runs on a worker the same way while the page
+    // shows what it had; the selected medicine's batches (one index step)
+    // are read at once.
+    if (!chosen.is_null()) chosenBatches = loadMedicineBatches(*signedIn().db, asInt(chosen["id"]));
+    readCatalogue();
+}
+
+void MedicinesScreen::readCatalogue() {
+    const TlSession& s = signedIn();
+    // Only the newest read may replace the rows: an older one that answers
+    // late is dropped.
     const quint64 mine = ++readGeneration;
     const int64_t business = s.businessId;
     const QDate day = today();
+    // The worker also filters by the search and chip as they stand now, so
+    // the UI thread only shows the rows unless they changed meanwhile.
+    const QString text = search->text(), chipName = chip;
     auto fresh = std::make_shared<MedicineCatalogue>();
+    auto listed = std::make_shared<MedicineList>();
     ++pendingReads;
     runOnWorker(
-        this, s.db->path(), [fresh, business, day](Db& db) { *fresh = loadMedicineCatalogue(db, business, day); },
-        [this, fresh, mine](const QString& failure) {
+        this, s.db->path(),
+        [fresh, listed, business, day, text, chipName](Db& db) {
+            *fresh = loadMedicineCatalogue(db, business, day);
+            *listed = filterMedicines(*fresh, text, chipName, day);
+        },
+        [this, fresh, listed, mine, text, chipName, day](const QString& failure) {
             --pendingReads;
             if (mine != readGeneration) return;
             if (!failure.isEmpty()) {
-                deskToast(failure, true);
+                // Nothing read yet: the failed page with its Retry; else the
+                // page keeps what it had.
+                if (!catalogueRead) showFailure(failure);
+                else deskToast(failure, true);
                 return;
             }
             guard([&] {
                 catalogue = std::move(*fresh);
-                if (applyFilter()) chosenBatches = loadMedicineBatches(*signedIn().db, asInt(chosen["id"]));
+                if (!catalogueRead) {
+                    catalogueRead = true;
+                    table->setEmptyText(QStringLiteral("Nothing to show yet."));
+                }
+                const bool same = search->text() == text && chip == chipName && today() == day;
+                if (same ? keepSelection(std::move(*listed)) : applyFilter())
+                    chosenBatches = loadMedicineBatches(*signedIn().db, asInt(chosen["id"]));
                 refresh();
             });
         });
 }
 
-bool MedicinesScreen::applyFilter() {
-    loaded = filterMedicines(catalogue, search->text(), chip, today());
+bool MedicinesScreen::applyFilter() { return keepSelection(filterMedicines(catalogue, search->text(), chip, today())); }
+
+bool MedicinesScreen::keepSelection(MedicineList list) {
+    loaded = std::move(list);
     if (chosen.is_null()) return false;
     // The selected medicine again by id; gone (deleted, filtered out) closes the panel.
     const Json id = chosen["id"];
@@ -296,7 +322,8 @@ void MedicinesScreen::refresh() {
     table->setRows(loaded.rows);
     table->setSelectedId(chosen.is_null() ? Json() : chosen["id"]);
     if (page)
-        if (auto* sub = page->findChild<QLabel*>(QStringLiteral("pageSubtitle"))) sub->setText(medicinesSubtitle(loaded));
+        if (auto* sub = page->findChild<QLabel*>(QStringLiteral("pageSubtitle")))
+            sub->setText(catalogueRead ? medicinesSubtitle(loaded) : QStringLiteral("Loading medicines\u2026"));
     const QString note = cappedText(loaded);
     capped->setText(note);
     capped->setFont(deskFont(12.5));
@@ -306,7 +333,7 @@ void MedicinesScreen::refresh() {
 }
 
 void MedicinesScreen::reloadList() {
-    if (status() == Status::unread) return; // the first load reads the text as it stands then
+    if (!catalogueRead) return; // the first read's answer filters by the text and chip as they stand then
     applyFilter();
     refresh();
 }

@@ -36,9 +36,11 @@ public:
     const std::vector<Json>& batches() const { return chosenBatches; }
     DeskGrid* grid() const { return table; }
     bool exporting() const { return exportRunning; }
-    // A reread of the catalogue after a data tick runs on a worker; true
-    // until its rows are shown.
+    // Every read of the catalogue (the first showing's and the reread after a
+    // data tick) runs on a worker; true until its rows are shown.
     bool refreshing() const { return pendingReads > 0; }
+    // Whether a read of the catalogue has been shown yet.
+    bool catalogueShown() const { return catalogueRead; }
 
     void setSearch(const QString& text);
     void setFilter(const QString& name);
@@ -66,9 +68,14 @@ private:
     std::vector<DeskCol> columns() const;
     void refresh();
     void reloadList();
+    // Reads the whole catalogue on a worker and shows it, unless a newer
+    // read was started meanwhile.
+    void readCatalogue();
     // The loaded list from the catalogue for the search and chip; the
     // selection let go when its medicine is no longer listed.
     bool applyFilter();
+    // The same with a list filtered already.
+    bool keepSelection(MedicineList list);
     void rebuildPanel();
     void refit();
     int panelWidth() const;
@@ -82,6 +89,7 @@ private:
     std::vector<Json> chosenBatches;
     bool exportRunning = false;
     int pendingReads = 0;
+    bool catalogueRead = false;
     quint64 readGeneration = 0;
     Fit fitting = Fit::all;
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThreadPool>
@@ -54,7 +55,18 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settle(screen);
         return screen;
+    }
+    // Waits for the search running on a worker to be shown (and the cards it
+    // replaced to be gone).
+    static void settle(AuditLogScreen* screen) {
+        QElapsedTimer waited;
+        waited.start();
+        while (screen->searching() && waited.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_FALSE(screen->searching());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
     }
     int64_t biz = 0;
 };
@@ -98,7 +110,7 @@ TEST_F(AuditLogTest, lists_the_newest_500_and_exports_every_matching_entry) {
     EXPECT_EQ(qstr(asText(screen->rows().front()["action"])), "Changed price");
 
     screen->findChild<DeskSearch*>("auditSearch")->setText("shift");
-    QApplication::processEvents();
+    settle(screen);
     EXPECT_TRUE(screen->more());
     const QString path = QDir(root()).filePath("log.xlsx");
     saveDialog->answers.push_back({SaveChoice::Kind::chosen, path});
@@ -121,11 +133,48 @@ TEST_F(AuditLogTest, lists_the_newest_500_and_exports_every_matching_entry) {
     delete screen;
 }
 
+// A search reads every entry, so it runs on a worker: the list keeps what it
+// shows until the answer, and of several searches typed one after another
+// only the newest one's rows are shown, whichever answers last.
+TEST_F(AuditLogTest, a_search_runs_on_a_worker_and_only_the_newest_is_shown) {
+    entry("Opened shift");
+    entry("Changed price", "Panadol");
+    entry("Deleted batch", "B-12");
+    const size_t all = auditEntries(db(), biz, "").size(); // with the rows signing in wrote
+    AuditLogScreen* screen = shown();
+    ASSERT_EQ(screen->rows().size(), all);
+    auto* box = screen->findChild<DeskSearch*>("auditSearch");
+    box->setText("shift");
+    EXPECT_TRUE(screen->searching());
+    EXPECT_EQ(screen->rows().size(), all) << "the list waits for the worker";
+    box->setText("batch");
+    box->setText("panadol");
+    settle(screen);
+    ASSERT_EQ(screen->rows().size(), 1u);
+    EXPECT_EQ(qstr(asText(screen->rows().front()["action"])), "Changed price");
+    EXPECT_EQ(screen->findChildren<QWidget*>("auditEntry").size(), 1);
+
+    // A data tick while searching reads the search again; clearing the box
+    // lists the newest entries at once and drops a search still running.
+    entry("Changed price", "Panadol extra");
+    screen->reload();
+    settle(screen);
+    EXPECT_EQ(screen->rows().size(), 2u);
+    box->setText("shift");
+    box->setText("");
+    EXPECT_FALSE(screen->searching());
+    EXPECT_EQ(screen->rows().size(), all + 1);
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+    EXPECT_EQ(screen->rows().size(), all + 1) << "the dropped search never replaces the list";
+    delete screen;
+}
+
 TEST_F(AuditLogTest, with_no_entries_the_empty_state_shows_and_export_rests) {
     entry("Opened shift", "", "2026-03-10 09:00:00", business("Other Chemist"));
     AuditLogScreen* screen = shown();
     screen->findChild<DeskSearch*>("auditSearch")->setText("no such words anywhere");
-    QApplication::processEvents();
+    settle(screen);
     EXPECT_TRUE(screen->rows().empty());
     EXPECT_TRUE(screen->findChild<QWidget*>("auditEmpty"));
     EXPECT_FALSE(screen->findChild<QToolButton*>("auditExport")->isEnabled());

@@ -132,6 +132,31 @@ TEST_F(VatData, a_customer_return_lowers_the_output_vat_with_the_sales) {
     EXPECT_NEAR(asNum(m.rows[0]["tax_amount"]), 4.8, 1e-9);
 }
 
+// The month's returns are added up once for all its sales: each return
+// lowers only its own sale, two returns of one sale add up, and returns of
+// another month's sales change nothing.
+TEST_F(VatData, each_sale_of_the_month_keeps_the_vat_of_what_was_not_returned) {
+    const auto giveBack = [&](int64_t sale, double quantity, double amount, const std::string& day) {
+        const Json line = *db->queryOne("SELECT id FROM sale_details WHERE sale_id = ?", {sale});
+        Api::post("sales-return", Json{{"sale_id", sale}, {"sale_detail_id", {line["id"]}}, {"return_qty", {quantity}},
+                                       {"return_amount", {amount}}, {"return_date", day}});
+    };
+    const int64_t twice = sale(4, "2026-03-10T09:30:00", 6.4);
+    const int64_t kept = sale(2, "2026-03-11T09:30:00", 3.2);
+    const int64_t february = sale(5, "2026-02-27T09:30:00", 8);
+    giveBack(twice, 1, 10, "2026-03-11");
+    giveBack(twice, 1, 10, "2026-03-12");
+    giveBack(february, 5, 50, "2026-03-02");
+    const VatMonth m = loadVatMonth(*db, shop.businessId, "2026-03");
+    ASSERT_EQ(m.rows.size(), 2u);
+    EXPECT_EQ(asInt(m.rows[0]["id"]), twice);
+    EXPECT_NEAR(asNum(m.rows[0]["tax_amount"]), 3.2, 1e-9) << "half of the sale kept";
+    EXPECT_EQ(asInt(m.rows[1]["id"]), kept);
+    EXPECT_NEAR(asNum(m.rows[1]["tax_amount"]), 3.2, 1e-9);
+    EXPECT_NEAR(m.outputVat, 6.4, 1e-9);
+    EXPECT_FALSE(m.rows[0].contains("returned"));
+}
+
 TEST_F(VatData, the_sales_register_reads_back_in_a_second_reader) {
     sale(2, "2026-03-10T09:30:00", 3.2, test::addParty(std::string(80, 'N')));
     sale(1, "2026-03-12T09:30:00", 0);

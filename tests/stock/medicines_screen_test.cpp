@@ -47,6 +47,8 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settle(screen); // the first read answers from its worker
+        EXPECT_TRUE(screen->catalogueShown());
         return screen;
     }
     static QStringList names(const DeskGrid& grid) {
@@ -54,7 +56,7 @@ protected:
         for (int i = 0; i < grid.rowCount(); ++i) out << grid.cellAt(i, 0).text;
         return out;
     }
-    // Waits for the reread a write started on a worker to be shown.
+    // Waits for the read a showing or a write started on a worker to be shown.
     static void settle(MedicinesScreen* screen) {
         QElapsedTimer waited;
         waited.start();
@@ -90,6 +92,37 @@ TEST_F(MedicinesScreenTest, chips_and_search_reload_the_list_at_once) {
     const auto* subtitle = screen->findChild<QLabel*>("pageSubtitle");
     ASSERT_TRUE(subtitle);
     EXPECT_EQ(subtitle->text(), QString::fromUtf8("2 medicines \u00B7 stock at cost KSh 50.00 \u00B7 at selling price KSh 100.00"));
+}
+
+// The first showing reads the catalogue on a worker: the page is there at
+// once saying it is loading, the rows come with the worker's answer, and of
+// two reads only the newer one's rows stay.
+TEST_F(MedicinesScreenTest, the_first_showing_shows_the_page_at_once_and_fills_it_from_a_worker) {
+    addProduct("Amoxil", {{"B1", 10, "", 5, 10}});
+    auto* screen = new MedicinesScreen({}, window.get());
+    screen->resize(1180 - 256, 720 - 122);
+    screen->reload(); // what the first showing runs; no event is handled meanwhile
+    ASSERT_EQ(screen->status(), DeskScreen::Status::shown);
+    EXPECT_TRUE(screen->refreshing());
+    EXPECT_FALSE(screen->catalogueShown());
+    EXPECT_EQ(screen->grid()->rowCount(), 0);
+    EXPECT_EQ(screen->grid()->emptyText(), QString::fromUtf8("Loading medicines\u2026"));
+    const auto* subtitle = screen->findChild<QLabel*>("pageSubtitle");
+    ASSERT_TRUE(subtitle);
+    EXPECT_EQ(subtitle->text(), QString::fromUtf8("Loading medicines\u2026"));
+    // Typing before the answer: the rows come filtered by what the box holds then.
+    screen->setSearch("amo");
+
+    addProduct("Amoxicillin", {{"B2", 3, "", 5, 10}});
+    screen->reload(); // a second read, started after the write
+    settle(screen);
+    EXPECT_TRUE(screen->catalogueShown());
+    EXPECT_EQ(names(*screen->grid()), (QStringList{"Amoxicillin", "Amoxil"}));
+    EXPECT_EQ(screen->grid()->emptyText(), "Nothing to show yet.");
+    const auto* filled = screen->findChild<QLabel*>("pageSubtitle"); // the page is built anew at each load
+    ASSERT_TRUE(filled);
+    EXPECT_TRUE(filled->text().startsWith("2 medicines")) << filled->text().toStdString();
+    delete screen;
 }
 
 TEST_F(MedicinesScreenTest, the_grid_keeps_fewer_columns_as_its_room_shrinks) {

@@ -22,6 +22,7 @@ public:
     bool empty = false;
     int renders = 0;
     void useEmptyState() { setEmptyState(DeskIcon::box, "Nothing here yet"); }
+    void failLater(const QString& reason) { showFailure(reason); }
 
 protected:
     void load() override { onLoad(); }
@@ -90,6 +91,16 @@ TEST_F(KitTest, screen_base_shows_failed_with_the_reason_and_retry_and_the_empty
     EXPECT_EQ(screen.status(), DeskScreen::Status::empty);
     screen.empty = false;
     screen.reload();
+    EXPECT_EQ(screen.status(), DeskScreen::Status::shown);
+
+    // A load that ends on a worker reports its failure later: the same page,
+    // and its Retry reads again.
+    screen.failLater("The medicines could not be read.");
+    EXPECT_EQ(screen.status(), DeskScreen::Status::failed);
+    EXPECT_EQ(screen.failure(), "The medicines could not be read.");
+    const int loads = screen.loadCount();
+    screen.failedPage()->retryButton()->click();
+    EXPECT_EQ(screen.loadCount(), loads + 1);
     EXPECT_EQ(screen.status(), DeskScreen::Status::shown);
 }
 
