@@ -20,11 +20,15 @@ const QStringList& adjustReasons() {
 
 std::vector<Json> stockTakeRows(Db& db, int64_t businessId, const QString& search) {
     const std::string like = "%" + sstr(search.trimmed()) + "%";
+    // Medicines in name order down the listing index, each with its batches
+    // by the product index: the first 40 that match end the read, where
+    // starting from the business's batches sorted all of them first.
     return db.query("SELECT st.id, st.product_id, st.batch_no, st.productStock, st.purchase_with_tax, "
-                    "st.expire_date, p.productName FROM stocks st JOIN products p ON p.id = st.product_id "
-                    "WHERE st.business_id = ? AND (p.productName LIKE ? OR p.productCode LIKE ? OR st.batch_no LIKE ?) "
+                    "st.expire_date, p.productName FROM products p CROSS JOIN stocks st ON st.product_id = p.id "
+                    "WHERE p.business_id = ? AND +st.business_id = ? "
+                    "AND (p.productName LIKE ? OR p.productCode LIKE ? OR st.batch_no LIKE ?) "
                     "ORDER BY p.productName COLLATE NOCASE, st.id LIMIT ?",
-                    {businessId, like, like, like, kStockTakeRows});
+                    {businessId, businessId, like, like, like, kStockTakeRows});
 }
 
 std::vector<Json> adjustmentHistory(Db& db, int64_t businessId) {
