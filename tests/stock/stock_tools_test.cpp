@@ -3,6 +3,19 @@
 #include "desk/kit/kit_fixture.h"
 #include "stock/stock_card_data.h"
 #include "stock/stock_tools_data.h"
+#include "stock/stock_tools_screens.h"
+#include "desk/desk_state.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_grid.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include "desk/formats.h"
 #include "store/clock.h"
 #include "store/helpers.h"
@@ -160,6 +173,107 @@ TEST_F(StockToolsTest, holding_a_held_batch_writes_nothing_new) {
     EXPECT_TRUE(releaseHold(db(), by, asInt(holds[0]["id"])));
     EXPECT_EQ(db().text("SELECT detail FROM audit_log WHERE action = 'Batch released from hold'"), "Zinc batch -");
     EXPECT_EQ(batchHolds(db(), biz).size(), 1u);
+}
+
+
+class StockToolsScreenTest : public StockToolsTest {
+protected:
+    template <typename Screen>
+    Screen* shown(QSize size = QSize(1180, 720)) {
+        auto* screen = new Screen(window.get());
+        screen->resize(size.width() - 256, size.height() - 56 - 40 - 26);
+        window->show();
+        screen->show();
+        QApplication::processEvents();
+        return screen;
+    }
+    static void confirm(QDialog& d) { d.findChild<QPushButton*>("confirm")->click(); }
+};
+
+TEST_F(StockToolsScreenTest, the_pages_refuse_bad_input_with_a_message_and_release_a_hold_after_asking) {
+    const int64_t id = addProduct("Zinc", {{"Z1", 4, "", 10, 0}});
+    placeHold(db(), by, id, QStringLiteral("Zinc"), QStringLiteral("Z1"), QStringLiteral("PPB recall"), {});
+
+    auto* bulk = shown<BulkPriceScreen>();
+    bulk->findChild<DeskField*>("bulkMarkup")->setText(QStringLiteral("-5"));
+    bulk->findChild<QPushButton*>("bulkApply")->click();
+    ASSERT_TRUE(toast());
+    EXPECT_EQ(toast()->message(), "Enter a markup above zero.");
+    bulk->findChild<DeskField*>("bulkMarkup")->setText(QStringLiteral("10"));
+    answerNext([](QDialog& d) { confirm(d); });
+    bulk->apply();
+    QElapsedTimer waited;
+    waited.start();
+    while (bulk->working() && waited.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_DOUBLE_EQ(db().number("SELECT sales_price FROM stocks WHERE product_id = ?", {id}), 11);
+    EXPECT_EQ(toast()->message(), "1 batches updated");
+
+    auto* packs = shown<PackSetupScreen>();
+    packs->choose(Json{{"id", id}, {"productName", "Zinc"}});
+    packs->findChild<DeskField*>("packsName")->setText(QStringLiteral("Box"));
+    packs->findChild<DeskField*>("packsUnits")->setText(QStringLiteral("1"));
+    packs->findChild<DeskField*>("packsPrice")->setText(QStringLiteral("40"));
+    packs->add();
+    EXPECT_EQ(toast()->message(), "Enter a pack name, more than 1 unit and a price.");
+    EXPECT_TRUE(packs->packs().empty());
+    packs->findChild<DeskField*>("packsUnits")->setText(QStringLiteral("10"));
+    packs->add();
+    EXPECT_EQ(packs->packs().size(), 1u);
+    // A conversion by 2.5 is refused before anything is asked further.
+    answerNext([](QDialog& d) {
+        d.findChild<QLineEdit*>("number")->setText(QStringLiteral("2.5"));
+        d.accept();
+    });
+    packs->convert();
+    EXPECT_TRUE(toast()->message().startsWith("Enter the units in each pack")) << toast()->message().toStdString();
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM stock_adjustments"), 0);
+
+    auto* holds = shown<BatchHoldScreen>();
+    ASSERT_EQ(holds->holds().size(), 1u);
+    answerNext([](QDialog& d) {
+        EXPECT_TRUE(d.findChild<QLabel*>("message")->text().startsWith("Zinc can be sold again."));
+        confirm(d);
+    });
+    holds->release(holds->holds().front());
+    QApplication::processEvents();
+    EXPECT_TRUE(holds->holds().empty());
+    EXPECT_EQ(audits("Batch released from hold"), 1);
+}
+
+// Pictures of the three pages in both palettes at the body sizes of windows
+// of 1180x720 and 1440x900, with long names, in screenshots/.
+TEST_F(StockToolsScreenTest, screenshots_in_both_palettes_with_long_names) {
+    const std::string longName =
+        "Amoxicillin and clavulanic acid 625 mg film-coated tablets, blister pack of fourteen, hospital supply";
+    const int64_t id = addProduct(longName, {{"LOT-2026-00000000001-XYZ", 120, "2027-03-11", 61.5, 95}});
+    addPack(db(), by, id, qstr(longName), QStringLiteral("Hospital carton of twelve boxes of fourteen tablets"),
+            QStringLiteral("168"), QStringLiteral("14500"));
+    addPack(db(), by, id, qstr(longName), QStringLiteral("Strip"), QStringLiteral("7"), QStringLiteral("650"));
+    placeHold(db(), by, id, qstr(longName), QStringLiteral("LOT-2026-00000000001-XYZ"),
+              QStringLiteral("PPB recall: out-of-specification dissolution results in stability testing"),
+              QStringLiteral("PPB/PMS/RECALL/2026/0042"));
+    const QString dir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
+    QDir().mkpath(dir);
+    for (const bool dark : {false, true}) {
+        DeskState::instance().setDark(dark);
+        applyDeskTheme(*qApp);
+        for (const QSize size : {QSize(1180, 720), QSize(1440, 900)}) {
+            const QString tail = QStringLiteral("%1-%2x%3").arg(dark ? "dark" : "light").arg(size.width()).arg(size.height());
+            auto* packs = shown<PackSetupScreen>(size);
+            packs->choose(Json{{"id", id}, {"productName", longName}});
+            QApplication::processEvents();
+            EXPECT_TRUE(packs->grab().save(QDir(dir).filePath("packs-" + tail + ".png")));
+            delete packs;
+            auto* bulk = shown<BulkPriceScreen>(size);
+            EXPECT_TRUE(bulk->grab().save(QDir(dir).filePath("bulkprice-" + tail + ".png")));
+            delete bulk;
+            auto* holds = shown<BatchHoldScreen>(size);
+            EXPECT_TRUE(holds->grab().save(QDir(dir).filePath("recall-" + tail + ".png")));
+            delete holds;
+        }
+    }
+    DeskState::instance().setDark(false);
+    applyDeskTheme(*qApp);
 }
 
 } // namespace
