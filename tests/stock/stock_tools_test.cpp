@@ -250,7 +250,7 @@ TEST_F(StockToolsScreenTest, screenshots_in_both_palettes_with_long_names) {
             QStringLiteral("168"), QStringLiteral("14500"));
     addPack(db(), by, id, qstr(longName), QStringLiteral("Strip"), QStringLiteral("7"), QStringLiteral("650"));
     placeHold(db(), by, id, qstr(longName), QStringLiteral("LOT-2026-00000000001-XYZ"),
-              QStringLiteral("PPB recall: out-of-specification dissolution results in stability testing"),
+              QStringLiteral("PPB recall: dissolution results out of limits in stability testing"),
               QStringLiteral("PPB/PMS/RECALL/2026/0042"));
     const QString dir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
     QDir().mkpath(dir);
