@@ -13,8 +13,8 @@
 namespace tillora::bench {
 
 std::optional<PharmacyShape> shapeNamed(const std::string& name) {
-    if (name == "small") return PharmacyShape{"small", 4000, 8000, 200, 20, 15000, 300, 20};
-    if (name == "large") return PharmacyShape{"large", 20000, 40000, 2000, 100, 300000, 2600, 150};
+    if (name == "small") return PharmacyShape{"small", 4000, 8000, 200, 20, 15000, 300, 20, 300, 400};
+    if (name == "large") return PharmacyShape{"large", 20000, 40000, 2000, 100, 300000, 2600, 150, 3000, 2000};
     return std::nullopt;
 }
 
@@ -294,6 +294,53 @@ void PharmacyHistory::holds(int count) {
     }
 }
 
+// Shelf counts of the last two months: each sets a batch in stock to what was
+// counted (mostly a few units short) and keeps the correction, as the stock
+// take writes it.
+void PharmacyHistory::stockTakes(int count) {
+    static const char* const reasons[] = {"Count correction", "Count correction", "Count correction", "Damaged",
+                                          "Theft or loss", "Expired"};
+    for (int made = 0, tries = 0; made < count && tries < count * 50; ++tries) {
+        const int bi = rng.pick(0, static_cast<int>(batches.size()) - 1);
+        Batch& b = batches[static_cast<size_t>(bi)];
+        if (b.stock <= 0) continue;
+        const Product& p = products[static_cast<size_t>(b.product)];
+        const QDate day = benchToday().addDays(-rng.pick(1, 60));
+        at(day, 18 * 3600 + rng.pick(0, 3 * 3600));
+        const double counted = std::max(0.0, b.stock + rng.pick(-3, 1));
+        const std::string now = stamp();
+        db.run("UPDATE stocks SET productStock = ?, updated_at = ? WHERE id = ?", {counted, now, b.id});
+        db.run("INSERT INTO stock_adjustments (business_id, stock_id, product_id, product_name, batch_no, system_qty, "
+               "counted_qty, difference, unit_cost, reason, adjusted_by, adjust_date, created_at) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               {kBusiness, b.id, p.id, p.name, b.batchNo, b.stock, counted, counted - b.stock, b.cost,
+                reasons[rng.pick(0, 5)], kUsers[0].name, dayText(day), now});
+        audit(kUsers[0], "Stock adjusted", p.name);
+        b.stock = counted;
+        ++made;
+        ++counts.adjustments;
+    }
+}
+
+// Packs of the medicines sold by the strip or the box as well: a strip of
+// ten and a box of a hundred at the unit price less a little.
+void PharmacyHistory::packs(int count) {
+    std::vector<bool> taken(products.size(), false);
+    for (int made = 0, tries = 0; made < count && tries < count * 20; ++tries) {
+        const size_t pi = static_cast<size_t>(rng.pick(0, static_cast<int>(products.size()) - 1));
+        if (taken[pi]) continue;
+        taken[pi] = true;
+        const Product& p = products[pi];
+        const double unit = roundTo(p.cost * 1.4);
+        for (const auto& [name, units] : {std::pair<const char*, double>{"Strip", 10}, {"Box", 100}})
+            db.run("INSERT INTO product_packs (business_id, product_id, name, units, sell_price, created_at) "
+                   "VALUES (?, ?, ?, ?, ?, ?)",
+                   {kBusiness, p.id, name, units, roundTo(unit * units * 0.95), stamp()});
+        ++made;
+        ++counts.packs;
+    }
+}
+
 BuildCounts PharmacyHistory::run() {
     days = static_cast<int>(historyStart().daysTo(benchToday()));
     // Faster writes while the file is made; the program's own settings
@@ -400,6 +447,8 @@ BuildCounts PharmacyHistory::run() {
     {
         Db::Transaction tx(db);
         holds(shape.holds);
+        stockTakes(shape.counts);
+        packs(shape.packs);
         tx.commit();
     }
     for (const auto& [name, on] : helpers) db.exec("DROP INDEX IF EXISTS " + name);

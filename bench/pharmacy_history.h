@@ -169,6 +169,8 @@ private:
     void supplierPayment(PurchaseMemo& m, const QDate& day);
     void money(const QDate& day, int dayIndex);
     void holds(int count);
+    void stockTakes(int count);
+    void packs(int count);
     int sellableBatch(int product, double qty, const std::string& day);
     int64_t newBatch(int product, const QDate& day, double qty, Json batchNo, bool opening);
     void later(int day, Later kind, size_t memo) {

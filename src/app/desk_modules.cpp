@@ -37,6 +37,9 @@
 #include "purchasing/statements_screen.h"
 #include "stock/medicines_screen.h"
 #include "stock/price_list_screen.h"
+#include "stock/stock_card_screen.h"
+#include "stock/stock_take_screen.h"
+#include "stock/stock_tools_screens.h"
 #include "till/pos_screen.h"
 #include "till/till_search.h"
 
@@ -87,6 +90,11 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("alternatives"), [] { return new AlternativesScreen(); });
     screens.insert(QStringLiteral("medicines"), [] { return new MedicinesScreen(QString()); });
     screens.insert(QStringLiteral("pricelist"), [] { return new PriceListScreen(); });
+    screens.insert(QStringLiteral("stocktake"), [] { return new StockTakeScreen(); });
+    screens.insert(QStringLiteral("stockcard"), [] { return new StockCardScreen(); });
+    screens.insert(QStringLiteral("packs"), [] { return new PackSetupScreen(); });
+    screens.insert(QStringLiteral("bulkprice"), [] { return new BulkPriceScreen(); });
+    screens.insert(QStringLiteral("recall"), [] { return new BatchHoldScreen(); });
     screens.insert(QStringLiteral("reports"), [] { return new ReportsScreen(); });
     screens.insert(QStringLiteral("audit"), [] { return new AuditLogScreen(); });
     screens.insert(QStringLiteral("insights"), [] { return new InsightsScreen(); });

@@ -327,6 +327,11 @@ const std::vector<SchemaStatement>& migrationStatements() {
         {"sales_undated",
          "UPDATE sales SET saleDate = created_at WHERE (saleDate IS NULL OR saleDate = '') "
          "AND COALESCE(created_at, '') <> ''"},
+        // Stock corrections: a business's newest first (the stock take's
+        // history), and those of a medicine (its stock card), read from the
+        // index instead of every correction of every business.
+        index("idx_adjustments_business", "stock_adjustments(business_id, id)"),
+        index("idx_adjustments_product", "stock_adjustments(product_id, business_id)"),
     };
     return statements;
 }

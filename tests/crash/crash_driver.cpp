@@ -1,5 +1,6 @@
 // Drives a pharmacy through the store's routes without end: sales, returns,
-// purchases, returns to suppliers, debt payments, expenses and income. The
+// purchases, returns to suppliers, debt payments, expenses, income and stock
+// counts. The
 // crash test kills it at random moments and then checks the database.
 //
 //   crash_driver <folder> setup          make the pharmacy and stop
@@ -10,6 +11,7 @@
 #include "store/assets.h"
 #include "store/offline_db.h"
 #include "store/registers.h"
+#include "stock/stock_take_data.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -96,7 +98,8 @@ public:
             else if (pick < 75) purchaseReturn();
             else if (pick < 87) duePayment();
             else if (pick < 92) collect();
-            else money();
+            else if (pick < 96) money();
+            else count();
         } catch (const ApiException&) {
             // Refused (short stock, a credit limit, nothing to do): the next one.
         }
@@ -271,6 +274,16 @@ private:
             const Json cat = db.scalar("SELECT id FROM income_categories WHERE business_id=? LIMIT 1", {business});
             Api::post("incomes", Json{{"amount", between(10, 300)}, {"income_category_id", cat}, {"incomeDate", "2026-03-10"}});
         }
+    }
+
+    // A shelf count of one batch: the batch, its correction and activity rows
+    // in one write.
+    void count() {
+        const auto batches = rows("SELECT id FROM stocks WHERE business_id=?", {business});
+        if (batches.empty()) return;
+        const int64_t owner = asInt(db.scalar("SELECT id FROM users WHERE email='owner@crash.ke'"));
+        applyAdjustment(db, {business, owner, QStringLiteral("Owner")}, asInt(any(batches)["id"]),
+                        QStringLiteral("Count correction"), between(0, 60));
     }
 
     Db& db;

@@ -5,6 +5,7 @@
 #include "platform/app_folders.h"
 #include "store/offline_api.h"
 #include "store/offline_db.h"
+#include "stock/stock_card_data.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -57,16 +58,33 @@ protected:
         const int64_t b = asInt(db.scalar("SELECT business_id FROM users WHERE email='owner@crash.ke'"));
 
         // Every unit: opening stock, plus what purchases brought in, less what
-        // sales took (both net of their returns).
+        // sales took (both net of their returns), plus what counts corrected.
         const Json opening = Json::parse(asText(db.scalar("SELECT v FROM app_kv WHERE k='crash_opening'")));
         for (const Json& s : db.query(
                  "SELECT s.id, s.productStock, "
                  "(SELECT TOTAL(quantities) FROM purchase_details WHERE stock_id=s.id) bought, "
-                 "(SELECT TOTAL(quantities) FROM sale_details WHERE stock_id=s.id) sold FROM stocks s WHERE business_id=?",
+                 "(SELECT TOTAL(quantities) FROM sale_details WHERE stock_id=s.id) sold, "
+                 "(SELECT TOTAL(difference) FROM stock_adjustments WHERE stock_id=s.id) counted "
+                 "FROM stocks s WHERE business_id=?",
                  {b})) {
             const double start = opening.contains(asText(s["id"])) ? asDouble(opening[asText(s["id"])]) : 0.0;
-            EXPECT_NEAR(asDouble(s["productStock"]), start + asDouble(s["bought"]) - asDouble(s["sold"]), kTolerance)
+            EXPECT_NEAR(asDouble(s["productStock"]), start + asDouble(s["bought"]) - asDouble(s["sold"]) + asDouble(s["counted"]),
+                        kTolerance)
                 << "batch " << asText(s["id"]);
+        }
+
+        // Every count whole: its correction and its activity row. And each
+        // medicine's stock card opens with the stock it started with: every
+        // movement since is on the card.
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM stock_adjustments WHERE business_id=?", {b}),
+                  db.scalar("SELECT COUNT(*) FROM audit_log WHERE business_id=? AND action='Stock adjusted'", {b}));
+        for (const Json& p : db.query("SELECT id FROM products WHERE business_id=?", {b})) {
+            double start = 0;
+            for (const Json& s : db.query("SELECT id FROM stocks WHERE product_id=?", {p["id"]}))
+                if (opening.contains(asText(s["id"]))) start += asDouble(opening[asText(s["id"])]);
+            const auto card = stockMovements(db, b, asInt(p["id"]));
+            const double first = card.front()["type"] == "Opening stock" ? asDouble(card.front()["balance"]) : 0.0;
+            EXPECT_NEAR(first, start, kTolerance) << "product " << asText(p["id"]);
         }
 
         // Every balance: what is left of the opening balance plus the unpaid

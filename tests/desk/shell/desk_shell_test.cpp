@@ -325,7 +325,8 @@ TEST_F(DeskShellTest, a_refused_page_is_deleted_and_an_allowed_one_marks_its_mod
 
 TEST_F(DeskShellTest, a_screen_not_in_this_build_is_listed_disabled_and_never_opens) {
     openShellAs();
-    removeScreens({"reports", "fridge"});
+    removeScreens({"reports", "fridge", "stocktake"});
+    openShell(); // the sidebar as this build lists it
     QWidget* stocktake = row("stocktake");
     ASSERT_NE(stocktake, nullptr);
     EXPECT_FALSE(stocktake->property("available").toBool());

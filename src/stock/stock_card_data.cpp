@@ -1,0 +1,203 @@
+#include "stock/stock_card_data.h"
+
+#include "desk/formats.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+
+#include <QFile>
+#include <QMarginsF>
+#include <QPageSize>
+#include <QPdfWriter>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace tillora {
+
+namespace {
+
+struct Movement {
+    Json row;          // date, type, ref, party, batch, in, out
+    std::string day;   // first ten characters of the date
+    std::string made;  // time the row was written ("yyyy-MM-dd HH:mm:ss"), else the date
+    int kind = 0;      // order of the kinds on the same day and time
+    int64_t id = 0;
+};
+
+std::string textAt(const Json& row, const char* key) {
+    const Json v = row.value(key, Json());
+    return v.is_null() ? std::string() : asText(v);
+}
+
+// A stored time in one shape, so an ISO time ("T") and a plain one compare.
+std::string madeOf(const Json& row) {
+    std::string made = textAt(row, "made");
+    if (made.empty()) made = textAt(row, "date");
+    std::replace(made.begin(), made.end(), 'T', ' ');
+    return made.substr(0, 19);
+}
+
+Json orNull(const Json& v) { return v.is_null() ? Json() : Json(asText(v)); }
+
+} // namespace
+
+std::vector<Json> stockMovements(Db& db, int64_t businessId, int64_t productId, const QString& batch) {
+    const bool oneBatch = !batch.isEmpty();
+    const std::string batchText = sstr(batch);
+    auto args = [&] {
+        Args a{productId, businessId};
+        if (oneBatch) a.push_back(batchText);
+        return a;
+    };
+    const std::string onLine = oneBatch ? " AND IFNULL(d.batch_no, '') = ?" : "";
+
+    std::vector<Movement> moves;
+    auto collect = [&](const std::string& sql, const char* type, int kind, bool inward, const Json& walkIn) {
+        for (const Json& r : db.query(sql, args())) {
+            Movement m;
+            const double q = asNum(r["q"]) + asNum(r.value("back", Json(0)));
+            const Json party = r["party"].is_null() ? walkIn : Json(asText(r["party"]));
+            m.row = Json{{"date", orNull(r["date"])}, {"type", type},         {"ref", orNull(r["ref"])},
+                         {"party", party},             {"batch", orNull(r["batch"])},
+                         {"in", inward ? q : 0.0},     {"out", inward ? 0.0 : q}};
+            m.day = textAt(r, "date").substr(0, 10);
+            m.made = madeOf(r);
+            m.kind = kind;
+            m.id = asInt(r["id"]);
+            moves.push_back(std::move(m));
+        }
+    };
+    // Purchases and sales count gross: the store lowers a line by what came
+    // back from it, and the return is a row of its own.
+    collect("SELECT p.purchaseDate AS date, p.invoiceNumber AS ref, pa.name AS party, d.batch_no AS batch, "
+            "d.quantities AS q, (SELECT TOTAL(r.return_qty) FROM purchase_return_details r "
+            "WHERE r.purchase_detail_id = d.id) AS back, p.created_at AS made, d.id AS id "
+            "FROM purchase_details d JOIN purchases p ON p.id = d.purchase_id "
+            "LEFT JOIN parties pa ON pa.id = p.party_id WHERE d.product_id = ? AND p.business_id = ?" + onLine,
+            "Purchase", 0, true, Json());
+    collect("SELECT s.saleDate AS date, s.invoiceNumber AS ref, pa.name AS party, d.batch_no AS batch, "
+            "d.quantities AS q, (SELECT TOTAL(r.return_qty) FROM sale_return_details r "
+            "WHERE r.sale_detail_id = d.id) AS back, s.created_at AS made, d.id AS id "
+            "FROM sale_details d JOIN sales s ON s.id = d.sale_id "
+            "LEFT JOIN parties pa ON pa.id = s.party_id WHERE d.product_id = ? AND s.business_id = ?" + onLine,
+            "Sale", 1, false, Json("Walk-in"));
+    collect("SELECT sr.return_date AS date, sr.invoice_no AS ref, '' AS party, d.batch_no AS batch, "
+            "r.return_qty AS q, sr.created_at AS made, r.id AS id "
+            "FROM sale_return_details r JOIN sale_details d ON d.id = r.sale_detail_id "
+            "JOIN sale_returns sr ON sr.id = r.sale_return_id "
+            "WHERE d.product_id = ? AND sr.business_id = ? AND r.return_qty > 0" + onLine,
+            "Customer return", 2, true, Json(""));
+    collect("SELECT pr.return_date AS date, pr.invoice_no AS ref, '' AS party, d.batch_no AS batch, "
+            "r.return_qty AS q, pr.created_at AS made, r.id AS id "
+            "FROM purchase_return_details r JOIN purchase_details d ON d.id = r.purchase_detail_id "
+            "JOIN purchase_returns pr ON pr.id = r.purchase_return_id "
+            "WHERE d.product_id = ? AND pr.business_id = ? AND r.return_qty > 0" + onLine,
+            "Return to supplier", 3, false, Json(""));
+    for (const Json& r : db.query("SELECT adjust_date AS date, reason AS ref, adjusted_by AS party, batch_no AS batch, "
+                                  "difference, created_at AS made, id FROM stock_adjustments d "
+                                  "WHERE d.product_id = ? AND d.business_id = ?" + onLine,
+                                  args())) {
+        Movement m;
+        const double diff = asNum(r["difference"]);
+        m.row = Json{{"date", orNull(r["date"])},   {"type", "Adjustment"},       {"ref", orNull(r["ref"])},
+                     {"party", orNull(r["party"])}, {"batch", orNull(r["batch"])}, {"in", diff > 0 ? diff : 0.0},
+                     {"out", diff < 0 ? -diff : 0.0}};
+        m.day = textAt(r, "date").substr(0, 10);
+        m.made = madeOf(r);
+        m.kind = 4;
+        m.id = asInt(r["id"]);
+        moves.push_back(std::move(m));
+    }
+
+    std::stable_sort(moves.begin(), moves.end(), [](const Movement& a, const Movement& b) {
+        // Undated rows after every dated one.
+        if (a.day.empty() != b.day.empty()) return b.day.empty();
+        if (a.day != b.day) return a.day < b.day;
+        if (a.made != b.made) return a.made < b.made;
+        if (a.kind != b.kind) return a.kind < b.kind;
+        return a.id < b.id;
+    });
+
+    double stock = 0;
+    for (const Json& s : db.query(std::string("SELECT productStock FROM stocks WHERE product_id = ? AND business_id = ?") +
+                                      (oneBatch ? " AND IFNULL(batch_no, '') = ?" : ""),
+                                  args()))
+        stock += asNum(s["productStock"]);
+    double net = 0;
+    for (const Movement& m : moves) net += asNum(m.row["in"]) - asNum(m.row["out"]);
+    const double opening = stock - net;
+
+    std::vector<Json> out;
+    out.reserve(moves.size() + 1);
+    if (std::fabs(opening) > 0.0001 || moves.empty())
+        out.push_back(Json{{"date", Json()},         {"type", "Opening stock"}, {"ref", "Before records"},
+                           {"party", ""},            {"batch", ""},             {"in", opening > 0 ? opening : 0.0},
+                           {"out", 0.0},             {"balance", opening}});
+    double balance = opening;
+    for (Movement& m : moves) {
+        balance += asNum(m.row["in"]) - asNum(m.row["out"]);
+        m.row["balance"] = balance;
+        out.push_back(std::move(m.row));
+    }
+    return out;
+}
+
+QStringList stockCardBatches(Db& db, int64_t businessId, int64_t productId) {
+    QStringList out;
+    for (const Json& r : db.query("SELECT DISTINCT IFNULL(batch_no, '') AS b FROM stocks WHERE product_id = ? "
+                                  "AND business_id = ? AND IFNULL(batch_no, '') <> '' ORDER BY b",
+                                  {productId, businessId}))
+        out << qstr(asText(r["b"]));
+    return out;
+}
+
+DeskTableDoc stockCardDoc(const QString& pharmacy, const QString& medicine, const QString& batch,
+                          const std::vector<Json>& rows) {
+    DeskTableDoc doc;
+    doc.heading = pharmacy;
+    doc.title = QStringLiteral("Stock card: ") + medicine +
+                (batch.isEmpty() ? QString() : QStringLiteral(" (batch ") + batch + QLatin1Char(')'));
+    doc.header = {QStringLiteral("Date"),  QStringLiteral("Movement"), QStringLiteral("Reference"),
+                  QStringLiteral("Party"), QStringLiteral("Batch"),    QStringLiteral("In"),
+                  QStringLiteral("Out"),   QStringLiteral("Balance")};
+    doc.flex = {3, 3, 3, 3, 2, 2, 2, 2};
+    doc.numeric = {false, false, false, false, false, true, true, true};
+    doc.rows.reserve(rows.size());
+    auto text = [](const Json& r, const char* key) {
+        const Json v = r.value(key, Json());
+        return v.is_null() ? QString() : qstr(asText(v));
+    };
+    for (const Json& r : rows) {
+        const Json date = r.value("date", Json());
+        doc.rows.push_back({date.is_null() ? QString() : dayOf(date), text(r, "type"), text(r, "ref"),
+                            text(r, "party"), text(r, "batch"), qty(r.value("in", Json(0))),
+                            qty(r.value("out", Json(0))), qty(r.value("balance", Json(0)))});
+    }
+    return doc;
+}
+
+QPageLayout stockCardPage() {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
+                       QPageLayout::Millimeter);
+}
+
+int writeStockCardPdf(const DeskTableDoc& doc, const QString& path, const DeskDocProgress& progress) {
+    int pages = 0;
+    {
+        QPdfWriter writer(path);
+        writer.setPageLayout(stockCardPage());
+        writer.setResolution(300);
+        writer.setTitle(QStringLiteral("Stock card"));
+        writer.setCreator(QStringLiteral("Tillora Desktop POS"));
+        pages = paintTableDoc(doc, writer, progress);
+    }
+    if (pages == 0) {
+        QFile::remove(path);
+        throw UserError(QStringLiteral("Could not write the PDF %1.").arg(path));
+    }
+    return pages;
+}
+
+} // namespace tillora

@@ -1,0 +1,328 @@
+#include "stock/stock_card_screen.h"
+
+#include "desk/desk_state.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_files.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_icons.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_page.h"
+#include "desk/kit/desk_print.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/pickers.h"
+#include "stock/stock_card_data.h"
+#include "store/db.h"
+#include "store/errors.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+namespace {
+
+const TlSession& signedIn() {
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    return *session;
+}
+
+QString textOf(const Json& row, const char* key) {
+    const Json v = row.value(key, Json());
+    return v.is_null() ? QString() : qstr(asText(v));
+}
+
+QColor kindColour(const QString& kind) {
+    if (kind == QLatin1String("Sale")) return deskColors().accent;
+    if (kind == QLatin1String("Purchase")) return hue::green;
+    if (kind == QLatin1String("Adjustment")) return hue::amber;
+    if (kind == QLatin1String("Opening stock")) return deskColors().muted;
+    return hue::red;
+}
+
+QPushButton* titleButton(const QString& label, DeskIcon icon, const char* name) {
+    auto* b = new QPushButton(label);
+    b->setObjectName(QLatin1String(name));
+    b->setIcon(deskIcon(icon, deskColors().accent, 18));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+struct CardRead {
+    std::vector<Json> rows;
+    QStringList batches;
+};
+
+} // namespace
+
+StockCardScreen::StockCardScreen(QWidget* parent) : DeskScreen(parent) {
+    setObjectName(QStringLiteral("stockCardScreen"));
+    auto* content = new QWidget(this);
+    holder = new QVBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+
+    table = new DeskGrid();
+    table->setObjectName(QStringLiteral("cardGrid"));
+    table->setRowHeight(36);
+    table->setKey(QStringLiteral("stockcard"));
+    table->setEmptyText(QStringLiteral("No movements yet."));
+    table->setColumns(columns());
+    picker = new MedicinePickerField([this](const Json& row) { guard([&] { choose(row); }); },
+                                     QStringLiteral("Find a medicine"));
+    picker->setObjectName(QStringLiteral("cardPicker"));
+    picker->setFixedWidth(380);
+}
+
+std::vector<DeskCol> StockCardScreen::columns() const {
+    DeskCol date;
+    date.label = QStringLiteral("Date");
+    date.width = 160;
+    date.cell = [](const Json& r) {
+        const Json d = r.value("date", Json());
+        if (d.is_null()) return DeskCell(QString::fromUtf8("\u2014"));
+        // A count dated by its day alone shows the day, not a made-up midnight.
+        const std::string text = asText(d);
+        return DeskCell(text.size() == 10 ? dayOf(d) : dayTimeOf(d));
+    };
+    date.exportValue = [](const Json& r) { return r.value("date", Json()); };
+    DeskCol kind;
+    kind.label = QStringLiteral("Movement");
+    kind.flex = 3;
+    kind.cell = [](const Json& r) {
+        DeskCell c(textOf(r, "type"), kindColour(textOf(r, "type")));
+        c.pill = true;
+        return c;
+    };
+    kind.exportValue = [](const Json& r) { return r.value("type", Json()); };
+    DeskCol in = DeskCol::num(QStringLiteral("In"), "in", hue::green, 1, false);
+    in.width = 90;
+    DeskCol out = DeskCol::num(QStringLiteral("Out"), "out", hue::red, 1, false);
+    out.width = 90;
+    DeskCol balance;
+    balance.label = QStringLiteral("Balance");
+    balance.flex = 2;
+    balance.numeric = true;
+    balance.cell = [](const Json& r) { return DeskCell(qty(r.value("balance", Json(0))), std::nullopt, true); };
+    balance.exportValue = [](const Json& r) { return Json(asNum(r.value("balance", Json(0)))); };
+    return {date,
+            kind,
+            DeskCol::text(QStringLiteral("Reference"), "ref", 3),
+            DeskCol::text(QStringLiteral("Customer / supplier"), "party", 3),
+            DeskCol::text(QStringLiteral("Batch"), "batch", 2),
+            in,
+            out,
+            balance};
+}
+
+void StockCardScreen::choose(const Json& medicine) {
+    chosen = Json{{"id", asInt(medicine.value("id", Json(0)))}, {"productName", medicine.value("productName", Json(""))}};
+    chosenBatch.clear();
+    movements.clear();
+    batchList.clear();
+    picker->blockSignals(true);
+    picker->setText(textOf(chosen, "productName"));
+    picker->setCursorPosition(0);
+    picker->blockSignals(false);
+    read();
+}
+
+void StockCardScreen::setBatch(const QString& batch) {
+    if (batch == chosenBatch) return;
+    chosenBatch = batch;
+    read();
+}
+
+void StockCardScreen::navigated(const DeskNavArgs& args) {
+    const int64_t id = args.value(QStringLiteral("product_id")).toLongLong();
+    if (id <= 0) return;
+    const TlSession& s = signedIn();
+    const auto row = s.db->queryOne("SELECT id, productName FROM products WHERE id = ? AND business_id = ?",
+                                    {id, s.businessId});
+    if (!row) throw UserError(QStringLiteral("This medicine is no longer in the catalogue."));
+    choose(*row);
+}
+
+void StockCardScreen::read() {
+    if (chosen.is_null()) return;
+    const TlSession& s = signedIn();
+    const QString path = s.db->path();
+    const int64_t business = s.businessId;
+    const int64_t product = asInt(chosen["id"]);
+    const QString batch = chosenBatch;
+    const int run = runs.start();
+    pending = true;
+    deskOnWorker<CardRead>(
+        this,
+        [path, business, product, batch] {
+            const auto db = deskReadOnly(path);
+            return CardRead{stockMovements(*db, business, product, batch), stockCardBatches(*db, business, product)};
+        },
+        [this, run](CardRead read) {
+            if (!runs.current(run)) return;
+            pending = false;
+            movements = std::move(read.rows);
+            batchList = std::move(read.batches);
+            if (!chosenBatch.isEmpty() && !batchList.contains(chosenBatch)) chosenBatch.clear();
+            guard([this] { render(); });
+        },
+        [this, run](const QString& reason) {
+            if (!runs.current(run)) return;
+            pending = false;
+            deskToast(reason, true);
+        });
+}
+
+void StockCardScreen::load() {
+    // The ledger itself is read on the worker (see read()).
+    signedIn();
+    read();
+}
+
+void StockCardScreen::render() {
+    table->setRows(movements);
+    if (page) {
+        table->setParent(nullptr);
+        picker->setParent(nullptr);
+        holder->removeWidget(page);
+        page->hide();
+        page->setParent(nullptr);
+        page->deleteLater();
+        page = nullptr;
+    }
+    // The picker and the batch choice stand above the ledger, so the title
+    // row keeps room for the subtitle at every width.
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* tools = new QHBoxLayout();
+    tools->setSpacing(12);
+    tools->addWidget(picker);
+    if (!batchList.isEmpty()) {
+        auto* batches = new QComboBox(body);
+        batches->setObjectName(QStringLiteral("cardBatch"));
+        batches->setMinimumWidth(200);
+        batches->setMaximumWidth(320);
+        batches->addItem(QStringLiteral("All batches"), QString());
+        for (const QString& b : batchList) batches->addItem(QStringLiteral("Batch ") + b, b);
+        batches->setCurrentIndex(std::max(0, batches->findData(chosenBatch)));
+        connect(batches, &QComboBox::currentIndexChanged, this, [this, batches](int) {
+            guard([&] { setBatch(batches->currentData().toString()); });
+        });
+        tools->addWidget(batches);
+    }
+    tools->addStretch(1);
+    column->addLayout(tools);
+    if (!chosen.is_null()) {
+        auto* heading = new ElidedLabel(textOf(chosen, "productName") +
+                                            (chosenBatch.isEmpty() ? QString() : QStringLiteral(" \u00B7 batch ") + chosenBatch),
+                                        2, body);
+        heading->setObjectName(QStringLiteral("cardHeading"));
+        heading->setFont(deskFont(15, 600));
+        heading->setWholeTextTip(true);
+        setTextColor(heading, deskColors().ink);
+        column->addWidget(heading);
+    }
+
+    const bool any = !chosen.is_null() && !movements.empty();
+    QPushButton* excel = titleButton(QStringLiteral("Excel"), DeskIcon::spreadsheet, "cardExport");
+    excel->setEnabled(any);
+    connect(excel, &QPushButton::clicked, this, guarded([this] { exportCard(); }));
+    QPushButton* printer = titleButton(printRunning ? printProgress : QStringLiteral("Print"), DeskIcon::printer,
+                                       "cardPrint");
+    printer->setEnabled(any && !printRunning);
+    connect(printer, &QPushButton::clicked, this, guarded([this] { print(); }));
+
+    if (chosen.is_null()) {
+        column->addStretch(1);
+        auto* icon = new QLabel(body);
+        icon->setPixmap(deskIcon(DeskIcon::ledger, deskColors().muted, 48).pixmap(48, 48));
+        icon->setAlignment(Qt::AlignCenter);
+        column->addWidget(icon);
+        QLabel* line = plainLabel(QStringLiteral("Choose a medicine to see its stock card."), deskFont(14),
+                                  deskColors().muted, body);
+        line->setObjectName(QStringLiteral("cardChoose"));
+        line->setAlignment(Qt::AlignCenter);
+        line->setWordWrap(true);
+        column->addWidget(line);
+        column->addStretch(2);
+        table->hide();
+    } else {
+        column->addWidget(table, 1);
+        table->show();
+    }
+    page = new DeskPage(QStringLiteral("Stock Card"), body,
+                        QStringLiteral("Every movement of a medicine with a running balance: purchases, sales, "
+                                       "returns and adjustments."),
+                        {excel, printer});
+    holder->addWidget(page);
+}
+
+void StockCardScreen::exportCard() {
+    if (chosen.is_null() || movements.empty()) return;
+    exportGrid(QStringLiteral("Stock card ") + textOf(chosen, "productName"), columns(), movements);
+}
+
+void StockCardScreen::print() {
+    if (chosen.is_null() || movements.empty() || printRunning) return;
+    const DeskTableDoc doc =
+        stockCardDoc(DeskState::instance().pharmacyName(), textOf(chosen, "productName"), chosenBatch, movements);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Stock card"));
+    printer.setPageLayout(stockCardPage());
+    if (!DeskPrintDialog::instance().ask(this, printer)) return;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        // A long card is written on a worker; the button shows how far it got.
+        const QString file = printer.outputFileName();
+        printRunning = true;
+        printProgress = QStringLiteral("Preparing PDF");
+        render();
+        const QPointer<StockCardScreen> self(this);
+        deskOnWorker<int>(
+            this,
+            [doc, file, self] {
+                return writeStockCardPdf(doc, file, [self](int pageNo, int pages) {
+                    QMetaObject::invokeMethod(
+                        qApp,
+                        [self, pageNo, pages] {
+                            if (!self || !self->printRunning) return;
+                            self->printProgress = QStringLiteral("Page %1 of %2").arg(pageNo).arg(pages);
+                            if (auto* b = self->findChild<QPushButton*>(QStringLiteral("cardPrint")))
+                                b->setText(self->printProgress);
+                        },
+                        Qt::QueuedConnection);
+                    return true;
+                });
+            },
+            [this, file](int pages) {
+                printRunning = false;
+                guard([this] { render(); });
+                deskToast(QStringLiteral("Saved %1 (%2 pages)").arg(QFileInfo(file).fileName()).arg(pages));
+            },
+            [this](const QString& reason) {
+                printRunning = false;
+                guard([this] { render(); });
+                deskToast(reason, true);
+            });
+        return;
+    }
+    // The page format the dialog proposes is ignored: always A4 portrait.
+    printer.setPageLayout(stockCardPage());
+    if (paintTableDoc(doc, printer) == 0) throw UserError(QStringLiteral("The stock card could not be printed."));
+}
+
+StockCardScreen* stockCardFor(const Json& medicine, QWidget* parent) {
+    auto* screen = new StockCardScreen(parent);
+    screen->choose(medicine);
+    return screen;
+}
+
+} // namespace tillora

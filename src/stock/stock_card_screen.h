@@ -1,0 +1,79 @@
+#pragma once
+
+#include "desk/desk_screen.h"
+#include "desk/desk_worker.h"
+#include "desk/kit/desk_grid.h"
+#include "store/json.h"
+
+#include <QStringList>
+
+#include <vector>
+
+class QComboBox;
+class QPushButton;
+class QVBoxLayout;
+
+namespace tillora {
+
+class DeskPage;
+class MedicinePickerField;
+
+// Stock Card: every movement of one medicine (all batches, or one) with the
+// running balance, opened by the implied opening stock; its export and its
+// A4 PDF (the header on every page, written on a worker with its progress
+// on the button). The ledger is read on a worker, so the busiest medicine
+// never holds the window. Opened with {"product_id"} (the medicines page's
+// "Stock card") it shows that medicine.
+//
+// Parts by object name: "cardPicker", "cardBatch", "cardExport", "cardPrint",
+// "cardGrid", "cardChoose" (the line shown before a medicine is chosen).
+class StockCardScreen : public DeskScreen {
+    Q_OBJECT
+public:
+    explicit StockCardScreen(QWidget* parent = nullptr);
+
+    // Shows the medicine (a row with id and productName), all batches.
+    void choose(const Json& medicine);
+    // Narrows to a batch ("" for all).
+    void setBatch(const QString& batch);
+    const Json& medicine() const { return chosen; }
+    const QString& batch() const { return chosenBatch; }
+    const std::vector<Json>& rows() const { return movements; }
+    const QStringList& batches() const { return batchList; }
+    DeskGrid* grid() const { return table; }
+    // True while the ledger is read on the worker.
+    bool reading() const { return pending; }
+    bool printing() const { return printRunning; }
+
+    void exportCard();
+    void print();
+
+    void navigated(const DeskNavArgs& args) override;
+
+protected:
+    void load() override;
+    void render() override;
+
+private:
+    std::vector<DeskCol> columns() const;
+    void read();
+
+    Json chosen;
+    QString chosenBatch;
+    std::vector<Json> movements;
+    QStringList batchList;
+    bool pending = false;
+    bool printRunning = false;
+    QString printProgress;
+    DeskRuns runs;
+
+    QVBoxLayout* holder = nullptr;
+    DeskPage* page = nullptr;
+    DeskGrid* table = nullptr;
+    MedicinePickerField* picker = nullptr;
+};
+
+// The stock card of one given medicine (a row with id and productName).
+StockCardScreen* stockCardFor(const Json& medicine, QWidget* parent = nullptr);
+
+} // namespace tillora

@@ -1,0 +1,88 @@
+#include "stock/stock_take_data.h"
+
+#include "desk/kit/desk_dialog.h"
+#include "desk/formats.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+#include "store/pharmacy_logic.h"
+
+#include <cmath>
+
+namespace tillora {
+
+const QStringList& adjustReasons() {
+    static const QStringList reasons = {QStringLiteral("Count correction"), QStringLiteral("Expired"),
+                                        QStringLiteral("Damaged"),          QStringLiteral("Theft or loss"),
+                                        QStringLiteral("Returned to supplier"), QStringLiteral("Donated")};
+    return reasons;
+}
+
+std::vector<Json> stockTakeRows(Db& db, int64_t businessId, const QString& search) {
+    const std::string like = "%" + sstr(search.trimmed()) + "%";
+    // Medicines in name order down the listing index, each with its batches
+    // by the product index: the first 40 that match end the read, where
+    // starting from the business's batches sorted all of them first.
+    return db.query("SELECT st.id, st.product_id, st.batch_no, st.productStock, st.purchase_with_tax, "
+                    "st.expire_date, p.productName FROM products p CROSS JOIN stocks st ON st.product_id = p.id "
+                    "WHERE p.business_id = ? AND +st.business_id = ? "
+                    "AND (p.productName LIKE ? OR p.productCode LIKE ? OR st.batch_no LIKE ?) "
+                    "ORDER BY p.productName COLLATE NOCASE, st.id LIMIT ?",
+                    {businessId, businessId, like, like, like, kStockTakeRows});
+}
+
+std::vector<Json> adjustmentHistory(Db& db, int64_t businessId) {
+    return db.query("SELECT * FROM stock_adjustments WHERE business_id = ? ORDER BY id DESC LIMIT ?",
+                    {businessId, kStockTakeHistory});
+}
+
+double countedQuantity(const QString& typed) {
+    const std::optional<double> n = readNumber(typed);
+    if (!n || !std::isfinite(*n) || *n < 0)
+        throw FormatError(QStringLiteral("Enter the quantity counted: a number of 0 or more."));
+    return *n;
+}
+
+QString plainQty(double value) {
+    if (!std::isfinite(value)) return QStringLiteral("0");
+    QString text = QString::number(value, 'f', 6);
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    if (text == QLatin1String("-0")) text = QStringLiteral("0");
+    return text;
+}
+
+AdjustResult applyAdjustment(Db& db, const AdjustBy& by, int64_t stockId, const QString& reason, double counted) {
+    if (!std::isfinite(counted) || counted < 0)
+        throw FormatError(QStringLiteral("Enter the quantity counted: a number of 0 or more."));
+    Db::Transaction tx(db);
+    // Read under the write lock: what is on record now, not what the list
+    // showed when it was read.
+    const auto batch = db.queryOne("SELECT st.product_id, st.batch_no, st.productStock, st.purchase_with_tax, "
+                                   "p.productName FROM stocks st JOIN products p ON p.id = st.product_id "
+                                   "WHERE st.id = ? AND st.business_id = ?",
+                                   {stockId, by.businessId});
+    if (!batch) throw UserError(QStringLiteral("This batch is no longer in stock records."));
+    AdjustResult result;
+    result.systemQty = asNum((*batch)["productStock"]);
+    result.counted = counted;
+    result.difference = counted - result.systemQty;
+    const std::string now = stamp();
+    db.run("UPDATE stocks SET productStock = ?, updated_at = ? WHERE id = ?", {counted, now, stockId});
+    const Json name = (*batch)["productName"];
+    db.run("INSERT INTO stock_adjustments (business_id, stock_id, product_id, product_name, batch_no, system_qty, "
+           "counted_qty, difference, unit_cost, reason, adjusted_by, adjust_date, created_at) "
+           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+           {by.businessId, stockId, (*batch)["product_id"], name, (*batch)["batch_no"], result.systemQty, counted,
+            result.difference, asNum((*batch)["purchase_with_tax"]), sstr(reason), sstr(by.userName), today(), now});
+    result.adjustmentId = db.lastInsertId();
+    const QString productName = name.is_null() ? QString() : qstr(asText(name));
+    auditRecord(db, QStringLiteral("Stock adjusted"), by.businessId,
+                productName + QStringLiteral(": ") + plainQty(result.systemQty) + QStringLiteral(" to ") +
+                    plainQty(counted) + QStringLiteral(" (") + reason + QStringLiteral(")"),
+                by.userId, by.userName);
+    tx.commit();
+    return result;
+}
+
+} // namespace tillora

@@ -1,0 +1,238 @@
+#include "stock/stock_take_screen.h"
+
+#include "desk/desk_perms.h"
+#include "desk/desk_state.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_page.h"
+#include "desk/kit/desk_segmented.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "stock/stock_take_data.h"
+#include "store/db.h"
+#include "store/errors.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+namespace {
+
+const TlSession& signedIn() {
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    return *session;
+}
+
+QString textOf(const Json& row, const char* key) {
+    const Json v = row.value(key, Json());
+    return v.is_null() ? QString() : qstr(asText(v));
+}
+
+QString orDash(const QString& s) { return s.isEmpty() ? QStringLiteral("-") : s; }
+
+} // namespace
+
+StockTakeScreen::StockTakeScreen(QWidget* parent) : DeskScreen(parent) {
+    setObjectName(QStringLiteral("stockTakeScreen"));
+    auto* content = new QWidget(this);
+    holder = new QVBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+
+    table = new DeskGrid();
+    table->setObjectName(QStringLiteral("takeGrid"));
+    table->setRowHeight(48);
+    table->setKey(QStringLiteral("stocktake"));
+    table->setEmptyText(QStringLiteral("No batches match."));
+    DeskCol medicine;
+    medicine.label = QStringLiteral("Medicine");
+    medicine.flex = 5;
+    medicine.cell = [](const Json& r) {
+        DeskCell c(textOf(r, "productName"), std::nullopt, true);
+        c.sub = QStringLiteral("Batch ") + orDash(textOf(r, "batch_no")) + QStringLiteral("  |  Exp ") +
+                orDash(textOf(r, "expire_date"));
+        return c;
+    };
+    DeskCol onRecord;
+    onRecord.label = QStringLiteral("On record");
+    onRecord.numeric = true;
+    onRecord.width = 140;
+    onRecord.cell = [](const Json& r) {
+        return DeskCell(plainQty(asNum(r.value("productStock", Json()))), deskColors().accent, true);
+    };
+    table->setColumns({medicine, onRecord});
+    table->setOnOpen([this](const Json& row) { guard([&] { count(row); }); });
+
+    past = new DeskGrid();
+    past->setObjectName(QStringLiteral("takeHistory"));
+    past->setRowHeight(48);
+    past->setKey(QStringLiteral("stocktake-history"));
+    past->setEmptyText(QStringLiteral("No adjustments yet"));
+    DeskCol what;
+    what.label = QStringLiteral("Medicine");
+    what.flex = 5;
+    what.cell = [](const Json& r) {
+        DeskCell c(textOf(r, "product_name"), std::nullopt, true);
+        c.sub = textOf(r, "adjust_date") + QStringLiteral("  |  ") + textOf(r, "reason") + QStringLiteral("  |  ") +
+                textOf(r, "adjusted_by");
+        return c;
+    };
+    DeskCol difference;
+    difference.label = QStringLiteral("Difference");
+    difference.numeric = true;
+    difference.width = 140;
+    difference.cell = [](const Json& r) {
+        const double d = asNum(r.value("difference", Json()));
+        return DeskCell((d > 0 ? QStringLiteral("+") : QString()) + plainQty(d), d < 0 ? hue::red : hue::green, true);
+    };
+    past->setColumns({what, difference});
+    past->hide();
+
+    searchBox = new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
+                               QStringLiteral("Search medicine, code or batch"), true);
+    searchBox->setObjectName(QStringLiteral("takeSearch"));
+    tabs = new DeskSegmented({QStringLiteral("Count"), QStringLiteral("History")}, 0,
+                             [this](int i) { guard([&] { setTab(i); }); });
+    tabs->setObjectName(QStringLiteral("takeTabs"));
+}
+
+void StockTakeScreen::setTab(int index) {
+    shownTab = index == 1 ? 1 : 0;
+    if (tabs->current() != shownTab) tabs->setCurrent(shownTab);
+    table->setVisible(shownTab == 0);
+    searchBox->setVisible(shownTab == 0);
+    if (auto* hint = findChild<QLabel*>(QStringLiteral("takeHint"))) hint->setVisible(shownTab == 0);
+    past->setVisible(shownTab == 1);
+}
+
+void StockTakeScreen::setSearch(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed == query) return;
+    query = trimmed;
+    search();
+}
+
+void StockTakeScreen::search() {
+    const TlSession& s = signedIn();
+    const QString path = s.db->path();
+    const int64_t business = s.businessId;
+    const QString q = query;
+    const int run = runs.start();
+    pending = true;
+    deskOnWorker<std::vector<Json>>(
+        this, [path, business, q] { return stockTakeRows(*deskReadOnly(path), business, q); },
+        [this, run](std::vector<Json> rows) {
+            if (!runs.current(run)) return;
+            pending = false;
+            listed = std::move(rows);
+            table->setRows(listed);
+        },
+        [this, run](const QString& reason) {
+            if (!runs.current(run)) return;
+            pending = false;
+            deskToast(reason, true);
+        });
+}
+
+void StockTakeScreen::load() {
+    const TlSession& s = signedIn();
+    recent = adjustmentHistory(*s.db, s.businessId);
+    if (firstRead) {
+        // The first list (no search yet) is the first 40 batches by name: a
+        // short walk of the name index.
+        listed = stockTakeRows(*s.db, s.businessId, query);
+        firstRead = false;
+    } else {
+        search();
+    }
+}
+
+void StockTakeScreen::render() {
+    table->setRows(listed);
+    past->setRows(recent);
+    if (page) {
+        table->setParent(nullptr);
+        past->setParent(nullptr);
+        searchBox->setParent(nullptr);
+        tabs->setParent(nullptr);
+        holder->removeWidget(page);
+        page->hide();
+        page->setParent(nullptr);
+        page->deleteLater();
+        page = nullptr;
+    }
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* top = new QHBoxLayout();
+    top->setSpacing(12);
+    top->addWidget(searchBox);
+    QLabel* hint = plainLabel(QStringLiteral("Double-click a batch to enter what is on the shelf."), deskFont(12.5),
+                              deskColors().muted, body);
+    hint->setObjectName(QStringLiteral("takeHint"));
+    hint->setWordWrap(true);
+    top->addWidget(hint, 1);
+    column->addLayout(top);
+    column->addWidget(table, 1);
+    column->addWidget(past, 1);
+    page = new DeskPage(QStringLiteral("Stock Take"), body,
+                        QStringLiteral("Set a batch to what is really on the shelf; every change is kept."), {tabs});
+    holder->addWidget(page);
+    setTab(shownTab);
+}
+
+void StockTakeScreen::count(const Json& row) {
+    if (!DeskPerms::check(this, QStringLiteral("adjust_stock"), textOf(row, "productName"))) return;
+    const double onRecord = asNum(row.value("productStock", Json()));
+    const QString batch = textOf(row, "batch_no");
+
+    auto* body = new QWidget();
+    auto* lines = new QVBoxLayout(body);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(12);
+    QLabel* recorded = plainLabel(QStringLiteral("On record: ") + plainQty(onRecord) +
+                                      (batch.isEmpty() ? QString() : QStringLiteral("  |  Batch ") + batch),
+                                  deskFont(13), deskColors().ink, body);
+    recorded->setObjectName(QStringLiteral("takeOnRecord"));
+    recorded->setWordWrap(true);
+    lines->addWidget(recorded);
+    FieldOptions numberField;
+    numberField.autofocus = true;
+    numberField.number = true;
+    DeskField* counted = field(QStringLiteral("Counted on shelf"), numberField, body);
+    counted->setObjectName(QStringLiteral("takeCounted"));
+    counted->setText(plainQty(onRecord));
+    lines->addWidget(counted);
+    auto* reason = new QComboBox(body);
+    reason->setObjectName(QStringLiteral("takeReason"));
+    reason->addItems(adjustReasons());
+    lines->addWidget(labelledField(QStringLiteral("Reason"), reason, body));
+
+    const TlSession s = signedIn();
+    const int64_t stockId = asInt(row.value("id", Json()));
+    DeskDialogOptions options;
+    options.title = textOf(row, "productName");
+    options.width = 440;
+    const bool saved = deskDialog(
+        this, body,
+        [&] {
+            const double n = countedQuantity(counted->text());
+            const QString why = reason->currentIndex() < 0 ? adjustReasons().front() : reason->currentText();
+            applyAdjustment(*s.db, {s.businessId, s.userId, s.userName}, stockId, why, n);
+        },
+        options);
+    if (!saved) return;
+    deskToast(QStringLiteral("Saved"));
+    // Every open page shows the new quantity, this one too.
+    DeskState::instance().touch();
+}
+
+} // namespace tillora

@@ -1,0 +1,190 @@
+#include "stock/stock_tools_data.h"
+
+#include "desk/formats.h"
+#include "desk/kit/desk_dialog.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+#include "store/pharmacy_logic.h"
+
+#include <cmath>
+
+namespace tillora {
+
+namespace {
+
+double cents(double v) { return std::round(v * 100.0) / 100.0; }
+
+QString textOf(const Json& v) { return v.is_null() ? QString() : qstr(asText(v)); }
+
+QString batchText(const Json& v) {
+    const QString b = textOf(v);
+    return b.isEmpty() ? QStringLiteral("-") : b;
+}
+
+} // namespace
+
+std::vector<Json> productPacks(Db& db, int64_t businessId, int64_t productId) {
+    return db.query("SELECT * FROM product_packs WHERE product_id = ? AND business_id = ? ORDER BY units, id",
+                    {productId, businessId});
+}
+
+int64_t addPack(Db& db, const AdjustBy& by, int64_t productId, const QString& productName, const QString& name,
+                const QString& units, const QString& price) {
+    const QString trimmed = name.trimmed();
+    const auto n = readNumber(units);
+    const auto p = readNumber(price);
+    if (trimmed.isEmpty() || !n || !std::isfinite(*n) || *n <= 1 || !p || !std::isfinite(*p) || *p <= 0)
+        throw FormatError(QStringLiteral("Enter a pack name, more than 1 unit and a price."));
+    Db::Transaction tx(db);
+    db.run("INSERT INTO product_packs (business_id, product_id, name, units, sell_price, created_at) "
+           "VALUES (?, ?, ?, ?, ?, ?)",
+           {by.businessId, productId, sstr(trimmed), *n, *p, stamp()});
+    const int64_t id = db.lastInsertId();
+    auditRecord(db, QStringLiteral("Added pack"), by.businessId,
+                productName + QStringLiteral(": ") + trimmed + QStringLiteral(" of ") + plainQty(*n), by.userId,
+                by.userName);
+    tx.commit();
+    return id;
+}
+
+void deletePack(Db& db, int64_t businessId, int64_t packId) {
+    db.run("DELETE FROM product_packs WHERE id = ? AND business_id = ?", {packId, businessId});
+}
+
+bool packStockConverted(Db& db, int64_t businessId, int64_t productId) {
+    return db.queryOne("SELECT 1 FROM stock_adjustments WHERE product_id = ? AND business_id = ? AND reason = ? LIMIT 1",
+                       {productId, businessId, kConvertedReason})
+        .has_value();
+}
+
+int conversionUnits(const QString& typed) {
+    const auto n = readNumber(typed);
+    if (!n || !std::isfinite(*n) || *n != std::floor(*n) || *n < 2 || *n > 10000)
+        throw FormatError(QStringLiteral("Enter the units in each pack: a whole number from 2 to 10,000."));
+    return static_cast<int>(*n);
+}
+
+int convertPackStock(Db& db, const AdjustBy& by, int64_t productId, int units) {
+    if (units < 2 || units > 10000)
+        throw FormatError(QStringLiteral("Enter the units in each pack: a whole number from 2 to 10,000."));
+    Db::Transaction tx(db);
+    const auto product = db.queryOne("SELECT productName, alert_qty FROM products WHERE id = ? AND business_id = ?",
+                                     {productId, by.businessId});
+    if (!product) throw UserError(QStringLiteral("This medicine is no longer in the catalogue."));
+    const QString name = textOf((*product)["productName"]);
+    if (packStockConverted(db, by.businessId, productId))
+        throw UserError(name + QStringLiteral(": the stock was converted to single units already."));
+    const std::vector<Json> batches =
+        db.query("SELECT id, batch_no, productStock, purchase_without_tax, purchase_with_tax, sales_price, "
+                 "wholesale_price, dealer_price FROM stocks WHERE product_id = ? AND business_id = ? ORDER BY id",
+                 {productId, by.businessId});
+    if (batches.empty()) throw UserError(name + QStringLiteral(": there is no stock to convert."));
+    const double n = units;
+    const std::string now = stamp();
+    const std::string day = today();
+    for (const Json& b : batches) {
+        const double before = asNum(b["productStock"]);
+        const double after = before * n;
+        const double cost = asNum(b["purchase_with_tax"]) / n;
+        db.run("UPDATE stocks SET productStock = ?, purchase_without_tax = ?, purchase_with_tax = ?, sales_price = ?, "
+               "wholesale_price = ?, dealer_price = ?, updated_at = ? WHERE id = ?",
+               {after, asNum(b["purchase_without_tax"]) / n, cost, asNum(b["sales_price"]) / n,
+                asNum(b["wholesale_price"]) / n, asNum(b["dealer_price"]) / n, now, b["id"]});
+        db.run("INSERT INTO stock_adjustments (business_id, stock_id, product_id, product_name, batch_no, system_qty, "
+               "counted_qty, difference, unit_cost, reason, adjusted_by, adjust_date, created_at) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               {by.businessId, b["id"], productId, sstr(name), b["batch_no"], before, after, after - before, cost,
+                kConvertedReason, sstr(by.userName), day, now});
+    }
+    db.run("UPDATE products SET alert_qty = ? WHERE id = ?", {asNum((*product)["alert_qty"]) * n, productId});
+    auditRecord(db, QStringLiteral("Converted stock to single units"), by.businessId,
+                name + QStringLiteral(" x ") + QString::number(units), by.userId, by.userName);
+    tx.commit();
+    return static_cast<int>(batches.size());
+}
+
+double markupOf(const QString& typed) {
+    const auto m = readNumber(typed);
+    if (!m || !std::isfinite(*m) || *m <= 0) throw FormatError(QStringLiteral("Enter a markup above zero."));
+    if (*m > 10000) throw FormatError(QStringLiteral("Enter a markup of at most 10,000%."));
+    return *m;
+}
+
+double bulkPrice(double cost, double markup, double step) {
+    // In cents first: 100 at 10 % is 110.00000000000001 in floating point,
+    // which a ceiling to 10 would lift to 120.
+    double price = cents(cost * (1 + markup / 100.0));
+    if (step > 0) price = cents(std::ceil(cents(price / step * 100.0) / 100.0) * step);
+    return price;
+}
+
+namespace {
+std::string bulkWhere(bool onlyUnpriced) {
+    return std::string(" FROM stocks WHERE business_id = ? AND purchase_with_tax > 0") +
+           (onlyUnpriced ? " AND sales_price <= 0" : "");
+}
+} // namespace
+
+int64_t bulkPriceCount(Db& db, int64_t businessId, bool onlyUnpriced) {
+    return db.count("SELECT COUNT(*)" + bulkWhere(onlyUnpriced), {businessId});
+}
+
+BulkPriceResult applyBulkPrice(Db& db, const AdjustBy& by, double markup, bool onlyUnpriced, double step) {
+    if (!std::isfinite(markup) || markup <= 0) throw FormatError(QStringLiteral("Enter a markup above zero."));
+    BulkPriceResult result;
+    Db::Transaction tx(db);
+    const std::vector<Json> rows =
+        db.query("SELECT id, purchase_with_tax, wholesale_price, dealer_price" + bulkWhere(onlyUnpriced), {by.businessId});
+    const std::string now = stamp();
+    for (const Json& r : rows) {
+        const double price = bulkPrice(asNum(r["purchase_with_tax"]), markup, step);
+        db.run("UPDATE stocks SET sales_price = ?, profit_percent = ?, updated_at = ? WHERE id = ?",
+               {price, markup, now, r["id"]});
+        if (price < asNum(r["wholesale_price"]) - 0.005 || price < asNum(r["dealer_price"]) - 0.005)
+            ++result.belowTrade;
+    }
+    result.updated = static_cast<int64_t>(rows.size());
+    auditRecord(db, QStringLiteral("Bulk price update"), by.businessId,
+                QString::number(result.updated) + QStringLiteral(" batches, ") + QString::number(markup, 'f', 1) +
+                    QStringLiteral("% markup"),
+                by.userId, by.userName);
+    tx.commit();
+    return result;
+}
+
+std::vector<Json> batchHolds(Db& db, int64_t businessId) {
+    return db.query("SELECT * FROM batch_holds WHERE business_id = ? ORDER BY id DESC", {businessId});
+}
+
+bool placeHold(Db& db, const AdjustBy& by, int64_t productId, const QString& productName,
+               const std::optional<QString>& batchNo, const QString& reason, const QString& reference) {
+    Db::Transaction tx(db);
+    const bool held = db.queryOne("SELECT 1 FROM batch_holds WHERE product_id = ? AND IFNULL(batch_no, '') = ? LIMIT 1",
+                                  {productId, sstr(batchNo.value_or(QString()))})
+                          .has_value();
+    if (held) return false;
+    placeBatchHold(db, batchNo, by.businessId, by.userName, productId, productName, reason.trimmed(),
+                   reference.trimmed());
+    auditRecord(db, QStringLiteral("Batch placed on hold"), by.businessId,
+                productName + QStringLiteral(" batch ") + batchText(batchNo ? Json(sstr(*batchNo)) : Json()) +
+                    QStringLiteral(": ") + reason.trimmed(),
+                by.userId, by.userName);
+    tx.commit();
+    return true;
+}
+
+bool releaseHold(Db& db, const AdjustBy& by, int64_t holdId) {
+    Db::Transaction tx(db);
+    const auto hold = db.queryOne("SELECT product_name, batch_no FROM batch_holds WHERE id = ? AND business_id = ?",
+                                  {holdId, by.businessId});
+    if (!hold) return false;
+    db.run("DELETE FROM batch_holds WHERE id = ?", {holdId});
+    auditRecord(db, QStringLiteral("Batch released from hold"), by.businessId,
+                textOf((*hold)["product_name"]) + QStringLiteral(" batch ") + batchText((*hold)["batch_no"]), by.userId,
+                by.userName);
+    tx.commit();
+    return true;
+}
+
+} // namespace tillora

@@ -1,0 +1,436 @@
+#include "stock/stock_tools_screens.h"
+
+#include "desk/desk_state.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_grid.h"
+#include "desk/kit/desk_icons.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_page.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/pickers.h"
+#include "desk/kit/tl_prompts.h"
+#include "desk/kit/toggle_switch.h"
+#include "stock/stock_tools_data.h"
+#include "stock/stock_worker.h"
+#include "store/db.h"
+#include "store/errors.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
+
+namespace tillora {
+
+namespace {
+
+const TlSession& signedIn() {
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    return *session;
+}
+
+AdjustBy byOf(const TlSession& s) { return {s.businessId, s.userId, s.userName}; }
+
+QString textOf(const Json& row, const char* key) {
+    const Json v = row.value(key, Json());
+    return v.is_null() ? QString() : qstr(asText(v));
+}
+
+QPushButton* button(const QString& label, DeskIcon icon, const char* name, bool filled,
+                    std::optional<QColor> colour = std::nullopt) {
+    auto* b = new QPushButton(label);
+    b->setObjectName(QLatin1String(name));
+    const QColor ink = colour.value_or(deskColors().accent);
+    b->setIcon(deskIcon(icon, filled ? QColor(Qt::white) : ink, 18));
+    if (filled) {
+        b->setProperty("kind", "filled");
+        if (colour) b->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(css(*colour)));
+    }
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+// Replaces a screen's page with a new one (its colours follow the theme).
+void swapPage(QVBoxLayout* holder, DeskPage*& page, DeskPage* next) {
+    if (page) {
+        holder->removeWidget(page);
+        page->hide();
+        page->setParent(nullptr);
+        page->deleteLater();
+    }
+    page = next;
+    holder->addWidget(page);
+}
+
+QVBoxLayout* screenHolder(DeskScreen* screen, const std::function<void(QWidget*)>& setContent) {
+    auto* content = new QWidget(screen);
+    auto* holder = new QVBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+    return holder;
+}
+
+} // namespace
+
+// ----- Packs & Units -------------------------------------------------------
+
+PackSetupScreen::PackSetupScreen(QWidget* parent) : DeskScreen(parent) {
+    setObjectName(QStringLiteral("packsScreen"));
+    holder = screenHolder(this, [this](QWidget* c) { setContent(c); });
+}
+
+void PackSetupScreen::choose(const Json& medicine) {
+    chosen = Json{{"id", asInt(medicine.value("id", Json(0)))}, {"productName", medicine.value("productName", Json(""))}};
+    reload();
+}
+
+void PackSetupScreen::load() {
+    const TlSession& s = signedIn();
+    loaded = chosen.is_null() ? std::vector<Json>{} : productPacks(*s.db, s.businessId, asInt(chosen["id"]));
+}
+
+void PackSetupScreen::render() {
+    const DeskColors& c = deskColors();
+    // What is typed survives a redraw.
+    const QString typedName = name ? name->text() : QString();
+    const QString typedUnits = units ? units->text() : QString();
+    const QString typedPrice = price ? price->text() : QString();
+
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    QLabel* hint = plainLabel(QStringLiteral("Keep stock in the smallest unit you sell, usually one tablet. Add packs "
+                                             "here, then choose the pack at the till."),
+                              deskFont(13), c.muted, body);
+    hint->setWordWrap(true);
+    column->addWidget(hint);
+    QPushButton* pick = button(QStringLiteral("Choose a medicine"), DeskIcon::search, "packsChoose", chosen.is_null());
+    connect(pick, &QPushButton::clicked, this, guarded([this] {
+                if (auto row = tlPickMedicine(this, signedIn())) choose(*row);
+            }));
+    if (chosen.is_null()) {
+        column->addWidget(pick, 0, Qt::AlignLeft);
+        column->addStretch(1);
+        name = units = price = nullptr;
+        swapPage(holder, page, new DeskPage(QStringLiteral("Packs and Tablets"), body));
+        return;
+    }
+    auto* heading = new ElidedLabel(textOf(chosen, "productName"), 1, body);
+    heading->setFont(deskFont(17, 700));
+    heading->setWholeTextTip(true);
+    setTextColor(heading, c.ink);
+    column->addWidget(heading);
+
+    DeskCol packName = DeskCol::text(QStringLiteral("Pack"), "name", 4);
+    DeskCol packUnits;
+    packUnits.label = QStringLiteral("Units");
+    packUnits.numeric = true;
+    packUnits.width = 110;
+    packUnits.cell = [](const Json& r) { return DeskCell(plainQty(asNum(r.value("units", Json()))) + QStringLiteral(" units")); };
+    DeskCol packPrice;
+    packPrice.label = QStringLiteral("Pack price");
+    packPrice.numeric = true;
+    packPrice.width = 140;
+    packPrice.cell = [](const Json& r) { return DeskCell(kes(asNum(r.value("sell_price", Json()))), std::nullopt, true); };
+    DeskCol remove;
+    remove.label = QString();
+    remove.width = 48;
+    remove.cell = [](const Json&) {
+        DeskCell cell;
+        cell.buttons.push_back({DeskIcon::trash, QStringLiteral("Delete this pack"), hue::red});
+        return cell;
+    };
+    remove.onButton = [this](const Json& row, int) {
+        guard([&] {
+            const TlSession& s = signedIn();
+            deletePack(*s.db, s.businessId, asInt(row.value("id", Json(0))));
+            reload();
+        });
+    };
+    auto* grid = new DeskGrid({packName, packUnits, packPrice, remove}, loaded, body);
+    grid->setObjectName(QStringLiteral("packsGrid"));
+    grid->setEmptyText(QStringLiteral("No packs yet."));
+    grid->setMinimumHeight(180);
+    column->addWidget(grid, 1);
+
+    auto* chips = new QHBoxLayout();
+    chips->setSpacing(8);
+    FieldOptions plain;
+    name = field(QStringLiteral("Pack name"), plain, body);
+    name->setObjectName(QStringLiteral("packsName"));
+    for (const char* chip : {"Strip", "Box", "Bottle", "Carton"}) {
+        auto* b = new QPushButton(QLatin1String(chip), body);
+        b->setObjectName(QStringLiteral("packsChip"));
+        b->setCursor(Qt::PointingHandCursor);
+        connect(b, &QPushButton::clicked, this, [this, chip] { name->setText(QLatin1String(chip)); });
+        chips->addWidget(b);
+    }
+    chips->addStretch(1);
+    column->addLayout(chips);
+    FieldOptions number;
+    number.number = true;
+    units = field(QStringLiteral("Units in pack"), number, body);
+    units->setObjectName(QStringLiteral("packsUnits"));
+    price = field(QStringLiteral("Pack price"), number, body);
+    price->setObjectName(QStringLiteral("packsPrice"));
+    name->setText(typedName);
+    units->setText(typedUnits);
+    price->setText(typedPrice);
+    column->addWidget(fieldRow({name, units, price}, body));
+    auto* buttons = new QHBoxLayout();
+    QPushButton* addButton = button(QStringLiteral("Add pack"), DeskIcon::plus, "packsAdd", true);
+    connect(addButton, &QPushButton::clicked, this, guarded([this] { add(); }));
+    buttons->addWidget(addButton);
+    auto* convertButton = new QPushButton(QStringLiteral("My stock was counted in packs: convert to single units"), body);
+    convertButton->setObjectName(QStringLiteral("packsConvert"));
+    convertButton->setProperty("kind", "text");
+    convertButton->setCursor(Qt::PointingHandCursor);
+    connect(convertButton, &QPushButton::clicked, this, guarded([this] { convert(); }));
+    buttons->addWidget(convertButton);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    swapPage(holder, page, new DeskPage(QStringLiteral("Packs and Tablets"), body, {}, {pick}));
+}
+
+void PackSetupScreen::add() {
+    if (chosen.is_null() || !name) return;
+    const TlSession& s = signedIn();
+    try {
+        addPack(*s.db, byOf(s), asInt(chosen["id"]), textOf(chosen, "productName"), name->text(), units->text(),
+                price->text());
+    } catch (const FormatError& e) {
+        deskToast(e.message(), true);
+        return;
+    }
+    name->setText({});
+    units->setText({});
+    price->setText({});
+    reload();
+}
+
+void PackSetupScreen::convert() {
+    if (chosen.is_null()) return;
+    const TlSession& s = signedIn();
+    const QString product = textOf(chosen, "productName");
+    const int64_t id = asInt(chosen["id"]);
+    if (packStockConverted(*s.db, s.businessId, id)) {
+        deskToast(product + QStringLiteral(": the stock was converted to single units already."), true);
+        return;
+    }
+    const auto typed = tlAskNumber(this, QStringLiteral("Units in each pack you counted"), QStringLiteral("e.g. 100"));
+    if (!typed) return;
+    int n = 0;
+    try {
+        n = conversionUnits(plainQty(*typed));
+    } catch (const FormatError& e) {
+        deskToast(e.message(), true);
+        return;
+    }
+    if (!tlConfirm(this, QStringLiteral("Convert stock?"),
+                   product + QStringLiteral(": quantities will be multiplied by ") + QString::number(n) +
+                       QStringLiteral(" and prices divided by ") + QString::number(n) +
+                       QStringLiteral(". Do this only once."),
+                   QStringLiteral("Convert")))
+        return;
+    convertPackStock(*s.db, byOf(s), id, n);
+    deskToast(QStringLiteral("Saved"));
+    DeskState::instance().touch();
+}
+
+// ----- Bulk Pricing --------------------------------------------------------
+
+BulkPriceScreen::BulkPriceScreen(QWidget* parent) : DeskScreen(parent) {
+    setObjectName(QStringLiteral("bulkPriceScreen"));
+    holder = screenHolder(this, [this](QWidget* c) { setContent(c); });
+    FieldOptions number;
+    number.number = true;
+    number.suffix = QStringLiteral("%");
+    markup = field(QStringLiteral("Markup on cost (%)"), number);
+    markup->setObjectName(QStringLiteral("bulkMarkup"));
+    markup->setText(QStringLiteral("33"));
+    onlyUnpriced = new ToggleSwitch();
+    onlyUnpriced->setObjectName(QStringLiteral("bulkOnlyUnpriced"));
+    onlyUnpriced->setChecked(true);
+    step = new QComboBox();
+    step->setObjectName(QStringLiteral("bulkStep"));
+    step->addItem(QStringLiteral("No rounding"), 0.0);
+    step->addItem(QStringLiteral("KSh 1"), 1.0);
+    step->addItem(QStringLiteral("KSh 5"), 5.0);
+    step->addItem(QStringLiteral("KSh 10"), 10.0);
+    step->setCurrentIndex(1);
+}
+
+void BulkPriceScreen::render() {
+    for (QWidget* w : {static_cast<QWidget*>(markup), static_cast<QWidget*>(onlyUnpriced), static_cast<QWidget*>(step)})
+        w->setParent(nullptr);
+    auto* card = new QWidget();
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    markup->setMaximumWidth(420);
+    column->addWidget(markup);
+    auto* switchRow = new QHBoxLayout();
+    switchRow->addWidget(onlyUnpriced);
+    switchRow->addWidget(plainLabel(QStringLiteral("Only medicines without a price"), deskFont(13), deskColors().ink, card));
+    switchRow->addStretch(1);
+    column->addLayout(switchRow);
+    QWidget* rounding = labelledField(QStringLiteral("Round up to nearest"), step, card);
+    rounding->setMaximumWidth(420);
+    column->addWidget(rounding);
+    button = new QPushButton(busy ? QStringLiteral("Working") : QStringLiteral("Update prices"), card);
+    button->setObjectName(QStringLiteral("bulkApply"));
+    button->setProperty("kind", "filled");
+    button->setEnabled(!busy);
+    button->setCursor(Qt::PointingHandCursor);
+    connect(button, &QPushButton::clicked, this, guarded([this] { apply(); }));
+    column->addWidget(button, 0, Qt::AlignLeft);
+    QLabel* note = plainLabel(QStringLiteral("Batches without a cost price are never priced here. Wholesale and dealer "
+                                             "prices stay as they are."),
+                              deskFont(12.5), deskColors().muted, card);
+    note->setWordWrap(true);
+    column->addWidget(note);
+    column->addStretch(1);
+    swapPage(holder, page,
+             new DeskPage(QStringLiteral("Bulk Pricing"), card,
+                          QStringLiteral("Set the retail price of many batches to their cost plus a markup.")));
+}
+
+void BulkPriceScreen::apply() {
+    if (busy) return;
+    double m = 0;
+    try {
+        m = markupOf(markup->text());
+    } catch (const FormatError& e) {
+        deskToast(e.message(), true);
+        return;
+    }
+    const TlSession& s = signedIn();
+    const bool only = onlyUnpriced->isChecked();
+    const double roundTo = step->currentIndex() < 0 ? 1.0 : step->currentData().toDouble();
+    const int64_t count = bulkPriceCount(*s.db, s.businessId, only);
+    if (count == 0) {
+        deskToast(QStringLiteral("No batches with a cost price to update."), true);
+        return;
+    }
+    if (!tlConfirm(this, QStringLiteral("Update prices?"),
+                   QString::number(count) + QStringLiteral(" batches will get a price of cost plus ") +
+                       QString::number(m, 'f', 1) + QStringLiteral("%."),
+                   QStringLiteral("Update")))
+        return;
+    busy = true;
+    render();
+    const AdjustBy by = byOf(s);
+    auto result = std::make_shared<BulkPriceResult>();
+    runOnWorker<BulkPriceScreen>(
+        this, s.db->path(), [by, m, only, roundTo, result](Db& db) { *result = applyBulkPrice(db, by, m, only, roundTo); },
+        [this, result](const QString& failure) {
+            busy = false;
+            guard([this] { render(); });
+            if (!failure.isEmpty()) {
+                deskToast(failure, true);
+                return;
+            }
+            QString text = QString::number(result->updated) + QStringLiteral(" batches updated");
+            if (result->belowTrade > 0)
+                text += QStringLiteral("; %1 now sell below their wholesale or dealer price").arg(result->belowTrade);
+            deskToast(text, result->belowTrade > 0);
+            DeskState::instance().touch();
+        });
+}
+
+// ----- Batch Recall --------------------------------------------------------
+
+BatchHoldScreen::BatchHoldScreen(QWidget* parent) : DeskScreen(parent) {
+    setObjectName(QStringLiteral("batchHoldScreen"));
+    holder = screenHolder(this, [this](QWidget* c) { setContent(c); });
+    table = new DeskGrid();
+    table->setObjectName(QStringLiteral("holdsGrid"));
+    table->setRowHeight(48);
+    table->setKey(QStringLiteral("holds"));
+    table->setEmptyText(QStringLiteral("No batches on hold. A batch on hold disappears from the till until you "
+                                       "release it."));
+    DeskCol what = DeskCol::twoLines(QStringLiteral("Medicine"), "product_name", "held_at", 4);
+    DeskCol batch;
+    batch.label = QStringLiteral("Batch");
+    batch.flex = 2;
+    batch.cell = [](const Json& r) {
+        const QString b = textOf(r, "batch_no");
+        return DeskCell(b.isEmpty() ? QStringLiteral("-") : b);
+    };
+    DeskCol releaseCol;
+    releaseCol.label = QString();
+    releaseCol.width = 48;
+    releaseCol.cell = [](const Json&) {
+        DeskCell cell;
+        cell.buttons.push_back({DeskIcon::check, QStringLiteral("Release"), hue::green});
+        return cell;
+    };
+    releaseCol.onButton = [this](const Json& row, int) { guard([&] { release(row); }); };
+    table->setColumns({what, batch, DeskCol::text(QStringLiteral("Reason"), "reason", 3),
+                       DeskCol::text(QStringLiteral("Reference"), "reference", 2), releaseCol});
+}
+
+void BatchHoldScreen::load() {
+    const TlSession& s = signedIn();
+    loaded = batchHolds(*s.db, s.businessId);
+}
+
+void BatchHoldScreen::render() {
+    table->setRows(loaded);
+    table->setParent(nullptr);
+    QPushButton* hold = button(QStringLiteral("Hold batch"), DeskIcon::block, "holdsAdd", true, hue::red);
+    connect(hold, &QPushButton::clicked, this, guarded([this] { add(); }));
+    swapPage(holder, page, new DeskPage(QStringLiteral("Batch Recall"), table, QStringLiteral("Batches kept out of sale: recalls and quarantine."), {hold}));
+}
+
+void BatchHoldScreen::add() {
+    const TlSession& s = signedIn();
+    const auto batch = tlPickMedicine(this, s, true);
+    if (!batch) return;
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    DeskField* reason = field(QStringLiteral("Reason"), {}, body);
+    reason->setText(QStringLiteral("PPB recall"));
+    DeskField* reference = field(QStringLiteral("Circular or reference"), {}, body);
+    column->addWidget(reason);
+    column->addWidget(reference);
+    DeskDialogOptions options;
+    options.title = textOf(*batch, "productName");
+    options.saveLabel = QStringLiteral("Hold batch");
+    options.width = 440;
+    const Json batchNo = batch->value("batch_no", Json());
+    bool placed = false;
+    const bool saved = deskDialog(
+        this, body,
+        [&] {
+            placed = placeHold(*s.db, byOf(s), asInt(batch->value("id", Json(0))), textOf(*batch, "productName"),
+                               batchNo.is_null() ? std::nullopt : std::optional<QString>(qstr(asText(batchNo))),
+                               reason->text(), reference->text());
+        },
+        options);
+    if (!saved) return;
+    deskToast(placed ? QStringLiteral("Batch placed on hold") : QStringLiteral("This batch is on hold already."), !placed);
+    DeskState::instance().touch();
+}
+
+void BatchHoldScreen::release(const Json& hold) {
+    if (!tlConfirm(this, QStringLiteral("Release this batch?"),
+                   textOf(hold, "product_name") + QStringLiteral(" can be sold again."), QStringLiteral("Release")))
+        return;
+    const TlSession& s = signedIn();
+    releaseHold(*s.db, byOf(s), asInt(hold.value("id", Json(0))));
+    DeskState::instance().touch();
+}
+
+} // namespace tillora
