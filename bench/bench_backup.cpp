@@ -212,6 +212,7 @@ void BM_BackupWhileSelling(benchmark::State& state) {
         state.counters["backup_s"] = seconds;
         state.counters["sales_during"] = static_cast<double>(sales.size());
         state.counters["sale_median_ms"] = sales.empty() ? 0 : sales[sales.size() / 2];
+        state.counters["sale_p99_ms"] = sales.empty() ? 0 : sales[sales.size() * 99 / 100];
         state.counters["sale_max_ms"] = sales.empty() ? 0 : sales.back();
         state.counters["ui_stall_ms"] = stallMs;
         state.counters["progress_gap_ms"] = longestGapMs;
@@ -223,6 +224,31 @@ void BM_BackupWhileSelling(benchmark::State& state) {
     bench::BenchPharmacy::label(state);
 }
 BENCHMARK(BM_BackupWhileSelling)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+
+// The same selling with no backup running: the disk's own slowest sync, the
+// floor under the slowest sale during a backup.
+void BM_SellingAlone(benchmark::State& state) {
+    bench::BenchPharmacy::enter();
+    Db& db = OfflineDb::open();
+    Seller seller(db);
+    for (auto _ : state) {
+        std::vector<double> sales;
+        const auto started = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - started < std::chrono::seconds(15)) {
+            const auto t0 = std::chrono::steady_clock::now();
+            seller.sell();
+            sales.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::sort(sales.begin(), sales.end());
+        state.counters["sales"] = static_cast<double>(sales.size());
+        state.counters["sale_median_ms"] = sales[sales.size() / 2];
+        state.counters["sale_p99_ms"] = sales[sales.size() * 99 / 100];
+        state.counters["sale_max_ms"] = sales.back();
+    }
+    bench::BenchPharmacy::label(state);
+}
+BENCHMARK(BM_SellingAlone)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A restore of that archive into a data folder of its own holding the
 // pharmacy: unpacked and checked (quick check, trial migration), then

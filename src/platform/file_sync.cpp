@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
 #endif
 
 namespace tillora {
@@ -22,6 +25,14 @@ bool FileSync::folder(const QString&) { return true; }
 
 bool FileSync::replace(const QString& from, const QString& to) {
     return win32::replaceFile(QDir::toNativeSeparators(from).toStdString(), QDir::toNativeSeparators(to).toStdString());
+}
+
+void FileSync::WriteBehind::wrote(int64_t) {}
+
+FileSync::QuietDisk::QuietDisk() : previous(win32::beginBackgroundWork() ? 1 : -1) {}
+
+FileSync::QuietDisk::~QuietDisk() {
+    if (previous == 1) win32::endBackgroundWork();
 }
 
 #else
@@ -47,6 +58,50 @@ bool FileSync::replace(const QString& from, const QString& to) {
     // rename(2) swaps the name over atomically.
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
+
+#ifdef __linux__
+
+void FileSync::WriteBehind::wrote(int64_t end) {
+    // A header rewritten behind the end (end < started) waits for the final flush.
+    if (fd < 0 || end - started < step) return;
+    // The new bytes set off for the disk; those set off one step earlier
+    // waited for. So only about two steps are ever dirty or in flight, and
+    // another program's flush queues behind a few megabytes at most.
+    ::sync_file_range(fd, started, end - started, SYNC_FILE_RANGE_WRITE);
+    if (started > waited) {
+        ::sync_file_range(fd, waited, started - waited,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        waited = started;
+    }
+    started = end;
+}
+
+namespace {
+// ioprio_set(2): who = this thread, the idle class.
+constexpr int kIoprioWhoProcess = 1;
+constexpr int kIoprioClassShift = 13;
+constexpr int kIoprioClassIdle = 3;
+} // namespace
+
+FileSync::QuietDisk::QuietDisk() {
+    previous = static_cast<int>(::syscall(SYS_ioprio_get, kIoprioWhoProcess, 0));
+    if (previous >= 0 && ::syscall(SYS_ioprio_set, kIoprioWhoProcess, 0, kIoprioClassIdle << kIoprioClassShift) != 0)
+        previous = -1;
+}
+
+FileSync::QuietDisk::~QuietDisk() {
+    if (previous >= 0) ::syscall(SYS_ioprio_set, kIoprioWhoProcess, 0, previous);
+}
+
+#else
+
+void FileSync::WriteBehind::wrote(int64_t) {}
+
+FileSync::QuietDisk::QuietDisk() = default;
+
+FileSync::QuietDisk::~QuietDisk() = default;
+
+#endif
 
 #endif
 

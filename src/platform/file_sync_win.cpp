@@ -1,5 +1,6 @@
 // Windows part of FileSync: a file's bytes flushed to the disk, and a file
-// put in another's place in one step (MoveFileEx with replace and write-through).
+// put in another's place in one step (MoveFileEx with replace and write-through),
+// a thread's background mode (its disk and memory use yield to the rest).
 #include "platform/win32_services.h"
 #include "platform/win32_text.h"
 
@@ -19,5 +20,9 @@ bool flushFile(const std::string& path) {
 bool replaceFile(const std::string& from, const std::string& to) {
     return MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
+
+bool beginBackgroundWork() { return SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN) != 0; }
+
+void endBackgroundWork() { SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_END); }
 
 } // namespace tillora::win32

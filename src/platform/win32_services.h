@@ -40,5 +40,9 @@ std::string ownExecutable();
 // in one step, replacing a file there (false, `to` unchanged, on failure).
 bool flushFile(const std::string& path);
 bool replaceFile(const std::string& from, const std::string& to);
+// The calling thread's background mode (disk, memory and processor priority
+// lowered) on and off; false when it could not be turned on.
+bool beginBackgroundWork();
+void endBackgroundWork();
 
 } // namespace tillora::win32

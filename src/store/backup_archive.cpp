@@ -8,10 +8,16 @@
 #include <QHash>
 #include <QStorageInfo>
 
+#include "platform/file_sync.h"
+
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
 
 namespace tillora {
 
@@ -109,22 +115,134 @@ std::vector<ArchiveSource> BackupArchive::uploadSources(const QString& uploadsDi
     return sources;
 }
 
+namespace {
+
+// The archive's file as libzip writes it: a file of its own beside the target
+// (created new, never written through a file or link standing there), its
+// bytes set off for the disk a few megabytes at a time as they come, renamed
+// over the target once libzip has finished it, removed on every other way
+// out. libzip's own file output would leave every byte of the archive in
+// memory for the final flush, which the till's commits then queue behind.
+class ArchiveFile {
+public:
+    explicit ArchiveFile(const QString& target)
+        : target(target), file(target + QStringLiteral(".writing")) {
+        zip_error_init(&error);
+    }
+    ~ArchiveFile() {
+        if (!committed) drop();
+        zip_error_fini(&error);
+    }
+
+    // Creates the file; the reason for people when it cannot be made.
+    QString create() {
+        QFile::remove(file.fileName()); // a leftover of a killed run, or a link: removed, never followed
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) return file.errorString();
+        behind.emplace(file.handle());
+        return {};
+    }
+
+    static zip_int64_t callback(void* self, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        return static_cast<ArchiveFile*>(self)->handle(data, len, cmd);
+    }
+
+private:
+    zip_int64_t handle(void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        switch (cmd) {
+        case ZIP_SOURCE_SUPPORTS: return ZIP_SOURCE_SUPPORTS_WRITABLE;
+        case ZIP_SOURCE_STAT: return failed(ZIP_ER_READ, ENOENT); // nothing to read: a new archive
+        case ZIP_SOURCE_ERROR: return zip_error_to_data(&error, data, len);
+        case ZIP_SOURCE_BEGIN_WRITE: return file.isOpen() ? 0 : failed(ZIP_ER_OPEN, 0);
+        case ZIP_SOURCE_WRITE: {
+            const auto n = static_cast<qint64>(len);
+            if (file.write(static_cast<const char*>(data), n) != n) return failed(ZIP_ER_WRITE, 0);
+            behind->wrote(file.pos());
+            return n;
+        }
+        case ZIP_SOURCE_SEEK_WRITE: {
+            const auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, len, &error);
+            if (!args) return -1;
+            const qint64 base = args->whence == SEEK_SET ? 0
+                                : args->whence == SEEK_CUR ? file.pos()
+                                : args->whence == SEEK_END ? file.size()
+                                                           : -1;
+            if (base < 0 || base + args->offset < 0 || !file.seek(base + args->offset)) return failed(ZIP_ER_SEEK, EINVAL);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL_WRITE: return file.pos();
+        case ZIP_SOURCE_COMMIT_WRITE:
+            behind.reset();
+            file.close();
+            if (file.error() != QFileDevice::NoError) return failed(ZIP_ER_WRITE, 0);
+            if (!FileSync::replace(file.fileName(), target)) return failed(ZIP_ER_RENAME, 0);
+            committed = true;
+            return 0;
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+        case ZIP_SOURCE_REMOVE: drop(); return 0;
+        case ZIP_SOURCE_FREE: delete this; return 0;
+        default: return failed(ZIP_ER_OPNOTSUPP, 0);
+        }
+    }
+
+    zip_int64_t failed(int zipError, int systemError) {
+        zip_error_set(&error, zipError, systemError);
+        return -1;
+    }
+
+    void drop() {
+        behind.reset();
+        file.close();
+        QFile::remove(file.fileName());
+    }
+
+    QString target;
+    QFile file;
+    std::optional<FileSync::WriteBehind> behind;
+    bool committed = false;
+    zip_error_t error;
+};
+
+// Whether deflate is worth its time on a file: pictures and scans (JPEG, PNG,
+// PDF) are packed already and would cost the backup seconds of the processor
+// for nothing. The file's first piece, deflated, tells.
+bool worthPacking(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return true; // libzip reports the failure
+    const QByteArray head = f.read(64 * 1024);
+    if (head.size() < 4096) return true;
+    std::vector<Bytef> out(compressBound(static_cast<uLong>(head.size())));
+    uLongf packed = static_cast<uLongf>(out.size());
+    if (compress2(out.data(), &packed, reinterpret_cast<const Bytef*>(head.constData()), static_cast<uLong>(head.size()),
+                  1) != Z_OK)
+        return true;
+    return static_cast<double>(packed) < 0.9 * static_cast<double>(head.size());
+}
+
+} // namespace
+
 void BackupArchive::write(const QString& target, const std::vector<ArchiveSource>& sources, std::time_t mtime,
                           const ArchiveProgress& progress) {
     const auto fail = [&](zip_t* z, const QString& why) {
         ArchiveError e(QStringLiteral("The backup could not be written: %1").arg(why));
-        if (z) zip_discard(z); // drops libzip's temporary file; the target is never made
+        if (z) zip_discard(z); // removes the unfinished file; the target is never made
         throw e;
     };
-    int error = 0;
-    zip_t* z = zip_open(QFile::encodeName(target).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    auto* out = new ArchiveFile(target);
+    const QString notMade = out->create();
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* file = notMade.isEmpty() ? zip_source_function_create(&ArchiveFile::callback, out, &error) : nullptr;
+    zip_t* z = file ? zip_open_from_source(file, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
     if (!z) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, error);
-        const QString why = QString::fromUtf8(zip_error_strerror(&ze));
-        zip_error_fini(&ze);
+        const QString why = notMade.isEmpty() ? QString::fromUtf8(zip_error_strerror(&error)) : notMade;
+        zip_error_fini(&error);
+        if (file)
+            zip_source_free(file); // deletes `out`
+        else
+            delete out;
         fail(nullptr, why);
     }
+    zip_error_fini(&error);
     for (const ArchiveSource& s : sources) {
         // The file is opened and read only while the archive is written, in
         // pieces: nothing is held whole in memory.
@@ -136,9 +254,10 @@ void BackupArchive::write(const QString& target, const std::vector<ArchiveSource
             fail(z, QString::fromUtf8(zip_strerror(z)));
         }
         const auto i = static_cast<zip_uint64_t>(index);
-        // Level 1: attached pictures are packed already, and the database
-        // packs well at any level; the time goes to the disk, not to deflate.
-        if (zip_set_file_compression(z, i, ZIP_CM_DEFLATE, 1) < 0 ||
+        // Level 1: the database packs well at any level; the time goes to the
+        // disk, not to deflate. Files that do not pack are stored as they are.
+        const bool pack = worthPacking(s.path);
+        if (zip_set_file_compression(z, i, pack ? ZIP_CM_DEFLATE : ZIP_CM_STORE, pack ? 1 : 0) < 0 ||
             zip_file_set_external_attributes(z, i, 0, ZIP_OPSYS_UNIX, (kRegular | 0644u) << 16) < 0 ||
             zip_file_set_mtime(z, i, mtime, 0) < 0)
             fail(z, QString::fromUtf8(zip_strerror(z)));

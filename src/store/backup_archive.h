@@ -61,10 +61,12 @@ QString nameProblem(const QString& name);
 // `refused` instead (by their path inside the folder), never packed.
 std::vector<ArchiveSource> uploadSources(const QString& uploadsDir, QStringList* refused = nullptr);
 
-// Writes the sources into `target`, each entry deflated, with mode 0644 and
-// `mtime`. libzip writes into a temporary file beside the target and renames
-// it at the end, so `target` appears only complete. Throws ArchiveError (the
-// target absent) on failure or when progress asks to cancel.
+// Writes the sources into `target`, each entry deflated (a file whose first
+// piece does not pack, such as a picture, stored as it is), with mode 0644
+// and `mtime`. The archive is written into "<target>.writing", its bytes
+// sent to the disk as they come, and renamed over the target at the end, so
+// `target` appears only complete. Throws ArchiveError (the target absent) on
+// failure or when progress asks to cancel.
 void write(const QString& target, const std::vector<ArchiveSource>& sources, std::time_t mtime,
            const ArchiveProgress& progress = {});
 

@@ -5,13 +5,13 @@
 #include "store/heartbeat.h"
 #include "store/offline_db.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace tillora {
@@ -80,8 +80,9 @@ BackupJob::Result BackupJob::run(const Request& request, const std::atomic<bool>
     OfflineDb::Snapshot copied = OfflineDb::Snapshot::failed;
     withHeartbeat(
         [&] {
+            const FileSync::QuietDisk quiet;
             copied = OfflineDb::checkedCopy(request.databasePath, copy.path, request.busyTimeoutMs, stop,
-                                            [&](double d) { report(0.35 * d); });
+                                            [&](double d) { report(0.35 * d); }, true);
         },
         beat);
     switch (copied) {
@@ -92,7 +93,6 @@ BackupJob::Result BackupJob::run(const Request& request, const std::atomic<bool>
     default: throw failed(QStringLiteral("the database could not be copied (it may be busy; try again)."));
     }
     checkStop();
-    const QByteArray copySum = BackupArchive::fileSha256(copy.path, [&](double d) { report(0.35 + 0.02 * d); });
 
     // 2. The archive under ".part", entries streamed from the disk.
     Result result;
@@ -106,8 +106,9 @@ BackupJob::Result BackupJob::run(const Request& request, const std::atomic<bool>
         // database entry alone would leave seconds without a report.
         withHeartbeat(
             [&] {
+                const FileSync::QuietDisk quiet;
                 BackupArchive::write(part.path, sources, request.mtime, [&](double d) {
-                    report(0.37 + 0.48 * d);
+                    report(0.35 + 0.5 * d);
                     return stop.load();
                 });
             },
@@ -118,20 +119,28 @@ BackupJob::Result BackupJob::run(const Request& request, const std::atomic<bool>
     checkStop();
 
     // 3. Read back from the disk: every entry there, the database entry
-    //    unpacking to exactly the copy's bytes.
+    //    unpacking to exactly the copy's bytes, compared byte for byte.
     try {
+        const FileSync::QuietDisk quiet;
         ArchiveReader reader(part.path);
         if (reader.entries().size() != sources.size()) throw failed(QStringLiteral("the written archive is incomplete."));
         const ArchiveReader::Entry* db = reader.find(QLatin1String(BackupArchive::kDatabaseEntry));
         if (!db) throw failed(QStringLiteral("the written archive is incomplete."));
-        QCryptographicHash hash(QCryptographicHash::Sha256);
+        QFile original(copy.path);
+        if (!original.open(QIODevice::ReadOnly) || original.size() != db->size)
+            throw failed(QStringLiteral("the written archive does not match the database."));
+        QByteArray expected;
         reader.read(
-            *db, [&](const char* data, int64_t n) { hash.addData(QByteArrayView(data, n)); },
+            *db,
+            [&](const char* data, int64_t n) {
+                expected.resize(static_cast<qsizetype>(n));
+                if (original.read(expected.data(), n) != n || std::memcmp(expected.constData(), data, static_cast<size_t>(n)) != 0)
+                    throw failed(QStringLiteral("the written archive does not match the database."));
+            },
             [&](int64_t got) {
                 report(0.85 + 0.13 * (db->size > 0 ? static_cast<double>(got) / static_cast<double>(db->size) : 1.0));
                 return stop.load();
             });
-        if (hash.result() != copySum) throw failed(QStringLiteral("the written archive does not match the database."));
     } catch (const ArchiveError& e) {
         throw failed(stop ? QStringLiteral("cancelled.") : e.message());
     }
@@ -140,7 +149,12 @@ BackupJob::Result BackupJob::run(const Request& request, const std::atomic<bool>
     // 4. On the disk before it gets its name; the name itself on the disk too.
     AppFolders::keepPrivate(part.path);
     bool flushed = false;
-    withHeartbeat([&] { flushed = FileSync::file(part.path); }, beat);
+    withHeartbeat(
+        [&] {
+            const FileSync::QuietDisk quiet;
+            flushed = FileSync::file(part.path);
+        },
+        beat);
     if (!flushed) throw failed(QStringLiteral("the archive could not be flushed to the disk."));
     if (!QFile::rename(part.path, target)) throw failed(QStringLiteral("the archive could not be named %1.").arg(target));
     part.path.clear();

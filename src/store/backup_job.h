@@ -3,7 +3,7 @@
 // Making one backup archive of the open database and its attached files, on
 // the calling thread (a worker) with connections of its own: the till goes
 // on selling meanwhile. The archive is written as "<name>.zip.part", read
-// back and its database entry checked against the copy's checksum, flushed to
+// back and its database entry compared byte for byte with the copy, flushed to
 // the disk, and only then renamed to its final name, so a crash or a cancel
 // never leaves a truncated file under a final name.
 

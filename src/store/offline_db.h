@@ -92,9 +92,13 @@ public:
     // so the till goes on writing and the copy never restarts; then SQLite's
     // quick check of the copy, read back from the disk. `progress` hears the
     // share copied. Only a whole, checked copy stays (`copied`); on every
-    // other outcome target is removed. For the calling worker; never throws.
+    // other outcome target is removed. A `temporary` copy (read at once and
+    // removed, such as the one a backup archive packs) is never flushed to
+    // the disk: flushing hundreds of megabytes that are deleted seconds later
+    // only holds up the till's commits. For the calling worker; never throws.
     static Snapshot checkedCopy(const QString& file, const QString& target, int busyTimeoutMs,
-                                const std::atomic<bool>& stop, const std::function<void(double)>& progress = {});
+                                const std::atomic<bool>& stop, const std::function<void(double)>& progress = {},
+                                bool temporary = false);
 
     static constexpr int kSnapshotsKept = 14;
 };

@@ -88,7 +88,7 @@ enum class Copied { whole, broken, failed, cancelled };
 // connection of its own holding one read transaction, so the copy is one
 // moment of the file while the till goes on writing.
 Copied backUp(const QString& file, const QString& target, int busyTimeoutMs, const std::atomic<bool>& stop,
-              const std::function<void(double)>& progress = {}) {
+              const std::function<void(double)>& progress = {}, bool flush = true) {
     try {
         auto source = Db::open(file, Db::Options{.create = false, .readOnly = true, .busyTimeoutMs = busyTimeoutMs});
         auto dest = Db::open(target);
@@ -122,8 +122,8 @@ Copied backUp(const QString& file, const QString& target, int busyTimeoutMs, con
         if (rc == SQLITE_DONE && finished == SQLITE_OK) {
             // One file on its own, openable read-only anywhere, on the disk
             // before it gets its name: the header is written once more with a
-            // full flush.
-            dest->exec("PRAGMA synchronous=FULL; PRAGMA journal_mode=DELETE");
+            // full flush (a temporary copy only gets the header).
+            dest->exec(flush ? "PRAGMA synchronous=FULL; PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=DELETE");
             dest->setUserVersion(dest->userVersion());
             return Copied::whole;
         }
@@ -208,10 +208,11 @@ OfflineDb::Snapshot copyInto(const QString& folder, const QString& file, const Q
 } // namespace
 
 OfflineDb::Snapshot OfflineDb::checkedCopy(const QString& file, const QString& target, int busyTimeoutMs,
-                                           const std::atomic<bool>& stop, const std::function<void(double)>& progress) {
+                                           const std::atomic<bool>& stop, const std::function<void(double)>& progress,
+                                           bool temporary) {
     try {
         QFile::remove(target);
-        const Copied copied = backUp(file, target, busyTimeoutMs, stop, progress);
+        const Copied copied = backUp(file, target, busyTimeoutMs, stop, progress, !temporary);
         Snapshot result = Snapshot::failed;
         if (copied == Copied::cancelled) {
             result = Snapshot::cancelled;

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -147,6 +148,67 @@ TEST_F(BackupArchiveTest, writes_the_database_and_uploads_and_reads_them_back_wh
     EXPECT_EQ(staged.uploads, (QStringList{"logo.png", "rx/scan 1.jpg"}));
     EXPECT_EQ(readFile(staged.database), readFile(data + "/tillora_offline.db"));
     EXPECT_EQ(readFile(s + "/uploads/rx/scan 1.jpg"), QByteArray(70000, 'S'));
+}
+
+// Pictures and scans are packed already: deflating them costs the backup
+// seconds of the processor for nothing. Such files are stored as they are,
+// files that pack are deflated, and both come back byte for byte.
+TEST_F(BackupArchiveTest, files_that_do_not_pack_are_stored_and_come_back_whole) {
+    const QString data = at("data");
+    writeFile(data + "/tillora_offline.db", database());
+    QByteArray noise(300000, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    writeFile(data + "/uploads/rx/scan.jpg", noise);
+    writeFile(data + "/uploads/rx/note.txt", QByteArray(300000, 'n'));
+    writeFile(data + "/uploads/tiny.png", noise.left(100)); // too short to judge: deflated
+    const auto uploads = BackupArchive::uploadSources(data + "/uploads");
+    std::vector<ArchiveSource> sources{{"tillora.db", data + "/tillora_offline.db"}};
+    sources.insert(sources.end(), uploads.begin(), uploads.end());
+    const QString zip = at("Tillora-Backup-2026-12-15-0100.zip");
+    BackupArchive::write(zip, sources, 1765760400);
+
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(zip).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    ASSERT_NE(z, nullptr);
+    const struct {
+        const char* name;
+        zip_uint16_t method;
+    } expected[] = {{"tillora.db", ZIP_CM_DEFLATE},
+                    {"uploads/rx/note.txt", ZIP_CM_DEFLATE},
+                    {"uploads/rx/scan.jpg", ZIP_CM_STORE},
+                    {"uploads/tiny.png", ZIP_CM_DEFLATE}};
+    for (const auto& e : expected) {
+        zip_stat_t st;
+        ASSERT_EQ(zip_stat(z, e.name, 0, &st), 0) << e.name;
+        EXPECT_EQ(st.comp_method, e.method) << e.name;
+    }
+    zip_discard(z);
+
+    const QString s = staging();
+    const StagedBackup staged = BackupArchive::unpack(zip, s);
+    EXPECT_EQ(readFile(staged.database), readFile(data + "/tillora_offline.db"));
+    EXPECT_EQ(readFile(s + "/uploads/rx/scan.jpg"), noise);
+    EXPECT_EQ(readFile(s + "/uploads/rx/note.txt"), QByteArray(300000, 'n'));
+    EXPECT_EQ(readFile(s + "/uploads/tiny.png"), noise.left(100));
+}
+
+// The archive is written beside the target and renamed over it: a file
+// standing at the target is replaced whole, and a link left where the
+// archive is written is removed, never written through.
+TEST_F(BackupArchiveTest, the_archive_replaces_the_target_whole_and_writes_through_no_link) {
+    writeFile(at("src/db.bin"), QByteArray(200000, 'd'));
+    writeFile(at("home/victim.txt"), "keep me");
+    QDir().mkpath(at("out"));
+    const QString zip = at("out/Tillora-Backup-2026-12-15-0100.zip.part");
+    writeFile(zip, "an older, broken archive");
+    ASSERT_EQ(::symlink(QFile::encodeName(at("home/victim.txt")).constData(), QFile::encodeName(zip + ".writing").constData()),
+              0);
+    BackupArchive::write(zip, {{"tillora.db", at("src/db.bin")}}, 0);
+
+    EXPECT_EQ(readFile(at("home/victim.txt")), QByteArray("keep me"));
+    EXPECT_EQ(tree(at("out")), QStringList{"Tillora-Backup-2026-12-15-0100.zip.part"});
+    ArchiveReader reader(zip);
+    EXPECT_EQ(reader.sha256(*reader.find("tillora.db")), BackupArchive::fileSha256(at("src/db.bin")));
 }
 
 TEST_F(BackupArchiveTest, the_uploads_listing_follows_no_link_and_packs_no_name_the_reader_refuses) {
