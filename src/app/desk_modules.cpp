@@ -27,6 +27,7 @@
 #include "office/screens/dashboard_screen.h"
 #include "pharmacy/label_screens.h"
 #include "pharmacy/pharmacy_profile_screen.h"
+#include "pharmacy/promotions_screen.h"
 #include "pharmacy/register_screens.h"
 #include "pharmacy/rx_scans_screen.h"
 #include "pharmacy/smart_logic.h"
@@ -97,6 +98,7 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("doselabel"), [] { return new DosageLabelScreen(); });
     screens.insert(QStringLiteral("label"), [] { return new DispensingLabelScreen(); });
     screens.insert(QStringLiteral("rxscans"), [] { return new RxScansScreen(); });
+    screens.insert(QStringLiteral("promos"), [] { return new PromotionsScreen(); });
     return screens;
 }
 
