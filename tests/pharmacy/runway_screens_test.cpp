@@ -175,14 +175,16 @@ TEST_F(RunwayScreensTest, workbooks_read_back_by_a_second_reader) {
     EXPECT_EQ(margins[1], (std::vector<QString>{"Thin", "T-1", "88.5", "100", "11.5"}));
 
     QProcess python;
-    python.start("python3", {"-c",
+    python.start("/usr/bin/python3", {"-c",
                              "import sys, openpyxl\n"
                              "for f in sys.argv[1:]:\n"
                              "    ws = openpyxl.load_workbook(f).active\n"
                              "    print('|'.join(str(c.value) for c in ws[2]))\n",
                              runwayFile, marginFile});
     ASSERT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QByteArray errors = python.readAllStandardError();
+    if (errors.contains("No module named 'openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+    EXPECT_EQ(python.exitCode(), 0) << errors.toStdString();
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
               "Amoxil, 250mg \"syrup\"|7|1|7\nThin|T-1|88.5|100|11.5");
 }
