@@ -94,6 +94,11 @@ SmsRemindersScreen::SmsRemindersScreen(QWidget* parent) : DeskScreen(parent) {
                           FieldOptions{.lines = 2});
     templateField->setObjectName(QStringLiteral("smsTemplate"));
     templateField->setText(reminderTemplate(list));
+    // Two lines that wrap at the field's width, not one that scrolls sideways.
+    if (QPlainTextEdit* edit = templateField->textEdit()) {
+        edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     connect(templateField, &DeskField::textChanged, this, [this] {
         // The previews follow the template at once.
         if (table) table->setRows(loaded);
@@ -121,8 +126,10 @@ SmsRemindersScreen::SmsRemindersScreen(QWidget* parent) : DeskScreen(parent) {
         return cell;
     };
     messageCol.exportValue = [this](const Json& row) { return Json(sstr(message(row))); };
-    table->setColumns({tick, DeskCol::text(QStringLiteral("Name"), "name", 2), DeskCol::text(QStringLiteral("Phone"), "phone", 2),
-                       messageCol});
+    DeskCol phone = DeskCol::text(QStringLiteral("Phone"), "phone");
+    phone.width = 128; // a whole number always shows
+    messageCol.flex = 4;
+    table->setColumns({tick, DeskCol::text(QStringLiteral("Name"), "name", 3), phone, messageCol});
 
     logTable = new DeskGrid();
     logTable->setObjectName(QStringLiteral("smsLogGrid"));
@@ -130,7 +137,7 @@ SmsRemindersScreen::SmsRemindersScreen(QWidget* parent) : DeskScreen(parent) {
     logTable->setEmptyText(QStringLiteral("No messages sent yet."));
     DeskCol sent;
     sent.label = QStringLiteral("Sent");
-    sent.flex = 3;
+    sent.width = 156; // "09 Mar 2026, 10:00" whole
     sent.cell = [](const Json& row) { return DeskCell(dayTimeOf(row.value("created_at", Json()))); };
     DeskCol status;
     status.label = QStringLiteral("Status");

@@ -16,11 +16,13 @@ QString runwayStart(const QDate& today, int days) { return sqlDay(today.addDays(
 std::vector<RunwayRow> loadRunway(Db& db, int64_t businessId, const QDate& today, int days) {
     days = std::max(days, 1);
     // Sales by their day range (the index on the sale's day), lines by sale.
+    // The lines summed by medicine first (the covering index of the sale
+    // lines), then one name look-up a medicine rather than one a line.
     const std::vector<Json> sold = db.query(
-        "SELECT d.product_id AS id, MAX(p.productName) AS name, SUM(d.quantities) AS sold FROM sales s "
-        "JOIN sale_details d ON d.sale_id = s.id JOIN products p ON p.id = d.product_id AND p.business_id = ? "
-        "WHERE s.business_id = ? AND s.saleDate >= ? GROUP BY d.product_id",
-        {businessId, businessId, sstr(runwayStart(today, days))});
+        "SELECT t.id, p.productName AS name, t.sold FROM (SELECT d.product_id AS id, SUM(d.quantities) AS sold "
+        "FROM sales s JOIN sale_details d ON d.sale_id = s.id WHERE s.business_id = ? AND s.saleDate >= ? "
+        "GROUP BY d.product_id) t JOIN products p ON p.id = t.id AND p.business_id = ?",
+        {businessId, sstr(runwayStart(today, days)), businessId});
     std::unordered_map<int64_t, double> stock;
     for (const auto& [id, qty] : sellableStockByProduct(db, businessId, sstr(sqlDay(today)))) stock[id] = qty;
     std::vector<RunwayRow> out;
@@ -65,20 +67,22 @@ std::vector<ExportRow> runwayExport(const std::vector<RunwayRow>& rows) {
 
 MarginData loadMargins(Db& db, int64_t businessId) {
     MarginData out;
-    const std::vector<Json> rows =
-        db.query("SELECT p.productName AS n, s.batch_no AS b, s.purchase_with_tax AS c, s.sales_price AS s, "
-                 "s.productStock AS q FROM stocks s JOIN products p ON p.id = s.product_id "
-                 "WHERE s.business_id = ? AND s.productStock > 0",
-                 {businessId});
+    // Prices and costs read as numbers (anything else is 0).
+    const std::string price = "CAST(s.sales_price AS REAL)";
+    const std::string cost = "CAST(s.purchase_with_tax AS REAL)";
+    out.withoutPrice = db.count("SELECT COUNT(*) FROM stocks s WHERE s.business_id = ? AND s.productStock > 0 AND " +
+                                    price + " <= 0",
+                                {businessId});
+    // Only batches below the highest threshold the screen offers can ever be
+    // listed, so the others are not read; lowest margin first.
+    const std::vector<Json> rows = db.query(
+        "SELECT p.productName AS n, s.batch_no AS b, s.purchase_with_tax AS c, s.sales_price AS s, s.productStock AS q, "
+        "(" + price + " - " + cost + ") * 100.0 / " + price + " AS m FROM stocks s JOIN products p ON p.id = s.product_id "
+        "WHERE s.business_id = ? AND s.productStock > 0 AND " + price + " > 0 AND " + cost + " > 0 AND (" + price +
+            " - " + cost + ") * 100.0 / " + price + " < ? ORDER BY m, s.id",
+        {businessId, kMarginReadBelow});
     out.candidates.reserve(rows.size());
     for (const Json& r : rows) {
-        const double price = asNum(r.value("s", Json()));
-        const double cost = asNum(r.value("c", Json()));
-        if (!(price > 0)) {
-            ++out.withoutPrice;
-            continue;
-        }
-        if (!(cost > 0)) continue;
         MarginBatch b;
         b.name = qstr(asText(r.value("n", Json())));
         const Json batch = r.value("b", Json());
@@ -86,11 +90,9 @@ MarginData loadMargins(Db& db, int64_t businessId) {
         b.cost = r.value("c", Json());
         b.price = r.value("s", Json());
         b.q = asNum(r.value("q", Json()));
-        b.margin = (price - cost) / price * 100;
+        b.margin = num(r.value("m", Json()));
         out.candidates.push_back(std::move(b));
     }
-    std::stable_sort(out.candidates.begin(), out.candidates.end(),
-                     [](const MarginBatch& a, const MarginBatch& b) { return a.margin < b.margin; });
     return out;
 }
 

@@ -47,8 +47,11 @@ struct MarginBatch {
     double q = 0;
     double margin = 0; // (price - cost) / price * 100
 };
+// The highest threshold the Margin Check offers: batches at or above it are
+// never listed, so they are not read.
+constexpr double kMarginReadBelow = 35;
 struct MarginData {
-    std::vector<MarginBatch> candidates; // price and cost above 0, lowest margin first
+    std::vector<MarginBatch> candidates; // price and cost above 0, margin below 35, lowest first
     int64_t withoutPrice = 0;            // batches in stock whose price is 0 or less
 };
 MarginData loadMargins(Db& db, int64_t businessId);
