@@ -148,9 +148,8 @@ TEST_F(SmsTest, the_sandbox_is_chosen_by_the_exact_user_name_and_a_sender_goes_l
 // log row.
 TEST_F(SmsTest, every_outcome_gives_a_status_and_one_log_row) {
     SmsConfig::save(settings("sandbox"));
-    NetClientForTests::setTimeScale(0.01); // the 30 s answer limit lasts 300 ms
     FakeAnswer slow = FakeAnswer::json(kSuccess);
-    slow.delayMs = 2000;
+    slow.delayMs = 6000;
     FakeAnswer silent;
     silent.silent = true;
     FakeAnswer hangUp;
@@ -177,6 +176,9 @@ TEST_F(SmsTest, every_outcome_gives_a_status_and_one_log_row) {
     };
     size_t rows = 0;
     for (const auto& c : cases) {
+        // Only the waits run short (the 30 s answer limit lasts 1.5 s); a
+        // busy machine still makes its connections in time.
+        NetClientForTests::setTimeScale(c.keepsBody ? 1.0 : 0.05);
         script.push_back(c.answer);
         EXPECT_EQ(send(QStringLiteral("0112345678")), c.status) << c.what;
         const auto all = log();
