@@ -137,7 +137,7 @@ SmsRemindersScreen::SmsRemindersScreen(QWidget* parent) : DeskScreen(parent) {
     logTable->setEmptyText(QStringLiteral("No messages sent yet."));
     DeskCol sent;
     sent.label = QStringLiteral("Sent");
-    sent.width = 156; // "09 Mar 2026, 10:00" whole
+    sent.width = 172; // "09 Mar 2026, 10:00" whole
     sent.cell = [](const Json& row) { return DeskCell(dayTimeOf(row.value("created_at", Json()))); };
     DeskCol status;
     status.label = QStringLiteral("Status");
