@@ -7,6 +7,7 @@
 #include "admin/etims.h"
 #include "admin/etims_screen.h"
 #include "admin/pharmacy_settings_screen.h"
+#include "admin/sms_reminders_screen.h"
 #include "admin/staff_screen.h"
 #include "admin/till_devices_screen.h"
 #include "desk/desk_invoices.h"
@@ -27,7 +28,9 @@
 #include "office/screens/dashboard_screen.h"
 #include "pharmacy/label_screens.h"
 #include "pharmacy/pharmacy_profile_screen.h"
+#include "pharmacy/promotions_screen.h"
 #include "pharmacy/register_screens.h"
+#include "pharmacy/runway_screens.h"
 #include "pharmacy/rx_scans_screen.h"
 #include "pharmacy/smart_logic.h"
 #include "pharmacy/smart_tools_screens.h"
@@ -111,6 +114,10 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("purchase"), [] { return new PurchaseEntryScreen(); });
     screens.insert(QStringLiteral("purchases"), [] { return new PurchaseHistoryScreen(); });
     screens.insert(QStringLiteral("statements"), [] { return new StatementScreen(); });
+    screens.insert(QStringLiteral("promos"), [] { return new PromotionsScreen(); });
+    screens.insert(QStringLiteral("runway"), [] { return new StockRunwayScreen(); });
+    screens.insert(QStringLiteral("margin"), [] { return new MarginCheckScreen(); });
+    screens.insert(QStringLiteral("sms"), [] { return new SmsRemindersScreen(); });
     return screens;
 }
 

@@ -151,6 +151,15 @@ double sellableStock(Db& db, int64_t productId, const std::string& today) {
                      {productId, today});
 }
 
+std::vector<std::pair<int64_t, double>> sellableStockByProduct(Db& db, int64_t businessId, const std::string& today) {
+    std::vector<std::pair<int64_t, double>> out;
+    for (const Json& r : db.query("SELECT s.product_id AS id, SUM(s.productStock) AS stock FROM stocks s WHERE "
+                                  "s.business_id = ? AND " + kSellable + " GROUP BY s.product_id",
+                                  {businessId, today}))
+        out.emplace_back(asInt(r["id"]), num(r["stock"]));
+    return out;
+}
+
 double stockOnHand(Db& db, int64_t productId) {
     return db.number("SELECT COALESCE(SUM(productStock), 0) FROM stocks WHERE product_id = ? AND productStock > 0",
                      {productId});

@@ -19,6 +19,8 @@ namespace tillora {
 
 // The sellable stock of one medicine.
 double sellableStock(Db& db, int64_t productId, const std::string& today);
+// The sellable stock of every medicine of a business that has any, by id.
+std::vector<std::pair<int64_t, double>> sellableStockByProduct(Db& db, int64_t businessId, const std::string& today);
 // The stock on hand of one medicine: its batches above 0, expired and held
 // ones included.
 double stockOnHand(Db& db, int64_t productId);

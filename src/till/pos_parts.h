@@ -23,7 +23,7 @@
 #include "store/db.h"
 #include "store/helpers.h"
 #include "till/till_guard.h"
-#include "till/till_promos.h"
+#include "desk/promos.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

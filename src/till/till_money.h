@@ -10,7 +10,7 @@
 
 #include "store/json.h"
 #include "store/product_meta.h"
-#include "till/till_promos.h"
+#include "desk/promos.h"
 
 #include <QString>
 #include <QStringList>

@@ -99,6 +99,22 @@ DeskCol DeskCol::check(const QString& label, const std::string& key,
     return c;
 }
 
+DeskCol DeskCol::toggle(const QString& label, std::function<bool(const Json& row)> isOnFn,
+                        std::function<void(const Json& row, bool on)> onSwitch) {
+    DeskCol c;
+    c.label = label;
+    c.width = 64;
+    c.cell = [isOnFn](const Json& row) {
+        DeskCell cell;
+        cell.checked = isOnFn(row);
+        cell.asSwitch = true;
+        return cell;
+    };
+    c.exportValue = [isOnFn](const Json& row) { return Json(isOnFn(row) ? 1 : 0); };
+    c.onCheck = std::move(onSwitch);
+    return c;
+}
+
 DeskCol DeskCol::editableNum(const QString& label, const std::string& key,
                              std::function<void(const Json& row, double value)> onEdit, bool isMoney, int flex) {
     DeskCol c = num(label, key, std::nullopt, flex, isMoney);

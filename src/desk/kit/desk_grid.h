@@ -41,6 +41,8 @@ struct DeskCell {
     bool pill = false;
     // A check box in place of the text, in this state.
     std::optional<bool> checked;
+    // The state above drawn as an on/off switch instead of a box.
+    bool asSwitch = false;
     // Icon buttons in place of the text (see desk_grid_buttons.h).
     std::vector<DeskCellButton> buttons;
     // A bar 10 high filled to this share (0 to 1) in the colour (the accent
@@ -84,6 +86,11 @@ struct DeskCol {
     // other than 0); sorts unchecked first; exports 1 or 0.
     static DeskCol check(const QString& label, const std::string& key,
                          std::function<void(const Json& row, bool checked)> onCheck);
+    // An on/off switch showing what `isOn` gives for the row; a click (or
+    // Space) calls onSwitch with the row and the position wanted. Fixed
+    // width, no sort; exports 1 or 0.
+    static DeskCol toggle(const QString& label, std::function<bool(const Json& row)> isOn,
+                          std::function<void(const Json& row, bool on)> onSwitch);
     // A number at `key` that is edited in place (see onEdit).
     static DeskCol editableNum(const QString& label, const std::string& key,
                                std::function<void(const Json& row, double value)> onEdit, bool isMoney = false,

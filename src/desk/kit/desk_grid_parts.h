@@ -93,7 +93,10 @@ public:
         const bool right = grid->visibleColumn(index.column()).numeric;
         const QRect text = r.adjusted(10, 0, -10, 0);
         if (cell.checked) {
-            paintCheck(p, r, *cell.checked);
+            if (cell.asSwitch)
+                paintSwitch(p, r, *cell.checked);
+            else
+                paintCheck(p, r, *cell.checked);
             return;
         }
         if (cell.pill) {
@@ -169,6 +172,22 @@ private:
             p->setBrush(Qt::NoBrush);
             p->drawPath(tick);
         }
+        p->restore();
+    }
+    // The kit's switch (ToggleSwitch), smaller: a rounded track in the
+    // accent when on, the border colour when off, the white knob right when on.
+    static void paintSwitch(QPainter* p, const QRect& r, bool on) {
+        const DeskColors& c = deskColors();
+        const QRectF track(r.center().x() - 17, r.center().y() - 9.5, 34, 19);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(Qt::NoPen);
+        p->setBrush(on ? c.accent : c.border);
+        p->drawRoundedRect(track, 9.5, 9.5);
+        const double knob = 15;
+        const double x = on ? track.right() - knob - 2 : track.left() + 2;
+        p->setBrush(Qt::white);
+        p->drawEllipse(QRectF(x, track.top() + 2, knob, knob));
         p->restore();
     }
     static void paintBar(QPainter* p, const QRect& space, const DeskCell& cell, const QFont& font) {

@@ -306,4 +306,31 @@ TEST_F(KitTest, grid_cells_check_edit_pill_and_second_line) {
     grid.grab(); // every kind of cell paints
 }
 
+// A switch cell: drawn as a switch, a click or Space asks for the other
+// position; it moves only when the rows say so.
+TEST_F(KitTest, grid_switch_cells_ask_for_the_other_position) {
+    std::vector<std::pair<int, bool>> asked;
+    const auto idOf = [](const Json& r) { return static_cast<int>(asInt(r.value("id", Json()))); };
+    DeskGrid grid({DeskCol::text("Name", "name"),
+                   DeskCol::toggle(QString(), [](const Json& r) { return r.value("on", false); },
+                                   [&](const Json& r, bool on) { asked.push_back({idOf(r), on}); })},
+                  {Json{{"id", 1}, {"name", "Weekend offer"}, {"on", true}}, Json{{"id", 2}, {"name", "Off one"}, {"on", false}}},
+                  window.get());
+    grid.resize(500, 200);
+    window->show();
+    grid.show();
+    EXPECT_EQ(grid.cellAt(0, 1).checked, std::optional<bool>(true));
+    EXPECT_TRUE(grid.cellAt(0, 1).asSwitch);
+    EXPECT_FALSE(grid.cellAt(0, 0).asSwitch);
+    EXPECT_EQ(exportValueOf(grid.visibleColumn(1), grid.shownRow(1)), 0);
+    EXPECT_TRUE(grid.toggleCheck(0, 1));
+    grid.view()->setFocus();
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {},
+                      grid.view()->visualRect(grid.view()->model()->index(1, 1)).center());
+    QTest::keyClick(grid.view(), Qt::Key_Space);
+    EXPECT_EQ(asked, (std::vector<std::pair<int, bool>>{{1, false}, {2, true}, {2, true}}));
+    EXPECT_EQ(grid.cellAt(1, 1).checked, std::optional<bool>(false)) << "the rows decide what it shows";
+    grid.grab();
+}
+
 } // namespace tillora::test

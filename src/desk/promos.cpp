@@ -1,4 +1,4 @@
-#include "till/till_promos.h"
+#include "desk/promos.h"
 
 #include "desk/desk_settings.h"
 #include "desk/formats.h"

@@ -1,0 +1,50 @@
+// Stock Runway and Margin Check on the benchmark pharmacy, as their screens
+// read on the UI thread: the runway over 90 days (goal under 300 ms) and the
+// margin check over every batch in stock (goal under 100 ms for 40,000).
+#include "bench_pharmacy.h"
+
+#include "desk/tl_session.h"
+#include "pharmacy/runway_data.h"
+#include "store/clock.h"
+#include "store/db.h"
+
+#include <benchmark/benchmark.h>
+
+namespace tillora {
+namespace {
+
+void BM_StockRunway(benchmark::State& state) {
+    bench::BenchPharmacy::enterUntouched();
+    const TlSession session = TlSession::current();
+    size_t rows = 0;
+    for (auto _ : state) rows = loadRunway(*session.db, session.businessId, Clock::now().date(), static_cast<int>(state.range(0))).size();
+    state.counters["days"] = static_cast<double>(state.range(0));
+    state.counters["medicines"] = static_cast<double>(rows);
+    bench::BenchPharmacy::label(state);
+}
+BENCHMARK(BM_StockRunway)->Arg(30)->Arg(90)->Unit(benchmark::kMillisecond);
+
+void BM_MarginCheck(benchmark::State& state) {
+    bench::BenchPharmacy::enterUntouched();
+    const TlSession session = TlSession::current();
+    MarginData data;
+    for (auto _ : state) data = loadMargins(*session.db, session.businessId);
+    state.counters["batches"] = static_cast<double>(
+        session.db->count("SELECT COUNT(*) FROM stocks WHERE business_id = ? AND productStock > 0", {session.businessId}));
+    state.counters["candidates"] = static_cast<double>(data.candidates.size());
+    bench::BenchPharmacy::label(state);
+}
+BENCHMARK(BM_MarginCheck)->Unit(benchmark::kMillisecond);
+
+// Choosing another threshold: the filter over what was read, no new read.
+void BM_MarginThreshold(benchmark::State& state) {
+    bench::BenchPharmacy::enterUntouched();
+    const TlSession session = TlSession::current();
+    const MarginData data = loadMargins(*session.db, session.businessId);
+    for (auto _ : state) benchmark::DoNotOptimize(marginsBelow(data, 35));
+    bench::BenchPharmacy::label(state);
+}
+BENCHMARK(BM_MarginThreshold)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace tillora

@@ -1,0 +1,121 @@
+// The SMS link on the UI thread: 200 messages sent one after the other to a
+// fake gateway on 127.0.0.1 (on a thread of its own), each logged, with the
+// UI thread's longest stall seen by a 10 ms heartbeat timer (goal under
+// 50 ms) and the time per message.
+#include "bench_pharmacy.h"
+
+#include "admin/sms.h"
+#include "desk/desk_state.h"
+#include "desk/kit/desk_theme.h"
+#include "store/db.h"
+#include "store/offline_db.h"
+#include "support/fake_https_server.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace tillora {
+namespace {
+
+class GatewayThread {
+public:
+    GatewayThread() {
+        thread.start();
+        worker = new QObject();
+        worker->moveToThread(&thread);
+        QMetaObject::invokeMethod(
+            worker,
+            [this] {
+                server = new test::FakeHttpsServer();
+                server->route("/version1/messaging", [](const test::FakeRequest&) {
+                    return test::FakeAnswer::json(
+                        R"({"SMSMessageData":{"Message":"Sent to 1/1","Recipients":[{"status":"Success"}]}})", 201);
+                });
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~GatewayThread() {
+        QMetaObject::invokeMethod(
+            worker,
+            [this] {
+                delete server;
+                delete worker;
+            },
+            Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+    QString base() const { return server->base(); }
+
+private:
+    QThread thread;
+    QObject* worker = nullptr;
+    test::FakeHttpsServer* server = nullptr;
+};
+
+void BM_Sms200(benchmark::State& state) {
+    GatewayThread gateway;
+    bench::BenchPharmacy::enter();
+    DeskState::reset();
+    DeskState::instance().start();
+    NetClientForTests::trust(test::FakeHttpsServer::authority());
+    SmsConfig::save(Json{{"enabled", true}, {"username", "sandbox"}, {"apiKey", "BENCH-KEY"},
+                         {"sandboxUrl", sstr(gateway.base())}});
+    QObject context;
+    double worstGap = 0;
+    int accepted = 0;
+    for (auto _ : state) {
+        QElapsedTimer beat;
+        QTimer heart;
+        heart.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&heart, &QTimer::timeout, [&] {
+            worstGap = std::max(worstGap, static_cast<double>(beat.nsecsElapsed()) / 1e6 - 10.0);
+            beat.restart();
+        });
+        int sent = 0;
+        bool running = true;
+        std::function<void()> next = [&] {
+            if (sent == 200) {
+                running = false;
+                return;
+            }
+            Sms::send(&context, QStringLiteral("0712%1").arg(100000 + sent), QStringLiteral("Hello, your refill is due."),
+                      QStringLiteral("Bench"), [&](const QString& status) {
+                          ++sent;
+                          accepted += Sms::accepted(status) ? 1 : 0;
+                          next();
+                      });
+        };
+        beat.start();
+        heart.start(10);
+        next();
+        while (running) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        heart.stop();
+    }
+    state.counters["messages"] = 200;
+    state.counters["accepted"] = accepted;
+    state.counters["worst_stall_ms"] = worstGap;
+    bench::BenchPharmacy::label(state);
+}
+BENCHMARK(BM_Sms200)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace tillora
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    tillora::applyDeskTheme(app);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,163 @@
+#include "pharmacy/promotions_dialogs.h"
+
+#include "desk/desk_perms.h"
+#include "desk/desk_state.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_segmented.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/pickers.h"
+#include "pharmacy/promotions_data.h"
+#include "store/clock.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+namespace {
+
+const QStringList kKinds = {QStringLiteral("product"), QStringLiteral("category"), QStringLiteral("all")};
+
+} // namespace
+
+bool editPromotion(QWidget* context, const std::optional<Promo>& promo) {
+    if (!DeskPerms::check(context, QStringLiteral("price_change"), QStringLiteral("promotions"))) return false;
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    const std::vector<Json> categories =
+        session->db->query("SELECT id, categoryName FROM categories WHERE business_id = ? ORDER BY categoryName",
+                           {session->businessId});
+
+    PromoDraft draft;
+    if (promo) {
+        draft.kind = kKinds.contains(promo->kind) ? promo->kind : QStringLiteral("all");
+        draft.targetId = promo->targetId;
+        draft.targetName = promo->targetName;
+    }
+
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    DeskField* name = field(QStringLiteral("Name shown on the till, e.g. \"Cold season offer\""),
+                            FieldOptions{.autofocus = true}, body);
+    name->setObjectName(QStringLiteral("promoName"));
+    if (promo) name->setText(promo->name);
+    column->addWidget(name);
+
+    auto* target = new QWidget(body);
+    auto* targetColumn = new QVBoxLayout(target);
+    targetColumn->setContentsMargins(0, 0, 0, 0);
+    targetColumn->setSpacing(6);
+
+    QLabel* chosen = plainLabel(QString(), deskFont(12.5), deskColors().muted, target);
+    chosen->setObjectName(QStringLiteral("promoMedicineChosen"));
+    // Picking a medicine makes it the target; typing again drops the earlier
+    // choice until another is picked.
+    auto* picker = new MedicinePickerField(
+        [&draft, chosen](const Json& product) {
+            draft.targetId = asInt(product["id"]);
+            draft.targetName = qstr(asText(product.value("productName", Json())));
+            chosen->setText(QStringLiteral("Medicine: ") + draft.targetName);
+            chosen->setVisible(true);
+        },
+        QStringLiteral("Choose the medicine"), target);
+    picker->setObjectName(QStringLiteral("promoMedicine"));
+    QObject::connect(picker, &QLineEdit::textEdited, body, [&draft, chosen] {
+        draft.targetId.reset();
+        draft.targetName.clear();
+        chosen->setVisible(false);
+    });
+    auto* category = new QComboBox(target);
+    category->setObjectName(QStringLiteral("promoCategory"));
+    for (const Json& c : categories)
+        category->addItem(qstr(asText(c.value("categoryName", Json()))), QVariant::fromValue<qlonglong>(asInt(c["id"])));
+    QWidget* categoryField = labelledField(QStringLiteral("Category"), category, target);
+    targetColumn->addWidget(picker);
+    targetColumn->addWidget(chosen);
+    targetColumn->addWidget(categoryField);
+
+    // Shows the part of the target that belongs to the kind.
+    const auto showTarget = [=, &draft] {
+        const bool product = draft.kind == QLatin1String("product");
+        const bool isCategory = draft.kind == QLatin1String("category");
+        picker->setVisible(product);
+        chosen->setVisible(product && draft.targetId.has_value());
+        chosen->setText(QStringLiteral("Medicine: ") + draft.targetName);
+        if (product) picker->setText(draft.targetId ? draft.targetName : QString());
+        categoryField->setVisible(isCategory);
+        if (isCategory) {
+            const QSignalBlocker quiet(category);
+            int at = -1;
+            if (draft.targetId)
+                for (int i = 0; i < category->count(); ++i)
+                    if (category->itemData(i).toLongLong() == *draft.targetId) at = i;
+            category->setCurrentIndex(at);
+        }
+    };
+
+    auto* kinds = new DeskSegmented({QStringLiteral("One medicine"), QStringLiteral("A category"), QStringLiteral("Everything")},
+                                    static_cast<int>(kKinds.indexOf(draft.kind)),
+                                    [&draft, showTarget](int i) {
+                                        draft.kind = kKinds.value(i, QStringLiteral("all"));
+                                        draft.targetId.reset();
+                                        draft.targetName.clear();
+                                        showTarget();
+                                    },
+                                    body);
+    kinds->setObjectName(QStringLiteral("promoKind"));
+    column->addWidget(kinds, 0, Qt::AlignLeft);
+    column->addWidget(target);
+
+    QObject::connect(category, &QComboBox::currentIndexChanged, body, [&draft, category](int i) {
+        if (i < 0) return;
+        draft.targetId = category->itemData(i).toLongLong();
+        draft.targetName = category->itemText(i);
+    });
+
+    DeskField* percent = field(QStringLiteral("Discount %"), FieldOptions{.number = true}, body);
+    percent->setObjectName(QStringLiteral("promoPercent"));
+    percent->setText(promo ? qty(Json(promo->percent)) : QStringLiteral("10"));
+    DeskField* least = field(QStringLiteral("From quantity"), FieldOptions{.number = true}, body);
+    least->setObjectName(QStringLiteral("promoMinQty"));
+    least->setText(promo ? qty(Json(promo->minQty)) : QStringLiteral("1"));
+    column->addWidget(fieldRow({percent, least}, body));
+
+    DeskField* from = field(QStringLiteral("Starts (YYYY-MM-DD)"), {}, body);
+    from->setObjectName(QStringLiteral("promoFrom"));
+    from->setText(promo && promo->from && !promo->from->isEmpty() ? *promo->from : sqlDay(Clock::now().date()));
+    DeskField* to = field(QStringLiteral("Ends (YYYY-MM-DD, empty = no end)"), {}, body);
+    to->setObjectName(QStringLiteral("promoTo"));
+    if (promo && promo->to) to->setText(*promo->to);
+    column->addWidget(fieldRow({from, to}, body));
+    column->addStretch(1);
+    showTarget();
+
+    const bool isNew = !promo;
+    const auto save = [&] {
+        draft.name = name->text();
+        draft.percent = percent->text();
+        draft.minQty = least->text();
+        draft.from = from->text();
+        draft.to = to->text();
+        const QString problem = promoDraftProblem(draft);
+        if (!problem.isEmpty()) throw FormatError(problem);
+        storePromo(promoFromDraft(draft, promo), isNew);
+    };
+    DeskDialogOptions options;
+    options.title = isNew ? QStringLiteral("New promotion") : QStringLiteral("Edit promotion");
+    options.width = 600;
+    return deskDialog(context, body, save, options);
+}
+
+} // namespace tillora

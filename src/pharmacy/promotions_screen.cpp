@@ -1,0 +1,169 @@
+#include "pharmacy/promotions_screen.h"
+
+#include "desk/desk_perms.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_grid.h"
+#include "desk/kit/desk_grid_buttons.h"
+#include "desk/kit/desk_icons.h"
+#include "desk/kit/desk_page.h"
+#include "desk/kit/desk_theme.h"
+#include "pharmacy/promotions_data.h"
+#include "pharmacy/promotions_dialogs.h"
+#include "store/clock.h"
+#include "store/db.h"
+#include "store/helpers.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+namespace {
+
+QString idOf(const Json& row) { return qstr(asText(row.value("id", Json()))); }
+
+} // namespace
+
+PromotionsScreen::PromotionsScreen(QWidget* parent) : DeskScreen(parent) {
+    setObjectName(QStringLiteral("promotionsScreen"));
+    auto* content = new QWidget(this);
+    holder = new QVBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+
+    table = new DeskGrid();
+    table->setObjectName(QStringLiteral("promosGrid"));
+    table->setRowHeight(36);
+    table->setEmptyText(QStringLiteral("No promotions. Add one for a slow-moving medicine or a seasonal offer."));
+    table->setKey(QStringLiteral("promos"));
+    table->setColumns(columns());
+    table->setOnOpen([this](const Json& row) {
+        guard([&] {
+            if (const auto p = byId(idOf(row))) edit(p);
+        });
+    });
+}
+
+std::vector<DeskCol> PromotionsScreen::columns() {
+    const auto text = [](const QString& label, int flex, std::function<QString(const Json&)> of) {
+        DeskCol c;
+        c.label = label;
+        c.flex = flex;
+        c.cell = [of](const Json& row) { return DeskCell(of(row)); };
+        c.exportValue = [of](const Json& row) { return Json(sstr(of(row))); };
+        return c;
+    };
+    DeskCol name = text(QStringLiteral("Name"), 4, [](const Json& r) { return qstr(asText(r.value("name", Json()))); });
+    name.sortKey = [](const Json& r) { return Json(sstr(qstr(asText(r.value("name", Json()))).toLower())); };
+    DeskCol target = text(QStringLiteral("Applies to"), 4, [](const Json& r) {
+        return promoAppliesTo(Promo::fromJson(r));
+    });
+    DeskCol discount;
+    discount.label = QStringLiteral("Discount");
+    discount.flex = 2;
+    discount.numeric = true;
+    discount.cell = [](const Json& r) {
+        return DeskCell(qty(Json(Promo::fromJson(r).percent)) + QLatin1Char('%'), hue::green, true);
+    };
+    DeskCol least = text(QStringLiteral("From qty"), 2, [](const Json& r) { return qty(Json(Promo::fromJson(r).minQty)); });
+    least.numeric = true;
+    DeskCol runs = text(QStringLiteral("Runs"), 3, [](const Json& r) { return promoRunsText(Promo::fromJson(r)); });
+    // The figures, the days and the pill always show whole; the names share the rest.
+    discount.width = 80;
+    least.width = 80;
+    runs.width = 200;
+    DeskCol status;
+    status.label = QStringLiteral("Status");
+    status.flex = 2;
+    status.width = 178;
+    status.cell = [](const Json& r) {
+        const bool running = r.value("runsToday", false);
+        const Promo p = Promo::fromJson(r);
+        DeskCell cell(running ? QStringLiteral("Running")
+                              : (p.active ? QStringLiteral("Scheduled / ended") : QStringLiteral("Off")),
+                      running ? hue::green : deskColors().muted);
+        cell.pill = true;
+        return cell;
+    };
+    DeskCol onOff = DeskCol::toggle(
+        QString(), [](const Json& r) { return Promo::fromJson(r).active; },
+        [this](const Json& r, bool on) { guard([&] { setActive(idOf(r), on); }); });
+    onOff.width = 56;
+    DeskCol bin = buttonsColumn(
+        52,
+        [](const Json&) {
+            return std::vector<DeskCellButton>{{DeskIcon::trash, QStringLiteral("Delete"), hue::red}};
+        },
+        [this](const Json& r, int) { guard([&] { remove(idOf(r)); }); });
+    return {name, target, discount, least, runs, status, onOff, bin};
+}
+
+std::optional<Promo> PromotionsScreen::byId(const QString& id) const {
+    for (const Promo& p : loaded)
+        if (p.id == id) return p;
+    return std::nullopt;
+}
+
+void PromotionsScreen::load() { loaded = loadPromos(); }
+
+void PromotionsScreen::render() {
+    const QString today = sqlDay(Clock::now().date());
+    std::vector<Json> rows;
+    rows.reserve(loaded.size());
+    for (const Promo& p : loaded) {
+        Json row = p.toJson();
+        row["runsToday"] = p.runsOn(today);
+        rows.push_back(std::move(row));
+    }
+    table->setRows(std::move(rows));
+
+    if (page) {
+        table->setParent(nullptr);
+        holder->removeWidget(page);
+        page->hide();
+        page->setParent(nullptr);
+        page->deleteLater();
+        page = nullptr;
+    }
+    auto* add = new QPushButton(QStringLiteral("New promotion"));
+    add->setObjectName(QStringLiteral("promosNew"));
+    add->setIcon(deskIcon(DeskIcon::plus, QColor(Qt::white), 18));
+    add->setProperty("kind", "filled");
+    add->setCursor(Qt::PointingHandCursor);
+    connect(add, &QPushButton::clicked, this, guarded([this] { edit(std::nullopt); }));
+    page = new DeskPage(QStringLiteral("Promotions"), table,
+                        QStringLiteral("Discounts the till applies automatically. They do not count against staff "
+                                       "discount limits."),
+                        {add});
+    holder->addWidget(page);
+}
+
+void PromotionsScreen::write(const std::function<void()>& work) {
+    guard(work);
+    reload();
+}
+
+void PromotionsScreen::edit(const std::optional<Promo>& promo) {
+    bool saved = false;
+    write([&] { saved = editPromotion(this, promo); });
+    (void)saved;
+}
+
+void PromotionsScreen::setActive(const QString& id, bool active) {
+    if (!DeskPerms::check(this, QStringLiteral("price_change"), QStringLiteral("promotions"))) return;
+    write([&] { setPromoActive(id, active); });
+}
+
+void PromotionsScreen::remove(const QString& id) {
+    const auto promo = byId(id);
+    if (!promo) return;
+    if (!DeskPerms::check(this, QStringLiteral("price_change"), QStringLiteral("promotions"))) return;
+    if (!deskConfirm(this, QStringLiteral("Delete the promotion?"),
+                     QStringLiteral("\u201C%1\u201D will no longer be applied at the till.").arg(promo->name),
+                     QStringLiteral("Delete"), true))
+        return;
+    write([&] { deletePromo(id); });
+}
+
+} // namespace tillora

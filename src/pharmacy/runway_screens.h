@@ -1,0 +1,74 @@
+#pragma once
+
+#include "desk/desk_screen.h"
+#include "pharmacy/runway_data.h"
+
+class QToolButton;
+class QVBoxLayout;
+
+namespace tillora {
+
+class TlPage;
+
+// "Stock Runway": for each medicine sold in the chosen period (14, 30, 60 or
+// 90 days) how long its stock lasts at that rate, fewest days first, and a
+// workbook of the list.
+//
+// Parts by object name: "runwayPeriod" (chips), "runwayShare", "runwayEmpty",
+// "runwayCard" (its "runwayDays"), "runwayMore".
+class StockRunwayScreen : public DeskScreen {
+    Q_OBJECT
+public:
+    static constexpr int kShownCards = 300;
+
+    explicit StockRunwayScreen(QWidget* parent = nullptr);
+
+    int period() const { return days; }
+    void setPeriod(int periodDays);
+    const std::vector<RunwayRow>& rows() const { return loaded; }
+    void share();
+
+protected:
+    void load() override;
+    void render() override;
+
+private:
+    int days = 30;
+    std::vector<RunwayRow> loaded;
+    QVBoxLayout* holder = nullptr;
+    TlPage* page = nullptr;
+};
+
+// "Margin Check": the batches in stock whose margin on the selling price is
+// below the chosen threshold (10, 15, 25 or 35 %), lowest first; how many
+// batches have no selling price; a workbook of the list. The threshold
+// filters what was read, without a new read.
+//
+// Parts by object name: "marginThreshold" (chips), "marginShare",
+// "marginNoPrice", "marginEmpty", "marginCard" (its "marginFigure"),
+// "marginMore".
+class MarginCheckScreen : public DeskScreen {
+    Q_OBJECT
+public:
+    static constexpr int kShownCards = 300;
+
+    explicit MarginCheckScreen(QWidget* parent = nullptr);
+
+    double threshold() const { return limit; }
+    void setThreshold(double percent);
+    const MarginData& data() const { return loaded; }
+    std::vector<MarginBatch> listed() const { return marginsBelow(loaded, limit); }
+    void share();
+
+protected:
+    void load() override;
+    void render() override;
+
+private:
+    double limit = 15;
+    MarginData loaded;
+    QVBoxLayout* holder = nullptr;
+    TlPage* page = nullptr;
+};
+
+} // namespace tillora

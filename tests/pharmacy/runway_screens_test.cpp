@@ -1,0 +1,220 @@
+// Stock Runway and Margin Check over a real shop: which medicines and
+// batches are listed and how, the period's first day, the stock that can be
+// sold, the threshold that filters without reading again, and the workbooks
+// read back by a second reader.
+#include "desk/kit/desk_chips.h"
+#include "desk/kit/kit_fixture.h"
+#include "pharmacy/runway_screens.h"
+#include "store/api.h"
+#include "store/pharmacy_logic.h"
+#include "store/xlsx_reader.h"
+#include "support/shop_builders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace tillora::test {
+namespace {
+
+class RunwayScreensTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        shop.businessId = signIn();
+        shop.cash = asInt(Api::post("payment-types", Json{{"name", "Cash"}})["data"]["id"]);
+    }
+    template <typename Screen>
+    Screen* shown(QSize size = QSize(900, 700)) {
+        auto* screen = new Screen(window.get());
+        screen->resize(size);
+        window->show();
+        screen->show();
+        QApplication::processEvents();
+        return screen;
+    }
+    // A medicine left with `left` in stock after selling `sold` on `day`.
+    int64_t sold(const std::string& name, double soldQty, double left, const std::string& day) {
+        const int64_t id = addProduct(name, {{"B1", soldQty + left, "2030-01-01", 50, 100}});
+        if (soldQty > 0) addSale({{id, "B1", soldQty, 100}}, shop.cash, soldQty * 100, 0, day + "T10:00:00");
+        return id;
+    }
+    static std::vector<std::vector<QString>> readBack(const QString& path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        XlsxReader reader(f.readAll());
+        std::vector<std::vector<QString>> out;
+        for (const XlsxRow& row : reader.rows(0)) {
+            std::vector<QString> cells;
+            for (const XlsxCell& c : row) cells.push_back(c.text);
+            out.push_back(cells);
+        }
+        return out;
+    }
+    static QStringList texts(QWidget* screen, const char* name) {
+        QStringList out;
+        for (QLabel* l : screen->findChildren<QLabel*>(name)) out << l->text();
+        return out;
+    }
+    Pharmacy shop;
+};
+
+// Today is 2026-03-10: the 30 days are 2026-02-09 to today.
+TEST_F(RunwayScreensTest, runway_lists_what_sold_in_the_period_with_the_days_its_stock_lasts) {
+    sold("Amoxil", 30, 5, "2026-03-01");
+    sold("Brufen", 30, 60, "2026-02-09");   // the period's first day
+    sold("Cetrizine", 30, 15, "2026-03-10");
+    sold("Dawanol", 30, 100, "2026-02-08"); // the day before: not in the period
+    sold("Unsold", 0, 10, "2026-03-01");
+    const int64_t expired = sold("Expired stock", 30, 0, "2026-03-02");
+    addProduct("spare", {}); // keeps ids apart from the next batches
+    db().run("INSERT INTO stocks (business_id, product_id, productStock, batch_no, expire_date) VALUES (?, ?, 40, 'OLD', '2026-01-31')",
+             {shop.businessId, expired});
+    db().run("INSERT INTO stocks (business_id, product_id, productStock, batch_no) VALUES (?, ?, 25, 'HELD')",
+             {shop.businessId, expired});
+    placeBatchHold(db(), QStringLiteral("HELD"), shop.businessId, "Otieno", expired, "Expired stock", "Recall");
+
+    auto* screen = shown<StockRunwayScreen>();
+    ASSERT_EQ(screen->status(), DeskScreen::Status::shown);
+    QStringList names;
+    for (const RunwayRow& r : screen->rows()) names << r.name;
+    EXPECT_EQ(names, (QStringList{"Expired stock", "Amoxil", "Cetrizine", "Brufen"}));
+    EXPECT_EQ(texts(screen, "runwayDays"), (QStringList{"0d", "5d", "15d", "60d"}))
+        << "expired and held batches cannot be sold, so they last no day";
+    const auto days = screen->findChildren<QLabel*>("runwayDays");
+    EXPECT_EQ(days[1]->palette().color(QPalette::WindowText), hue::red);
+    EXPECT_EQ(days[2]->palette().color(QPalette::WindowText), hue::amber);
+    EXPECT_EQ(days[3]->palette().color(QPalette::WindowText), hue::green);
+    EXPECT_DOUBLE_EQ(screen->rows()[1].perDay, 1.0) << "30 sold in 30 days";
+
+    // 14 days: only what sold from 2026-02-25.
+    screen->findChild<DeskChips*>("runwayPeriod")->choose("14 days");
+    names.clear();
+    for (const RunwayRow& r : screen->rows()) names << r.name;
+    EXPECT_EQ(names, (QStringList{"Expired stock", "Amoxil", "Cetrizine"}));
+    EXPECT_NEAR(screen->rows()[1].perDay, 30.0 / 14, 1e-9);
+}
+
+TEST_F(RunwayScreensTest, runway_edge_cases) {
+    // Returned in full: the lines sum to 0.
+    const int64_t back = addProduct("Returned", {{"B1", 10, "2030-01-01", 5, 10}});
+    const int64_t sale = addSale({{back, "B1", 2, 10}}, shop.cash, 20, 0, "2026-03-05T10:00:00");
+    db().run("INSERT INTO sale_details (sale_id, product_id, quantities) VALUES (?, ?, -2)", {sale, back});
+    // Negative stock counts as 0.
+    const int64_t negative = sold("Negative", 3, 0, "2026-03-05");
+    db().run("UPDATE stocks SET productStock = -4 WHERE product_id = ?", {negative});
+    auto* screen = shown<StockRunwayScreen>();
+    ASSERT_EQ(screen->rows().size(), 1u);
+    EXPECT_EQ(screen->rows()[0].name, "Negative");
+    EXPECT_EQ(screen->rows()[0].stock, 0);
+    EXPECT_EQ(texts(screen, "runwayDays"), QStringList{"0d"});
+
+    // No sales at all in the period: the empty state and no share.
+    db().run("UPDATE sales SET saleDate = '2025-01-01T10:00:00'");
+    screen->setPeriod(90);
+    EXPECT_TRUE(screen->findChild<QWidget*>("runwayEmpty"));
+    EXPECT_FALSE(screen->findChild<QToolButton*>("runwayShare")->isEnabled());
+}
+
+TEST_F(RunwayScreensTest, margin_lists_batches_below_the_threshold_and_counts_those_without_a_price) {
+    addProduct("At cost", {{"C1", 5, "2030-01-01", 100, 100}});         // 0 %
+    addProduct("Below cost", {{"C2", 5, "2030-01-01", 120, 100}});      // -20 %
+    addProduct("Thin", {{"C3", 5, "2030-01-01", 88, 100}});             // 12 %
+    addProduct("Fair", {{"C4", 5, "2030-01-01", 80, 100}});             // 20 %
+    addProduct("Good", {{"C5", 5, "2030-01-01", 50, 100}});             // 50 %
+    addProduct("No cost", {{"C6", 5, "2030-01-01", 0, 100}});           // neither listed nor counted
+    addProduct("No price", {{"C7", 5, "2030-01-01", 40, 0}});           // counted
+    addProduct("No price, no cost", {{"C8", 5, "2030-01-01", 0, 0}});   // counted
+    addProduct("Sold out", {{"C9", 0, "2030-01-01", 100, 100}});        // ignored by both
+    addProduct("Sold out, no price", {{"C10", 0, "2030-01-01", 100, 0}}); // ignored by both
+
+    auto* screen = shown<MarginCheckScreen>();
+    ASSERT_EQ(screen->status(), DeskScreen::Status::shown);
+    EXPECT_EQ(screen->data().withoutPrice, 2);
+    const QLabel* missing = screen->findChild<QWidget*>("marginNoPrice")->findChild<QLabel*>();
+    EXPECT_EQ(missing->text(), "2 batches in stock have no selling price yet.");
+    EXPECT_EQ(texts(screen, "marginFigure"), (QStringList{"-20.0%", "0.0%", "12.0%"}));
+    const auto figures = screen->findChildren<QLabel*>("marginFigure");
+    EXPECT_EQ(figures[1]->palette().color(QPalette::WindowText), hue::red) << "at cost is red";
+    EXPECT_EQ(figures[2]->palette().color(QPalette::WindowText), hue::amber);
+
+    const int loads = screen->loadCount();
+    screen->findChild<DeskChips*>("marginThreshold")->choose("< 35%");
+    EXPECT_EQ(texts(screen, "marginFigure"), (QStringList{"-20.0%", "0.0%", "12.0%", "20.0%"}));
+    screen->findChild<DeskChips*>("marginThreshold")->choose("< 10%");
+    EXPECT_EQ(texts(screen, "marginFigure"), (QStringList{"-20.0%", "0.0%"}));
+    EXPECT_EQ(screen->loadCount(), loads) << "no new read";
+}
+
+// Both workbooks, read back by the project's reader and by openpyxl.
+TEST_F(RunwayScreensTest, workbooks_read_back_by_a_second_reader) {
+    sold("Amoxil, 250mg \"syrup\"", 30, 7, "2026-03-01");
+    sold("Brufen", 9, 100, "2026-03-01");
+    addProduct("Thin", {{"T-1", 5, "2030-01-01", 88.5, 100}});
+    QTemporaryDir out;
+    const QString runwayFile = out.filePath("runway.xlsx");
+    const QString marginFile = out.filePath("margin.xlsx");
+    saveDialog->answers.push_back({SaveChoice::Kind::chosen, runwayFile});
+    saveDialog->answers.push_back({SaveChoice::Kind::chosen, marginFile});
+    shown<StockRunwayScreen>()->share();
+    auto* margin = shown<MarginCheckScreen>();
+    margin->share();
+
+    const auto runway = readBack(runwayFile);
+    ASSERT_EQ(runway.size(), 3u);
+    EXPECT_EQ(runway[0], (std::vector<QString>{"Medicine", "In stock", "Sold per day", "Days left"}));
+    EXPECT_EQ(runway[1], (std::vector<QString>{"Amoxil, 250mg \"syrup\"", "7", "1", "7"}));
+    EXPECT_EQ(runway[2], (std::vector<QString>{"Brufen", "100", "0.3", "333"}));
+    const auto margins = readBack(marginFile);
+    ASSERT_EQ(margins.size(), 2u);
+    EXPECT_EQ(margins[1], (std::vector<QString>{"Thin", "T-1", "88.5", "100", "11.5"}));
+
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c",
+                             "import sys, openpyxl\n"
+                             "for f in sys.argv[1:]:\n"
+                             "    ws = openpyxl.load_workbook(f).active\n"
+                             "    print('|'.join(str(c.value) for c in ws[2]))\n",
+                             runwayFile, marginFile});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    const QByteArray errors = python.readAllStandardError();
+    if (errors.contains("No module named 'openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+    EXPECT_EQ(python.exitCode(), 0) << errors.toStdString();
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
+              "Amoxil, 250mg \"syrup\"|7|1|7\nThin|T-1|88.5|100|11.5");
+}
+
+TEST_F(RunwayScreensTest, screenshots_in_both_palettes_with_long_names) {
+    for (int i = 0; i < 6; ++i)
+        sold("Amoxicillin and clavulanic acid 625mg film-coated tablets, box of " + std::to_string(i + 1), 30, i * 9, "2026-03-01");
+    for (int i = 0; i < 5; ++i)
+        addProduct("Paracetamol and caffeine soluble tablets for adults " + std::to_string(i),
+                   {{"BATCH-2026-LONG-000" + std::to_string(i), 5, "2030-01-01", 90.0 + i * 2, 100}});
+    addProduct("No price yet", {{"N1", 5, "2030-01-01", 10, 0}});
+    const QString dir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
+    QDir().mkpath(dir);
+    for (const bool dark : {false, true}) {
+        DeskState::instance().setDark(dark);
+        applyDeskTheme(*qApp);
+        for (const QSize window : {QSize(1180, 720), QSize(1440, 900)}) {
+            const QSize body(window.width() - 256, window.height() - 56 - 40 - 26);
+            const QString tail = QStringLiteral("-%1-%2x%3.png").arg(dark ? "dark" : "light").arg(window.width()).arg(window.height());
+            auto* runway = shown<StockRunwayScreen>(body);
+            EXPECT_TRUE(runway->grab().save(QDir(dir).filePath("runway" + tail)));
+            delete runway;
+            auto* margin = shown<MarginCheckScreen>(body);
+            EXPECT_TRUE(margin->grab().save(QDir(dir).filePath("margin" + tail)));
+            delete margin;
+        }
+    }
+    DeskState::instance().setDark(false);
+    applyDeskTheme(*qApp);
+}
+
+} // namespace
+} // namespace tillora::test
