@@ -77,6 +77,7 @@ void PosScreen::escape() {
     if (!searchBox) return;
     searchBox->clear();
     search->onSearchChanged(QString());
+    search->runSearch(QString());
     focusSearch();
 }
 
@@ -171,7 +172,7 @@ void PosScreen::keypadPress(const QString& key) {
     }
     const bool whole = shownField && !text->isEmpty() && shownField->hasSelectedText() &&
                        shownField->selectedText() == shownField->text();
-    if (key == QLatin1String("⌫")) {
+    if (key == QStringLiteral("⌫")) {
         if (whole || text->isEmpty()) text->clear();
         else text->chop(1);
     } else if (key == QLatin1String("C")) {

@@ -304,6 +304,9 @@ void PosScreen::addRow(const Json& row) {
 
 void PosScreen::removeLine(int index) {
     if (index < 0 || static_cast<size_t>(index) >= sale.lines.size()) return;
+    // The rows are made again: a field of theirs that has the focus would pass
+    // it to a neighbour, which would take the selection and the keypad with it.
+    if (cartList && cartList->isAncestorOf(QApplication::focusWidget())) focusSearch();
     sale.lines.erase(sale.lines.begin() + index);
     if (padTarget && padTarget->line == index) padTarget.reset();
     else if (padTarget && padTarget->line > index) --padTarget->line;
