@@ -6,7 +6,12 @@
 #include "support/fake_https_server.h"
 #include "till/till_fixture.h"
 
+#include "desk/desk_state.h"
+#include "desk/kit/desk_theme.h"
+
+#include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -242,6 +247,46 @@ TEST_F(MpesaTillTest, without_a_ready_link_the_till_offers_no_prompt) {
     scan("6161000010");
     screen->addPay(Json{{"id", mpesa}, {"name", "M-Pesa"}});
     EXPECT_EQ(screen->findChild<QToolButton*>("posStk"), nullptr);
+}
+
+// Pictures of the prompt, the waiting dialog and the touch keypad in both
+// palettes at two window sizes with long names, left in screenshots/.
+TEST_F(MpesaTillTest, screenshots_of_the_prompt_and_the_keypad_in_both_palettes) {
+    product("Amoxicillin and clavulanic acid 625mg film-coated tablets (Augmentin Duo)", "6161000001", 1250.5);
+    const int64_t who = customer("Wanjiku Kamau-Njoroge of Kilimani Estate", "0712345678");
+    DeskMpesa::setScheduleForTests(DeskMpesa::Schedule{60000, 1});
+    const QString dir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
+    QDir().mkpath(dir);
+    for (const bool dark : {false, true}) {
+        DeskState::instance().setDark(dark);
+        applyDeskTheme(*qApp);
+        DeviceSettings::instance().touch = true;
+        for (const QSize window : {QSize(1180, 720), QSize(1440, 900)}) {
+            const QString name = QStringLiteral("till-mpesa-%1-%2x%3").arg(dark ? "dark" : "light").arg(window.width()).arg(window.height());
+            shown(QSize(window.width() - 256, window.height() - 56 - 40 - 26));
+            scan("6161000001");
+            for (const Json& row : screen->finder().customers)
+                if (asInt(row["id"]) == who) screen->chooseCustomer(row);
+            screen->addPay(Json{{"id", mpesa}, {"name", "M-Pesa"}});
+            screen->model().pays[1].type("1250.50");
+            screen->changed();
+            for (int i = 0; i < 3; ++i) QApplication::processEvents();
+            EXPECT_TRUE(screen->grab().save(QDir(dir).filePath(name + "-keypad.png")));
+            answerNext([&](QDialog& d) {
+                d.adjustSize();
+                EXPECT_TRUE(d.grab().save(QDir(dir).filePath(name + "-prompt.png")));
+                d.findChild<QPushButton*>("mpesaSend")->click();
+            });
+            screen->findChild<QToolButton*>("posStk")->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return waiting() != nullptr && waiting()->isVisible(); }, 10000));
+            QApplication::processEvents();
+            EXPECT_TRUE(waiting()->grab().save(QDir(dir).filePath(name + "-waiting.png")));
+            waiting()->findChild<QPushButton*>("mpesaStop")->click();
+            QApplication::processEvents();
+        }
+    }
+    DeskState::instance().setDark(false);
+    applyDeskTheme(*qApp);
 }
 
 } // namespace
