@@ -160,7 +160,9 @@ TEST_F(MpesaTillTest, each_outcome_of_a_prompt_reaches_the_payment_row_or_a_red_
             EXPECT_EQ(fields("posPayRef").front()->text(), "STK 1015301234");
             EXPECT_EQ(db().text("SELECT status FROM mpesa_stk ORDER BY id DESC LIMIT 1"), "Paid");
         }
-        if (QString(c.name) == "no answer") EXPECT_EQ(queries(), asked + 3) << "three tries, then no answer";
+        if (QString(c.name) == "no answer") {
+            EXPECT_EQ(queries(), asked + 3) << "three tries, then no answer";
+        }
         if (toast()) toast()->hide();
         delete toast();
     }
@@ -194,7 +196,9 @@ TEST_F(MpesaTillTest, a_push_that_times_out_or_a_bad_phone_says_so_and_leaves_th
         EXPECT_TRUE(toastRed());
         EXPECT_EQ(waiting(), nullptr);
         EXPECT_EQ(screen->model().pays[1].amountText, "99.01");
-        if (!c.slow) EXPECT_EQ(daraja->requestCount(), before) << "nothing was sent for a bad phone";
+        if (!c.slow) {
+            EXPECT_EQ(daraja->requestCount(), before) << "nothing was sent for a bad phone";
+        }
         if (toast()) toast()->hide();
         delete toast();
     }
