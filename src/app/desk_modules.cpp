@@ -6,6 +6,7 @@
 #include "admin/desktop_manual_screen.h"
 #include "admin/etims.h"
 #include "admin/etims_screen.h"
+#include "admin/mpesa.h"
 #include "admin/pharmacy_settings_screen.h"
 #include "admin/sms_reminders_screen.h"
 #include "admin/staff_screen.h"
@@ -217,6 +218,7 @@ const DeskModule* moduleById(const QString& id) { return findModule(table(), id)
 void wireDesk() {
     DeskUpkeep::install(&AdminUpkeep::instance());
     DeskInvoices::install(&EtimsInvoices::instance());
+    DeskMpesa::install(&Mpesa::instance());
     // The till's interaction alerts use the pharmacy's rules.
     setInteractionCheck([](const std::vector<std::pair<QString, QString>>& medicines) {
         std::vector<CartAlert> alerts;

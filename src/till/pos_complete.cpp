@@ -370,6 +370,7 @@ void PosScreen::clear(bool silent) {
     if (!silent && CustomerDisplay::instance().running()) CustomerDisplay::instance().show(Json{{"status", "idle"}});
     sale.lines.clear();
     search->selected = -1;
+    padTarget.reset();
     sale.customer.reset();
     sale.level = QStringLiteral("Retailer");
     sale.billDiscText = QStringLiteral("0");

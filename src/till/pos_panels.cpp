@@ -95,11 +95,11 @@ QWidget* PosScreen::buildCartPanel() {
     connect(drawerButton, &QPushButton::clicked, this, [this] { manualDrawer(); });
     recallButton = headButton(QStringLiteral("Recall"), "posRecall");
     connect(recallButton, &QPushButton::clicked, this, [this] {
-        if (onRecall) guard(onRecall);
+        recall();
     });
     holdButton = headButton(QStringLiteral("Hold"), "posHold");
     connect(holdButton, &QPushButton::clicked, this, [this] {
-        if (onHold) guard(onHold);
+        hold();
     });
     clearButton = headButton(QStringLiteral("Clear"), "posClear");
     clearButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(css(hue::red)));

@@ -279,11 +279,18 @@ public:
 
     void setIndex(int index) { at = index; }
     QLineEdit* qtyField() const { return qty; }
+    QLineEdit* field(PosScreen::PadField which) const {
+        return which == PosScreen::PadField::qty ? qty : which == PosScreen::PadField::price ? price : disc;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::FocusIn) {
             auto* f = qobject_cast<QLineEdit*>(watched);
+            // A tap on a line's field makes it where the touch keypad types.
+            if (f == qty) till.setKeypadTarget(at, PosScreen::PadField::qty);
+            else if (f == price) till.setKeypadTarget(at, PosScreen::PadField::price);
+            else if (f == disc) till.setKeypadTarget(at, PosScreen::PadField::disc);
             till.guard([this] { selectMe(); });
             if (f) QMetaObject::invokeMethod(f, &QLineEdit::selectAll, Qt::QueuedConnection);
         }

@@ -2,6 +2,8 @@
 
 #include "till/pos_parts.h"
 
+#include "desk/desk_mpesa.h"
+
 namespace tillora {
 
 // ----- the screen ------------------------------------------------------------
@@ -25,17 +27,7 @@ PosScreen::PosScreen(QWidget* parent) : DeskScreen(parent) {
         if (searchBox) searchBox->clear();
     });
     connect(&focusSignal(), &PosFocusSignal::changed, this, [this] { focusSearch(); });
-    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    f10->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f10, &QShortcut::activated, this, [this] { complete(); });
-    for (const QKeySequence& k : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-        auto* s = new QShortcut(k, this);
-        s->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(s, &QShortcut::activated, this, [this] { complete(); });
-    }
-    auto* ctrlN = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
-    ctrlN->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(ctrlN, &QShortcut::activated, this, [this] { newCustomer(); });
+    installKeys();
 }
 
 PosScreen::~PosScreen() = default;
@@ -63,6 +55,8 @@ void PosScreen::load() {
         TillGuard::reset();
         TillRedemption::clear();
         sale.resetPays();
+        // Read once as the till opens: saved settings show the prompt after a reopening.
+        mpesaReady = DeskMpesa::current().ready();
         readyFlag = true;
         search->runSearch(QString());
         QTimer::singleShot(0, this, [this] { focusSearch(); });
@@ -242,6 +236,9 @@ QWidget* PosScreen::buildLeft() {
     hintLine->setObjectName(QStringLiteral("posHint"));
     hintLine->setWordWrap(true);
     col->addWidget(hintLine);
+    keypadBox = buildKeypad();
+    keypadBox->hide();
+    col->addWidget(keypadBox);
     return left;
 }
 

@@ -81,9 +81,30 @@ public:
     // The screen after a change of the sale: figures, rows, display feed.
     void changed();
 
-    // Held sales and the recall live elsewhere; their buttons show once set.
-    std::function<void()> onHold;
-    std::function<void()> onRecall;
+    // Held sales: park the open cart; bring a held one back (the open cart,
+    // if any, is held first, so none is lost).
+    void hold();
+    void recall();
+    // The M-Pesa prompt for payment row `row` (by position).
+    void stkPush(size_t row);
+    // The selected line's quantity up or down; at 0 or below the line goes.
+    void bump(double step);
+    // A key of the touch keypad, by its label.
+    void keypadPress(const QString& key);
+    // Reprints the last sale of this till (Ctrl+P).
+    void reprintLast();
+    // Esc: the search box emptied, the in-stock list again, the box focused.
+    void escape();
+    // Where the keypad types: a cart line's field, set by a tap on it.
+    enum class PadField { qty, price, disc };
+    struct PadTarget {
+        int line = -1;
+        PadField field = PadField::qty;
+    };
+    std::optional<PadTarget> keypadTarget() const { return padTarget; }
+    void setKeypadTarget(int line, PadField field) { padTarget = PadTarget{line, field}; }
+    // Whether the M-Pesa link was set up when the till opened.
+    bool mpesaOffered() const { return mpesaReady; }
 
 protected:
     void load() override;
@@ -113,6 +134,13 @@ private:
     void addRow(const Json& row);
     bool touchMode() const;
     QString day() const;
+    void installKeys();
+    bool tillShortcutOverride(QObject* watched, QEvent* event);
+    QWidget* buildKeypad();
+    QLineEdit* padField(const PadTarget& target) const;
+    void recallEntry(const std::vector<Json>& list, size_t index);
+    void awaitPayment(int64_t typeId, double asked, const QString& checkout);
+    void paymentAnswer(int64_t typeId, double asked, const QString& checkout, std::optional<bool> paid);
 
     // Completion, in its order.
     bool permissionsOk();
@@ -127,6 +155,9 @@ private:
     bool busyFlag = false;
     bool readyFlag = false;
     bool mpesaReady = false;
+    bool mpesaSending = false;
+    std::optional<PadTarget> padTarget;
+    QWidget* keypadBox = nullptr;
     bool built = false;
     std::optional<int64_t> lastSale;
     int shownLines = -1;

@@ -1,5 +1,7 @@
 #include "till/pos_parts.h"
 
+#include "desk/payment_kinds.h"
+
 // Showing the sale: the cart, the customer, the payments and totals, the display, and the keys.
 
 namespace tillora {
@@ -10,6 +12,7 @@ void PosScreen::changed() {
     if (!built || !readyFlag) return;
     const bool touch = touchMode();
     hintLine->setVisible(!touch);
+    keypadBox->setVisible(touch);
     results->setRowHeight(touch ? 56 : 40);
     renderCart();
     renderCustomer();
@@ -56,8 +59,6 @@ void PosScreen::renderCart() {
     const int n = static_cast<int>(sale.lines.size());
     cartTitle->setText(QStringLiteral("Sale · %1 %2").arg(n).arg(n == 1 ? QStringLiteral("item") : QStringLiteral("items")));
     drawerButton->setVisible(!DeviceSettings::instance().drawerPrinter.isEmpty());
-    recallButton->setVisible(static_cast<bool>(onRecall));
-    holdButton->setVisible(static_cast<bool>(onHold));
     holdButton->setEnabled(n > 0);
     clearButton->setEnabled(n > 0);
     cartEmpty->setVisible(n == 0);
@@ -159,7 +160,14 @@ void PosScreen::renderPays() {
             });
             r->addWidget(amount);
             payFields.push_back(amount);
-            if (p.typeName.toLower().contains(QStringLiteral("pesa"))) {
+            if (isMpesaPayment(p.typeName)) {
+                if (mpesaReady) {
+                    auto* prompt = iconButton(DeskIcon::phone, QStringLiteral("Send an M-Pesa prompt to the customer's phone"));
+                    prompt->setObjectName(QStringLiteral("posStk"));
+                    prompt->setIcon(deskIcon(DeskIcon::phone, hue::green, 18));
+                    connect(prompt, &QToolButton::clicked, this, [this, i] { stkPush(i); });
+                    r->addWidget(prompt);
+                }
                 auto* ref = new QLineEdit();
                 ref->setObjectName(QStringLiteral("posPayRef"));
                 ref->setPlaceholderText(QStringLiteral("M-Pesa code"));
@@ -209,6 +217,7 @@ void PosScreen::renderPays() {
     }
     for (size_t i = 0; i < payFields.size() && i < sale.pays.size(); ++i)
         if (payFields[i]->text() != sale.pays[i].amountText) payFields[i]->setText(sale.pays[i].amountText);
+    for (QToolButton* b : payList->findChildren<QToolButton*>(QStringLiteral("posStk"))) b->setEnabled(!mpesaSending);
 }
 
 void PosScreen::renderTotals() {
@@ -295,7 +304,12 @@ void PosScreen::addRow(const Json& row) {
 
 void PosScreen::removeLine(int index) {
     if (index < 0 || static_cast<size_t>(index) >= sale.lines.size()) return;
+    // The rows are made again: a field of theirs that has the focus would pass
+    // it to a neighbour, which would take the selection and the keypad with it.
+    if (cartList && cartList->isAncestorOf(QApplication::focusWidget())) focusSearch();
     sale.lines.erase(sale.lines.begin() + index);
+    if (padTarget && padTarget->line == index) padTarget.reset();
+    else if (padTarget && padTarget->line > index) --padTarget->line;
     const int n = static_cast<int>(sale.lines.size());
     search->selected = n == 0 ? -1 : std::min(index, n - 1);
     sale.syncCash(day());
@@ -327,8 +341,7 @@ bool PosScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == searchBox && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape && !searchBox->text().isEmpty()) {
-            searchBox->clear();
-            guard([this] { search->onSearchChanged(QString()); });
+            guard([this] { escape(); });
             return true;
         }
         if (key->key() == Qt::Key_Down && results->rowCount() > 0) {

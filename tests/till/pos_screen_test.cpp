@@ -451,7 +451,8 @@ TEST_F(PosScreenTest, buttons_titles_and_rows_follow_the_cart) {
     batch(b, 20, "2027-01-31", 750);
     shown();
     EXPECT_FALSE(find<QPushButton>("posClear")->isEnabled());
-    EXPECT_FALSE(find<QPushButton>("posHold")->isVisible()) << "held sales are not part of this till yet";
+    EXPECT_FALSE(find<QPushButton>("posHold")->isEnabled()) << "an empty cart cannot be held";
+    EXPECT_TRUE(find<QPushButton>("posRecall")->isEnabled());
     EXPECT_FALSE(find<QPushButton>("posDrawer")->isVisible());
     scan("6161000001");
     EXPECT_EQ(find<QLabel>("posCartTitle")->text(), "Sale · 1 item");

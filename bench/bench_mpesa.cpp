@@ -1,0 +1,224 @@
+// Held sales and the M-Pesa prompt on the till, offscreen, on the benchmark
+// pharmacy:
+// - Ctrl+R with 50 held sales of 5 lines each, the last one chosen at once,
+//   to the rebuilt cart (goal: under 50 ms);
+// - a prompt followed to its end against a fake Daraja on 127.0.0.1 (on a
+//   thread of its own) whose token, push and queries each answer after
+//   300 ms: the UI thread's longest stall, seen by a 5 ms heartbeat timer
+//   (goal: under 50 ms).
+#include "bench_pharmacy.h"
+
+#include "admin/mpesa.h"
+#include "desk/desk_perms.h"
+#include "desk/desk_state.h"
+#include "desk/kit/desk_modal.h"
+#include "desk/kit/desk_theme.h"
+#include "store/api.h"
+#include "store/db.h"
+#include "store/helpers.h"
+#include "store/offline_db.h"
+#include "support/fake_https_server.h"
+#include "till/pos_screen.h"
+#include "till/till_held.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace tillora {
+namespace {
+
+void signedIn() {
+    bench::BenchPharmacy::enter();
+    DeskState::reset();
+    DeskState::instance().start();
+    DeskPerms::instance().load();
+}
+
+std::unique_ptr<PosScreen> showTill() {
+    auto till = std::make_unique<PosScreen>();
+    till->resize(1440 - 256, 900 - 122);
+    till->show();
+    for (int i = 0; i < 5 && !till->ready(); ++i) QApplication::processEvents();
+    return till;
+}
+
+// Five plain in-stock medicines added to the cart.
+void fill(PosScreen& till) {
+    size_t added = 0;
+    for (const Json& r : till.finder().results) {
+        if (!(asDouble(r.value("stock", Json())) > 5) || asText(r.value("meta", Json())).find("schedule") != std::string::npos)
+            continue;
+        till.finder().add(r);
+        if (++added == 5) break;
+    }
+    till.changed();
+}
+
+void BM_PosRecallFromFifty(benchmark::State& state) {
+    signedIn();
+    auto till = showTill();
+    const TlSession s = TlSession::current();
+    fill(*till);
+    std::vector<Json> held;
+    for (int i = 0; i < 50; ++i) held.push_back(HeldSale::of(till->model(), QStringLiteral("Bench"), QDateTime::currentDateTime()));
+    till->clear(true);
+    DeskModal::setDriver([](QDialog& d) {
+        auto* list = d.findChild<QListWidget*>(QStringLiteral("heldList"));
+        emit list->itemClicked(list->item(list->count() - 1));
+    });
+    QWidget* box = till->findChild<QLineEdit*>(QStringLiteral("posSearch"));
+    box->setFocus();
+    for (auto _ : state) {
+        state.PauseTiming();
+        till->clear(true);
+        TillHeld::saveHeld(*s.db, s.businessId, held);
+        // The emptied cart painted before the clock runs.
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        state.ResumeTiming();
+        till->recall();
+        QApplication::processEvents();
+        if (till->model().lines.size() != 5) state.SkipWithError("the recalled cart is not whole");
+    }
+    DeskModal::setDriver({});
+}
+BENCHMARK(BM_PosRecallFromFifty)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The fake Daraja on its own thread, every answer 300 ms late.
+class DarajaThread {
+public:
+    DarajaThread() {
+        thread.start();
+        worker = new QObject();
+        worker->moveToThread(&thread);
+        QMetaObject::invokeMethod(
+            worker,
+            [this] {
+                server = new test::FakeHttpsServer();
+                auto late = [](const QByteArray& body) {
+                    test::FakeAnswer a = test::FakeAnswer::json(body);
+                    a.delayMs = 300;
+                    return a;
+                };
+                server->route("/oauth/v1/generate", [late](const test::FakeRequest&) { return late(R"({"access_token":"T"})"); });
+                server->route("/mpesa/stkpush/v1/processrequest", [late](const test::FakeRequest&) {
+                    return late(R"({"ResponseCode":"0","CheckoutRequestID":"ws_CO_bench"})");
+                });
+                server->route("/mpesa/stkpushquery/v1/query", [late](const test::FakeRequest&) {
+                    return late(R"({"errorMessage":"The transaction is being processed"})");
+                });
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~DarajaThread() {
+        QMetaObject::invokeMethod(
+            worker,
+            [this] {
+                delete server;
+                delete worker;
+            },
+            Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+    QString base() const { return server->base(); }
+
+private:
+    QThread thread;
+    QObject* worker = nullptr;
+    test::FakeHttpsServer* server = nullptr;
+};
+
+void BM_PosPromptLongestStall(benchmark::State& state) {
+    DarajaThread daraja;
+    signedIn();
+    NetClientForTests::trust(test::FakeHttpsServer::authority());
+    Mpesa::Options o;
+    o.base = daraja.base();
+    Mpesa::setOptionsForTests(o);
+    DeskMpesa::install(&Mpesa::instance());
+    DeskMpesa::setScheduleForTests(DeskMpesa::Schedule{100, 5});
+    MpesaConfig::save(Json{{"enabled", true}, {"key", "K"}, {"secret", "S"}, {"shortcode", "174379"}, {"passkey", "P"}});
+    auto till = showTill(); // the link is read as the till opens
+    fill(*till);
+    // Nothing in cash: the M-Pesa row takes the whole total.
+    till->model().pays.front().type(QStringLiteral("0"));
+    const Json types = Api::get(QStringLiteral("payment-types"))["data"];
+    for (const Json& t : types)
+        if (asText(t["name"]).find("esa") != std::string::npos) till->addPay(t);
+    DeskModal::setDriver([](QDialog& d) {
+        d.findChild<QLineEdit*>(QStringLiteral("mpesaPhone"))->setText(QStringLiteral("0712345678"));
+        d.accept();
+    });
+    std::vector<qint64> stalls;
+    for (auto _ : state) {
+        qint64 longest = 0;
+        QToolButton* prompt = till->findChild<QToolButton*>(QStringLiteral("posStk"));
+        if (!prompt) {
+            state.SkipWithError("no M-Pesa payment type with a prompt");
+            break;
+        }
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QTimer heartbeat;
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceTick.elapsed());
+            sinceTick.restart();
+        });
+        heartbeat.start(5);
+        prompt->click();
+        bool seen = false;
+        QElapsedTimer limit;
+        limit.start();
+        // Until the waiting dialog came and went (five tries without an answer).
+        while (limit.elapsed() < 20000) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            const bool open = till->findChild<QDialog*>(QStringLiteral("mpesaWaiting")) != nullptr;
+            seen = seen || open;
+            if (seen && !open) break;
+        }
+        heartbeat.stop();
+        if (!seen) state.SkipWithError("the prompt never waited");
+        stalls.push_back(longest);
+    }
+    // The first prompt of the process also loads the system's certificate
+    // authorities; the later ones show the steady state.
+    if (!stalls.empty()) {
+        state.counters["first_prompt_stall_ms"] = static_cast<double>(stalls.front());
+        state.counters["longest_stall_ms"] =
+            static_cast<double>(stalls.size() > 1 ? *std::max_element(stalls.begin() + 1, stalls.end()) : stalls.front());
+    }
+    DeskModal::setDriver({});
+    DeskMpesa::setScheduleForTests(std::nullopt);
+    DeskMpesa::install(nullptr);
+    Mpesa::setOptionsForTests(std::nullopt);
+    till.reset();
+}
+BENCHMARK(BM_PosPromptLongestStall)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
+} // namespace tillora
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    tillora::applyDeskTheme(app);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

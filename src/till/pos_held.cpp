@@ -1,0 +1,270 @@
+#include "till/pos_parts.h"
+
+#include "desk/desk_mpesa.h"
+#include "desk/desk_state.h"
+#include "desk/kit/desk_modal.h"
+#include "till/till_held.h"
+
+#include <QDialog>
+#include <QListWidget>
+#include <QProgressBar>
+
+// Held sales and the M-Pesa prompt of the till.
+
+namespace tillora {
+
+// ----- held sales ----------------------------------------------------------------
+
+void PosScreen::hold() {
+    guard([this] {
+        if (sale.lines.empty()) return;
+        const TlSession s = TlSession::current();
+        TillHeld::hold(*s.db, s.businessId, HeldSale::of(sale, s.userName, Clock::now()));
+        clear(true);
+        tlToast(this, QStringLiteral("Sale held. Press Ctrl+R to bring it back."));
+    });
+}
+
+void PosScreen::recall() {
+    guard([this] {
+        const TlSession s = TlSession::current();
+        const std::vector<Json> list = TillHeld::held(*s.db, s.businessId);
+        if (list.empty()) {
+            tlToast(this, QStringLiteral("No held sales."));
+            return;
+        }
+        QPointer<QDialog> dialog = new QDialog(this);
+        dialog->setObjectName(QStringLiteral("heldSales"));
+        dialog->setWindowTitle(QStringLiteral("Held sales"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* col = new QVBoxLayout(dialog);
+        auto* items = new QListWidget(dialog);
+        items->setObjectName(QStringLiteral("heldList"));
+        items->setIconSize(QSize(22, 22));
+        items->setUniformItemSizes(true);
+        items->setWordWrap(false);
+        items->setTextElideMode(Qt::ElideRight);
+        const QIcon paused = deskIcon(DeskIcon::hourglass, hue::amber, 22);
+        for (const Json& entry : list) {
+            auto* item = new QListWidgetItem(paused, HeldSale::title(entry) + QLatin1Char('\n') + HeldSale::subtitle(entry));
+            item->setToolTip(item->text());
+            items->addItem(item);
+        }
+        col->addWidget(items);
+        dialog->resize(460, std::min(560, 90 + 46 * static_cast<int>(list.size())));
+        int chosen = -1;
+        auto choose = [&chosen, dialog](QListWidgetItem* item) {
+            chosen = item->listWidget()->row(item);
+            dialog->accept();
+        };
+        connect(items, &QListWidget::itemClicked, dialog, choose);
+        connect(items, &QListWidget::itemActivated, dialog, choose);
+        const QPointer<PosScreen> self(this);
+        const int result = DeskModal::exec(*dialog);
+        delete dialog.data();
+        if (!self || result != QDialog::Accepted || chosen < 0) return;
+        recallEntry(list, static_cast<size_t>(chosen));
+    });
+}
+
+void PosScreen::recallEntry(const std::vector<Json>& list, size_t index) {
+    const TlSession s = TlSession::current();
+    const bool open = !sale.lines.empty();
+    const std::optional<Json> current = open ? std::optional<Json>(HeldSale::of(sale, s.userName, Clock::now()))
+                                             : std::nullopt;
+    // One write: the open cart held and the chosen one taken out, after its
+    // lines were read; a sale that cannot be brought back stays held.
+    const TillHeld::Recalled recalled = TillHeld::take(*s.db, s.businessId, index, list[index], current);
+    if (open) {
+        clear(true);
+        tlToast(this, QStringLiteral("Sale held. Press Ctrl+R to bring it back."));
+    }
+    sale.lines = recalled.lines;
+    sale.customer.reset();
+    if (const std::optional<int64_t> id = HeldSale::customer(recalled.entry))
+        for (const Json& c : search->customers)
+            if (asInt(c.value("id", Json())) == *id) sale.customer = c;
+    sale.level = sale.customerType();
+    search->selected = -1;
+    padTarget.reset();
+    sale.syncCash(day());
+    changed();
+}
+
+// ----- the M-Pesa prompt ----------------------------------------------------------
+
+void PosScreen::stkPush(size_t row) {
+    guard([&] {
+        if (row >= sale.pays.size() || mpesaSending) return;
+        const int64_t typeId = sale.pays[row].typeId;
+        const QString phone = sale.customer ? textOf(*sale.customer, "phone") : QString();
+        const double amount = sale.pays[row].amount() > 0 ? sale.pays[row].amount() : sale.due();
+
+        QPointer<QDialog> dialog = new QDialog(this);
+        dialog->setObjectName(QStringLiteral("mpesaPrompt"));
+        dialog->setWindowTitle(QStringLiteral("M-Pesa prompt for ") + kes(amount));
+        auto* col = new QVBoxLayout(dialog);
+        col->addWidget(label(QStringLiteral("Customer phone, e.g. 0712 345 678"), 12.5, false, deskColors().muted));
+        auto* field = new QLineEdit(dialog);
+        field->setObjectName(QStringLiteral("mpesaPhone"));
+        field->setText(phone);
+        field->setMinimumHeight(36);
+        col->addWidget(field);
+        auto* buttons = new QHBoxLayout();
+        buttons->addStretch(1);
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+        cancel->setObjectName(QStringLiteral("mpesaCancel"));
+        auto* send = new QPushButton(QStringLiteral("Send prompt"), dialog);
+        send->setObjectName(QStringLiteral("mpesaSend"));
+        send->setDefault(true);
+        buttons->addWidget(cancel);
+        buttons->addWidget(send);
+        col->addLayout(buttons);
+        connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+        connect(send, &QPushButton::clicked, dialog, &QDialog::accept);
+        dialog->setMinimumWidth(380);
+        field->setFocus();
+        const QPointer<PosScreen> self(this);
+        const int result = DeskModal::exec(*dialog);
+        const QString typed = dialog ? field->text().trimmed() : QString();
+        delete dialog.data();
+        if (!self || result != QDialog::Accepted || typed.isEmpty() || !(amount > 0)) return;
+
+        mpesaSending = true;
+        changed();
+        DeskMpesa::current().push(
+            typed, DeskState::instance().pharmacyName(), amount, this,
+            [this, typeId](const DeskMpesa::Pushed& pushed) {
+                mpesaSending = false;
+                guard([&] {
+                    changed();
+                    awaitPayment(typeId, pushed.asked, pushed.checkout);
+                });
+            },
+            [this](const QString& message) {
+                mpesaSending = false;
+                guard([&] {
+                    changed();
+                    tlToast(this, message, true);
+                });
+            });
+    });
+}
+
+namespace {
+
+// The queries that follow one push: a try every interval, one at a time, until
+// an answer or the last try. Lives in the waiting dialog, so closing the till
+// (or the dialog) ends it with every query it still waits for.
+class MpesaPoller final : public QObject {
+public:
+    using Finish = std::function<void(std::optional<bool>)>;
+    MpesaPoller(QDialog* dialog, QString checkout, Finish finish)
+        : QObject(dialog), checkout(std::move(checkout)), finish(std::move(finish)) {
+        schedule = DeskMpesa::schedule();
+        next();
+    }
+
+private:
+    void next() {
+        if (tries >= schedule.tries) {
+            finish(std::nullopt);
+            return;
+        }
+        ++tries;
+        QTimer::singleShot(schedule.intervalMs, this, [this] {
+            DeskMpesa::current().query(checkout, this, [this](std::optional<bool> paid, const QString&) {
+                if (paid) finish(paid);
+                else next();
+            });
+        });
+    }
+
+    QString checkout;
+    Finish finish;
+    DeskMpesa::Schedule schedule;
+    int tries = 0;
+};
+
+} // namespace
+
+void PosScreen::awaitPayment(int64_t typeId, double asked, const QString& checkout) {
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("mpesaWaiting"));
+    dialog->setWindowTitle(QStringLiteral("M-Pesa"));
+    dialog->setModal(true);
+    auto* col = new QVBoxLayout(dialog);
+    col->setSpacing(10);
+    auto* icon = new QLabel(dialog);
+    icon->setPixmap(deskIconPixmap(DeskIcon::phone, hue::green, 40));
+    icon->setAlignment(Qt::AlignCenter);
+    col->addWidget(icon);
+    auto* title = label(QStringLiteral("Waiting for the customer"), 17, true, deskColors().ink);
+    title->setAlignment(Qt::AlignCenter);
+    col->addWidget(title);
+    auto* text = label(QStringLiteral("Ask them to enter their M-Pesa PIN on their phone."), 13, false, deskColors().muted);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    col->addWidget(text);
+    auto* bar = new QProgressBar(dialog);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumHeight(8);
+    col->addWidget(bar);
+    auto* stop = new QPushButton(QStringLiteral("Stop waiting"), dialog);
+    stop->setObjectName(QStringLiteral("mpesaStop"));
+    col->addWidget(stop, 0, Qt::AlignCenter);
+    dialog->setMinimumWidth(380);
+
+    // The outcome once, whichever comes first: an answer, the last try or the
+    // cashier; the dialog (and the polling in it) goes with it.
+    auto over = std::make_shared<bool>(false);
+    const QPointer<QDialog> shown(dialog);
+    auto finish = [this, shown, over, typeId, asked, checkout](std::optional<bool> paid) {
+        if (*over) return;
+        *over = true;
+        if (shown) {
+            shown->hide();
+            shown->deleteLater();
+        }
+        guard([&] { paymentAnswer(typeId, asked, checkout, paid); });
+    };
+    connect(stop, &QPushButton::clicked, dialog, [finish] { finish(std::nullopt); });
+    connect(dialog, &QDialog::rejected, dialog, [finish] { finish(std::nullopt); });
+    new MpesaPoller(dialog, checkout, finish);
+    dialog->open();
+}
+
+void PosScreen::paymentAnswer(int64_t typeId, double asked, const QString& checkout, std::optional<bool> paid) {
+    if (!paid) {
+        tlToast(this, QStringLiteral("No answer yet. Check the M-Pesa message before completing."), true);
+        return;
+    }
+    if (!*paid) {
+        tlToast(this, QStringLiteral("The customer cancelled or the payment failed."), true);
+        return;
+    }
+    // The row may have gone while the customer was paying: the money came all
+    // the same, so say so instead of losing it.
+    TillPay* row = nullptr;
+    for (TillPay& p : sale.pays)
+        if (p.typeId == typeId) row = &p;
+    const QString reference = QStringLiteral("STK ") + checkout.right(10);
+    if (!row) {
+        tlToast(this,
+                QStringLiteral("M-Pesa payment of %1 received, but its payment row was removed. Add the M-Pesa row "
+                               "again with the reference %2.")
+                    .arg(kes(asked), reference),
+                true);
+        return;
+    }
+    // The row records what the customer was asked for: whole shillings.
+    row->amountText = fmt(asked);
+    row->edited = true;
+    row->refText = reference;
+    shownTypes.clear();
+    changed();
+    tlToast(this, QStringLiteral("M-Pesa payment of ") + kes(asked) + QStringLiteral(" received."));
+}
+
+} // namespace tillora

@@ -1,0 +1,138 @@
+#include "till/till_held.h"
+
+#include "desk/formats.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+
+#include <cmath>
+
+namespace tillora {
+
+namespace {
+
+Json member(const Json& object, const char* key) {
+    if (!object.is_object()) return Json();
+    const auto it = object.find(key);
+    return it == object.end() ? Json() : *it;
+}
+
+QString textOf(const Json& value) {
+    if (value.is_null() || value.is_object() || value.is_array()) return QString();
+    return qstr(asText(value));
+}
+
+// A number, or numeric text; else 0.
+double numberOf(const Json& value) {
+    if (value.is_number()) return value.get<double>();
+    if (value.is_string()) {
+        bool ok = false;
+        const double v = qstr(value.get<std::string>()).trimmed().toDouble(&ok);
+        return ok && std::isfinite(v) ? v : 0;
+    }
+    return 0;
+}
+
+const char* kUnreadable = "The held sales could not be read, so they were left as they are. ";
+
+} // namespace
+
+Json HeldSale::of(const TillSale& sale, const QString& by, const QDateTime& at) {
+    Json lines = Json::array();
+    for (const TillLine& l : sale.lines) lines.push_back(l.toJson());
+    const Json id = sale.customer ? member(*sale.customer, "id") : Json();
+    const QString name = sale.customer ? textOf(member(*sale.customer, "name")) : QString();
+    Json entry = Json::object();
+    entry["at"] = sstr(at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    entry["by"] = sstr(by);
+    entry["customer"] = id.is_null() ? Json() : Json(asInt(id));
+    entry["label"] = sstr(name.isEmpty() ? QStringLiteral("Walk-in") : name);
+    entry["total"] = sale.total();
+    entry["lines"] = lines;
+    return entry;
+}
+
+QString HeldSale::title(const Json& entry) {
+    QString label = textOf(member(entry, "label"));
+    if (label.isEmpty()) label = QStringLiteral("Walk-in");
+    return label + QStringLiteral(" · ") + kes(numberOf(member(entry, "total")));
+}
+
+QString HeldSale::subtitle(const Json& entry) {
+    const Json lines = member(entry, "lines");
+    const size_t n = lines.is_array() ? lines.size() : 0;
+    const QString at = textOf(member(entry, "at"));
+    QDateTime when = QDateTime::fromString(at, Qt::ISODateWithMs);
+    if (!when.isValid()) when = QDateTime::fromString(at, Qt::ISODate);
+    const QString time = when.isValid() ? when.toString(QStringLiteral("dd MMM yyyy, HH:mm")) : at;
+    return QStringLiteral("%1 items · %2 · %3").arg(n).arg(time, textOf(member(entry, "by")));
+}
+
+std::vector<TillLine> HeldSale::lines(const Json& entry) {
+    const Json stored = member(entry, "lines");
+    if (!entry.is_object() || !stored.is_array())
+        throw UserError(QStringLiteral("This held sale cannot be brought back: its items cannot be read. It stays held."));
+    std::vector<TillLine> out;
+    out.reserve(stored.size());
+    for (const Json& l : stored) {
+        std::optional<TillLine> line = l.is_object() ? TillLine::fromJson(l) : std::nullopt;
+        if (!line)
+            throw UserError(
+                QStringLiteral("This held sale cannot be brought back: an item in it cannot be read. It stays held."));
+        out.push_back(std::move(*line));
+    }
+    return out;
+}
+
+std::optional<int64_t> HeldSale::customer(const Json& entry) {
+    const Json id = member(entry, "customer");
+    if (id.is_number_integer()) return id.get<int64_t>();
+    if (id.is_number()) return static_cast<int64_t>(id.get<double>());
+    return std::nullopt;
+}
+
+QString TillHeld::heldKey(int64_t businessId) { return QStringLiteral("desk_held_") + QString::number(businessId); }
+
+std::vector<Json> TillHeld::held(Db& db, int64_t businessId) {
+    const std::optional<Json> row =
+        db.queryOne("SELECT v FROM app_kv WHERE k = ?", {sstr(heldKey(businessId))});
+    if (!row) return {};
+    const Json value = member(*row, "v");
+    if (value.is_null()) return {};
+    const std::string text = asText(value);
+    const Json list = Json::parse(text, nullptr, false);
+    if (list.is_discarded()) throw UserError(QLatin1String(kUnreadable) + QStringLiteral("The stored text is not JSON."));
+    if (!list.is_array()) throw UserError(QLatin1String(kUnreadable) + QStringLiteral("The stored value is not a list."));
+    return std::vector<Json>(list.begin(), list.end());
+}
+
+void TillHeld::saveHeld(Db& db, int64_t businessId, const std::vector<Json>& list) {
+    Json array = Json::array();
+    for (const Json& e : list) array.push_back(e);
+    db.run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)",
+           {sstr(heldKey(businessId)), array.dump(-1, ' ', false, Json::error_handler_t::replace)});
+}
+
+void TillHeld::hold(Db& db, int64_t businessId, const Json& entry) {
+    Db::Transaction tx(db);
+    std::vector<Json> list = held(db, businessId);
+    list.push_back(entry);
+    saveHeld(db, businessId, list);
+    tx.commit();
+}
+
+TillHeld::Recalled TillHeld::take(Db& db, int64_t businessId, size_t index, const Json& expected,
+                                  const std::optional<Json>& current) {
+    Db::Transaction tx(db);
+    std::vector<Json> list = held(db, businessId);
+    if (index >= list.size() || list[index] != expected)
+        throw UserError(QStringLiteral("The held sales changed meanwhile. Open Recall again."));
+    Recalled out{list[index], HeldSale::lines(list[index])};
+    if (current) list.push_back(*current);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    saveHeld(db, businessId, list);
+    tx.commit();
+    return out;
+}
+
+} // namespace tillora
