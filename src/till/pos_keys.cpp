@@ -43,7 +43,7 @@ void PosScreen::installKeys() {
     on(QKeySequence(Qt::Key_F10), [this] { complete(); });
     on(QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { complete(); });
     on(QKeySequence(Qt::CTRL | Qt::Key_Enter), [this] { complete(); });
-    on(QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Enter), [this] { complete(); });
+    on(QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter)), [this] { complete(); });
     on(QKeySequence(Qt::Key_F8), [this] { hold(); });
     on(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { reprintLast(); });
     on(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { recall(); });
@@ -51,10 +51,10 @@ void PosScreen::installKeys() {
     // "+" needs Shift on most keyboards: "=" on the same key and the number
     // pad's "+" step up too.
     for (const QKeySequence& k : {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
-                                  QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus)})
+                                  QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))})
         on(k, [this] { bump(1); });
     for (const QKeySequence& k :
-         {QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus)})
+         {QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus))})
         on(k, [this] { bump(-1); });
     on(QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] {
         if (search->selected >= 0) removeLine(search->selected);

@@ -124,7 +124,7 @@ TEST_F(HeldSalesTest, an_entry_that_cannot_be_read_stays_held_and_the_open_cart_
 }
 
 TEST_F(HeldSalesTest, an_unreadable_held_list_is_reported_and_never_overwritten) {
-    for (const std::string stored : {std::string("{not json"), std::string(R"({"at":"x"})"), std::string("42")}) {
+    for (const std::string& stored : {std::string("{not json"), std::string(R"({"at":"x"})"), std::string("42")}) {
         SCOPED_TRACE(stored);
         setHeld(stored);
         shown();

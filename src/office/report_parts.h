@@ -1,0 +1,66 @@
+#pragma once
+
+// What the report builders share: column shapes, sums and the period's
+// bounds as SQL compares them. Only the report files include it.
+
+#include "office/reports_data.h"
+#include "store/db.h"
+#include "store/helpers.h"
+#include "store/stock_queries.h"
+
+#include <QLocale>
+
+#include <string>
+#include <vector>
+
+namespace tillora::reportparts {
+
+using Kind = ReportColumn::Kind;
+using Tone = ReportColumn::Tone;
+
+inline const QString kDash = QString::fromUtf8("\u2014");
+inline const QString kNextDays = QStringLiteral("Next 90 days");
+
+inline ReportColumn col(const QString& label, const std::string& key, Kind kind, int flex = 0, Tone tone = Tone::plain) {
+    if (flex <= 0) flex = (kind == Kind::count) ? 1 : 2;
+    return {label, key, kind, flex, tone};
+}
+inline ReportColumn text(const QString& label, const std::string& key, int flex) { return col(label, key, Kind::text, flex); }
+inline ReportColumn date(const QString& label, const std::string& key) { return col(label, key, Kind::date, 2); }
+inline ReportColumn count(const QString& label, const std::string& key) { return col(label, key, Kind::count, 1); }
+inline ReportColumn moneyCol(const QString& label, const std::string& key, Tone tone = Tone::plain) {
+    return col(label, key, Kind::money, 2, tone);
+}
+
+inline double sumOf(const std::vector<Json>& rows, const std::string& key) {
+    double total = 0;
+    for (const Json& r : rows) total += reportNumber(r, key);
+    return total;
+}
+
+inline QString wholeNumber(size_t n) { return QLocale(QLocale::English).toString(static_cast<qulonglong>(n)); }
+
+// The period's bounds as SQL compares them: a stored date or time whose first
+// ten characters lie between the two days lies from `from` to pastDay(`to`).
+struct Bounds {
+    Json biz;
+    std::string from;
+    std::string end;
+    Args args() const { return {biz, from, end}; }
+};
+inline Bounds boundsOf(int64_t businessId, const DateRange& period) {
+    QDate a = period.from;
+    QDate b = period.to;
+    if (a.isValid() && b.isValid() && b < a) std::swap(a, b);
+    return {businessId, sstr(sqlDay(a)), pastDay(sstr(sqlDay(b)))};
+}
+
+// The period's sales, with the alias s.
+inline const std::string kPeriodSales = "s.business_id = ? AND s.saleDate >= ? AND s.saleDate < ?";
+
+// Sales by medicine and by category: the period's lines with each sale's
+// bill discount spread over them.
+ReportResult salesByMedicine(Db& db, int64_t biz, const DateRange& period, bool seeProfit);
+ReportResult salesByCategory(Db& db, int64_t biz, const DateRange& period, bool seeProfit);
+
+} // namespace tillora::reportparts

@@ -1,0 +1,372 @@
+// The purchase entry as it shows: the supplier header, the lines, the totals.
+#include "purchasing/purchase_entry_screen.h"
+
+#include "purchasing/purchase_entry_parts.h"
+
+#include "desk/desk_perms.h"
+#include "desk/desk_state.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_date_field.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_icons.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_modal.h"
+#include "desk/kit/desk_page.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "store/api.h"
+#include "store/clock.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QKeyEvent>
+#include <QStandardItemModel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+
+namespace tillora {
+
+using namespace purchaseparts;
+
+QWidget* PurchaseEntryScreen::header() {
+    auto* inside = new QWidget();
+    auto* row = new QHBoxLayout(inside);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+
+    auto* supplierColumn = new QVBoxLayout();
+    supplierColumn->setSpacing(4);
+    supplierColumn->addWidget(plainLabel(QStringLiteral("Supplier"), deskFont(12), deskColors().muted));
+    supplierBox = box(state.supplierText, QStringLiteral("Type to find the supplier"), false, 0, "purchaseSupplier");
+    supplierBox->setMinimumWidth(220);
+    supplierBox->setCursorPosition(0);
+    auto* supplierModel = new QStandardItemModel(supplierBox);
+    QCompleter* supplierList = listCompleter(supplierBox, supplierModel);
+    auto fillSuppliers = [this, supplierModel, supplierList](const QString& text) {
+        supplierModel->clear();
+        for (const Json& r : supplierChoices(text)) {
+            auto* item = new QStandardItem(qstr(asText(r.value("name", Json()))));
+            item->setData(QVariant::fromValue<qlonglong>(asInt(r.value("id", Json()))), Qt::UserRole);
+            supplierModel->appendRow(item);
+        }
+        supplierList->complete();
+    };
+    connect(supplierBox, &QLineEdit::textEdited, this, [this, fillSuppliers](const QString& text) {
+        // Typing alone chooses nobody: the box must name the chosen supplier
+        // when saving.
+        state.supplierText = text;
+        guard([&] { fillSuppliers(text); });
+    });
+    connect(supplierList, qOverload<const QModelIndex&>(&QCompleter::activated), this,
+            [this](const QModelIndex& index) {
+                const int64_t id = index.data(Qt::UserRole).toLongLong();
+                for (const Json& r : supplierRows)
+                    if (asInt(r.value("id", Json())) == id) chooseSupplier(r);
+            });
+    supplierColumn->addWidget(supplierBox);
+    row->addLayout(supplierColumn, 3);
+
+    auto* add = new QToolButton();
+    add->setObjectName(QStringLiteral("purchaseNewSupplier"));
+    add->setToolTip(QStringLiteral("New supplier"));
+    add->setIcon(deskIcon(DeskIcon::plus, deskColors().accent, 18));
+    add->setCursor(Qt::PointingHandCursor);
+    connect(add, &QToolButton::clicked, this, guarded([this] { newSupplier(); }));
+    row->addWidget(add, 0, Qt::AlignBottom);
+
+    DeskField* invoice = field(QStringLiteral("Supplier invoice no."));
+    invoice->setObjectName(QStringLiteral("purchaseInvoice"));
+    invoice->setText(state.invoice);
+    connect(invoice, &DeskField::textChanged, this, [this](const QString& t) { state.invoice = t; });
+    row->addWidget(invoice, 2, Qt::AlignBottom);
+
+    auto* date = new QPushButton(dayOf(sqlDay(state.date.date())));
+    date->setObjectName(QStringLiteral("purchaseDate"));
+    date->setIcon(deskIcon(DeskIcon::calendar, deskColors().accent, 16));
+    date->setCursor(Qt::PointingHandCursor);
+    connect(date, &QPushButton::clicked, this, guarded([this] { pickDate(); }));
+    row->addWidget(date, 0, Qt::AlignBottom);
+
+    owed = pillLabel(QString(), hue::red, "purchaseOwed");
+    row->addWidget(owed, 0, Qt::AlignBottom);
+    refreshOwed();
+    return new DeskPanel(inside);
+}
+
+void PurchaseEntryScreen::refreshOwed() {
+    if (!owed) return;
+    const double due = state.supplier ? asNum(state.supplier->value("due", Json())) : 0;
+    owed->setText(QStringLiteral("We owe ") + kes(due));
+    owed->setVisible(due > 0);
+}
+
+QWidget* PurchaseEntryScreen::items() {
+    const DeskColors& c = deskColors();
+    medicineBox = box(QString(), QStringLiteral("Add medicine: scan or type"), false, 300, "purchaseMedicine");
+    auto* model = new QStandardItemModel(medicineBox);
+    QCompleter* list = listCompleter(medicineBox, model);
+    auto found = std::make_shared<std::vector<Json>>();
+    connect(medicineBox, &QLineEdit::textEdited, this, [this, model, list, found](const QString& text) {
+        guard([&] {
+            model->clear();
+            *found = medicineChoices(text);
+            for (size_t i = 0; i < found->size(); ++i) {
+                const Json& r = (*found)[i];
+                auto* item = new QStandardItem(qstr(asText(r.value("productName", Json()))) +
+                                               QStringLiteral("  ·  stock ") + qty(r.value("stock", Json())) +
+                                               QStringLiteral("  ·  last cost ") + money(r.value("cost", Json())));
+                item->setData(static_cast<int>(i), Qt::UserRole);
+                model->appendRow(item);
+            }
+            if (!found->empty()) list->complete();
+        });
+    });
+    connect(list, qOverload<const QModelIndex&>(&QCompleter::activated), this,
+            [this, found](const QModelIndex& index) {
+                const int i = index.data(Qt::UserRole).toInt();
+                if (i >= 0 && i < static_cast<int>(found->size())) {
+                    const Json row = (*found)[i];
+                    // Later: the completer writes its text into the box after this.
+                    QMetaObject::invokeMethod(this, [this, row] { guard([&] { addLine(row); }); }, Qt::QueuedConnection);
+                }
+            });
+
+    auto* inside = new QWidget();
+    auto* column = new QVBoxLayout(inside);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* heads = new QHBoxLayout();
+    heads->setSpacing(6);
+    auto head = [&](const QString& text, int width, bool right) {
+        QLabel* l = plainLabel(text, deskFont(11.5, 600), c.muted);
+        if (width > 0) l->setFixedWidth(width);
+        if (right) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        heads->addWidget(l, width > 0 ? 0 : 1);
+    };
+    head(QStringLiteral("Medicine"), 0, false);
+    head(QStringLiteral("Batch"), kBatchW, false);
+    head(QStringLiteral("Expiry"), kExpiryW, false);
+    for (const char* h : {"Qty", "Bonus", "Cost each", "Sell each", "Wholesale"}) head(QLatin1String(h), kNumW, true);
+    head(QStringLiteral("Amount"), kAmountW, true);
+    heads->addSpacing(30);
+    column->addLayout(heads);
+
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* listHost = new QWidget();
+    lineList = new QVBoxLayout(listHost);
+    lineList->setContentsMargins(0, 0, 4, 0);
+    lineList->setSpacing(0);
+    noLines = plainLabel(QStringLiteral("Search above to add the medicines on the supplier invoice."), deskFont(13), c.muted);
+    noLines->setObjectName(QStringLiteral("purchaseNoLines"));
+    noLines->setAlignment(Qt::AlignCenter);
+    noLines->setMinimumHeight(60);
+    noLines->setVisible(state.lines.empty());
+    lineList->addWidget(noLines);
+    for (int i = 0; i < static_cast<int>(state.lines.size()); ++i) {
+        QWidget* row = lineRow(i);
+        lineList->addWidget(row);
+        rows.push_back(row);
+    }
+    lineList->addStretch(1);
+    scroll->setWidget(listHost);
+    column->addWidget(scroll, 1);
+    auto* panel = new DeskPanel(inside, QStringLiteral("Items received"), medicineBox, QMargins(14, 14, 14, 14), true);
+    panel->setMinimumHeight(200);
+    return panel;
+}
+
+int PurchaseEntryScreen::indexOf(QWidget* row) const {
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i] == row) return static_cast<int>(i);
+    return -1;
+}
+
+QWidget* PurchaseEntryScreen::lineRow(int index) {
+    const DeskColors& c = deskColors();
+    const PLine& line = state.lines[index];
+    auto* row = new QFrame();
+    row->setObjectName(QStringLiteral("purchaseLine"));
+    row->setStyleSheet(QStringLiteral("#purchaseLine { border-bottom: 1px solid %1; }").arg(css(c.border)));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 6, 0, 6);
+    layout->setSpacing(6);
+    auto* names = new QVBoxLayout();
+    names->setSpacing(2);
+    auto* name = new ElidedLabel(line.name, 1, row);
+    name->setFont(deskFont(13, 600));
+    setTextColor(name, c.ink);
+    names->addWidget(name);
+    QLabel* margin = plainLabel(QString(), deskFont(11.5), c.muted, row);
+    margin->setObjectName(QStringLiteral("lineMargin"));
+    margin->setMinimumWidth(1);
+    margin->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    names->addWidget(margin);
+    layout->addLayout(names, 1);
+
+    struct Box {
+        QString PLine::*field;
+        const char* name;
+        QString hint;
+        bool number;
+        int width;
+    };
+    const Box boxes[] = {{&PLine::batch, "lineBatch", QStringLiteral("Batch"), false, kBatchW},
+                         {&PLine::expiry, "lineExpiry", QStringLiteral("YYYY-MM-DD"), false, kExpiryW},
+                         {&PLine::qty, "lineQty", {}, true, kNumW},
+                         {&PLine::bonus, "lineBonus", {}, true, kNumW},
+                         {&PLine::cost, "lineCost", {}, true, kNumW},
+                         {&PLine::sell, "lineSell", {}, true, kNumW},
+                         {&PLine::wholesale, "lineWholesale", QStringLiteral("same"), true, kNumW}};
+    for (const Box& b : boxes) {
+        QLineEdit* e = box(line.*(b.field), b.hint, b.number, b.width, b.name);
+        auto member = b.field;
+        const bool isCost = QLatin1String(b.name) == QLatin1String("lineCost");
+        connect(e, &QLineEdit::textChanged, this, [this, row, member, isCost](const QString& t) {
+            const int i = indexOf(row);
+            if (i < 0) return;
+            PLine& l = state.lines[i];
+            l.*member = t;
+            if (member == &PLine::sell) l.sellFilled = false; // typed by the user
+            if (isCost) {
+                const QString sell = autoSellText(l, markup);
+                if (sell != l.sell) {
+                    l.sell = sell;
+                    l.sellFilled = true;
+                    if (auto* s = row->findChild<QLineEdit*>(QStringLiteral("lineSell"))) {
+                        const QSignalBlocker block(s);
+                        s->setText(sell);
+                    }
+                }
+            }
+            refreshLine(row);
+            refreshTotals();
+        });
+        layout->addWidget(e);
+    }
+    QLabel* amount = plainLabel(QString(), deskFont(13, 600), c.ink, row);
+    amount->setObjectName(QStringLiteral("lineAmount"));
+    amount->setFixedWidth(kAmountW);
+    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(amount);
+    auto* remove = new QToolButton(row);
+    remove->setObjectName(QStringLiteral("lineRemove"));
+    remove->setToolTip(QStringLiteral("Remove"));
+    remove->setIcon(deskIcon(DeskIcon::close, c.muted, 16));
+    remove->setFixedWidth(24);
+    connect(remove, &QToolButton::clicked, this, [this, row] { removeLine(indexOf(row)); });
+    layout->addWidget(remove);
+    // Filled before the row is listed, so the figures read the right line.
+    rows.push_back(row);
+    refreshLine(row);
+    rows.pop_back();
+    return row;
+}
+
+void PurchaseEntryScreen::refreshLine(QWidget* row) {
+    const int i = indexOf(row);
+    if (i < 0) return;
+    const PLine& l = state.lines[i];
+    if (auto* amount = row->findChild<QLabel*>(QStringLiteral("lineAmount"))) amount->setText(money(Json(l.amount())));
+    auto* margin = row->findChild<QLabel*>(QStringLiteral("lineMargin"));
+    if (!margin) return;
+    const std::optional<double> m = l.margin();
+    if (!m) {
+        margin->clear();
+        return;
+    }
+    QString text = QStringLiteral("Margin ") + QString::number(roundTo(*m, 0), 'f', 0) + QStringLiteral("%");
+    if (l.fr() > 0) text += QStringLiteral(" · real cost ") + money(Json(l.unitCost()));
+    margin->setText(text);
+    setTextColor(margin, *m < 10 ? hue::red : deskColors().muted);
+}
+
+QWidget* PurchaseEntryScreen::totals() {
+    const DeskColors& c = deskColors();
+    auto* inside = new QWidget();
+    auto* rowsBox = new QVBoxLayout(inside);
+    rowsBox->setContentsMargins(0, 0, 0, 0);
+    rowsBox->setSpacing(8);
+    // What the invoice comes to, then how it is paid.
+    auto* row = new QHBoxLayout();
+    row->setSpacing(12);
+    rowsBox->addLayout(row);
+    itemsLabel = plainLabel(QString(), deskFont(13.5), c.ink);
+    itemsLabel->setObjectName(QStringLiteral("purchaseItems"));
+    row->addWidget(itemsLabel, 0, Qt::AlignBottom);
+    DeskField* discount = field(QStringLiteral("Discount"), FieldOptions{.number = true});
+    discount->setObjectName(QStringLiteral("purchaseDiscount"));
+    discount->setText(state.discount);
+    discount->setFixedWidth(120);
+    connect(discount, &DeskField::textChanged, this, [this](const QString& t) {
+        state.discount = t;
+        refreshTotals();
+    });
+    row->addWidget(discount);
+    totalLabel = plainLabel(QString(), deskFont(15, 700), c.ink);
+    totalLabel->setObjectName(QStringLiteral("purchaseTotal"));
+    row->addStretch(1);
+    row->addWidget(totalLabel, 0, Qt::AlignBottom);
+    row = new QHBoxLayout();
+    row->setSpacing(12);
+    rowsBox->addLayout(row);
+    paidField = field(QStringLiteral("Amount paid now"), FieldOptions{.number = true});
+    paidField->setObjectName(QStringLiteral("purchasePaid"));
+    paidField->setText(state.paid);
+    paidField->setFixedWidth(150);
+    connect(paidField, &DeskField::textChanged, this, [this](const QString& t) {
+        state.paid = t;
+        refreshTotals();
+    });
+    row->addWidget(paidField);
+    auto* full = new QPushButton(QStringLiteral("Paid in full"));
+    full->setObjectName(QStringLiteral("purchasePaidInFull"));
+    full->setCursor(Qt::PointingHandCursor);
+    connect(full, &QPushButton::clicked, this, guarded([this] { payInFull(); }));
+    row->addWidget(full, 0, Qt::AlignBottom);
+    auto* paidBy = new QComboBox();
+    paidBy->setObjectName(QStringLiteral("purchasePaidBy"));
+    paidBy->setMinimumWidth(130);
+    paidBy->setMaximumWidth(220);
+    for (const Json& t : payTypeRows)
+        paidBy->addItem(qstr(asText(t.value("name", Json()))), QVariant::fromValue<qlonglong>(asInt(t.value("id", Json()))));
+    if (state.payTypeId) paidBy->setCurrentIndex(paidBy->findData(QVariant::fromValue<qlonglong>(*state.payTypeId)));
+    connect(paidBy, &QComboBox::currentIndexChanged, this, [this, paidBy](int i) {
+        if (i >= 0) state.payTypeId = paidBy->itemData(i).toLongLong();
+    });
+    auto* byColumn = new QVBoxLayout();
+    byColumn->setSpacing(4);
+    byColumn->addWidget(plainLabel(QStringLiteral("Paid by"), deskFont(12), c.muted));
+    byColumn->addWidget(paidBy);
+    row->addLayout(byColumn);
+    row->addStretch(1);
+    onAccount = pillLabel(QString(), hue::red, "purchaseOnAccount");
+    row->addWidget(onAccount, 0, Qt::AlignBottom);
+    return new DeskPanel(inside);
+}
+
+void PurchaseEntryScreen::refreshTotals() {
+    if (itemsLabel) itemsLabel->setText(QStringLiteral("Items ") + kes(state.sub()));
+    if (totalLabel) totalLabel->setText(QStringLiteral("Total ") + kes(state.total()));
+    if (onAccount) {
+        const double left = state.total() - state.paidAmount();
+        onAccount->setText(kes(left) + QStringLiteral(" on supplier account"));
+        onAccount->setVisible(left > 0.009);
+    }
+}
+
+} // namespace tillora
