@@ -3,6 +3,7 @@
 #include "desk/desk_perms.h"
 #include "desk/desk_state.h"
 #include "desk/kit/date_range_button.h"
+#include "desk/kit/desk_export_job.h"
 #include "desk/kit/desk_files.h"
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_labels.h"
@@ -215,32 +216,18 @@ void ReportsScreen::print() {
         printRunning = true;
         printProgress = QStringLiteral("Preparing PDF");
         render();
-        const QPointer<ReportsScreen> self(this);
-        deskOnWorker<int>(
-            this,
-            [doc, file, title, self] {
-                return writeTableDocPdf(doc, file, title, [self](int pageNo, int pages) {
-                    QMetaObject::invokeMethod(
-                        qApp,
-                        [self, pageNo, pages] {
-                            if (!self || !self->printRunning) return;
-                            self->printProgress = QStringLiteral("Page %1 of %2").arg(pageNo).arg(pages);
-                            if (auto* b = self->findChild<QPushButton*>(QStringLiteral("reportsPrint")))
-                                b->setText(self->printProgress);
-                        },
-                        Qt::QueuedConnection);
-                    return true;
-                });
+        deskPdfOnWorker(
+            this, file,
+            [doc, file, title](const DeskDocProgress& progress) {
+                return writeTableDocPdf(doc, file, title, progress);
             },
-            [this, file](int pages) {
+            [this](const QString& text) {
+                printProgress = text;
+                if (auto* b = findChild<QPushButton*>(QStringLiteral("reportsPrint"))) b->setText(text);
+            },
+            [this] {
                 printRunning = false;
                 guard([this] { render(); });
-                deskToast(QStringLiteral("Saved %1 (%2 pages)").arg(QFileInfo(file).fileName()).arg(pages));
-            },
-            [this](const QString& reason) {
-                printRunning = false;
-                guard([this] { render(); });
-                deskToast(reason, true);
             });
         return;
     }

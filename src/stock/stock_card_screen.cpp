@@ -2,6 +2,7 @@
 
 #include "desk/desk_state.h"
 #include "desk/formats.h"
+#include "desk/kit/desk_export_job.h"
 #include "desk/kit/desk_files.h"
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_icons.h"
@@ -285,32 +286,15 @@ void StockCardScreen::print() {
         printRunning = true;
         printProgress = QStringLiteral("Preparing PDF");
         render();
-        const QPointer<StockCardScreen> self(this);
-        deskOnWorker<int>(
-            this,
-            [doc, file, self] {
-                return writeStockCardPdf(doc, file, [self](int pageNo, int pages) {
-                    QMetaObject::invokeMethod(
-                        qApp,
-                        [self, pageNo, pages] {
-                            if (!self || !self->printRunning) return;
-                            self->printProgress = QStringLiteral("Page %1 of %2").arg(pageNo).arg(pages);
-                            if (auto* b = self->findChild<QPushButton*>(QStringLiteral("cardPrint")))
-                                b->setText(self->printProgress);
-                        },
-                        Qt::QueuedConnection);
-                    return true;
-                });
+        deskPdfOnWorker(
+            this, file, [doc, file](const DeskDocProgress& progress) { return writeStockCardPdf(doc, file, progress); },
+            [this](const QString& text) {
+                printProgress = text;
+                if (auto* b = findChild<QPushButton*>(QStringLiteral("cardPrint"))) b->setText(text);
             },
-            [this, file](int pages) {
+            [this] {
                 printRunning = false;
                 guard([this] { render(); });
-                deskToast(QStringLiteral("Saved %1 (%2 pages)").arg(QFileInfo(file).fileName()).arg(pages));
-            },
-            [this](const QString& reason) {
-                printRunning = false;
-                guard([this] { render(); });
-                deskToast(reason, true);
             });
         return;
     }

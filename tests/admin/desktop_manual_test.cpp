@@ -80,7 +80,9 @@ TEST(DesktopManual, names_only_screens_and_keys_the_module_table_has) {
     // Every module key appears in the shortcuts chapter with what it opens.
     const QString shortcuts = allText(chapters, 9);
     for (const DeskModule& m : kDeskModules())
-        if (m.shortcut) EXPECT_NE(shortcuts.indexOf(m.keyLabel() + ' '), -1) << m.id.toStdString();
+        if (m.shortcut) {
+            EXPECT_NE(shortcuts.indexOf(m.keyLabel() + ' '), -1) << m.id.toStdString();
+        }
     EXPECT_NE(allText(chapters, 2).indexOf("Medicines & Stock (F3)"), -1);
     EXPECT_NE(allText(chapters, 16).indexOf("Quorvel"), -1);
 }

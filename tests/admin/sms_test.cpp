@@ -184,7 +184,9 @@ TEST_F(SmsTest, every_outcome_gives_a_status_and_one_log_row) {
         const auto all = log();
         ASSERT_EQ(all.size(), ++rows) << c.what;
         EXPECT_EQ(all.back()["status"], c.status) << c.what;
-        if (c.keepsBody) EXPECT_EQ(all.back()["response"], c.answer.body.toStdString()) << c.what;
+        if (c.keepsBody) {
+            EXPECT_EQ(all.back()["response"], c.answer.body.toStdString()) << c.what;
+        }
     }
     (void)hangUp;
 }

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
@@ -214,6 +215,9 @@ TEST_F(ReportsScreenTest, the_pdf_is_a4_landscape_with_header_and_page_n_of_m_on
     const QByteArray pdf = f.readAll();
     const auto sizes = pdfPageSizes(pdf);
     ASSERT_GT(sizes.size(), 30u);
+    ASSERT_TRUE(toast());
+    EXPECT_EQ(toast()->message(),
+              QStringLiteral("Saved %1 (%2 pages)").arg(QFileInfo(printDialog->file).fileName()).arg(sizes.size()));
     EXPECT_NEAR(sizes[0].first, 841.89, 0.5);
     EXPECT_NEAR(sizes[0].second, 595.28, 0.5);
     const QString info = run(QStringLiteral("pdfinfo"), {printDialog->file});

@@ -79,7 +79,9 @@ void expectOnePage(const QByteArray& pdf, double width, double height) {
     const QString fonts = run(QStringLiteral("pdffonts"), {}, pdf);
     EXPECT_TRUE(fonts.contains(QStringLiteral("Poppins"))) << fonts.toStdString();
     for (const QString& line : fonts.split(QLatin1Char('\n')))
-        if (line.contains(QStringLiteral("Poppins"))) EXPECT_TRUE(line.contains(QStringLiteral(" yes "))) << line.toStdString();
+        if (line.contains(QStringLiteral("Poppins"))) {
+            EXPECT_TRUE(line.contains(QStringLiteral(" yes "))) << line.toStdString();
+        }
 }
 
 class Labels : public ::testing::Test {

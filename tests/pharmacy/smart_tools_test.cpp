@@ -98,8 +98,12 @@ TEST(DoseForm, text_that_is_not_a_plain_number_never_becomes_infinite) {
         if (!r) continue;
         EXPECT_TRUE(std::isfinite(r->mgPerDose));
         EXPECT_EQ(r->amountPerDose.has_value(), c.amount) << c.weight << " " << c.strength;
-        if (r->amountPerDose) EXPECT_TRUE(std::isfinite(*r->amountPerDose));
-        if (r->courseAmount) EXPECT_TRUE(std::isfinite(*r->courseAmount));
+        if (r->amountPerDose) {
+            EXPECT_TRUE(std::isfinite(*r->amountPerDose));
+        }
+        if (r->courseAmount) {
+            EXPECT_TRUE(std::isfinite(*r->courseAmount));
+        }
     }
 }
 

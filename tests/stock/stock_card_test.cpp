@@ -139,7 +139,9 @@ TEST_F(StockCardTest, every_kind_of_movement_with_the_running_balance) {
         EXPECT_DOUBLE_EQ(asNum(rows[i]["out"]), want[i].out);
         EXPECT_DOUBLE_EQ(asNum(rows[i]["balance"]), want[i].balance);
         EXPECT_EQ(rows[i]["party"], want[i].party);
-        if (want[i].ref) EXPECT_EQ(rows[i]["ref"], want[i].ref);
+        if (want[i].ref) {
+            EXPECT_EQ(rows[i]["ref"], want[i].ref);
+        }
         EXPECT_EQ(rows[i]["batch"], "A1");
     }
     EXPECT_DOUBLE_EQ(stockOf(amoxil), 86);

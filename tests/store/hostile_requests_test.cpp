@@ -191,7 +191,9 @@ TEST_F(HostileRequestsTest, an_amount_past_any_count_of_cents_is_still_too_much)
             Api::post(QString::fromStdString(c.path), c.body);
             ADD_FAILURE() << c.path << " " << c.body.dump() << " was accepted";
         } catch (const ApiException& e) {
-            if (!c.refusal.isEmpty()) EXPECT_EQ(e.message(), c.refusal) << c.path;
+            if (!c.refusal.isEmpty()) {
+                EXPECT_EQ(e.message(), c.refusal) << c.path;
+            }
         }
         EXPECT_EQ(databaseFingerprint(*db), before) << c.path;
     }

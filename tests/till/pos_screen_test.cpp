@@ -11,6 +11,7 @@
 #include "desk/kit/desk_segmented.h"
 #include "desk/kit/desk_states.h"
 #include "desk/kit/kit_fixture.h"
+#include "till_fixture.h"
 #include "desk/print_settings.h"
 #include "platform/raw_print.h"
 #include "store/api.h"
@@ -60,26 +61,19 @@ public:
     std::optional<Json> receiptInfo(int64_t) const override { return std::nullopt; }
 };
 
-class PosScreenTest : public KitTest {
+class PosScreenTest : public TillTest {
 protected:
     void SetUp() override {
-        KitTest::SetUp();
-        setNow(QStringLiteral("2026-12-14 10:00:00"));
-        biz = signIn();
-        cash = asInt(Api::post("payment-types", Json{{"name", "Cash"}})["data"]["id"]);
-        mpesa = asInt(Api::post("payment-types", Json{{"name", "M-Pesa"}})["data"]["id"]);
+        TillTest::SetUp();
         RecordingSpooler::bytes.clear();
         RawPrint::setSpoolerForTests([] { return std::make_unique<RecordingSpooler>(); });
     }
     void TearDown() override {
         delete screen;
-        TillGuard::reset();
-        TillRedemption::clear();
-        CustomerDisplay::reset();
-        DeviceSettings::reset();
+        screen = nullptr;
         DeskInvoices::install(nullptr);
         RawPrint::setSpoolerForTests({});
-        KitTest::TearDown();
+        TillTest::TearDown();
     }
 
     int64_t product(const std::string& name, const std::string& code, const std::string& schedule = "OTC") {
@@ -97,35 +91,6 @@ protected:
                   number.empty() ? Json() : Json(number)});
         return db().lastInsertId();
     }
-    int64_t customer(const std::string& name, const std::string& phone, const std::string& type = "Retailer") {
-        db().run("INSERT INTO parties (business_id, name, phone, type, allergies) VALUES (?, ?, ?, ?, 'None')",
-                 {biz, name, phone, type});
-        return db().lastInsertId();
-    }
-    // The till shown in the window, after its first load.
-    PosScreen* shown(QSize size = QSize(1180 - 256, 720 - 122)) {
-        delete screen;
-        screen = new PosScreen(window.get());
-        screen->resize(size);
-        window->show();
-        screen->show();
-        QApplication::processEvents();
-        QApplication::processEvents();
-        return screen;
-    }
-    template <typename T = QWidget>
-    T* find(const char* name) const {
-        return screen->findChild<T*>(QLatin1String(name));
-    }
-    // A scanner: the code and Enter into the search box.
-    void scan(const QString& code) {
-        QLineEdit* box = find<QLineEdit>("posSearch");
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, code);
-        QTest::keyClick(box, Qt::Key_Return);
-    }
-    QList<QLineEdit*> fields(const char* name) const { return screen->findChildren<QLineEdit*>(QLatin1String(name)); }
     // Types over a field's text, as a cashier who tabbed into it does.
     static void typeOver(QLineEdit* field, const QString& text) {
         field->setFocus();
@@ -151,10 +116,6 @@ protected:
             d.findChild<QPushButton*>("savedNext")->click();
         });
     }
-    QString toastText() const { return toast() ? toast()->message() : QString(); }
-
-    int64_t biz = 0, cash = 0, mpesa = 0;
-    PosScreen* screen = nullptr;
 };
 
 // ----- the cashier's sale --------------------------------------------------------

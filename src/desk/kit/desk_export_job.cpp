@@ -7,6 +7,7 @@
 #include "store/errors.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QUuid>
 
@@ -53,6 +54,34 @@ void deskExportOnWorker(QObject* context, const QString& dbPath, const QString& 
         },
         [over](bool) { over({}); },
         [over](const QString& reason) { over(QStringLiteral("Could not export: %1").arg(reason)); });
+}
+
+void deskPdfOnWorker(QObject* context, const QString& file, std::function<int(const DeskDocProgress&)> write,
+                     std::function<void(const QString& progress)> step, std::function<void()> finished) {
+    const QPointer<QObject> alive(context);
+    // Progress is posted from the worker in order, so every step arrives
+    // before the outcome.
+    deskOnWorker<int>(
+        context,
+        [write = std::move(write), alive, step = std::move(step)] {
+            return write([alive, step](int page, int pages) {
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [alive, step, page, pages] {
+                        if (alive) step(QStringLiteral("Page %1 of %2").arg(page).arg(pages));
+                    },
+                    Qt::QueuedConnection);
+                return true;
+            });
+        },
+        [file, finished](int pages) {
+            finished();
+            deskToast(QStringLiteral("Saved %1 (%2 pages)").arg(QFileInfo(file).fileName()).arg(pages));
+        },
+        [finished](const QString& reason) {
+            finished();
+            deskToast(reason, true);
+        });
 }
 
 QStringList gridExportHeader(const std::vector<DeskCol>& columns) {

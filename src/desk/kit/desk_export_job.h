@@ -6,6 +6,7 @@
 // then offered through deskSaveFile on the UI thread, and the folder removed.
 
 #include "desk/kit/desk_files.h"
+#include "desk/kit/desk_table_doc.h"
 #include "store/db.h"
 
 #include <QObject>
@@ -22,6 +23,14 @@ namespace tillora {
 // caller asks deskMayExport first.
 void deskExportOnWorker(QObject* context, const QString& dbPath, const QString& fileName,
                         std::function<void(Db& db, const QString& path)> write, std::function<void()> finished);
+
+// Writes a long PDF on a worker so the window never stalls: `write` is given
+// the progress callback and answers the page count. Meanwhile `step` gets
+// "Page n of m" on the UI thread; at the end `finished` runs there and a
+// toast says "Saved <file> (n pages)" or why it failed. Both only while
+// `context` lives.
+void deskPdfOnWorker(QObject* context, const QString& file, std::function<int(const DeskDocProgress&)> write,
+                     std::function<void(const QString& progress)> step, std::function<void()> finished);
 
 // The header and rows exportGrid writes for `rows` through `columns`. Plain
 // data: safe on a worker when the columns' value functions are.

@@ -125,7 +125,9 @@ TEST_F(LongNamesTest, the_main_window_gives_way_to_long_names_at_every_size) {
             // The key hints are whole from the default size up.
             auto* keys = part<ElidedLabel>(QStringLiteral("deskStatusKeys"));
             ASSERT_NE(keys, nullptr);
-            if (size.width() >= 1440) EXPECT_FALSE(keys->elided()) << keys->shownText().toStdString();
+            if (size.width() >= 1440) {
+                EXPECT_FALSE(keys->elided()) << keys->shownText().toStdString();
+            }
             EXPECT_FALSE(keys->shownText().contains(QStringLiteral("Ctrl\u2026")));
             // The dashboard's page is never wider than its tab: nothing is cut at the right.
             QWidget* page = part(QStringLiteral("dashboardContent"));
