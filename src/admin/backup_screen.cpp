@@ -13,6 +13,7 @@
 #include "desk/swahili.h"
 #include "store/offline_db.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -200,6 +201,12 @@ void BackupScreen::backUpNow() {
             self->guard([&] {
                 self->lastBackup = shownLastBackup();
                 self->render();
+                // The archive holds the whole database: once it is copied where the owner chose (or the
+                // save is cancelled) the copy in the temporary folder goes, so none pile up there.
+                struct Tidy {
+                    QString path;
+                    ~Tidy() { QFile::remove(path); }
+                } tidy{archive};
                 deskSaveFile(archive);
             });
         },

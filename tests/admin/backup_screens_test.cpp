@@ -235,7 +235,10 @@ TEST_F(BackupScreensTest, the_restore_pages_backup_copies_the_open_database_with
     EXPECT_EQ(OfflineDb::handle(), handle);
     EXPECT_FALSE(screen->busy());
     ASSERT_EQ(saveDialog->asked.size(), 1u);
-    EXPECT_TRUE(QFileInfo(saveDialog->asked[0].proposed).fileName().startsWith("Tillora-Backup-"));
+    const QString made = QFileInfo(saveDialog->asked[0].proposed).fileName();
+    EXPECT_TRUE(made.startsWith("Tillora-Backup-"));
+    // The whole database never stays behind in the temporary folder once offered.
+    EXPECT_FALSE(QFileInfo::exists(QDir(QDir::tempPath()).filePath(made)));
     EXPECT_EQ(text(*screen, "restoreStatusTitle"), "Last backup");
     EXPECT_FALSE(Prefs::instance().getString("tl_last_backup").isEmpty());
     EXPECT_TRUE(Prefs::instance().getString("desk_backup_last").isEmpty());

@@ -47,16 +47,19 @@ void DeskChips::choose(const QString& label) {
 
 void DeskChips::restyle() {
     const DeskColors& c = deskColors();
+    // The theme gives every button a 40 px minimum, which would beat the fixed 32 px and push the chip's
+    // bottom edge out of its row; the content box is 30 px inside the 1 px border.
+    const QString height = QStringLiteral("min-height: 30px; max-height: 30px;");
     for (int i = 0; i < buttons.size(); ++i) {
         const bool on = names.at(i) == current;
         buttons[i]->setChecked(on);
         buttons[i]->setStyleSheet(
             on ? QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1; border-radius: 16px; "
-                                "padding: 0 14px; font-weight: 600; }")
-                     .arg(css(c.accent), css(withAlpha(c.accent, 0.13)))
+                                "padding: 0 14px; font-weight: 600; %3 }")
+                     .arg(css(c.accent), css(withAlpha(c.accent, 0.13)), height)
                : QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; "
-                                "border-radius: 16px; padding: 0 14px; }")
-                     .arg(css(c.ink), css(c.border)));
+                                "border-radius: 16px; padding: 0 14px; %3 }")
+                     .arg(css(c.ink), css(c.border), height));
     }
 }
 

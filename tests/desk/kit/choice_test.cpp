@@ -33,6 +33,21 @@ TEST_F(KitTest, chips_and_segments_call_once_per_change) {
     EXPECT_FALSE(view.segment(0)->isChecked());
 }
 
+TEST_F(KitTest, chips_fit_inside_their_row_under_the_theme) {
+    // The theme's button minimum height must not grow a chip past the row it sits in.
+    QWidget page;
+    auto* chips = new DeskChips({"All", "Low stock", "Expired"}, "All", {}, &page);
+    page.resize(600, 200);
+    page.show();
+    QCoreApplication::processEvents();
+    for (const QString& label : {QString("All"), QString("Low stock")}) {
+        QPushButton* b = chips->chip(label);
+        EXPECT_EQ(b->height(), 32) << label.toStdString();
+        EXPECT_LE(b->geometry().bottom(), chips->rect().bottom()) << label.toStdString();
+    }
+    EXPECT_LE(chips->sizeHint().height(), 34);
+}
+
 TEST_F(KitTest, a_click_on_a_cell_button_runs_that_button_for_its_row) {
     std::vector<std::pair<int, int>> pressed; // row id, button
     DeskCol name = DeskCol::text("Name", "name");
