@@ -11,7 +11,10 @@ bash scripts/setup.sh test
 # No folder may include a header of a layer above it.
 bash scripts/check_layers.sh
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
+# Line tables only (-g1): the sanitizers' stack traces keep their files and
+# lines, and the build spends about a quarter less time compiling and linking
+# than with full debug information (which matters on a two-core machine).
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
   -DTILLORA_SANITIZE=ON -DTILLORA_TESTS=ON -DTILLORA_BENCH=ON >/dev/null
 cmake --build build/test
 

@@ -207,7 +207,9 @@ QWidget* PurchaseEntryScreen::lineRow(int index) {
     layout->setSpacing(6);
     auto* names = new QVBoxLayout();
     names->setSpacing(2);
+    // At 1180 px the fixed columns leave the name little room: the whole name shows on hover.
     auto* name = new ElidedLabel(line.name, 1, row);
+    name->setWholeTextTip(true);
     name->setFont(deskFont(13, 600));
     setTextColor(name, c.ink);
     names->addWidget(name);
