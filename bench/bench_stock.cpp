@@ -1,10 +1,13 @@
 // The stock take and the stock card on the benchmark pharmacy: the card of
 // the busiest medicine, all batches and its busiest batch (goal: under
-// 100 ms), its A4 PDF (goal: under 2 s, on a worker with progress), a
-// stock-take search keystroke (goal: under 20 ms), one count saved, and bulk
-// pricing of every batch with a cost (goal: under 1 s, on a worker).
+// 100 ms; also as the page reads it, on a connection of its own), its A4
+// PDF (goal: under 2 s, on a worker with progress), a stock-take search
+// keystroke (goal: under 20 ms; also on a connection of its own, as the page
+// searches), one count saved, and bulk pricing of every batch with a cost
+// (goal: under 1 s, on a worker).
 #include "bench_pharmacy.h"
 
+#include "desk/desk_worker.h"
 #include "desk/tl_session.h"
 #include "stock/stock_card_data.h"
 #include "stock/stock_take_data.h"
@@ -66,6 +69,21 @@ void BM_StockCard(benchmark::State& state) {
 }
 BENCHMARK(BM_StockCard)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
+// The card as the page reads it: on a read-only connection of its own,
+// opened for the read (all batches, or one).
+void BM_StockCardFresh(benchmark::State& state) {
+    bench::BenchPharmacy::enterUntouched();
+    const TlSession session = TlSession::current();
+    const Busiest b = busiest(*session.db);
+    const QString batch = state.range(0) ? b.batch : QString();
+    const QString path = session.db->path();
+    size_t rows = 0;
+    for (auto _ : state) rows = stockMovements(*deskReadOnly(path), session.businessId, b.product, batch).size();
+    state.SetLabel(std::string(state.range(0) ? "one batch" : "all batches") + ", connection of its own");
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_StockCardFresh)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
 void BM_StockCardPdf(benchmark::State& state) {
     bench::BenchPharmacy::enterUntouched();
     const TlSession session = TlSession::current();
@@ -94,6 +112,21 @@ void BM_StockTakeSearch(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_StockTakeSearch)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+// The same keystrokes as the page makes them: on a read-only connection of
+// its own, opened for the keystroke, so nothing is in SQLite's page cache.
+void BM_StockTakeSearchFresh(benchmark::State& state) {
+    bench::BenchPharmacy::enterUntouched();
+    const TlSession session = TlSession::current();
+    static const char* typed[] = {"", "p", "pa", "para", "amox", "zzzz"};
+    const QString text = QString::fromLatin1(typed[state.range(0)]);
+    const QString path = session.db->path();
+    size_t rows = 0;
+    for (auto _ : state) rows = stockTakeRows(*deskReadOnly(path), session.businessId, text).size();
+    state.SetLabel((text.isEmpty() ? std::string("(empty)") : text.toStdString()) + ", connection of its own");
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_StockTakeSearchFresh)->Arg(0)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);
 
 // The history tab's read of the newest 100 corrections.
 void BM_StockTakeHistory(benchmark::State& state) {

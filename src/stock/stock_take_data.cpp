@@ -18,17 +18,59 @@ const QStringList& adjustReasons() {
     return reasons;
 }
 
+namespace {
+
+// The select list and the test every listed batch passes, whichever way the
+// candidates are found.
+constexpr const char* kTakeSelect =
+    "SELECT st.id, st.product_id, st.batch_no, st.productStock, st.purchase_with_tax, st.expire_date, p.productName "
+    "FROM products p CROSS JOIN stocks st ON st.product_id = p.id WHERE p.business_id = ? ";
+constexpr const char* kTakeMatch =
+    "AND +st.business_id = ? AND (p.productName LIKE ? OR p.productCode LIKE ? OR st.batch_no LIKE ?) "
+    "ORDER BY p.productName COLLATE NOCASE, st.id LIMIT ?";
+
+// Whether the medicines' trigram table can name every medicine whose name or
+// code holds the text: 3 characters or more (it knows nothing shorter) and no
+// LIKE wildcard, which a trigram would take literally. It folds case at least
+// as widely as LIKE, so what it names is never fewer than LIKE finds.
+bool trigramsAnswer(Db& db, const QString& text) {
+    if (text.toUcs4().size() < 3 || text.contains(QLatin1Char('%')) || text.contains(QLatin1Char('_'))) return false;
+    return db.count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'product_search'") > 0;
+}
+
+// The text as one phrase of the trigram table, on the name and code columns.
+std::string trigramPhrase(const QString& text) {
+    std::string phrase = "{name code} : \"";
+    for (const char c : sstr(text)) {
+        if (c == '"') phrase += '"';
+        phrase += c;
+    }
+    return phrase + '"';
+}
+
+} // namespace
+
 std::vector<Json> stockTakeRows(Db& db, int64_t businessId, const QString& search) {
-    const std::string like = "%" + sstr(search.trimmed()) + "%";
+    const QString text = search.trimmed();
+    const std::string like = "%" + sstr(text) + "%";
+    const Args match{businessId, like, like, like, kStockTakeRows};
     // Medicines in name order down the listing index, each with its batches
-    // by the product index: the first 40 that match end the read, where
-    // starting from the business's batches sorted all of them first.
-    return db.query("SELECT st.id, st.product_id, st.batch_no, st.productStock, st.purchase_with_tax, "
-                    "st.expire_date, p.productName FROM products p CROSS JOIN stocks st ON st.product_id = p.id "
-                    "WHERE p.business_id = ? AND +st.business_id = ? "
-                    "AND (p.productName LIKE ? OR p.productCode LIKE ? OR st.batch_no LIKE ?) "
-                    "ORDER BY p.productName COLLATE NOCASE, st.id LIMIT ?",
-                    {businessId, businessId, like, like, like, kStockTakeRows});
+    // by the product index, so the first 40 that match end the read. A text
+    // that few medicines hold would walk every medicine and batch that way:
+    // the walk then only opens the medicines the trigram table names or
+    // whose batch numbers hold the text (a scan of a narrow index), and the
+    // same test as before decides.
+    if (trigramsAnswer(db, text)) {
+        Args args{businessId, trigramPhrase(text), like};
+        args.insert(args.end(), match.begin(), match.end());
+        return db.query(std::string(kTakeSelect) +
+                            "AND p.id IN (SELECT rowid FROM product_search WHERE product_search MATCH ? "
+                            "UNION ALL SELECT product_id FROM stocks WHERE batch_no LIKE ?) " + kTakeMatch,
+                        args);
+    }
+    Args args{businessId};
+    args.insert(args.end(), match.begin(), match.end());
+    return db.query(std::string(kTakeSelect) + kTakeMatch, args);
 }
 
 std::vector<Json> adjustmentHistory(Db& db, int64_t businessId) {

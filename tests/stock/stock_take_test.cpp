@@ -10,6 +10,7 @@
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/manager_pin.h"
 #include "stock/stock_card_data.h"
 #include "stock/stock_take_data.h"
 #include "stock/stock_take_screen.h"
@@ -30,6 +31,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace tillora::test {
 namespace {
@@ -161,6 +163,52 @@ TEST_F(StockTakeTest, the_list_finds_name_code_or_batch_and_caps_at_forty) {
     EXPECT_EQ(rows.back()["productName"], "Vitamin 139");
 }
 
+// Texts of 3 characters or more are looked up through the medicines' trigram
+// table; the list must be the one the plain walk gives, so every case runs
+// with the table and again without it.
+TEST_F(StockTakeTest, a_longer_text_finds_the_same_batches_with_or_without_the_trigram_table) {
+    addProduct("Amoxil 250", {{"AMX-77", 5, "", 1, 2}, {"AMX-78", 5, "", 1, 2}});
+    const int64_t cetrizine = addProduct("Cetrizine", {{"CT-9", 5, "", 1, 2}});
+    db().run("UPDATE products SET productCode = 'KX-500' WHERE id = ?", {cetrizine});
+    addProduct("Mama's \"Cough\" syrup", {{"", 5, "", 1, 2}});
+    addProduct("\xc3\x89mulsion", {{"E1", 5, "", 1, 2}});
+    // The same name in another pharmacy is never listed.
+    db().run("INSERT INTO businesses (companyName, business_category_id, tax_name) VALUES ('Other', 1, 'KRA PIN')");
+    const int64_t other = db().lastInsertId();
+    db().run("INSERT INTO products (business_id, productName, productCode) VALUES (?, 'Cetrizine', 'KX-501')", {other});
+    db().run("INSERT INTO stocks (business_id, product_id, batch_no, productStock) VALUES (?, ?, 'CT-9', 1)",
+             {other, db().lastInsertId()});
+
+    struct Case {
+        const char* typed;
+        std::vector<std::string> found; // "name batch", in list order
+    };
+    const std::vector<Case> cases = {
+        {"amx-77", {"Amoxil 250 AMX-77"}},                            // a batch, either case
+        {"AMOXIL", {"Amoxil 250 AMX-77", "Amoxil 250 AMX-78"}},     // a name: all its batches
+        {"CETRI", {"Cetrizine CT-9"}},
+        {"x-50", {"Cetrizine CT-9"}},                                  // a code
+        {"\"cough\"", {"Mama's \"Cough\" syrup "}},                   // quotes kept as typed
+        {"a's \"", {"Mama's \"Cough\" syrup "}},
+        {"\xc3\x89mu", {"\xc3\x89mulsion E1"}},
+        {"ULSION", {"\xc3\x89mulsion E1"}},
+        {"cet_i", {"Cetrizine CT-9"}},                                 // LIKE's wildcards still work
+        {"am%77", {"Amoxil 250 AMX-77"}},
+        {"zzzz", {}},
+        {"x-", {"Amoxil 250 AMX-77", "Amoxil 250 AMX-78", "Cetrizine CT-9"}},
+    };
+    for (const bool trigrams : {true, false}) {
+        if (!trigrams) db().exec("DROP TABLE product_search");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + (trigrams ? "" : " without the trigram table"));
+            std::vector<std::string> found;
+            for (const Json& r : stockTakeRows(db(), biz, QString::fromUtf8(c.typed)))
+                found.push_back(asText(r["productName"]) + " " + (r["batch_no"].is_null() ? "" : asText(r["batch_no"])));
+            EXPECT_EQ(found, c.found);
+        }
+    }
+}
+
 TEST_F(StockTakeTest, quantities_show_as_they_are) {
     EXPECT_EQ(plainQty(2.5), "2.5");
     EXPECT_EQ(plainQty(48), "48");
@@ -226,6 +274,60 @@ TEST_F(StockTakeScreenTest, the_dialog_prefills_as_it_is_and_a_till_sale_while_i
     EXPECT_EQ(screen->history().size(), 1u);
     EXPECT_EQ(screen->historyGrid()->cellAt(0, 1).text, "0");
     EXPECT_EQ(integrity(db()), "ok");
+}
+
+// Staff without the stock-take right are asked for a manager's PIN before
+// the count dialog opens: no PIN or a wrong one opens nothing and writes
+// nothing; the manager's PIN opens it, and the count is saved under the staff
+// member's name beside the approval's activity row.
+TEST_F(StockTakeScreenTest, staff_need_a_manager_pin_before_a_count) {
+    const int64_t product = addProduct("Amoxil 500mg", {{"AMX-1", 50, "2027-01-31", 12.5, 20}});
+    const int64_t stock = batchOf(product, "AMX-1");
+    ManagerPin::setPin(db(), by.userId, "4321");
+    signInAndStart(user(biz, "Wanjiru", "staff"));
+    DeskPerms::instance().load();
+    ASSERT_FALSE(DeskPerms::instance().can("adjust_stock"));
+    StockTakeScreen* screen = shown();
+    ASSERT_EQ(screen->rows().size(), 1u);
+
+    struct Case {
+        const char* who;
+        std::vector<QString> pins;
+        bool approved;
+    };
+    const Case cases[] = {
+        {"no PIN given", {}, false},
+        {"a wrong PIN", {QStringLiteral("1111")}, false},
+        {"the manager's PIN", {QStringLiteral("4321")}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        dialogs->asked.clear();
+        dialogs->errors.clear();
+        dialogs->answers.push_back(c.pins);
+        bool opened = false;
+        // Only an approval may open the count dialog; one shown without it
+        // fails the test as unexpected.
+        if (c.approved)
+            answerNext([&](QDialog& d) {
+                opened = true;
+                d.findChild<DeskField*>("takeCounted")->setText(QStringLiteral("47"));
+                form(d).startSave();
+                EXPECT_EQ(d.result(), QDialog::Accepted);
+            });
+        screen->count(screen->rows().front());
+        ASSERT_EQ(dialogs->asked.size(), 1u) << "the PIN is asked once, before the dialog";
+        EXPECT_EQ(dialogs->errors.size(), c.pins.size() - (c.approved ? 1 : 0));
+        EXPECT_EQ(opened, c.approved);
+        EXPECT_DOUBLE_EQ(stockOf(stock), c.approved ? 47 : 50);
+        EXPECT_EQ(db().count("SELECT COUNT(*) FROM stock_adjustments"), c.approved ? 1 : 0);
+        EXPECT_EQ(db().count("SELECT COUNT(*) FROM audit_log WHERE action = 'Stock adjusted'"), c.approved ? 1 : 0);
+        EXPECT_EQ(db().count("SELECT COUNT(*) FROM audit_log WHERE action = 'Manager approved'"), c.approved ? 1 : 0);
+    }
+    const Json row = lastAdjustment();
+    EXPECT_DOUBLE_EQ(asNum(row["difference"]), -3);
+    EXPECT_EQ(row["adjusted_by"], "Wanjiru");
+    EXPECT_EQ(lastAudit(), "Stock adjusted | Amoxil 500mg: 50 to 47 (Count correction)");
 }
 
 TEST_F(StockTakeScreenTest, a_search_reads_on_a_worker_and_the_tabs_switch_lists) {
