@@ -2,8 +2,11 @@
 
 #include "desk/formats.h"
 #include "store/db.h"
+#include "store/errors.h"
 #include "store/helpers.h"
 #include "store/stock_queries.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +68,34 @@ std::vector<ExportRow> runwayExport(const std::vector<RunwayRow>& rows) {
     return out;
 }
 
+namespace {
+
+// A stored price or cost as the row layer reads it: a whole number, a
+// fraction, text, or null.
+Json storedValue(sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER: return Json(static_cast<int64_t>(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT: return Json(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+        return Json(std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i))));
+    }
+    default: return Json(nullptr);
+    }
+}
+
+// A name or batch number as text ("" for none); a number as asText writes it.
+QString textAt(sqlite3_stmt* stmt, int i) {
+    const int type = sqlite3_column_type(stmt, i);
+    if (type == SQLITE_NULL) return {};
+    if (type != SQLITE_TEXT) return qstr(asText(storedValue(stmt, i)));
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+    return QString::fromUtf8(p, sqlite3_column_bytes(stmt, i));
+}
+
+} // namespace
+
 MarginData loadMargins(Db& db, int64_t businessId) {
     MarginData out;
     // Prices and costs read as numbers (anything else is 0).
@@ -74,23 +105,34 @@ MarginData loadMargins(Db& db, int64_t businessId) {
                                     price + " <= 0",
                                 {businessId});
     // Only batches below the highest threshold the screen offers can ever be
-    // listed, so the others are not read; lowest margin first.
-    const std::vector<Json> rows = db.query(
-        "SELECT p.productName AS n, s.batch_no AS b, s.purchase_with_tax AS c, s.sales_price AS s, s.productStock AS q, "
+    // listed, so the others are not read; lowest margin first. Tens of
+    // thousands of batches: stepped straight into the structs, no row
+    // objects between.
+    const std::string sql =
+        "SELECT p.productName, s.batch_no, s.purchase_with_tax, s.sales_price, s.productStock, "
         "(" + price + " - " + cost + ") * 100.0 / " + price + " AS m FROM stocks s JOIN products p ON p.id = s.product_id "
         "WHERE s.business_id = ? AND s.productStock > 0 AND " + price + " > 0 AND " + cost + " > 0 AND (" + price +
-            " - " + cost + ") * 100.0 / " + price + " < ? ORDER BY m, s.id",
-        {businessId, kMarginReadBelow});
-    out.candidates.reserve(rows.size());
-    for (const Json& r : rows) {
+        " - " + cost + ") * 100.0 / " + price + " < ? ORDER BY m, s.id";
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db.raw(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+        throw DbError(sqlite3_errcode(db.raw()), sqlite3_errmsg(db.raw()));
+    struct Finish {
+        sqlite3_stmt* s;
+        ~Finish() { sqlite3_finalize(s); }
+    } finish{stmt};
+    sqlite3_bind_int64(stmt, 1, businessId);
+    sqlite3_bind_double(stmt, 2, kMarginReadBelow);
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) throw DbError(rc, sqlite3_errmsg(db.raw()));
         MarginBatch b;
-        b.name = qstr(asText(r.value("n", Json())));
-        const Json batch = r.value("b", Json());
-        b.batch = batch.is_null() ? QString() : qstr(asText(batch));
-        b.cost = r.value("c", Json());
-        b.price = r.value("s", Json());
-        b.q = asNum(r.value("q", Json()));
-        b.margin = num(r.value("m", Json()));
+        b.name = textAt(stmt, 0);
+        b.batch = textAt(stmt, 1);
+        b.cost = storedValue(stmt, 2);
+        b.price = storedValue(stmt, 3);
+        b.q = asNum(storedValue(stmt, 4));
+        b.margin = num(storedValue(stmt, 5));
         out.candidates.push_back(std::move(b));
     }
     return out;

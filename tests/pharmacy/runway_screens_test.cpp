@@ -11,6 +11,7 @@
 #include "support/shop_builders.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -18,6 +19,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <type_traits>
 
 namespace tillora::test {
 namespace {
@@ -36,6 +39,15 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        if constexpr (std::is_same_v<Screen, MarginCheckScreen>) {
+            // The margins are read on a worker.
+            QElapsedTimer waited;
+            waited.start();
+            while (screen->reading() && waited.elapsed() < 20000)
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            EXPECT_FALSE(screen->reading());
+            QApplication::processEvents();
+        }
         return screen;
     }
     // A medicine left with `left` in stock after selling `sold` on `day`.
