@@ -246,6 +246,10 @@ TEST_F(AuditLogTest, screenshots_in_both_palettes_with_long_names) {
     entry("Allergy warning overridden", "Amoxicillin and clavulanic acid 625mg for Mama Njeri Wambui Kamau, who "
                                         "is allergic to penicillin; the prescriber confirmed by telephone");
     entry("Changed loyalty settings", "");
+    entry("Changed price of Amoxicillin and clavulanic acid 625mg film-coated tablets, box of 14, for every branch",
+          "From KSh 1,250.00 to KSh 1,380.00 after the supplier's new price list; the old price stays on the 12 "
+          "batches bought before 1 December, the new one on every batch bought since, and the shelf labels of all "
+          "of them are printed again for the counter and the store room before the next opening");
     entry("Deleted batch", "B-2026-0412 of Paracetamol 500mg");
     entry("Opened shift", "Float 2,000.00");
     const QString dir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
