@@ -157,13 +157,16 @@ BENCHMARK(BM_AuditSearchPlainSql)->DenseRange(0, 1)->Unit(benchmark::kMillisecon
 // The keystroke on the screen: from the typed text until the worker's rows
 // are shown (the list rebuilt), with the UI thread's longest stall meanwhile
 // seen by a heartbeat, in wall and in CPU time (goal: under 100 ms; the search itself holds up
-// the UI thread no more). "sale" lists 500 entries: their cards are built on
-// the UI thread.
+// the UI thread no more). "sale" lists 500 entries, painted by the list (the
+// UI stall goal: under 50 ms); the last case clears the box after a search
+// that found nothing, so the newest 500 are read and shown on the UI thread.
 void BM_AuditSearchOnScreen(benchmark::State& state) {
     bench::BenchPharmacy::enterUntouched();
     DeskState::instance().start();
     DeskPerms::instance().load();
-    static const char* const typed[] = {"S-0012", "no such words", "sale"};
+    // What the box held before, and what is typed.
+    static const char* const before[] = {"", "", "", "no such words"};
+    static const char* const typed[] = {"S-0012", "no such words", "sale", ""};
     QWidget window;
     window.resize(1440, 900);
     auto* screen = new AuditLogScreen(&window);
@@ -175,7 +178,8 @@ void BM_AuditSearchOnScreen(benchmark::State& state) {
     double worst = 0, worstCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        box->setText(QString()); // the newest 500 again, laid out before the clock runs
+        box->setText(QString::fromUtf8(before[state.range(0)])); // laid out before the clock runs
+        while (screen->searching()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         for (int i = 0; i < 5; ++i) {
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QApplication::processEvents();
@@ -196,9 +200,9 @@ void BM_AuditSearchOnScreen(benchmark::State& state) {
     state.counters["listed"] = static_cast<double>(screen->rows().size());
     state.counters["ui_stall_ms"] = worst;
     state.counters["ui_stall_cpu_ms"] = worstCpu;
-    state.SetLabel(typed[state.range(0)]);
+    state.SetLabel(*typed[state.range(0)] ? typed[state.range(0)] : "(cleared)");
 }
-BENCHMARK(BM_AuditSearchOnScreen)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_AuditSearchOnScreen)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 } // namespace tillora

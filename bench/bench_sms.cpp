@@ -1,8 +1,10 @@
 // The SMS link on the UI thread: 200 messages sent one after the other to a
 // fake gateway on 127.0.0.1 (on a thread of its own), each logged, with the
-// UI thread's longest stall seen by a 10 ms heartbeat timer (goal under
-// 50 ms) and the time per message.
+// UI thread's longest stall seen by a 5 ms heartbeat timer, in wall time and
+// in the UI thread's own CPU time (goal under 50 ms), and the time per
+// message.
 #include "bench_pharmacy.h"
+#include "ui_heartbeat.h"
 
 #include "admin/sms.h"
 #include "desk/desk_state.h"
@@ -12,9 +14,7 @@
 #include "support/fake_https_server.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QThread>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -69,16 +69,10 @@ void BM_Sms200(benchmark::State& state) {
     SmsConfig::save(Json{{"enabled", true}, {"username", "sandbox"}, {"apiKey", "BENCH-KEY"},
                          {"sandboxUrl", sstr(gateway.base())}});
     QObject context;
-    double worstGap = 0;
+    double worstGap = 0, worstCpu = 0;
     int accepted = 0;
     for (auto _ : state) {
-        QElapsedTimer beat;
-        QTimer heart;
-        heart.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&heart, &QTimer::timeout, [&] {
-            worstGap = std::max(worstGap, static_cast<double>(beat.nsecsElapsed()) / 1e6 - 10.0);
-            beat.restart();
-        });
+        bench::UiHeartbeat heart;
         int sent = 0;
         bool running = true;
         std::function<void()> next = [&] {
@@ -93,15 +87,17 @@ void BM_Sms200(benchmark::State& state) {
                           next();
                       });
         };
-        beat.start();
-        heart.start(10);
+        heart.start();
         next();
         while (running) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         heart.stop();
+        worstGap = std::max(worstGap, heart.wallStallMs());
+        worstCpu = std::max(worstCpu, heart.cpuStallMs());
     }
     state.counters["messages"] = 200;
     state.counters["accepted"] = accepted;
     state.counters["worst_stall_ms"] = worstGap;
+    state.counters["worst_stall_cpu_ms"] = worstCpu;
     bench::BenchPharmacy::label(state);
 }
 BENCHMARK(BM_Sms200)->Iterations(1)->Unit(benchmark::kMillisecond);

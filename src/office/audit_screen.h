@@ -9,12 +9,16 @@
 #include <vector>
 
 class QLabel;
+class QListView;
 class QToolButton;
 class QVBoxLayout;
 
 namespace tillora {
 
 class DeskSearch;
+namespace audit_detail {
+class EntryModel;
+}
 
 // The Activity Log: the business's newest 500 entries matching the search
 // (every keystroke reads again, on a worker: the list keeps what it shows
@@ -22,12 +26,23 @@ class DeskSearch;
 // the detail and the time and staff name; "Export to Excel" writes every
 // matching entry, not only those listed, on a worker.
 //
-// Parts by object name: "auditSearch", "auditExport", "auditEntry" (each
-// card, properties "entryId" and "colour"), "auditMore", "auditEmpty".
+// The entries are painted as cards by a list view (no widgets per entry), so
+// 500 of them show at once; the list scrolls by wheel and keys, a card's
+// whole action or detail shows as its tooltip.
+//
+// Parts by object name: "auditSearch", "auditExport", "auditList" (the
+// QListView: one row a shown entry, display text the action, kEntryIdRole
+// and kColourRole), "auditMore", "auditEmpty".
 class AuditLogScreen : public DeskScreen {
     Q_OBJECT
 public:
     explicit AuditLogScreen(QWidget* parent = nullptr);
+    ~AuditLogScreen() override;
+
+    // The list's roles beside the action (Qt::DisplayRole): the entry's id
+    // and its colour's name ("#rrggbb").
+    static constexpr int kEntryIdRole = Qt::UserRole;
+    static constexpr int kColourRole = Qt::UserRole + 1;
 
     const std::vector<Json>& rows() const { return loaded; }
     // Whether more entries match than the list shows.
@@ -47,8 +62,6 @@ private:
     // Runs the search on a worker with a connection of its own; only the
     // newest run's rows are shown.
     void startSearch();
-    QWidget* card(const Json& entry);
-    void exportDone(const QString& folder, const QString& file, const QString& failure);
 
     std::optional<TlSession> session;
     QString searchText;
@@ -56,7 +69,10 @@ private:
     bool hasMore = false;
     DeskSearch* search = nullptr;
     QToolButton* exportButton = nullptr;
-    QVBoxLayout* list = nullptr;
+    QVBoxLayout* outer = nullptr;
+    QListView* list = nullptr;
+    audit_detail::EntryModel* model = nullptr;
+    QWidget* note = nullptr; // the "more" line or the empty state, made anew each render
     bool exporting = false;
     DeskRuns runs;
     bool searchRunning = false;

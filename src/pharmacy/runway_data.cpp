@@ -2,11 +2,15 @@
 
 #include "desk/formats.h"
 #include "store/db.h"
+#include "store/errors.h"
 #include "store/helpers.h"
 #include "store/stock_queries.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 namespace tillora {
@@ -65,33 +69,112 @@ std::vector<ExportRow> runwayExport(const std::vector<RunwayRow>& rows) {
     return out;
 }
 
+namespace {
+
+// A stored price or cost as the row layer reads it: a whole number, a
+// fraction, text, or null.
+Json storedValue(sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER: return Json(static_cast<int64_t>(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT: return Json(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+        return Json(std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i))));
+    }
+    default: return Json(nullptr);
+    }
+}
+
+// A name or batch number as text ("" for none); a number as asText writes it.
+QString textAt(sqlite3_stmt* stmt, int i) {
+    const int type = sqlite3_column_type(stmt, i);
+    if (type == SQLITE_NULL) return {};
+    if (type != SQLITE_TEXT) return qstr(asText(storedValue(stmt, i)));
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+    return QString::fromUtf8(p, sqlite3_column_bytes(stmt, i));
+}
+
+} // namespace
+
+// A prepared statement that finalises itself.
+class Statement {
+public:
+    Statement(Db& db, const std::string& sql) : db(db) {
+        if (sqlite3_prepare_v2(db.raw(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+            throw DbError(sqlite3_errcode(db.raw()), sqlite3_errmsg(db.raw()));
+    }
+    ~Statement() { sqlite3_finalize(stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return stmt; }
+    // The next row: false when there is none.
+    bool step() {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) return false;
+        if (rc != SQLITE_ROW) throw DbError(rc, sqlite3_errmsg(db.raw()));
+        return true;
+    }
+
+private:
+    Db& db;
+    sqlite3_stmt* stmt = nullptr;
+};
+
 MarginData loadMargins(Db& db, int64_t businessId) {
     MarginData out;
-    // Prices and costs read as numbers (anything else is 0).
-    const std::string price = "CAST(s.sales_price AS REAL)";
-    const std::string cost = "CAST(s.purchase_with_tax AS REAL)";
-    out.withoutPrice = db.count("SELECT COUNT(*) FROM stocks s WHERE s.business_id = ? AND s.productStock > 0 AND " +
-                                    price + " <= 0",
-                                {businessId});
-    // Only batches below the highest threshold the screen offers can ever be
-    // listed, so the others are not read; lowest margin first.
-    const std::vector<Json> rows = db.query(
-        "SELECT p.productName AS n, s.batch_no AS b, s.purchase_with_tax AS c, s.sales_price AS s, s.productStock AS q, "
-        "(" + price + " - " + cost + ") * 100.0 / " + price + " AS m FROM stocks s JOIN products p ON p.id = s.product_id "
-        "WHERE s.business_id = ? AND s.productStock > 0 AND " + price + " > 0 AND " + cost + " > 0 AND (" + price +
-            " - " + cost + ") * 100.0 / " + price + " < ? ORDER BY m, s.id",
-        {businessId, kMarginReadBelow});
-    out.candidates.reserve(rows.size());
-    for (const Json& r : rows) {
-        MarginBatch b;
-        b.name = qstr(asText(r.value("n", Json())));
-        const Json batch = r.value("b", Json());
-        b.batch = batch.is_null() ? QString() : qstr(asText(batch));
-        b.cost = r.value("c", Json());
-        b.price = r.value("s", Json());
-        b.q = asNum(r.value("q", Json()));
-        b.margin = num(r.value("m", Json()));
-        out.candidates.push_back(std::move(b));
+    // Every batch in stock once: prices and costs read as numbers by SQL's
+    // own CAST (anything else is 0, nothing stays null), then counted,
+    // filtered and ordered here. Only batches below the highest threshold
+    // the screen offers can ever be listed, so only they are kept; lowest
+    // margin first, then by batch. Tens of thousands of batches: stepped
+    // straight into the structs, no row objects between.
+    Statement batches(db, "SELECT s.id, s.product_id, s.batch_no, s.purchase_with_tax, s.sales_price, s.productStock, "
+                          "CAST(s.sales_price AS REAL), CAST(s.purchase_with_tax AS REAL) FROM stocks s "
+                          "WHERE s.business_id = ? AND s.productStock > 0");
+    sqlite3_bind_int64(batches.get(), 1, businessId);
+    struct Candidate {
+        int64_t id, product;
+        MarginBatch batch;
+    };
+    std::vector<Candidate> kept;
+    std::unordered_map<int64_t, std::optional<QString>> names; // of the kept batches' medicines
+    while (batches.step()) {
+        sqlite3_stmt* row = batches.get();
+        const bool priced = sqlite3_column_type(row, 6) != SQLITE_NULL;
+        const double price = sqlite3_column_double(row, 6);
+        if (priced && price <= 0) ++out.withoutPrice;
+        if (!priced || !(price > 0) || sqlite3_column_type(row, 7) == SQLITE_NULL) continue;
+        const double cost = sqlite3_column_double(row, 7);
+        if (!(cost > 0)) continue;
+        const double margin = (price - cost) * 100.0 / price;
+        if (!(margin < kMarginReadBelow)) continue;
+        Candidate c{sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1), {}};
+        c.batch.batch = textAt(row, 2);
+        c.batch.cost = storedValue(row, 3);
+        c.batch.price = storedValue(row, 4);
+        c.batch.q = asNum(storedValue(row, 5));
+        c.batch.margin = margin;
+        names.try_emplace(c.product);
+        kept.push_back(std::move(c));
+    }
+    // The medicines' names in one pass; a batch whose medicine is gone is
+    // not listed.
+    Statement products(db, "SELECT id, productName FROM products");
+    while (products.step()) {
+        const auto it = names.find(sqlite3_column_int64(products.get(), 0));
+        if (it != names.end()) it->second = textAt(products.get(), 1);
+    }
+    std::sort(kept.begin(), kept.end(), [](const Candidate& x, const Candidate& y) {
+        if (x.batch.margin != y.batch.margin) return x.batch.margin < y.batch.margin;
+        return x.id < y.id;
+    });
+    out.candidates.reserve(kept.size());
+    for (Candidate& c : kept) {
+        const std::optional<QString>& name = names[c.product];
+        if (!name) continue;
+        c.batch.name = *name;
+        out.candidates.push_back(std::move(c.batch));
     }
     return out;
 }

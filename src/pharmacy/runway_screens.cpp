@@ -6,6 +6,7 @@
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
 #include "desk/kit/tl_column_page.h"
 #include "desk/kit/tl_prompts.h"
 #include "desk/kit/tl_ui.h"
@@ -160,7 +161,30 @@ void MarginCheckScreen::setThreshold(double percent) {
 
 void MarginCheckScreen::load() {
     const TlSession& s = signedIn();
-    loaded = loadMargins(*s.db, s.businessId);
+    // Only the newest read may replace the list.
+    const int run = runs.start();
+    readRunning = true;
+    const QString path = s.db->path();
+    const int64_t business = s.businessId;
+    deskOnWorker<MarginData>(
+        this,
+        [path, business] {
+            const auto db = deskReadOnly(path);
+            return loadMargins(*db, business);
+        },
+        [this, run](MarginData data) {
+            if (!runs.current(run)) return;
+            readRunning = false;
+            loaded = std::move(data);
+            read = true;
+            if (status() == Status::shown) guard([this] { render(); });
+        },
+        [this, run](const QString& reason) {
+            if (!runs.current(run)) return;
+            readRunning = false;
+            if (!read) showFailure(reason);
+            else tlToast(this, reason, true);
+        });
 }
 
 void MarginCheckScreen::share() {
@@ -190,7 +214,11 @@ void MarginCheckScreen::render() {
         box->setObjectName(QStringLiteral("marginNoPrice"));
         next.column->addWidget(box);
     }
-    if (rows.empty()) {
+    if (!read) {
+        auto* waiting = new TlEmpty(DeskIcon::search, tlCaption(this, QStringLiteral("Loading\u2026")));
+        waiting->setObjectName(QStringLiteral("marginLoading"));
+        next.column->addWidget(waiting);
+    } else if (rows.empty()) {
         auto* empty = new TlEmpty(DeskIcon::check, QStringLiteral("No batch below this margin"));
         empty->setObjectName(QStringLiteral("marginEmpty"));
         next.column->addWidget(empty);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/desk_screen.h"
+#include "desk/desk_worker.h"
 #include "pharmacy/runway_data.h"
 
 class QToolButton;
@@ -42,7 +43,9 @@ private:
 // "Margin Check": the batches in stock whose margin on the selling price is
 // below the chosen threshold (10, 15, 25 or 35 %), lowest first; how many
 // batches have no selling price; a workbook of the list. The threshold
-// filters what was read, without a new read.
+// filters what was read, without a new read. Every batch in stock is read on
+// a worker (the page says it is loading until the first read answers; a
+// later read keeps the list until it answers).
 //
 // Parts by object name: "marginThreshold" (chips), "marginShare",
 // "marginNoPrice", "marginEmpty", "marginCard" (its "marginFigure"),
@@ -59,6 +62,8 @@ public:
     const MarginData& data() const { return loaded; }
     std::vector<MarginBatch> listed() const { return marginsBelow(loaded, limit); }
     void share();
+    // Whether a read runs on a worker.
+    bool reading() const { return readRunning; }
 
 protected:
     void load() override;
@@ -67,6 +72,9 @@ protected:
 private:
     double limit = 15;
     MarginData loaded;
+    bool read = false; // some read has answered
+    bool readRunning = false;
+    DeskRuns runs;
     QVBoxLayout* holder = nullptr;
     TlPage* page = nullptr;
 };

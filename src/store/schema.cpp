@@ -231,9 +231,12 @@ const std::vector<SchemaStatement>& migrationStatements() {
         index("idx_loyalty_sale", "loyalty_ledger(sale_id)"),
         index("idx_sale_returns_sale", "sale_returns(sale_id)"),
         // A business's sales of a period with the amounts the reports add
-        // up, so their totals and counts read the index instead of every
-        // sale row of the period.
-        index("idx_sales_period", "sales(business_id, saleDate, totalAmount, paidAmount, dueAmount, lossProfit)"),
+        // up (the bill discount too, which the sales by medicine and by
+        // category spread over the lines), so their totals and counts read
+        // the index instead of every sale row of the period.
+        {"idx_sales_period", "DROP INDEX IF EXISTS idx_sales_period"}, // the same without the discount
+        index("idx_sales_period_figures",
+              "sales(business_id, saleDate, totalAmount, paidAmount, dueAmount, lossProfit, discountAmount)"),
         // A business's medicines in name order, letter case aside: the till's
         // list of what is in stock stops at its 80th row instead of sorting
         // the whole catalogue.
@@ -279,13 +282,17 @@ const std::vector<SchemaStatement>& migrationStatements() {
         // the sales still owed, which are few (customers owing for more than
         // 60 days); the batches in stock by expiry, with what the stock
         // value and the low-stock sums take; each medicine's stock in hand;
-        // a sale's lines with what the best sellers add up; the medicines
-        // with a reorder level.
+        // a sale's lines with what the best sellers and the sales by
+        // medicine and by category add up (with the cost and profit, so the
+        // year's half a million lines are read from the index alone); the
+        // medicines with a reorder level.
         index("idx_sales_owed", "sales(business_id, saleDate, party_id) WHERE dueAmount > 0"),
         index("idx_stocks_in_stock",
               "stocks(business_id, expire_date, product_id, productStock, purchase_with_tax) WHERE productStock > 0"),
         index("idx_stocks_product_in_stock", "stocks(product_id, productStock) WHERE productStock > 0"),
-        index("idx_sale_lines", "sale_details(sale_id, product_id, quantities, price, discount)"),
+        {"idx_sale_lines", "DROP INDEX IF EXISTS idx_sale_lines"}, // the same without the cost and profit
+        index("idx_sale_lines_figures",
+              "sale_details(sale_id, product_id, quantities, price, discount, purchase_price, lossProfit)"),
         index("idx_products_reorder", "products(business_id, id, alert_qty, productName) WHERE alert_qty > 0"),
         // A party's documents with what the customers and suppliers list
         // adds up (spent, last visit), and its open invoices by date with

@@ -1,7 +1,7 @@
 // The Activity Log: the newest 500 entries and the note on the others, the
 // search (any letter case, "%" and "_" taken literally, very long text), the
-// colours, the empty state, and the export of every matching entry read back
-// by a second reader.
+// colours, the empty state, the painted list (tooltips, keys, no selection),
+// and the export of every matching entry read back by a second reader.
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/kit_fixture.h"
 #include "office/audit_data.h"
@@ -12,9 +12,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHelpEvent>
+#include <QListView>
 #include <QProcess>
+#include <QScrollBar>
+#include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +73,8 @@ protected:
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
     }
+    static QListView* listOf(AuditLogScreen* screen) { return screen->findChild<QListView*>("auditList"); }
+    static int listed(AuditLogScreen* screen) { return listOf(screen)->model()->rowCount(); }
     int64_t biz = 0;
 };
 
@@ -105,9 +112,13 @@ TEST_F(AuditLogTest, lists_the_newest_500_and_exports_every_matching_entry) {
     entry("Changed price");
     AuditLogScreen* screen = shown();
     ASSERT_EQ(screen->rows().size(), 500u);
-    EXPECT_EQ(screen->findChildren<QWidget*>("auditEntry").size(), 500);
+    EXPECT_EQ(listed(screen), 500);
     EXPECT_TRUE(screen->findChild<QWidget*>("auditMore"));
     EXPECT_EQ(qstr(asText(screen->rows().front()["action"])), "Changed price");
+    const QModelIndex first = listOf(screen)->model()->index(0, 0);
+    EXPECT_EQ(first.data().toString(), "Changed price");
+    EXPECT_EQ(first.data(AuditLogScreen::kColourRole).toString(), QColor(hue::amber).name());
+    EXPECT_EQ(first.data(AuditLogScreen::kEntryIdRole).toLongLong(), asInt(screen->rows().front()["id"]));
 
     screen->findChild<DeskSearch*>("auditSearch")->setText("shift");
     settle(screen);
@@ -152,7 +163,7 @@ TEST_F(AuditLogTest, a_search_runs_on_a_worker_and_only_the_newest_is_shown) {
     settle(screen);
     ASSERT_EQ(screen->rows().size(), 1u);
     EXPECT_EQ(qstr(asText(screen->rows().front()["action"])), "Changed price");
-    EXPECT_EQ(screen->findChildren<QWidget*>("auditEntry").size(), 1);
+    EXPECT_EQ(listed(screen), 1);
 
     // A data tick while searching reads the search again; clearing the box
     // lists the newest entries at once and drops a search still running.
@@ -177,7 +188,51 @@ TEST_F(AuditLogTest, with_no_entries_the_empty_state_shows_and_export_rests) {
     settle(screen);
     EXPECT_TRUE(screen->rows().empty());
     EXPECT_TRUE(screen->findChild<QWidget*>("auditEmpty"));
+    EXPECT_FALSE(listOf(screen)->isVisible());
     EXPECT_FALSE(screen->findChild<QToolButton*>("auditExport")->isEnabled());
+    delete screen;
+}
+
+// The entries are painted, not built of labels: the whole action and detail
+// still show as tooltips over a card cut short, the keys and the wheel scroll
+// the list, and a click selects nothing (a card was never a button).
+TEST_F(AuditLogTest, the_painted_list_keeps_its_tooltips_keys_and_no_selection) {
+    const std::string detail(400, 'x');
+    for (int i = 0; i < 40; ++i) entry("Changed price " + std::to_string(i), detail + " end " + std::to_string(i));
+    AuditLogScreen* screen = shown();
+    QListView* list = listOf(screen);
+    ASSERT_EQ(listed(screen), static_cast<int>(screen->rows().size()));
+    const QRect card = list->visualRect(list->model()->index(0, 0));
+    ASSERT_GT(card.height(), 60) << "the detail takes two lines";
+    struct {
+        QPoint at;
+        QString tip;
+    } const cases[] = {
+        {card.topLeft() + QPoint(6, 6), QString()},                                   // the corner: none
+        {card.topLeft() + QPoint(80, 24), "Changed price 39"},                        // the title
+        {card.topLeft() + QPoint(80, 45), QString::fromStdString(detail + " end 39")}, // the detail
+    };
+    for (const auto& c : cases) {
+        QHelpEvent help(QEvent::ToolTip, c.at, list->viewport()->mapToGlobal(c.at));
+        QApplication::sendEvent(list->viewport(), &help);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.tip) << c.at.x() << "," << c.at.y();
+        QToolTip::hideText();
+    }
+
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    QTest::keyClick(list, Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), 0);
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_GT(bar->value(), 0);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, card.center());
+    EXPECT_TRUE(list->hasFocus() || !window->isActiveWindow());
+    EXPECT_TRUE(list->selectionModel()->selectedIndexes().isEmpty());
     delete screen;
 }
 
@@ -191,6 +246,10 @@ TEST_F(AuditLogTest, screenshots_in_both_palettes_with_long_names) {
     entry("Allergy warning overridden", "Amoxicillin and clavulanic acid 625mg for Mama Njeri Wambui Kamau, who "
                                         "is allergic to penicillin; the prescriber confirmed by telephone");
     entry("Changed loyalty settings", "");
+    entry("Changed price of Amoxicillin and clavulanic acid 625mg film-coated tablets, box of 14, for every branch",
+          "From KSh 1,250.00 to KSh 1,380.00 after the supplier's new price list; the old price stays on the 12 "
+          "batches bought before 1 December, the new one on every batch bought since, and the shelf labels of all "
+          "of them are printed again for the counter and the store room before the next opening");
     entry("Deleted batch", "B-2026-0412 of Paracetamol 500mg");
     entry("Opened shift", "Float 2,000.00");
     const QString dir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));

@@ -5,12 +5,15 @@
 #include "desk/kit/desk_chips.h"
 #include "desk/kit/kit_fixture.h"
 #include "pharmacy/runway_screens.h"
+#include "desk/formats.h"
 #include "store/api.h"
+#include "store/helpers.h"
 #include "store/pharmacy_logic.h"
 #include "store/xlsx_reader.h"
 #include "support/shop_builders.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -18,6 +21,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <type_traits>
 
 namespace tillora::test {
 namespace {
@@ -36,6 +41,15 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        if constexpr (std::is_same_v<Screen, MarginCheckScreen>) {
+            // The margins are read on a worker.
+            QElapsedTimer waited;
+            waited.start();
+            while (screen->reading() && waited.elapsed() < 20000)
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            EXPECT_FALSE(screen->reading());
+            QApplication::processEvents();
+        }
         return screen;
     }
     // A medicine left with `left` in stock after selling `sold` on `day`.
@@ -149,6 +163,61 @@ TEST_F(RunwayScreensTest, margin_lists_batches_below_the_threshold_and_counts_th
     screen->findChild<DeskChips*>("marginThreshold")->choose("< 10%");
     EXPECT_EQ(texts(screen, "marginFigure"), (QStringList{"-20.0%", "0.0%"}));
     EXPECT_EQ(screen->loadCount(), loads) << "no new read";
+}
+
+// The margins are stepped and ordered in code, no longer by SQL: over stored
+// values of every shape (text with a number in front, text without one,
+// null, whole numbers, equal margins, a batch whose medicine is gone, another
+// business's batch) they equal the one query that used to read them.
+TEST_F(RunwayScreensTest, margins_read_in_code_equal_the_plain_query) {
+    const int64_t med = addProduct("Shapes", {{"S0", 5, "2030-01-01", 50, 100}});
+    const int64_t other = business("Other Chemist");
+    struct Batch {
+        int64_t business;
+        int64_t product;
+        const char* batch;
+        Json stock, cost, price;
+    };
+    const Batch batches[] = {
+        {0, med, "whole", 3, 70, 100},             {0, med, "tie-a", 1, 90, 100},
+        {0, med, "tie-b", 1, 90, 100},             {0, med, "text-price", 2, 80, "100abc"},
+        {0, med, "text-cost", 2, "95 KSh", 100},   {0, med, "no-number", 2, 50, "abc"},
+        {0, med, "null-price", 2, 50, nullptr},    {0, med, "null-cost", 2, nullptr, 100},
+        {0, med, "negative", 2, 130, 100},         {0, med, "free", 2, 10, 0},
+        {0, med, "text-stock", "4", 99, 100},      {0, med, "sold-out", 0, 99, 100},
+        {0, 999999, "gone", 2, 99, 100},           {other, med, "theirs", 2, 99, 100},
+        {0, med, nullptr, 1.5, 99.5, 100},
+    };
+    for (const Batch& b : batches)
+        db().run("INSERT INTO stocks (business_id, product_id, batch_no, productStock, purchase_with_tax, sales_price) "
+                 "VALUES (?, ?, ?, ?, ?, ?)",
+                 {b.business ? b.business : shop.businessId, b.product, b.batch ? Json(b.batch) : Json(), b.stock,
+                  b.cost, b.price});
+    const std::string price = "CAST(s.sales_price AS REAL)", cost = "CAST(s.purchase_with_tax AS REAL)";
+    const auto expected = db().query(
+        "SELECT p.productName AS n, s.batch_no AS b, s.purchase_with_tax AS c, s.sales_price AS s, s.productStock AS q, "
+        "(" + price + " - " + cost + ") * 100.0 / " + price + " AS m FROM stocks s JOIN products p ON p.id = s.product_id "
+        "WHERE s.business_id = ? AND s.productStock > 0 AND " + price + " > 0 AND " + cost + " > 0 AND (" + price +
+            " - " + cost + ") * 100.0 / " + price + " < 35 ORDER BY m, s.id",
+        {shop.businessId});
+    const int64_t withoutPrice = db().count(
+        "SELECT COUNT(*) FROM stocks s WHERE s.business_id = ? AND s.productStock > 0 AND " + price + " <= 0",
+        {shop.businessId});
+
+    const MarginData got = loadMargins(db(), shop.businessId);
+    EXPECT_EQ(got.withoutPrice, withoutPrice);
+    ASSERT_EQ(got.candidates.size(), expected.size());
+    ASSERT_GE(expected.size(), 8u);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const MarginBatch& b = got.candidates[i];
+        const Json& e = expected[i];
+        EXPECT_EQ(b.name, qstr(asText(e["n"]))) << i;
+        EXPECT_EQ(b.batch, e["b"].is_null() ? QString() : qstr(asText(e["b"]))) << i;
+        EXPECT_EQ(b.cost, e["c"]) << i;
+        EXPECT_EQ(b.price, e["s"]) << i;
+        EXPECT_EQ(b.q, asNum(e["q"])) << i;
+        EXPECT_EQ(b.margin, num(e["m"])) << i;
+    }
 }
 
 // Both workbooks, read back by the project's reader and by openpyxl.
