@@ -9,16 +9,13 @@
 #include <vector>
 
 class QLabel;
-class QListView;
 class QToolButton;
 class QVBoxLayout;
 
 namespace tillora {
 
+class DeskCardList;
 class DeskSearch;
-namespace audit_detail {
-class EntryModel;
-}
 
 // The Activity Log: the business's newest 500 entries matching the search
 // (every keystroke reads again, on a worker: the list keeps what it shows
@@ -26,12 +23,12 @@ class EntryModel;
 // the detail and the time and staff name; "Export to Excel" writes every
 // matching entry, not only those listed, on a worker.
 //
-// The entries are painted as cards by a list view (no widgets per entry), so
-// 500 of them show at once; the list scrolls by wheel and keys, a card's
-// whole action or detail shows as its tooltip.
+// The entries are painted as cards by the kit's DeskCardList (no widgets per
+// entry), so 500 of them show at once; the list scrolls by wheel and keys, a
+// card's whole action or detail shows as its tooltip.
 //
 // Parts by object name: "auditSearch", "auditExport", "auditList" (the
-// QListView: one row a shown entry, display text the action, kEntryIdRole
+// DeskCardList: one row a shown entry, display text the action, kEntryIdRole
 // and kColourRole), "auditMore", "auditEmpty".
 class AuditLogScreen : public DeskScreen {
     Q_OBJECT
@@ -41,8 +38,8 @@ public:
 
     // The list's roles beside the action (Qt::DisplayRole): the entry's id
     // and its colour's name ("#rrggbb").
-    static constexpr int kEntryIdRole = Qt::UserRole;
-    static constexpr int kColourRole = Qt::UserRole + 1;
+    static constexpr int kEntryIdRole = Qt::UserRole;     // DeskCardList::kKeyRole
+    static constexpr int kColourRole = Qt::UserRole + 1;  // DeskCardList::kBarRole
 
     const std::vector<Json>& rows() const { return loaded; }
     // Whether more entries match than the list shows.
@@ -70,8 +67,7 @@ private:
     DeskSearch* search = nullptr;
     QToolButton* exportButton = nullptr;
     QVBoxLayout* outer = nullptr;
-    QListView* list = nullptr;
-    audit_detail::EntryModel* model = nullptr;
+    DeskCardList* list = nullptr;
     QWidget* note = nullptr; // the "more" line or the empty state, made anew each render
     bool exporting = false;
     DeskRuns runs;

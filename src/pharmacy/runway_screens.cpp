@@ -2,6 +2,7 @@
 
 #include "desk/desk_state.h"
 #include "desk/formats.h"
+#include "desk/kit/desk_card_list.h"
 #include "desk/kit/desk_chips.h"
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_labels.h"
@@ -15,7 +16,6 @@
 #include "store/clock.h"
 #include "store/errors.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,31 +37,34 @@ QString figure(double v) {
     return std::fabs(v - std::round(v)) < 1e-9 ? QString::number(std::llround(v)) : QString::number(v, 'f', 2);
 }
 
-// A card: the bold name, the grey line under it, the figure on the right.
-QWidget* card(const char* name, const QString& title, const QString& sub, const QString& right, const QColor& tone,
-              const char* figureName) {
-    const DeskColors& c = deskColors();
-    auto* inside = new QWidget();
-    auto* row = new QHBoxLayout(inside);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(3);
-    auto* head = new ElidedLabel(title, 1, inside);
-    head->setFont(deskFont(14, 600));
-    setTextColor(head, c.ink);
-    texts->addWidget(head);
-    auto* line = new ElidedLabel(sub, 1, inside);
-    line->setFont(deskFont(12.5));
-    setTextColor(line, c.muted);
-    texts->addWidget(line);
-    row->addLayout(texts, 1);
-    QLabel* fig = plainLabel(right, deskFont(16, 700), tone, inside);
-    fig->setObjectName(QLatin1String(figureName));
-    row->addWidget(fig, 0, Qt::AlignVCenter);
-    auto* out = new TlCard(inside, {}, QMargins(14, 10, 14, 10), QMargins(0, 0, 0, 8));
-    out->setObjectName(QLatin1String(name));
+// The page: the chips and notes at the top, then the painted list of cards,
+// which scrolls on its own, filling the rest; the "more" line under it.
+struct ListPage {
+    TlPage* page = nullptr;
+    QVBoxLayout* column = nullptr;
+};
+ListPage listPage(const QString& title, const QList<QWidget*>& actions) {
+    auto* body = new QWidget();
+    body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    ListPage out;
+    out.column = new QVBoxLayout(body);
+    out.column->setContentsMargins(16, 16, 16, 8);
+    out.column->setSpacing(12);
+    out.page = new TlPage(title, body, actions);
     return out;
+}
+
+// The list of cards (the bold name, the grey line under it, the figure on
+// the right in its colour), or a stretch when there are none.
+void addCards(QVBoxLayout* column, const char* name, std::vector<DeskCardItem> cards) {
+    if (cards.empty()) {
+        column->addStretch(1);
+        return;
+    }
+    auto* list = new DeskCardList();
+    list->setObjectName(QLatin1String(name));
+    list->setCards(std::move(cards));
+    column->addWidget(list, 1);
 }
 
 QToolButton* shareButton(const char* name, QWidget* owner, bool enabled) {
@@ -98,7 +101,33 @@ void StockRunwayScreen::setPeriod(int periodDays) {
 
 void StockRunwayScreen::load() {
     const TlSession& s = signedIn();
-    loaded = loadRunway(*s.db, s.businessId, Clock::now().date(), days);
+    // The period's sales are read on a worker; only the newest read may
+    // replace the list.
+    const int run = runs.start();
+    readRunning = true;
+    const QString path = s.db->path();
+    const int64_t business = s.businessId;
+    const QDate today = Clock::now().date();
+    const int period = days;
+    deskOnWorker<std::vector<RunwayRow>>(
+        this,
+        [path, business, today, period] {
+            const auto db = deskReadOnly(path);
+            return loadRunway(*db, business, today, period);
+        },
+        [this, run](std::vector<RunwayRow> rows) {
+            if (!runs.current(run)) return;
+            readRunning = false;
+            loaded = std::move(rows);
+            read = true;
+            if (status() == Status::shown) guard([this] { render(); });
+        },
+        [this, run](const QString& reason) {
+            if (!runs.current(run)) return;
+            readRunning = false;
+            if (!read) showFailure(reason);
+            else tlToast(this, reason, true);
+        });
 }
 
 void StockRunwayScreen::share() {
@@ -109,7 +138,7 @@ void StockRunwayScreen::share() {
 void StockRunwayScreen::render() {
     QToolButton* shareIt = shareButton("runwayShare", this, !loaded.empty());
     connect(shareIt, &QToolButton::clicked, this, guarded([this] { share(); }));
-    TlColumnPage next = tlColumnPage(QStringLiteral("Stock Runway"), {shareIt});
+    ListPage next = listPage(QStringLiteral("Stock Runway"), {shareIt});
     const QString word = tlCaption(this, QStringLiteral("days"));
     QStringList labels;
     for (int d : {14, 30, 60, 90}) labels << QString::number(d) + QLatin1Char(' ') + word;
@@ -120,7 +149,11 @@ void StockRunwayScreen::render() {
     next.column->addWidget(chips);
     next.column->addWidget(toolNote(QStringLiteral("Based on sales in the period chosen. Medicines with no sales in "
                                                    "that period are in Insights under dead stock.")));
-    if (loaded.empty()) {
+    if (!read) {
+        auto* waiting = new TlEmpty(DeskIcon::search, tlCaption(this, QStringLiteral("Loading\u2026")));
+        waiting->setObjectName(QStringLiteral("runwayLoading"));
+        next.column->addWidget(waiting);
+    } else if (loaded.empty()) {
         auto* empty = new TlEmpty(DeskIcon::hourglass, QStringLiteral("No sales in this period"));
         empty->setObjectName(QStringLiteral("runwayEmpty"));
         next.column->addWidget(empty);
@@ -128,18 +161,19 @@ void StockRunwayScreen::render() {
     const QString inStock = tlCaption(this, QStringLiteral("in stock"));
     const QString perDay = tlCaption(this, QStringLiteral("sold per day"));
     const size_t shown = std::min<size_t>(loaded.size(), kShownCards);
+    std::vector<DeskCardItem> cards(shown);
     for (size_t i = 0; i < shown; ++i) {
         const RunwayRow& r = loaded[i];
         const QString band = runwayBand(r.daysLeft);
-        const QColor tone = band == QLatin1String("red") ? hue::red : band == QLatin1String("amber") ? hue::amber : hue::green;
-        next.column->addWidget(card("runwayCard", r.name,
-                                    figure(r.stock) + QLatin1Char(' ') + inStock + QStringLiteral("  |  ") +
-                                        QString::number(r.perDay, 'f', 1) + QLatin1Char(' ') + perDay,
-                                    QString::number(static_cast<qint64>(std::floor(r.daysLeft))) + QLatin1Char('d'), tone,
-                                    "runwayDays"));
+        DeskCardItem& card = cards[i];
+        card.title = r.name;
+        card.note = figure(r.stock) + QLatin1Char(' ') + inStock + QStringLiteral("  |  ") +
+                    QString::number(r.perDay, 'f', 1) + QLatin1Char(' ') + perDay;
+        card.figure = QString::number(static_cast<qint64>(std::floor(r.daysLeft))) + QLatin1Char('d');
+        card.figureColour = band == QLatin1String("red") ? hue::red : band == QLatin1String("amber") ? hue::amber : hue::green;
     }
+    addCards(next.column, "runwayList", std::move(cards));
     if (shown < loaded.size()) next.column->addWidget(moreLine("runwayMore", shown, loaded.size()));
-    next.column->addStretch(1);
     swapTlPage(holder, page, next.page);
 }
 
@@ -197,7 +231,7 @@ void MarginCheckScreen::render() {
     const std::vector<MarginBatch> rows = listed();
     QToolButton* shareIt = shareButton("marginShare", this, !rows.empty());
     connect(shareIt, &QToolButton::clicked, this, guarded([this] { share(); }));
-    TlColumnPage next = tlColumnPage(QStringLiteral("Margin Check"), {shareIt});
+    ListPage next = listPage(QStringLiteral("Margin Check"), {shareIt});
     QStringList labels;
     for (int t : {10, 15, 25, 35}) labels << QStringLiteral("< %1%").arg(t);
     auto* chips = new DeskChips(labels, QStringLiteral("< %1%").arg(limit), [this](const QString& label) {
@@ -225,17 +259,18 @@ void MarginCheckScreen::render() {
     }
     const QString batchWord = tlCaption(this, QStringLiteral("Batch"));
     const size_t shown = std::min<size_t>(rows.size(), kShownCards);
+    std::vector<DeskCardItem> cards(shown);
     for (size_t i = 0; i < shown; ++i) {
         const MarginBatch& b = rows[i];
-        next.column->addWidget(card("marginCard", b.name,
-                                    batchWord + QLatin1Char(' ') + (b.batch.isEmpty() ? QStringLiteral("-") : b.batch) +
-                                        QStringLiteral("  |  ") + kes(asNum(b.cost)) + QStringLiteral(" > ") +
-                                        kes(asNum(b.price)),
-                                    QString::number(b.margin, 'f', 1) + QLatin1Char('%'),
-                                    b.margin > 0 ? hue::amber : hue::red, "marginFigure"));
+        DeskCardItem& card = cards[i];
+        card.title = b.name;
+        card.note = batchWord + QLatin1Char(' ') + (b.batch.isEmpty() ? QStringLiteral("-") : b.batch) +
+                    QStringLiteral("  |  ") + kes(asNum(b.cost)) + QStringLiteral(" > ") + kes(asNum(b.price));
+        card.figure = QString::number(b.margin, 'f', 1) + QLatin1Char('%');
+        card.figureColour = b.margin > 0 ? hue::amber : hue::red;
     }
+    addCards(next.column, "marginList", std::move(cards));
     if (shown < rows.size()) next.column->addWidget(moreLine("marginMore", shown, rows.size()));
-    next.column->addStretch(1);
     swapTlPage(holder, page, next.page);
 }
 

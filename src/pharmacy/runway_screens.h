@@ -13,10 +13,13 @@ class TlPage;
 
 // "Stock Runway": for each medicine sold in the chosen period (14, 30, 60 or
 // 90 days) how long its stock lasts at that rate, fewest days first, and a
-// workbook of the list.
+// workbook of the list. The period's sales are read on a worker (the page
+// says it is loading until the first read answers; a later read keeps the
+// list until it answers).
 //
-// Parts by object name: "runwayPeriod" (chips), "runwayShare", "runwayEmpty",
-// "runwayCard" (its "runwayDays"), "runwayMore".
+// Parts by object name: "runwayPeriod" (chips), "runwayShare", "runwayLoading", "runwayEmpty",
+// "runwayList" (a DeskCardList of the first kShownCards: the name, the stock
+// and rate, the days left as the figure in the band's colour), "runwayMore".
 class StockRunwayScreen : public DeskScreen {
     Q_OBJECT
 public:
@@ -28,6 +31,8 @@ public:
     void setPeriod(int periodDays);
     const std::vector<RunwayRow>& rows() const { return loaded; }
     void share();
+    // Whether a read runs on a worker.
+    bool reading() const { return readRunning; }
 
 protected:
     void load() override;
@@ -36,6 +41,9 @@ protected:
 private:
     int days = 30;
     std::vector<RunwayRow> loaded;
+    bool read = false; // some read has answered
+    bool readRunning = false;
+    DeskRuns runs;
     QVBoxLayout* holder = nullptr;
     TlPage* page = nullptr;
 };
@@ -48,7 +56,8 @@ private:
 // later read keeps the list until it answers).
 //
 // Parts by object name: "marginThreshold" (chips), "marginShare",
-// "marginNoPrice", "marginEmpty", "marginCard" (its "marginFigure"),
+// "marginNoPrice", "marginEmpty", "marginList" (a DeskCardList of the first
+// kShownCards: the name, the batch and prices, the margin as the figure),
 // "marginMore".
 class MarginCheckScreen : public DeskScreen {
     Q_OBJECT

@@ -2,6 +2,7 @@
 // batches are listed and how, the period's first day, the stock that can be
 // sold, the threshold that filters without reading again, and the workbooks
 // read back by a second reader.
+#include "desk/kit/desk_card_list.h"
 #include "desk/kit/desk_chips.h"
 #include "desk/kit/kit_fixture.h"
 #include "pharmacy/runway_screens.h"
@@ -15,14 +16,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
-#include <type_traits>
 
 namespace tillora::test {
 namespace {
@@ -41,16 +45,17 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
-        if constexpr (std::is_same_v<Screen, MarginCheckScreen>) {
-            // The margins are read on a worker.
-            QElapsedTimer waited;
-            waited.start();
-            while (screen->reading() && waited.elapsed() < 20000)
-                QApplication::processEvents(QEventLoop::AllEvents, 10);
-            EXPECT_FALSE(screen->reading());
-            QApplication::processEvents();
-        }
+        settled(screen);
         return screen;
+    }
+    // Both pages read on a worker: waits for the read to answer.
+    template <typename Screen>
+    static void settled(Screen* screen) {
+        QElapsedTimer waited;
+        waited.start();
+        while (screen->reading() && waited.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_FALSE(screen->reading());
+        QApplication::processEvents();
     }
     // A medicine left with `left` in stock after selling `sold` on `day`.
     int64_t sold(const std::string& name, double soldQty, double left, const std::string& day) {
@@ -70,10 +75,16 @@ protected:
         }
         return out;
     }
-    static QStringList texts(QWidget* screen, const char* name) {
+    // The figures of the painted cards in a list, top to bottom, and their colours.
+    static QStringList figures(QWidget* screen, const char* list) {
         QStringList out;
-        for (QLabel* l : screen->findChildren<QLabel*>(name)) out << l->text();
+        if (const auto* view = screen->findChild<DeskCardList*>(list))
+            for (int i = 0; i < view->count(); ++i) out << view->card(i).figure;
         return out;
+    }
+    static QColor tone(QWidget* screen, const char* list, int row) {
+        const auto* view = screen->findChild<DeskCardList*>(list);
+        return view ? view->model()->index(row, 0).data(DeskCardList::kFigureColourRole).value<QColor>() : QColor();
     }
     Pharmacy shop;
 };
@@ -98,20 +109,86 @@ TEST_F(RunwayScreensTest, runway_lists_what_sold_in_the_period_with_the_days_its
     QStringList names;
     for (const RunwayRow& r : screen->rows()) names << r.name;
     EXPECT_EQ(names, (QStringList{"Expired stock", "Amoxil", "Cetrizine", "Brufen"}));
-    EXPECT_EQ(texts(screen, "runwayDays"), (QStringList{"0d", "5d", "15d", "60d"}))
+    EXPECT_EQ(figures(screen, "runwayList"), (QStringList{"0d", "5d", "15d", "60d"}))
         << "expired and held batches cannot be sold, so they last no day";
-    const auto days = screen->findChildren<QLabel*>("runwayDays");
-    EXPECT_EQ(days[1]->palette().color(QPalette::WindowText), hue::red);
-    EXPECT_EQ(days[2]->palette().color(QPalette::WindowText), hue::amber);
-    EXPECT_EQ(days[3]->palette().color(QPalette::WindowText), hue::green);
+    EXPECT_EQ(tone(screen, "runwayList", 1), hue::red);
+    EXPECT_EQ(tone(screen, "runwayList", 2), hue::amber);
+    EXPECT_EQ(tone(screen, "runwayList", 3), hue::green);
     EXPECT_DOUBLE_EQ(screen->rows()[1].perDay, 1.0) << "30 sold in 30 days";
 
     // 14 days: only what sold from 2026-02-25.
     screen->findChild<DeskChips*>("runwayPeriod")->choose("14 days");
+    settled(screen);
     names.clear();
     for (const RunwayRow& r : screen->rows()) names << r.name;
     EXPECT_EQ(names, (QStringList{"Expired stock", "Amoxil", "Cetrizine"}));
     EXPECT_NEAR(screen->rows()[1].perDay, 30.0 / 14, 1e-9);
+}
+
+// The cards are painted by a list (no widgets per card): it holds the first
+// 300, the line under it says how many there are; a name cut short shows
+// whole as the tooltip over it; the keys scroll the list and a click selects
+// nothing (a card was never a button).
+TEST_F(RunwayScreensTest, runway_paints_the_first_300_cards_with_their_tooltips_and_keys) {
+    const std::string longName = "Amoxicillin and clavulanic acid 625mg film-coated tablets for the night shift, box of 100";
+    sold(longName, 30, 0, "2026-03-01");
+    for (int i = 0; i < 300; ++i) sold("Medicine " + std::to_string(1000 + i), 30, 30, "2026-03-01");
+    auto* screen = shown<StockRunwayScreen>(QSize(700, 600));
+    auto* list = screen->findChild<DeskCardList*>("runwayList");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->count(), StockRunwayScreen::kShownCards);
+    EXPECT_EQ(list->card(0).title, QString::fromStdString(longName));
+    EXPECT_EQ(screen->findChild<QLabel*>("runwayMore")->text(), "First 300 of 301. The workbook holds them all.");
+
+    const QRect card = list->visualRect(list->model()->index(0, 0));
+    struct {
+        QPoint at;
+        QString tip;
+    } const cases[] = {
+        {card.topLeft() + QPoint(5, 5), QString()},                            // the corner: none
+        {card.topLeft() + QPoint(60, 20), QString::fromStdString(longName)},   // the title
+    };
+    for (const auto& c : cases) {
+        QHelpEvent help(QEvent::ToolTip, c.at, list->viewport()->mapToGlobal(c.at));
+        QApplication::sendEvent(list->viewport(), &help);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.tip) << c.at.x() << "," << c.at.y();
+        QToolTip::hideText();
+    }
+
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    QTest::keyClick(list, Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), 0);
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, card.center());
+    EXPECT_TRUE(list->selectionModel()->selectedIndexes().isEmpty());
+    delete screen;
+}
+
+// The period's sales are read on a worker: the page says it is loading until
+// the first read answers, and another period keeps the list shown until its
+// own read answers.
+TEST_F(RunwayScreensTest, runway_reads_on_a_worker_and_keeps_its_list_until_the_next_read_answers) {
+    sold("Amoxil", 30, 5, "2026-03-01");
+    sold("Brufen", 30, 60, "2026-02-09");
+    auto* screen = new StockRunwayScreen(window.get());
+    screen->resize(900, 700);
+    window->show();
+    screen->show();
+    QApplication::processEvents(); // the first read starts
+    if (screen->reading()) EXPECT_TRUE(screen->findChild<QWidget*>("runwayLoading"));
+    settled(screen);
+    EXPECT_FALSE(screen->findChild<QWidget*>("runwayLoading"));
+    EXPECT_EQ(figures(screen, "runwayList"), (QStringList{"5d", "60d"}));
+    screen->setPeriod(14);
+    EXPECT_TRUE(screen->reading());
+    EXPECT_EQ(figures(screen, "runwayList"), (QStringList{"5d", "60d"})) << "the list stays until the read answers";
+    settled(screen);
+    EXPECT_EQ(figures(screen, "runwayList"), QStringList{"2d"}) << "5 left at 30 sold in 14 days";
+    delete screen;
 }
 
 TEST_F(RunwayScreensTest, runway_edge_cases) {
@@ -126,11 +203,12 @@ TEST_F(RunwayScreensTest, runway_edge_cases) {
     ASSERT_EQ(screen->rows().size(), 1u);
     EXPECT_EQ(screen->rows()[0].name, "Negative");
     EXPECT_EQ(screen->rows()[0].stock, 0);
-    EXPECT_EQ(texts(screen, "runwayDays"), QStringList{"0d"});
+    EXPECT_EQ(figures(screen, "runwayList"), QStringList{"0d"});
 
     // No sales at all in the period: the empty state and no share.
     db().run("UPDATE sales SET saleDate = '2025-01-01T10:00:00'");
     screen->setPeriod(90);
+    settled(screen);
     EXPECT_TRUE(screen->findChild<QWidget*>("runwayEmpty"));
     EXPECT_FALSE(screen->findChild<QToolButton*>("runwayShare")->isEnabled());
 }
@@ -152,16 +230,15 @@ TEST_F(RunwayScreensTest, margin_lists_batches_below_the_threshold_and_counts_th
     EXPECT_EQ(screen->data().withoutPrice, 2);
     const QLabel* missing = screen->findChild<QWidget*>("marginNoPrice")->findChild<QLabel*>();
     EXPECT_EQ(missing->text(), "2 batches in stock have no selling price yet.");
-    EXPECT_EQ(texts(screen, "marginFigure"), (QStringList{"-20.0%", "0.0%", "12.0%"}));
-    const auto figures = screen->findChildren<QLabel*>("marginFigure");
-    EXPECT_EQ(figures[1]->palette().color(QPalette::WindowText), hue::red) << "at cost is red";
-    EXPECT_EQ(figures[2]->palette().color(QPalette::WindowText), hue::amber);
+    EXPECT_EQ(figures(screen, "marginList"), (QStringList{"-20.0%", "0.0%", "12.0%"}));
+    EXPECT_EQ(tone(screen, "marginList", 1), hue::red) << "at cost is red";
+    EXPECT_EQ(tone(screen, "marginList", 2), hue::amber);
 
     const int loads = screen->loadCount();
     screen->findChild<DeskChips*>("marginThreshold")->choose("< 35%");
-    EXPECT_EQ(texts(screen, "marginFigure"), (QStringList{"-20.0%", "0.0%", "12.0%", "20.0%"}));
+    EXPECT_EQ(figures(screen, "marginList"), (QStringList{"-20.0%", "0.0%", "12.0%", "20.0%"}));
     screen->findChild<DeskChips*>("marginThreshold")->choose("< 10%");
-    EXPECT_EQ(texts(screen, "marginFigure"), (QStringList{"-20.0%", "0.0%"}));
+    EXPECT_EQ(figures(screen, "marginList"), (QStringList{"-20.0%", "0.0%"}));
     EXPECT_EQ(screen->loadCount(), loads) << "no new read";
 }
 

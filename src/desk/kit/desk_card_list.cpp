@@ -1,0 +1,310 @@
+#include "desk/kit/desk_card_list.h"
+
+#include "desk/desk_state.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_theme.h"
+
+#include <QAbstractListModel>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace tillora {
+
+namespace card_list_detail {
+
+struct CardFonts {
+    explicit CardFonts(const DeskCardLook& look)
+        : title(deskFont(14, look.titleWeight)), note(deskFont(look.noteSize)) {}
+    QFont title;
+    QFont detail = deskFont(12.5);
+    QFont note;
+    QFont figure = deskFont(16, 700);
+    int titleHeight = QFontMetrics(title).height();
+    int detailHeight = QFontMetrics(detail).height();
+    int noteHeight = QFontMetrics(note).height();
+    int figureHeight = QFontMetrics(figure).height();
+};
+
+constexpr int kBorder = 1, kBarWidth = 4, kBarHeight = 38, kBarSpace = 12, kFigureSpace = 12;
+
+// Line breaks in a text count as spaces: the card has its own lines.
+QString oneLine(QString text) {
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+// Where the parts of a card go in a row of the list.
+struct CardPlaces {
+    QRect card, bar, title, detail, note, figure;
+    int detailLines = 0;
+};
+
+class Layout {
+public:
+    explicit Layout(const DeskCardLook& look) : look(look), fonts(look) {}
+
+    int rowHeight(const DeskCardItem& c, int width) const {
+        const int lines = detailLinesAt(c, textWidth(c, 0, width));
+        return 2 * (kBorder + look.padY) + innerHeight(c, lines) + look.gap;
+    }
+
+    CardPlaces place(const DeskCardItem& c, const QRect& row) const {
+        CardPlaces at;
+        at.card = row.adjusted(0, 0, -1, -look.gap - 1);
+        const int textX = row.left() + textLeft(c);
+        const int width = textWidth(c, row.left(), row.right() + 1);
+        at.detailLines = detailLinesAt(c, width);
+        const int inner = at.card.height() + 1 - 2 * (kBorder + look.padY);
+        const int innerTop = row.top() + kBorder + look.padY;
+        if (c.bar.isValid())
+            at.bar = QRect(row.left() + kBorder + look.padX, innerTop + (inner - kBarHeight) / 2, kBarWidth, kBarHeight);
+        if (!c.figure.isEmpty()) {
+            const int figureWidth = QFontMetrics(fonts.figure).horizontalAdvance(c.figure);
+            at.figure = QRect(row.right() - kBorder - look.padX - figureWidth + 1, innerTop, figureWidth, inner);
+        }
+        const int texts = textsHeight(at.detailLines, !c.note.isEmpty());
+        int y = innerTop + (inner - texts) / 2;
+        at.title = QRect(textX, y, width, fonts.titleHeight);
+        y += fonts.titleHeight + look.lineGap;
+        if (at.detailLines > 0) {
+            at.detail = QRect(textX, y, width, at.detailLines * fonts.detailHeight);
+            y += at.detail.height() + look.lineGap;
+        }
+        if (!c.note.isEmpty()) at.note = QRect(textX, y, width, fonts.noteHeight);
+        return at;
+    }
+
+    DeskCardLook look;
+    CardFonts fonts;
+
+private:
+    int textLeft(const DeskCardItem& c) const { return kBorder + look.padX + (c.bar.isValid() ? kBarWidth + kBarSpace : 0); }
+    int textWidth(const DeskCardItem& c, int left, int right) const {
+        int width = right - left - textLeft(c) - kBorder - look.padX;
+        if (!c.figure.isEmpty()) width -= QFontMetrics(fonts.figure).horizontalAdvance(c.figure) + kFigureSpace;
+        return std::max(0, width);
+    }
+    // The detail's lines at a width: one when it fits, else two (the second cut).
+    int detailLinesAt(const DeskCardItem& c, int width) const {
+        if (c.detail.isEmpty()) return 0;
+        return QFontMetrics(fonts.detail).horizontalAdvance(oneLine(c.detail)) <= width ? 1 : 2;
+    }
+    int textsHeight(int detailLines, bool note) const {
+        int h = fonts.titleHeight;
+        if (detailLines > 0) h += look.lineGap + detailLines * fonts.detailHeight;
+        if (note) h += look.lineGap + fonts.noteHeight;
+        return h;
+    }
+    int innerHeight(const DeskCardItem& c, int detailLines) const {
+        int h = textsHeight(detailLines, !c.note.isEmpty());
+        if (c.bar.isValid()) h = std::max(h, kBarHeight);
+        if (!c.figure.isEmpty()) h = std::max(h, fonts.figureHeight);
+        return h;
+    }
+};
+
+// The detail as drawn: its first line as the text wraps, then all the rest
+// cut with an ellipsis on the second.
+QStringList detailLines(const QString& detail, const QFont& font, int width, int lines) {
+    const QString text = oneLine(detail);
+    const QFontMetrics fm(font);
+    if (lines <= 1) return {fm.elidedText(text, Qt::ElideRight, width)};
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(width);
+    const int rest = first.textStart() + first.textLength();
+    layout.endLayout();
+    return {text.left(rest).trimmed(), fm.elidedText(text.mid(rest), Qt::ElideRight, width)};
+}
+
+class CardModel final : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setCards(std::vector<DeskCardItem> next) {
+        beginResetModel();
+        cards = std::move(next);
+        endResetModel();
+    }
+    const DeskCardItem& at(int row) const { return cards.at(static_cast<size_t>(row)); }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(cards.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= rowCount()) return {};
+        const DeskCardItem& c = at(index.row());
+        switch (role) {
+        case Qt::DisplayRole: return c.title;
+        case DeskCardList::kKeyRole: return c.key;
+        case DeskCardList::kBarRole: return c.bar.isValid() ? c.bar.name() : QString();
+        case DeskCardList::kDetailRole: return c.detail;
+        case DeskCardList::kNoteRole: return c.note;
+        case DeskCardList::kFigureRole: return c.figure;
+        case DeskCardList::kFigureColourRole: return c.figureColour;
+        default: return {};
+        }
+    }
+
+private:
+    std::vector<DeskCardItem> cards;
+};
+
+class CardDelegate final : public QStyledItemDelegate {
+public:
+    CardDelegate(const DeskCardLook& look, CardModel* model, QListView* view)
+        : QStyledItemDelegate(view), model(model), view(view), layout(look) {}
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        const int width = view->viewport()->width();
+        return {width, layout.rowHeight(model->at(index.row()), width)};
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const DeskColors& c = deskColors();
+        const CardFonts& f = layout.fonts;
+        const DeskCardItem& card = model->at(index.row());
+        const CardPlaces at = layout.place(card, option.rect);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        // The shadow: layers 1 to 4 below the card, darkest nearest it.
+        const int shadowAlpha = deskDark() ? 70 : 22;
+        p->setPen(Qt::NoPen);
+        p->setBrush(QColor(0, 0, 0, shadowAlpha / 3));
+        for (int i = 1; i <= 4; ++i) p->drawRoundedRect(QRectF(at.card).translated(0.5, i + 0.5), 12, 12);
+        p->setPen(QPen(c.border, kBorder));
+        p->setBrush(c.surface);
+        p->drawRoundedRect(QRectF(at.card).adjusted(0.5, 0.5, 0.5, 0.5), 12, 12);
+        if (card.bar.isValid()) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(card.bar);
+            p->drawRoundedRect(QRectF(at.bar), 2, 2);
+        }
+        p->restore();
+
+        p->save();
+        p->setPen(c.ink);
+        p->setFont(f.title);
+        p->drawText(at.title, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(f.title).elidedText(oneLine(card.title), Qt::ElideRight, at.title.width()));
+        if (at.detailLines > 0) {
+            p->setFont(f.detail);
+            int y = at.detail.top();
+            for (const QString& line : detailLines(card.detail, f.detail, at.detail.width(), at.detailLines)) {
+                p->drawText(QRect(at.detail.left(), y, at.detail.width(), f.detailHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                            line);
+                y += f.detailHeight;
+            }
+        }
+        if (!card.note.isEmpty()) {
+            p->setPen(c.muted);
+            p->setFont(f.note);
+            p->drawText(at.note, Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(f.note).elidedText(oneLine(card.note), Qt::ElideRight, at.note.width()));
+        }
+        if (!card.figure.isEmpty()) {
+            p->setPen(card.figureColour.isValid() ? card.figureColour : c.ink);
+            p->setFont(f.figure);
+            p->drawText(at.figure, Qt::AlignRight | Qt::AlignVCenter, card.figure);
+        }
+        p->restore();
+    }
+
+    // The whole title over the title, the whole detail over the detail.
+    QString tipAt(const QModelIndex& index, const QRect& row, const QPoint& pos) const {
+        const DeskCardItem& card = model->at(index.row());
+        const CardPlaces at = layout.place(card, row);
+        if (at.title.contains(pos)) return card.title;
+        if (at.detailLines > 0 && at.detail.contains(pos)) return card.detail;
+        return {};
+    }
+
+    // New fonts after a theme or language change.
+    void refresh() { layout = Layout(layout.look); }
+
+private:
+    CardModel* model;
+    QListView* view;
+    Layout layout;
+};
+
+} // namespace card_list_detail
+
+DeskCardList::DeskCardList(const DeskCardLook& look, QWidget* parent) : QListView(parent) {
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(false);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    viewport()->setAutoFillBackground(false);
+    setFocusPolicy(Qt::StrongFocus);
+    cardModel = new card_list_detail::CardModel(this);
+    setModel(cardModel);
+    delegate = new card_list_detail::CardDelegate(look, cardModel, this);
+    setItemDelegate(delegate);
+}
+
+DeskCardList::~DeskCardList() = default;
+
+void DeskCardList::setCards(std::vector<DeskCardItem> cards) {
+    delegate->refresh();
+    const int scrolled = verticalScrollBar()->value();
+    cardModel->setCards(std::move(cards));
+    if (cardModel->rowCount() > 0) {
+        doItemsLayout();
+        verticalScrollBar()->setValue(scrolled);
+    }
+}
+
+int DeskCardList::count() const { return cardModel->rowCount(); }
+
+const DeskCardItem& DeskCardList::card(int row) const { return cardModel->at(row); }
+
+void DeskCardList::keyPressEvent(QKeyEvent* event) {
+    QScrollBar* bar = verticalScrollBar();
+    switch (event->key()) {
+    case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
+    case Qt::Key_Down: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+    case Qt::Key_PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
+    case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+    case Qt::Key_Home: bar->triggerAction(QAbstractSlider::SliderToMinimum); break;
+    case Qt::Key_End: bar->triggerAction(QAbstractSlider::SliderToMaximum); break;
+    default: event->ignore(); return; // left to the screen and the window
+    }
+    event->accept();
+}
+
+void DeskCardList::mousePressEvent(QMouseEvent*) { setFocus(Qt::MouseFocusReason); }
+void DeskCardList::mouseReleaseEvent(QMouseEvent*) {}
+void DeskCardList::mouseDoubleClickEvent(QMouseEvent*) {}
+void DeskCardList::mouseMoveEvent(QMouseEvent*) {}
+
+bool DeskCardList::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString tip = index.isValid() ? delegate->tipAt(index, visualRect(index), help->pos()) : QString();
+        if (tip.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(help->globalPos(), tip, viewport());
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
+void DeskCardList::updateGeometries() {
+    QListView::updateGeometries();
+    verticalScrollBar()->setSingleStep(24);
+}
+
+} // namespace tillora

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QColor>
+#include <QListView>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+namespace tillora {
+
+namespace card_list_detail {
+class CardModel;
+class CardDelegate;
+} // namespace card_list_detail
+
+// One card of a DeskCardList: the title in bold on one line, the detail in
+// ink on at most two lines, the note muted on one line (each left out when
+// empty, each cut with an ellipsis), the figure on the right in its colour,
+// and a bar in `bar` at the left when that colour is valid.
+struct DeskCardItem {
+    QString title;
+    QString detail;
+    QString note;
+    QString figure;
+    QColor figureColour;
+    QColor bar;
+    QVariant key; // what the caller knows the card by
+};
+
+// How a list's cards are set out: the title's weight, the note's size, the
+// padding inside a card, the space between its lines and below each card.
+struct DeskCardLook {
+    int titleWeight = 600;
+    double noteSize = 12.5;
+    int padX = 14;
+    int padY = 10;
+    int lineGap = 3;
+    int gap = 20;
+};
+
+// A list of cards painted by a delegate (no widgets per card), so only the
+// cards on screen are drawn and hundreds show at once. The cards look like
+// TlCard's: a surface with a thin border, rounded corners and a soft shadow.
+// No selection and nothing happens on a click; a click gives it the focus,
+// the wheel, the arrow and page keys, Home and End scroll it. The whole title
+// shows as the tooltip over a card's title, the whole detail over its detail.
+//
+// The model's rows are the cards: Qt::DisplayRole the title, and the roles
+// below.
+class DeskCardList : public QListView {
+    Q_OBJECT
+public:
+    static constexpr int kKeyRole = Qt::UserRole;
+    static constexpr int kBarRole = Qt::UserRole + 1; // the bar's colour name, "#rrggbb"
+    static constexpr int kDetailRole = Qt::UserRole + 2;
+    static constexpr int kNoteRole = Qt::UserRole + 3;
+    static constexpr int kFigureRole = Qt::UserRole + 4;
+    static constexpr int kFigureColourRole = Qt::UserRole + 5; // a QColor
+
+    explicit DeskCardList(const DeskCardLook& look = {}, QWidget* parent = nullptr);
+    ~DeskCardList() override;
+
+    // Shows these cards; the list stays where it was scrolled to.
+    void setCards(std::vector<DeskCardItem> cards);
+    int count() const;
+    const DeskCardItem& card(int row) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void updateGeometries() override;
+
+private:
+    card_list_detail::CardModel* cardModel;
+    card_list_detail::CardDelegate* delegate;
+};
+
+} // namespace tillora
