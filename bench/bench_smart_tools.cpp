@@ -105,9 +105,12 @@ void showPage(benchmark::State& state, const std::function<bool(Screen*)>& busy,
     bench::BenchPharmacy::label(state);
 }
 
-// Stock Runway over 30 days: its list of up to 300 medicines.
+// Stock Runway over 30 days, the read on a worker: its list of the first 300
+// medicines.
 void BM_StockRunwayShowing(benchmark::State& state) {
-    showPage<StockRunwayScreen>(state, [](StockRunwayScreen* s) { return s->status() != DeskScreen::Status::shown; },
+    showPage<StockRunwayScreen>(state, [](StockRunwayScreen* s) {
+        return s->reading() || s->status() != DeskScreen::Status::shown;
+    },
                                  [](StockRunwayScreen* s) { return s->rows().size(); });
 }
 BENCHMARK(BM_StockRunwayShowing)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();

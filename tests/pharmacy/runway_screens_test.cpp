@@ -179,7 +179,9 @@ TEST_F(RunwayScreensTest, runway_reads_on_a_worker_and_keeps_its_list_until_the_
     window->show();
     screen->show();
     QApplication::processEvents(); // the first read starts
-    if (screen->reading()) EXPECT_TRUE(screen->findChild<QWidget*>("runwayLoading"));
+    if (screen->reading()) {
+        EXPECT_TRUE(screen->findChild<QWidget*>("runwayLoading"));
+    }
     settled(screen);
     EXPECT_FALSE(screen->findChild<QWidget*>("runwayLoading"));
     EXPECT_EQ(figures(screen, "runwayList"), (QStringList{"5d", "60d"}));
@@ -338,6 +340,8 @@ TEST_F(RunwayScreensTest, workbooks_read_back_by_a_second_reader) {
 TEST_F(RunwayScreensTest, screenshots_in_both_palettes_with_long_names) {
     for (int i = 0; i < 6; ++i)
         sold("Amoxicillin and clavulanic acid 625mg film-coated tablets, box of " + std::to_string(i + 1), 30, i * 9, "2026-03-01");
+    sold("Co-trimoxazole (sulfamethoxazole and trimethoprim) 960mg tablets for the chronic care clinic, blister of ten, box of 100",
+         30, 3, "2026-03-01"); // cut short at both sizes
     for (int i = 0; i < 5; ++i)
         addProduct("Paracetamol and caffeine soluble tablets for adults " + std::to_string(i),
                    {{"BATCH-2026-LONG-000" + std::to_string(i), 5, "2030-01-01", 90.0 + i * 2, 100}});
