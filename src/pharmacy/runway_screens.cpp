@@ -131,12 +131,13 @@ void StockRunwayScreen::load() {
 }
 
 void StockRunwayScreen::share() {
-    if (loaded.empty()) return;
+    if (loaded.empty() || readRunning) return;
     tlShareExcel(QStringLiteral("Stock Runway"), runwayHeader(), runwayExport(loaded));
 }
 
 void StockRunwayScreen::render() {
-    QToolButton* shareIt = shareButton("runwayShare", this, !loaded.empty());
+    // No workbook of the list shown while another period is read.
+    QToolButton* shareIt = shareButton("runwayShare", this, !loaded.empty() && !readRunning);
     connect(shareIt, &QToolButton::clicked, this, guarded([this] { share(); }));
     ListPage next = listPage(QStringLiteral("Stock Runway"), {shareIt});
     const QString word = tlCaption(this, QStringLiteral("days"));

@@ -188,8 +188,10 @@ TEST_F(RunwayScreensTest, runway_reads_on_a_worker_and_keeps_its_list_until_the_
     screen->setPeriod(14);
     EXPECT_TRUE(screen->reading());
     EXPECT_EQ(figures(screen, "runwayList"), (QStringList{"5d", "60d"})) << "the list stays until the read answers";
+    EXPECT_FALSE(screen->findChild<QToolButton*>("runwayShare")->isEnabled()) << "not the old period's workbook";
     settled(screen);
     EXPECT_EQ(figures(screen, "runwayList"), QStringList{"2d"}) << "5 left at 30 sold in 14 days";
+    EXPECT_TRUE(screen->findChild<QToolButton*>("runwayShare")->isEnabled());
     delete screen;
 }
 
