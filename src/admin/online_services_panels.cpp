@@ -86,6 +86,7 @@ QWidget* OnlineServicesScreen::mpesaBody() {
     choices->addWidget(env);
     choices->addStretch(1);
     lines->addLayout(choices);
+    lines->addSpacing(4);
     lines->addWidget(fieldRow({field(name, QStringLiteral("m_key"), body), field(name, QStringLiteral("m_secret"), body)}, body));
     lines->addWidget(fieldRow({field(name, QStringLiteral("m_short"), body), field(name, QStringLiteral("m_till"), body),
                                field(name, QStringLiteral("m_pass"), body)},

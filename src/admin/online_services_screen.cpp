@@ -13,7 +13,6 @@
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_page.h"
-#include "desk/kit/desk_segmented.h"
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/toggle_switch.h"
@@ -112,16 +111,18 @@ bool OnlineServicesScreen::hasUnsavedInput() const {
 }
 
 DeskField* OnlineServicesScreen::field(const QString& section, const QString& key, QWidget* parent) {
-    const OnlineField* spec = nullptr;
+    const OnlineField* known = nullptr;
     for (const OnlineField& f : onlineFields(section))
-        if (f.key == key) spec = &f;
+        if (f.key == key) known = &f;
     FieldOptions options;
-    options.obscure = spec && spec->masked;
+    options.obscure = known && known->masked;
     options.onChanged = [this, key](const QString& text) { typed[key] = text; };
-    auto* f = new DeskField(spec ? spec->label : key, options, parent);
+    auto* f = new DeskField(known ? known->label : key, options, parent);
     f->setObjectName(QStringLiteral("online_") + key);
     const QString start = fieldText(key);
     f->setText(start);
+    // A long address shows from its start.
+    if (f->lineEdit()) f->lineEdit()->setCursorPosition(0);
     typed[key] = start;
     return f;
 }

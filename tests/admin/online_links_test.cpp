@@ -3,9 +3,11 @@
 // streamed (counted and hashed by the server as it arrives), every kind of
 // answer and where its outcome is kept, addresses that are refused, and the
 // token in no file or log.
+#include "admin/desk_auto_backup.h"
 #include "admin/net_client.h"
 #include "admin/online_backup.h"
 #include "admin/update_checker.h"
+#include "app/desk_modules.h"
 #include "desk/desk_settings.h"
 #include "desk/desk_state.h"
 #include "desk/kit/kit_fixture.h"
@@ -16,6 +18,7 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QTest>
 
@@ -258,6 +261,25 @@ TEST_F(OnlineLinksTest, nothing_is_sent_when_off_to_an_unsafe_address_or_without
     backupSettings("https://" + base + "/api/backups/../backups?x=http://evil.example/");
     upload(zip());
     EXPECT_EQ(server->requestCount(), 1);
+}
+
+TEST_F(OnlineLinksTest, each_automatic_backup_is_uploaded_whole_through_the_programs_wiring) {
+    Prefs::instance().setString("desk_backup_dir", QDir(root()).filePath("Backups"));
+    backupSettings(sstr(server->base()) + "/api/backups");
+    wireDesk();
+    std::optional<DeskAutoBackup::Outcome> made;
+    DeskAutoBackup::instance().backupNow([&](const DeskAutoBackup::Outcome& o) { made = o; });
+    DeskAutoBackup::instance().waitFor(60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made.has_value() && !server->uploads().empty(); }, 60000));
+    ASSERT_TRUE(made->ok()) << made->error.toStdString();
+    QFile archive(made->archive);
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    const FakeUpload up = server->uploads().front();
+    EXPECT_EQ(up.fileBytes, archive.size());
+    EXPECT_EQ(up.fileSha256, QCryptographicHash::hash(archive.readAll(), QCryptographicHash::Sha256).toHex());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !OnlineBackupConfig::load().last().isEmpty(); }, 10000));
+    EXPECT_TRUE(OnlineBackupConfig::load().last().contains("Uploaded " + QFileInfo(made->archive).fileName()));
+    DeskAutoBackup::resetForTests();
 }
 
 TEST_F(OnlineLinksTest, the_token_is_in_no_database_preference_or_log) {
