@@ -125,7 +125,7 @@ TEST_F(OnlineLinksTest, the_version_file_sets_available_only_when_newer) {
         bool available;
     };
     FakeAnswer slow = FakeAnswer::json(R"({"version":"1.2.2"})");
-    slow.delayMs = 3000;
+    slow.delayMs = 6000;
     const QByteArray big = R"({"version":"1.2.2","notes":")" + QByteArray(1 << 20, 'x') + R"("})";
     const std::vector<Case> cases{
         {"newer", FakeAnswer::json(R"({"version":"1.2.2","url":"https://x/setup.exe","notes":"New"})"), true},
@@ -138,7 +138,7 @@ TEST_F(OnlineLinksTest, the_version_file_sets_available_only_when_newer) {
         {"any status", FakeAnswer::json(R"({"version":"1.3"})", 500), true},
         {"slow", slow, false},
     };
-    NetClientForTests::setTimeScale(0.05); // 15 s last 750 ms
+    NetClientForTests::setTimeScale(0.2); // 15 s last 3 s
     for (const Case& c : cases) {
         UpdateChecker::instance().setAvailable(std::nullopt);
         serveVersion(c.answer);
@@ -197,9 +197,8 @@ TEST_F(OnlineLinksTest, every_kind_of_answer_gives_its_outcome_and_failures_are_
     archive(zip(), 200 * 1024);
     backupSettings(sstr(server->base()) + "/api/backups");
     EXPECT_EQ(upload(zip()), "Uploaded tillora-backup-2026-03-10.zip");
-    NetClientForTests::setTimeScale(0.01); // 180 s last 1.8 s
     FakeAnswer slow = FakeAnswer::json("{}");
-    slow.delayMs = 4000;
+    slow.delayMs = 9000;
     FakeAnswer redirect = FakeAnswer::json("", 302);
     redirect.headers = {{"Location", (server->base() + "/elsewhere").toUtf8()}};
     struct Case {
@@ -215,6 +214,9 @@ TEST_F(OnlineLinksTest, every_kind_of_answer_gives_its_outcome_and_failures_are_
         {"slow", slow, "Upload failed: The server did not answer in time.", false},
     };
     for (const Case& c : cases) {
+        // Real limits but for the slow answer, whose 180 s last 5.4 s (and
+        // the connection's 15 s, 450 ms).
+        NetClientForTests::setTimeScale(c.answer.delayMs > 0 ? 0.03 : 1.0);
         uploadAnswer = c.answer;
         const QString lastBefore = OnlineBackupConfig::load().last();
         EXPECT_EQ(upload(zip()), c.outcome) << c.name;
