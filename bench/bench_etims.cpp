@@ -7,6 +7,7 @@
 //   5 ms), with few of them waiting and with all of them waiting;
 // - the queue page over that queue: its reads alone and the whole reload of
 //   the screen with its 2,000 rows (goal under 100 ms).
+#include "bench_fake_server.h"
 #include "bench_pharmacy.h"
 
 #include "admin/etims.h"
@@ -38,43 +39,6 @@ double threadCpuMs() {
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// The fake KRA, living on its own thread so that its TLS work is not the UI
-// thread's.
-class KraThread {
-public:
-    KraThread() {
-        thread.start();
-        worker = new QObject();
-        worker->moveToThread(&thread);
-        QMetaObject::invokeMethod(
-            worker,
-            [this] {
-                server = new test::FakeHttpsServer();
-                server->route("/etims-api/saveTrnsSalesOsdc", [](const test::FakeRequest&) {
-                    return test::FakeAnswer::json(
-                        R"({"resultCd":"000","resultMsg":"It is succeeded","data":{"rcptNo":1,"rcptSign":"S","intrlData":"I","sdcId":"KRACU","vsdcRcptPbctDate":"20261214120000"}})");
-                });
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~KraThread() {
-        QMetaObject::invokeMethod(
-            worker,
-            [this] {
-                delete server;
-                delete worker;
-            },
-            Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
-    }
-    QString base() const { return server->base(); }
-
-private:
-    QThread thread;
-    QObject* worker = nullptr;
-    test::FakeHttpsServer* server = nullptr;
-};
 
 void signedInWithLink(const QString& base) {
     bench::BenchPharmacy::enter();
@@ -86,7 +50,12 @@ void signedInWithLink(const QString& base) {
 }
 
 void BM_EtimsDrain10k(benchmark::State& state) {
-    KraThread kra;
+    bench::FakeServerThread kra([](test::FakeHttpsServer& server) {
+        server.route("/etims-api/saveTrnsSalesOsdc", [](const test::FakeRequest&) {
+            return test::FakeAnswer::json(
+                R"({"resultCd":"000","resultMsg":"It is succeeded","data":{"rcptNo":1,"rcptSign":"S","intrlData":"I","sdcId":"KRACU","vsdcRcptPbctDate":"20261214120000"}})");
+        });
+    });
     signedInWithLink(kra.base());
     Db& db = OfflineDb::open();
     const int64_t business = DeskState::instance().session()->businessId;

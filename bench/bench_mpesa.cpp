@@ -6,6 +6,7 @@
 //   thread of its own) whose token, push and queries each answer after
 //   300 ms: the UI thread's longest stall, seen by a 5 ms heartbeat timer
 //   (goal: under 50 ms).
+#include "bench_fake_server.h"
 #include "bench_pharmacy.h"
 
 #include "admin/mpesa.h"
@@ -97,53 +98,22 @@ void BM_PosRecallFromFifty(benchmark::State& state) {
 }
 BENCHMARK(BM_PosRecallFromFifty)->Unit(benchmark::kMillisecond)->Iterations(30);
 
-// The fake Daraja on its own thread, every answer 300 ms late.
-class DarajaThread {
-public:
-    DarajaThread() {
-        thread.start();
-        worker = new QObject();
-        worker->moveToThread(&thread);
-        QMetaObject::invokeMethod(
-            worker,
-            [this] {
-                server = new test::FakeHttpsServer();
-                auto late = [](const QByteArray& body) {
-                    test::FakeAnswer a = test::FakeAnswer::json(body);
-                    a.delayMs = 300;
-                    return a;
-                };
-                server->route("/oauth/v1/generate", [late](const test::FakeRequest&) { return late(R"({"access_token":"T"})"); });
-                server->route("/mpesa/stkpush/v1/processrequest", [late](const test::FakeRequest&) {
-                    return late(R"({"ResponseCode":"0","CheckoutRequestID":"ws_CO_bench"})");
-                });
-                server->route("/mpesa/stkpushquery/v1/query", [late](const test::FakeRequest&) {
-                    return late(R"({"errorMessage":"The transaction is being processed"})");
-                });
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~DarajaThread() {
-        QMetaObject::invokeMethod(
-            worker,
-            [this] {
-                delete server;
-                delete worker;
-            },
-            Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
-    }
-    QString base() const { return server->base(); }
-
-private:
-    QThread thread;
-    QObject* worker = nullptr;
-    test::FakeHttpsServer* server = nullptr;
-};
-
 void BM_PosPromptLongestStall(benchmark::State& state) {
-    DarajaThread daraja;
+    // The fake Daraja, every answer 300 ms late.
+    bench::FakeServerThread daraja([](test::FakeHttpsServer& server) {
+        auto late = [](const QByteArray& body) {
+            test::FakeAnswer a = test::FakeAnswer::json(body);
+            a.delayMs = 300;
+            return a;
+        };
+        server.route("/oauth/v1/generate", [late](const test::FakeRequest&) { return late(R"({"access_token":"T"})"); });
+        server.route("/mpesa/stkpush/v1/processrequest", [late](const test::FakeRequest&) {
+            return late(R"({"ResponseCode":"0","CheckoutRequestID":"ws_CO_bench"})");
+        });
+        server.route("/mpesa/stkpushquery/v1/query", [late](const test::FakeRequest&) {
+            return late(R"({"errorMessage":"The transaction is being processed"})");
+        });
+    });
     signedIn();
     NetClientForTests::trust(test::FakeHttpsServer::authority());
     Mpesa::Options o;

@@ -3,6 +3,7 @@
 // UI thread's longest stall seen by a 5 ms heartbeat timer, in wall time and
 // in the UI thread's own CPU time (goal under 50 ms), and the time per
 // message.
+#include "bench_fake_server.h"
 #include "bench_pharmacy.h"
 #include "ui_heartbeat.h"
 
@@ -24,44 +25,14 @@
 namespace tillora {
 namespace {
 
-class GatewayThread {
-public:
-    GatewayThread() {
-        thread.start();
-        worker = new QObject();
-        worker->moveToThread(&thread);
-        QMetaObject::invokeMethod(
-            worker,
-            [this] {
-                server = new test::FakeHttpsServer();
-                server->route("/version1/messaging", [](const test::FakeRequest&) {
-                    return test::FakeAnswer::json(
-                        R"({"SMSMessageData":{"Message":"Sent to 1/1","Recipients":[{"status":"Success"}]}})", 201);
-                });
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~GatewayThread() {
-        QMetaObject::invokeMethod(
-            worker,
-            [this] {
-                delete server;
-                delete worker;
-            },
-            Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
-    }
-    QString base() const { return server->base(); }
-
-private:
-    QThread thread;
-    QObject* worker = nullptr;
-    test::FakeHttpsServer* server = nullptr;
-};
 
 void BM_Sms200(benchmark::State& state) {
-    GatewayThread gateway;
+    bench::FakeServerThread gateway([](test::FakeHttpsServer& server) {
+        server.route("/version1/messaging", [](const test::FakeRequest&) {
+            return test::FakeAnswer::json(
+                R"({"SMSMessageData":{"Message":"Sent to 1/1","Recipients":[{"status":"Success"}]}})", 201);
+        });
+    });
     bench::BenchPharmacy::enter();
     DeskState::reset();
     DeskState::instance().start();

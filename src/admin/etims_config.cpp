@@ -53,7 +53,18 @@ void EtimsConfig::save(Json map) {
             map["cmcKey"] = sstr(*sealed);
         }
     }
-    const bool wasOn = EtimsConfig::load().enabled();
+    const EtimsConfig before = EtimsConfig::load();
+    // The CMC key belongs to the PIN, branch, serial and service it was issued
+    // for: once any of them changes, the key is dropped (a sandbox key never
+    // reaches production) and the device must be initialised again. A key
+    // given with this save (the initialisation's own) is kept.
+    const bool sameKey = !typed.cmcKey().isEmpty() && typed.cmcKey() == before.cmcKey();
+    if (sameKey && (typed.tin() != before.tin() || typed.serial() != before.serial() ||
+                    typed.branch() != before.branch() || typed.baseUrl() != before.baseUrl())) {
+        map.erase("cmcKey");
+        map.erase("initialised_at");
+    }
+    const bool wasOn = before.enabled();
     Db& db = *session->db;
     Db::Transaction tx(db);
     DeskSettings::set(QStringLiteral("etims"), map);

@@ -22,7 +22,8 @@ public:
     static EtimsConfig load();
     // Stores the section for the signed-in business: refuses (UserError) an
     // address that is not https; seals a cmcKey held in clear (refuses when
-    // it cannot be sealed, so it is never stored in clear); and when the link
+    // it cannot be sealed, so it is never stored in clear); drops the stored
+    // cmcKey when the PIN, branch, serial or address changes; and when the link
     // is switched on here, records which sales it covers: those made from now.
     static void save(Json section);
 

@@ -1,6 +1,7 @@
 #include "admin/net_client.h"
 
 #include <QHostAddress>
+#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -22,7 +23,8 @@ public:
     NetOperation(QObject* context, NetClient::Done done, qint64 maxBody)
         : context(context), done(std::move(done)), maxBody(maxBody), manager(new QNetworkAccessManager(this)) {}
 
-    void start(const HttpRequest& request, const QList<QSslCertificate>& authorities, int connectMs, int answerMs) {
+    void start(const HttpRequest& request, const QList<QSslCertificate>& authorities, int connectMs, int answerMs,
+               QHttpMultiPart* parts = nullptr) {
         QNetworkRequest r(request.url);
         for (const auto& [name, value] : request.headers)
             r.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
@@ -46,7 +48,17 @@ public:
         connectTimer.start(connectMs);
         answerTimer.start(answerMs);
 
-        reply = manager->sendCustomRequest(r, QByteArray::fromStdString(request.method), request.body);
+        if (parts) {
+            reply = manager->post(r, parts);
+            parts->setParent(reply);
+            // The answer limit restarts with every piece of the body that
+            // goes out; once all of it is out, the answer has the whole limit.
+            QObject::connect(reply, &QNetworkReply::uploadProgress, this, [this, answerMs](qint64 sent, qint64) {
+                if (sent > 0 && !over) answerTimer.start(answerMs);
+            });
+        } else {
+            reply = manager->sendCustomRequest(r, QByteArray::fromStdString(request.method), request.body);
+        }
         QObject::connect(reply, &QNetworkReply::encrypted, this, [this] {
             connected = true;
             connectTimer.stop();
@@ -68,6 +80,7 @@ public:
         detail = why;
         QTimer::singleShot(0, this, [this] { end(NetAnswer::Outcome::refused, detail); });
     }
+
 
 private:
     void take() {
@@ -162,6 +175,19 @@ void NetClient::send(const HttpRequest& request, const Limits& limits, QObject* 
         return;
     }
     op->start(request, extraAuthorities(), scaled(limits.connectMs), scaled(limits.answerMs));
+}
+
+void NetClient::sendMultipart(const HttpRequest& request, QHttpMultiPart* parts, const Limits& limits,
+                              QObject* context, Done done) {
+    const auto scaled = [](int ms) { return std::max(1, static_cast<int>(std::lround(ms * timeScale()))); };
+    auto* op = new NetOperation(context, std::move(done), limits.maxBody);
+    const QString problem = addressProblem(request.url);
+    if (!problem.isEmpty()) {
+        parts->setParent(op);
+        op->refuse(problem);
+        return;
+    }
+    op->start(request, extraAuthorities(), scaled(limits.connectMs), scaled(limits.answerMs), parts);
 }
 
 } // namespace tillora

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QHttpMultiPart;
+
 namespace tillora {
 
 // The error of the online links (eTIMS, M-Pesa, SMS) for conditions the user
@@ -65,6 +67,13 @@ public:
     // `context` is gone by then. The request's method, address, headers and
     // body are sent as they are (no multipart).
     static void send(const HttpRequest& request, const Limits& limits, QObject* context, Done done);
+    // Posts a multipart body (`request`'s body is ignored), read from its
+    // parts' devices as it goes out, so a file part streams from disk. Takes
+    // `parts`. While the body is still being sent the answer limit counts
+    // from the last bytes that went out: a large file on a slow line is not
+    // cut off, a stalled one is.
+    static void sendMultipart(const HttpRequest& request, QHttpMultiPart* parts, const Limits& limits,
+                              QObject* context, Done done);
 
     // Whether an address may be used: https, with a host, no user name or
     // password in it. The message to show when not ("" when it may).

@@ -1,12 +1,17 @@
 #include "app/desk_modules.h"
 
+#include <QCoreApplication>
+
 #include "admin/about_screen.h"
 #include "admin/admin_upkeep.h"
 #include "admin/desk_backup_screen.h"
 #include "admin/desktop_manual_screen.h"
 #include "admin/etims.h"
 #include "admin/etims_screen.h"
+#include "admin/desk_auto_backup.h"
 #include "admin/mpesa.h"
+#include "admin/online_backup.h"
+#include "admin/online_services_screen.h"
 #include "admin/pharmacy_settings_screen.h"
 #include "admin/sms_reminders_screen.h"
 #include "admin/staff_screen.h"
@@ -75,6 +80,7 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("income"), [] { return new MoneyScreen(true); });
     screens.insert(QStringLiteral("staff"), [] { return new StaffScreen(kDeskModules()); });
     screens.insert(QStringLiteral("about"), [] { return new AboutScreen(); });
+    screens.insert(QStringLiteral("online"), [] { return new OnlineServicesScreen(); });
     screens.insert(QStringLiteral("backup"), [] { return new DeskBackupScreen(); });
     screens.insert(QStringLiteral("manual"), [] { return new DesktopManualScreen(kDeskModules()); });
     screens.insert(QStringLiteral("customers"), [] { return new PartiesScreen(false); });
@@ -219,6 +225,10 @@ void wireDesk() {
     DeskUpkeep::install(&AdminUpkeep::instance());
     DeskInvoices::install(&EtimsInvoices::instance());
     DeskMpesa::install(&Mpesa::instance());
+    // Each automatic backup is also uploaded when the owner switched that on;
+    // the outcome is kept in the settings for the Online Services page.
+    DeskAutoBackup::instance().setUploadHook(
+        [](const QString& archive) { OnlineBackup::upload(archive, QCoreApplication::instance()); });
     // The till's interaction alerts use the pharmacy's rules.
     setInteractionCheck([](const std::vector<std::pair<QString, QString>>& medicines) {
         std::vector<CartAlert> alerts;

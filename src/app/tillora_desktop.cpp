@@ -1,5 +1,7 @@
 #include "app/tillora_desktop.h"
 
+#include "admin/update_checker.h"
+
 #include "admin/desk_auto_backup.h"
 #include "admin/etims.h"
 #include "app/desk_modules.h"
@@ -266,6 +268,8 @@ void TilloraDesktop::startServices() {
     } catch (const std::exception& e) {
         qWarning("eTIMS could not start: %s", e.what());
     }
+    // The update check: once, silently; a newer version shows in the alerts.
+    UpdateChecker::instance().check(nullptr);
     // The till devices of this computer; the customer display starts when it
     // is switched on. Its answer is only logged: the till works without it.
     DeviceSettings& devices = DeviceSettings::instance();

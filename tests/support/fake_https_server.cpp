@@ -2,6 +2,7 @@
 
 #include "admin/net_client.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHostAddress>
 #include <QMutexLocker>
@@ -59,6 +60,7 @@ QByteArray reason(int status) {
     switch (status) {
     case 200: return "OK";
     case 302: return "Found";
+    case 401: return "Unauthorized";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
     default: return "Status";
@@ -105,18 +107,108 @@ int FakeHttpsServer::requestCount() const {
     return static_cast<int>(received.size());
 }
 
+void FakeHttpsServer::sink(const QByteArray& path, UploadHandler handler) {
+    QMutexLocker hold(&lock);
+    sinks[path] = std::move(handler);
+}
+
+std::vector<FakeUpload> FakeHttpsServer::uploads() const {
+    QMutexLocker hold(&lock);
+    return taken;
+}
+
+// One upload on its way in: the parts' heads until the file part begins,
+// then only the last few bytes (which may be the closing boundary) are held.
+struct FakeHttpsServer::Stream {
+    FakeUpload upload;
+    UploadHandler handler;
+    QByteArray boundary; // "--" and the boundary
+    qint64 length = 0;
+    QByteArray head;     // the body before the file's bytes (capped)
+    QByteArray tail;     // bytes not yet known to be the file's
+    bool inFile = false;
+    QCryptographicHash hash{QCryptographicHash::Sha256};
+};
+
+void FakeHttpsServer::feed(QTcpSocket* socket, Stream& st, QByteArray data) {
+    FakeUpload& up = st.upload;
+    up.bodyBytes += data.size();
+    const QByteArray closing = "\r\n" + st.boundary + "--\r\n";
+    if (!st.inFile) {
+        st.head += data;
+        data.clear();
+        up.mostHeld = std::max<qint64>(up.mostHeld, st.head.size());
+        const qsizetype file = st.head.indexOf("filename=");
+        const qsizetype headEnd = file < 0 ? -1 : st.head.indexOf("\r\n\r\n", file);
+        if (headEnd >= 0) {
+            // The text parts before the file part.
+            const qsizetype fileStart = st.head.lastIndexOf(st.boundary, file);
+            up.fileHead = st.head.mid(fileStart + st.boundary.size(), headEnd - fileStart - st.boundary.size()).trimmed();
+            qsizetype at = 0;
+            while (true) {
+                const qsizetype start = st.head.indexOf(st.boundary, at);
+                if (start < 0 || start >= fileStart) break;
+                const qsizetype partHead = st.head.indexOf("\r\n\r\n", start);
+                const qsizetype next = st.head.indexOf("\r\n" + st.boundary, partHead);
+                if (partHead < 0 || next < 0) break;
+                const QByteArray heads = st.head.mid(start, partHead - start);
+                const qsizetype name = heads.indexOf("name=\"");
+                const QByteArray key = heads.mid(name + 6, heads.indexOf('"', name + 6) - name - 6);
+                up.fields[key] = st.head.mid(partHead + 4, next - partHead - 4);
+                at = next + 2;
+            }
+            data = st.head.mid(headEnd + 4);
+            st.head.clear();
+            st.inFile = true;
+        } else if (st.head.size() > (1 << 16)) {
+            socket->disconnectFromHost();
+            return;
+        }
+    }
+    if (st.inFile && !data.isEmpty()) {
+        st.tail += data;
+        up.mostHeld = std::max<qint64>(up.mostHeld, st.tail.size());
+        if (st.tail.size() > closing.size()) {
+            const qsizetype sure = st.tail.size() - closing.size();
+            st.hash.addData(QByteArrayView(st.tail).first(sure));
+            up.fileBytes += sure;
+            st.tail.remove(0, sure);
+        }
+    }
+    if (up.bodyBytes < st.length) return;
+    up.closed = st.tail == closing;
+    if (!up.closed) {
+        st.hash.addData(st.tail);
+        up.fileBytes += st.tail.size();
+    }
+    up.fileSha256 = st.hash.result().toHex();
+    {
+        QMutexLocker hold(&lock);
+        taken.push_back(up);
+    }
+    const FakeAnswer a = st.handler(up);
+    streams.erase(socket);
+    write(socket, a);
+}
+
 void FakeHttpsServer::accept() {
     while (QTcpSocket* socket = server->nextPendingConnection()) {
         buffers[socket] = QByteArray();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             buffers.erase(socket);
+            streams.erase(socket);
             socket->deleteLater();
         });
     }
 }
 
 void FakeHttpsServer::readFrom(QTcpSocket* socket) {
+    if (auto s = streams.find(socket); s != streams.end()) {
+        const std::shared_ptr<Stream> stream = s->second;
+        feed(socket, *stream, socket->readAll());
+        return;
+    }
     auto it = buffers.find(socket);
     if (it == buffers.end()) return;
     QByteArray& buffer = it->second;
@@ -136,6 +228,28 @@ void FakeHttpsServer::readFrom(QTcpSocket* socket) {
         const QByteArray value = lines[i].mid(colon + 1).trimmed();
         request.headers[name] = value;
         if (name == "content-length") length = value.toLongLong();
+    }
+    {
+        QMutexLocker hold(&lock);
+        const QByteArray path = request.path.left(request.path.indexOf('?') < 0 ? request.path.size()
+                                                                                 : request.path.indexOf('?'));
+        if (auto sinkIt = sinks.find(path); sinkIt != sinks.end()) {
+            auto stream = std::make_shared<Stream>();
+            stream->handler = sinkIt->second;
+            stream->upload.request = request;
+            stream->length = length;
+            const QByteArray type = request.headers.value("content-type");
+            stream->boundary = "--" + type.mid(type.indexOf("boundary=") + 9).replace('"', "");
+            received.push_back(request);
+            streams[socket] = stream;
+            hold.unlock();
+            const QByteArray rest = buffer.mid(headEnd + 4);
+            buffer.clear();
+            // Read in pieces from here on, as a server with a small buffer does.
+            socket->setReadBufferSize(1 << 16);
+            feed(socket, *stream, rest);
+            return;
+        }
     }
     if (buffer.size() < headEnd + 4 + length) return;
     request.body = buffer.mid(headEnd + 4, length);
@@ -159,6 +273,10 @@ void FakeHttpsServer::answer(QTcpSocket* socket, const FakeRequest& request) {
         a.status = 404;
         a.body.clear();
     }
+    write(socket, a);
+}
+
+void FakeHttpsServer::write(QTcpSocket* socket, const FakeAnswer& a) {
     if (a.silent) return;
     QPointer<QTcpSocket> guard(socket);
     auto write = [guard, a] {

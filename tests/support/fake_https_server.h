@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class QSslServer;
@@ -57,6 +58,19 @@ struct FakeAnswer {
     }
 };
 
+// A multipart upload as a sink route saw it: counted and hashed as it came
+// in, never held whole. The file part is the body's last part.
+struct FakeUpload {
+    FakeRequest request;                 // method, path and headers; no body
+    QMap<QByteArray, QByteArray> fields; // the text parts before the file part
+    QByteArray fileHead;                 // the file part's own headers
+    qint64 bodyBytes = 0;                // the whole body as it came in
+    qint64 fileBytes = 0;
+    QByteArray fileSha256;               // hex
+    bool closed = false;                 // the body ended with the closing boundary
+    qint64 mostHeld = 0;                 // the most bytes of this body held at once
+};
+
 // The certificates the server can present.
 enum class FakeCertificate {
     trusted,   // signed by the test authority for 127.0.0.1 and localhost
@@ -67,6 +81,7 @@ enum class FakeCertificate {
 class FakeHttpsServer : public QObject {
 public:
     using Handler = std::function<FakeAnswer(const FakeRequest&)>;
+    using UploadHandler = std::function<FakeAnswer(const FakeUpload&)>;
 
     explicit FakeHttpsServer(FakeCertificate certificate = FakeCertificate::trusted, QObject* parent = nullptr);
     ~FakeHttpsServer() override;
@@ -80,6 +95,11 @@ public:
     // Every request received so far, in order. Thread-safe.
     std::vector<FakeRequest> requests() const;
     int requestCount() const;
+    // Takes multipart uploads to `path` as a stream: the answer comes from
+    // `handler` once the whole body is in. Thread-safe.
+    void sink(const QByteArray& path, UploadHandler handler);
+    // Every upload a sink took whole so far, in order. Thread-safe.
+    std::vector<FakeUpload> uploads() const;
 
     // The test authority, made once per test program.
     static QList<QSslCertificate> authority();
@@ -88,12 +108,18 @@ private:
     void accept();
     void readFrom(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const FakeRequest& request);
+    struct Stream;
+    void feed(QTcpSocket* socket, Stream& stream, QByteArray data);
+    void write(QTcpSocket* socket, const FakeAnswer& a);
 
     QSslServer* server;
     mutable QMutex lock;
     std::map<QByteArray, Handler> routes;
     std::vector<FakeRequest> received;
     std::map<QTcpSocket*, QByteArray> buffers;
+    std::map<QByteArray, UploadHandler> sinks;
+    std::vector<FakeUpload> taken;
+    std::map<QTcpSocket*, std::shared_ptr<Stream>> streams;
 };
 
 } // namespace test
