@@ -57,8 +57,10 @@ std::unique_ptr<PosScreen> showTill() {
     return till;
 }
 
-// Five plain in-stock medicines added to the cart.
+// Five plain in-stock medicines added to the cart. A medicine sold in packs
+// asks which pack: cancelled, so the line stays in single units.
 void fill(PosScreen& till) {
+    DeskModal::setDriver([](QDialog& d) { d.reject(); });
     size_t added = 0;
     for (const Json& r : till.finder().results) {
         if (!(asDouble(r.value("stock", Json())) > 5) || asText(r.value("meta", Json())).find("schedule") != std::string::npos)
@@ -66,6 +68,7 @@ void fill(PosScreen& till) {
         till.finder().add(r);
         if (++added == 5) break;
     }
+    DeskModal::setDriver({});
     till.changed();
 }
 

@@ -41,6 +41,8 @@ void DeskSegmented::setCurrent(int segment) {
 void DeskSegmented::restyle() {
     const DeskColors& c = deskColors();
     const int last = static_cast<int>(buttons.size()) - 1;
+    // min/max-height hold the fixed 36 px (34 inside the border) against the theme's 40 px button minimum,
+    // which would push the bottom edge out of the row.
     for (int i = 0; i <= last; ++i) {
         const bool on = i == index;
         const QString radius = QStringLiteral("border-top-left-radius: %1px; border-bottom-left-radius: %1px; "
@@ -49,7 +51,7 @@ void DeskSegmented::restyle() {
                                    .arg(i == last ? 8 : 0);
         buttons[i]->setChecked(on);
         buttons[i]->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; "
-                                                 "padding: 0 14px; font-weight: %4; %5 }")
+                                                 "padding: 0 14px; font-weight: %4; %5 min-height: 34px; max-height: 34px; }")
                                       .arg(css(on ? QColor(Qt::white) : c.ink), css(on ? c.accent : c.surface),
                                            css(on ? c.accent : c.border), on ? QStringLiteral("600") : QStringLiteral("400"),
                                            radius));

@@ -33,8 +33,8 @@ TEST_F(KitTest, chips_and_segments_call_once_per_change) {
     EXPECT_FALSE(view.segment(0)->isChecked());
 }
 
-TEST_F(KitTest, chips_fit_inside_their_row_under_the_theme) {
-    // The theme's button minimum height must not grow a chip past the row it sits in.
+TEST_F(KitTest, chips_and_segments_fit_inside_their_row_under_the_theme) {
+    // The theme's button minimum height must not grow a chip or a segment past the row it sits in.
     QWidget page;
     auto* chips = new DeskChips({"All", "Low stock", "Expired"}, "All", {}, &page);
     page.resize(600, 200);
@@ -46,6 +46,15 @@ TEST_F(KitTest, chips_fit_inside_their_row_under_the_theme) {
         EXPECT_LE(b->geometry().bottom(), chips->rect().bottom()) << label.toStdString();
     }
     EXPECT_LE(chips->sizeHint().height(), 34);
+
+    auto* view = new DeskSegmented({"Paybill", "Till"}, 0, {}, &page);
+    view->move(0, 60);
+    view->show();
+    QCoreApplication::processEvents();
+    for (int i : {0, 1}) {
+        EXPECT_EQ(view->segment(i)->height(), 36) << i;
+        EXPECT_LE(view->segment(i)->geometry().bottom(), view->rect().bottom()) << i;
+    }
 }
 
 TEST_F(KitTest, a_click_on_a_cell_button_runs_that_button_for_its_row) {
