@@ -108,7 +108,11 @@ bool editDocument(QWidget* context, const QString& docType, const Json& doc) {
         party->setObjectName(QStringLiteral("docParty"));
         party->setMinimumContentsLength(12);
         party->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        for (const Json& p : state->parties) party->addItem(qstr(asText(p["name"])), QVariant::fromValue<qlonglong>(asInt(p["id"])));
+        for (const Json& p : state->parties) {
+            const QString name = qstr(asText(p["name"]));
+            party->addItem(name, QVariant::fromValue<qlonglong>(asInt(p["id"])));
+            party->setItemData(party->count() - 1, name, Qt::ToolTipRole);
+        }
         party->setCurrentIndex(party->findData(QVariant::fromValue<qlonglong>(partyId)));
         partyField = labelledField(tlTr(context, QStringLiteral("Supplier")), party);
     } else {
@@ -122,7 +126,12 @@ bool editDocument(QWidget* context, const QString& docType, const Json& doc) {
     for (const QString& s : kStatuses) status->addItem(tlTr(context, s), s);
     const QString storedStatus = stored ? qstr(asText(doc.value("status", Json()))) : QString();
     status->setCurrentIndex(stored && !storedStatus.isEmpty() ? kStatuses.indexOf(storedStatus) : 0);
-    column->addWidget(fieldRow({partyField, labelledField(tlTr(context, QStringLiteral("Status")), status)}));
+    // The party takes most of the row: its names run long, the statuses are short.
+    auto* top = new QHBoxLayout();
+    top->setSpacing(12);
+    top->addWidget(partyField, 3, Qt::AlignTop);
+    top->addWidget(labelledField(tlTr(context, QStringLiteral("Status")), status), 1, Qt::AlignTop);
+    column->addLayout(top);
     DeskField* notes = field(tlTr(context, QStringLiteral("Notes")));
     notes->setObjectName(QStringLiteral("docNotes"));
     if (stored) notes->setText(qstr(asText(doc.value("notes", Json()))));

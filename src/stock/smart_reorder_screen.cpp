@@ -17,6 +17,7 @@
 #include "store/helpers.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -84,10 +85,15 @@ std::vector<DeskCol> SmartReorderScreen::columns(bool forExport) {
         cols.push_back(tick);
     }
     cols.push_back(DeskCol::text(QStringLiteral("Medicine"), "productName", 5));
-    cols.push_back(DeskCol::num(QStringLiteral("In stock"), "stock", std::nullopt, 1, false));
-    cols.push_back(DeskCol::num(QStringLiteral("Sold (") + QString::number(days.period) + QStringLiteral(" d)"), "sold",
-                                std::nullopt, 1, false));
+    DeskCol stock = DeskCol::num(QStringLiteral("In stock"), "stock", std::nullopt, 1, false);
+    stock.width = 80;
+    cols.push_back(stock);
+    DeskCol sold = DeskCol::num(QStringLiteral("Sold (") + QString::number(days.period) + QStringLiteral(" d)"), "sold",
+                                std::nullopt, 1, false);
+    sold.width = 92;
+    cols.push_back(sold);
     DeskCol lasts;
+    lasts.width = 84;
     lasts.label = QStringLiteral("Lasts");
     lasts.flex = 2;
     lasts.numeric = true;
@@ -102,7 +108,7 @@ std::vector<DeskCol> SmartReorderScreen::columns(bool forExport) {
     DeskCol order = DeskCol::editableNum(QStringLiteral("Order"), "order_qty", [this](const Json& row, double v) {
         guard([&] { setQuantity(asInt(row["id"]), v); });
     });
-    order.flex = 2;
+    order.width = 80;
     order.cell = [this](const Json& row) {
         const auto e = edited.find(asInt(row["id"]));
         return DeskCell(qty(Json(e != edited.end() ? e->second : num(row["need"]))).remove(QLatin1Char(',')));
@@ -121,8 +127,13 @@ std::vector<DeskCol> SmartReorderScreen::columns(bool forExport) {
     supplier.exportValue = [](const Json& row) { return row["supplier"]; };
     cols.push_back(supplier);
     if (profit) {
-        cols.push_back(DeskCol::num(QStringLiteral("Lowest cost"), "cost"));
-        cols.push_back(DeskCol::num(QStringLiteral("Value"), "value"));
+        DeskCol cost = DeskCol::num(QStringLiteral("Lowest cost"), "cost");
+        cost.width = 100;
+        cost.visible = forExport || width() >= kCompactWidth;
+        cols.push_back(cost);
+        DeskCol value = DeskCol::num(QStringLiteral("Value"), "value");
+        value.width = 112;
+        cols.push_back(value);
     }
     return cols;
 }
@@ -136,6 +147,14 @@ double SmartReorderScreen::selectedValue() const {
         sum += (e != edited.end() ? e->second : num(r["need"])) * num(r["cost"]);
     }
     return sum;
+}
+
+void SmartReorderScreen::resizeEvent(QResizeEvent* event) {
+    DeskScreen::resizeEvent(event);
+    const bool narrow = width() < kCompactWidth;
+    if (narrow == compact) return;
+    compact = narrow;
+    table->setColumns(columns(false));
 }
 
 void SmartReorderScreen::setTicked(int64_t id, bool on) {
@@ -190,6 +209,8 @@ void SmartReorderScreen::render() {
     }
     const DeskColors& c = deskColors();
     QList<QWidget*> actions;
+    auto* choices = new QHBoxLayout();
+    choices->setSpacing(12);
     struct Choice {
         const char* name;
         const char* label;
@@ -209,7 +230,7 @@ void SmartReorderScreen::render() {
         });
         QWidget* labelled = labelledField(QLatin1String(ch.label), box);
         labelled->setFixedWidth(165);
-        actions.push_back(labelled);
+        choices->addWidget(labelled, 0, Qt::AlignBottom);
     }
     auto* excel = new QPushButton(QStringLiteral("Excel"));
     excel->setObjectName(QStringLiteral("reorderExport"));
@@ -230,13 +251,18 @@ void SmartReorderScreen::render() {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
+    choices->addSpacing(8);
     if (DeskPerms::instance().can(QStringLiteral("view_profit"))) {
         QLabel* value = plainLabel(QStringLiteral("Selected order value: ") + kes(selectedValue()) +
                                        QStringLiteral(". One purchase order is made per supplier."),
                                    deskFont(13), c.muted, body);
         value->setObjectName(QStringLiteral("reorderValue"));
-        column->addWidget(value);
+        value->setWordWrap(true);
+        choices->addWidget(value, 1, Qt::AlignBottom);
+    } else {
+        choices->addStretch(1);
     }
+    column->addLayout(choices);
     column->addWidget(table, 1);
     page = new DeskPage(QStringLiteral("Smart Reorder"), body,
                         QStringLiteral("How much to order, from whom, based on what actually sells. Shortest-lasting first."),

@@ -41,9 +41,14 @@ public:
     void exportList();
     void createOrders();
 
+    // Below this width "Lowest cost" leaves the list (the export keeps it),
+    // so the names stay readable.
+    static constexpr int kCompactWidth = 1000;
+
 protected:
     void load() override;
     void render() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     std::vector<DeskCol> columns(bool forExport);
@@ -53,6 +58,7 @@ private:
     ReorderSettings days;
     bool settingsRead = false;
     bool retick = true;
+    bool compact = false;
     std::vector<Json> loaded;
     std::set<int64_t> tickedIds;
     std::map<int64_t, double> edited;

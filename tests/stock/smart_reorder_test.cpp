@@ -2,11 +2,19 @@
 // one grouped pass against the per-medicine reads, sellable stock only, and
 // the purchase orders made from the ticked rows.
 #include "desk/kit/kit_fixture.h"
+#include "desk/desk_settings.h"
+#include "desk/kit/desk_theme.h"
 #include "stock/smart_reorder_data.h"
+#include "stock/smart_reorder_screen.h"
 #include "store/api.h"
 #include "store/clock.h"
 #include "store/documents.h"
 #include "support/shop_builders.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +194,72 @@ TEST_F(SmartReorderTest, ticked_rows_become_one_open_order_per_supplier) {
     db().run("DELETE FROM parties WHERE id=?", {harley});
     EXPECT_THROW(createReorderOrders(rows, {a, b}, {}), UserError);
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM documents"), 3);
+}
+
+
+TEST_F(SmartReorderTest, the_screen_makes_orders_once_and_keeps_its_day_choices) {
+    const int64_t a = addProduct("Amoxil 500mg", {{"A1", 0, "2028-01-31", 40, 100}}, 10);
+    addProduct("Brufen", {{"B1", 0, "2028-01-31", 3, 5}}, 5);
+    addPurchase(dawa, {{a, "A1", 1, 40}}, cash, 0);
+    auto* screen = new SmartReorderScreen(window.get());
+    screen->resize(1180, 720);
+    window->show();
+    screen->show();
+    QApplication::processEvents();
+    ASSERT_EQ(screen->status(), DeskScreen::Status::shown);
+    ASSERT_EQ(screen->rows().size(), 2u);
+    EXPECT_EQ(screen->ticked().size(), 2u);
+    EXPECT_EQ(DeskSettings::map("reorder"), (Json{{"lead", 7}, {"cover", 14}, {"period", 30}}));
+    auto* create = screen->findChild<QPushButton*>("reorderCreate");
+    ASSERT_TRUE(create);
+    EXPECT_EQ(create->text(), "Create orders (2)");
+    create->click();
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM documents"), 2);
+    ASSERT_TRUE(toast());
+    EXPECT_EQ(toast()->message(), "Created PO-00001 (Dawa Distributors Ltd), PO-00002 (no supplier yet). Open Purchase "
+                                  "Orders to send or receive them.");
+    // A second press makes nothing: the ticks were cleared.
+    create = screen->findChild<QPushButton*>("reorderCreate");
+    EXPECT_FALSE(create->isEnabled());
+    screen->createOrders();
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM documents"), 2);
+
+    ReorderSettings s = screen->settings();
+    s.period = 90;
+    screen->setSettings(s);
+    EXPECT_EQ(DeskSettings::map("reorder")["period"], 90);
+    EXPECT_EQ(screen->ticked().size(), 2u) << "a new list ticks every row again";
+    delete screen;
+}
+
+// Pictures in both palettes at the body sizes of a window of 1180x720 and
+// 1440x900, with long names, left in the build folder (screenshots/).
+TEST_F(SmartReorderTest, screenshots_in_both_palettes_with_long_names) {
+    const int64_t longSupplier = addParty("Mission for Essential Drugs and Supplies Kenya Limited", "Supplier");
+    for (int i = 0; i < 14; ++i) {
+        const int64_t p = addProduct("Amoxicillin and Clavulanate Potassium 625mg film-coated tablets no. " + std::to_string(i),
+                                     {{"L" + std::to_string(i), 500.0 + i, "2028-01-31", 1234.5, 1999}}, 20);
+        addPurchase(i % 2 ? longSupplier : dawa, {{p, "L" + std::to_string(i), 10, 1234.5}}, cash, 0, "2026-03-01T09:00:00");
+        addSale({{p, "L" + std::to_string(i), 480.0 - i * 30}}, cash, 0, 0, "2026-03-05T10:00:00");
+    }
+    const QString dir = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
+    QDir().mkpath(dir);
+    for (const bool dark : {false, true}) {
+        DeskState::instance().setDark(dark);
+        applyDeskTheme(*qApp);
+        for (const QSize size : {QSize(1180, 720), QSize(1440, 900)}) {
+            auto* screen = new SmartReorderScreen(window.get());
+            window->show();
+            screen->show();
+            screen->resize(size.width() - 256, size.height() - 56 - 40 - 26);
+            QApplication::processEvents();
+            const QString name = QStringLiteral("smartreorder-%1-%2x%3").arg(dark ? "dark" : "light").arg(size.width()).arg(size.height());
+            EXPECT_TRUE(screen->grab().save(QDir(dir).filePath(name + ".png")));
+            delete screen;
+        }
+    }
+    DeskState::instance().setDark(false);
+    applyDeskTheme(*qApp);
 }
 
 } // namespace
