@@ -9,11 +9,14 @@
 #include "store/api.h"
 #include "store/clock.h"
 #include "store/documents.h"
+#include "store/xlsx_reader.h"
 #include "support/shop_builders.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -210,6 +213,40 @@ TEST_F(SmartReorderTest, the_screen_makes_orders_once_and_keeps_its_day_choices)
     ASSERT_EQ(screen->rows().size(), 2u);
     EXPECT_EQ(screen->ticked().size(), 2u);
     EXPECT_EQ(DeskSettings::map("reorder"), (Json{{"lead", 7}, {"cover", 14}, {"period", 30}}));
+    // The export, with an edited quantity, read back by the project's
+    // reader and by openpyxl.
+    screen->setQuantity(a, 7.5);
+    const QString path = QDir(root()).filePath("reorder.xlsx");
+    saveDialog->answers.push_back({SaveChoice::Kind::chosen, path});
+    screen->findChild<QPushButton*>("reorderExport")->click();
+    QApplication::processEvents();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto sheet = XlsxReader(file.readAll()).rows(0);
+    std::string dump;
+    for (const auto& r : sheet) {
+        for (const XlsxCell& cell : r) dump += cell.text.toStdString() + "|";
+        dump += "\n";
+    }
+    ASSERT_EQ(sheet.size(), 4u) << dump; // the title, the header, two rows
+    EXPECT_EQ(sheet[0][0].text, "Reorder suggestions");
+    QStringList header;
+    for (const XlsxCell& cell : sheet[1]) header << cell.text;
+    EXPECT_EQ(header, (QStringList{"Medicine", "In stock", "Sold (30 d)", "Lasts", "Order", "Best supplier",
+                                   "Lowest cost", "Value"}));
+    EXPECT_EQ(sheet[2][0].text, "Amoxil 500mg");
+    EXPECT_EQ(sheet[2][4].number, 7.5) << "the edited quantity";
+    EXPECT_EQ(sheet[2][3].number, 9999) << "no sales";
+    EXPECT_EQ(sheet[3][5].text, "") << "no supplier";
+    QProcess py;
+    py.start(QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"), {"-c",
+                                         "import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                                         "rows=list(ws.iter_rows(values_only=True))\nprint(rows[2])",
+                                         path});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
+              "('Amoxil 500mg', 1, 0, 9999, 7.5, 'Dawa Distributors Ltd', 40, 760)");
+
     auto* create = screen->findChild<QPushButton*>("reorderCreate");
     ASSERT_TRUE(create);
     EXPECT_EQ(create->text(), "Create orders (2)");
