@@ -66,8 +66,7 @@ const std::vector<int>& reorderDayChoices() {
 
 QDate reorderPeriodStart(const QDate& today, int period) { return today.addDays(-std::max(period - 1, 0)); }
 
-std::vector<Json> reorderCandidates(Db& db, int64_t businessId, const ReorderSettings& settings, const QDate& today,
-                                    bool mayNeedOrdering) {
+std::vector<Json> reorderCandidates(Db& db, int64_t businessId, const ReorderSettings& settings, const QDate& today) {
     const std::string start = sstr(reorderPeriodStart(today, settings.period).toString(QStringLiteral("yyyy-MM-dd")));
     const std::string day = sstr(today.toString(QStringLiteral("yyyy-MM-dd")));
     return db.query(
@@ -93,22 +92,13 @@ std::vector<Json> reorderCandidates(Db& db, int64_t businessId, const ReorderSet
         "FROM products pr LEFT JOIN sold ON sold.pid = pr.id LEFT JOIN onhand ON onhand.pid = pr.id "
         "LEFT JOIN bought b ON b.pid = pr.id AND b.rn = 1 LEFT JOIN cheapest ON cheapest.pid = pr.id "
         "LEFT JOIN batchcost ON batchcost.pid = pr.id "
-        "WHERE pr.business_id = ?1 AND (pr.alert_qty > 0 OR sold.pid IS NOT NULL) " +
-            // Leaves out, before any row is built, the medicines that surely
-            // need nothing: the rate does not reach past the stock and the
-            // stock is above the level. A margin keeps every borderline one
-            // for the exact sum.
-            std::string(mayNeedOrdering ? "AND (COALESCE(sold.qty, 0) * ?4 - COALESCE(onhand.qty, 0) * ?5 > -0.01 * ?5 "
-                                          "OR (pr.alert_qty > 0 AND COALESCE(onhand.qty, 0) <= pr.alert_qty + 0.001)) "
-                                        : "") +
-            "ORDER BY pr.id",
-        mayNeedOrdering ? Args{businessId, start, day, settings.cover + settings.lead, std::max(settings.period, 0)}
-                        : Args{businessId, start, day});
+        "WHERE pr.business_id = ?1 AND (pr.alert_qty > 0 OR sold.pid IS NOT NULL) ORDER BY pr.id",
+        {businessId, start, day});
 }
 
 std::vector<Json> reorderSuggestions(Db& db, int64_t businessId, const ReorderSettings& settings, const QDate& today) {
     std::vector<Json> rows;
-    for (Json& c : reorderCandidates(db, businessId, settings, today, true)) {
+    for (Json& c : reorderCandidates(db, businessId, settings, today)) {
         const double sold = num(c["sold"]);
         const double stock = num(c["stock"]);
         const double need = suggestedOrder(settings.cover, settings.lead, settings.period, num(c["alert_qty"]), sold, stock);

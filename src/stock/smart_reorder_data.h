@@ -42,10 +42,8 @@ QDate reorderPeriodStart(const QDate& today, int period);
 // batches only: in stock, not expired, not held), sold, supplier_id and
 // supplier (both from its cheapest purchase line with a supplier on record,
 // the newer purchase winning a tie), and cost (its lowest purchase cost above
-// 0, else its highest batch cost, else 0). With `mayNeedOrdering`, only
-// those that may need ordering (a few more than suggestedOrder keeps).
-std::vector<Json> reorderCandidates(Db& db, int64_t businessId, const ReorderSettings& settings, const QDate& today,
-                                    bool mayNeedOrdering = false);
+// 0, else its highest batch cost, else 0).
+std::vector<Json> reorderCandidates(Db& db, int64_t businessId, const ReorderSettings& settings, const QDate& today);
 
 // The candidates that need ordering, with need, days (none when nothing
 // sold) and value, shortest-lasting first, those that did not sell last.

@@ -138,10 +138,6 @@ TEST_F(SmartReorderTest, only_sellable_stock_counts_and_the_grouped_pass_matches
     EXPECT_EQ(reorderCandidates(db(), biz, s, QDate(2026, 3, 10)), perMedicine(s));
     const std::vector<Json> rows = reorderSuggestions(db(), biz, s, QDate(2026, 3, 10));
     ASSERT_EQ(rows.size(), 3u);
-    // The read that leaves out what surely needs nothing keeps every row listed.
-    std::set<int64_t> kept;
-    for (const Json& c : reorderCandidates(db(), biz, s, QDate(2026, 3, 10), true)) kept.insert(asInt(c["id"]));
-    for (const Json& r : rows) EXPECT_TRUE(kept.count(asInt(r["id"]))) << asText(r["productName"]);
     EXPECT_EQ(rows[0]["id"], panadol) << "the one that sells comes first";
     EXPECT_EQ(rows[0]["sold"], 60.0);
     EXPECT_EQ(rows[0]["stock"], 10.0);
