@@ -93,8 +93,9 @@ int main(int argc, char** argv) {
     std::printf("  %lld medicines, %lld batches (%lld held), %lld customers, %lld suppliers\n",
                 static_cast<long long>(c.medicines), static_cast<long long>(c.batches), static_cast<long long>(c.holds),
                 static_cast<long long>(c.customers), static_cast<long long>(c.suppliers));
-    std::printf("  %lld stock-take corrections, %lld medicines with packs\n", static_cast<long long>(c.adjustments),
-                static_cast<long long>(c.packs));
+    std::printf("  %lld stock-take corrections, %lld medicines with packs, %lld orders and quotations\n",
+                static_cast<long long>(c.adjustments), static_cast<long long>(c.packs),
+                static_cast<long long>(c.documents));
     std::printf("  %lld sales with %lld lines and %lld payments, %lld returns\n", static_cast<long long>(c.sales),
                 static_cast<long long>(c.saleLines), static_cast<long long>(c.salePayments),
                 static_cast<long long>(c.saleReturns));

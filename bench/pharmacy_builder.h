@@ -27,6 +27,7 @@ struct PharmacyShape {
     int holds;          // batches on hold at the end
     int counts;         // stock-take corrections in the last two months
     int packs;          // medicines sold in packs as well
+    int documents;      // purchase orders and quotations of the last months
 };
 
 // "small" (a few seconds to build) or "large" (20,000 medicines, 300,000
@@ -43,7 +44,8 @@ QDate historyStart();
 struct BuildCounts {
     int64_t medicines = 0, batches = 0, customers = 0, suppliers = 0, sales = 0, saleLines = 0, salePayments = 0,
             saleReturns = 0, purchases = 0, purchaseLines = 0, purchaseReturns = 0, debtPayments = 0, incomes = 0,
-            expenses = 0, holds = 0, adjustments = 0, packs = 0;
+            expenses = 0, holds = 0, adjustments = 0, packs = 0,
+            documents = 0;
 };
 
 // Fills the open, empty database of OfflineDb (its data folder already set)

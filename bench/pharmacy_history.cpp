@@ -3,6 +3,7 @@
 // holds of its last weeks; and the run over the two years.
 #include "pharmacy_history.h"
 
+#include "store/documents.h"
 #include "store/offline_db.h"
 #include "store/offline_seed.h"
 #include "store/passwords.h"
@@ -13,8 +14,8 @@
 namespace tillora::bench {
 
 std::optional<PharmacyShape> shapeNamed(const std::string& name) {
-    if (name == "small") return PharmacyShape{"small", 4000, 8000, 200, 20, 15000, 300, 20, 300, 400};
-    if (name == "large") return PharmacyShape{"large", 20000, 40000, 2000, 100, 300000, 2600, 150, 3000, 2000};
+    if (name == "small") return PharmacyShape{"small", 4000, 8000, 200, 20, 15000, 300, 20, 300, 400, 100};
+    if (name == "large") return PharmacyShape{"large", 20000, 40000, 2000, 100, 300000, 2600, 150, 3000, 2000, 1000};
     return std::nullopt;
 }
 
@@ -341,6 +342,44 @@ void PharmacyHistory::packs(int count) {
     }
 }
 
+// Purchase orders (most received, the rest open) and quotations of the last
+// six months, 3 to 40 lines each, numbered one after another as the editor
+// numbers them.
+void PharmacyHistory::documents(int count) {
+    static const char* const orderStatus[] = {"Received", "Received", "Received", "Sent", "Draft", "Open", "Cancelled"};
+    for (int made = 0; made < count; ++made) {
+        const bool quote = made % 4 == 3;
+        const QDate day = benchToday().addDays(-rng.pick(1, 180));
+        at(day, 9 * 3600 + rng.pick(0, 8 * 3600));
+        std::vector<DocLine> lines;
+        const int n = rng.pick(3, 40);
+        for (int i = 0; i < n; ++i) {
+            const Product& p = products[static_cast<size_t>(rng.pick(0, static_cast<int>(products.size()) - 1))];
+            lines.push_back(DocLine{p.id, QString::fromStdString(p.name), static_cast<double>(rng.pick(1, 200)),
+                                    quote ? roundTo(p.cost * 1.4) : p.cost});
+        }
+        NewDocument d;
+        d.businessId = kBusiness;
+        d.docType = quote ? QStringLiteral("QT") : QStringLiteral("PO");
+        if (quote) {
+            d.partyName = QString::fromStdString(customers[static_cast<size_t>(rng.pick(0, static_cast<int>(customers.size()) - 1))].name);
+            d.status = rng.chance(0.5) ? QStringLiteral("Sent") : QStringLiteral("Draft");
+        } else {
+            const Party& s = suppliers[static_cast<size_t>(rng.pick(0, static_cast<int>(suppliers.size()) - 1))];
+            d.partyId = s.id;
+            d.partyName = QString::fromStdString(s.name);
+            d.status = QLatin1String(orderStatus[rng.pick(0, 6)]);
+        }
+        d.docDate = QString::fromStdString(dayText(day));
+        d.lines = std::move(lines);
+        d.createdBy = QLatin1String(kUsers[0].name);
+        d.createdAt = QString::fromStdString(stamp());
+        d.updatedAt = d.createdAt;
+        insertDocument(db, d);
+        ++counts.documents;
+    }
+}
+
 BuildCounts PharmacyHistory::run() {
     days = static_cast<int>(historyStart().daysTo(benchToday()));
     // Faster writes while the file is made; the program's own settings
@@ -449,6 +488,7 @@ BuildCounts PharmacyHistory::run() {
         holds(shape.holds);
         stockTakes(shape.counts);
         packs(shape.packs);
+        documents(shape.documents);
         tx.commit();
     }
     for (const auto& [name, on] : helpers) db.exec("DROP INDEX IF EXISTS " + name);

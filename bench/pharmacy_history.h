@@ -171,6 +171,7 @@ private:
     void holds(int count);
     void stockTakes(int count);
     void packs(int count);
+    void documents(int count);
     int sellableBatch(int product, double qty, const std::string& day);
     int64_t newBatch(int product, const QDate& day, double qty, Json batchNo, bool opening);
     void later(int day, Later kind, size_t memo) {

@@ -41,6 +41,7 @@
 #include "pharmacy/smart_logic.h"
 #include "pharmacy/smart_tools_screens.h"
 #include "pharmacy/vat_summary_screen.h"
+#include "purchasing/documents_screen.h"
 #include "purchasing/purchase_entry_screen.h"
 #include "purchasing/purchase_history_screen.h"
 #include "purchasing/statements_screen.h"
@@ -49,6 +50,7 @@
 #include "stock/stock_card_screen.h"
 #include "stock/stock_take_screen.h"
 #include "stock/stock_tools_screens.h"
+#include "stock/smart_reorder_screen.h"
 #include "till/pos_screen.h"
 #include "till/till_search.h"
 
@@ -121,6 +123,9 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("purchase"), [] { return new PurchaseEntryScreen(); });
     screens.insert(QStringLiteral("purchases"), [] { return new PurchaseHistoryScreen(); });
     screens.insert(QStringLiteral("statements"), [] { return new StatementScreen(); });
+    screens.insert(QStringLiteral("po"), [] { return new DocumentsScreen(QStringLiteral("PO")); });
+    screens.insert(QStringLiteral("quotes"), [] { return new DocumentsScreen(QStringLiteral("QT")); });
+    screens.insert(QStringLiteral("smartreorder"), [] { return new SmartReorderScreen(); });
     screens.insert(QStringLiteral("promos"), [] { return new PromotionsScreen(); });
     screens.insert(QStringLiteral("runway"), [] { return new StockRunwayScreen(); });
     screens.insert(QStringLiteral("margin"), [] { return new MarginCheckScreen(); });

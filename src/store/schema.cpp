@@ -339,6 +339,12 @@ const std::vector<SchemaStatement>& migrationStatements() {
         // index instead of every correction of every business.
         index("idx_adjustments_business", "stock_adjustments(business_id, id)"),
         index("idx_adjustments_product", "stock_adjustments(product_id, business_id)"),
+        // A business's purchase orders or quotations, newest first; and the
+        // number after the type of every document, which the next number
+        // is read from in one step.
+        index("idx_documents_list", "documents(business_id, doc_type, id)"),
+        index("idx_documents_numbering",
+              "documents(CAST(SUBSTR(doc_no, INSTR(doc_no, '-') + 1) AS INTEGER)) WHERE INSTR(doc_no, '-') > 0"),
     };
     return statements;
 }

@@ -9,6 +9,7 @@
 #include "platform/prefs.h"
 #include "store/api.h"
 #include "store/assets.h"
+#include "store/documents.h"
 #include "store/offline_db.h"
 #include "store/registers.h"
 #include "stock/stock_take_data.h"
@@ -94,7 +95,8 @@ public:
         try {
             if (pick < 45) sale();
             else if (pick < 55) saleReturn();
-            else if (pick < 70) purchase();
+            else if (pick < 65) purchase();
+            else if (pick < 70) receiveOrder();
             else if (pick < 75) purchaseReturn();
             else if (pick < 87) duePayment();
             else if (pick < 92) collect();
@@ -214,6 +216,47 @@ private:
         Api::post("purchase", Json{{"products", lines}, {"purchaseDate", "2026-03-10"}, {"party_id", supplier},
                                    {"totalAmount", total}, {"paidAmount", paid}, {"dueAmount", total - paid},
                                    {"payment_types", payments(paid).dump()}});
+    }
+
+    // A purchase order written, then received (now and then twice, as from
+    // two tabs): the purchase and the order's status go in one transaction.
+    void receiveOrder() {
+        const auto open = rows("SELECT * FROM documents WHERE business_id=? AND doc_type='PO' AND status='Open'", {business});
+        Json order;
+        if (open.empty() || rng() % 2) {
+            const auto products = rows("SELECT id, productName FROM products WHERE business_id=?", {business});
+            const Json supplier = any(rows("SELECT id FROM parties WHERE business_id=? AND type='Supplier'", {business}))["id"];
+            NewDocument d;
+            d.businessId = business;
+            d.docType = QStringLiteral("PO");
+            d.partyId = asInt(supplier);
+            d.partyName = QStringLiteral("Supplier");
+            d.docDate = QStringLiteral("2026-03-10");
+            d.status = QStringLiteral("Open");
+            for (int n = between(1, 3); n > 0; --n) {
+                const Json& p = any(products);
+                d.lines.push_back(DocLine{asInt(p["id"]), QString::fromStdString(asText(p["productName"])),
+                                          static_cast<double>(between(5, 20)), 15});
+            }
+            Db::Transaction tx(db);
+            order = *db.queryOne("SELECT * FROM documents WHERE id=?", {insertDocument(db, d).id});
+            tx.commit();
+        } else {
+            order = any(open);
+        }
+        Json lines = Json::array();
+        double total = 0;
+        const std::vector<DocLine> ordered = docLinesOf(order["lines"]).value_or(std::vector<DocLine>{});
+        for (const DocLine& l : ordered) {
+            lines.push_back({{"product_id", l.productId}, {"batch_no", "R"}, {"quantities", l.qty},
+                             {"purchase_with_tax", 15}, {"purchase_without_tax", 15}, {"sales_price", 25},
+                             {"expire_date", "2030-06-30"}});
+            total += l.qty * 15;
+        }
+        const Json body = {{"products", lines}, {"purchaseDate", "2026-03-10 10:00:00"}, {"party_id", order["party_id"]},
+                           {"totalAmount", total}, {"paidAmount", 0}, {"dueAmount", total},
+                           {"note", "From " + asText(order["doc_no"])}, {"order_id", order["id"]}};
+        for (int times = rng() % 4 == 0 ? 2 : 1; times > 0; --times) Api::post("purchase", body);
     }
 
     void purchaseReturn() {

@@ -153,6 +153,13 @@ protected:
                                                  "direction='Dispensed'",
                                                  {b})),
                     kTolerance);
+        // A purchase order is received once, with its purchase, or not at all.
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM documents d WHERE d.business_id=? AND d.doc_type='PO' AND "
+                            "(SELECT COUNT(*) FROM purchases p WHERE p.business_id=d.business_id AND "
+                            "p.note='From ' || d.doc_no) <> (CASE WHEN d.status='Received' THEN 1 ELSE 0 END)",
+                            {b}),
+                  0);
+        orders += asInt(db.scalar("SELECT COUNT(*) FROM documents WHERE business_id=? AND status='Received'", {b}));
         prescriptions = asInt(db.scalar("SELECT COUNT(*) FROM prescriptions WHERE business_id=?", {b}));
         sales = asInt(db.scalar("SELECT COUNT(*) FROM sales WHERE business_id=?", {b}));
         OfflineDb::close();
@@ -162,6 +169,7 @@ protected:
     QTemporaryDir dir;
     int64_t sales = 0;
     int64_t prescriptions = 0;
+    int64_t orders = 0;
 };
 
 TEST_F(CrashTest, records_survive_being_killed_mid_write) {
@@ -180,6 +188,7 @@ TEST_F(CrashTest, records_survive_being_killed_mid_write) {
                 static_cast<long long>(sales), static_cast<long long>(prescriptions));
     EXPECT_GT(sales, 0);
     EXPECT_GT(prescriptions, 0);
+    EXPECT_GT(orders, 0);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // Purchases from suppliers and returns to them.
+#include "store/documents.h"
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/offline_api.h"
@@ -110,6 +111,20 @@ Json OfflineApi::purchases(Req& req) {
                 throw ApiError(422, QStringLiteral("A medicine of this purchase was not found."));
         }
 
+        // A purchase order received into stock: the purchase and the order's
+        // new status are written together, so an order is received once or
+        // not at all, and a second receipt (another tab, a retry) is refused.
+        std::optional<int64_t> orderId;
+        if (!old && req.body.contains("order_id")) {
+            orderId = wholeNumberOf(req.body["order_id"]);
+            const auto order = x().queryOne(
+                "SELECT status FROM documents WHERE id=? AND business_id=? AND doc_type='PO'", {*orderId, b});
+            if (!order) throw ApiError(404, QStringLiteral("This purchase order was not found."));
+            const std::string status = asText((*order)["status"]);
+            if (status == "Received") throw ApiError(406, QStringLiteral("This order has already been received."));
+            if (status == "Cancelled") throw ApiError(406, QStringLiteral("This order is cancelled."));
+        }
+
         if (old) {
             const int64_t oldId = asInt((*old)["id"]);
             // Its returns name its lines: replacing the lines would cut them loose.
@@ -200,7 +215,34 @@ Json OfflineApi::purchases(Req& req) {
             fields["quantities"] = qty;
             ins("purchase_details", fields);
         }
-        return Json{{"message", "Data saved successfully."}, {"data", purchaseFull(id)}};
+        if (orderId &&
+            x().run("UPDATE documents SET status='Received', updated_at=? WHERE id=? AND status<>'Received'",
+                    {stamp(), *orderId}) != 1)
+            throw ApiError(406, QStringLiteral("This order has already been received."));
+        Json answer = purchaseFull(id);
+        // What came short goes on a new open order to the same supplier, in
+        // the same transaction as the receipt.
+        if (orderId && req.body.contains("order_rest")) {
+            const auto rest = docLinesOf(req.body["order_rest"]);
+            if (!rest) throw ApiError(422, QStringLiteral("The outstanding lines could not be read."));
+            if (!rest->empty()) {
+                const auto order = x().queryOne("SELECT doc_no, party_id, party_name FROM documents WHERE id=?", {*orderId});
+                NewDocument d;
+                d.businessId = b;
+                d.docType = QStringLiteral("PO");
+                d.partyId = wholeNumberOf((*order)["party_id"]);
+                d.partyName = qstr(asText((*order)["party_name"]));
+                d.docDate = qstr(today());
+                d.status = QStringLiteral("Open");
+                d.lines = *rest;
+                d.notes = QStringLiteral("Outstanding from ") + qstr(asText((*order)["doc_no"]));
+                d.createdBy = qstr(asText(x().scalar("SELECT name FROM users WHERE id=?", {req.userId})));
+                d.createdAt = qstr(stamp());
+                d.updatedAt = d.createdAt;
+                answer["order_rest_no"] = sstr(insertDocument(x(), d).docNo);
+            }
+        }
+        return Json{{"message", "Data saved successfully."}, {"data", answer}};
     }
 
     // Delete.

@@ -1,0 +1,129 @@
+// Purchase orders and quotations: the list, the shared text, "Add low
+// stock" and saving from the editor.
+#include "purchasing/documents_data.h"
+
+#include "desk/formats.h"
+#include "desk/tl_session.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+#include "store/pharmacy_logic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace tillora {
+
+std::vector<Json> loadDocuments(Db& db, int64_t businessId, const QString& docType) {
+    return db.query("SELECT * FROM documents WHERE business_id=? AND doc_type=? ORDER BY id DESC LIMIT 200",
+                    {businessId, sstr(docType)});
+}
+
+std::vector<Json> loadDocParties(Db& db, int64_t businessId, const QString& docType) {
+    const std::string typeTest = docType == QLatin1String("PO") ? "type='Supplier'" : "COALESCE(type,'')<>'Supplier'";
+    return db.query("SELECT id, name FROM parties WHERE business_id=? AND " + typeTest +
+                        " ORDER BY name COLLATE NOCASE, id",
+                    {businessId});
+}
+
+QString shareText(const Json& doc, const QString& pharmacyName) {
+    const bool quote = asText(doc.value("doc_type", Json())) == "QT";
+    const auto lines = docLinesOf(doc.value("lines", Json())).value_or(std::vector<DocLine>{});
+    QString out;
+    auto put = [&out](const QString& line) { out += line + QLatin1Char('\n'); };
+    put(pharmacyName);
+    put((quote ? QStringLiteral("QUOTATION ") : QStringLiteral("PURCHASE ORDER ")) + qstr(asText(doc.value("doc_no", Json()))));
+    put(QStringLiteral("Date: ") + qstr(asText(doc.value("doc_date", Json()))));
+    put(QStringLiteral("To: ") + qstr(asText(doc.value("party_name", Json()))));
+    put(QString());
+    for (const DocLine& l : lines) {
+        QString text = l.name + QStringLiteral("  x ") + docQtyText(l.qty);
+        if (quote)
+            text += QStringLiteral("  @ ") + kes(l.price) + QStringLiteral("  = ") + kes(roundTo(l.qty * l.price, 2));
+        put(text);
+    }
+    if (quote) {
+        put(QString());
+        put(QStringLiteral("Total: ") + kes(asNum(doc.value("total", Json()))));
+        put(QStringLiteral("Prices may change. Valid for 14 days."));
+    }
+    const QString notes = qstr(asText(doc.value("notes", Json())));
+    if (!notes.isEmpty()) {
+        put(QString());
+        put(notes);
+    }
+    return out;
+}
+
+std::vector<DocLine> lowStockLines(Db& db, int64_t businessId, const std::vector<DocLine>& existing) {
+    std::set<int64_t> held;
+    for (const DocLine& l : existing) held.insert(l.productId);
+    std::vector<DocLine> out;
+    for (const Json& r : db.query(
+             "SELECT p.id, p.productName, p.alert_qty, COALESCE(s.stock, 0) stock, COALESCE(s.cost, 0) cost "
+             "FROM products p LEFT JOIN (SELECT product_id, TOTAL(productStock) stock, MAX(purchase_with_tax) cost "
+             "FROM stocks GROUP BY product_id) s ON s.product_id = p.id "
+             "WHERE p.business_id=? AND COALESCE(s.stock, 0) < p.alert_qty "
+             "ORDER BY p.productName COLLATE NOCASE, p.id LIMIT 200",
+             {businessId})) {
+        const int64_t id = asInt(r["id"]);
+        if (held.count(id)) continue;
+        const double want = std::ceil(roundTo(2 * num(r["alert_qty"]) - num(r["stock"]), 6));
+        out.push_back(DocLine{id, qstr(asText(r["productName"])), std::clamp(want, 1.0, 99999.0), num(r["cost"])});
+    }
+    return out;
+}
+
+std::optional<QString> checkDraft(const DocDraft& draft) {
+    const bool po = draft.docType == QLatin1String("PO");
+    if (draft.lines.empty() || (po && draft.partyId <= 0) || (!po && draft.partyName.trimmed().isEmpty()))
+        return po ? QStringLiteral("Choose a supplier and add at least one medicine.")
+                  : QStringLiteral("Enter who it is for and add at least one medicine.");
+    for (const DocLine& l : draft.lines)
+        if (!(l.qty > 0) || l.qty > kMaxDocQty || !(l.price >= 0) || !std::isfinite(l.price))
+            return l.name + QStringLiteral(": enter a quantity above 0 and up to 10,000,000, and a price of 0 or more.");
+    return std::nullopt;
+}
+
+InsertedDocument saveDocument(Db& db, const TlSession& session, const DocDraft& draft) {
+    if (const auto refusal = checkDraft(draft)) throw UserError(*refusal);
+    const bool po = draft.docType == QLatin1String("PO");
+    Db::Transaction tx(db);
+    const Json partyId = po && draft.partyId > 0 ? Json(draft.partyId) : Json();
+    InsertedDocument saved;
+    if (draft.id) {
+        const auto stored = db.queryOne("SELECT doc_no, status, lines FROM documents WHERE id=? AND business_id=?",
+                                        {*draft.id, session.businessId});
+        if (!stored) throw UserError(QStringLiteral("This document no longer exists."));
+        if (docIsClosed(qstr(asText((*stored)["status"]))))
+            throw UserError(QStringLiteral("This document is closed and can no longer be changed."));
+        if (!docLinesOf((*stored)["lines"]))
+            throw UserError(QStringLiteral("The lines of this document cannot be read, so it cannot be changed."));
+        db.run("UPDATE documents SET party_id=?, party_name=?, status=?, lines=?, notes=?, total=?, updated_at=? "
+               "WHERE id=?",
+               {partyId, sstr(draft.partyName.trimmed()), sstr(draft.status), docLinesJson(draft.lines),
+                sstr(draft.notes.trimmed()), docTotal(draft.lines), stamp(), *draft.id});
+        saved = {*draft.id, qstr(asText((*stored)["doc_no"]))};
+    } else {
+        NewDocument d;
+        d.businessId = session.businessId;
+        d.docType = draft.docType;
+        d.partyId = po ? draft.partyId : 0;
+        d.partyName = draft.partyName.trimmed();
+        d.docDate = qstr(today());
+        d.status = draft.status;
+        d.lines = draft.lines;
+        d.notes = draft.notes.trimmed();
+        d.createdBy = session.userName;
+        d.createdAt = qstr(stamp());
+        d.updatedAt = d.createdAt;
+        saved = insertDocument(db, d);
+        auditRecord(db, po ? QStringLiteral("Added purchase order") : QStringLiteral("Added quotation"),
+                    session.businessId, saved.docNo, session.userId, session.userName);
+    }
+    tx.commit();
+    return saved;
+}
+
+} // namespace tillora

@@ -1,0 +1,257 @@
+// The editor of purchase orders and quotations.
+#include "purchasing/documents_dialogs.h"
+
+#include "desk/desk_state.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_grid.h"
+#include "desk/kit/desk_grid_buttons.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/pickers.h"
+#include "desk/kit/tl_prompts.h"
+#include "desk/swahili.h"
+#include "desk/tl_session.h"
+#include "purchasing/documents_data.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace tillora {
+
+namespace {
+
+const QStringList kStatuses = {QStringLiteral("Draft"), QStringLiteral("Sent"), QStringLiteral("Cancelled")};
+
+// What the editor holds while it is open.
+struct EditorState {
+    QString docType;
+    Json doc;
+    std::vector<DocLine> lines;
+    bool unreadable = false;
+    std::vector<Json> parties;
+    DeskGrid* grid = nullptr;
+    QLabel* total = nullptr;
+
+    bool po() const { return docType == QLatin1String("PO"); }
+
+    void refresh() {
+        std::vector<Json> rows;
+        rows.reserve(lines.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            rows.push_back(Json{{"id", static_cast<int64_t>(i)},
+                                {"name", sstr(lines[i].name)},
+                                {"qty", lines[i].qty},
+                                {"price", lines[i].price},
+                                {"amount", lines[i].qty * lines[i].price}});
+        grid->setRows(std::move(rows));
+        if (total) total->setText(QStringLiteral("Total: ") + kes(docTotal(lines)));
+    }
+};
+
+QPushButton* plainButton(const QString& text, const char* name) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(QLatin1String(name));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+} // namespace
+
+bool editDocument(QWidget* context, const QString& docType, const Json& doc) {
+    const TlSession session = TlSession::current();
+    Db& db = *session.db;
+    auto state = std::make_shared<EditorState>();
+    state->docType = docType;
+    state->doc = doc;
+    const bool stored = doc.is_object() && doc.contains("id");
+    if (stored) {
+        const auto lines = docLinesOf(doc.value("lines", Json()));
+        state->unreadable = !lines;
+        state->lines = lines.value_or(std::vector<DocLine>{});
+    }
+    state->parties = loadDocParties(db, session.businessId, docType);
+    const DeskColors& c = deskColors();
+
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    if (state->unreadable) {
+        QLabel* warning = plainLabel(
+            tlTr(context, QStringLiteral("The lines of this document cannot be read. It is shown read-only so that "
+                                         "nothing stored is lost.")),
+            deskFont(13, 600), hue::red, body);
+        warning->setObjectName(QStringLiteral("docUnreadable"));
+        warning->setWordWrap(true);
+        column->addWidget(warning);
+    }
+
+    // Who it is for, the status and the notes.
+    QComboBox* party = nullptr;
+    DeskField* to = nullptr;
+    QWidget* partyField = nullptr;
+    const int64_t partyId = stored ? wholeNumberOf(doc.value("party_id", Json())) : 0;
+    if (state->po()) {
+        party = new QComboBox();
+        party->setObjectName(QStringLiteral("docParty"));
+        party->setMinimumContentsLength(12);
+        party->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        for (const Json& p : state->parties) {
+            const QString name = qstr(asText(p["name"]));
+            party->addItem(name, QVariant::fromValue<qlonglong>(asInt(p["id"])));
+            party->setItemData(party->count() - 1, name, Qt::ToolTipRole);
+        }
+        party->setCurrentIndex(party->findData(QVariant::fromValue<qlonglong>(partyId)));
+        partyField = labelledField(tlTr(context, QStringLiteral("Supplier")), party);
+    } else {
+        to = field(tlTr(context, QStringLiteral("Customer or insurer")));
+        to->setObjectName(QStringLiteral("docTo"));
+        if (stored) to->setText(qstr(asText(doc.value("party_name", Json()))));
+        partyField = to;
+    }
+    auto* status = new QComboBox();
+    status->setObjectName(QStringLiteral("docStatus"));
+    for (const QString& s : kStatuses) status->addItem(tlTr(context, s), s);
+    const QString storedStatus = stored ? qstr(asText(doc.value("status", Json()))) : QString();
+    status->setCurrentIndex(stored && !storedStatus.isEmpty() ? kStatuses.indexOf(storedStatus) : 0);
+    // The party takes most of the row: its names run long, the statuses are short.
+    auto* top = new QHBoxLayout();
+    top->setSpacing(12);
+    top->addWidget(partyField, 3, Qt::AlignTop);
+    top->addWidget(labelledField(tlTr(context, QStringLiteral("Status")), status), 1, Qt::AlignTop);
+    column->addLayout(top);
+    DeskField* notes = field(tlTr(context, QStringLiteral("Notes")));
+    notes->setObjectName(QStringLiteral("docNotes"));
+    if (stored) notes->setText(qstr(asText(doc.value("notes", Json()))));
+    column->addWidget(notes);
+
+    // The lines.
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(8);
+    QPushButton* add = plainButton(tlTr(context, QStringLiteral("Add medicine")), "docAdd");
+    buttons->addWidget(add);
+    QPushButton* addLow = nullptr;
+    if (state->po()) {
+        addLow = plainButton(tlTr(context, QStringLiteral("Add low stock")), "docAddLow");
+        buttons->addWidget(addLow);
+    }
+    buttons->addStretch(1);
+    if (!state->po()) {
+        state->total = plainLabel(QString(), deskFont(14, 600), c.ink, body);
+        buttons->addWidget(state->total);
+    }
+    column->addLayout(buttons);
+
+    state->grid = new DeskGrid();
+    state->grid->setObjectName(QStringLiteral("docLines"));
+    state->grid->setRowHeight(36);
+    state->grid->setMinimumHeight(260);
+    state->grid->setEmptyText(tlTr(context, QStringLiteral("Add the medicines to order.")));
+    std::weak_ptr<EditorState> weak = state;
+    std::vector<DeskCol> cols;
+    cols.push_back(DeskCol::text(tlTr(context, QStringLiteral("Medicine")), "name", 4));
+    const bool editable = !state->unreadable;
+    auto qtyCol = DeskCol::editableNum(tlTr(context, QStringLiteral("Quantity")), "qty", [weak](const Json& row, double v) {
+        auto s = weak.lock();
+        if (!s || !(v > 0)) return; // 0 or less changes nothing
+        s->lines[asInt(row["id"])].qty = v;
+        s->refresh();
+    });
+    qtyCol.width = 110;
+    if (!editable) qtyCol.onEdit = nullptr;
+    cols.push_back(qtyCol);
+    if (!state->po()) {
+        auto priceCol = DeskCol::editableNum(tlTr(context, QStringLiteral("Price")), "price", [weak](const Json& row, double v) {
+            auto s = weak.lock();
+            if (!s || v < 0) return;
+            s->lines[asInt(row["id"])].price = v;
+            s->refresh();
+        }, true);
+        priceCol.width = 120;
+        if (!editable) priceCol.onEdit = nullptr;
+        cols.push_back(priceCol);
+        DeskCol amount = DeskCol::num(tlTr(context, QStringLiteral("Amount")), "amount");
+        amount.width = 130;
+        cols.push_back(amount);
+    }
+    if (editable)
+        cols.push_back(buttonsColumn(
+            44, [](const Json&) { return std::vector<DeskCellButton>{{DeskIcon::trash, QStringLiteral("Remove"), hue::red}}; },
+            [weak](const Json& row, int) {
+                auto s = weak.lock();
+                if (!s) return;
+                s->lines.erase(s->lines.begin() + asInt(row["id"]));
+                s->refresh();
+            }));
+    state->grid->setColumns(std::move(cols));
+    column->addWidget(state->grid, 1);
+    state->refresh();
+
+    add->setEnabled(editable);
+    if (addLow) addLow->setEnabled(editable);
+    QObject::connect(add, &QPushButton::clicked, body, [state, session, body] {
+        const auto picked = tlPickMedicine(body, session);
+        if (!picked) return;
+        const QString name = qstr(asText((*picked)["productName"]));
+        const auto qty = tlAskNumber(body, name, tlTr(body, QStringLiteral("Quantity")), 1.0);
+        if (!qty || !(*qty > 0)) return;
+        if (*qty > kMaxDocQty) {
+            tlToast(body, tlTr(body, QStringLiteral("Enter a quantity up to 10,000,000.")), true);
+            return;
+        }
+        const double price = asNum((*picked).value(state->po() ? "cost" : "price", Json()));
+        state->lines.push_back(DocLine{asInt((*picked)["id"]), name, *qty, price});
+        state->refresh();
+    });
+    if (addLow)
+        QObject::connect(addLow, &QPushButton::clicked, body, [state, session] {
+            for (DocLine& l : lowStockLines(*session.db, session.businessId, state->lines)) state->lines.push_back(std::move(l));
+            state->refresh();
+        });
+
+    DeskDialogOptions options;
+    options.title = tlTr(context, state->po() ? QStringLiteral("Purchase Order") : QStringLiteral("Quotation"));
+    if (stored) options.title += QStringLiteral("  ") + qstr(asText(doc.value("doc_no", Json())));
+    options.width = 720;
+    auto save = [&] {
+        if (state->unreadable)
+            throw FormatError(tlTr(context, QStringLiteral("The lines of this document cannot be read, so it cannot be changed.")));
+        DocDraft d;
+        d.docType = docType;
+        if (stored) d.id = asInt(doc["id"]);
+        if (party) {
+            d.partyId = party->currentIndex() >= 0 ? party->currentData().toLongLong() : 0;
+            d.partyName = party->currentIndex() >= 0 ? party->currentText()
+                          : stored                   ? qstr(asText(doc.value("party_name", Json())))
+                                                     : QString();
+        } else {
+            d.partyName = to->text().trimmed();
+        }
+        d.status = status->currentIndex() >= 0 ? status->currentData().toString() : storedStatus;
+        d.lines = state->lines;
+        d.notes = notes->text();
+        try {
+            saveDocument(db, session, d);
+        } catch (const FormatError&) {
+            throw;
+        } catch (const UserError& e) {
+            throw FormatError(tlTr(context, e.message()));
+        }
+    };
+    if (state->unreadable) options.saveLabel = tlTr(context, QStringLiteral("Read-only"));
+    return deskDialog(context, body, save, options);
+}
+
+} // namespace tillora

@@ -1,0 +1,144 @@
+#include "purchasing/documents_screen.h"
+
+#include "desk/desk_state.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_files.h"
+#include "desk/kit/desk_grid_buttons.h"
+#include "desk/kit/desk_icons.h"
+#include "desk/kit/desk_page.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/swahili.h"
+#include "desk/tl_session.h"
+#include "desk/tl_tools.h"
+#include "purchasing/documents_data.h"
+#include "purchasing/documents_dialogs.h"
+#include "store/db.h"
+#include "store/errors.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+DocumentsScreen::DocumentsScreen(const QString& docType, QWidget* parent) : DeskScreen(parent), type(docType) {
+    setObjectName(isPo() ? QStringLiteral("purchaseOrdersScreen") : QStringLiteral("quotationsScreen"));
+    auto* content = new QWidget(this);
+    holder = new QVBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+    table = new DeskGrid();
+    table->setObjectName(QStringLiteral("docsGrid"));
+    table->setRowHeight(40);
+    table->setKey(QStringLiteral("documents_") + type);
+    table->setOnOpen([this](const Json& row) { guard([&] { edit(row); }); });
+}
+
+QColor DocumentsScreen::statusColour(const QString& status) {
+    if (status == QLatin1String("Received")) return hue::green;
+    if (status == QLatin1String("Sent")) return hue::brandBlue;
+    if (status == QLatin1String("Cancelled")) return hue::red;
+    return hue::amber;
+}
+
+std::vector<DeskCol> DocumentsScreen::columns() {
+    std::vector<DeskCol> cols;
+    DeskCol number = DeskCol::text(tlTr(this, QStringLiteral("Number")), "doc_no");
+    number.width = 120;
+    cols.push_back(number);
+    cols.push_back(DeskCol::text(tlTr(this, isPo() ? QStringLiteral("Supplier") : QStringLiteral("Customer or insurer")),
+                                 "party_name", 4));
+    DeskCol day = DeskCol::text(tlTr(this, QStringLiteral("Date")), "doc_date");
+    day.width = 110;
+    cols.push_back(day);
+    DeskCol items = DeskCol::text(tlTr(this, QStringLiteral("Items")), "items_text");
+    items.width = 90;
+    items.numeric = true;
+    cols.push_back(items);
+    if (!isPo()) {
+        DeskCol total = DeskCol::num(tlTr(this, QStringLiteral("Total")), "total");
+        total.width = 130;
+        cols.push_back(total);
+    }
+    DeskCol status = DeskCol::pill(tlTr(this, QStringLiteral("Status")), "status_text", [](const Json& row) {
+        return statusColour(qstr(asText(row.value("status", Json()))));
+    });
+    status.width = 120;
+    cols.push_back(status);
+    const bool po = isPo();
+    cols.push_back(buttonsColumn(
+        po ? 80 : 44,
+        [po](const Json& row) {
+            std::vector<DeskCellButton> b = {{DeskIcon::copy, QStringLiteral("Share"), std::nullopt}};
+            if (po && !docIsClosed(qstr(asText(row.value("status", Json())))))
+                b.push_back({DeskIcon::truck, QStringLiteral("Receive"), hue::green});
+            return b;
+        },
+        [this](const Json& row, int button) {
+            guard([&] {
+                if (button == 0)
+                    share(row);
+                else
+                    receive(row);
+            });
+        }));
+    return cols;
+}
+
+void DocumentsScreen::load() {
+    const TlSession session = TlSession::current();
+    loaded = loadDocuments(*session.db, session.businessId, type);
+    for (Json& row : loaded) {
+        const auto lines = docLinesOf(row.value("lines", Json()));
+        row["items_text"] = lines ? sstr(QString::number(lines->size()) + QStringLiteral(" items")) : "—";
+        const QString status = qstr(asText(row.value("status", Json())));
+        row["status_text"] = sstr(tlTr(this, status.isEmpty() ? QStringLiteral("Draft") : status));
+    }
+}
+
+void DocumentsScreen::render() {
+    table->setColumns(columns());
+    table->setEmptyText(tlTr(this, QStringLiteral("Nothing recorded yet")) + QStringLiteral(". ") +
+                        tlTr(this, isPo() ? QStringLiteral("Order from your reorder list, send it to the supplier, "
+                                                           "then receive it into stock.")
+                                          : QStringLiteral("Price a list of medicines and send it to a customer.")));
+    table->setRows(loaded);
+    if (page) {
+        table->setParent(nullptr);
+        holder->removeWidget(page);
+        page->hide();
+        page->setParent(nullptr);
+        page->deleteLater();
+        page = nullptr;
+    }
+    auto* add = new QPushButton(tlTr(this, QStringLiteral("New entry")));
+    add->setObjectName(QStringLiteral("docsNew"));
+    add->setProperty("kind", "filled");
+    add->setIcon(deskIcon(DeskIcon::plus, QColor(Qt::white), 18));
+    add->setCursor(Qt::PointingHandCursor);
+    connect(add, &QPushButton::clicked, this, guarded([this] { create(); }));
+    page = new DeskPage(tlTr(this, isPo() ? QStringLiteral("Purchase Orders") : QStringLiteral("Quotations")), table,
+                        tlTr(this, isPo() ? QStringLiteral("Double-click an open order to edit it. Receive it when the goods arrive.")
+                                          : QStringLiteral("Double-click an open quotation to edit it.")),
+                        {add});
+    holder->addWidget(page);
+}
+
+void DocumentsScreen::create() {
+    if (editDocument(this, type, Json())) reload();
+}
+
+void DocumentsScreen::edit(const Json& doc) {
+    if (docIsClosed(qstr(asText(doc.value("status", Json()))))) return;
+    if (editDocument(this, type, doc)) reload();
+}
+
+void DocumentsScreen::share(const Json& doc) {
+    deskCopyText(shareText(doc, tlPharmacyName(TlSession::current())));
+}
+
+void DocumentsScreen::receive(const Json& doc) {
+    if (!isPo() || docIsClosed(qstr(asText(doc.value("status", Json()))))) return;
+    if (receiveOrder(this, doc)) reload();
+}
+
+} // namespace tillora

@@ -1,0 +1,199 @@
+// Receiving a purchase order into stock.
+#include "purchasing/documents_dialogs.h"
+
+#include "desk/desk_perms.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_date_field.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/swahili.h"
+#include "desk/tl_session.h"
+#include "purchasing/purchase_entry_data.h"
+#include "purchasing/receive_order_data.h"
+#include "store/api.h"
+#include "store/clock.h"
+#include "store/db.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace tillora {
+
+namespace {
+
+// The boxes of one delivered line.
+struct LineBoxes {
+    DeskField* qty = nullptr;
+    DeskField* cost = nullptr;
+    DeskField* sell = nullptr;
+    DeskField* batch = nullptr;
+    DeskDateField* expiry = nullptr;
+};
+
+std::vector<RecvLine> readBoxes(std::vector<RecvLine> lines, const std::vector<LineBoxes>& boxes) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        lines[i].qty = boxes[i].qty->text();
+        lines[i].cost = boxes[i].cost->text();
+        lines[i].sell = boxes[i].sell->text();
+        lines[i].batch = boxes[i].batch->text();
+        lines[i].expiry = boxes[i].expiry->text();
+    }
+    return lines;
+}
+
+} // namespace
+
+bool receiveOrder(QWidget* context, const Json& doc) {
+    const TlSession session = TlSession::current();
+    const auto orderLines = docLinesOf(doc.value("lines", Json()));
+    if (!orderLines) {
+        tlToast(context, tlTr(context, QStringLiteral("The lines of this order cannot be read.")), true);
+        return false;
+    }
+    const std::vector<RecvLine> start = recvLinesOf(*orderLines);
+    const std::vector<Json> payTypes = session.db->query(
+        "SELECT id, name FROM payment_types WHERE business_id=? ORDER BY id", {session.businessId});
+    const DeskColors& c = deskColors();
+
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    auto* list = new QWidget();
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 8, 0);
+    rows->setSpacing(8);
+    auto boxes = std::make_shared<std::vector<LineBoxes>>();
+    boxes->reserve(start.size());
+    QLabel* total = plainLabel(QString(), deskFont(15, 600), c.ink, body);
+    total->setObjectName(QStringLiteral("recvTotal"));
+    auto refresh = [boxes, start, total, body] {
+        total->setText(tlTr(body, QStringLiteral("Total")) + QStringLiteral(": ") +
+                       kes(receiveTotal(readBoxes(start, *boxes))));
+    };
+    for (const RecvLine& l : start) {
+        auto* card = new QFrame(list);
+        card->setObjectName(QStringLiteral("recvLine"));
+        card->setStyleSheet(QStringLiteral("#recvLine { border: 1px solid %1; border-radius: 10px; }").arg(css(c.border)));
+        auto* inside = new QVBoxLayout(card);
+        inside->setContentsMargins(12, 8, 12, 4);
+        inside->setSpacing(4);
+        auto* name = new ElidedLabel(l.line.name + QStringLiteral("  ·  ") + tlTr(body, QStringLiteral("Ordered")) +
+                                         QStringLiteral(" ") + docQtyText(l.line.qty),
+                                     1, card);
+        name->setFont(deskFont(14, 600));
+        setTextColor(name, c.ink);
+        inside->addWidget(name);
+        LineBoxes b;
+        b.qty = field(tlTr(body, QStringLiteral("Received")), FieldOptions{.number = true});
+        b.qty->setObjectName(QStringLiteral("recvQty"));
+        b.qty->setText(l.qty);
+        b.cost = field(tlTr(body, QStringLiteral("Unit cost")), FieldOptions{.number = true});
+        b.cost->setObjectName(QStringLiteral("recvCost"));
+        b.cost->setText(l.cost);
+        b.sell = field(tlTr(body, QStringLiteral("Sell price")), FieldOptions{.number = true});
+        b.sell->setObjectName(QStringLiteral("recvSell"));
+        b.batch = field(tlTr(body, QStringLiteral("Batch number")));
+        b.batch->setObjectName(QStringLiteral("recvBatch"));
+        QObject::connect(b.batch, &DeskField::textChanged, b.batch, [f = b.batch](const QString& t) {
+            if (t != t.toUpper()) f->setText(t.toUpper());
+        });
+        b.expiry = new DeskDateField(tlTr(body, QStringLiteral("Expiry date")));
+        b.expiry->setObjectName(QStringLiteral("recvExpiry"));
+        inside->addWidget(fieldRow({b.qty, b.cost, b.sell, b.batch, b.expiry}));
+        QObject::connect(b.qty, &DeskField::textChanged, body, refresh);
+        QObject::connect(b.cost, &DeskField::textChanged, body, refresh);
+        boxes->push_back(b);
+        rows->addWidget(card);
+    }
+    rows->addStretch(1);
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(list);
+    scroll->setMinimumHeight(300);
+    column->addWidget(scroll, 1);
+
+    auto* foot = new QHBoxLayout();
+    foot->setSpacing(12);
+    foot->addWidget(total, 1);
+    DeskField* paid = field(tlTr(body, QStringLiteral("Paid now (the rest goes on credit)")), FieldOptions{.number = true});
+    paid->setObjectName(QStringLiteral("recvPaid"));
+    paid->setText(QStringLiteral("0"));
+    paid->setMinimumWidth(260);
+    foot->addWidget(paid);
+    QComboBox* payType = nullptr;
+    if (!payTypes.empty()) {
+        payType = new QComboBox();
+        payType->setObjectName(QStringLiteral("recvPayType"));
+        for (const Json& p : payTypes) payType->addItem(qstr(asText(p["name"])), QVariant::fromValue<qlonglong>(asInt(p["id"])));
+        QWidget* labelled = labelledField(tlTr(body, QStringLiteral("Payment type")), payType);
+        labelled->setMinimumWidth(180);
+        foot->addWidget(labelled);
+    }
+    column->addLayout(foot);
+    auto* orderRest = new QCheckBox(tlTr(body, QStringLiteral("Make a new order for what came short")));
+    orderRest->setObjectName(QStringLiteral("recvOrderRest"));
+    orderRest->setChecked(true);
+    column->addWidget(orderRest);
+    refresh();
+
+    DeskDialogOptions options;
+    options.title = tlTr(context, QStringLiteral("Receive Order")) + QStringLiteral("  ") + qstr(asText(doc.value("doc_no", Json())));
+    options.width = 980;
+    options.saveLabel = tlTr(context, QStringLiteral("Add to stock"));
+    auto save = [&] {
+        const std::vector<RecvLine> lines = readBoxes(start, *boxes);
+        if (const auto refusal = checkReceive(lines)) {
+            // The line's name stays as typed; the sentence after it is translated.
+            const int cut = refusal->indexOf(QStringLiteral(": "));
+            throw FormatError(cut < 0 ? tlTr(context, *refusal)
+                                      : refusal->left(cut + 2) + tlTr(context, refusal->mid(cut + 2)));
+        }
+        const std::vector<DocLine> rest = outstandingLines(lines);
+        if (!rest.empty() &&
+            !deskConfirm(body, tlTr(body, QStringLiteral("Some lines came short")),
+                         QString::number(rest.size()) + QStringLiteral(" of ") + QString::number(lines.size()) +
+                             QStringLiteral(" lines came short of the order. The order will be marked Received.") +
+                             (orderRest->isChecked() ? QStringLiteral(" What is outstanding goes on a new order.")
+                                                     : QStringLiteral(" Nothing will record what is outstanding.")),
+                         tlTr(body, QStringLiteral("Add to stock"))))
+            throw FormatError(tlTr(context, QStringLiteral("Nothing was received yet.")));
+        if (!DeskPerms::check(body, QStringLiteral("receive_stock")))
+            throw FormatError(tlTr(context, QStringLiteral("Receiving stock was not approved.")));
+        const std::optional<int64_t> payTypeId =
+            payType && payType->currentIndex() >= 0 ? std::optional<int64_t>(payType->currentData().toLongLong()) : std::nullopt;
+        Json answer;
+        try {
+            answer = Api::post(QStringLiteral("purchase"),
+                               receiveRequest(doc, lines, paid->text(), payTypeId, Clock::now(),
+                                              !rest.empty() && orderRest->isChecked()
+                                                  ? std::optional<std::vector<DocLine>>(rest)
+                                                  : std::nullopt));
+        } catch (const UserError& e) {
+            throw FormatError(e.message());
+        }
+        const Json data = answer.value("data", Json());
+        QString done = QStringLiteral("Purchase ") + qstr(asText(data.value("invoiceNumber", Json()))) +
+                       QStringLiteral(" saved. Stock is updated.");
+        if (data.contains("order_rest_no"))
+            done += QStringLiteral(" The rest is on ") + qstr(asText(data["order_rest_no"])) + QStringLiteral(".");
+        tlToast(context, done);
+    };
+    return deskDialog(context, body, save, options);
+}
+
+} // namespace tillora
