@@ -184,14 +184,3 @@ BENCHMARK(BM_PosPromptLongestStall)->Iterations(3)->Unit(benchmark::kSecond)->Us
 
 } // namespace
 } // namespace tillora
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    tillora::applyDeskTheme(app);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -184,13 +184,3 @@ BENCHMARK(BM_PosChangeToDisplayState)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tillora
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    tillora::applyDeskTheme(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -206,12 +206,3 @@ BENCHMARK(BM_AuditSearchOnScreen)->DenseRange(0, 3)->Unit(benchmark::kMillisecon
 
 } // namespace
 } // namespace tillora
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -126,12 +126,3 @@ BENCHMARK(BM_MarginCheckShowing)->Unit(benchmark::kMillisecond)->Iterations(6)->
 
 } // namespace
 } // namespace tillora
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -165,12 +165,3 @@ BENCHMARK(BM_BulkPrice)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 } // namespace tillora
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
