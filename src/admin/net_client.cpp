@@ -158,6 +158,17 @@ double& NetClient::timeScale() {
     return scale;
 }
 
+bool& NetClient::loopbackOnly() {
+    static bool only = false;
+    return only;
+}
+
+bool NetClient::outsideRefused(const QUrl& url) {
+    if (!loopbackOnly()) return false;
+    const QString host = url.host().toLower();
+    return host != QLatin1String("127.0.0.1") && host != QLatin1String("localhost") && host != QLatin1String("::1");
+}
+
 QString NetClient::addressProblem(const QUrl& url) {
     if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
         return QStringLiteral("The address must start with https://.");
@@ -169,7 +180,8 @@ QString NetClient::addressProblem(const QUrl& url) {
 void NetClient::send(const HttpRequest& request, const Limits& limits, QObject* context, Done done) {
     const auto scaled = [](int ms) { return std::max(1, static_cast<int>(std::lround(ms * timeScale()))); };
     auto* op = new NetOperation(context, std::move(done), limits.maxBody);
-    const QString problem = addressProblem(request.url);
+    QString problem = addressProblem(request.url);
+    if (problem.isEmpty() && outsideRefused(request.url)) problem = QStringLiteral("No internet connection");
     if (!problem.isEmpty()) {
         op->refuse(problem);
         return;
@@ -181,7 +193,8 @@ void NetClient::sendMultipart(const HttpRequest& request, QHttpMultiPart* parts,
                               QObject* context, Done done) {
     const auto scaled = [](int ms) { return std::max(1, static_cast<int>(std::lround(ms * timeScale()))); };
     auto* op = new NetOperation(context, std::move(done), limits.maxBody);
-    const QString problem = addressProblem(request.url);
+    QString problem = addressProblem(request.url);
+    if (problem.isEmpty() && outsideRefused(request.url)) problem = QStringLiteral("No internet connection");
     if (!problem.isEmpty()) {
         parts->setParent(op);
         op->refuse(problem);

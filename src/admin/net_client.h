@@ -80,13 +80,18 @@ public:
     static QString addressProblem(const QUrl& url);
 
     // Test seams, set only by the test support (NetClientForTests): extra
-    // certificate authorities trusted beside the system's, and a factor on
-    // every time limit. Neither lets a request past https or a failed check.
+    // certificate authorities trusted beside the system's, a factor on every
+    // time limit, and no address but this computer's. None lets a request
+    // past https or a failed check.
     friend class NetClientForTests;
 
 private:
     static QList<QSslCertificate>& extraAuthorities();
     static double& timeScale();
+    // Tests that start the whole program keep it off the internet: only this
+    // computer's own addresses are reached.
+    static bool& loopbackOnly();
+    static bool outsideRefused(const QUrl& url);
 };
 
 } // namespace tillora

@@ -23,6 +23,8 @@ void NetClientForTests::trust(const QList<QSslCertificate>& authorities) { NetCl
 
 void NetClientForTests::setTimeScale(double scale) { NetClient::timeScale() = scale; }
 
+void NetClientForTests::setLoopbackOnly(bool only) { NetClient::loopbackOnly() = only; }
+
 void NetClientForTests::reset() {
     NetClient::extraAuthorities().clear();
     NetClient::timeScale() = 1.0;

@@ -27,6 +27,9 @@ class NetClientForTests {
 public:
     static void trust(const QList<QSslCertificate>& authorities);
     static void setTimeScale(double scale);
+    // Only this computer's addresses: a test that starts the whole program
+    // never reaches the internet (the update check at start-up).
+    static void setLoopbackOnly(bool only);
     // Back to no extra authority and real time.
     static void reset();
 };

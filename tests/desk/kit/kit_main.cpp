@@ -4,6 +4,7 @@
 #include "desk/kit/desk_theme.h"
 #ifdef TILLORA_WIRE_DESK
 #include "app/desk_modules.h"
+#include "support/fake_https_server.h"
 #endif
 
 #include <QApplication>
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
     tillora::applyDeskTheme(app);
 #ifdef TILLORA_WIRE_DESK
     tillora::wireDesk();
+    // The program's start-up asks the maker's server for a newer version.
+    tillora::NetClientForTests::setLoopbackOnly(true);
 #endif
     return RUN_ALL_TESTS();
 }
