@@ -45,6 +45,7 @@
 #include "purchasing/purchase_entry_screen.h"
 #include "purchasing/purchase_history_screen.h"
 #include "purchasing/statements_screen.h"
+#include "stock/expiry_tracker_screen.h"
 #include "stock/medicines_screen.h"
 #include "stock/price_list_screen.h"
 #include "stock/stock_card_screen.h"
@@ -104,6 +105,7 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("pricelist"), [] { return new PriceListScreen(); });
     screens.insert(QStringLiteral("stocktake"), [] { return new StockTakeScreen(); });
     screens.insert(QStringLiteral("stockcard"), [] { return new StockCardScreen(); });
+    screens.insert(QStringLiteral("expiry"), [] { return new ExpiryTrackerScreen(); });
     screens.insert(QStringLiteral("packs"), [] { return new PackSetupScreen(); });
     screens.insert(QStringLiteral("bulkprice"), [] { return new BulkPriceScreen(); });
     screens.insert(QStringLiteral("recall"), [] { return new BatchHoldScreen(); });

@@ -1,0 +1,174 @@
+#include "stock/expiry_tracker_data.h"
+
+#include "desk/formats.h"
+#include "desk/tl_session.h"
+#include "desk/tl_tools.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+#include "store/pharmacy_logic.h"
+
+#include <cmath>
+
+namespace tillora {
+
+namespace {
+
+// Batches in stock of the business whose expiry day lies in the two dates.
+// The partial index on batches in stock (business, expiry, ...) answers the
+// count and the value without reading the table.
+constexpr const char* kInBand =
+    " FROM stocks st JOIN products p ON p.id = st.product_id "
+    "WHERE st.business_id = ? AND st.productStock > 0 AND st.expire_date BETWEEN ? AND ?";
+
+constexpr const char* kRowSelect =
+    "SELECT st.id, st.product_id, st.batch_no, st.productStock, st.purchase_with_tax, st.expire_date, p.productName";
+
+const ExpiryBand& bandNamed(const QString& name) {
+    for (const ExpiryBand& b : expiryBands())
+        if (b.name == name) return b;
+    return expiryBands().front();
+}
+
+QString textOf(const Json& row, const char* key) {
+    const Json v = row.value(key, Json());
+    return v.is_null() ? QString() : qstr(asText(v));
+}
+
+QString orDash(const QString& s) { return s.isEmpty() ? QStringLiteral("-") : s; }
+
+} // namespace
+
+const std::vector<ExpiryBand>& expiryBands() {
+    static const std::vector<ExpiryBand> bands = {{QStringLiteral("Expired"), -1},
+                                                  {QStringLiteral("Within 30 days"), 30},
+                                                  {QStringLiteral("Within 90 days"), 90},
+                                                  {QStringLiteral("Within 180 days"), 180}};
+    return bands;
+}
+
+ExpiryRange expiryRange(int days, const QDate& today) {
+    if (days < 0) return {QStringLiteral("0000-00-00"), sqlDay(today.addDays(-1))};
+    return {sqlDay(today), sqlDay(today.addDays(days))};
+}
+
+ExpiryView loadExpiry(Db& db, int64_t businessId, const QString& band, const QDate& today) {
+    ExpiryView view;
+    const ExpiryBand& chosen = bandNamed(band);
+    for (const ExpiryBand& b : expiryBands()) {
+        const ExpiryRange r = expiryRange(b.days, today);
+        const Args args{businessId, sstr(r.from), sstr(r.to)};
+        if (b.name != chosen.name) {
+            view.counts.push_back(db.count(std::string("SELECT COUNT(*)") + kInBand, args));
+            continue;
+        }
+        // The chosen band's count and value cover all of it; only the list is cut.
+        const auto sums = db.queryOne(
+            std::string("SELECT COUNT(*) AS c, TOTAL(st.productStock * st.purchase_with_tax) AS v") + kInBand, args);
+        view.total = sums ? asInt((*sums)["c"]) : 0;
+        view.value = sums ? asNum((*sums)["v"]) : 0;
+        view.counts.push_back(view.total);
+        view.rows = db.query(std::string(kRowSelect) + kInBand + " ORDER BY st.expire_date, st.id LIMIT ?",
+                             {businessId, sstr(r.from), sstr(r.to), kExpiryListed});
+    }
+    return view;
+}
+
+std::vector<Json> expiryBandRows(Db& db, int64_t businessId, const QString& band, const QDate& today) {
+    const ExpiryRange r = expiryRange(bandNamed(band).days, today);
+    return db.query(std::string(kRowSelect) + kInBand + " ORDER BY st.expire_date, st.id",
+                    {businessId, sstr(r.from), sstr(r.to)});
+}
+
+QString expiryReturnTitle(const QString& band) { return QStringLiteral("Supplier return list ") + band; }
+
+QStringList expiryReturnHeader() {
+    return {QStringLiteral("Medicine"), QStringLiteral("Batch"), QStringLiteral("Expiry"), QStringLiteral("Quantity"),
+            QStringLiteral("Unit cost")};
+}
+
+std::vector<std::vector<Json>> expiryReturnRows(const std::vector<Json>& rows) {
+    std::vector<std::vector<Json>> out;
+    out.reserve(rows.size());
+    for (const Json& r : rows) {
+        out.push_back({sstr(textOf(r, "productName")), sstr(textOf(r, "batch_no")), sstr(textOf(r, "expire_date")),
+                       asNum(r.value("productStock", Json())), asNum(r.value("purchase_with_tax", Json()))});
+    }
+    return out;
+}
+
+std::optional<double> markedDownPrice(double oldPrice, double percent) {
+    if (!std::isfinite(percent) || !(percent > 0 && percent < 100)) return std::nullopt;
+    // Prices beyond any shelf's are left alone rather than overflow.
+    if (!std::isfinite(oldPrice) || oldPrice <= 0 || oldPrice > 1e12) return std::nullopt;
+    // Whole cents and millionths of a percent: the new price in shillings is
+    // cents x (10^8 - p) / 10^10, rounded up without a float ceiling, so a
+    // product that is whole (20 at 70 % is 6) stays whole.
+    constexpr int64_t kWhole = 100'000'000; // 100 % in millionths of a percent
+    const auto cents = static_cast<__int128>(std::llround(oldPrice * 100));
+    const auto off = static_cast<__int128>(std::llround(percent * 1'000'000));
+    if (off <= 0 || off >= kWhole) return std::nullopt;
+    const __int128 scaled = cents * (kWhole - off);
+    constexpr __int128 perShilling = static_cast<__int128>(100) * kWhole;
+    const __int128 shillings = (scaled + perShilling - 1) / perShilling;
+    const double next = static_cast<double>(shillings);
+    // Rounding up never lifts a price: a tablet at 0.50 stays at 0.50.
+    if (next >= oldPrice) return std::nullopt;
+    return next;
+}
+
+MarkDownResult markDownBatch(const TlSession& session, int64_t stockId, double percent) {
+    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
+    Db& db = *session.db;
+    MarkDownResult result;
+    // A percent that changes nothing reads and writes nothing.
+    if (!std::isfinite(percent) || !(percent > 0 && percent < 100)) return result;
+    Db::Transaction tx(db);
+    const auto batch = db.queryOne("SELECT st.sales_price, st.batch_no, p.productName FROM stocks st "
+                                   "JOIN products p ON p.id = st.product_id WHERE st.id = ? AND st.business_id = ?",
+                                   {stockId, session.businessId});
+    if (!batch) throw UserError(QStringLiteral("This batch is no longer in stock records."));
+    result.oldPrice = asNum((*batch)["sales_price"]);
+    result.newPrice = result.oldPrice;
+    const std::optional<double> next = markedDownPrice(result.oldPrice, percent);
+    if (!next) return result; // the transaction rolls back having written nothing
+    result.newPrice = *next;
+    result.changed = true;
+    db.run("UPDATE stocks SET sales_price = ?, updated_at = ? WHERE id = ?", {*next, stamp(), stockId});
+    tlAudit(session, QStringLiteral("Marked down near-expiry batch"),
+            textOf(*batch, "productName") + QStringLiteral(" batch ") + orDash(textOf(*batch, "batch_no")) +
+                QStringLiteral(": ") + QString::number(result.oldPrice, 'f', 2) + QStringLiteral(" to ") +
+                QString::number(*next, 'f', 2));
+    tx.commit();
+    return result;
+}
+
+AdjustResult writeOffBatch(const TlSession& session, int64_t stockId) {
+    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
+    return applyAdjustment(*session.db, {session.businessId, session.userId, session.userName}, stockId,
+                           QStringLiteral("Expired"), 0);
+}
+
+void holdForReturn(const TlSession& session, const Json& row) {
+    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
+    Db& db = *session.db;
+    const Json batchNo = row.value("batch_no", Json());
+    const std::optional<QString> batch =
+        batchNo.is_null() ? std::nullopt : std::optional<QString>(qstr(asText(batchNo)));
+    const QString name = textOf(row, "productName");
+    Db::Transaction tx(db);
+    placeBatchHold(db, batch, session.businessId, session.userName, asInt(row.value("product_id", Json())), name,
+                   QStringLiteral("Near expiry, for supplier return"));
+    tlAudit(session, QStringLiteral("Batch placed on hold"),
+            name + QStringLiteral(" batch ") + orDash(batch.value_or(QString())));
+    tx.commit();
+}
+
+double batchQuantityNow(Db& db, int64_t businessId, int64_t stockId) {
+    const auto row =
+        db.queryOne("SELECT productStock FROM stocks WHERE id = ? AND business_id = ?", {stockId, businessId});
+    if (!row) throw UserError(QStringLiteral("This batch is no longer in stock records."));
+    return asNum((*row)["productStock"]);
+}
+
+} // namespace tillora

@@ -1,0 +1,227 @@
+#include "stock/expiry_tracker_screen.h"
+
+#include "desk/desk_perms.h"
+#include "desk/desk_state.h"
+#include "desk/formats.h"
+#include "desk/swahili.h"
+#include "desk/kit/desk_chips.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_grid.h"
+#include "desk/kit/desk_grid_buttons.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/tl_column_page.h"
+#include "desk/kit/tl_prompts.h"
+#include "desk/kit/tl_ui.h"
+#include "store/clock.h"
+#include "store/db.h"
+#include "store/errors.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tillora {
+
+namespace {
+
+const TlSession& signedIn() {
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    return *session;
+}
+
+QString textOf(const Json& row, const char* key) {
+    const Json v = row.value(key, Json());
+    return v.is_null() ? QString() : qstr(asText(v));
+}
+
+QString orDash(const QString& s) { return s.isEmpty() ? QStringLiteral("-") : s; }
+
+QString wholeQty(double v) { return QString::number(v, 'f', 0); }
+
+} // namespace
+
+ExpiryTrackerScreen::ExpiryTrackerScreen(QWidget* parent) : DeskScreen(parent) {
+    setObjectName(QStringLiteral("expiryScreen"));
+    auto* content = new QWidget(this);
+    holder = new QVBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+}
+
+void ExpiryTrackerScreen::setBand(const QString& band) {
+    for (const ExpiryBand& b : expiryBands())
+        if (b.name == band) {
+            chosen = band;
+            reload();
+            return;
+        }
+}
+
+void ExpiryTrackerScreen::load() {
+    if (!user) user = signedIn();
+    // The bands' dates are worked out afresh from today at every read.
+    ExpiryView next = loadExpiry(*user->db, user->businessId, chosen, Clock::now().date());
+    view = std::move(next);
+}
+
+void ExpiryTrackerScreen::render() {
+    const bool expiredBand = chosen == expiryBands().front().name;
+
+    auto* share = new QToolButton();
+    share->setObjectName(QStringLiteral("expiryShare"));
+    const QString shareTip = tlCaption(this, QStringLiteral("Return list"));
+    share->setToolTip(shareTip);
+    share->setAccessibleName(shareTip);
+    share->setIcon(deskIcon(DeskIcon::spreadsheet, QColor(Qt::white), 22));
+    share->setIconSize(QSize(22, 22));
+    share->setAutoRaise(true);
+    share->setCursor(Qt::PointingHandCursor);
+    share->setEnabled(!view.rows.empty());
+    connect(share, &QToolButton::clicked, this, guarded([this] { shareReturnList(); }));
+
+    auto* body = new QWidget();
+    body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 16, 16, 8);
+    column->setSpacing(12);
+
+    QStringList labels;
+    QString chosenLabel;
+    for (size_t i = 0; i < expiryBands().size(); ++i) {
+        const ExpiryBand& b = expiryBands()[i];
+        const int64_t n = i < view.counts.size() ? view.counts[i] : 0;
+        const QString label = tlCaption(this, b.name) + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
+        labels << label;
+        if (b.name == chosen) chosenLabel = label;
+    }
+    auto* chips = new DeskChips(labels, chosenLabel, [this, labels](const QString& label) {
+        guard([&] {
+            const qsizetype i = labels.indexOf(label);
+            if (i >= 0 && i < static_cast<qsizetype>(expiryBands().size())) setBand(expiryBands()[size_t(i)].name);
+        });
+    });
+    chips->setObjectName(QStringLiteral("expiryBands"));
+    column->addWidget(chips);
+
+    QLabel* value = plainLabel(tlCaption(this, QStringLiteral("Stock value at cost: ")) + kes(view.value),
+                               deskFont(13.5, QFont::DemiBold), deskColors().ink);
+    value->setObjectName(QStringLiteral("expiryValue"));
+    column->addWidget(value);
+
+    if (view.rows.empty()) {
+        table = nullptr;
+        auto* empty = new TlEmpty(DeskIcon::hourglass, QStringLiteral("Nothing here"),
+                                  tlCaption(this, QStringLiteral("Add expiry dates when you receive purchases and "
+                                                                 "they will be tracked here.")));
+        empty->setObjectName(QStringLiteral("expiryEmpty"));
+        column->addWidget(empty, 1);
+    } else {
+        table = new DeskGrid();
+        table->setObjectName(QStringLiteral("expiryGrid"));
+        table->setRowHeight(52);
+        table->setKey(QStringLiteral("expiry-") + chosen);
+        DeskCol medicine;
+        medicine.label = QStringLiteral("Medicine");
+        medicine.flex = 5;
+        medicine.cell = [](const Json& r) {
+            DeskCell c(textOf(r, "productName"), std::nullopt, true);
+            c.sub = QStringLiteral("Exp ") + textOf(r, "expire_date") + QStringLiteral("  |  Batch ") +
+                    orDash(textOf(r, "batch_no")) + QStringLiteral("  |  Qty ") +
+                    wholeQty(asNum(r.value("productStock", Json())));
+            return c;
+        };
+        const QColor warn = expiredBand ? hue::red : hue::amber;
+        DeskCol expiry;
+        expiry.label = QStringLiteral("Expiry");
+        expiry.width = 130;
+        expiry.cell = [warn](const Json& r) {
+            DeskCell c(textOf(r, "expire_date"), warn);
+            c.pill = true;
+            return c;
+        };
+        DeskCol atCost = DeskCol::num(QStringLiteral("Value at cost"), "productStock");
+        atCost.width = 150;
+        atCost.cell = [](const Json& r) {
+            return DeskCell(kes(asNum(r.value("productStock", Json())) * asNum(r.value("purchase_with_tax", Json()))));
+        };
+        const QString writeOffTip = tlCaption(this, QStringLiteral("Write off"));
+        const QString discountTip = tlCaption(this, QStringLiteral("Discount this batch"));
+        const QString holdTip = tlCaption(this, QStringLiteral("Hold for supplier return"));
+        DeskCol actions = buttonsColumn(
+            96,
+            [expiredBand, writeOffTip, discountTip, holdTip](const Json&) {
+                if (expiredBand) return std::vector<DeskCellButton>{{DeskIcon::trash, writeOffTip, hue::red}};
+                return std::vector<DeskCellButton>{{DeskIcon::percent, discountTip, std::nullopt},
+                                                   {DeskIcon::block, holdTip, hue::amber}};
+            },
+            [this, expiredBand](const Json& row, int button) {
+                guard([&] {
+                    if (expiredBand) writeOff(row);
+                    else if (button == 0) markDown(row);
+                    else hold(row);
+                });
+            });
+        table->setColumns({medicine, expiry, atCost, actions});
+        table->setRows(view.rows);
+        column->addWidget(table, 1);
+        if (view.total > static_cast<int64_t>(view.rows.size())) {
+            QLabel* more = plainLabel(QStringLiteral("First %1 of %2. The value and the return list cover them all.")
+                                          .arg(view.rows.size())
+                                          .arg(view.total),
+                                      deskFont(12.5), deskColors().muted);
+            more->setObjectName(QStringLiteral("expiryMore"));
+            column->addWidget(more);
+        }
+    }
+    swapTlPage(holder, page, new TlPage(QStringLiteral("Expiry Tracker"), body, {share}));
+}
+
+void ExpiryTrackerScreen::shareReturnList() {
+    if (view.rows.empty() || !user) return;
+    // Every batch of the band, read now: the list on screen stops at 300.
+    const std::vector<Json> all = expiryBandRows(*user->db, user->businessId, chosen, Clock::now().date());
+    tlShareExcel(expiryReturnTitle(chosen), expiryReturnHeader(), expiryReturnRows(all));
+}
+
+void ExpiryTrackerScreen::writeOff(const Json& row) {
+    if (!user) return;
+    QPointer<ExpiryTrackerScreen> alive(this);
+    if (!DeskPerms::check(this, QStringLiteral("adjust_stock"), QStringLiteral("write-off")) || !alive) return;
+    const int64_t stockId = asInt(row.value("id", Json()));
+    // The dialog names what the batch holds now, not what the list read.
+    const double now = batchQuantityNow(*user->db, user->businessId, stockId);
+    if (!tlConfirm(this, QStringLiteral("Write off this batch?"),
+                   wholeQty(now) + QStringLiteral(" of ") + textOf(row, "productName") +
+                       QStringLiteral(" will be removed from stock and logged as Expired."),
+                   QStringLiteral("Write off")) ||
+        !alive)
+        return;
+    writeOffBatch(*user, stockId);
+    reload();
+}
+
+void ExpiryTrackerScreen::markDown(const Json& row) {
+    if (!user) return;
+    QPointer<ExpiryTrackerScreen> alive(this);
+    if (!DeskPerms::check(this, QStringLiteral("price_change"), QStringLiteral("batch prices")) || !alive) return;
+    const std::optional<double> percent =
+        tlAskNumber(this, QStringLiteral("Discount this batch by (%)"), QStringLiteral("e.g. 20"));
+    if (!percent || !alive) return;
+    if (!(*percent > 0 && *percent < 100)) return;
+    const MarkDownResult r = markDownBatch(*user, asInt(row.value("id", Json())), *percent);
+    tlToast(this, kes(r.newPrice));
+}
+
+void ExpiryTrackerScreen::hold(const Json& row) {
+    if (!user) return;
+    holdForReturn(*user, row);
+    tlToast(this, tlTr(this, QStringLiteral("Saved")));
+}
+
+} // namespace tillora

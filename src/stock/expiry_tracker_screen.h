@@ -1,0 +1,62 @@
+#pragma once
+
+#include "desk/desk_screen.h"
+#include "desk/tl_session.h"
+#include "stock/expiry_tracker_data.h"
+#include "store/json.h"
+
+#include <optional>
+#include <vector>
+
+class QVBoxLayout;
+
+namespace tillora {
+
+class DeskGrid;
+class TlPage;
+
+// Expiry Tracker: the batches in stock whose expiry falls in a chosen band
+// (already expired, or within 30, 90 or 180 days), with every band's count
+// on its chip and the band's stock value at cost. An expired batch can be
+// written off; one still in date can be marked down or held for a return to
+// its supplier. The list shows the first 300 of a band (saying so when there
+// are more); the value and the return list workbook cover the whole band.
+// The page reloads itself after a write-off only and does not follow the
+// data tick.
+//
+// Parts by object name: "expiryBands" (chips), "expiryValue", "expiryMore",
+// "expiryGrid", "expiryEmpty", "expiryShare".
+class ExpiryTrackerScreen : public DeskScreen {
+    Q_OBJECT
+public:
+    explicit ExpiryTrackerScreen(QWidget* parent = nullptr);
+
+    const QString& band() const { return chosen; }
+    const std::vector<Json>& rows() const { return view.rows; }
+    const ExpiryView& shown() const { return view; }
+    DeskGrid* grid() const { return table; }
+
+    // Chooses a band as its chip does and reads again.
+    void setBand(const QString& band);
+    // The three actions on one listed batch, as their buttons run them.
+    void writeOff(const Json& row);
+    void markDown(const Json& row);
+    void hold(const Json& row);
+    // The return list workbook of the whole band.
+    void shareReturnList();
+
+protected:
+    void load() override;
+    void render() override;
+
+private:
+    std::optional<TlSession> user;
+    QString chosen = QStringLiteral("Expired");
+    ExpiryView view;
+
+    QVBoxLayout* holder = nullptr;
+    TlPage* page = nullptr;
+    DeskGrid* table = nullptr;
+};
+
+} // namespace tillora
