@@ -8,17 +8,18 @@
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace tillora {
 
 namespace {
 
-// Batches in stock of the business whose expiry day lies in the two dates.
-// The partial index on batches in stock (business, expiry, ...) answers the
-// count and the value without reading the table.
+// Batches in stock of the business whose expiry day lies in the two dates,
+// with their medicine on record in the same pharmacy.
 constexpr const char* kInBand =
-    " FROM stocks st JOIN products p ON p.id = st.product_id "
+    " FROM stocks st JOIN products p ON p.id = st.product_id AND p.business_id = st.business_id "
     "WHERE st.business_id = ? AND st.productStock > 0 AND st.expire_date BETWEEN ? AND ?";
 
 constexpr const char* kRowSelect =
@@ -55,22 +56,39 @@ ExpiryRange expiryRange(int days, const QDate& today) {
 ExpiryView loadExpiry(Db& db, int64_t businessId, const QString& band, const QDate& today) {
     ExpiryView view;
     const ExpiryBand& chosen = bandNamed(band);
-    for (const ExpiryBand& b : expiryBands()) {
-        const ExpiryRange r = expiryRange(b.days, today);
-        const Args args{businessId, sstr(r.from), sstr(r.to)};
-        if (b.name != chosen.name) {
-            view.counts.push_back(db.count(std::string("SELECT COUNT(*)") + kInBand, args));
-            continue;
-        }
-        // The chosen band's count and value cover all of it; only the list is cut.
-        const auto sums = db.queryOne(
-            std::string("SELECT COUNT(*) AS c, TOTAL(st.productStock * st.purchase_with_tax) AS v") + kInBand, args);
-        view.total = sums ? asInt((*sums)["c"]) : 0;
-        view.value = sums ? asNum((*sums)["v"]) : 0;
-        view.counts.push_back(view.total);
-        view.rows = db.query(std::string(kRowSelect) + kInBand + " ORDER BY st.expire_date, st.id LIMIT ?",
-                             {businessId, sstr(r.from), sstr(r.to), kExpiryListed});
+    const ExpiryRange shown = expiryRange(chosen.days, today);
+    // One pass over the partial index of batches in stock, from the earliest
+    // band's start to the latest band's end (the bands meet there without a
+    // gap), counting each band and summing the chosen one's value. The
+    // medicine is checked against the pharmacy's list of medicine ids, read
+    // once from its index, rather than by one look-up of the wide medicine
+    // row per batch.
+    QString from = shown.from;
+    QString to = shown.to;
+    std::string sql = "SELECT ";
+    Args args;
+    for (size_t i = 0; i < expiryBands().size(); ++i) {
+        const ExpiryRange r = expiryRange(expiryBands()[i].days, today);
+        from = std::min(from, r.from);
+        to = std::max(to, r.to);
+        sql += "TOTAL(st.expire_date BETWEEN ? AND ?) AS c" + std::to_string(i) + ", ";
+        args.push_back(sstr(r.from));
+        args.push_back(sstr(r.to));
     }
+    sql += "TOTAL(CASE WHEN st.expire_date BETWEEN ? AND ? THEN st.productStock * st.purchase_with_tax END) AS v "
+           "FROM stocks st WHERE st.business_id = ? AND st.productStock > 0 AND st.expire_date BETWEEN ? AND ? "
+           "AND st.product_id IN (SELECT id FROM products WHERE business_id = ?)";
+    args.insert(args.end(), {sstr(shown.from), sstr(shown.to), businessId, sstr(from), sstr(to), businessId});
+    const auto sums = db.queryOne(sql, args);
+    const size_t bands = expiryBands().size();
+    for (size_t i = 0; i < bands; ++i) {
+        const int64_t n = sums ? std::llround(asNum((*sums)["c" + std::to_string(i)])) : 0;
+        view.counts.push_back(n);
+        if (expiryBands()[i].name == chosen.name) view.total = n;
+    }
+    view.value = sums ? asNum((*sums)["v"]) : 0;
+    view.rows = db.query(std::string(kRowSelect) + kInBand + " ORDER BY st.expire_date, st.id LIMIT ?",
+                         {businessId, sstr(shown.from), sstr(shown.to), kExpiryListed});
     return view;
 }
 

@@ -18,6 +18,7 @@
 #include "store/db.h"
 #include "store/errors.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QToolButton>
@@ -52,12 +53,17 @@ ExpiryTrackerScreen::ExpiryTrackerScreen(QWidget* parent) : DeskScreen(parent) {
     holder = new QVBoxLayout(content);
     holder->setContentsMargins(0, 0, 0, 0);
     setContent(content);
+    table = new DeskGrid(this);
+    table->setObjectName(QStringLiteral("expiryGrid"));
+    table->setRowHeight(52);
+    table->hide();
 }
 
 void ExpiryTrackerScreen::setBand(const QString& band) {
     for (const ExpiryBand& b : expiryBands())
         if (b.name == band) {
             chosen = band;
+            refillOnly = true;
             reload();
             return;
         }
@@ -71,9 +77,15 @@ void ExpiryTrackerScreen::load() {
 }
 
 void ExpiryTrackerScreen::render() {
-    const bool expiredBand = chosen == expiryBands().front().name;
+    // A theme or language change builds the page anew; a new band or a
+    // write-off only fills the page that stands.
+    if (!page || !refillOnly) build();
+    refillOnly = false;
+    fill();
+}
 
-    auto* share = new QToolButton();
+void ExpiryTrackerScreen::build() {
+    share = new QToolButton();
     share->setObjectName(QStringLiteral("expiryShare"));
     const QString shareTip = tlCaption(this, QStringLiteral("Return list"));
     share->setToolTip(shareTip);
@@ -82,7 +94,6 @@ void ExpiryTrackerScreen::render() {
     share->setIconSize(QSize(22, 22));
     share->setAutoRaise(true);
     share->setCursor(Qt::PointingHandCursor);
-    share->setEnabled(!view.rows.empty());
     connect(share, &QToolButton::clicked, this, guarded([this] { shareReturnList(); }));
 
     auto* body = new QWidget();
@@ -90,6 +101,33 @@ void ExpiryTrackerScreen::render() {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(16, 16, 16, 8);
     column->setSpacing(12);
+    chipsRow = new QHBoxLayout();
+    chipsRow->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(chipsRow);
+    chips = nullptr;
+
+    valueLine = plainLabel(QString(), deskFont(13.5, QFont::DemiBold), deskColors().ink);
+    valueLine->setObjectName(QStringLiteral("expiryValue"));
+    column->addWidget(valueLine);
+
+    // The grid lives as long as the screen: a change of band gives it new
+    // columns and rows instead of a new table.
+    table->setParent(nullptr);
+    column->addWidget(table, 1);
+    empty = new TlEmpty(DeskIcon::hourglass, QStringLiteral("Nothing here"),
+                        tlCaption(this, QStringLiteral("Add expiry dates when you receive purchases and they will be "
+                                                       "tracked here.")));
+    empty->setObjectName(QStringLiteral("expiryEmpty"));
+    column->addWidget(empty, 1);
+    moreLine = plainLabel(QString(), deskFont(12.5), deskColors().muted);
+    moreLine->setObjectName(QStringLiteral("expiryMore"));
+    column->addWidget(moreLine);
+    swapTlPage(holder, page, new TlPage(QStringLiteral("Expiry Tracker"), body, {share}));
+}
+
+void ExpiryTrackerScreen::fill() {
+    const bool expiredBand = chosen == expiryBands().front().name;
+    share->setEnabled(!view.rows.empty());
 
     QStringList labels;
     QString chosenLabel;
@@ -100,86 +138,79 @@ void ExpiryTrackerScreen::render() {
         labels << label;
         if (b.name == chosen) chosenLabel = label;
     }
-    auto* chips = new DeskChips(labels, chosenLabel, [this, labels](const QString& label) {
+    if (chips) {
+        chipsRow->removeWidget(chips);
+        chips->hide();
+        chips->setParent(nullptr);
+        chips->deleteLater(); // the click that chose a band may still be running in it
+    }
+    chips = new DeskChips(labels, chosenLabel, [this, labels](const QString& label) {
         guard([&] {
             const qsizetype i = labels.indexOf(label);
             if (i >= 0 && i < static_cast<qsizetype>(expiryBands().size())) setBand(expiryBands()[size_t(i)].name);
         });
     });
     chips->setObjectName(QStringLiteral("expiryBands"));
-    column->addWidget(chips);
+    chipsRow->addWidget(chips);
 
-    QLabel* value = plainLabel(tlCaption(this, QStringLiteral("Stock value at cost: ")) + kes(view.value),
-                               deskFont(13.5, QFont::DemiBold), deskColors().ink);
-    value->setObjectName(QStringLiteral("expiryValue"));
-    column->addWidget(value);
-
+    valueLine->setText(tlCaption(this, QStringLiteral("Stock value at cost: ")) + kes(view.value));
+    empty->setVisible(view.rows.empty());
+    table->setVisible(!view.rows.empty());
+    const bool cut = view.total > static_cast<int64_t>(view.rows.size());
+    moreLine->setText(cut ? QStringLiteral("First %1 of %2. The value and the return list cover them all.")
+                                .arg(view.rows.size())
+                                .arg(view.total)
+                          : QString());
+    moreLine->setVisible(cut);
     if (view.rows.empty()) {
-        table = nullptr;
-        auto* empty = new TlEmpty(DeskIcon::hourglass, QStringLiteral("Nothing here"),
-                                  tlCaption(this, QStringLiteral("Add expiry dates when you receive purchases and "
-                                                                 "they will be tracked here.")));
-        empty->setObjectName(QStringLiteral("expiryEmpty"));
-        column->addWidget(empty, 1);
-    } else {
-        table = new DeskGrid();
-        table->setObjectName(QStringLiteral("expiryGrid"));
-        table->setRowHeight(52);
-        table->setKey(QStringLiteral("expiry-") + chosen);
-        DeskCol medicine;
-        medicine.label = QStringLiteral("Medicine");
-        medicine.flex = 5;
-        medicine.cell = [](const Json& r) {
-            DeskCell c(textOf(r, "productName"), std::nullopt, true);
-            c.sub = QStringLiteral("Exp ") + textOf(r, "expire_date") + QStringLiteral("  |  Batch ") +
-                    orDash(textOf(r, "batch_no")) + QStringLiteral("  |  Qty ") +
-                    wholeQty(asNum(r.value("productStock", Json())));
-            return c;
-        };
-        const QColor warn = expiredBand ? hue::red : hue::amber;
-        DeskCol expiry;
-        expiry.label = QStringLiteral("Expiry");
-        expiry.width = 130;
-        expiry.cell = [warn](const Json& r) {
-            DeskCell c(textOf(r, "expire_date"), warn);
-            c.pill = true;
-            return c;
-        };
-        DeskCol atCost = DeskCol::num(QStringLiteral("Value at cost"), "productStock");
-        atCost.width = 150;
-        atCost.cell = [](const Json& r) {
-            return DeskCell(kes(asNum(r.value("productStock", Json())) * asNum(r.value("purchase_with_tax", Json()))));
-        };
-        const QString writeOffTip = tlCaption(this, QStringLiteral("Write off"));
-        const QString discountTip = tlCaption(this, QStringLiteral("Discount this batch"));
-        const QString holdTip = tlCaption(this, QStringLiteral("Hold for supplier return"));
-        DeskCol actions = buttonsColumn(
-            96,
-            [expiredBand, writeOffTip, discountTip, holdTip](const Json&) {
-                if (expiredBand) return std::vector<DeskCellButton>{{DeskIcon::trash, writeOffTip, hue::red}};
-                return std::vector<DeskCellButton>{{DeskIcon::percent, discountTip, std::nullopt},
-                                                   {DeskIcon::block, holdTip, hue::amber}};
-            },
-            [this, expiredBand](const Json& row, int button) {
-                guard([&] {
-                    if (expiredBand) writeOff(row);
-                    else if (button == 0) markDown(row);
-                    else hold(row);
-                });
-            });
-        table->setColumns({medicine, expiry, atCost, actions});
-        table->setRows(view.rows);
-        column->addWidget(table, 1);
-        if (view.total > static_cast<int64_t>(view.rows.size())) {
-            QLabel* more = plainLabel(QStringLiteral("First %1 of %2. The value and the return list cover them all.")
-                                          .arg(view.rows.size())
-                                          .arg(view.total),
-                                      deskFont(12.5), deskColors().muted);
-            more->setObjectName(QStringLiteral("expiryMore"));
-            column->addWidget(more);
-        }
+        table->setRows({});
+        return;
     }
-    swapTlPage(holder, page, new TlPage(QStringLiteral("Expiry Tracker"), body, {share}));
+    table->setKey(QStringLiteral("expiry-") + chosen);
+    DeskCol medicine;
+    medicine.label = QStringLiteral("Medicine");
+    medicine.flex = 5;
+    medicine.cell = [](const Json& r) {
+        DeskCell c(textOf(r, "productName"), std::nullopt, true);
+        c.sub = QStringLiteral("Exp ") + textOf(r, "expire_date") + QStringLiteral("  |  Batch ") +
+                orDash(textOf(r, "batch_no")) + QStringLiteral("  |  Qty ") +
+                wholeQty(asNum(r.value("productStock", Json())));
+        return c;
+    };
+    const QColor warn = expiredBand ? hue::red : hue::amber;
+    DeskCol expiry;
+    expiry.label = QStringLiteral("Expiry");
+    expiry.width = 130;
+    expiry.cell = [warn](const Json& r) {
+        DeskCell c(textOf(r, "expire_date"), warn);
+        c.pill = true;
+        return c;
+    };
+    const QString writeOffTip = tlCaption(this, QStringLiteral("Write off"));
+    const QString discountTip = tlCaption(this, QStringLiteral("Discount this batch"));
+    const QString holdTip = tlCaption(this, QStringLiteral("Hold for supplier return"));
+    DeskCol actions = buttonsColumn(
+        96,
+        [expiredBand, writeOffTip, discountTip, holdTip](const Json&) {
+            if (expiredBand) return std::vector<DeskCellButton>{{DeskIcon::trash, writeOffTip, hue::red}};
+            return std::vector<DeskCellButton>{{DeskIcon::percent, discountTip, std::nullopt},
+                                               {DeskIcon::block, holdTip, hue::amber}};
+        },
+        [this, expiredBand](const Json& row, int button) {
+            // Run once the click has left the grid: a write-off refills it.
+            QMetaObject::invokeMethod(
+                this,
+                [this, expiredBand, row, button] {
+                    guard([&] {
+                        if (expiredBand) writeOff(row);
+                        else if (button == 0) markDown(row);
+                        else hold(row);
+                    });
+                },
+                Qt::QueuedConnection);
+        });
+    table->setColumns({medicine, expiry, actions});
+    table->setRows(view.rows);
 }
 
 void ExpiryTrackerScreen::shareReturnList() {
@@ -203,6 +234,7 @@ void ExpiryTrackerScreen::writeOff(const Json& row) {
         !alive)
         return;
     writeOffBatch(*user, stockId);
+    refillOnly = true;
     reload();
 }
 

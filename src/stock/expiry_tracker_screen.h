@@ -8,11 +8,16 @@
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
 class QVBoxLayout;
 
 namespace tillora {
 
+class DeskChips;
 class DeskGrid;
+class TlEmpty;
 class TlPage;
 
 // Expiry Tracker: the batches in stock whose expiry falls in a chosen band
@@ -50,6 +55,9 @@ protected:
     void render() override;
 
 private:
+    void build();
+    void fill();
+
     std::optional<TlSession> user;
     QString chosen = QStringLiteral("Expired");
     ExpiryView view;
@@ -57,6 +65,13 @@ private:
     QVBoxLayout* holder = nullptr;
     TlPage* page = nullptr;
     DeskGrid* table = nullptr;
+    bool refillOnly = false;
+    QToolButton* share = nullptr;
+    QHBoxLayout* chipsRow = nullptr;
+    DeskChips* chips = nullptr;
+    QLabel* valueLine = nullptr;
+    QLabel* moreLine = nullptr;
+    TlEmpty* empty = nullptr;
 };
 
 } // namespace tillora

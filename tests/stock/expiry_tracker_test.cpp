@@ -100,6 +100,11 @@ TEST_F(ExpiryTrackerTest, bands_count_and_list_the_batches_whose_expiry_falls_in
              "'2026-01-01')",
              {other, db().lastInsertId()});
 
+    // A batch whose medicine is gone is in no band either.
+    db().run("INSERT INTO stocks (business_id, product_id, batch_no, productStock, expire_date) VALUES (?, 999999, "
+             "'ORPHAN', 9, '2026-01-01')",
+             {biz});
+
     struct Case {
         const char* band;
         std::vector<std::string> batches;
@@ -246,7 +251,11 @@ TEST_F(ExpiryScreenTest, a_write_off_records_the_quantity_the_batch_holds_at_the
 
     QString asked;
     confirmNext(&asked);
-    screen->writeOff(listed);
+    // The write-off button of the listed row, as a click presses it.
+    ASSERT_EQ(screen->grid()->cellAt(1, 2).buttons.size(), 1u);
+    EXPECT_EQ(screen->grid()->cellAt(1, 2).buttons[0].tip, "Write off");
+    ASSERT_TRUE(screen->grid()->pressButton(1, 2, 0));
+    QApplication::processEvents();
     EXPECT_EQ(asked, "5 of Brufen 400 will be removed from stock and logged as Expired.");
     EXPECT_DOUBLE_EQ(stockOf(stock), 0);
     const Json row = *db().queryOne("SELECT * FROM stock_adjustments ORDER BY id DESC LIMIT 1");
