@@ -54,8 +54,9 @@ struct ExpiryView {
 
 // The business's batches in stock (quantity above 0) by band. A row: id,
 // product_id, batch_no, productStock, purchase_with_tax, expire_date,
-// productName. Batches without an expiry date are in no band. An unknown
-// band name reads as "Expired".
+// productName. Batches without an expiry date, and batches whose medicine is
+// not on record in the same pharmacy, are in no band. An unknown band name
+// reads as "Expired".
 ExpiryView loadExpiry(Db& db, int64_t businessId, const QString& band, const QDate& today);
 
 // Every batch of the band, in the list's order (no cap): what the return

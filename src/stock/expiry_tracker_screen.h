@@ -26,8 +26,8 @@ class TlPage;
 // written off; one still in date can be marked down or held for a return to
 // its supplier. The list shows the first 300 of a band (saying so when there
 // are more); the value and the return list workbook cover the whole band.
-// The page reloads itself after a write-off only and does not follow the
-// data tick.
+// After a write-off the page reads again; a mark-down or a hold leaves the
+// list as it is (it shows no price and a held batch stays listed).
 //
 // Parts by object name: "expiryBands" (chips), "expiryValue", "expiryMore",
 // "expiryGrid", "expiryEmpty", "expiryShare".
