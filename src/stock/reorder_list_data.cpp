@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace tillora {
 
@@ -25,20 +24,8 @@ Json numberOr0(const Json& v) {
 std::vector<Json> reorderList(Db& db, int64_t businessId, const std::string& today) {
     // Stock counts only where it can be sold: an expired, held or negative
     // batch would hide a shortage.
-    std::unordered_map<int64_t, double> sellable;
-    for (const auto& [id, stock] : sellableStockByProduct(db, businessId, today)) sellable.emplace(id, stock);
-
-    std::vector<Json> rows;
+    std::vector<Json> rows = belowReorderLevel(db, businessId, today);
     std::vector<QString> names;
-    for (Json& p : db.query("SELECT id, productName, productCode, alert_qty FROM products "
-                            "WHERE business_id = ? AND alert_qty > 0",
-                            {businessId})) {
-        const auto at = sellable.find(asInt(p["id"]));
-        const double qty = at == sellable.end() ? 0.0 : at->second;
-        if (!(qty < num(p["alert_qty"]))) continue;
-        p["qty"] = qty;
-        rows.push_back(std::move(p));
-    }
     std::vector<size_t> order(rows.size());
     names.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {

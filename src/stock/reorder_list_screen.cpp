@@ -122,6 +122,9 @@ void ReorderListScreen::render() {
         }
         auto* list = new DeskCardList();
         list->setObjectName(QStringLiteral("reorderListCards"));
+        // Every card has one line of title and the same figure block, so one
+        // card's height serves all: thousands are laid out at once.
+        list->setUniformItemSizes(true);
         list->setCards(std::move(cards));
         column->addWidget(list, 1);
     }

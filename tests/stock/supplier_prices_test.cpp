@@ -102,6 +102,13 @@ TEST_F(SupplierPricesTest, each_supplier_with_its_newest_line_fixed_and_free_lin
 
     // Another business's purchases of its own medicine never show here.
     EXPECT_TRUE(supplierPrices(db(), biz + 1, amoxil).empty());
+    // A supplier whose party row is gone leaves the list with its purchases.
+    db().run("PRAGMA foreign_keys=OFF");
+    db().run("DELETE FROM parties WHERE id=?", {kenton});
+    db().run("PRAGMA foreign_keys=ON");
+    const std::vector<Json> left = supplierPrices(db(), biz, amoxil);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0]["supplier"], "Dawa Distributors Ltd");
 }
 
 TEST_F(SupplierPricesTest, the_page_names_the_cheapest_last_price_and_lists_every_supplier) {
