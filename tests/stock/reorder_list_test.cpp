@@ -61,7 +61,8 @@ protected:
         addProduct("Panadol", {{"P1", 10, "2028-01-31"}}, 10);       // at its level: not listed
         addProduct("Brufen", {{"B1", 4, "2028-01-31"}}, 10);         // 4 of 10
         addProduct("amoxil", {{"A1", 4, "2028-01-31"}}, 10);         // 4 of 10, before Brufen
-        addProduct("Zinc", {}, 5);                                   // nothing at all
+        const int64_t zinc = addProduct("Zinc", {}, 5);              // no batch at all
+        db().run("DELETE FROM stocks WHERE product_id = ?", {zinc});
         addProduct("Quiet", {{"Q1", 0, "2028-01-31"}});              // no level: never listed
         // 3 sellable, the rest expired, held or negative: 16 by a plain sum.
         const int64_t cipro = addProduct("Cipro", {{"C1", 3, "2028-01-31"}, {"OLD", 12, "2026-03-09"},
