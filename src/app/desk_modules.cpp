@@ -48,10 +48,12 @@
 #include "stock/expiry_tracker_screen.h"
 #include "stock/medicines_screen.h"
 #include "stock/price_list_screen.h"
+#include "stock/reorder_list_screen.h"
 #include "stock/stock_card_screen.h"
 #include "stock/stock_take_screen.h"
 #include "stock/stock_tools_screens.h"
 #include "stock/smart_reorder_screen.h"
+#include "stock/supplier_prices_screen.h"
 #include "till/pos_screen.h"
 #include "till/till_search.h"
 
@@ -128,6 +130,8 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("po"), [] { return new DocumentsScreen(QStringLiteral("PO")); });
     screens.insert(QStringLiteral("quotes"), [] { return new DocumentsScreen(QStringLiteral("QT")); });
     screens.insert(QStringLiteral("smartreorder"), [] { return new SmartReorderScreen(); });
+    screens.insert(QStringLiteral("supprices"), [] { return new SupplierPricesScreen(); });
+    screens.insert(QStringLiteral("reorder"), [] { return new ReorderListScreen(); });
     screens.insert(QStringLiteral("promos"), [] { return new PromotionsScreen(); });
     screens.insert(QStringLiteral("runway"), [] { return new StockRunwayScreen(); });
     screens.insert(QStringLiteral("margin"), [] { return new MarginCheckScreen(); });

@@ -179,6 +179,16 @@ int64_t lowStockCount(Db& db, int64_t businessId) {
     return db.count("SELECT COUNT(*) " + kLowStock, {businessId});
 }
 
+std::vector<Json> belowReorderLevel(Db& db, int64_t businessId, const std::string& today) {
+    // The sellable sum is worked out per medicine from the covering index of
+    // the batches in stock; only the medicines listed pay for it twice.
+    return db.query("SELECT id, productName, productCode, alert_qty, qty FROM (SELECT p.id, p.productName, "
+                    "p.productCode, p.alert_qty, COALESCE((SELECT SUM(s.productStock) FROM stocks s WHERE "
+                    "s.product_id = p.id AND " + kSellable + "), 0) AS qty FROM products p "
+                    "WHERE p.business_id = ? AND p.alert_qty > 0) WHERE qty < alert_qty ORDER BY id",
+                    {today, businessId});
+}
+
 int64_t expiredBatchCount(Db& db, int64_t businessId, const std::string& today) {
     return db.count("SELECT COUNT(*) FROM stocks WHERE business_id = ? AND productStock > 0 "
                     "AND expire_date > '' AND expire_date < ?",

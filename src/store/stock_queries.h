@@ -36,6 +36,12 @@ LowStock lowStock(Db& db, int64_t businessId, int limit);
 // Only how many there are.
 int64_t lowStockCount(Db& db, int64_t businessId);
 
+// The medicines of a business whose sellable stock on `today` is below their
+// reorder level (a level above 0): id, productName, productCode, alert_qty
+// and qty (the sellable stock, 0 when none); by id. Read from indexes (the
+// business's medicines, the batches in stock by medicine), no row limit.
+std::vector<Json> belowReorderLevel(Db& db, int64_t businessId, const std::string& today);
+
 // Batches with stock above 0 and an expiry: those already expired (expiry
 // day before `today`) and those whose expiry day lies from `from` to `to`.
 int64_t expiredBatchCount(Db& db, int64_t businessId, const std::string& today);

@@ -42,7 +42,7 @@ QString oneLine(QString text) {
 
 // Where the parts of a card go in a row of the list.
 struct CardPlaces {
-    QRect card, bar, title, detail, note, figure;
+    QRect card, bar, title, detail, note, figure, figureNote;
     int detailLines = 0;
 };
 
@@ -66,8 +66,16 @@ public:
         if (c.bar.isValid())
             at.bar = QRect(row.left() + kBorder + look.padX, innerTop + (inner - kBarHeight) / 2, kBarWidth, kBarHeight);
         if (!c.figure.isEmpty()) {
-            const int figureWidth = QFontMetrics(fonts.figure).horizontalAdvance(c.figure);
-            at.figure = QRect(row.right() - kBorder - look.padX - figureWidth + 1, innerTop, figureWidth, inner);
+            const int figureWidth = figureColumnWidth(c);
+            const int left = row.right() - kBorder - look.padX - figureWidth + 1;
+            if (c.figureNote.isEmpty()) {
+                at.figure = QRect(left, innerTop, figureWidth, inner);
+            } else {
+                // The figure and its note as one block, centred in the card.
+                const int top = innerTop + (inner - figureBlockHeight(c)) / 2;
+                at.figure = QRect(left, top, figureWidth, fonts.figureHeight);
+                at.figureNote = QRect(left, top + fonts.figureHeight + look.lineGap, figureWidth, fonts.noteHeight);
+            }
         }
         const int texts = textsHeight(at.detailLines, !c.note.isEmpty());
         int y = innerTop + (inner - texts) / 2;
@@ -88,8 +96,17 @@ private:
     int textLeft(const DeskCardItem& c) const { return kBorder + look.padX + (c.bar.isValid() ? kBarWidth + kBarSpace : 0); }
     int textWidth(const DeskCardItem& c, int left, int right) const {
         int width = right - left - textLeft(c) - kBorder - look.padX;
-        if (!c.figure.isEmpty()) width -= QFontMetrics(fonts.figure).horizontalAdvance(c.figure) + kFigureSpace;
+        if (!c.figure.isEmpty()) width -= figureColumnWidth(c) + kFigureSpace;
         return std::max(0, width);
+    }
+    // The figure's column: as wide as the figure or its note, whichever is wider.
+    int figureColumnWidth(const DeskCardItem& c) const {
+        const int figure = QFontMetrics(fonts.figure).horizontalAdvance(c.figure);
+        if (c.figureNote.isEmpty()) return figure;
+        return std::max(figure, QFontMetrics(fonts.note).horizontalAdvance(oneLine(c.figureNote)));
+    }
+    int figureBlockHeight(const DeskCardItem& c) const {
+        return c.figureNote.isEmpty() ? fonts.figureHeight : fonts.figureHeight + look.lineGap + fonts.noteHeight;
     }
     // The detail's lines at a width: one when it fits, else two (the second cut).
     int detailLinesAt(const DeskCardItem& c, int width) const {
@@ -105,7 +122,7 @@ private:
     int innerHeight(const DeskCardItem& c, int detailLines) const {
         int h = textsHeight(detailLines, !c.note.isEmpty());
         if (c.bar.isValid()) h = std::max(h, kBarHeight);
-        if (!c.figure.isEmpty()) h = std::max(h, fonts.figureHeight);
+        if (!c.figure.isEmpty()) h = std::max(h, figureBlockHeight(c));
         return h;
     }
 };
@@ -149,6 +166,7 @@ public:
         case DeskCardList::kNoteRole: return c.note;
         case DeskCardList::kFigureRole: return c.figure;
         case DeskCardList::kFigureColourRole: return c.figureColour;
+        case DeskCardList::kFigureNoteRole: return c.figureNote;
         default: return {};
         }
     }
@@ -213,6 +231,11 @@ public:
             p->setPen(card.figureColour.isValid() ? card.figureColour : c.ink);
             p->setFont(f.figure);
             p->drawText(at.figure, Qt::AlignRight | Qt::AlignVCenter, card.figure);
+            if (!card.figureNote.isEmpty()) {
+                p->setPen(c.muted);
+                p->setFont(f.note);
+                p->drawText(at.figureNote, Qt::AlignRight | Qt::AlignVCenter, oneLine(card.figureNote));
+            }
         }
         p->restore();
     }

@@ -16,14 +16,16 @@ class CardDelegate;
 
 // One card of a DeskCardList: the title in bold on one line, the detail in
 // ink on at most two lines, the note muted on one line (each left out when
-// empty, each cut with an ellipsis), the figure on the right in its colour,
-// and a bar in `bar` at the left when that colour is valid.
+// empty, each cut with an ellipsis), the figure on the right in its colour
+// with the figure note muted and small beneath it (when not empty), and a bar
+// in `bar` at the left when that colour is valid.
 struct DeskCardItem {
     QString title;
     QString detail;
     QString note;
     QString figure;
     QColor figureColour;
+    QString figureNote;
     QColor bar;
     QVariant key; // what the caller knows the card by
 };
@@ -57,6 +59,7 @@ public:
     static constexpr int kNoteRole = Qt::UserRole + 3;
     static constexpr int kFigureRole = Qt::UserRole + 4;
     static constexpr int kFigureColourRole = Qt::UserRole + 5; // a QColor
+    static constexpr int kFigureNoteRole = Qt::UserRole + 6;
 
     explicit DeskCardList(const DeskCardLook& look = {}, QWidget* parent = nullptr);
     ~DeskCardList() override;

@@ -345,9 +345,9 @@ TEST_F(DeskShellTest, every_road_shows_a_module_not_in_this_build_disabled_the_s
     signIn();
     installScreens(defaultScreens());
     // Not built here: the till, the reports, the sales history, the backup
-    // page and the manual (F1). The real dashboard, so its buttons, tiles
-    // and links are walked too.
-    removeScreens({"pos", "reports", "sales", "backup", "suppreturn", "manual"});
+    // page, the reorder list and the manual (F1). The real dashboard, so its
+    // buttons, tiles and links are walked too.
+    removeScreens({"pos", "reports", "sales", "backup", "suppreturn", "manual", "reorder"});
     setDeskModuleBuilderForTests("dashboard", [] { return new DashboardScreen(); });
     openShell();
     settle();

@@ -1,0 +1,134 @@
+#include "stock/reorder_list_screen.h"
+
+#include "desk/desk_state.h"
+#include "desk/kit/desk_card_list.h"
+#include "desk/kit/desk_files.h"
+#include "desk/kit/desk_icons.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/kit/tl_column_page.h"
+#include "desk/kit/tl_ui.h"
+#include "stock/reorder_list_data.h"
+#include "store/clock.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tillora {
+
+namespace {
+
+const TlSession& signedIn() {
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    return *session;
+}
+
+// A stock or level with no decimals.
+QString whole(const Json& v) { return QString::number(std::llround(num(v))); }
+
+} // namespace
+
+ReorderListScreen::ReorderListScreen(QWidget* parent) : DeskScreen(parent) {
+    setObjectName(QStringLiteral("reorderListScreen"));
+    auto* content = new QWidget(this);
+    holder = new QVBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+}
+
+void ReorderListScreen::load() {
+    const TlSession& s = signedIn();
+    // Only the newest read may replace the list.
+    const int run = runs.start();
+    readRunning = true;
+    const QString path = s.db->path();
+    const int64_t business = s.businessId;
+    const std::string today = sstr(Clock::now().date().toString(QStringLiteral("yyyy-MM-dd")));
+    deskOnWorker<std::vector<Json>>(
+        this,
+        [path, business, today] {
+            const auto db = deskReadOnly(path);
+            return reorderList(*db, business, today);
+        },
+        [this, run](std::vector<Json> rows) {
+            if (!runs.current(run)) return;
+            readRunning = false;
+            loaded = std::move(rows);
+            read = true;
+            if (status() == Status::shown) guard([this] { render(); });
+        },
+        [this, run](const QString& reason) {
+            if (!runs.current(run)) return;
+            readRunning = false;
+            if (!read) showFailure(reason);
+            else tlToast(this, reason, true);
+        });
+}
+
+void ReorderListScreen::exportList() {
+    if (loaded.empty()) return;
+    deskExportWorkbook(QStringLiteral("Tillora Reorder List"), std::nullopt, reorderListHeader(),
+                       reorderListExport(loaded));
+}
+
+void ReorderListScreen::render() {
+    auto* exportButton = new QToolButton();
+    exportButton->setObjectName(QStringLiteral("reorderListExport"));
+    exportButton->setToolTip(QStringLiteral("Export to Excel"));
+    exportButton->setAccessibleName(QStringLiteral("Export to Excel"));
+    exportButton->setIcon(deskIcon(DeskIcon::spreadsheet, QColor(Qt::white), 22));
+    exportButton->setIconSize(QSize(22, 22));
+    exportButton->setAutoRaise(true);
+    exportButton->setCursor(Qt::PointingHandCursor);
+    exportButton->setEnabled(!loaded.empty());
+    connect(exportButton, &QToolButton::clicked, this, guarded([this] { exportList(); }));
+
+    auto* body = new QWidget();
+    body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 16, 16, 8);
+    column->setSpacing(12);
+    const QString title =
+        tlCaption(this, QStringLiteral("Reorder List")) + QStringLiteral(" (%1)").arg(static_cast<qint64>(loaded.size()));
+    auto* next = new TlPage(title, body, {exportButton});
+
+    if (!read) {
+        auto* waiting = new TlEmpty(DeskIcon::box, tlCaption(this, QStringLiteral("Loading\u2026")));
+        waiting->setObjectName(QStringLiteral("reorderListLoading"));
+        column->addWidget(waiting);
+    } else if (loaded.empty()) {
+        auto* empty = new TlEmpty(DeskIcon::box, QStringLiteral("Nothing is below its reorder level"));
+        empty->setObjectName(QStringLiteral("reorderListEmpty"));
+        column->addWidget(empty);
+    } else {
+        const QString min = tlCaption(this, QStringLiteral("min"));
+        std::vector<DeskCardItem> cards(loaded.size());
+        for (size_t i = 0; i < loaded.size(); ++i) {
+            const Json& r = loaded[i];
+            DeskCardItem& card = cards[i];
+            const Json name = r.value("productName", Json());
+            card.title = name.is_null() ? QString() : qstr(asText(name));
+            const Json stock = r.value("qty", Json(0));
+            card.figure = whole(stock);
+            card.figureColour = num(stock) > 0 ? hue::amber : hue::red;
+            card.figureNote = min + QLatin1Char(' ') + whole(r.value("alert_qty", Json(0)));
+            card.key = QVariant::fromValue(static_cast<qint64>(asInt(r.value("id", Json(0)))));
+        }
+        auto* list = new DeskCardList();
+        list->setObjectName(QStringLiteral("reorderListCards"));
+        // Every card has one line of title and the same figure block, so one
+        // card's height serves all: thousands are laid out at once.
+        list->setUniformItemSizes(true);
+        list->setCards(std::move(cards));
+        column->addWidget(list, 1);
+    }
+    swapTlPage(holder, page, next);
+}
+
+} // namespace tillora

@@ -1,0 +1,136 @@
+#include "stock/supplier_prices_screen.h"
+
+#include "desk/desk_state.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_icons.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_page.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/pickers.h"
+#include "stock/supplier_prices_data.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+namespace {
+
+const TlSession& signedIn() {
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    return *session;
+}
+
+QString textAt(const Json& row, const char* key) {
+    const Json v = row.value(key, Json());
+    return v.is_null() ? QString() : qstr(asText(v));
+}
+
+} // namespace
+
+SupplierPricesScreen::SupplierPricesScreen(QWidget* parent) : DeskScreen(parent) {
+    setObjectName(QStringLiteral("supplierPricesScreen"));
+    auto* content = new QWidget(this);
+    holder = new QVBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+
+    // The grid and the picker live as long as the screen, so the sort and
+    // what was typed survive every reload.
+    table = new DeskGrid();
+    table->setObjectName(QStringLiteral("pricesGrid"));
+    table->setKey(QStringLiteral("supprices"));
+    table->setEmptyText(QStringLiteral("No purchases of this medicine yet."));
+    // Every column but the supplier keeps its width: the supplier's name
+    // takes what is left.
+    const auto sized = [](DeskCol col, double width) {
+        col.width = width;
+        return col;
+    };
+    table->setColumns({DeskCol::text(QStringLiteral("Supplier"), "supplier", 4),
+                       sized(DeskCol::text(QStringLiteral("Phone"), "phone"), 112),
+                       sized(DeskCol::num(QStringLiteral("Last price"), "last", std::nullopt, 2), 96),
+                       sized(DeskCol::num(QStringLiteral("Lowest"), "low", std::nullopt, 2), 86),
+                       sized(DeskCol::num(QStringLiteral("Highest"), "high", std::nullopt, 2), 86),
+                       sized(DeskCol::num(QStringLiteral("Times bought"), "times", std::nullopt, 2, false), 110),
+                       sized(DeskCol::num(QStringLiteral("Units bought"), "bought", std::nullopt, 2, false), 110),
+                       sized(DeskCol::date(QStringLiteral("Last bought"), "lastDate"), 126)});
+    picker = new MedicinePickerField([this](const Json& row) { guard([&] { choose(row); }); },
+                                     QStringLiteral("Find a medicine"));
+    picker->setObjectName(QStringLiteral("pricesPicker"));
+    picker->setFixedWidth(380);
+}
+
+void SupplierPricesScreen::choose(const Json& medicine) {
+    chosen = Json{{"id", asInt(medicine.value("id", Json(0)))}, {"productName", medicine.value("productName", Json(""))}};
+    prices.clear();
+    picker->blockSignals(true);
+    picker->setText(textAt(chosen, "productName"));
+    picker->setCursorPosition(0);
+    picker->blockSignals(false);
+    reload();
+}
+
+void SupplierPricesScreen::load() {
+    const TlSession& s = signedIn();
+    if (chosen.is_null()) return;
+    prices = supplierPrices(*s.db, s.businessId, asInt(chosen["id"]));
+}
+
+void SupplierPricesScreen::render() {
+    table->setRows(prices);
+    if (page) {
+        table->setParent(nullptr);
+        picker->setParent(nullptr);
+        holder->removeWidget(page);
+        // Later: this may run inside a click on one of the old page's widgets.
+        page->hide();
+        page->setParent(nullptr);
+        page->deleteLater();
+        page = nullptr;
+    }
+    const DeskColors& c = deskColors();
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    // The picker stands above the list, so the title row keeps room for the
+    // subtitle at every width.
+    auto* tools = new QHBoxLayout();
+    tools->addWidget(picker);
+    tools->addStretch(1);
+    column->addLayout(tools);
+    if (chosen.is_null()) {
+        table->hide();
+        column->addStretch(1);
+        QLabel* line = plainLabel(QStringLiteral("Choose a medicine to compare suppliers."), deskFont(14), c.muted, body);
+        line->setObjectName(QStringLiteral("pricesChoose"));
+        line->setAlignment(Qt::AlignCenter);
+        line->setWordWrap(true);
+        column->addWidget(line);
+        column->addStretch(2);
+    } else {
+        if (!prices.empty()) {
+            const Json& first = prices.front();
+            auto* cheapest = new Kpi(QStringLiteral("Cheapest last price for ") + textAt(chosen, "productName"),
+                                     textAt(first, "supplier") + QStringLiteral(" \u00B7 ") +
+                                         kes(num(first.value("last", Json(0)))),
+                                     deskIcon(DeskIcon::star, hue::green, 20), hue::green, {}, {}, body);
+            cheapest->setObjectName(QStringLiteral("pricesCheapest"));
+            column->addWidget(cheapest);
+        }
+        table->show();
+        column->addWidget(table, 1);
+    }
+    page = new DeskPage(QStringLiteral("Supplier Prices"), body,
+                        QStringLiteral("Compare what each supplier charged for the same medicine before you order."));
+    holder->addWidget(page);
+}
+
+} // namespace tillora
