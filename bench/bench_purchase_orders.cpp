@@ -1,7 +1,8 @@
 // Purchase orders on the benchmark pharmacy: Smart Reorder's suggestions over
-// 30, 60 and 90 days (goal under 300 ms; one grouped pass, checked against
-// the medicine-by-medicine reads it replaces), 1,000 ticked rows made into
-// orders (goal under 300 ms) and "Add low stock" (goal under 100 ms).
+// 30, 60 and 90 days (goal under 300 ms; a few plain passes added up by
+// medicine, checked against the medicine-by-medicine reads they replace),
+// 1,000 ticked rows made into orders (goal under 300 ms) and "Add low stock"
+// (goal under 100 ms).
 #include "bench_pharmacy.h"
 
 #include "desk/desk_state.h"
@@ -65,7 +66,7 @@ void BM_SmartReorder(benchmark::State& state) {
     static std::map<int, bool> sameFor;
     if (!sameFor.count(s.period)) sameFor[s.period] = grouped == perMedicine(*session.db, session.businessId, s, today);
     const bool same = sameFor[s.period];
-    if (!same) state.SkipWithError("the grouped pass differs from the per-medicine reads");
+    if (!same) state.SkipWithError("the candidates differ from the per-medicine reads");
     size_t rows = 0;
     for (auto _ : state) rows = reorderSuggestions(*session.db, session.businessId, s, today).size();
     state.counters["days"] = static_cast<double>(s.period);

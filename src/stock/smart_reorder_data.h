@@ -37,12 +37,13 @@ const std::vector<int>& reorderDayChoices();
 // The first day of a sales period of `period` days that ends today.
 QDate reorderPeriodStart(const QDate& today, int period);
 
-// One grouped pass: each medicine of the business with a reorder level or a
-// sale in the period, with id, productName, alert_qty, stock (sellable
+// Each medicine of the business with a reorder level or a sale in the
+// period, in id order, with id, productName, alert_qty, stock (sellable
 // batches only: in stock, not expired, not held), sold, supplier_id and
 // supplier (both from its cheapest purchase line with a supplier on record,
 // the newer purchase winning a tie), and cost (its lowest purchase cost above
-// 0, else its highest batch cost, else 0).
+// 0, else its highest batch cost, else 0). Read in one snapshot, a few plain
+// passes added up by medicine.
 std::vector<Json> reorderCandidates(Db& db, int64_t businessId, const ReorderSettings& settings, const QDate& today);
 
 // The candidates that need ordering, with need, days (none when nothing

@@ -99,7 +99,7 @@ protected:
             "  AND NOT EXISTS (SELECT 1 FROM batch_holds h WHERE h.product_id=st.product_id "
             "  AND COALESCE(h.batch_no,'')=COALESCE(st.batch_no,''))) stock, "
             "(SELECT TOTAL(d.quantities) FROM sale_details d JOIN sales s ON s.id=d.sale_id "
-            "  WHERE d.product_id=p.id AND SUBSTR(s.saleDate,1,10)>=?1) sold, "
+            "  WHERE d.product_id=p.id AND s.business_id=?2 AND SUBSTR(s.saleDate,1,10)>=?1) sold, "
             "(SELECT pu.party_id FROM purchase_details pd JOIN purchases pu ON pu.id=pd.purchase_id "
             "  JOIN parties pa ON pa.id=pu.party_id WHERE pd.product_id=p.id "
             "  ORDER BY pd.purchase_with_tax, pu.id DESC, pd.id DESC LIMIT 1) supplier_id, "
@@ -109,7 +109,8 @@ protected:
             "COALESCE((SELECT MIN(purchase_with_tax) FROM purchase_details WHERE product_id=p.id "
             "  AND purchase_with_tax>0), (SELECT MAX(purchase_with_tax) FROM stocks WHERE product_id=p.id), 0) cost "
             "FROM products p WHERE p.business_id=?2 AND (p.alert_qty>0 OR p.id IN (SELECT d.product_id FROM "
-            "sale_details d JOIN sales s ON s.id=d.sale_id WHERE SUBSTR(s.saleDate,1,10)>=?1)) ORDER BY p.id",
+            "sale_details d JOIN sales s ON s.id=d.sale_id WHERE s.business_id=?2 AND SUBSTR(s.saleDate,1,10)>=?1)) "
+            "ORDER BY p.id",
             {start, biz});
     }
     int64_t biz = 0, cash = 0, dawa = 0, harley = 0;
@@ -154,6 +155,70 @@ TEST_F(SmartReorderTest, only_sellable_stock_counts_and_the_grouped_pass_matches
     EXPECT_TRUE(rows[1]["days"].is_null());
     EXPECT_EQ(rows[2]["id"], never);
     EXPECT_TRUE(rows[2]["supplier_id"].is_null());
+}
+
+// The period's sale lines are read as ranges of sale ids and every figure is
+// added up by medicine outside SQL. What lies between the period's sales (a
+// sale of another business, one entered late but dated before the period, a
+// gap of ids), a line without quantity, purchase lines without cost, without
+// a party or whose party is gone, and a batch held under an empty number must
+// all come out as the medicine-by-medicine reads give them.
+TEST_F(SmartReorderTest, figures_added_up_by_medicine_match_the_per_medicine_reads_on_awkward_rows) {
+    const int64_t amoxil = addProduct("Amoxil 500mg", {{"A1", 4, "2028-01-31", 40, 100}});
+    const int64_t brufen = addProduct("Brufen 400mg", {{"B1", 0, "2028-01-31", 7, 12}});
+    const int64_t cipro = addProduct("Ciprofloxacin 500mg", {{"C1", 9, "", 8, 20}});
+    db().run("UPDATE stocks SET batch_no=NULL WHERE product_id=?", {cipro});
+    db().run("INSERT INTO batch_holds (business_id, product_id, batch_no, reason) VALUES (?,?,'','Recall')",
+             {biz, cipro});
+    db().run("INSERT INTO stocks (business_id, product_id, productStock, batch_no, purchase_with_tax) "
+             "VALUES (?,?,2,'C2',NULL)",
+             {biz, cipro});
+    const int64_t other = biz + 1000;
+    int64_t saleId = 100;
+    auto sale = [&](int64_t business, const std::string& date, const std::vector<std::pair<int64_t, Json>>& lines,
+                    int64_t step = 1) {
+        saleId += step;
+        db().run("INSERT INTO sales (id, business_id, saleDate) VALUES (?,?,?)", {saleId, business, date});
+        for (const auto& [product, qty] : lines)
+            db().run("INSERT INTO sale_details (sale_id, product_id, quantities) VALUES (?,?,?)",
+                     {saleId, product, qty});
+    };
+    sale(biz, "2026-03-01T10:00:00", {{amoxil, 2}, {brufen, 1}});
+    sale(other, "2026-03-01T10:05:00", {{amoxil, 100}});
+    sale(biz, "2026-02-01T10:00:00", {{amoxil, 50}});
+    sale(biz, "2026-03-02", {{amoxil, 3}, {cipro, Json()}});
+    sale(biz, "2026-03-09T18:00:00", {{brufen, 4}}, 40);
+    sale(other, "2026-03-09T18:01:00", {{brufen, 100}});
+    sale(biz, "2026-03-10T08:00:00", {{amoxil, 0.5}}, 3);
+    auto purchase = [&](const Json& party, const std::vector<std::pair<int64_t, Json>>& lines) {
+        db().run("INSERT INTO purchases (business_id, party_id) VALUES (?,?)", {biz, party});
+        const int64_t id = db().lastInsertId();
+        for (const auto& [product, cost] : lines)
+            db().run("INSERT INTO purchase_details (purchase_id, product_id, purchase_with_tax) VALUES (?,?,?)",
+                     {id, product, cost});
+    };
+    purchase(dawa, {{amoxil, 30}, {brufen, Json()}});
+    purchase(harley, {{amoxil, 30}, {brufen, 6}});
+    purchase(99999, {{amoxil, 1}});
+    purchase(Json(), {{brufen, 2}});
+
+    for (const int period : {1, 7, 30, 90}) {
+        ReorderSettings s;
+        s.period = period;
+        EXPECT_EQ(reorderCandidates(db(), biz, s, QDate(2026, 3, 10)), perMedicine(s)) << period << " days";
+    }
+    const std::vector<Json> rows = reorderCandidates(db(), biz, ReorderSettings{}, QDate(2026, 3, 10));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0]["sold"], 5.5) << "only the business's sales of the period";
+    EXPECT_EQ(rows[0]["supplier_id"], harley) << "the newer of two equal costs";
+    EXPECT_EQ(rows[0]["cost"], 1.0) << "a purchase whose supplier is gone still prices the medicine";
+    EXPECT_EQ(rows[1]["sold"], 5.0);
+    EXPECT_EQ(rows[1]["cost"], 2.0);
+    EXPECT_EQ(rows[2]["id"], cipro) << "a line without quantity is still a sale of the period";
+    EXPECT_EQ(rows[2]["sold"], 0.0);
+    EXPECT_EQ(rows[2]["stock"], 2.0) << "the batch without number is held by the hold without one";
+    EXPECT_TRUE(rows[2]["supplier_id"].is_null());
+    EXPECT_EQ(rows[2]["cost"], 8.0) << "never bought: its highest batch cost";
 }
 
 TEST_F(SmartReorderTest, ticked_rows_become_one_open_order_per_supplier) {
