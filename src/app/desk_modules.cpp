@@ -51,6 +51,7 @@
 #include "stock/stock_take_screen.h"
 #include "stock/stock_tools_screens.h"
 #include "stock/smart_reorder_screen.h"
+#include "stock/supplier_return_screen.h"
 #include "till/pos_screen.h"
 #include "till/till_search.h"
 
@@ -126,6 +127,7 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("po"), [] { return new DocumentsScreen(QStringLiteral("PO")); });
     screens.insert(QStringLiteral("quotes"), [] { return new DocumentsScreen(QStringLiteral("QT")); });
     screens.insert(QStringLiteral("smartreorder"), [] { return new SmartReorderScreen(); });
+    screens.insert(QStringLiteral("suppreturn"), [] { return new SupplierReturnScreen(); });
     screens.insert(QStringLiteral("promos"), [] { return new PromotionsScreen(); });
     screens.insert(QStringLiteral("runway"), [] { return new StockRunwayScreen(); });
     screens.insert(QStringLiteral("margin"), [] { return new MarginCheckScreen(); });
