@@ -22,7 +22,9 @@ const QStringList& disposalMethods() {
 std::vector<Json> returnCandidates(Db& db, int64_t businessId, const QDate& today, bool expiring) {
     const std::string cutoff = sstr(sqlDay(expiring ? today.addDays(kExpiringDays) : today));
     // The dated batches before the cut-off are one range of the in-stock
-    // expiry index; the held ones are the few batches of the hold rows. Each
+    // expiry index; the held ones are the few batches of the hold rows, each
+    // hold looking up its medicine's batches (CROSS JOIN keeps the holds
+    // outside: the other way round reads every batch of the business). Each
     // batch's newest purchase is the last entry of its run in the purchase
     // lines' batch index.
     return db.query(
@@ -30,7 +32,7 @@ std::vector<Json> returnCandidates(Db& db, int64_t businessId, const QDate& toda
         " SELECT st.id FROM stocks st WHERE st.business_id = ?1 AND st.productStock > 0"
         "  AND st.expire_date > '' AND st.expire_date < ?2 AND TRIM(st.expire_date) <> ''"
         " UNION"
-        " SELECT st.id FROM batch_holds h JOIN stocks st ON st.product_id = h.product_id"
+        " SELECT st.id FROM batch_holds h CROSS JOIN stocks st ON st.product_id = h.product_id"
         "  AND COALESCE(st.batch_no, '') = COALESCE(h.batch_no, '')"
         "  WHERE st.business_id = ?1 AND st.productStock > 0) "
         "SELECT st.id, st.product_id, p.productName, st.batch_no, st.expire_date, st.productStock, "

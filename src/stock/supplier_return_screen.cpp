@@ -20,10 +20,13 @@
 #include "store/helpers.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tillora {
 
@@ -89,10 +92,17 @@ SupplierReturnBody::SupplierReturnBody(bool toSupplier, const std::vector<Json>&
         // Long names are cut in the closed box, never widen the dialog.
         supplierBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         supplierBox->setMinimumContentsLength(20);
-        for (const Json& s : suppliers)
-            supplierBox->addItem(textOr(s["name"], QString()) + QStringLiteral("  (we owe ") + money(s["due"]) +
-                                     QLatin1Char(')'),
+        // A long name is cut so that what we owe always shows; the whole name
+        // is the item's tooltip.
+        const QFontMetrics metrics(supplierBox->font());
+        for (const Json& s : suppliers) {
+            const QString name = textOr(s["name"], QString());
+            const QString owed = QStringLiteral("  (we owe ") + money(s["due"]) + QLatin1Char(')');
+            const int room = std::max(120, 480 - metrics.horizontalAdvance(owed));
+            supplierBox->addItem(metrics.elidedText(name, Qt::ElideRight, room) + owed,
                                  QVariant::fromValue<qlonglong>(asInt(s["id"])));
+            supplierBox->setItemData(supplierBox->count() - 1, name, Qt::ToolTipRole);
+        }
         // The batches' own supplier first, when it is still a supplier here.
         int start = -1;
         for (const Json& r : chosen) {
@@ -191,7 +201,7 @@ std::vector<DeskCol> SupplierReturnScreen::columns() {
     cols.push_back(DeskCol::text(QStringLiteral("Batch"), "batch_no", 2));
     DeskCol expiry;
     expiry.label = QStringLiteral("Expiry");
-    expiry.width = 112;
+    expiry.width = 122;
     expiry.cell = [](const Json& row) {
         const QString day = row["expire_date"].is_null() ? QString() : dayOf(row["expire_date"]);
         return DeskCell(day.trimmed().isEmpty() ? QStringLiteral("—") : day, hue::red, true);
@@ -200,7 +210,7 @@ std::vector<DeskCol> SupplierReturnScreen::columns() {
     cols.push_back(expiry);
     DeskCol status;
     status.label = QStringLiteral("Status");
-    status.width = 132;
+    status.width = 144;
     status.cell = [](const Json& row) {
         const bool held = asNum(row["held"]) > 0;
         DeskCell cell(held ? QStringLiteral("Recalled / held") : QStringLiteral("Expired"), held ? hue::red : hue::amber);
@@ -210,7 +220,7 @@ std::vector<DeskCol> SupplierReturnScreen::columns() {
     status.sortKey = [](const Json& row) { return Json(asNum(row["held"]) > 0 ? 0 : 1); };
     cols.push_back(status);
     DeskCol units = DeskCol::num(QStringLiteral("Qty"), "productStock", std::nullopt, 1, false);
-    units.width = 76;
+    units.width = 72;
     cols.push_back(units);
     DeskCol cost = DeskCol::num(QStringLiteral("Cost each"), "cost");
     cost.width = 100;
