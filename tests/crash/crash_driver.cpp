@@ -107,8 +107,8 @@ public:
             else if (pick < 75) purchaseReturn();
             else if (pick < 87) duePayment();
             else if (pick < 92) collect();
-            else if (pick < 96) money();
-            else if (pick < 98) count();
+            else if (pick < 94) money();
+            else if (pick < 96) count();
             else giveBack();
         } catch (const UserError&) {
             // Refused (short stock, a credit limit, nothing to do): the next one.
@@ -347,7 +347,7 @@ private:
         const auto batches = rows("SELECT id FROM stocks WHERE business_id=? AND productStock>0", {business});
         if (batches.empty()) return;
         ReturnRequest request;
-        for (int n = between(1, 6); n > 0; --n) request.stockIds.push_back(asInt(any(batches)["id"]));
+        for (int n = between(1, 10); n > 0; --n) request.stockIds.push_back(asInt(any(batches)["id"]));
         const Json depot = *db.queryOne("SELECT id, due FROM parties WHERE business_id=? AND name='Returns Depot'", {business});
         request.toSupplier = rng() % 2 && asDouble(depot["due"]) >= 1;
         request.supplierId = asInt(depot["id"]);
