@@ -54,6 +54,7 @@
 #include "stock/stock_tools_screens.h"
 #include "stock/smart_reorder_screen.h"
 #include "stock/supplier_prices_screen.h"
+#include "stock/supplier_return_screen.h"
 #include "till/pos_screen.h"
 #include "till/till_search.h"
 
@@ -132,6 +133,7 @@ QHash<QString, std::function<QWidget*()>> builtScreens() {
     screens.insert(QStringLiteral("smartreorder"), [] { return new SmartReorderScreen(); });
     screens.insert(QStringLiteral("supprices"), [] { return new SupplierPricesScreen(); });
     screens.insert(QStringLiteral("reorder"), [] { return new ReorderListScreen(); });
+    screens.insert(QStringLiteral("suppreturn"), [] { return new SupplierReturnScreen(); });
     screens.insert(QStringLiteral("promos"), [] { return new PromotionsScreen(); });
     screens.insert(QStringLiteral("runway"), [] { return new StockRunwayScreen(); });
     screens.insert(QStringLiteral("margin"), [] { return new MarginCheckScreen(); });

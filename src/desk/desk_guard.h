@@ -44,4 +44,19 @@ auto guardedWrite(const QString& action, const QString& detail, Body&& body) -> 
     }
 }
 
+// The same, for a write whose activity detail tells what the body found
+// inside the transaction (quantities read under the write lock, a balance):
+// the body gives the detail, and its audit row is written after it, in the
+// same transaction.
+template <typename Body>
+void guardedWriteDetailed(const QString& action, Body&& body) {
+    const TlSession s = guard_detail::session();
+    Db& db = guard_detail::database(s);
+    Db::Transaction tx(db);
+    const QString detail = body(db);
+    guard_detail::audit(db, s, action, detail);
+    tx.commit();
+    guard_detail::committed();
+}
+
 } // namespace tillora

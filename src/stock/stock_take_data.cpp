@@ -94,10 +94,8 @@ QString plainQty(double value) {
     return text;
 }
 
-AdjustResult applyAdjustment(Db& db, const AdjustBy& by, int64_t stockId, const QString& reason, double counted) {
-    if (!std::isfinite(counted) || counted < 0)
-        throw FormatError(QStringLiteral("Enter the quantity counted: a number of 0 or more."));
-    Db::Transaction tx(db);
+AdjustResult recordAdjustment(Db& db, const AdjustBy& by, int64_t stockId, const QString& reason, double counted,
+                              const std::string& adjustDate) {
     // Read under the write lock: what is on record now, not what the list
     // showed when it was read.
     const auto batch = db.queryOne("SELECT st.product_id, st.batch_no, st.productStock, st.purchase_with_tax, "
@@ -109,18 +107,29 @@ AdjustResult applyAdjustment(Db& db, const AdjustBy& by, int64_t stockId, const 
     result.systemQty = asNum((*batch)["productStock"]);
     result.counted = counted;
     result.difference = counted - result.systemQty;
+    result.productId = asInt((*batch)["product_id"]);
+    const Json name = (*batch)["productName"];
+    result.productName = name.is_null() ? QString() : qstr(asText(name));
+    result.batchNo = (*batch)["batch_no"];
+    result.unitCost = asNum((*batch)["purchase_with_tax"]);
     const std::string now = stamp();
     db.run("UPDATE stocks SET productStock = ?, updated_at = ? WHERE id = ?", {counted, now, stockId});
-    const Json name = (*batch)["productName"];
     db.run("INSERT INTO stock_adjustments (business_id, stock_id, product_id, product_name, batch_no, system_qty, "
            "counted_qty, difference, unit_cost, reason, adjusted_by, adjust_date, created_at) "
            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-           {by.businessId, stockId, (*batch)["product_id"], name, (*batch)["batch_no"], result.systemQty, counted,
-            result.difference, asNum((*batch)["purchase_with_tax"]), sstr(reason), sstr(by.userName), today(), now});
+           {by.businessId, stockId, (*batch)["product_id"], name, result.batchNo, result.systemQty, counted,
+            result.difference, result.unitCost, sstr(reason), sstr(by.userName), adjustDate, now});
     result.adjustmentId = db.lastInsertId();
-    const QString productName = name.is_null() ? QString() : qstr(asText(name));
+    return result;
+}
+
+AdjustResult applyAdjustment(Db& db, const AdjustBy& by, int64_t stockId, const QString& reason, double counted) {
+    if (!std::isfinite(counted) || counted < 0)
+        throw FormatError(QStringLiteral("Enter the quantity counted: a number of 0 or more."));
+    Db::Transaction tx(db);
+    const AdjustResult result = recordAdjustment(db, by, stockId, reason, counted, today());
     auditRecord(db, QStringLiteral("Stock adjusted"), by.businessId,
-                productName + QStringLiteral(": ") + plainQty(result.systemQty) + QStringLiteral(" to ") +
+                result.productName + QStringLiteral(": ") + plainQty(result.systemQty) + QStringLiteral(" to ") +
                     plainQty(counted) + QStringLiteral(" (") + reason + QStringLiteral(")"),
                 by.userId, by.userName);
     tx.commit();

@@ -39,12 +39,16 @@ struct AdjustBy {
     QString userName;
 };
 
-// What a correction recorded.
+// What a correction recorded, with the batch as it was read for it.
 struct AdjustResult {
     int64_t adjustmentId = 0;
     double systemQty = 0;
     double counted = 0;
     double difference = 0;
+    int64_t productId = 0;
+    QString productName;
+    Json batchNo; // as stored: null for a batch without number
+    double unitCost = 0;
 };
 
 // A count typed in the dialog: a number of 0 or more. FormatError
@@ -65,5 +69,13 @@ QString plainQty(double value);
 // refused (FormatError); a batch that is gone (UserError). Nothing is written
 // when anything fails.
 AdjustResult applyAdjustment(Db& db, const AdjustBy& by, int64_t stockId, const QString& reason, double counted);
+
+// The batch and its stock_adjustments row alone, on the caller's open
+// transaction and without an activity row: for writers that record one
+// activity row for a whole action of many batches. The batch's quantity and
+// cost are read here, under the write lock; `adjustDate` is the row's
+// adjust_date. UserError when the business has no such batch.
+AdjustResult recordAdjustment(Db& db, const AdjustBy& by, int64_t stockId, const QString& reason, double counted,
+                              const std::string& adjustDate);
 
 } // namespace tillora

@@ -88,7 +88,7 @@ InsertedDocument insertDocument(Db& db, const NewDocument& doc) {
            "notes, total, created_by, created_at, updated_at) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
            {doc.businessId, sstr(doc.docType), sstr(out.docNo), doc.partyId > 0 ? Json(doc.partyId) : Json(),
             sstr(doc.partyName), sstr(doc.docDate), sstr(doc.status), docLinesJson(doc.lines), sstr(doc.notes),
-            docTotal(doc.lines), sstr(doc.createdBy), sstr(doc.createdAt),
+            doc.total ? *doc.total : docTotal(doc.lines), sstr(doc.createdBy), sstr(doc.createdAt),
             doc.updatedAt.isEmpty() ? Json() : Json(sstr(doc.updatedAt))});
     out.id = db.lastInsertId();
     return out;

@@ -58,6 +58,9 @@ struct NewDocument {
     QString createdBy;
     QString createdAt;
     QString updatedAt;
+    // The total: the lines' docTotal unless given (a credit note carries the
+    // amount credited, whatever its lines are worth).
+    std::optional<double> total;
 };
 
 // Numbers and inserts the row; answers its id and number. The caller holds

@@ -267,7 +267,7 @@ const std::vector<SchemaStatement>& migrationStatements() {
         index("idx_sale_details_product", "sale_details(product_id)"),
         index("idx_sale_details_stock", "sale_details(stock_id)"),
         index("idx_purchase_details_product", "purchase_details(product_id)"),
-        index("idx_purchase_details_stock", "purchase_details(stock_id)"),
+        {"idx_purchase_details_stock", "DROP INDEX IF EXISTS idx_purchase_details_stock"}, // now with the purchase
         // A business's walk-in sales that still have a balance, newest first:
         // the invoice-wise dues count and page them here, not among every sale.
         index("idx_sales_walk_in_due", "sales(business_id, id) WHERE party_id IS NULL AND dueAmount>0"),
@@ -345,6 +345,11 @@ const std::vector<SchemaStatement>& migrationStatements() {
         index("idx_documents_list", "documents(business_id, doc_type, id)"),
         index("idx_documents_numbering",
               "documents(CAST(SUBSTR(doc_no, INSTR(doc_no, '-') + 1) AS INTEGER)) WHERE INSTR(doc_no, '-') > 0"),
+        // The purchase lines of a batch with their purchase: the newest
+        // purchase that made a batch (its supplier, on the expired and
+        // recalled list) is the last entry of the batch's run, and the
+        // checks before a batch is deleted read the same run.
+        index("idx_purchase_details_batch", "purchase_details(stock_id, purchase_id)"),
     };
     return statements;
 }

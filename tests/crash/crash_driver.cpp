@@ -1,6 +1,7 @@
 // Drives a pharmacy through the store's routes without end: sales, returns,
-// purchases, returns to suppliers, debt payments, expenses, income and stock
-// counts. The
+// purchases, returns to suppliers, debt payments, expenses, income, stock
+// counts, and expired batches returned against a credit note or written off.
+// The
 // crash test kills it at random moments and then checks the database.
 //
 //   crash_driver <folder> setup          make the pharmacy and stop
@@ -13,6 +14,8 @@
 #include "store/offline_db.h"
 #include "store/registers.h"
 #include "stock/stock_take_data.h"
+#include "stock/supplier_return_data.h"
+#include "store/pharmacy_logic.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -78,6 +81,10 @@ void setup(Db& db) {
     for (int i = 1; i <= 2; ++i)
         Api::post("parties", Json{{"name", "Supplier " + std::to_string(i)}, {"phone", "07220000" + std::to_string(10 + i)},
                                   {"type", "Supplier"}, {"due", 500}});
+    // The supplier that takes expired stock back against credit notes; it
+    // sells nothing here, so its balance is its opening balance less the
+    // credits and the payments of it.
+    Api::post("parties", Json{{"name", "Returns Depot"}, {"phone", "0722000099"}, {"type", "Supplier"}, {"due", 100000}});
     Api::post("expense-categories", Json{{"categoryName", "Transport only"}});
     Api::post("income-categories", Json{{"categoryName", "Tests"}});
 }
@@ -100,9 +107,10 @@ public:
             else if (pick < 75) purchaseReturn();
             else if (pick < 87) duePayment();
             else if (pick < 92) collect();
-            else if (pick < 96) money();
-            else count();
-        } catch (const ApiException&) {
+            else if (pick < 94) money();
+            else if (pick < 96) count();
+            else giveBack();
+        } catch (const UserError&) {
             // Refused (short stock, a credit limit, nothing to do): the next one.
         }
     }
@@ -211,7 +219,8 @@ private:
                              {"expire_date", "2030-06-30"}});
             total += qty * 15;
         }
-        const Json supplier = any(rows("SELECT id FROM parties WHERE business_id=? AND type='Supplier'", {business}))["id"];
+        const Json supplier = any(rows("SELECT id FROM parties WHERE business_id=? AND type='Supplier' AND name<>'Returns Depot'",
+                                  {business}))["id"];
         const double paid = std::floor(total * between(0, 100) / 100.0);
         Api::post("purchase", Json{{"products", lines}, {"purchaseDate", "2026-03-10"}, {"party_id", supplier},
                                    {"totalAmount", total}, {"paidAmount", paid}, {"dueAmount", total - paid},
@@ -225,7 +234,9 @@ private:
         Json order;
         if (open.empty() || rng() % 2) {
             const auto products = rows("SELECT id, productName FROM products WHERE business_id=?", {business});
-            const Json supplier = any(rows("SELECT id FROM parties WHERE business_id=? AND type='Supplier'", {business}))["id"];
+            const Json supplier = any(rows("SELECT id FROM parties WHERE business_id=? AND type='Supplier' AND "
+                                           "name<>'Returns Depot'",
+                                           {business}))["id"];
             NewDocument d;
             d.businessId = business;
             d.docType = QStringLiteral("PO");
@@ -327,6 +338,26 @@ private:
         const int64_t owner = asInt(db.scalar("SELECT id FROM users WHERE email='owner@crash.ke'"));
         applyAdjustment(db, {business, owner, QStringLiteral("Owner")}, asInt(any(batches)["id"]),
                         QStringLiteral("Count correction"), between(0, 60));
+    }
+
+    // Batches in stock returned to the depot against a credit note that it
+    // takes whole (never more than is owed), or written off: the note, the
+    // balance, every adjustment and batch and the activity row in one write.
+    void giveBack() {
+        const auto batches = rows("SELECT id FROM stocks WHERE business_id=? AND productStock>0", {business});
+        if (batches.empty()) return;
+        ReturnRequest request;
+        for (int n = between(1, 10); n > 0; --n) request.stockIds.push_back(asInt(any(batches)["id"]));
+        const Json depot = *db.queryOne("SELECT id, due FROM parties WHERE business_id=? AND name='Returns Depot'", {business});
+        request.toSupplier = rng() % 2 && asDouble(depot["due"]) >= 1;
+        request.supplierId = asInt(depot["id"]);
+        request.credit = std::min<double>(between(1, 50), std::floor(asDouble(depot["due"])));
+        const int64_t owner = asInt(db.scalar("SELECT id FROM users WHERE email='owner@crash.ke'"));
+        Db::Transaction tx(db);
+        const ReturnOutcome out = recordReturn(db, {business, owner, QStringLiteral("Owner")}, request);
+        auditRecord(db, returnAction(request.toSupplier), business, returnDetail(out, request.toSupplier), owner,
+                    QStringLiteral("Owner"));
+        tx.commit();
     }
 
     Db& db;

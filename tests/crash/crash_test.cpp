@@ -76,8 +76,36 @@ protected:
         // Every count whole: its correction and its activity row. And each
         // medicine's stock card opens with the stock it started with: every
         // movement since is on the card.
-        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM stock_adjustments WHERE business_id=?", {b}),
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM stock_adjustments WHERE business_id=? AND reason='Count correction'", {b}),
                   db.scalar("SELECT COUNT(*) FROM audit_log WHERE business_id=? AND action='Stock adjusted'", {b}));
+        // Every return against a credit note and every write-off whole: the
+        // note with one line and one adjustment per batch, of the same
+        // quantity, and its activity row, which counts the batches.
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM stock_adjustments WHERE business_id=? AND reason LIKE 'Returned to "
+                            "supplier (CN-%'",
+                            {b}),
+                  db.scalar("SELECT TOTAL(CAST(detail AS INTEGER)) FROM audit_log WHERE business_id=? AND "
+                            "action='Returned expired stock to supplier'",
+                            {b}));
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM documents WHERE business_id=? AND doc_type='CN'", {b}),
+                  db.scalar("SELECT COUNT(*) FROM audit_log WHERE business_id=? AND action='Returned expired stock to "
+                            "supplier'",
+                            {b}));
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM documents d WHERE d.business_id=? AND d.doc_type='CN' AND "
+                            "(json_array_length(d.lines) <> (SELECT COUNT(*) FROM stock_adjustments a WHERE "
+                            "a.reason='Returned to supplier (' || d.doc_no || ')') OR "
+                            "(SELECT TOTAL(json_extract(l.value, '$.qty')) FROM json_each(d.lines) l) <> "
+                            "-(SELECT TOTAL(difference) FROM stock_adjustments a WHERE "
+                            "a.reason='Returned to supplier (' || d.doc_no || ')'))",
+                            {b}),
+                  0);
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM stock_adjustments WHERE business_id=? AND reason LIKE "
+                            "'Destroyed under pharmacist supervision%'",
+                            {b}),
+                  db.scalar("SELECT TOTAL(CAST(detail AS INTEGER)) FROM audit_log WHERE business_id=? AND "
+                            "action='Wrote off stock'",
+                            {b}));
+        returns = asInt(db.scalar("SELECT COUNT(*) FROM documents WHERE business_id=? AND doc_type='CN'", {b}));
         for (const Json& p : db.query("SELECT id FROM products WHERE business_id=?", {b})) {
             double start = 0;
             for (const Json& s : db.query("SELECT id FROM stocks WHERE product_id=?", {p["id"]}))
@@ -88,10 +116,11 @@ protected:
         }
 
         // Every balance: what is left of the opening balance plus the unpaid
-        // part of the party's open documents.
+        // part of the party's open documents, less a supplier's credit notes.
         for (const Json& p : db.query(
                  "SELECT p.id, p.due, p.opening_balance, CASE WHEN p.type='Supplier' THEN "
-                 "(SELECT TOTAL(dueAmount) FROM purchases WHERE party_id=p.id) ELSE "
+                 "(SELECT TOTAL(dueAmount) FROM purchases WHERE party_id=p.id) - "
+                 "(SELECT TOTAL(total) FROM documents WHERE doc_type='CN' AND party_id=p.id) ELSE "
                  "(SELECT TOTAL(dueAmount) FROM sales WHERE party_id=p.id) END owed FROM parties p WHERE business_id=?",
                  {b}))
             EXPECT_NEAR(asDouble(p["due"]), asDouble(p["opening_balance"]) + asDouble(p["owed"]), kTolerance)
@@ -170,6 +199,7 @@ protected:
     int64_t sales = 0;
     int64_t prescriptions = 0;
     int64_t orders = 0;
+    int64_t returns = 0;
 };
 
 TEST_F(CrashTest, records_survive_being_killed_mid_write) {
@@ -184,11 +214,12 @@ TEST_F(CrashTest, records_survive_being_killed_mid_write) {
         checkWhole(round);
         if (HasFatalFailure()) return;
     }
-    std::printf("crash test: %d kills survived, %lld sales and %lld prescriptions on file\n", rounds,
-                static_cast<long long>(sales), static_cast<long long>(prescriptions));
+    std::printf("crash test: %d kills survived, %lld sales, %lld prescriptions and %lld credit notes on file\n", rounds,
+                static_cast<long long>(sales), static_cast<long long>(prescriptions), static_cast<long long>(returns));
     EXPECT_GT(sales, 0);
     EXPECT_GT(prescriptions, 0);
     EXPECT_GT(orders, 0);
+    EXPECT_GT(returns, 0);
 }
 
 } // namespace

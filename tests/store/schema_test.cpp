@@ -35,7 +35,7 @@ TEST_F(SchemaTest, a_new_file_has_every_table_index_and_trigger) {
     for (const auto& t : baseTables()) EXPECT_NE(std::find(tables.begin(), tables.end(), t.name), tables.end()) << t.name;
     EXPECT_EQ(baseTables().size(), 31u);
     // Among them the update that gives an undated sale the time it was recorded.
-    EXPECT_EQ(migrationStatements().size(), 87u);
+    EXPECT_EQ(migrationStatements().size(), 88u);
 
     const auto indexes = names(db, "index");
     EXPECT_EQ(indexes.size(), 65u);
@@ -56,6 +56,7 @@ TEST_F(SchemaTest, an_older_file_gains_every_index_at_open) {
     const auto wanted = names(fresh, "index");
     for (const auto& i : wanted) fresh.exec("DROP INDEX " + i);
     fresh.exec("CREATE INDEX idx_sales_number ON sales(business_id, CAST(SUBSTR(invoiceNumber, 3) AS INTEGER))");
+    fresh.exec("CREATE INDEX idx_purchase_details_stock ON purchase_details(stock_id)");
     OfflineDb::close();
     Db& db = OfflineDb::open();
     EXPECT_EQ(names(db, "index"), wanted);

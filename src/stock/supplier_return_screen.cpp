@@ -1,0 +1,379 @@
+#include "stock/supplier_return_screen.h"
+
+#include "desk/desk_guard.h"
+#include "desk/desk_perms.h"
+#include "desk/desk_state.h"
+#include "desk/formats.h"
+#include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_icons.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_page.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/tl_session.h"
+#include "stock/supplier_return_data.h"
+#include "store/clock.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/helpers.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tillora {
+
+namespace {
+
+const TlSession& signedIn() {
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    return *session;
+}
+
+// A chip that is on or off, drawn as the kit's choice chips are: the accent
+// on a tint of it while on, outlined while off.
+QPushButton* flagChip(const QString& label, bool on) {
+    const DeskColors& c = deskColors();
+    auto* b = new QPushButton(label);
+    b->setObjectName(QStringLiteral("returnExpiring"));
+    b->setCheckable(true);
+    b->setChecked(on);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedHeight(32);
+    const QString height = QStringLiteral("min-height: 30px; max-height: 30px;");
+    b->setStyleSheet(
+        on ? QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1; border-radius: 16px; "
+                            "padding: 0 14px; font-weight: 600; %3 }")
+                 .arg(css(c.accent), css(withAlpha(c.accent, 0.13)), height)
+           : QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; "
+                            "border-radius: 16px; padding: 0 14px; %3 }")
+                 .arg(css(c.ink), css(c.border), height));
+    if (on) b->setIcon(deskIcon(DeskIcon::check, c.accent, 16));
+    return b;
+}
+
+QString textOr(const Json& value, const QString& none) {
+    if (value.is_null()) return none;
+    const QString t = qstr(asText(value));
+    return t.trimmed().isEmpty() ? none : t;
+}
+
+} // namespace
+
+// ---- the dialog's body ----
+
+SupplierReturnBody::SupplierReturnBody(bool toSupplier, const std::vector<Json>& chosen,
+                                       const std::vector<Json>& suppliers, QWidget* parent)
+    : QWidget(parent), toSupplier(toSupplier), suppliers(suppliers) {
+    const DeskColors& c = deskColors();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const double value = valueAtCost(chosen);
+    QLabel* summary = plainLabel(qty(Json(unitsOf(chosen))) + QStringLiteral(" units, worth ") + kes(value) +
+                                     QStringLiteral(" at cost."),
+                                 deskFont(14, 700), c.ink, this);
+    summary->setObjectName(QStringLiteral("returnSummary"));
+    summary->setWordWrap(true);
+    column->addWidget(summary);
+    column->addSpacing(14);
+
+    if (toSupplier) {
+        supplierBox = new QComboBox(this);
+        supplierBox->setObjectName(QStringLiteral("returnSupplier"));
+        // Long names are cut in the closed box, never widen the dialog.
+        supplierBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        supplierBox->setMinimumContentsLength(20);
+        // A long name is cut so that what we owe always shows; the whole name
+        // is the item's tooltip.
+        const QFontMetrics metrics(supplierBox->font());
+        for (const Json& s : suppliers) {
+            const QString name = textOr(s["name"], QString());
+            const QString owed = QStringLiteral("  (we owe ") + money(s["due"]) + QLatin1Char(')');
+            const int room = std::max(120, 480 - metrics.horizontalAdvance(owed));
+            supplierBox->addItem(metrics.elidedText(name, Qt::ElideRight, room) + owed,
+                                 QVariant::fromValue<qlonglong>(asInt(s["id"])));
+            supplierBox->setItemData(supplierBox->count() - 1, name, Qt::ToolTipRole);
+        }
+        // The batches' own supplier first, when it is still a supplier here.
+        int start = -1;
+        for (const Json& r : chosen) {
+            if (r["supplier_id"].is_null()) continue;
+            start = supplierBox->findData(QVariant::fromValue<qlonglong>(asInt(r["supplier_id"])));
+            break;
+        }
+        supplierBox->setCurrentIndex(start);
+        column->addWidget(labelledField(QStringLiteral("Supplier"), supplierBox, this));
+        column->addSpacing(12);
+        credit = field(QStringLiteral("Credit note value (KSh)"), {.number = true}, this);
+        credit->setObjectName(QStringLiteral("returnCredit"));
+        credit->setText(QString::number(value, 'f', 2));
+        column->addWidget(credit);
+        QLabel* note = plainLabel(QStringLiteral("The credit comes off what you owe this supplier."), deskFont(12.5),
+                                  c.muted, this);
+        note->setWordWrap(true);
+        column->addWidget(note);
+        warningLabel = plainLabel(QString(), deskFont(12.5, 600), hue::red, this);
+        warningLabel->setObjectName(QStringLiteral("returnCreditWarning"));
+        warningLabel->setWordWrap(true);
+        warningLabel->hide();
+        column->addSpacing(6);
+        column->addWidget(warningLabel);
+        column->addSpacing(12);
+        connect(credit, &DeskField::textChanged, this, [this] { refreshWarning(); });
+        connect(supplierBox, &QComboBox::currentIndexChanged, this, [this] { refreshWarning(); });
+        refreshWarning();
+    } else {
+        methodBox = new QComboBox(this);
+        methodBox->setObjectName(QStringLiteral("returnMethod"));
+        methodBox->addItems(disposalMethods());
+        methodBox->setCurrentIndex(0);
+        column->addWidget(labelledField(QStringLiteral("How it was disposed of"), methodBox, this));
+        column->addSpacing(12);
+    }
+    remarksField = field(toSupplier ? QStringLiteral("Supplier credit note number / remarks")
+                                    : QStringLiteral("Witness, certificate number or remarks"),
+                         {}, this);
+    remarksField->setObjectName(QStringLiteral("returnRemarks"));
+    column->addWidget(remarksField);
+}
+
+int64_t SupplierReturnBody::supplierId() const {
+    if (!supplierBox || supplierBox->currentIndex() < 0) return 0;
+    return supplierBox->currentData().toLongLong();
+}
+
+QString SupplierReturnBody::creditText() const { return credit ? credit->text() : QString(); }
+QString SupplierReturnBody::method() const { return methodBox ? methodBox->currentText() : QString(); }
+QString SupplierReturnBody::remarks() const { return remarksField->text(); }
+QString SupplierReturnBody::warning() const {
+    return warningLabel && !warningLabel->isHidden() ? warningLabel->text() : QString();
+}
+
+void SupplierReturnBody::refreshWarning() {
+    QString text;
+    const int64_t id = supplierId();
+    for (const Json& s : suppliers)
+        if (id && asInt(s["id"]) == id) text = creditWarning(textOr(s["name"], QStringLiteral("this supplier")),
+                                                             asNum(s["due"]), credit->text());
+    warningLabel->setText(text);
+    warningLabel->setVisible(!text.isEmpty());
+}
+
+// ---- the page ----
+
+SupplierReturnScreen::SupplierReturnScreen(QWidget* parent) : DeskScreen(parent) {
+    setObjectName(QStringLiteral("supplierReturnScreen"));
+    auto* content = new QWidget(this);
+    holder = new QVBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+    // The grid lives as long as the screen, so its sort and scroll survive
+    // every reload.
+    table = new DeskGrid();
+    table->setObjectName(QStringLiteral("returnGrid"));
+    table->setRowHeight(38);
+    table->setKey(QStringLiteral("suppreturn"));
+    table->setColumns(columns());
+}
+
+std::vector<DeskCol> SupplierReturnScreen::columns() {
+    std::vector<DeskCol> cols;
+    DeskCol tick;
+    tick.label = QString();
+    tick.width = 50;
+    tick.cell = [this](const Json& row) {
+        DeskCell cell;
+        cell.checked = tickedIds.count(asInt(row["id"])) > 0;
+        return cell;
+    };
+    tick.onCheck = [this](const Json& row, bool on) { guard([&] { setTicked(asInt(row["id"]), on); }); };
+    cols.push_back(tick);
+    cols.push_back(DeskCol::text(QStringLiteral("Medicine"), "productName", 5));
+    cols.push_back(DeskCol::text(QStringLiteral("Batch"), "batch_no", 2));
+    DeskCol expiry;
+    expiry.label = QStringLiteral("Expiry");
+    expiry.width = 122;
+    expiry.cell = [](const Json& row) {
+        const QString day = row["expire_date"].is_null() ? QString() : dayOf(row["expire_date"]);
+        return DeskCell(day.trimmed().isEmpty() ? QStringLiteral("—") : day, hue::red, true);
+    };
+    expiry.sortKey = [](const Json& row) { return row["expire_date"].is_null() ? Json("") : row["expire_date"]; };
+    cols.push_back(expiry);
+    DeskCol status;
+    status.label = QStringLiteral("Status");
+    status.width = 144;
+    status.cell = [](const Json& row) {
+        const bool held = asNum(row["held"]) > 0;
+        DeskCell cell(held ? QStringLiteral("Recalled / held") : QStringLiteral("Expired"), held ? hue::red : hue::amber);
+        cell.pill = true;
+        return cell;
+    };
+    status.sortKey = [](const Json& row) { return Json(asNum(row["held"]) > 0 ? 0 : 1); };
+    cols.push_back(status);
+    DeskCol units = DeskCol::num(QStringLiteral("Qty"), "productStock", std::nullopt, 1, false);
+    units.width = 72;
+    cols.push_back(units);
+    DeskCol cost = DeskCol::num(QStringLiteral("Cost each"), "cost");
+    cost.width = 100;
+    cols.push_back(cost);
+    DeskCol supplier = DeskCol::text(QStringLiteral("From supplier"), "supplier", 3);
+    supplier.cell = [](const Json& row) { return DeskCell(textOr(row["supplier"], QStringLiteral("—"))); };
+    cols.push_back(supplier);
+    return cols;
+}
+
+void SupplierReturnScreen::setExpiring(bool on) {
+    flag = on;
+    reload();
+}
+
+void SupplierReturnScreen::setTicked(int64_t id, bool on) {
+    if (on)
+        tickedIds.insert(id);
+    else
+        tickedIds.erase(id);
+    render();
+}
+
+void SupplierReturnScreen::load() {
+    const TlSession& s = signedIn();
+    // Only the newest read may replace the list.
+    const int run = runs.start();
+    readRunning = true;
+    const QString path = s.db->path();
+    const int64_t business = s.businessId;
+    const QDate today = Clock::now().date();
+    const bool within = flag;
+    deskOnWorker<std::vector<Json>>(
+        this,
+        [path, business, today, within] { return returnCandidates(*deskReadOnly(path), business, today, within); },
+        [this, run](std::vector<Json> rows) {
+            if (!runs.current(run)) return;
+            readRunning = false;
+            loaded = std::move(rows);
+            read = true;
+            // A batch that left the list is no longer ticked.
+            std::set<int64_t> listed;
+            for (const Json& r : loaded) listed.insert(asInt(r["id"]));
+            std::erase_if(tickedIds, [&](int64_t id) { return !listed.count(id); });
+            if (status() == Status::shown) guard([this] { render(); });
+        },
+        [this, run](const QString& reason) {
+            if (!runs.current(run)) return;
+            readRunning = false;
+            if (!read) showFailure(reason);
+            else deskToast(reason, true);
+        });
+}
+
+void SupplierReturnScreen::render() {
+    table->setEmptyText(read ? QStringLiteral("No expired or recalled stock. Well done.") : QStringLiteral("Loading…"));
+    table->setColumns(columns());
+    table->setRows(loaded);
+    if (page) {
+        table->setParent(nullptr);
+        holder->removeWidget(page);
+        // Later: this may run inside a click on one of the old page's buttons.
+        page->hide();
+        page->setParent(nullptr);
+        page->deleteLater();
+        page = nullptr;
+    }
+    const DeskColors& c = deskColors();
+    const size_t count = tickedIds.size();
+
+    QPushButton* chip = flagChip(QStringLiteral("Include expiring in 90 days"), flag);
+    connect(chip, &QPushButton::clicked, this, [this] { guard([&] { setExpiring(!flag); }); });
+    auto* writeOff = new QPushButton(QStringLiteral("Write off"));
+    writeOff->setObjectName(QStringLiteral("returnWriteOff"));
+    writeOff->setIcon(deskIcon(DeskIcon::trash, count ? c.accent : c.muted, 18));
+    writeOff->setEnabled(count > 0);
+    writeOff->setCursor(Qt::PointingHandCursor);
+    connect(writeOff, &QPushButton::clicked, this, guarded([this] { process(false); }));
+    auto* toSupplier = new QPushButton(QStringLiteral("Return to supplier (") + QString::number(count) + QLatin1Char(')'));
+    toSupplier->setObjectName(QStringLiteral("returnToSupplier"));
+    toSupplier->setProperty("kind", "filled");
+    toSupplier->setIcon(deskIcon(DeskIcon::back, QColor(Qt::white), 18));
+    toSupplier->setEnabled(count > 0);
+    toSupplier->setCursor(Qt::PointingHandCursor);
+    connect(toSupplier, &QPushButton::clicked, this, guarded([this] { process(true); }));
+
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    if (count) {
+        QLabel* selected = plainLabel(QStringLiteral("Selected value at cost: ") +
+                                          kes(valueAtCost(tickedRows(loaded, tickedIds))),
+                                      deskFont(14, 700), c.ink, body);
+        selected->setObjectName(QStringLiteral("returnSelected"));
+        column->addWidget(selected);
+    }
+    column->addWidget(table, 1);
+    page = new DeskPage(QStringLiteral("Expired & Recalled Stock"), body,
+                        QStringLiteral("Return batches to suppliers for credit, or write them off with a disposal "
+                                       "record."),
+                        {chip, writeOff, toSupplier});
+    holder->addWidget(page);
+}
+
+void SupplierReturnScreen::process(bool toSupplier) {
+    if (tickedIds.empty()) return;
+    const QPointer<SupplierReturnScreen> alive(this);
+    if (!DeskPerms::check(this, QStringLiteral("adjust_stock"),
+                          toSupplier ? QStringLiteral("return to supplier") : QStringLiteral("write-off")) ||
+        !alive)
+        return;
+    const TlSession& s = signedIn();
+    const std::vector<Json> chosen = tickedRows(loaded, tickedIds);
+    if (chosen.empty()) return;
+    const std::vector<Json> suppliers = returnSuppliers(*s.db, s.businessId);
+    auto* body = new SupplierReturnBody(toSupplier, chosen, suppliers);
+    const QString n = QString::number(chosen.size());
+    DeskDialogOptions options;
+    options.title = toSupplier ? QStringLiteral("Return ") + n + QStringLiteral(" batch(es) to supplier")
+                               : QStringLiteral("Write off ") + n + QStringLiteral(" batch(es)");
+    options.saveLabel = toSupplier ? QStringLiteral("Record return") : QStringLiteral("Write off");
+    options.width = 560;
+    ReturnOutcome outcome;
+    const bool saved = deskDialog(
+        this, body,
+        [&] {
+            ReturnRequest request;
+            request.toSupplier = toSupplier;
+            for (const Json& r : chosen) request.stockIds.push_back(asInt(r["id"]));
+            request.remarks = body->remarks();
+            if (toSupplier) {
+                request.supplierId = body->supplierId();
+                if (!request.supplierId) throw FormatError(QStringLiteral("Choose the supplier."));
+                request.credit = creditValue(body->creditText());
+            } else {
+                request.method = body->method();
+            }
+            const TlSession& session = signedIn();
+            const AdjustBy by{session.businessId, session.userId, session.userName};
+            guardedWriteDetailed(returnAction(toSupplier), [&](Db& db) {
+                outcome = recordReturn(db, by, request);
+                return returnDetail(outcome, toSupplier);
+            });
+        },
+        options);
+    if (!saved || !alive) return;
+    tickedIds.clear();
+    // The write's data tick has started a new read while the page shows;
+    // otherwise read now.
+    if (!readRunning) reload();
+    else render();
+    deskToast(returnToast(outcome, toSupplier));
+}
+
+} // namespace tillora
