@@ -108,6 +108,11 @@ void DeskScreen::reload() {
     showStatus(Status::shown);
 }
 
+void DeskScreen::workerReadFailed(const QString& reason, bool landed) {
+    if (!landed) showFailure(reason);
+    else tlToast(this, reason, true);
+}
+
 void DeskScreen::showFailure(const QString& message) {
     failedView->setMessage(message);
     showStatus(Status::failed);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/desk_nav.h"
+#include "desk/desk_worker.h"
 #include "desk/kit/desk_icons.h"
 
 #include <QString>
@@ -80,6 +81,33 @@ protected:
     // The page shown when isEmpty(): the kit's empty state.
     void setEmptyState(DeskIcon icon, const QString& title, const QString& hint = {});
 
+    // Reads the screen's list with `work` on the thread pool (on a read-only
+    // connection it opens itself). `running` is true while a read is on its
+    // way and `landed` once one has answered. Only the newest read of `runs`
+    // lands: `take` gets its value on the UI thread, then the screen renders
+    // when shown. A failure shows the failed page while nothing has landed,
+    // else a red toast over the list that stays.
+    template <typename T>
+    void readOnWorker(DeskRuns& runs, bool& running, bool& landed, std::function<T()> work,
+                      std::function<void(T)> take) {
+        const int run = runs.start();
+        running = true;
+        deskOnWorker<T>(
+            this, std::move(work),
+            [this, &runs, &running, &landed, run, take = std::move(take)](T value) {
+                if (!runs.current(run)) return;
+                running = false;
+                landed = true;
+                take(std::move(value));
+                if (status() == Status::shown) guard([this] { render(); });
+            },
+            [this, &runs, &running, &landed, run](const QString& reason) {
+                if (!runs.current(run)) return;
+                running = false;
+                workerReadFailed(reason, landed);
+            });
+    }
+
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -88,6 +116,7 @@ private:
     void onThemeTick();
     void reRender();
     void showStatus(Status status);
+    void workerReadFailed(const QString& reason, bool landed);
 
     QStackedLayout* pages;
     QWidget* loadingView;

@@ -103,31 +103,17 @@ void StockRunwayScreen::load() {
     const TlSession& s = signedIn();
     // The period's sales are read on a worker; only the newest read may
     // replace the list.
-    const int run = runs.start();
-    readRunning = true;
     const QString path = s.db->path();
     const int64_t business = s.businessId;
     const QDate today = Clock::now().date();
     const int period = days;
-    deskOnWorker<std::vector<RunwayRow>>(
-        this,
+    readOnWorker<std::vector<RunwayRow>>(
+        runs, readRunning, read,
         [path, business, today, period] {
             const auto db = deskReadOnly(path);
             return loadRunway(*db, business, today, period);
         },
-        [this, run](std::vector<RunwayRow> rows) {
-            if (!runs.current(run)) return;
-            readRunning = false;
-            loaded = std::move(rows);
-            read = true;
-            if (status() == Status::shown) guard([this] { render(); });
-        },
-        [this, run](const QString& reason) {
-            if (!runs.current(run)) return;
-            readRunning = false;
-            if (!read) showFailure(reason);
-            else tlToast(this, reason, true);
-        });
+        [this](std::vector<RunwayRow> rows) { loaded = std::move(rows); });
 }
 
 void StockRunwayScreen::share() {
@@ -197,29 +183,15 @@ void MarginCheckScreen::setThreshold(double percent) {
 void MarginCheckScreen::load() {
     const TlSession& s = signedIn();
     // Only the newest read may replace the list.
-    const int run = runs.start();
-    readRunning = true;
     const QString path = s.db->path();
     const int64_t business = s.businessId;
-    deskOnWorker<MarginData>(
-        this,
+    readOnWorker<MarginData>(
+        runs, readRunning, read,
         [path, business] {
             const auto db = deskReadOnly(path);
             return loadMargins(*db, business);
         },
-        [this, run](MarginData data) {
-            if (!runs.current(run)) return;
-            readRunning = false;
-            loaded = std::move(data);
-            read = true;
-            if (status() == Status::shown) guard([this] { render(); });
-        },
-        [this, run](const QString& reason) {
-            if (!runs.current(run)) return;
-            readRunning = false;
-            if (!read) showFailure(reason);
-            else tlToast(this, reason, true);
-        });
+        [this](MarginData data) { loaded = std::move(data); });
 }
 
 void MarginCheckScreen::share() {

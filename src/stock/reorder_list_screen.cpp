@@ -45,30 +45,16 @@ ReorderListScreen::ReorderListScreen(QWidget* parent) : DeskScreen(parent) {
 void ReorderListScreen::load() {
     const TlSession& s = signedIn();
     // Only the newest read may replace the list.
-    const int run = runs.start();
-    readRunning = true;
     const QString path = s.db->path();
     const int64_t business = s.businessId;
     const std::string today = sstr(Clock::now().date().toString(QStringLiteral("yyyy-MM-dd")));
-    deskOnWorker<std::vector<Json>>(
-        this,
+    readOnWorker<std::vector<Json>>(
+        runs, readRunning, read,
         [path, business, today] {
             const auto db = deskReadOnly(path);
             return reorderList(*db, business, today);
         },
-        [this, run](std::vector<Json> rows) {
-            if (!runs.current(run)) return;
-            readRunning = false;
-            loaded = std::move(rows);
-            read = true;
-            if (status() == Status::shown) guard([this] { render(); });
-        },
-        [this, run](const QString& reason) {
-            if (!runs.current(run)) return;
-            readRunning = false;
-            if (!read) showFailure(reason);
-            else tlToast(this, reason, true);
-        });
+        [this](std::vector<Json> rows) { loaded = std::move(rows); });
 }
 
 void ReorderListScreen::exportList() {

@@ -247,31 +247,19 @@ void SupplierReturnScreen::setTicked(int64_t id, bool on) {
 void SupplierReturnScreen::load() {
     const TlSession& s = signedIn();
     // Only the newest read may replace the list.
-    const int run = runs.start();
-    readRunning = true;
     const QString path = s.db->path();
     const int64_t business = s.businessId;
     const QDate today = Clock::now().date();
     const bool within = flag;
-    deskOnWorker<std::vector<Json>>(
-        this,
+    readOnWorker<std::vector<Json>>(
+        runs, readRunning, read,
         [path, business, today, within] { return returnCandidates(*deskReadOnly(path), business, today, within); },
-        [this, run](std::vector<Json> rows) {
-            if (!runs.current(run)) return;
-            readRunning = false;
+        [this](std::vector<Json> rows) {
             loaded = std::move(rows);
-            read = true;
             // A batch that left the list is no longer ticked.
             std::set<int64_t> listed;
             for (const Json& r : loaded) listed.insert(asInt(r["id"]));
             std::erase_if(tickedIds, [&](int64_t id) { return !listed.count(id); });
-            if (status() == Status::shown) guard([this] { render(); });
-        },
-        [this, run](const QString& reason) {
-            if (!runs.current(run)) return;
-            readRunning = false;
-            if (!read) showFailure(reason);
-            else deskToast(reason, true);
         });
 }
 

@@ -293,8 +293,11 @@ TEST_F(SupplierReturnTest, three_ticked_batches_of_two_suppliers_make_one_credit
     ASSERT_EQ(screen->rows().size(), 4u);
     const int64_t a = batchOf(amox, "A-OLD"), p = batchOf(pana), z = batchOf(zinc, "Z-1");
     // Ticked from the grid's own boxes.
-    for (int i = 0; i < screen->grid()->rowCount(); ++i)
-        if (asInt(screen->grid()->shownRow(i)["id"]) != batchOf(zinc, "Z-2")) EXPECT_TRUE(screen->grid()->toggleCheck(i, 0));
+    for (int i = 0; i < screen->grid()->rowCount(); ++i) {
+        if (asInt(screen->grid()->shownRow(i)["id"]) != batchOf(zinc, "Z-2")) {
+            EXPECT_TRUE(screen->grid()->toggleCheck(i, 0));
+        }
+    }
     EXPECT_EQ(screen->ticked(), (std::set<int64_t>{a, p, z}));
     auto* selected = screen->findChild<QLabel*>("returnSelected");
     ASSERT_TRUE(selected);
