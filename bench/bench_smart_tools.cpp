@@ -2,7 +2,7 @@
 // read on the UI thread: the runway over 90 days (goal under 300 ms) and the
 // margin check over every batch in stock (goal under 100 ms for 40,000).
 #include "bench_pharmacy.h"
-#include "ui_heartbeat.h"
+#include "bench_show_page.h"
 
 #include "desk/desk_perms.h"
 #include "desk/desk_state.h"
@@ -57,58 +57,10 @@ void BM_MarginThreshold(benchmark::State& state) {
 }
 BENCHMARK(BM_MarginThreshold)->Unit(benchmark::kMillisecond);
 
-// The page's showing as a tab shows it, in a 1440 x 900 window: from the
-// show until its list is painted. A heartbeat on the UI thread sees every
-// stall (the read where it runs on the UI thread, the page's build, the
-// list's layout and first paint): `ui_stall_ms` the longest in wall time,
-// `ui_stall_cpu_ms` the UI thread's own CPU time in its longest busy stretch.
-// One showing first, untimed, so the window and style are up.
-template <typename Screen>
-void showPage(benchmark::State& state, const std::function<bool(Screen*)>& busy,
-              const std::function<size_t(Screen*)>& listed, const std::function<void(Screen*)>& then = {}) {
-    bench::BenchPharmacy::enterUntouched();
-    DeskState::instance().start();
-    DeskPerms::instance().load();
-    double worstStall = 0, worstCpu = 0;
-    size_t rows = 0;
-    for (bool warm = true; auto _ : state) {
-        bench::UiHeartbeat heart;
-        QWidget window;
-        window.resize(1440, 900);
-        auto* screen = new Screen(&window);
-        screen->resize(1440 - 256, 900 - 122);
-        QApplication::processEvents();
-        heart.start();
-        window.show();
-        screen->show();
-        QApplication::processEvents();
-        while (busy(screen)) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        if (then) {
-            QApplication::processEvents();
-            then(screen);
-        }
-        // The list painted: one more pass of the loop after it came.
-        QApplication::processEvents();
-        heart.stop();
-        rows = listed(screen);
-        if (warm) {
-            warm = false;
-            continue;
-        }
-        std::fprintf(stderr, "showing: stall %.1f ms wall, %.1f ms CPU\n", heart.wallStallMs(), heart.cpuStallMs());
-        worstStall = std::max(worstStall, heart.wallStallMs());
-        worstCpu = std::max(worstCpu, heart.cpuStallMs());
-    }
-    state.counters["ui_stall_ms"] = worstStall;
-    state.counters["ui_stall_cpu_ms"] = worstCpu;
-    state.counters["rows"] = static_cast<double>(rows);
-    bench::BenchPharmacy::label(state);
-}
-
 // Stock Runway over 30 days, the read on a worker: its list of the first 300
 // medicines.
 void BM_StockRunwayShowing(benchmark::State& state) {
-    showPage<StockRunwayScreen>(state, [](StockRunwayScreen* s) {
+    bench::showPage<StockRunwayScreen>(state, [](StockRunwayScreen* s) {
         return s->reading() || s->status() != DeskScreen::Status::shown;
     },
                                  [](StockRunwayScreen* s) { return s->rows().size(); });
@@ -118,7 +70,7 @@ BENCHMARK(BM_StockRunwayShowing)->Unit(benchmark::kMillisecond)->Iterations(6)->
 // Margin Check: the read on a worker, then the threshold of 35 % chosen (the
 // large pharmacy has no batch under the first, 15 %), which lists 300.
 void BM_MarginCheckShowing(benchmark::State& state) {
-    showPage<MarginCheckScreen>(state, [](MarginCheckScreen* s) {
+    bench::showPage<MarginCheckScreen>(state, [](MarginCheckScreen* s) {
         return s->reading() || s->status() != DeskScreen::Status::shown;
     }, [](MarginCheckScreen* s) { return s->listed().size(); }, [](MarginCheckScreen* s) { s->setThreshold(35); });
 }

@@ -5,7 +5,7 @@
 // Smart Reorder counts for the same medicines; and the Reorder List's showing
 // with the UI thread's longest stall (goal under 50 ms).
 #include "bench_pharmacy.h"
-#include "ui_heartbeat.h"
+#include "bench_show_page.h"
 
 #include "desk/desk_perms.h"
 #include "desk/desk_state.h"
@@ -95,39 +95,9 @@ BENCHMARK(BM_ReorderList)->Unit(benchmark::kMillisecond);
 // the UI thread's longest stall in wall time, `ui_stall_cpu_ms` its own CPU
 // time in its longest busy stretch. One showing first, untimed.
 void BM_ReorderListShowing(benchmark::State& state) {
-    bench::BenchPharmacy::enterUntouched();
-    DeskState::instance().start();
-    DeskPerms::instance().load();
-    double worstStall = 0, worstCpu = 0;
-    size_t rows = 0;
-    for (bool warm = true; auto _ : state) {
-        bench::UiHeartbeat heart;
-        QWidget window;
-        window.resize(1440, 900);
-        auto* screen = new ReorderListScreen(&window);
-        screen->resize(1440 - 256, 900 - 122);
-        QApplication::processEvents();
-        heart.start();
-        window.show();
-        screen->show();
-        QApplication::processEvents();
-        while (screen->reading() || screen->status() != DeskScreen::Status::shown)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        QApplication::processEvents();
-        heart.stop();
-        rows = screen->rows().size();
-        if (warm) {
-            warm = false;
-            continue;
-        }
-        std::fprintf(stderr, "showing: stall %.1f ms wall, %.1f ms CPU\n", heart.wallStallMs(), heart.cpuStallMs());
-        worstStall = std::max(worstStall, heart.wallStallMs());
-        worstCpu = std::max(worstCpu, heart.cpuStallMs());
-    }
-    state.counters["ui_stall_ms"] = worstStall;
-    state.counters["ui_stall_cpu_ms"] = worstCpu;
-    state.counters["rows"] = static_cast<double>(rows);
-    bench::BenchPharmacy::label(state);
+    bench::showPage<ReorderListScreen>(
+        state, [](ReorderListScreen* s) { return s->reading() || s->status() != DeskScreen::Status::shown; },
+        [](ReorderListScreen* s) { return s->rows().size(); });
 }
 BENCHMARK(BM_ReorderListShowing)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 
