@@ -6,6 +6,7 @@
 #include "desk/kit/kit_fixture.h"
 #include "store/helpers.h"
 #include "support/fake_https_server.h"
+#include "support/waits.h"
 
 #include <QTest>
 
@@ -101,14 +102,14 @@ public:
                 over = true;
             });
         EXPECT_FALSE(over) << "the answer comes later, never inside the call";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return over; }, 15000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return over; }, kHungMs));
         return r;
     }
     std::pair<std::optional<bool>, QString> query(const QString& checkout) {
         std::optional<std::pair<std::optional<bool>, QString>> got;
         QObject context;
         Mpesa::instance().query(checkout, &context, [&](std::optional<bool> paid, const QString& m) { got.emplace(paid, m); });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 15000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, kHungMs));
         return got.value_or(std::make_pair(std::optional<bool>(), QString()));
     }
     std::vector<Json> bodies(const QByteArray& path) const {

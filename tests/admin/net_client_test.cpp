@@ -2,6 +2,7 @@
 // 127.0.0.1: what comes back, and every way a request may not get through.
 #include "admin/net_client.h"
 #include "support/fake_https_server.h"
+#include "support/waits.h"
 
 #include <QTest>
 #include <QTcpServer>
@@ -29,7 +30,7 @@ protected:
         QObject context;
         std::optional<NetAnswer> got;
         NetClient::send(request, limits, &context, [&](const NetAnswer& a) { got = a; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, kHungMs));
         return got.value_or(NetAnswer{});
     }
 };

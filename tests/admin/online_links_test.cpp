@@ -15,6 +15,7 @@
 #include "platform/secrets.h"
 #include "store/db.h"
 #include "support/fake_https_server.h"
+#include "support/waits.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -56,7 +57,7 @@ protected:
     void check() {
         bool over = false;
         UpdateChecker::instance().check(window.get(), [&] { over = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return over; }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return over; }, kHungMs));
     }
     void serveVersion(const FakeAnswer& answer) {
         server->route("/desktop/version.json", [answer](const FakeRequest&) { return answer; });
@@ -83,7 +84,7 @@ protected:
     QString upload(const QString& path) {
         QString outcome;
         OnlineBackup::upload(path, window.get(), [&](const QString& o) { outcome = o; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !outcome.isEmpty(); }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !outcome.isEmpty(); }, kHungMs));
         return outcome;
     }
     QString zip() const { return root() + QStringLiteral("/tillora-backup-2026-03-10.zip"); }
@@ -272,14 +273,14 @@ TEST_F(OnlineLinksTest, each_automatic_backup_is_uploaded_whole_through_the_prog
     std::optional<DeskAutoBackup::Outcome> made;
     DeskAutoBackup::instance().backupNow([&](const DeskAutoBackup::Outcome& o) { made = o; });
     DeskAutoBackup::instance().waitFor(60000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return made.has_value() && !server->uploads().empty(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made.has_value() && !server->uploads().empty(); }, kHungMs));
     ASSERT_TRUE(made->ok()) << made->error.toStdString();
     QFile archive(made->archive);
     ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
     const FakeUpload up = server->uploads().front();
     EXPECT_EQ(up.fileBytes, archive.size());
     EXPECT_EQ(up.fileSha256, QCryptographicHash::hash(archive.readAll(), QCryptographicHash::Sha256).toHex());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !OnlineBackupConfig::load().last().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !OnlineBackupConfig::load().last().isEmpty(); }, kHungMs));
     EXPECT_TRUE(OnlineBackupConfig::load().last().contains("Uploaded " + QFileInfo(made->archive).fileName()));
     DeskAutoBackup::resetForTests();
 }

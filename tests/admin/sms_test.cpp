@@ -9,6 +9,7 @@
 #include "platform/prefs.h"
 #include "store/helpers.h"
 #include "support/fake_https_server.h"
+#include "support/waits.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -76,7 +77,7 @@ protected:
             status = s;
             finished = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, kHungMs));
         return status.toStdString();
     }
     static std::vector<Json> log() { return db().query("SELECT * FROM sms_log ORDER BY id"); }

@@ -6,9 +6,12 @@
 // that a busy machine could use up: a slow start or a slow write only makes
 // a round longer. The one limit is against a driver that hangs, minutes long,
 // and it says so.
+#include "support/waits.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <cstdlib>
@@ -17,9 +20,6 @@
 #include <string>
 
 namespace tillora::test {
-
-// Silence this long from a driver that should be talking means it hangs.
-constexpr int kHungMs = 5 * 60 * 1000;
 
 // The seed of a crash test's choices: TILLORA_CRASH_SEED replays a run; else
 // a new one each run. The test prints it, so a failure can be replayed.
@@ -63,7 +63,7 @@ public:
             }
             if (quiet.elapsed() > kHungMs) {
                 failure = "the driver never said " + what + " (silent for " + std::to_string(kHungMs / 60000) +
-                          " minutes: hung?)";
+                          " minutes: hung?)" + stacks();
                 return std::nullopt;
             }
             p.waitForReadyRead(1000);
@@ -106,7 +106,7 @@ public:
     // For a run that ends by itself (a set-up): true when it ended well.
     bool finishedWell() {
         if (p.state() != QProcess::NotRunning && !p.waitForFinished(kHungMs) && p.state() != QProcess::NotRunning) {
-            failure = "the driver did not finish in " + std::to_string(kHungMs / 60000) + " minutes (hung?)";
+            failure = "the driver did not finish in " + std::to_string(kHungMs / 60000) + " minutes (hung?)" + stacks();
             return false;
         }
         if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
@@ -119,6 +119,18 @@ public:
     std::string failure;
 
 private:
+    // Where a hung driver's threads stand, when gdb is there to tell.
+    std::string stacks() {
+        const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+        if (gdb.isEmpty() || p.state() == QProcess::NotRunning) return {};
+        QProcess g;
+        g.setProcessChannelMode(QProcess::MergedChannels);
+        g.start(gdb, {QStringLiteral("-p"), QString::number(p.processId()), QStringLiteral("-batch"), QStringLiteral("-ex"),
+                      QStringLiteral("thread apply all bt")});
+        if (!g.waitForFinished(kHungMs)) return "\n(gdb did not answer)";
+        return "\nits threads:\n" + g.readAll().toStdString();
+    }
+
     QProcess p;
 };
 
