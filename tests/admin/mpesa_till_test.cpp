@@ -33,10 +33,12 @@ protected:
         daraja = std::make_unique<FakeHttpsServer>();
         Mpesa::Options o;
         o.base = daraja->base();
-        o.connectMs = 3000;
-        o.tokenMs = 3000;
-        o.pushMs = 1500;
-        o.queryMs = 1500;
+        // The answer limits short enough to wait out, long enough that a
+        // busy machine answers in time; the slow answers come far later.
+        // The connection limit stays whole.
+        o.tokenMs = 5000;
+        o.pushMs = 5000;
+        o.queryMs = 5000;
         Mpesa::setOptionsForTests(o);
         DeskMpesa::install(&Mpesa::instance());
         DeskMpesa::setScheduleForTests(DeskMpesa::Schedule{30, 3});
@@ -186,7 +188,7 @@ TEST_F(MpesaTillTest, a_push_that_times_out_or_a_bad_phone_says_so_and_leaves_th
         SCOPED_TRACE(c.name);
         if (c.slow) {
             FakeAnswer slow = FakeAnswer::json(R"({"ResponseCode":"0","CheckoutRequestID":"ws_late"})");
-            slow.delayMs = 4000;
+            slow.delayMs = 60000;
             pushAnswer.push_back(slow);
         }
         const int before = daraja->requestCount();

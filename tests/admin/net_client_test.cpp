@@ -171,7 +171,9 @@ TEST_F(NetClientTest, the_answer_is_dropped_when_its_requester_is_gone) {
         request.url = QUrl(server.base() + "/api");
         NetClient::send(request, {}, &context, [&](const NetAnswer&) { called = true; });
     }
-    QTest::qWait(300);
+    // A whole exchange after it: the loop has run long enough for the first
+    // answer, had it been kept.
+    EXPECT_EQ(send(server.base() + "/api").outcome, NetAnswer::Outcome::answered);
     EXPECT_FALSE(called);
 }
 

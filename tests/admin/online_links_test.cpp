@@ -139,13 +139,15 @@ TEST_F(OnlineLinksTest, the_version_file_sets_available_only_when_newer) {
         {"any status", FakeAnswer::json(R"({"version":"1.3"})", 500), true},
         {"slow", slow, false},
     };
-    NetClientForTests::setTimeScale(0.2); // 15 s last 3 s
     for (const Case& c : cases) {
+        // Real limits but for the slow answer, whose 15 s last 3 s.
+        NetClientForTests::setTimeScale(c.answer.delayMs > 0 ? 0.2 : 1.0);
         UpdateChecker::instance().setAvailable(std::nullopt);
         serveVersion(c.answer);
         check();
         EXPECT_EQ(UpdateChecker::instance().available().has_value(), c.available) << c.name;
     }
+    NetClientForTests::setTimeScale(1.0);
     // Once set it stays: a later check that finds nothing newer leaves it.
     serveVersion(FakeAnswer::json(R"({"version":"1.2.2","notes":"New"})"));
     check();
@@ -215,8 +217,7 @@ TEST_F(OnlineLinksTest, every_kind_of_answer_gives_its_outcome_and_failures_are_
         {"slow", slow, "Upload failed: The server did not answer in time.", false},
     };
     for (const Case& c : cases) {
-        // Real limits but for the slow answer, whose 180 s last 5.4 s (and
-        // the connection's 15 s, 450 ms).
+        // Real limits but for the slow answer, whose 180 s last 5.4 s.
         NetClientForTests::setTimeScale(c.answer.delayMs > 0 ? 0.03 : 1.0);
         uploadAnswer = c.answer;
         const QString lastBefore = OnlineBackupConfig::load().last();
