@@ -186,6 +186,8 @@ QString NetClient::addressProblem(const QUrl& url) {
 }
 
 void NetClient::send(const HttpRequest& request, const Limits& limits, QObject* context, Done done) {
+    // Tests shorten the wait for an answer only: a connection made on a busy
+    // machine must never count as a server that did not answer.
     const auto scaled = [](int ms) { return std::max(1, static_cast<int>(std::lround(ms * timeScale()))); };
     auto* op = new NetOperation(context, std::move(done), limits.maxBody);
     QString problem = addressProblem(request.url);
@@ -194,7 +196,7 @@ void NetClient::send(const HttpRequest& request, const Limits& limits, QObject* 
         op->refuse(problem);
         return;
     }
-    op->start(request, extraAuthorities(), scaled(limits.connectMs), scaled(limits.answerMs));
+    op->start(request, extraAuthorities(), limits.connectMs, scaled(limits.answerMs));
 }
 
 void NetClient::sendMultipart(const HttpRequest& request, QHttpMultiPart* parts, const Limits& limits,
@@ -208,7 +210,7 @@ void NetClient::sendMultipart(const HttpRequest& request, QHttpMultiPart* parts,
         op->refuse(problem);
         return;
     }
-    op->start(request, extraAuthorities(), scaled(limits.connectMs), scaled(limits.answerMs), parts);
+    op->start(request, extraAuthorities(), limits.connectMs, scaled(limits.answerMs), parts);
 }
 
 } // namespace tillora

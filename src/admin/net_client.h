@@ -90,6 +90,7 @@ public:
 
 private:
     static QList<QSslCertificate>& extraAuthorities();
+    // Tests' scale of the answer limit (the connection limit stays whole).
     static double& timeScale();
     // Tests that start the whole program keep it off the internet: only this
     // computer's own addresses are reached.

@@ -7,6 +7,7 @@
 #include "desk/kit/kit_fixture.h"
 #include "support/fake_https_server.h"
 #include "support/shop_builders.h"
+#include "support/waits.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -155,7 +156,7 @@ TEST_F(EtimsScreenTest, send_now_sends_then_tells_how_many_and_reloads) {
     EXPECT_TRUE(screen->sending());
     EXPECT_EQ(sendButton(*screen)->text(), QString::fromUtf8("Sending\u2026"));
     EXPECT_FALSE(sendButton(*screen)->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->sending(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->sending(); }, kHungMs));
     ASSERT_TRUE(toast());
     EXPECT_EQ(toast()->message(), "1 sent to KRA.");
     EXPECT_EQ(screen->grid()->cellAt(0, 2).text, "Sent");
@@ -172,7 +173,7 @@ TEST_F(EtimsScreenTest, send_now_during_a_background_run_reports_0_sent) {
     ASSERT_TRUE(Etims::instance().busy());
     EtimsScreen* screen = shown();
     screen->sendNow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->sending(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->sending(); }, kHungMs));
     ASSERT_TRUE(toast());
     EXPECT_EQ(toast()->message(), "0 sent to KRA.");
     EXPECT_TRUE(sendButton(*screen)->isEnabled());
@@ -186,7 +187,7 @@ TEST_F(EtimsScreenTest, a_run_that_fails_shows_a_red_toast_and_frees_the_button)
     // The queue cannot be read when the run starts: the run fails as a whole.
     db().exec("ALTER TABLE etims_queue RENAME TO etims_queue_away");
     screen->sendNow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->sending(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->sending(); }, kHungMs));
     ASSERT_TRUE(toast());
     EXPECT_TRUE(toast()->message().startsWith("Sending to KRA stopped: ")) << toast()->message().toStdString();
     db().exec("ALTER TABLE etims_queue_away RENAME TO etims_queue");

@@ -9,6 +9,7 @@
 #include "store/helpers.h"
 #include "support/fake_https_server.h"
 #include "support/shop_builders.h"
+#include "support/waits.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -77,7 +78,7 @@ protected:
                                           ADD_FAILURE() << "run failed: " << why.toStdString();
                                           got = -2;
                                       });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return got != -1; }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return got != -1; }, kHungMs));
         return got;
     }
     static std::vector<Json> queue() { return db().query("SELECT * FROM etims_queue ORDER BY id"); }
@@ -103,7 +104,7 @@ TEST_F(EtimsTest, a_sale_is_queued_once_sent_and_its_receipt_kept) {
     EXPECT_FALSE(Etims::receiptInfo(first)) << "not sent yet";
 
     // The run that queueing started, on the next turn of the loop.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asText(row(first)["status"]) == "Sent"; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asText(row(first)["status"]) == "Sent"; }, kHungMs));
     const Json sent = row(first);
     EXPECT_EQ(sent["receipt_no"], "1"); // a number in the answer, kept as text
     EXPECT_EQ(sent["signature"], "SIGN");
@@ -135,7 +136,7 @@ TEST_F(EtimsTest, the_till_reaches_the_link_through_the_desk) {
     DeskInvoices::install(&EtimsInvoices::instance());
     EXPECT_TRUE(DeskInvoices::current().queueSale(s));
     EXPECT_FALSE(DeskInvoices::current().receiptInfo(s));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asText(row(s)["status"]) == "Sent"; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asText(row(s)["status"]) == "Sent"; }, kHungMs));
     EXPECT_EQ((*DeskInvoices::current().receiptInfo(s))["signature"], "SIGN");
     DeskInvoices::install(nullptr);
 }
@@ -162,7 +163,7 @@ TEST_F(EtimsTest, a_run_asked_for_during_another_sends_nothing) {
     int second = -1;
     Etims::instance().sendPending([&](int n) { second = n; });
     EXPECT_EQ(second, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first != -1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first != -1; }, kHungMs));
     EXPECT_EQ(first, 1);
     EXPECT_EQ(kra->requestCount(), 1);
     // Sent with an answer without data: empty answer fields.
@@ -267,7 +268,7 @@ TEST_F(EtimsTest, a_run_ends_when_another_user_signs_in) {
     Etims::instance().sendPending([&](int n) { count = n; });
     const int64_t other = business("Other Chemist");
     signInAndStart(user(other, "Kamau", "shop-owner"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return count != -1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count != -1; }, kHungMs));
     EXPECT_EQ(count, 1); // the answer on its way is kept
     EXPECT_EQ(row(a)["status"], "Sent");
     EXPECT_EQ(row(b)["status"], "Pending");
@@ -321,7 +322,7 @@ TEST_F(EtimsTest, the_cmc_key_is_in_no_database_preference_or_log) {
     QString key;
     Etims::instance().initialise([&](const QString& k) { key = k; },
                                  [&](const UserError& e) { ADD_FAILURE() << e.message().toStdString(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !key.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !key.isEmpty(); }, kHungMs));
     EXPECT_EQ(key, canary);
     EXPECT_EQ(EtimsConfig::load().cmcKey(), canary);
     EXPECT_EQ(DeskSettings::map("etims")["initialised_at"], "2026-03-10T09:30:00");
@@ -329,7 +330,7 @@ TEST_F(EtimsTest, the_cmc_key_is_in_no_database_preference_or_log) {
     // Sends with it, and fails a sale with it: still nowhere at rest.
     const int64_t s = sale();
     Etims::instance().queueSale(s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asText(row(s)["status"]) == "Sent"; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asText(row(s)["status"]) == "Sent"; }, kHungMs));
     EXPECT_EQ(kra->requests().back().headers.value("cmckey"), canary.toUtf8());
     qInstallMessageHandler(before);
     Prefs::instance().sync();
@@ -371,7 +372,7 @@ TEST_F(EtimsTest, initialisation_refusals_leave_the_settings_as_they_were) {
         QString error;
         Etims::instance().initialise([&](const QString&) { ADD_FAILURE() << c.name; },
                                      [&](const UserError& e) { error = e.message(); });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !error.isEmpty(); }, 20000)) << c.name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !error.isEmpty(); }, kHungMs)) << c.name;
         EXPECT_EQ(error, c.error) << c.name;
         EXPECT_EQ(DeskSettings::map("etims"), section) << c.name;
     }

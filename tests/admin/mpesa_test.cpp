@@ -6,6 +6,7 @@
 #include "desk/kit/kit_fixture.h"
 #include "store/helpers.h"
 #include "support/fake_https_server.h"
+#include "support/waits.h"
 
 #include <QTest>
 
@@ -37,10 +38,12 @@ public:
         daraja = std::make_unique<FakeHttpsServer>();
         Mpesa::Options o;
         o.base = daraja->base();
-        o.connectMs = 3000;
-        o.tokenMs = 3000;
-        o.pushMs = 3000;
-        o.queryMs = 3000;
+        // The answer limits short enough to wait out, long enough that a
+        // busy machine answers in time; the slow answers come far later.
+        // The connection limit stays whole.
+        o.tokenMs = 5000;
+        o.pushMs = 5000;
+        o.queryMs = 5000;
         Mpesa::setOptionsForTests(o);
         daraja->route("/oauth/v1/generate", [this](const FakeRequest& r) {
             const QByteArray good = "Basic " + QByteArray("KEY-1:" + kSecret.toUtf8()).toBase64();
@@ -101,14 +104,14 @@ public:
                 over = true;
             });
         EXPECT_FALSE(over) << "the answer comes later, never inside the call";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return over; }, 15000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return over; }, kHungMs));
         return r;
     }
     std::pair<std::optional<bool>, QString> query(const QString& checkout) {
         std::optional<std::pair<std::optional<bool>, QString>> got;
         QObject context;
         Mpesa::instance().query(checkout, &context, [&](std::optional<bool> paid, const QString& m) { got.emplace(paid, m); });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 15000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, kHungMs));
         return got.value_or(std::make_pair(std::optional<bool>(), QString()));
     }
     std::vector<Json> bodies(const QByteArray& path) const {
@@ -256,7 +259,7 @@ TEST_F(MpesaTest, refused_pushes_say_why_and_leave_no_row) {
          [](MpesaTest& t) {
              t.linkOn();
              FakeAnswer slow = FakeAnswer::json(R"({"ResponseCode":"0","CheckoutRequestID":"ws_late"})");
-             slow.delayMs = 6000;
+             slow.delayMs = 60000;
              t.pushScript.push_back(slow);
          },
          QStringLiteral("M-Pesa did not answer in time. Ask the customer whether a prompt came to their phone; if "
@@ -290,7 +293,7 @@ TEST_F(MpesaTest, queries_answer_paid_failed_or_still_waiting_and_mark_the_row) 
         const char* status;
     };
     FakeAnswer slow = FakeAnswer::json(R"({"ResultCode":"0","ResultDesc":"late"})");
-    slow.delayMs = 6000;
+    slow.delayMs = 60000;
     const std::vector<Case> cases = {
         {"still processing", FakeAnswer::json(R"({"errorCode":"500.001.1001","errorMessage":"The transaction is being processed"})", 500),
          std::nullopt, QStringLiteral("The transaction is being processed"), "Sent"},

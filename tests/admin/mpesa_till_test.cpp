@@ -8,6 +8,7 @@
 
 #include "desk/desk_state.h"
 #include "desk/kit/desk_theme.h"
+#include "support/waits.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -32,10 +33,12 @@ protected:
         daraja = std::make_unique<FakeHttpsServer>();
         Mpesa::Options o;
         o.base = daraja->base();
-        o.connectMs = 3000;
-        o.tokenMs = 3000;
-        o.pushMs = 1500;
-        o.queryMs = 1500;
+        // The answer limits short enough to wait out, long enough that a
+        // busy machine answers in time; the slow answers come far later.
+        // The connection limit stays whole.
+        o.tokenMs = 5000;
+        o.pushMs = 5000;
+        o.queryMs = 5000;
         Mpesa::setOptionsForTests(o);
         DeskMpesa::install(&Mpesa::instance());
         DeskMpesa::setScheduleForTests(DeskMpesa::Schedule{30, 3});
@@ -101,7 +104,7 @@ protected:
     }
     QDialog* waiting() const { return screen ? screen->findChild<QDialog*>("mpesaWaiting") : nullptr; }
     bool waitForToast() {
-        return QTest::qWaitFor([&] { return !toastText().isEmpty() && toastText() != "Sale held. Press Ctrl+R to bring it back."; }, 15000);
+        return QTest::qWaitFor([&] { return !toastText().isEmpty() && toastText() != "Sale held. Press Ctrl+R to bring it back."; }, kHungMs);
     }
     int queries() const {
         int n = 0;
@@ -141,7 +144,7 @@ TEST_F(MpesaTillTest, each_outcome_of_a_prompt_reaches_the_payment_row_or_a_red_
         if (c.stop) DeskMpesa::setScheduleForTests(DeskMpesa::Schedule{60000, 24});
         saleWithMpesaRow();
         EXPECT_EQ(prompt(QStringLiteral("0712 345 678")), "M-Pesa prompt for KSh 99.01");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return waiting() != nullptr; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return waiting() != nullptr; }, kHungMs));
         EXPECT_TRUE(waiting()->isVisible());
         const int asked = queries();
         if (c.stop) waiting()->findChild<QPushButton*>("mpesaStop")->click();
@@ -150,7 +153,7 @@ TEST_F(MpesaTillTest, each_outcome_of_a_prompt_reaches_the_payment_row_or_a_red_
         EXPECT_EQ(toastRed(), c.red);
         EXPECT_EQ(screen->model().pays[1].amountText, c.amount);
         EXPECT_EQ(screen->model().pays[1].refText, c.reference);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return waiting() == nullptr; }, 2000)) << "the waiting dialog closed";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return waiting() == nullptr; }, kHungMs)) << "the waiting dialog closed";
         if (c.stop) {
             QTest::qWait(100);
             EXPECT_EQ(queries(), asked) << "stopping ends the polling";
@@ -185,7 +188,7 @@ TEST_F(MpesaTillTest, a_push_that_times_out_or_a_bad_phone_says_so_and_leaves_th
         SCOPED_TRACE(c.name);
         if (c.slow) {
             FakeAnswer slow = FakeAnswer::json(R"({"ResponseCode":"0","CheckoutRequestID":"ws_late"})");
-            slow.delayMs = 4000;
+            slow.delayMs = 60000;
             pushAnswer.push_back(slow);
         }
         const int before = daraja->requestCount();
@@ -210,7 +213,7 @@ TEST_F(MpesaTillTest, the_till_closed_or_the_row_removed_while_waiting_loses_not
                     FakeAnswer::json(R"({"ResultCode":"0","ResultDesc":"Processed"})")};
     saleWithMpesaRow();
     prompt(QStringLiteral("0712345678"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting() != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting() != nullptr; }, kHungMs));
     screen->model().pays.pop_back();
     screen->changed();
     ASSERT_TRUE(waitForToast());
@@ -224,9 +227,9 @@ TEST_F(MpesaTillTest, the_till_closed_or_the_row_removed_while_waiting_loses_not
     queryAnswers = {slow};
     saleWithMpesaRow();
     prompt(QStringLiteral("0712345678"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting() != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting() != nullptr; }, kHungMs));
     const int asked = queries();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return queries() > asked; }, 5000)) << "a query is under way";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queries() > asked; }, kHungMs)) << "a query is under way";
     delete screen;
     screen = nullptr;
     QTest::qWait(800);
@@ -282,7 +285,7 @@ TEST_F(MpesaTillTest, screenshots_of_the_prompt_and_the_keypad_in_both_palettes)
                 d.findChild<QPushButton*>("mpesaSend")->click();
             });
             screen->findChild<QToolButton*>("posStk")->click();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return waiting() != nullptr && waiting()->isVisible(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return waiting() != nullptr && waiting()->isVisible(); }, kHungMs));
             QApplication::processEvents();
             EXPECT_TRUE(waiting()->grab().save(QDir(dir).filePath(name + "-waiting.png")));
             waiting()->findChild<QPushButton*>("mpesaStop")->click();

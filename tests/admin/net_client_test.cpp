@@ -2,6 +2,7 @@
 // 127.0.0.1: what comes back, and every way a request may not get through.
 #include "admin/net_client.h"
 #include "support/fake_https_server.h"
+#include "support/waits.h"
 
 #include <QTest>
 #include <QTcpServer>
@@ -29,7 +30,7 @@ protected:
         QObject context;
         std::optional<NetAnswer> got;
         NetClient::send(request, limits, &context, [&](const NetAnswer& a) { got = a; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, kHungMs));
         return got.value_or(NetAnswer{});
     }
 };
@@ -170,7 +171,9 @@ TEST_F(NetClientTest, the_answer_is_dropped_when_its_requester_is_gone) {
         request.url = QUrl(server.base() + "/api");
         NetClient::send(request, {}, &context, [&](const NetAnswer&) { called = true; });
     }
-    QTest::qWait(300);
+    // A whole exchange after it: the loop has run long enough for the first
+    // answer, had it been kept.
+    EXPECT_EQ(send(server.base() + "/api").outcome, NetAnswer::Outcome::answered);
     EXPECT_FALSE(called);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/secrets.h"
 #include "store/db.h"
 #include "support/fake_https_server.h"
+#include "support/waits.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -56,7 +57,7 @@ protected:
     void check() {
         bool over = false;
         UpdateChecker::instance().check(window.get(), [&] { over = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return over; }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return over; }, kHungMs));
     }
     void serveVersion(const FakeAnswer& answer) {
         server->route("/desktop/version.json", [answer](const FakeRequest&) { return answer; });
@@ -83,7 +84,7 @@ protected:
     QString upload(const QString& path) {
         QString outcome;
         OnlineBackup::upload(path, window.get(), [&](const QString& o) { outcome = o; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !outcome.isEmpty(); }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !outcome.isEmpty(); }, kHungMs));
         return outcome;
     }
     QString zip() const { return root() + QStringLiteral("/tillora-backup-2026-03-10.zip"); }
@@ -138,13 +139,15 @@ TEST_F(OnlineLinksTest, the_version_file_sets_available_only_when_newer) {
         {"any status", FakeAnswer::json(R"({"version":"1.3"})", 500), true},
         {"slow", slow, false},
     };
-    NetClientForTests::setTimeScale(0.2); // 15 s last 3 s
     for (const Case& c : cases) {
+        // Real limits but for the slow answer, whose 15 s last 3 s.
+        NetClientForTests::setTimeScale(c.answer.delayMs > 0 ? 0.2 : 1.0);
         UpdateChecker::instance().setAvailable(std::nullopt);
         serveVersion(c.answer);
         check();
         EXPECT_EQ(UpdateChecker::instance().available().has_value(), c.available) << c.name;
     }
+    NetClientForTests::setTimeScale(1.0);
     // Once set it stays: a later check that finds nothing newer leaves it.
     serveVersion(FakeAnswer::json(R"({"version":"1.2.2","notes":"New"})"));
     check();
@@ -214,8 +217,7 @@ TEST_F(OnlineLinksTest, every_kind_of_answer_gives_its_outcome_and_failures_are_
         {"slow", slow, "Upload failed: The server did not answer in time.", false},
     };
     for (const Case& c : cases) {
-        // Real limits but for the slow answer, whose 180 s last 5.4 s (and
-        // the connection's 15 s, 450 ms).
+        // Real limits but for the slow answer, whose 180 s last 5.4 s.
         NetClientForTests::setTimeScale(c.answer.delayMs > 0 ? 0.03 : 1.0);
         uploadAnswer = c.answer;
         const QString lastBefore = OnlineBackupConfig::load().last();
@@ -272,14 +274,14 @@ TEST_F(OnlineLinksTest, each_automatic_backup_is_uploaded_whole_through_the_prog
     std::optional<DeskAutoBackup::Outcome> made;
     DeskAutoBackup::instance().backupNow([&](const DeskAutoBackup::Outcome& o) { made = o; });
     DeskAutoBackup::instance().waitFor(60000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return made.has_value() && !server->uploads().empty(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made.has_value() && !server->uploads().empty(); }, kHungMs));
     ASSERT_TRUE(made->ok()) << made->error.toStdString();
     QFile archive(made->archive);
     ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
     const FakeUpload up = server->uploads().front();
     EXPECT_EQ(up.fileBytes, archive.size());
     EXPECT_EQ(up.fileSha256, QCryptographicHash::hash(archive.readAll(), QCryptographicHash::Sha256).toHex());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !OnlineBackupConfig::load().last().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !OnlineBackupConfig::load().last().isEmpty(); }, kHungMs));
     EXPECT_TRUE(OnlineBackupConfig::load().last().contains("Uploaded " + QFileInfo(made->archive).fileName()));
     DeskAutoBackup::resetForTests();
 }

@@ -20,6 +20,7 @@
 #include "platform/secrets.h"
 #include "store/db.h"
 #include "support/fake_https_server.h"
+#include "support/waits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -174,7 +175,7 @@ TEST_F(OnlineServicesScreenTest, a_changed_pin_serial_or_address_drops_the_cmc_k
     typeInto(screen, "e_serial", "SN-1");
     typeInto(screen, "e_url", kra.base() + "/etims-api");
     screen->initialiseDevice();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return EtimsConfig::load().cmcKey() == "KEY-1" && screen->loadCount() >= 2; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return EtimsConfig::load().cmcKey() == "KEY-1" && screen->loadCount() >= 2; }, kHungMs));
     QApplication::processEvents();
     status = screen->findChild<QLabel*>("onlineEtimsStatus");
     EXPECT_EQ(status->text(), "Device initialised. CMC key saved.");
@@ -210,7 +211,7 @@ TEST_F(OnlineServicesScreenTest, the_sms_test_needs_the_pharmacy_phone) {
     db().run("UPDATE businesses SET companyName = 'Afya Chemist', phoneNumber = '0712 345 678' WHERE id = ?", {biz});
     DeskState::instance().reloadBusiness();
     screen->sendTestSms();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return toastText().startsWith("Test SMS to"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toastText().startsWith("Test SMS to"); }, kHungMs));
     EXPECT_EQ(toastText(), "Test SMS to 0712 345 678: Success");
     EXPECT_TRUE(gateway.requests().back().body.contains("Tillora%20test%20message%20from%20Afya%20Chemist."));
     delete screen;

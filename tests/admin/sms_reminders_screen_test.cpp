@@ -11,6 +11,7 @@
 #include "desk/kit/kit_fixture.h"
 #include "store/helpers.h"
 #include "support/fake_https_server.h"
+#include "support/waits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -157,7 +158,7 @@ TEST_F(SmsRemindersTest, a_run_sends_each_ticked_row_and_sums_up) {
     screen->send();
     EXPECT_TRUE(screen->sending());
     EXPECT_EQ(screen->sendButton()->text(), QString::fromUtf8("Sending\u2026"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->sending(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->sending(); }, kHungMs));
     EXPECT_EQ(gateway->requestCount(), 2) << "the short code is never sent";
     EXPECT_EQ(logCount(), 3);
     ASSERT_TRUE(toast());
@@ -180,7 +181,7 @@ TEST_F(SmsRemindersTest, a_run_stops_at_once_when_sms_is_switched_off_or_offline
     smsOn(false);
     answerNext([](QDialog& d) { d.accept(); });
     screen->send();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->sending(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->sending(); }, kHungMs));
     EXPECT_EQ(logCount(), 0);
     ASSERT_TRUE(toast());
     EXPECT_EQ(toast()->message(),
@@ -196,7 +197,7 @@ TEST_F(SmsRemindersTest, a_run_stops_at_once_when_sms_is_switched_off_or_offline
     screen->reload();
     answerNext([](QDialog& d) { d.accept(); });
     screen->send();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->sending(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->sending(); }, kHungMs));
     EXPECT_EQ(logCount(), 1) << "stopped after the first";
     EXPECT_EQ(toast()->message(),
               "No internet connection. Sending stopped: 0 of 4 messages accepted by the SMS provider.");

@@ -9,6 +9,7 @@
 #include "platform/prefs.h"
 #include "store/helpers.h"
 #include "support/fake_https_server.h"
+#include "support/waits.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -76,7 +77,7 @@ protected:
             status = s;
             finished = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, kHungMs));
         return status.toStdString();
     }
     static std::vector<Json> log() { return db().query("SELECT * FROM sms_log ORDER BY id"); }
@@ -176,9 +177,10 @@ TEST_F(SmsTest, every_outcome_gives_a_status_and_one_log_row) {
     };
     size_t rows = 0;
     for (const auto& c : cases) {
-        // Only the waits run short (the 30 s answer limit lasts 1.5 s); a
-        // busy machine still makes its connections in time.
-        NetClientForTests::setTimeScale(c.keepsBody ? 1.0 : 0.05);
+        // Only the wait for the answer runs short (the 30 s limit lasts 3 s;
+        // the connection's stays whole), so a busy machine still connects in
+        // time; the slow answer comes later on this same loop.
+        NetClientForTests::setTimeScale(c.keepsBody ? 1.0 : 0.1);
         script.push_back(c.answer);
         EXPECT_EQ(send(QStringLiteral("0112345678")), c.status) << c.what;
         const auto all = log();

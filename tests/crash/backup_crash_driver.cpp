@@ -7,6 +7,8 @@
 //   backup_crash_driver <folder> backup <seed>    write and back up until killed
 //   backup_crash_driver <folder> restore <seed>   restore the archives until killed
 //
+// Both say on stdout where they are (the lines are listed below).
+//
 // The data: a ledger whose rows always add up to the one total row, each
 // change made in one transaction, so a database that is whole adds up.
 #include "platform/app_folders.h"
@@ -80,8 +82,16 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::printf("ready\n");
-    std::fflush(stdout);
+    // The test places its kills by these lines, never by a clock: "ready",
+    // then per backup "backup", "flushing" (the archive is checked; its
+    // flush and its final name follow) and "backed up", per restore
+    // "restore", "swapping" (staged and checked; the swap follows) and
+    // "restored".
+    const auto say = [](const char* line) {
+        std::printf("%s\n", line);
+        std::fflush(stdout);
+    };
+    say("ready");
     int n = static_cast<int>(seed % 100000) * 10;
     if (mode == QLatin1String("backup")) {
         // The till sells on its own thread's connection meanwhile.
@@ -91,19 +101,30 @@ int main(int argc, char** argv) {
             for (;;) write(*conn, sales, 5);
         });
         for (;;) {
-            const auto result = BackupJob::run(req(++n), stop);
+            say("backup");
+            // Progress comes from this thread and from heartbeats, one at a time.
+            bool checked = false;
+            const auto result = BackupJob::run(req(++n), stop, [&](double share) {
+                if (share < 0.97 || checked) return;
+                checked = true;
+                say("flushing");
+            });
             BackupJob::prune(folder, 30, result.archive);
+            say("backed up");
         }
     }
     if (mode == QLatin1String("restore")) {
         for (;;) {
+            say("restore");
             write(OfflineDb::open(), rng, 20);
             const QStringList archives = BackupJob::archivesIn(folder);
             if (archives.isEmpty()) return 3;
             const auto staged = RestoreJob::stageArchive(archives[rng() % archives.size()], OfflineDb::dataDir(), stop);
+            say("swapping");
             OfflineDb::close();
             RestoreJob::swapIn(staged, OfflineDb::databasePath(), OfflineDb::dataDir());
             OfflineDb::open();
+            say("restored");
         }
     }
     return 2;

@@ -10,16 +10,22 @@
 #include "store/offline_db.h"
 #include "store/restore_job.h"
 
+#include "crash/driver_process.h"
+
 #include <QDir>
-#include <QProcess>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace tillora {
 namespace {
+
+using test::crashSeed;
+using test::DriverProcess;
 
 class BackupCrashTest : public ::testing::Test {
 protected:
@@ -33,23 +39,53 @@ protected:
         OfflineApi::reset();
         AppFolders::setRoot({});
     }
-    bool runDriver(const QStringList& args, int killAfterMs) {
-        QProcess p;
-        p.setProgram(QStringLiteral(BACKUP_CRASH_DRIVER));
-        p.setArguments(QStringList{dir.path()} + args);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start();
-        if (!p.waitForStarted(10000)) return false;
-        if (killAfterMs < 0) return p.waitForFinished(120000) && p.exitCode() == 0;
-        if (!p.canReadLine()) p.waitForReadyRead(60000);
-        // A driver that ends by itself failed (an error, a sanitizer's report).
-        if (p.waitForFinished(killAfterMs)) {
-            ADD_FAILURE() << "the driver stopped by itself, code " << p.exitCode();
-            return false;
+    // The set-up: the ledger and a first archive, the driver ended by itself.
+    void setUpLedger() {
+        DriverProcess d(QStringLiteral(BACKUP_CRASH_DRIVER), {dir.path(), QStringLiteral("setup")});
+        ASSERT_TRUE(d.started() && d.finishedWell()) << "the set-up: " << d.failure;
+    }
+
+    // What a kill aims at: a whole job, or its end (a backup's flush and
+    // final name, a restore's swap), where a kill lands most rarely by
+    // chance and matters most.
+    enum class Aim { whole, end };
+
+    // The lines of one job of a mode, as the driver says them.
+    struct Job {
+        QByteArray start, end, done;
+    };
+
+    // One round: the driver runs until the `job`-th start of the aimed part,
+    // then on for a random share of that part's length, and is killed
+    // there. The length is measured on the driver's own jobs (the last one
+    // seen whole), so a busy machine moves the kill with the work it aims at.
+    void killDuring(bool restore, Aim aim, int job, unsigned seed, std::mt19937& rng) {
+        const Job lines = restore ? Job{"restore", "swapping", "restored"} : Job{"backup", "flushing", "backed up"};
+        qint64& length = lengthMs[restore][aim == Aim::end];
+        // With no length known yet, one job is watched whole first.
+        if (length < 0) job = std::max(job, 2);
+        DriverProcess d(QStringLiteral(BACKUP_CRASH_DRIVER),
+                        {dir.path(), restore ? QStringLiteral("restore") : QStringLiteral("backup"), QString::number(seed)});
+        ASSERT_TRUE(d.started()) << d.failure;
+        ASSERT_TRUE(d.waitFor("ready", "that it was ready")) << d.failure;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 startedAt = -1, endedAt = -1;
+        for (int seen = 0;;) {
+            const auto line = d.nextLine("where it was (job " + std::to_string(seen + 1) + ")");
+            ASSERT_TRUE(line) << d.failure;
+            const qint64 now = clock.elapsed();
+            if (*line == lines.start) startedAt = now;
+            if (*line == lines.end) endedAt = now;
+            if (*line == lines.done && startedAt >= 0 && endedAt >= 0) {
+                lengthMs[restore][0] = now - startedAt;
+                lengthMs[restore][1] = now - endedAt;
+            }
+            if (*line == (aim == Aim::whole ? lines.start : lines.end) && ++seen == job) break;
         }
-        p.kill(); // SIGKILL: no destructor, no flush, no rollback runs
-        p.waitForFinished(10000);
-        return true;
+        const auto span = static_cast<unsigned>(std::max<qint64>(1, length + length / 5));
+        ASSERT_TRUE(d.runsOnFor(static_cast<int>(rng() % (span + 1)))) << d.failure;
+        d.kill();
     }
 
     static void addsUp(Db& db, const std::string& what) {
@@ -89,25 +125,41 @@ protected:
 
     QTemporaryDir dir;
     int checked = 0;
+    // The last length seen, in ms, of a job and of its end, per mode
+    // (backup, restore); -1 until seen.
+    qint64 lengthMs[2][2] = {{-1, -1}, {-1, -1}};
 };
 
 TEST_F(BackupCrashTest, every_kill_during_backups_and_restores_leaves_a_whole_database_and_whole_archives) {
-    ASSERT_TRUE(runDriver({QStringLiteral("setup")}, -1));
+    setUpLedger();
+    if (HasFatalFailure()) return;
     const int rounds = qEnvironmentVariableIntValue("TILLORA_BACKUP_CRASH_ROUNDS") > 0
                            ? qEnvironmentVariableIntValue("TILLORA_BACKUP_CRASH_ROUNDS")
-                           : 200;
-    std::mt19937 rng(20261215);
-    int restores = 0;
+                           : 120;
+    const unsigned seed = crashSeed();
+    std::printf("backup crash test: seed %u (TILLORA_CRASH_SEED=%u replays it)\n", seed, seed);
+    std::fflush(stdout);
+    std::mt19937 rng(seed);
+    int restores = 0, ends = 0;
     for (int round = 1; round <= rounds; ++round) {
-        // Two kills in three while backing up, one while restoring.
+        // Two kills in three while backing up, one while restoring; every
+        // other one of each aimed at the job's end. Now and then a few jobs
+        // finish first, so archives pile up and are pruned.
         const bool restore = round % 3 == 0;
+        const Aim aim = (round / 3) % 2 ? Aim::end : Aim::whole;
+        const int job = 1 + static_cast<int>(rng() % 3);
+        const unsigned driverSeed = rng();
         restores += restore;
-        const int after = 20 + static_cast<int>(rng() % 900);
-        ASSERT_TRUE(runDriver({restore ? QStringLiteral("restore") : QStringLiteral("backup"), QString::number(rng())}, after));
+        ends += aim == Aim::end;
+        SCOPED_TRACE("TILLORA_CRASH_SEED=" + std::to_string(seed) + ", round " + std::to_string(round) + ", driver seed " +
+                     std::to_string(driverSeed));
+        killDuring(restore, aim, job, driverSeed, rng);
+        if (HasFatalFailure()) return;
         checkWhole(round);
         if (HasFatalFailure()) return;
     }
-    std::printf("backup crash test: %d kills (%d during restores) survived\n", checked, restores);
+    std::printf("backup crash test: %d kills (%d during restores, %d aimed at a job's end) survived\n", checked, restores,
+                ends);
     EXPECT_EQ(checked, rounds);
 }
 

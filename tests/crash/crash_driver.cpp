@@ -1,11 +1,12 @@
 // Drives a pharmacy through the store's routes without end: sales, returns,
 // purchases, returns to suppliers, debt payments, expenses, income, stock
 // counts, and expired batches returned against a credit note or written off.
-// The
-// crash test kills it at random moments and then checks the database.
+// The crash test kills it at random moments and then checks the database.
 //
 //   crash_driver <folder> setup          make the pharmacy and stop
-//   crash_driver <folder> run <seed>     post documents until killed
+//   crash_driver <folder> run <seed>     post documents until killed; says
+//                                        "writing" first and "wrote" after
+//                                        each step
 #include "platform/app_folders.h"
 #include "platform/prefs.h"
 #include "store/api.h"
@@ -383,9 +384,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     Driver driver(db, argc > 3 ? static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)) : 1u);
-    // The test's clock starts here, so a slow start on a busy machine never
-    // uses up the time before the kill.
+    // The test counts from these lines, not from a clock: it kills after a
+    // number of finished steps, so a busy machine only makes a round slower.
     std::printf("writing\n");
     std::fflush(stdout);
-    for (;;) driver.step();
+    for (;;) {
+        driver.step();
+        std::printf("wrote\n");
+        std::fflush(stdout);
+    }
 }

@@ -7,17 +7,22 @@
 #include "store/offline_db.h"
 #include "stock/stock_card_data.h"
 
-#include <QProcess>
+#include "crash/driver_process.h"
+
+#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
 namespace tillora {
 namespace {
+
+using test::crashSeed;
+using test::DriverProcess;
 
 constexpr double kTolerance = 1e-6;
 
@@ -33,20 +38,27 @@ protected:
         OfflineApi::reset();
         AppFolders::setRoot({});
     }
-    bool runDriver(const QStringList& args, int killAfterMs) {
-        QProcess p;
-        p.setProgram(QStringLiteral(CRASH_DRIVER));
-        p.setArguments(QStringList{dir.path()} + args);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start();
-        if (!p.waitForStarted(10000)) return false;
-        if (killAfterMs < 0) return p.waitForFinished(120000) && p.exitCode() == 0;
-        // Counted from when the driver starts writing, not from its start.
-        if (!p.canReadLine()) p.waitForReadyRead(60000);
-        QThread::msleep(static_cast<unsigned long>(killAfterMs));
-        p.kill(); // SIGKILL: no destructor, no flush, no rollback runs
-        p.waitForFinished(10000);
-        return true;
+    // The set-up: the pharmacy made, the driver ended by itself.
+    void setUpPharmacy() {
+        DriverProcess d(QStringLiteral(CRASH_DRIVER), {dir.path(), QStringLiteral("setup")});
+        ASSERT_TRUE(d.started() && d.finishedWell()) << "the set-up: " << d.failure;
+    }
+
+    // One round: the driver writes `writes` whole steps, then runs on for a
+    // random part of a step's length and is killed there. Counting steps,
+    // not time, makes every round do the same work however busy the
+    // machine; the part of a step is measured on this run's own steps.
+    void killAfter(unsigned seed, int writes, std::mt19937& rng) {
+        DriverProcess d(QStringLiteral(CRASH_DRIVER), {dir.path(), QStringLiteral("run"), QString::number(seed)});
+        ASSERT_TRUE(d.started()) << d.failure;
+        ASSERT_TRUE(d.waitFor("writing", "it was ready to write")) << d.failure;
+        QElapsedTimer steps;
+        steps.start();
+        for (int i = 1; i <= writes; ++i)
+            ASSERT_TRUE(d.waitFor("wrote", "it finished step " + std::to_string(i))) << d.failure;
+        const auto stepMs = static_cast<unsigned>(std::max<qint64>(1, steps.elapsed() / writes));
+        ASSERT_TRUE(d.runsOnFor(static_cast<int>(rng() % (2 * stepMs + 1)))) << d.failure;
+        d.kill();
     }
 
     // Opens the killed pharmacy as the program would and checks it whole.
@@ -203,14 +215,22 @@ protected:
 };
 
 TEST_F(CrashTest, records_survive_being_killed_mid_write) {
-    ASSERT_TRUE(runDriver({QStringLiteral("setup")}, -1));
+    setUpPharmacy();
+    if (HasFatalFailure()) return;
     const int rounds = qEnvironmentVariableIntValue("TILLORA_CRASH_ROUNDS") > 0
                            ? qEnvironmentVariableIntValue("TILLORA_CRASH_ROUNDS")
                            : 20;
-    std::mt19937 rng(20261214);
+    const unsigned seed = crashSeed();
+    std::printf("crash test: seed %u (TILLORA_CRASH_SEED=%u replays it)\n", seed, seed);
+    std::fflush(stdout);
+    std::mt19937 rng(seed);
     for (int round = 1; round <= rounds; ++round) {
-        const int after = 150 + static_cast<int>(rng() % 600);
-        ASSERT_TRUE(runDriver({QStringLiteral("run"), QString::number(rng())}, after));
+        const unsigned driverSeed = rng();
+        const int writes = 20 + static_cast<int>(rng() % 81);
+        SCOPED_TRACE("TILLORA_CRASH_SEED=" + std::to_string(seed) + ", round " + std::to_string(round) + ", driver seed " +
+                     std::to_string(driverSeed) + ", killed after " + std::to_string(writes) + " writes");
+        killAfter(driverSeed, writes, rng);
+        if (HasFatalFailure()) return;
         checkWhole(round);
         if (HasFatalFailure()) return;
     }

@@ -6,6 +6,7 @@
 #include "desk/kit/kit_fixture.h"
 #include "office/audit_data.h"
 #include "office/audit_screen.h"
+#include "support/waits.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -68,7 +69,7 @@ protected:
     static void settle(AuditLogScreen* screen) {
         QElapsedTimer waited;
         waited.start();
-        while (screen->searching() && waited.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (screen->searching() && waited.elapsed() < kHungMs) QApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_FALSE(screen->searching());
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
@@ -135,7 +136,7 @@ TEST_F(AuditLogTest, lists_the_newest_500_and_exports_every_matching_entry) {
                         "import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
                         "rows=list(ws.iter_rows(values_only=True))\nprint(len(rows));print(rows[0]);print(rows[1][2])",
                         path});
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(kHungMs));
     const QStringList out = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split('\n');
     ASSERT_EQ(out.size(), 3) << p.readAllStandardError().toStdString();
     EXPECT_EQ(out[0], "601"); // the header and every one of the 600

@@ -8,6 +8,7 @@
 #include "office/reports_screen.h"
 #include "store/api.h"
 #include "support/shop_builders.h"
+#include "support/waits.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -105,7 +106,7 @@ protected:
     static QString run(const QString& program, const QStringList& args) {
         QProcess p;
         p.start(program, args);
-        if (!p.waitForFinished(60000)) return {};
+        if (!p.waitForFinished(kHungMs)) return {};
         return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
     }
 

@@ -4,6 +4,7 @@
 // names and every warning in large print.
 #include "desk/print/print_support.h"
 #include "pharmacy/pharmacy_labels.h"
+#include "support/waits.h"
 
 #include <QFile>
 #include <QProcess>
@@ -62,7 +63,7 @@ QString run(const QString& tool, const QStringList& args, const QByteArray& pdf)
     file.close();
     QProcess p;
     p.start(tool, QStringList(args) << in);
-    if (!p.waitForFinished(30000)) return {};
+    if (!p.waitForFinished(kHungMs)) return {};
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

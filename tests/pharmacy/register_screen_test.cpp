@@ -13,11 +13,13 @@
 #include "pharmacy/register_screens.h"
 #include "store/clock.h"
 #include "store/xlsx_reader.h"
+#include "support/waits.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -73,7 +75,9 @@ protected:
         });
     }
     static void waitForExport(RegisterScreen* s) {
-        for (int i = 0; i < 600 && s->exportRunning(); ++i) {
+        QElapsedTimer waited;
+        waited.start();
+        while (s->exportRunning() && waited.elapsed() < kHungMs) {
             QApplication::processEvents(QEventLoop::AllEvents, 50);
             if (s->exportRunning()) QThread::msleep(50);
         }

@@ -12,6 +12,7 @@
 #include "store/pharmacy_logic.h"
 #include "store/xlsx_reader.h"
 #include "support/shop_builders.h"
+#include "support/waits.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -53,7 +54,7 @@ protected:
     static void settled(Screen* screen) {
         QElapsedTimer waited;
         waited.start();
-        while (screen->reading() && waited.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (screen->reading() && waited.elapsed() < kHungMs) QApplication::processEvents(QEventLoop::AllEvents, 10);
         EXPECT_FALSE(screen->reading());
         QApplication::processEvents();
     }
@@ -331,7 +332,7 @@ TEST_F(RunwayScreensTest, workbooks_read_back_by_a_second_reader) {
                              "    ws = openpyxl.load_workbook(f).active\n"
                              "    print('|'.join(str(c.value) for c in ws[2]))\n",
                              runwayFile, marginFile});
-    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_TRUE(python.waitForFinished(kHungMs));
     const QByteArray errors = python.readAllStandardError();
     if (errors.contains("No module named 'openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
     EXPECT_EQ(python.exitCode(), 0) << errors.toStdString();

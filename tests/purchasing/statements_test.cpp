@@ -11,6 +11,7 @@
 #include "store/clock.h"
 #include "store/xlsx_reader.h"
 #include "support/shop_builders.h"
+#include "support/waits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -191,7 +192,7 @@ TEST_F(StatementsTest, the_page_reads_the_balance_again_and_exports_a_workbook_b
                        "import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
                        "rows=list(ws.iter_rows(values_only=True))\nprint(len(rows));print(rows[-1]);print(rows[2][2])",
                        path});
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(kHungMs));
     const QStringList out = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split('\n');
     ASSERT_EQ(out.size(), 3) << p.readAllStandardError().toStdString();
     EXPECT_EQ(out[0], "5");

@@ -19,6 +19,7 @@
 #include "store/helpers.h"
 #include "store/xlsx_reader.h"
 #include "support/shop_builders.h"
+#include "support/waits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -381,7 +382,7 @@ TEST_F(ExpiryScreenTest, the_value_and_the_return_list_cover_the_whole_band) {
               "import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
               "print(ws.max_row, ''.join(c.data_type for c in ws[306]), [c.value for c in ws[306]])",
               path});
-    ASSERT_TRUE(py.waitForFinished(60000));
+    ASSERT_TRUE(py.waitForFinished(kHungMs));
     EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
               "306 sssnn ['Paracetamol 500mg', 'B1304', '2026-01-15', 2, 1.5]");
 }

@@ -15,6 +15,7 @@
 #include "store/xlsx_reader.h"
 #include "store/helpers.h"
 #include "support/shop_builders.h"
+#include "support/waits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -60,7 +61,7 @@ protected:
     static void settle(MedicinesScreen* screen) {
         QElapsedTimer waited;
         waited.start();
-        while (screen->refreshing() && waited.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (screen->refreshing() && waited.elapsed() < kHungMs) QApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_FALSE(screen->refreshing());
         QApplication::processEvents();
     }
@@ -244,7 +245,7 @@ TEST_F(MedicinesScreenTest, the_export_writes_every_matching_row_past_the_grids_
     screen->findChild<QPushButton*>("medExport")->click();
     QElapsedTimer waited;
     waited.start();
-    while (screen->exporting() && waited.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (screen->exporting() && waited.elapsed() < kHungMs) QApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(saveDialog->asked.size(), 1u);
     EXPECT_EQ(saveDialog->asked[0].caption, "Save Medicines_All.xlsx");
     QFile f(dir.filePath("all.xlsx"));

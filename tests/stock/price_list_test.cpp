@@ -9,6 +9,7 @@
 #include "store/xlsx_reader.h"
 #include "store/helpers.h"
 #include "support/shop_builders.h"
+#include "support/waits.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -38,7 +39,7 @@ std::optional<QStringList> openpyxlRows(const QString& path) {
         "    print('|'.join('-' if c.value is None else (c.data_type + ':' + str(c.value)) for c in row))\n");
     QProcess p;
     p.start("/usr/bin/python3", {"-c", script, path});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return std::nullopt;
+    if (!p.waitForFinished(kHungMs) || p.exitCode() != 0) return std::nullopt;
     return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
@@ -138,7 +139,7 @@ TEST_F(PriceListTest, the_page_exports_and_imports_on_a_worker_and_counts_again)
     EXPECT_TRUE(screen->findChild<QProgressBar*>("priceListProgress")->isVisible());
     QElapsedTimer waited;
     waited.start();
-    while (screen->busy() && waited.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (screen->busy() && waited.elapsed() < kHungMs) QApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_FALSE(screen->busy());
     ASSERT_EQ(saveDialog->asked.size(), 1u);
     EXPECT_EQ(saveDialog->asked[0].caption, "Save Tillora_Price_List.xlsx");
@@ -167,7 +168,7 @@ TEST_F(PriceListTest, the_page_exports_and_imports_on_a_worker_and_counts_again)
     ASSERT_EQ(openDialog->asked.size(), 1u);
     EXPECT_EQ(openDialog->asked[0].extension, "xlsx");
     waited.restart();
-    while (screen->busy() && waited.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (screen->busy() && waited.elapsed() < kHungMs) QApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_FALSE(screen->busy());
     QApplication::processEvents();
     ASSERT_TRUE(toast());
@@ -203,7 +204,7 @@ TEST_F(PriceListTest, a_file_that_is_no_workbook_is_refused_with_the_stores_mess
     screen->importList();
     QElapsedTimer waited;
     waited.start();
-    while (screen->busy() && waited.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (screen->busy() && waited.elapsed() < kHungMs) QApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(toast());
     EXPECT_TRUE(toast()->isError());
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM products"), 0);

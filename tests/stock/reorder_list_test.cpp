@@ -14,6 +14,7 @@
 #include "platform/app_folders.h"
 #include "store/xlsx_reader.h"
 #include "support/shop_builders.h"
+#include "support/waits.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -47,7 +48,7 @@ protected:
         QApplication::processEvents();
         QElapsedTimer waited;
         waited.start();
-        while (screen->reading() && waited.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (screen->reading() && waited.elapsed() < kHungMs) QApplication::processEvents(QEventLoop::AllEvents, 10);
         EXPECT_FALSE(screen->reading());
         QApplication::processEvents();
         return screen;

@@ -6,6 +6,7 @@
 #include "desk/kit/kit_fixture.h"
 #include "stock/shelf_labels.h"
 #include "store/helpers.h"
+#include "support/waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,7 @@ std::optional<QString> run(const QString& program, const QStringList& args) {
     if (QStandardPaths::findExecutable(program).isEmpty()) return std::nullopt;
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return std::nullopt;
+    if (!p.waitForFinished(kHungMs) || p.exitCode() != 0) return std::nullopt;
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

@@ -11,6 +11,7 @@
 #include "store/documents.h"
 #include "store/xlsx_reader.h"
 #include "support/shop_builders.h"
+#include "support/waits.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -308,7 +309,7 @@ TEST_F(SmartReorderTest, the_screen_makes_orders_once_and_keeps_its_day_choices)
                                          "import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
                                          "rows=list(ws.iter_rows(values_only=True))\nprint(rows[2])",
                                          path});
-    ASSERT_TRUE(py.waitForFinished(60000));
+    ASSERT_TRUE(py.waitForFinished(kHungMs));
     EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
               "('Amoxil 500mg', 1, 0, 9999, 7.5, 'Dawa Distributors Ltd', 40, 760)");
 

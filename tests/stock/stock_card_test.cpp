@@ -15,6 +15,7 @@
 #include "store/helpers.h"
 #include "store/xlsx_reader.h"
 #include "support/shop_builders.h"
+#include "support/waits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -295,7 +296,7 @@ TEST_F(StockCardTest, the_pdf_is_a4_portrait_with_the_header_on_every_page) {
     EXPECT_EQ(progressed, pages);
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {pdf});
-    ASSERT_TRUE(info.waitForFinished(20000));
+    ASSERT_TRUE(info.waitForFinished(kHungMs));
     const QString meta = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_TRUE(meta.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)"))))
         << meta.toStdString();
@@ -303,7 +304,7 @@ TEST_F(StockCardTest, the_pdf_is_a4_portrait_with_the_header_on_every_page) {
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
                                              QStringLiteral("2"), QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(20000));
+    ASSERT_TRUE(text.waitForFinished(kHungMs));
     const QString second = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(second.contains(QStringLiteral("Afya Chemist"))) << second.toStdString();
     EXPECT_TRUE(second.contains(QStringLiteral("Stock card: Metformin 500mg (batch M1)"))) << second.toStdString();
@@ -323,7 +324,7 @@ protected:
     static void settle(StockCardScreen* screen) {
         QElapsedTimer waited;
         waited.start();
-        while ((screen->reading() || screen->printing()) && waited.elapsed() < 20000)
+        while ((screen->reading() || screen->printing()) && waited.elapsed() < kHungMs)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_FALSE(screen->reading());
         QApplication::processEvents();

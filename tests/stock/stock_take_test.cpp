@@ -18,6 +18,7 @@
 #include "store/clock.h"
 #include "store/helpers.h"
 #include "support/shop_builders.h"
+#include "support/waits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -231,7 +232,7 @@ protected:
     static void settle(StockTakeScreen* screen) {
         QElapsedTimer waited;
         waited.start();
-        while (screen->searching() && waited.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (screen->searching() && waited.elapsed() < kHungMs) QApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_FALSE(screen->searching());
         QApplication::processEvents();
     }

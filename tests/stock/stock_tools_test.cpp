@@ -20,6 +20,7 @@
 #include "store/clock.h"
 #include "store/helpers.h"
 #include "support/shop_builders.h"
+#include "support/waits.h"
 
 #include <gtest/gtest.h>
 
@@ -204,7 +205,7 @@ TEST_F(StockToolsScreenTest, the_pages_refuse_bad_input_with_a_message_and_relea
     bulk->apply();
     QElapsedTimer waited;
     waited.start();
-    while (bulk->working() && waited.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (bulk->working() && waited.elapsed() < kHungMs) QApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_DOUBLE_EQ(db().number("SELECT sales_price FROM stocks WHERE product_id = ?", {id}), 11);
     EXPECT_EQ(toast()->message(), "1 batches updated");
 

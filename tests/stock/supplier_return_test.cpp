@@ -17,6 +17,7 @@
 #include "store/documents.h"
 #include "store/helpers.h"
 #include "support/shop_builders.h"
+#include "support/waits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -138,7 +139,7 @@ protected:
     }
     static void settle(SupplierReturnScreen* screen) {
         QApplication::processEvents();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->reading(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->reading(); }, kHungMs));
         QApplication::processEvents();
     }
     static DeskFormDialog& form(QDialog& d) { return dynamic_cast<DeskFormDialog&>(d); }

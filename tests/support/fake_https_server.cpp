@@ -1,6 +1,7 @@
 #include "support/fake_https_server.h"
 
 #include "admin/net_client.h"
+#include "support/waits.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -45,7 +46,7 @@ const QString& certificateFolder() {
         dir = std::make_unique<QTemporaryDir>();
         QProcess make;
         make.start(QStringLiteral("bash"), {QStringLiteral(TILLORA_TEST_CERT_SCRIPT), dir->path()});
-        if (!make.waitForFinished(60000) || make.exitCode() != 0)
+        if (!make.waitForFinished(kHungMs) || make.exitCode() != 0)
             throw std::runtime_error("make_test_certs.sh failed: " + make.readAllStandardError().toStdString());
         path = dir->path();
     }

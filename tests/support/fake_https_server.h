@@ -22,7 +22,9 @@ class QTcpSocket;
 namespace tillora {
 
 // The network client's test seams: the test authority trusted beside the
-// system's, and the time limits scaled (0.01: a 30 s limit lasts 300 ms).
+// system's, and the answer limit scaled (0.01: a 30 s limit lasts 300 ms; the
+// connection limit stays whole, so a slow connection on a busy machine never
+// passes for a server that did not answer).
 class NetClientForTests {
 public:
     static void trust(const QList<QSslCertificate>& authorities);

@@ -1,6 +1,7 @@
 // The till's shortcuts and touch keypad, driven by key events and taps: the
 // quantity steps, removing, Esc, reprinting and where the keypad types.
 #include "till/till_fixture.h"
+#include "support/waits.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -77,12 +78,12 @@ TEST_F(TillKeysTest, ctrl_steps_the_selected_quantity_with_plus_equals_or_the_nu
 TEST_F(TillKeysTest, esc_empties_the_search_and_focuses_it_and_keys_act_only_while_the_till_has_the_focus) {
     shown();
     QTest::keyClicks(box(), "Amox");
-    QTest::qWait(400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->finder().pausePending(); }, kHungMs));
     fields("posPayAmount").front()->setFocus();
     key(Qt::Key_Escape, Qt::NoModifier, fields("posPayAmount").front());
     EXPECT_EQ(find<QLineEdit>("posSearch")->text(), "");
     EXPECT_EQ(QApplication::focusWidget(), box());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->finder().results.size() == 3u; }, 2000)) << "the in-stock list again";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->finder().results.size() == 3u; }, kHungMs)) << "the in-stock list again";
 
     scan("6161000001");
     auto* elsewhere = new QLineEdit(window.get());

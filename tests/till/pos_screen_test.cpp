@@ -22,6 +22,7 @@
 #include "till/pos_screen.h"
 #include "till/till_complete.h"
 #include "till/till_guard.h"
+#include "support/waits.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -226,7 +227,7 @@ TEST_F(PosScreenTest, the_keyboard_alone_finds_adds_and_completes_and_a_reopened
     ASSERT_EQ(QApplication::focusWidget(), box);
     // Type, wait for the pause, arrow down into the results, Enter adds.
     QTest::keyClicks(box, "bru");
-    QTest::qWait(TillSearch::kPauseMs + 60);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->finder().pausePending(); }, kHungMs));
     QTest::keyClick(box, Qt::Key_Down);
     ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(find<DeskGrid>("posResults")->view()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

@@ -7,6 +7,7 @@
 #include "store/stock_queries.h"
 #include "till/till_guard.h"
 #include "till/till_search.h"
+#include "support/waits.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -151,7 +152,7 @@ TEST_F(TillSearchTest, a_scanner_types_a_code_and_enter_in_one_turn_and_the_pend
     EXPECT_EQ(sale.lines[0].name, QStringLiteral("Amoxil 500"));
     EXPECT_EQ(box.text(), QString());
     EXPECT_EQ(sale.pays[0].amountText, QStringLiteral("120"));
-    QTest::qWait(TillSearch::kPauseMs + 80);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !search.pausePending(); }, kHungMs));
     EXPECT_EQ(names(search.results), (QStringList{"Aaa 6161000001 syrup", "Amoxil 500"})) << "the in-stock list stays";
 }
 
@@ -161,7 +162,7 @@ TEST_F(TillSearchTest, the_box_answer_is_applied_only_while_the_box_still_shows_
     search.onSearchChanged(QStringLiteral("pan"));
     EXPECT_TRUE(search.pausePending());
     EXPECT_TRUE(search.results.empty()) << "nothing runs before the pause";
-    QTest::qWait(TillSearch::kPauseMs + 80);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !search.pausePending(); }, kHungMs));
     EXPECT_EQ(names(search.results), QStringList{"Panadol"});
     search.boxText = QStringLiteral("pir");
     search.runSearch(QStringLiteral("pan"));

@@ -3,6 +3,7 @@
 // and that a bad request harms nothing.
 #include "desk/customer_display.h"
 #include "store/clock.h"
+#include "support/waits.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,7 +36,7 @@ Answer exchange(const QString& address, uint16_t port, const QByteArray& request
     t.start();
     bool sent = false;
     QByteArray raw;
-    while (t.elapsed() < 5000) {
+    while (t.elapsed() < kHungMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (socket.state() == QAbstractSocket::ConnectedState && !sent) {
             a.connected = true;
@@ -81,11 +82,13 @@ class CustomerDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CustomerDisplay::reset();
-        // A free port of this machine for this test.
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-        probe.close();
+    }
+    // Starts the display on the loopback on a port the system picks as it
+    // listens (a port found free first could be taken before the start).
+    void startOnFreePort() {
+        ASSERT_EQ(CustomerDisplay::instance().start(false, 0), std::nullopt);
+        port = CustomerDisplay::instance().port();
+        ASSERT_NE(port, 0);
     }
     void TearDown() override {
         CustomerDisplay::reset();
@@ -97,7 +100,7 @@ protected:
 
 TEST_F(CustomerDisplayTest, state_before_and_after_the_first_show) {
     CustomerDisplay& d = CustomerDisplay::instance();
-    ASSERT_EQ(d.start(false, port), std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(startOnFreePort());
     Answer a = exchange(QStringLiteral("127.0.0.1"), port, get("/state", host()));
     EXPECT_EQ(a.status, 200);
     EXPECT_EQ(Json::parse(a.body.toStdString()), (Json{{"status", "idle"}, {"pharmacy", "Tillora"}}));
@@ -116,7 +119,7 @@ TEST_F(CustomerDisplayTest, state_before_and_after_the_first_show) {
 }
 
 TEST_F(CustomerDisplayTest, every_other_path_serves_the_page_with_safe_headers) {
-    ASSERT_EQ(CustomerDisplay::instance().start(false, port), std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(startOnFreePort());
     for (const QByteArray& path : {QByteArray("/"), QByteArray("/anything"), QByteArray("/../"), QByteArray("/state/x")}) {
         const Answer a = exchange(QStringLiteral("127.0.0.1"), port, get(path, host()));
         EXPECT_EQ(a.status, 200) << path.toStdString();
@@ -132,7 +135,7 @@ TEST_F(CustomerDisplayTest, every_other_path_serves_the_page_with_safe_headers) 
 }
 
 TEST_F(CustomerDisplayTest, methods_and_hosts_it_refuses) {
-    ASSERT_EQ(CustomerDisplay::instance().start(false, port), std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(startOnFreePort());
     const QByteArray p = QByteArray::number(port);
     struct Case {
         QByteArray request;
@@ -168,7 +171,7 @@ TEST_F(CustomerDisplayTest, methods_and_hosts_it_refuses) {
 }
 
 TEST_F(CustomerDisplayTest, a_huge_header_harms_nothing) {
-    ASSERT_EQ(CustomerDisplay::instance().start(false, port), std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(startOnFreePort());
     const QByteArray huge = "GET /state HTTP/1.1\r\nHost: " + host() + "\r\nX-Big: " + QByteArray(1 << 20, 'a') +
                             "\r\nConnection: close\r\n\r\n";
     const Answer bad = exchange(QStringLiteral("127.0.0.1"), port, huge);
@@ -179,7 +182,7 @@ TEST_F(CustomerDisplayTest, a_huge_header_harms_nothing) {
 
 TEST_F(CustomerDisplayTest, loopback_only_unless_the_network_option_is_on) {
     CustomerDisplay& d = CustomerDisplay::instance();
-    ASSERT_EQ(d.start(false, port), std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(startOnFreePort());
     const QByteArray other = "127.0.0.2:" + QByteArray::number(port);
     EXPECT_FALSE(exchange(QStringLiteral("127.0.0.2"), port, get("/state", other)).connected);
     ASSERT_EQ(d.start(true, port), std::nullopt);
@@ -210,7 +213,7 @@ TEST_F(CustomerDisplayTest, a_browser_shows_a_hostile_name_as_text) {
         if (browser.isEmpty()) browser = QStandardPaths::findExecutable(QString::fromLatin1(name));
     if (browser.isEmpty()) GTEST_SKIP() << "no headless Chromium (Debian package chromium): the page script is not run";
     CustomerDisplay& d = CustomerDisplay::instance();
-    ASSERT_EQ(d.start(false, port), std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(startOnFreePort());
     d.show(Json{{"status", "sale"},
                 {"items", Json::array({Json{{"name", "<img src=x onerror=alert(1)>"}, {"qty", "2"}, {"total", 1234.5}}})},
                 {"total", 1234.5}, {"discount", 0}, {"tendered", 0}, {"change", 0}});
@@ -223,7 +226,7 @@ TEST_F(CustomerDisplayTest, a_browser_shows_a_hostile_name_as_text) {
     // The server answers on this thread: keep its loop running meanwhile.
     QElapsedTimer t;
     t.start();
-    while (chromium.state() != QProcess::NotRunning && t.elapsed() < 60000) {
+    while (chromium.state() != QProcess::NotRunning && t.elapsed() < kHungMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         chromium.waitForFinished(10);
     }

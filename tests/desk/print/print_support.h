@@ -2,6 +2,8 @@
 
 // Reading printed documents back: the pages' sizes from the PDF itself and
 // its text through pdftotext (poppler-utils).
+#include "support/waits.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QRegularExpression>
@@ -36,7 +38,7 @@ inline QString pdfText(const QByteArray& pdf) {
     file.close();
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), in, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
+    if (!p.waitForFinished(kHungMs) || p.exitCode() != 0) return {};
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -49,7 +51,7 @@ inline QString pdfTitle(const QByteArray& pdf) {
     file.close();
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {in});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
+    if (!p.waitForFinished(kHungMs) || p.exitCode() != 0) return {};
     for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
         if (line.startsWith(QLatin1String("Title:"))) return line.mid(6).trimmed();
     return {};

@@ -3,6 +3,8 @@
 // The private CUPS that ctest starts around the printing tests
 // (tests/support/private_cups): where it runs, why it does not, and what its
 // queues captured.
+#include "support/waits.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
@@ -28,12 +30,13 @@ inline QString unavailable() {
     return {};
 }
 
-// The file a queue captured, once it is whole; empty after 20 s.
+// The file a queue captured, once it is whole (the backend renames it into
+// place); empty when none came before the wait was called hung.
 inline QByteArray captured(const QString& name) {
     const QString path = kDir + QStringLiteral("/out/") + name;
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 20000) {
+    while (t.elapsed() < kHungMs) {
         QFile f(path);
         if (f.open(QIODevice::ReadOnly)) return f.readAll();
         QThread::msleep(50);

@@ -19,6 +19,7 @@
 #include "platform/app_folders.h"
 #include "shell_fixture.h"
 #include "store/offline_db.h"
+#include "support/waits.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -40,7 +41,7 @@ namespace {
 
 // Turns the event loop until `done` holds or `ms` have passed; whether it holds.
 template <typename F>
-bool waitFor(F done, int ms = 15000) {
+bool waitFor(F done, int ms = kHungMs) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {

@@ -38,9 +38,13 @@ start)
   for backend in /usr/lib/cups/backend/*; do ln -s "$backend" "$dir/bin/backend/"; done
   install -m 0700 "$here/capture" "$dir/bin/backend/capture"
   PATH="$PATH:/usr/sbin" cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" > "$dir/log/cupsd.out" 2>&1 &
-  echo $! > "$dir/cupsd.pid"
-  for _ in $(seq 1 100); do
+  pid=$!
+  echo "$pid" > "$dir/cupsd.pid"
+  # Ready when its socket is there; a cupsd that stops first failed. A
+  # busy machine only makes this slower: the limit is against a hang.
+  for _ in $(seq 1 1800); do
     [ -S "$dir/run/cups.sock" ] && break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   [ -S "$dir/run/cups.sock" ] || unavailable "cupsd did not start: $(tail -n 3 "$dir/log/cupsd.out" "$dir/log/error_log" 2>/dev/null | tr '\n' ' ')"
@@ -53,7 +57,7 @@ stop)
   if [ -f "$dir/cupsd.pid" ]; then
     pid="$(cat "$dir/cupsd.pid")"
     kill "$pid" 2>/dev/null
-    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq 1 1800); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   fi
   rm -rf "$dir"
   ;;
