@@ -18,6 +18,8 @@ base=(
   fonts-dejavu-core
 )
 group_test=(clang libclang-rt-14-dev openssl poppler-utils zbar-tools python3-openpyxl cups-daemon cups-client chromium)
+# scripts/test.sh links with lld.
+group_test+=(lld)
 group_windows=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth)
 group_display=(xvfb xauth)
 

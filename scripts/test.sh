@@ -14,12 +14,30 @@ bash scripts/check_layers.sh
 # Line tables only (-g1): the sanitizers' stack traces keep their files and
 # lines, and the build spends about a quarter less time compiling and linking
 # than with full debug information (which matters on a two-core machine).
+# lld (TILLORA_LLD) links the many sanitized programs in a fraction of GNU ld's time.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
-  -DTILLORA_SANITIZE=ON -DTILLORA_TESTS=ON -DTILLORA_BENCH=ON >/dev/null
+  -DTILLORA_SANITIZE=ON -DTILLORA_TESTS=ON -DTILLORA_BENCH=ON -DTILLORA_LLD=ON >/dev/null
 cmake --build build/test
 
-# The Windows code: cross-compiled with mingw-w64 and tested under wine.
-bash scripts/windows_check.sh
+# The Windows code: cross-compiled with mingw-w64 and tested under wine. It
+# runs beside the fuzz build and the fuzz run (the fuzzer keeps one core
+# busy, wine mostly waits); its output is shown when it ends.
+# In a session of its own, so that a failure here ends it with all its processes.
+windows_log=$(mktemp)
+setsid bash scripts/windows_check.sh >"$windows_log" 2>&1 &
+windows_pid=$!
+trap 'kill -- -"$windows_pid" 2>/dev/null || true' EXIT
+windows_done() {
+  local status=0
+  wait "$windows_pid" || status=$?
+  trap - EXIT
+  cat "$windows_log"
+  rm -f "$windows_log"
+  if [ "$status" -ne 0 ]; then
+    echo "The Windows check failed (exit $status)."
+    exit "$status"
+  fi
+}
 
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -27,7 +45,13 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 
 fuzz_seconds="${TILLORA_FUZZ_SECONDS:-120}"
 if [ "$fuzz_seconds" -gt 0 ]; then
+  # -O1 with line tables instead of RelWithDebInfo's -O2 -g: under coverage
+  # and the sanitizers clang spends about 100 s of CPU on store/pharmacy_logic.cpp
+  # at -O2 and 11 s at -O1, and the other files a fifth less. A crash's stack
+  # trace keeps its files and lines; NDEBUG as in RelWithDebInfo, so the fuzzed
+  # code is the shipped one.
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" -DTILLORA_LLD=ON \
     -DTILLORA_SANITIZE=ON -DTILLORA_FUZZ=ON -DTILLORA_TESTS=OFF -DTILLORA_BENCH=OFF >/dev/null
   cmake --build build/fuzz --target request_fuzzer
   rm -f build/fuzz/crash-* build/fuzz/leak-* build/fuzz/timeout-*
@@ -43,6 +67,7 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   fi
   rm -rf "$corpus"
 fi
+windows_done
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 cd build/test
