@@ -21,8 +21,10 @@
 
 namespace tillora::test {
 
-// The seed of a crash test's choices: TILLORA_CRASH_SEED replays a run; else
-// a new one each run. The test prints it, so a failure can be replayed.
+// The seed of a crash test's choices (the drivers' seeds, where the kills
+// aim): TILLORA_CRASH_SEED gives it again; else a new one each run. The test
+// prints it, so a failing run's choices can be replayed (the kills' exact
+// moments still vary with the machine).
 inline unsigned crashSeed() {
     const QByteArray given = qgetenv("TILLORA_CRASH_SEED");
     if (!given.isEmpty()) return static_cast<unsigned>(std::strtoul(given.constData(), nullptr, 10));
