@@ -14,7 +14,7 @@ bash scripts/check_layers.sh
 # Line tables only (-g1): the sanitizers' stack traces keep their files and
 # lines, and the build spends about a quarter less time compiling and linking
 # than with full debug information (which matters on a two-core machine).
-# lld (TILLORA_LLD) links the many sanitized programs in a fraction of GNU ld's time.
+# lld (TILLORA_LLD) links the many sanitized programs in about half GNU ld's time.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
   -DTILLORA_SANITIZE=ON -DTILLORA_TESTS=ON -DTILLORA_BENCH=ON -DTILLORA_LLD=ON >/dev/null
 cmake --build build/test
