@@ -45,11 +45,11 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 
 fuzz_seconds="${TILLORA_FUZZ_SECONDS:-120}"
 if [ "$fuzz_seconds" -gt 0 ]; then
-  # -O1 with line tables instead of RelWithDebInfo's -O2 -g: under coverage
-  # and the sanitizers clang spends about 100 s of CPU on store/pharmacy_logic.cpp
-  # at -O2 and 11 s at -O1, and the other files a fifth less. A crash's stack
-  # trace keeps its files and lines; NDEBUG as in RelWithDebInfo, so the fuzzed
-  # code is the shipped one.
+  # -O1 with line tables instead of RelWithDebInfo's -O2 -g: the fuzz build
+  # takes about a sixth less CPU, and the fuzzer runs as many inputs a second
+  # (most of each one's time is in SQLite, which is not rebuilt here). A
+  # crash's stack trace keeps its files and lines; NDEBUG as in RelWithDebInfo,
+  # so the fuzzed code is the shipped one.
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" -DTILLORA_LLD=ON \
     -DTILLORA_SANITIZE=ON -DTILLORA_FUZZ=ON -DTILLORA_TESTS=OFF -DTILLORA_BENCH=OFF >/dev/null
