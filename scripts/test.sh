@@ -14,7 +14,7 @@ bash scripts/check_layers.sh
 # Line tables only (-g1): the sanitizers' stack traces keep their files and
 # lines, and the build spends about a quarter less time compiling and linking
 # than with full debug information (which matters on a two-core machine).
-# lld (TILLORA_LLD) links the many sanitized programs in a fraction of GNU ld's time.
+# lld (TILLORA_LLD) links the many sanitized programs in about half GNU ld's time.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
   -DTILLORA_SANITIZE=ON -DTILLORA_TESTS=ON -DTILLORA_BENCH=ON -DTILLORA_LLD=ON >/dev/null
 cmake --build build/test
@@ -45,11 +45,11 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 
 fuzz_seconds="${TILLORA_FUZZ_SECONDS:-120}"
 if [ "$fuzz_seconds" -gt 0 ]; then
-  # -O1 with line tables instead of RelWithDebInfo's -O2 -g: under coverage
-  # and the sanitizers clang spends about 100 s of CPU on store/pharmacy_logic.cpp
-  # at -O2 and 11 s at -O1, and the other files a fifth less. A crash's stack
-  # trace keeps its files and lines; NDEBUG as in RelWithDebInfo, so the fuzzed
-  # code is the shipped one.
+  # -O1 with line tables instead of RelWithDebInfo's -O2 -g: the fuzz build
+  # takes about a sixth less CPU, and the fuzzer runs as many inputs a second
+  # (most of each one's time is in SQLite, which is not rebuilt here). A
+  # crash's stack trace keeps its files and lines; NDEBUG as in RelWithDebInfo,
+  # so the fuzzed code is the shipped one.
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" -DTILLORA_LLD=ON \
     -DTILLORA_SANITIZE=ON -DTILLORA_FUZZ=ON -DTILLORA_TESTS=OFF -DTILLORA_BENCH=OFF >/dev/null
