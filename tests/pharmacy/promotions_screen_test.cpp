@@ -118,7 +118,9 @@ TEST_F(PromotionsScreenTest, the_editor_refuses_bad_input_and_keeps_the_dialog_o
         {"  ", "10", "2026-03-10", "", "Give the promotion a name."},
         {"Offer", "0.5", "2026-03-10", "", "The discount must be between 1% and 90%."},
         {"Offer", "95", "2026-03-10", "", "The discount must be between 1% and 90%."},
-        {"Offer twenty", "20%", "2026-03-10", "", ""}, // the number field drops the "%" as it is typed
+        // Set past the field's typing check: not a number, so refused, never read as 20.
+        {"Offer twenty", "20%", "2026-03-10", "", "The discount must be between 1% and 90%."},
+        {"Offer twenty", "20", "2026-03-10", "", ""},
         {"Offer", "", "2026-03-10", "", "The discount must be between 1% and 90%."},
         {"Offer", "10", "2026-1-5", "", "Type dates as YYYY-MM-DD."},
         {"Offer", "10", "2026-02-30", "", "Type dates as YYYY-MM-DD."},

@@ -401,7 +401,7 @@ TEST_F(SupplierReturnTest, the_return_dialog_refuses_bad_credits_and_a_missing_s
     const Case cases[] = {
         {"500", false, "Choose the supplier."},
         // The field drops letters as they are typed or pasted: nothing is left.
-        {"abc", true, "Enter the credit note value: what the supplier credits, 0 for nothing."},
+        {"abc", true, "\"abc\" is not an amount. Enter the credit note value in figures, such as 1,200 or 1200.50."},
         {"-50", true, "The credit note value cannot be below 0: a credit lowers what you owe."},
         {"1000000000000", true, "Enter a credit note value of at most KSh 999,999,999.99."},
         {"", true, "Enter the credit note value: what the supplier credits, 0 for nothing."},
