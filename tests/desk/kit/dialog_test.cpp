@@ -205,7 +205,8 @@ TEST_F(KitTest, confirm_is_true_only_for_the_confirm_button) {
 
 // The kit's own dialogs read from the keyboard as they read on screen: the
 // form's fields then Cancel and Save; the question's Cancel then its confirm
-// button; the number prompt's field then its buttons.
+// button; the number prompt's field then its buttons; the phone-screen
+// question's buttons.
 TEST_F(KitTest, kit_dialogs_tab_order_follows_the_eye) {
     answerNext([](QDialog& d) {
         EXPECT_TRUE(shownTabOrderFollowsTheEye(&d, d.findChild<DeskField*>("first")->lineEdit(), 5));
@@ -230,6 +231,12 @@ TEST_F(KitTest, kit_dialogs_tab_order_follows_the_eye) {
         d.reject();
     });
     tlAskNumber(window.get(), "Doses per day", "For example 3", 2);
+
+    answerNext([](QDialog& d) {
+        EXPECT_TRUE(shownTabOrderFollowsTheEye(&d, nullptr, 2));
+        d.reject();
+    });
+    tlConfirm(window.get(), "Remove refill", "Remove this refill reminder?", "Remove");
 }
 
 } // namespace tillora::test
