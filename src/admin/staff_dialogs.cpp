@@ -126,6 +126,8 @@ QWidget* scrolling(QWidget* inside, int height) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a Tab stop of its own: Tab goes through the boxes inside it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(inside);
     scroll->setFixedHeight(height);
     return scroll;

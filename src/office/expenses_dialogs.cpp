@@ -94,6 +94,8 @@ MoneyEntryBody::MoneyEntryBody(const MoneyMode& mode, const MoneyChoices& choice
         if (DeskModal::exec(picker) == QDialog::Accepted && picker.picked().isValid()) setDay(picker.picked());
     });
     column->addWidget(fieldRow({reference, labelledField(QStringLiteral("Date"), dateButton, this)}, this));
+    // Tab as the row reads: the reference, then the date beside it.
+    setTabOrder(reference->editor(), dateButton);
 
     note = field(QStringLiteral("Note"), {.lines = 2});
     note->setObjectName(QStringLiteral("moneyNote"));

@@ -145,9 +145,13 @@ bool editParty(QWidget* context, bool suppliers, const Json& party) {
         sex->addItem(QStringLiteral("Male"));
         const int at = sex->findText(start.sex);
         sex->setCurrentIndex(at < 0 || start.sex.isEmpty() ? 0 : at);
-        column->addWidget(fieldRow({make("dob", QStringLiteral("Date of birth (YYYY-MM-DD)")),
-                                    labelledField(QStringLiteral("Sex"), sex, body), make("id_no", QStringLiteral("ID number"))},
-                                   body));
+        DeskField* dob = make("dob", QStringLiteral("Date of birth (YYYY-MM-DD)"));
+        QWidget* sexBox = labelledField(QStringLiteral("Sex"), sex, body);
+        DeskField* idNo = make("id_no", QStringLiteral("ID number"));
+        column->addWidget(fieldRow({dob, sexBox, idNo}, body));
+        // Tab as the row reads: date of birth, sex, ID number.
+        QWidget::setTabOrder(dob->editor(), sex);
+        QWidget::setTabOrder(sex, idNo->editor());
         column->addWidget(fieldRow({make("allergies", QStringLiteral("Allergies (or \"None\")")),
                                     make("conditions", QStringLiteral("Conditions, e.g. diabetes, hypertension"))},
                                    body));

@@ -9,10 +9,12 @@
 #include "desk/kit/desk_grid.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "support/tab_order.h"
 #include "desk/manager_pin.h"
 #include "store/api.h"
 #include "store/passwords.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -370,6 +372,39 @@ TEST_F(StaffScreenTest, screenshots_in_both_palettes_with_long_names) {
     }
     state().setDark(false);
     applyDeskTheme(*qApp);
+}
+
+// The staff editor reads from the keyboard as it reads on screen: the
+// sign-in fields and the roles row by row, then the two panels standing side
+// by side one after the other (each top to bottom, never its scrolling
+// frame), then the buttons.
+TEST_F(StaffScreenTest, the_editor_tab_order_follows_the_eye) {
+    shown();
+    answerNext([](QDialog& d) {
+        d.show();
+        QApplication::processEvents();
+        QWidget* screens = d.findChild<QWidget*>("staffScreensPanel");
+        QWidget* actions = d.findChild<QWidget*>("staffAction_export")->parentWidget();
+        ASSERT_TRUE(screens && actions);
+        const std::vector<TabStop> stops = walkTabChain(&d, d.findChild<DeskField*>("staffName")->lineEdit(), 400);
+        ASSERT_GE(stops.size(), 10u);
+        // 0: above the panels, 1: the screens, 2: the actions, 3: the buttons.
+        int part = 0;
+        for (size_t i = 0; i < stops.size(); ++i) {
+            QWidget* w = stops[i].widget;
+            SCOPED_TRACE(describeStop(stops[i]).toStdString());
+            EXPECT_FALSE(qobject_cast<QAbstractScrollArea*>(w)) << "a scrolling frame is no stop";
+            const int here = screens->isAncestorOf(w) ? 1 : actions->isAncestorOf(w) ? 2 : part >= 1 ? 3 : 0;
+            EXPECT_GE(here, part) << "stop " << i + 1 << " goes back to an earlier part";
+            if (i > 0 && here == part && here != 3) {
+                EXPECT_TRUE(readsAfter(stops[i - 1].place, stops[i].place, 6)) << "stop " << i + 1;
+            }
+            part = here;
+        }
+        EXPECT_EQ(part, 3) << "the walk ends on the buttons";
+        d.reject();
+    });
+    screen->addMember();
 }
 
 } // namespace
