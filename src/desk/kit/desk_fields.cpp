@@ -68,16 +68,19 @@ DeskNumberValidator* deskNumberInput(QLineEdit* edit, const DeskNumberValidator:
                                 : validator->refusal();
         tlToast(edit, why, true);
     });
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, validator](const QString& text) {
+    // The message once per wrong text, not at each key typed into it: told
+    // when an edit makes the text wrong, again only once it was right between
+    // (set by the program too, as when a form clears the field).
+    auto warned = std::make_shared<bool>(false);
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, validator, warned](const QString& text) {
         const bool wrong = !validator->problem(text).isEmpty();
+        if (!wrong || !validator->leadsNowhere(text)) *warned = false;
         if (edit->property("deskError").toBool() == wrong) return;
         edit->setProperty("deskError", wrong);
         edit->style()->unpolish(edit);
         edit->style()->polish(edit);
         edit->update();
     });
-    // The message once per wrong text, not at each key typed into it.
-    auto warned = std::make_shared<bool>(false);
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, validator, warned](const QString& text) {
         const bool nowhere = !validator->problem(text).isEmpty() && validator->leadsNowhere(text);
         if (nowhere && !*warned) tlToast(edit, validator->problem(text), true);
