@@ -36,9 +36,8 @@ inline QLineEdit* box(const QString& text, const QString& hint, bool number, int
     e->setPlaceholderText(hint);
     if (width > 0) e->setFixedWidth(width);
     if (number) {
-        // An edit that is no number is refused with a message naming the
-        // column; text set otherwise ("1.2.3") is refused on saving, never
-        // read as 0.
+        // A text that is no number is kept and shown in error with a message
+        // naming the column; saving refuses it, it is never read as 0.
         deskNumberInput(e, {.what = what, .negatives = false});
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }

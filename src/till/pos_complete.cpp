@@ -67,6 +67,9 @@ void PosScreen::complete() {
     if (busyFlag || sale.lines.empty() || !readyFlag) return;
     const QPointer<PosScreen> self(this);
     guard([&] {
+        // A field still holding what is no number was never applied: the
+        // sale would be stored with the value it replaced.
+        if (refuseUnappliedNumber()) return;
         if (const auto refusal = saleRefusal(sale)) {
             tlToast(this, *refusal, true);
             return;

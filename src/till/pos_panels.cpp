@@ -166,8 +166,10 @@ QWidget* PosScreen::buildTotals() {
     bill->addStretch(1);
     billDiscField = numberField(90, false, QStringLiteral("Bill discount"));
     billDiscField->setObjectName(QStringLiteral("posBillDiscount"));
-    billDiscField->setText(sale.billDiscText);
+    showHeld(billDiscField, sale.billDiscText);
+    new TillNumberKeeper(billDiscField, [this]() -> std::optional<QString> { return sale.billDiscText; });
     connect(billDiscField, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (!appliesNumber(billDiscField)) return;
         guard([&] {
             sale.billDiscText = t;
             sale.syncCash(day());
@@ -230,6 +232,9 @@ QWidget* PosScreen::buildTotals() {
                                                  "border-radius: 10px; border: none; } "
                                                  "QPushButton:disabled { background: %2; color: %3; }")
                                       .arg(css(hue::green), css(deskColors().border), css(deskColors().muted)));
+    // A click leaves the focus where it is, so a field still holding no
+    // number is refused by name instead of being put back and sold.
+    completeButton->setFocusPolicy(Qt::TabFocus);
     connect(completeButton, &QPushButton::clicked, this, [this] { complete(); });
     return card(body);
 }

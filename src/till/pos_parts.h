@@ -74,8 +74,9 @@ inline QLabel* label(const QString& text, double size, bool bold, const QColor& 
 }
 
 // A till number field, right-aligned: figures, one point and the thousands
-// separators; an edit that is no number, or below 0, is refused with a red
-// toast naming the field (`what`), and the field keeps what it held.
+// separators, nothing below 0. It keeps what is typed; a text that is no
+// number is never applied to the sale (see appliesNumber) and shows in the
+// kit's error look, its message naming the field (`what`).
 inline QLineEdit* numberField(double width, bool touch, const QString& what, QWidget* parent = nullptr) {
     auto* e = new QLineEdit(parent);
     deskNumberInput(e, {.what = what, .negatives = false, .maxLength = kTillNumberLength});
@@ -87,6 +88,59 @@ inline QLineEdit* numberField(double width, bool touch, const QString& what, QWi
     e->setMinimumHeight(touch ? 44 : 30);
     return e;
 }
+
+// Whether a till number field's text goes into the sale: a number, or empty
+// while the person types another. Anything else leaves the sale's value as it
+// was, so "1e9" never becomes 19 or 1.
+inline bool appliesNumber(const QLineEdit* e) { return deskNumberProblem(e).isEmpty(); }
+
+// Shows the sale's text in a till number field, unless the field holds a
+// wrong text typed over that very value: the person's text stays in sight
+// until they mend it or leave the field.
+inline void showHeld(QLineEdit* e, const QString& held) {
+    const bool typedOver = !appliesNumber(e) && e->property("tillHeld").toString() == held;
+    if (e->text() != held && !typedOver) e->setText(held);
+    e->setProperty("tillHeld", held);
+}
+
+// Leaving a till number field (focus to another field, Enter) while it holds
+// no number puts back the value the sale holds and says why. `held` gives that
+// value; none when the field's line or payment is gone.
+class TillNumberKeeper : public QObject {
+public:
+    TillNumberKeeper(QLineEdit* edit, std::function<std::optional<QString>()> held)
+        : QObject(edit), edit(edit), held(std::move(held)) {
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Not while the field is being destroyed: it is no line edit by then.
+        if (watched != edit || !qobject_cast<QLineEdit*>(watched)) return false;
+        bool leaving = false;
+        if (event->type() == QEvent::FocusOut) {
+            // A menu or another window only borrows the focus.
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+            leaving = why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason && edit->isVisible();
+        } else if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            leaving = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                      !(key->modifiers() & Qt::ControlModifier);
+        }
+        if (!leaving) return false;
+        const QString why = deskNumberProblem(edit);
+        if (why.isEmpty()) return false;
+        const auto value = held();
+        if (!value) return false;
+        tlToast(edit, why, true);
+        edit->setText(*value);
+        return false;
+    }
+
+private:
+    QLineEdit* edit;
+    std::function<std::optional<QString>()> held;
+};
 
 inline QToolButton* iconButton(DeskIcon icon, const QString& tip, QWidget* parent = nullptr) {
     auto* b = new QToolButton(parent);
@@ -190,12 +244,13 @@ public:
         row->addWidget(remove);
 
         QObject::connect(qty, &QLineEdit::textEdited, this, [this](const QString& t) {
-            edit([&](TillLine& l) { l.qtyText = t; });
+            if (appliesNumber(qty)) edit([&](TillLine& l) { l.qtyText = t; });
         });
         QObject::connect(price, &QLineEdit::textEdited, this, [this](const QString& t) {
-            edit([&](TillLine& l) { l.priceText = t; });
+            if (appliesNumber(price)) edit([&](TillLine& l) { l.priceText = t; });
         });
         QObject::connect(disc, &QLineEdit::textEdited, this, [this](const QString& t) {
+            if (!appliesNumber(disc)) return;
             edit([&](TillLine& l) {
                 l.discText = t;
                 l.discEdited = true;
@@ -223,6 +278,18 @@ public:
             });
         });
         for (QLineEdit* f : {qty, price, disc}) f->installEventFilter(this);
+        new TillNumberKeeper(qty, [this]() -> std::optional<QString> {
+            if (const TillLine* l = line()) return l->qtyText;
+            return std::nullopt;
+        });
+        new TillNumberKeeper(price, [this]() -> std::optional<QString> {
+            if (const TillLine* l = line()) return l->priceText;
+            return std::nullopt;
+        });
+        new TillNumberKeeper(disc, [this]() -> std::optional<QString> {
+            if (const TillLine* l = line()) return l->discText;
+            return std::nullopt;
+        });
     }
 
     // Shows the line as the model holds it; fields are set only when their
@@ -262,9 +329,9 @@ public:
             for (const auto& w : wanted) pills->addWidget(pill(w.first, w.second));
             pills->addStretch(1);
         }
-        if (qty->text() != l.qtyText) qty->setText(l.qtyText);
-        if (price->text() != l.priceText) price->setText(l.priceText);
-        if (disc->text() != l.discText) disc->setText(l.discText);
+        showHeld(qty, l.qtyText);
+        showHeld(price, l.priceText);
+        showHeld(disc, l.discText);
         level->setVisible(!l.pack);
         level->setIcon(deskIcon(DeskIcon::tag, l.level == QLatin1String("Retailer") ? deskColors().muted : hue::teal, 16));
         net->setText(money(Json(l.net())));
@@ -310,6 +377,13 @@ private:
         till.finder().selected = at;
         till.changed();
     }
+    // The row's line in the sale; none once it is gone.
+    const TillLine* line() const {
+        const auto& lines = till.model().lines;
+        if (at < 0 || static_cast<size_t>(at) >= lines.size()) return nullptr;
+        return &lines[static_cast<size_t>(at)];
+    }
+
     template <typename F>
     void edit(F change) {
         till.guard([&] {

@@ -128,6 +128,9 @@ private:
     void renderAlerts();
     void renderPays();
     void renderTotals();
+    // Refuses by name, with the focus put there, a cart, payment or bill
+    // discount field still holding what is no number; false when none does.
+    bool refuseUnappliedNumber();
     void refreshCustomerOptions(const QString& typed);
     void publishDisplay();
     void selectLine(int index);

@@ -166,8 +166,13 @@ void PosScreen::renderPays() {
             auto* amount = numberField(120, touchMode(), p.typeName + QStringLiteral(" amount"));
             amount->setObjectName(QStringLiteral("posPayAmount"));
             amount->setPlaceholderText(QStringLiteral("KSh "));
-            amount->setText(p.amountText);
-            connect(amount, &QLineEdit::textEdited, this, [this, i](const QString& t) {
+            showHeld(amount, p.amountText);
+            new TillNumberKeeper(amount, [this, i]() -> std::optional<QString> {
+                if (i >= sale.pays.size()) return std::nullopt;
+                return sale.pays[i].amountText;
+            });
+            connect(amount, &QLineEdit::textEdited, this, [this, i, amount](const QString& t) {
+                if (!appliesNumber(amount)) return;
                 guard([&] {
                     if (i >= sale.pays.size()) return;
                     sale.pays[i].type(t);
@@ -239,8 +244,24 @@ void PosScreen::renderPays() {
         }
     }
     for (size_t i = 0; i < payFields.size() && i < sale.pays.size(); ++i)
-        if (payFields[i]->text() != sale.pays[i].amountText) payFields[i]->setText(sale.pays[i].amountText);
+        showHeld(payFields[i], sale.pays[i].amountText);
     for (QToolButton* b : payList->findChildren<QToolButton*>(QStringLiteral("posStk"))) b->setEnabled(!mpesaSending);
+}
+
+bool PosScreen::refuseUnappliedNumber() {
+    std::vector<QLineEdit*> fields;
+    for (PosCartRow* r : rows)
+        for (PadField f : {PadField::qty, PadField::price, PadField::disc}) fields.push_back(r->field(f));
+    fields.insert(fields.end(), payFields.begin(), payFields.end());
+    fields.push_back(billDiscField);
+    for (QLineEdit* f : fields) {
+        const QString why = deskNumberProblem(f);
+        if (why.isEmpty()) continue;
+        tlToast(this, why, true);
+        f->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
 }
 
 void PosScreen::renderTotals() {
@@ -249,7 +270,7 @@ void PosScreen::renderTotals() {
     lineDiscValue->setText(QStringLiteral("-") + money(Json(sale.lineDisc())));
     vatRow->setVisible(sale.tax() > 0);
     vatValue->setText(money(Json(sale.tax())));
-    if (billDiscField->text() != sale.billDiscText) billDiscField->setText(sale.billDiscText);
+    showHeld(billDiscField, sale.billDiscText);
     if (billMode->current() != (sale.billPercent ? 1 : 0)) billMode->setCurrent(sale.billPercent ? 1 : 0);
     totalValue->setText(kes(sale.total()));
     const double change = sale.change();

@@ -365,22 +365,21 @@ TEST_F(PurchaseEntryScreenTest, a_discount_above_the_items_is_asked_about_before
     delete screen;
 }
 
-// The number boxes refuse what is no number with a message; the text stays
-// as it was, so no figure is dropped in silence.
-TEST_F(PurchaseEntryScreenTest, number_boxes_refuse_what_is_no_number_with_a_message) {
+// The number boxes keep every key typed; a text that is no number wears the
+// error look and is told once, when it turns wrong, not at each later key.
+TEST_F(PurchaseEntryScreenTest, number_boxes_keep_what_is_typed_and_tell_what_is_no_number) {
     PurchaseEntryScreen* screen = shown();
     screen->addLine(medicineNamed(*screen, "Amox"));
     struct Case {
         const char* box;
         const char* typed;
-        const char* after;
         const char* message; // "" for none
     };
     const Case cases[] = {
-        {"lineQty", "1e9", "19", "Qty takes a number: \"1e\" is not one."},
-        {"lineQty", "-1", "1", "Qty cannot be below 0."},
-        {"lineCost", "abc", "", "Cost each takes a number: \"c\" is not one."}, // each key refused
-        {"lineCost", "1,250.50", "1,250.50", ""},
+        {"lineQty", "1e9", "Qty takes a number: \"1e\" is not one."},
+        {"lineQty", "-1", "Qty cannot be below 0."},
+        {"lineCost", "abc", "Cost each takes a number: \"a\" is not one."},
+        {"lineCost", "1,250.50", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.box) + " " + c.typed);
@@ -389,7 +388,8 @@ TEST_F(PurchaseEntryScreenTest, number_boxes_refuse_what_is_no_number_with_a_mes
         QLineEdit* box = lineBox(*screen, 0, c.box);
         box->clear();
         QTest::keyClicks(box, c.typed);
-        EXPECT_EQ(box->text(), QString::fromUtf8(c.after));
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(box->property("deskError").toBool(), *c.message != 0);
         EXPECT_EQ(toastText(), QString::fromUtf8(c.message));
     }
     EXPECT_DOUBLE_EQ(screen->form().lines[0].c(), 1250.5);

@@ -377,53 +377,106 @@ TEST_F(PosScreenTest, removing_a_payment_row_puts_its_amount_back_on_the_cash_ro
     EXPECT_EQ(fields("posPayAmount").front()->text(), "45");
 }
 
-// The quantity field takes a number or refuses the edit whole with a red
-// toast, keeping the quantity it had: what is shown is what is sold.
-TEST_F(PosScreenTest, the_quantity_field_refuses_what_is_no_number_and_keeps_the_quantity) {
+// The quantity field keeps every key typed. A text that is no number shows
+// its message once and is never applied: the line keeps the quantity it had
+// and F10 is refused naming the field, so what is sold is what was typed.
+TEST_F(PosScreenTest, a_quantity_typed_is_sold_as_typed_or_the_sale_is_refused) {
     const int64_t ors = product("ORS sachets", "6161000010");
     batch(ors, 5000, "2027-01-31", 45);
     shown();
-    scan("6161000010");
+    QApplication::setActiveWindow(window.get());
     struct Case {
-        const char* typed;
-        const char* after;   // the field and the line's quantity
-        const char* message; // "" for none
+        const char* typed;   // key by key over the line's quantity of 3
+        const char* applied; // the line's quantity text then
+        const char* message; // shown as it is typed and at F10; "" for none
+        double sold;         // the stored quantity; 0: no sale
     };
-    const Case pasted[] = {
-        {"-1", "3", "Quantity cannot be below 0."},
-        {"1e9", "3", "Quantity takes a number: \"1e9\" is not one."},
-        {"abc", "3", "Quantity takes a number: \"abc\" is not one."},
-        {"12345678901234567", "3", "Quantity takes at most 15 figures."},
-        {"2", "2", ""},
-        {"1,000", "1,000", ""},
-        {"1.5", "1.5", ""},
+    const Case cases[] = {
+        {"-1", "3", "Quantity cannot be below 0.", 0},
+        {"1e9", "1", "Quantity takes a number: \"1e9\" is not one.", 0},
+        {"abc", "3", "Quantity takes a number: \"abc\" is not one.", 0},
+        {"2", "2", "", 2},
+        {"1,000", "1,000", "", 1000},
+        {"1.5", "1.5", "", 1.5},
     };
-    for (const Case& c : pasted) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        if (DeskToast* t = toast()) t->dismiss();
-        QApplication::processEvents();
+        screen->clear(true);
+        scan("6161000010");
+        ASSERT_EQ(screen->model().lines.size(), 1u);
         screen->model().lines[0].qtyText = "3";
         screen->changed();
+        if (DeskToast* t = toast()) t->dismiss();
+        QApplication::processEvents();
+        const Json salesBefore = db().scalar("SELECT COUNT(*) FROM sales");
+
         QLineEdit* qtyField = fields("posQty").front();
-        qtyField->setFocus();
-        qtyField->selectAll();
-        qtyField->insert(QString::fromUtf8(c.typed)); // a paste or a scan over the selection
-        EXPECT_EQ(qtyField->text(), QString::fromUtf8(c.after));
-        EXPECT_EQ(screen->model().lines[0].qtyText, QString::fromUtf8(c.after));
-        EXPECT_EQ(toastText(), QString::fromUtf8(c.message));
+        typeOver(qtyField, QString::fromUtf8(c.typed));
+        EXPECT_EQ(qtyField->text(), QString::fromUtf8(c.typed)) << "no key is dropped";
+        EXPECT_EQ(screen->model().lines[0].qtyText, QString::fromUtf8(c.applied));
+        EXPECT_EQ(qtyField->property("deskError").toBool(), *c.message != 0) << "the error look";
         if (*c.message) {
+            EXPECT_TRUE(toastRed()) << "told as it was typed";
+            if (DeskToast* t = toast()) t->dismiss();
+            QApplication::processEvents();
+        } else {
+            EXPECT_EQ(toastText(), "");
+        }
+
+        if (c.sold > 0) nextCustomer();
+        QTest::keyClick(qtyField, Qt::Key_F10);
+        if (c.sold == 0) {
+            EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sales"), salesBefore) << "nothing sold";
+            EXPECT_EQ(toastText(), QString::fromUtf8(c.message));
             EXPECT_TRUE(toastRed());
+            EXPECT_EQ(QApplication::focusWidget(), qtyField) << "the focus goes to the wrong field";
+            EXPECT_EQ(qtyField->text(), QString::fromUtf8(c.typed)) << "still the person's text";
+        } else {
+            EXPECT_EQ(asDouble(db().scalar("SELECT COUNT(*) FROM sales")), asDouble(salesBefore) + 1);
+            EXPECT_EQ(asDouble(db().scalar("SELECT quantities FROM sale_details ORDER BY id DESC LIMIT 1")), c.sold);
         }
     }
-    EXPECT_DOUBLE_EQ(screen->model().lines[0].qty(), 1.5);
-    // Typed key by key: the key that would make no number is refused there
-    // and then, with the message; the field and the line never disagree.
+}
+
+// Leaving a till number field that holds no number (another field, Enter)
+// puts back the value the sale holds, with the message; the Complete button
+// does not take the focus, so it refuses a wrong payment by name instead.
+TEST_F(PosScreenTest, leaving_a_wrong_number_puts_back_the_value_and_complete_refuses_it) {
+    const int64_t ors = product("ORS sachets", "6161000010");
+    batch(ors, 50, "2027-01-31", 45);
+    shown();
+    QApplication::setActiveWindow(window.get());
+    scan("6161000010");
+    QLineEdit* qtyField = fields("posQty").front();
+    typeOver(qtyField, "2");
+    typeOver(qtyField, "2x");
+    EXPECT_EQ(toastText(), "Quantity takes a number: \"2x\" is not one.");
     if (DeskToast* t = toast()) t->dismiss();
     QApplication::processEvents();
-    typeOver(fields("posQty").front(), "-4");
-    EXPECT_EQ(toastText(), "Quantity cannot be below 0.");
-    EXPECT_EQ(fields("posQty").front()->text(), "4");
-    EXPECT_EQ(screen->model().lines[0].qtyText, "4");
+    find<QLineEdit>("posSearch")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(qtyField->text(), "2") << "the line's quantity put back";
+    EXPECT_FALSE(qtyField->property("deskError").toBool());
+    EXPECT_EQ(toastText(), "Quantity takes a number: \"2x\" is not one.");
+    EXPECT_EQ(screen->model().lines[0].qtyText, "2");
+
+    QLineEdit* disc = fields("posDisc").front();
+    typeOver(disc, "x5");
+    QTest::keyClick(disc, Qt::Key_Return);
+    EXPECT_EQ(disc->text(), "0");
+    EXPECT_EQ(toastText(), "Discount takes a number: \"x5\" is not one.");
+
+    QLineEdit* cash = fields("posPayAmount").front();
+    EXPECT_EQ(cash->text(), "90");
+    typeOver(cash, "O9");
+    if (DeskToast* t = toast()) t->dismiss();
+    QApplication::processEvents();
+    QPushButton* complete = find<QPushButton>("posComplete");
+    QTest::mouseClick(complete, Qt::LeftButton);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sales"), 0);
+    EXPECT_EQ(toastText(), "Cash amount takes a number: \"O9\" is not one.");
+    EXPECT_EQ(QApplication::focusWidget(), cash);
+    EXPECT_EQ(cash->text(), "O9");
+    EXPECT_EQ(screen->model().pays[0].amountText, "90") << "never applied";
 }
 
 // Tab goes through the cart's lines, then the bill discount and the

@@ -15,51 +15,83 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace tillora {
 
 QValidator::State DeskNumberValidator::validate(QString& input, int& pos) const {
     (void)pos;
-    const QString t = input.trimmed();
-    const QLocale locale;
-    auto refuse = [&](const QString& why) {
-        lastRefusal = why;
+    if (rules.maxLength > 0 && input.trimmed().size() > rules.maxLength) {
+        lastRefusal = QStringLiteral("%1 takes at most %2 figures.").arg(rules.what).arg(rules.maxLength);
         return Invalid;
-    };
-    if (rules.maxLength > 0 && t.size() > rules.maxLength)
-        return refuse(QStringLiteral("%1 takes at most %2 figures.").arg(rules.what).arg(rules.maxLength));
+    }
+    lastRefusal.clear();
+    return !input.trimmed().isEmpty() && problem(input).isEmpty() ? Acceptable : Intermediate;
+}
+
+QString DeskNumberValidator::problem(const QString& text) const {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return {};
+    const auto value = deskNumber(t);
+    if (value && (rules.negatives || *value >= 0)) return {};
+    if (!rules.negatives && t.contains(QLatin1Char('-')))
+        return QStringLiteral("%1 cannot be below 0.").arg(rules.what);
+    const QString shown = t.size() > 24 ? t.left(24) + QStringLiteral("…") : t;
+    return QStringLiteral("%1 takes a number: \"%2\" is not one.").arg(rules.what, shown);
+}
+
+bool DeskNumberValidator::leadsNowhere(const QString& text) const {
+    const QString t = text.trimmed();
+    if (!rules.negatives && t.contains(QLatin1Char('-'))) return true;
     // Only ASCII digits: other scripts' digits would not read as a number.
+    const QLocale locale;
     const QString group = QRegularExpression::escape(locale.groupSeparator());
     const QString point = QRegularExpression::escape(locale.decimalPoint());
     const QRegularExpression start(QStringLiteral("^-?[0-9%1]*(?:(?:\\.|%2)[0-9]*)?$")
                                        .arg(group.isEmpty() ? QString() : group, point));
-    const bool minus = t.startsWith(QLatin1Char('-'));
-    if (!start.match(t).hasMatch() || (minus && !rules.negatives)) {
-        if (!rules.negatives && t.contains(QLatin1Char('-')))
-            return refuse(QStringLiteral("%1 cannot be below 0.").arg(rules.what));
-        const QString shown = t.size() > 24 ? t.left(24) + QStringLiteral("…") : t;
-        return refuse(QStringLiteral("%1 takes a number: \"%2\" is not one.").arg(rules.what, shown));
-    }
-    lastRefusal.clear();
-    return deskNumber(input) ? Acceptable : Intermediate;
+    return !start.match(t).hasMatch();
 }
 
 DeskNumberValidator* deskNumberInput(QLineEdit* edit, const DeskNumberValidator::Rules& rules) {
     auto* validator = new DeskNumberValidator(rules, edit);
     edit->setValidator(validator);
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, validator] {
-        // Also when a length limit of the field itself refused the edit.
+    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, validator, what = rules.what] {
+        // Only a length limit refuses an edit; the field's own too.
         const QString why = validator->refusal().isEmpty()
-                                ? QStringLiteral("That is not a number.")
+                                ? QStringLiteral("%1 takes no more figures.").arg(what)
                                 : validator->refusal();
         tlToast(edit, why, true);
     });
+    // The message once per wrong text, not at each key typed into it: told
+    // when an edit makes the text wrong, again only once it was right between
+    // (set by the program too, as when a form clears the field).
+    auto warned = std::make_shared<bool>(false);
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, validator, warned](const QString& text) {
+        const bool wrong = !validator->problem(text).isEmpty();
+        if (!wrong || !validator->leadsNowhere(text)) *warned = false;
+        if (edit->property("deskError").toBool() == wrong) return;
+        edit->setProperty("deskError", wrong);
+        edit->style()->unpolish(edit);
+        edit->style()->polish(edit);
+        edit->update();
+    });
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, validator, warned](const QString& text) {
+        const bool nowhere = !validator->problem(text).isEmpty() && validator->leadsNowhere(text);
+        if (nowhere && !*warned) tlToast(edit, validator->problem(text), true);
+        *warned = nowhere;
+    });
     return validator;
+}
+
+QString deskNumberProblem(const QLineEdit* edit) {
+    const auto* validator = edit ? qobject_cast<const DeskNumberValidator*>(edit->validator()) : nullptr;
+    return validator ? validator->problem(edit->text()) : QString();
 }
 
 std::optional<double> deskNumber(const QString& text) { return readNumber(text); }

@@ -14,11 +14,11 @@ class QPlainTextEdit;
 
 namespace tillora {
 
-// What a number field takes while the user types or pastes: figures, one
-// decimal point, the language's thousands separators, blanks at either end,
-// and a leading minus unless negatives are off. The text is never changed: an
-// edit that could not lead to a number ("1e", "abc", "1.2.", a pasted
-// "KSh 200") is refused whole, and refusal() says why, naming the field.
+// The rules of a number field. Nothing typed or pasted is dropped or refused
+// (only a length limit refuses an edit whole): the field keeps the text as
+// typed, and while that text is not a number by the rules ("1e9", "abc", "-1"
+// where negatives are off) problem() names the field and says why, so the
+// caller never reads it as another number.
 class DeskNumberValidator : public QValidator {
     Q_OBJECT
 public:
@@ -29,7 +29,15 @@ public:
     };
     explicit DeskNumberValidator(QObject* parent = nullptr) : QValidator(parent) {}
     DeskNumberValidator(const Rules& rules, QObject* parent) : QValidator(parent), rules(rules) {}
+    // Acceptable: a number by the rules; Intermediate: anything else the
+    // field keeps; Invalid only above the length limit.
     State validate(QString& input, int& pos) const override;
+    // Why the text is not a number by the rules, naming the field ("" when it
+    // is one, and for the empty text).
+    QString problem(const QString& text) const;
+    // True when no further typing can make the text a number ("1e", "abc"):
+    // "12," on its way to 12,000 or a lone "-" can still become one.
+    bool leadsNowhere(const QString& text) const;
     // Why the last edit was refused ("" when none was).
     const QString& refusal() const { return lastRefusal; }
 
@@ -39,9 +47,15 @@ private:
 };
 
 // Makes `edit` a number field by the validator's rules: right-aligned is the
-// caller's choice; a refused edit leaves the text as it was and shows its
-// reason as a red toast, so nothing typed is dropped in silence.
+// caller's choice. The field keeps what is typed; while its text is not a
+// number it wears the kit's error look (the "deskError" property), and when
+// typing makes it a text that can lead to no number, the reason shows once as
+// a red toast naming the field (again only after the text was right between).
 DeskNumberValidator* deskNumberInput(QLineEdit* edit, const DeskNumberValidator::Rules& rules);
+
+// Why a number field's text is not a number by its rules ("" when it is one,
+// when it is empty, and for a field that is no number field).
+QString deskNumberProblem(const QLineEdit* edit);
 
 // The number a field's text stands for (readNumber: plain figures, or the
 // language's thousands separators in their places; blanks around ignored);

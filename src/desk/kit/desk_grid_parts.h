@@ -137,8 +137,9 @@ public:
         auto* editor = new QLineEdit(parent);
         editor->setObjectName(QStringLiteral("deskGridEditor"));
         editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        // The kit's number rules: an edit that is no number is refused with
-        // a message naming the column ("1,200" is taken as it is).
+        // The kit's number rules: a text that is no number is kept, shown in
+        // error with a message naming the column, and never committed
+        // ("1,200" is taken as it is).
         deskNumberInput(editor, {.what = grid->visibleColumn(index.column()).label});
         return editor;
     }

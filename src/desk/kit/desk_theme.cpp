@@ -104,6 +104,8 @@ QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus, 
   border: 2px solid @accent; padding: 6px 9px; }
 QPlainTextEdit:focus, QTextEdit:focus { padding: 3px 5px; }
 QLineEdit:disabled, QPlainTextEdit:disabled { color: @muted; }
+QLineEdit[deskError="true"] { border: 1px solid @red; }
+QLineEdit[deskError="true"]:focus { border: 2px solid @red; padding: 6px 9px; }
 QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; border: none; width: 24px; }
 QComboBox::down-arrow { image: url(@arrow); width: 10px; height: 10px; }
 QComboBox QAbstractItemView { background: @surface; color: @ink; border: 1px solid @border;

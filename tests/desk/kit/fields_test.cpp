@@ -17,34 +17,34 @@
 
 namespace tillora::test {
 
-// An edit is taken whole or refused whole, never trimmed to what fits: a
-// refused one leaves the text as it was and says why, naming the field.
-TEST(NumberFields, an_edit_that_is_no_number_is_refused_whole_with_the_reason) {
+// Nothing typed is dropped: the field keeps the text, and while it is no
+// number by the rules problem() names the field and says why. Only a length
+// limit refuses an edit, whole, never trimmed to what fits.
+TEST(NumberFields, the_text_is_kept_and_what_is_no_number_is_named) {
     struct Case {
         const char* before;
         const char* typed;   // inserted at the end
-        const char* after;   // what the field then holds
-        const char* refusal; // "" when taken
+        const char* problem; // "" when the text is a number (or empty)
+        bool nowhere = false; // no further typing makes it a number
         bool negatives = true;
     };
     const Case cases[] = {
-        {"", "12", "12", ""},
-        {"", "1,200", "1,200", ""}, // the thousands separator is the language's own
-        {"1,2", "00", "1,200", ""},
-        {"12", ",", "12,", ""},     // on its way to 12,000: not yet a number
-        {"", "-", "-", ""},
-        {"-", "3", "-3", ""},
-        {"", ".5", ".5", ""},
-        {"", " 450 ", " 450 ", ""},
-        {"12", "a", "12", "Amount takes a number: \"12a\" is not one."},
-        {"1", "e9", "1", "Amount takes a number: \"1e9\" is not one."},
-        {"1.5", ".", "1.5", "Amount takes a number: \"1.5.\" is not one."},
-        {"12", "-", "12", "Amount takes a number: \"12-\" is not one."},
-        {"", "KSh 1,200.50", "", "Amount takes a number: \"KSh 1,200.50\" is not one."},
-        {"", "1.2.3", "", "Amount takes a number: \"1.2.3\" is not one."},
-        {"", "\u0663", "", "Amount takes a number: \"\u0663\" is not one."},
-        {"", "-1", "", "Amount cannot be below 0.", false},
-        {"2", "-", "2", "Amount cannot be below 0.", false},
+        {"", "12", ""},
+        {"", "1,200", ""}, // the thousands separator is the language's own
+        {"1,2", "00", ""},
+        {"12", ",", "Amount takes a number: \"12,\" is not one."}, // on its way to 12,000
+        {"", "-", "Amount takes a number: \"-\" is not one."},
+        {"-", "3", ""},
+        {"", ".5", ""},
+        {"", " 450 ", ""},
+        {"12", "a", "Amount takes a number: \"12a\" is not one.", true},
+        {"1", "e9", "Amount takes a number: \"1e9\" is not one.", true},
+        {"1.5", ".", "Amount takes a number: \"1.5.\" is not one.", true},
+        {"12", "-", "Amount takes a number: \"12-\" is not one.", true},
+        {"", "KSh 1,200.50", "Amount takes a number: \"KSh 1,200.50\" is not one.", true},
+        {"", "\u0663", "Amount takes a number: \"\u0663\" is not one.", true},
+        {"", "-1", "Amount cannot be below 0.", true, false},
+        {"2", "-", "Amount cannot be below 0.", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.before) + " + " + c.typed);
@@ -56,12 +56,12 @@ TEST(NumberFields, an_edit_that_is_no_number_is_refused_whole_with_the_reason) {
         edit.setText(QString::fromUtf8(c.before));
         edit.end(false);
         edit.insert(QString::fromUtf8(c.typed));
-        EXPECT_EQ(edit.text(), QString::fromUtf8(c.after));
-        const bool refused = *c.refusal != 0;
-        EXPECT_EQ(rejected, refused ? 1 : 0);
-        if (refused) {
-            EXPECT_EQ(validator->refusal(), QString::fromUtf8(c.refusal));
-        }
+        const QString text = QString::fromUtf8(c.before) + QString::fromUtf8(c.typed);
+        EXPECT_EQ(edit.text(), text) << "kept as typed";
+        EXPECT_EQ(rejected, 0);
+        EXPECT_EQ(validator->problem(text), QString::fromUtf8(c.problem));
+        EXPECT_EQ(validator->leadsNowhere(text), c.nowhere);
+        EXPECT_EQ(edit.hasAcceptableInput(), *c.problem == 0);
     }
     // A length limit refuses a longer paste whole instead of cutting it.
     QLineEdit edit;
@@ -120,18 +120,41 @@ TEST_F(KitTest, number_fields_refuse_text_that_is_not_a_number_instead_of_saving
             EXPECT_EQ(e.message(), c.message);
         }
     }
-    // Typed by keys: each refused key is a red toast naming the field, and
-    // the text keeps what was taken.
+    // Typed by keys: every key is kept; the field wears the error look while
+    // its text is no number, and the message shows once per wrong text, not
+    // at each key typed into it.
     amount->setText("");
     window->show();
     amount->setParent(window.get());
     amount->show();
-    type(amount->lineEdit(), "-1.5x");
-    EXPECT_EQ(amount->text(), "-1.5");
+    QLineEdit* edit = amount->lineEdit();
+    type(edit, "-1.5");
+    EXPECT_FALSE(edit->property("deskError").toBool());
+    EXPECT_FALSE(toast());
+    type(edit, "x");
+    EXPECT_EQ(amount->text(), "-1.5x");
+    EXPECT_TRUE(edit->property("deskError").toBool());
     ASSERT_TRUE(toast());
     EXPECT_TRUE(toast()->isError());
     EXPECT_EQ(toast()->message(), "Amount takes a number: \"-1.5x\" is not one.");
+    toast()->dismiss();
+    QApplication::processEvents();
+    type(edit, "9");
+    EXPECT_EQ(amount->text(), "-1.5x9");
+    EXPECT_FALSE(toast()) << "the same wrong entry is not told again at each key";
+    try {
+        amount->number();
+        ADD_FAILURE() << "\"-1.5x9\" was taken as a number";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.message(), "\"-1.5x9\" is not a number. Enter a number for Amount.");
+    }
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_FALSE(edit->property("deskError").toBool()) << "mended";
     EXPECT_DOUBLE_EQ(amount->number(), -1.5);
+    type(edit, "e");
+    ASSERT_TRUE(toast()) << "a new wrong entry is told again";
+    EXPECT_EQ(toast()->message(), "Amount takes a number: \"-1.5e\" is not one.");
     amount->setParent(nullptr);
 }
 
