@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPoint>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +20,9 @@ namespace {
 
 // The accent colour of the focus ring round the field that has the keyboard.
 constexpr QRgb kFocusRing = qRgb(59, 139, 235);
+// The right edge of the Staff & Permissions page's first action (its label
+// changes once the PIN is set).
+constexpr QPoint kSetPinButton(1211, 155);
 
 bool ringNear(Desk& desk, const QImage& screen, int x, int y, int reach) {
     for (int dy = -reach; dy <= reach; ++dy)
@@ -44,6 +51,24 @@ void save(Desk& desk, const std::string& to) {
 }
 
 } // namespace
+
+bool focusRingAt(Desk& desk, int x, int y) { return ringNear(desk, desk.grab(), x, y, 3); }
+
+void tabTo(Desk& desk, int x, int y, const std::string& what, int most) {
+    for (int i = 0; i <= most; ++i) {
+        QImage before = desk.grab();
+        if (ringNear(desk, before, x, y, 3)) return;
+        if (i == most) break;
+        desk.key("Tab");
+        // The focus ring moves on the next paint: wait for the screen to
+        // change (a field's blinking caret changes it too), then look again.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < end && desk.grab() == before)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    desk.shot("no-focus-ring");
+    ADD_FAILURE() << "Tab never brought the keyboard to " << what;
+}
 
 std::string firstStartHome() { return acceptanceDir() + "/saved-first-start"; }
 std::string staffHome() { return acceptanceDir() + "/saved-staff"; }
@@ -193,7 +218,9 @@ void staffScenario(Desk& desk) {
 
     // The owner's own manager PIN: the page's first action.
     openScreen(desk, "Staff & Permissions");
-    desk.keys({"Tab", "space"});
+    tabTo(desk, kSetPinButton.x(), kSetPinButton.y(), "\"Set my manager PIN\"");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    desk.key("space");
     desk.waitWindow("^Manager PIN for yourself$");
     desk.type(kOwnerPin);
     desk.key("Tab");
@@ -207,8 +234,9 @@ void staffScenario(Desk& desk) {
     ASSERT_FALSE(::testing::Test::HasFailure());
 
     // A cashier with the Cashier role (sells, discounts up to 5 %).
-    openScreen(desk, "Staff & Permissions");
-    desk.keys({"Tab", "Tab", "space"});
+    tabTo(desk, kSetPinButton.x(), kSetPinButton.y(), "\"Change my manager PIN\"");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    desk.keys({"Tab", "space"});
     desk.waitWindow("^New staff member$");
     desk.type(kCashier.name);
     desk.key("Tab");

@@ -41,6 +41,10 @@ void waitTillSearch(Desk& desk);
 void addByCode(Desk& desk, const std::string& code);
 // F10, the "Sale ... saved" window, Enter for the next customer; the new sale's id.
 std::string completeSale(Desk& desk, const std::string& shotName);
+// Presses Tab until the focus ring stands at (x, y) on the screen, at most
+// `most` times: the keyboard is then where the next key belongs.
+void tabTo(Desk& desk, int x, int y, const std::string& what, int most = 40);
+bool focusRingAt(Desk& desk, int x, int y);
 // Opens a screen through the command palette (Ctrl+K) by its title.
 void openScreen(Desk& desk, const std::string& search);
 
