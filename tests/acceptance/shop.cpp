@@ -110,8 +110,12 @@ void addByCode(Desk& desk, const std::string& code) {
 }
 
 std::string completeSale(Desk& desk, const std::string& shotName) {
-    const std::string before = desk.value("SELECT COALESCE(MAX(id), 0) FROM sales");
     desk.key("F10");
+    return saleSaved(desk, shotName);
+}
+
+std::string saleSaved(Desk& desk, const std::string& shotName) {
+    const std::string before = desk.value("SELECT COALESCE(MAX(id), 0) FROM sales");
     desk.waitWindow("^Sale S-[0-9]+ saved$");
     desk.shot(shotName);
     desk.key("Return");
@@ -119,6 +123,14 @@ std::string completeSale(Desk& desk, const std::string& shotName) {
     const std::string id = desk.value("SELECT MAX(id) FROM sales");
     EXPECT_NE(id, before) << "no new sale stored";
     return id;
+}
+
+std::map<std::string, double> paymentsOf(Desk& desk, const std::string& saleId) {
+    std::map<std::string, double> out;
+    for (const auto& row : desk.rows("SELECT t.name, p.amount FROM sale_payment_types p JOIN payment_types t "
+                                     "ON t.id=p.payment_type_id WHERE p.sale_id=" + saleId))
+        out[row[0]] += std::stod(row[1]);
+    return out;
 }
 
 void openShop(Desk& desk, const std::string& savedHome) {

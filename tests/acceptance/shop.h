@@ -5,6 +5,7 @@
 
 #include "desk_driver.h"
 
+#include <map>
 #include <string>
 
 namespace accept {
@@ -41,6 +42,10 @@ void waitTillSearch(Desk& desk);
 void addByCode(Desk& desk, const std::string& code);
 // F10, the "Sale ... saved" window, Enter for the next customer; the new sale's id.
 std::string completeSale(Desk& desk, const std::string& shotName);
+// The same once F10 (or an approval) has been given.
+std::string saleSaved(Desk& desk, const std::string& shotName);
+// The payments of a sale by type name.
+std::map<std::string, double> paymentsOf(Desk& desk, const std::string& saleId);
 // Presses Tab until the focus ring stands at (x, y) on the screen, at most
 // `most` times: the keyboard is then where the next key belongs.
 void tabTo(Desk& desk, int x, int y, const std::string& what, int most = 40);
