@@ -120,5 +120,91 @@ TEST(Acceptance, cashier_over_cap_discount_is_refused_with_a_wrong_pin_and_appro
     EXPECT_NE(approval.find("for Wanjiru Cashier, approved by Amina Owner"), std::string::npos) << approval;
 }
 
+// A print scheduler of the scenario's own (tests/support/private_cups), its
+// receipt queue the default printer: what the program prints lands as a PDF.
+struct PrivateCups {
+    explicit PrivateCups(Desk& desk) : dir(desk.workDir() + "/cups") {
+        int code = 0;
+        const std::string out = runCommand({"bash", privateCupsScript(), "start", dir}, {"PATH=/usr/sbin:/usr/bin:/bin"}, &code, 60000);
+        if (code != 0) {
+            why = out;
+            return;
+        }
+        socket = dir + "/run/cups.sock";
+        runCommand({"lpadmin", "-d", "TestReceipt"}, {"PATH=/usr/sbin:/usr/bin:/bin", "CUPS_SERVER=" + socket}, &code);
+        if (code != 0) why = "the receipt queue could not be made the default printer";
+        else desk.setProgramEnv("CUPS_SERVER", socket);
+    }
+    ~PrivateCups() { runCommand({"bash", privateCupsScript(), "stop", dir}, {"PATH=/usr/sbin:/usr/bin:/bin"}, nullptr, 30000); }
+    bool ready() const { return why.empty(); }
+    std::string receiptPdf() const { return dir + "/out/receipt.pdf"; }
+
+    std::string dir;
+    std::string socket;
+    std::string why;
+};
+
+// The left edge of the Day End page's "Opening float".
+constexpr int kFloatX = 290, kFloatY = 629;
+
+TEST(Acceptance, day_end_is_counted_closed_and_its_z_report_printed) {
+    START_DESK(desk, "day-end");
+    PrivateCups cups(desk);
+    openShop(desk, staffHome());
+    ASSERT_FALSE(HasFailure());
+    signIn(desk, kOwner);
+    ASSERT_FALSE(HasFailure());
+    const double sales = desk.number("SELECT SUM(totalAmount) FROM sales WHERE substr(saleDate,1,10)=date('now','localtime')");
+    const double cash = desk.number(
+        "SELECT SUM(p.amount) FROM sale_payment_types p JOIN sales s ON s.id=p.sale_id JOIN payment_types t ON "
+        "t.id=p.payment_type_id WHERE t.name='Cash' AND substr(s.saleDate,1,10)=date('now','localtime')");
+
+    openScreen(desk, "Day End");
+    tabTo(desk, kFloatX, kFloatY, "the opening float");
+    ASSERT_FALSE(HasFailure());
+    // A float of 1,000 and 10 short in the drawer.
+    desk.type("1000");
+    desk.key("Tab");
+    const double counted = 1000 + cash - 10;
+    desk.type(std::to_string(static_cast<int>(counted)));
+    desk.key("Tab");
+    desk.type("Counted at closing");
+    desk.shot("counted");
+    desk.keys({"Tab", "space"});
+    desk.waitValue("the day's closing", "SELECT COUNT(*) FROM day_closures WHERE close_date=date('now','localtime')", "1");
+    desk.shot("closed");
+    ASSERT_FALSE(HasFailure());
+    const Rows row = desk.rows(
+        "SELECT opening_float, sales_total, cash_sales, expected_cash, counted_cash, variance, closed_by, notes "
+        "FROM day_closures WHERE close_date=date('now','localtime')");
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_DOUBLE_EQ(std::stod(row[0][0]), 1000);
+    EXPECT_DOUBLE_EQ(std::stod(row[0][1]), sales);
+    EXPECT_DOUBLE_EQ(std::stod(row[0][2]), cash);
+    EXPECT_DOUBLE_EQ(std::stod(row[0][3]), 1000 + cash);
+    EXPECT_DOUBLE_EQ(std::stod(row[0][4]), counted);
+    EXPECT_DOUBLE_EQ(std::stod(row[0][5]), -10);
+    EXPECT_EQ(row[0][6], kOwner.name);
+    EXPECT_EQ(row[0][7], "Counted at closing");
+
+    // The Z report through the print dialog to the default printer.
+    if (!cups.ready()) GTEST_SKIP() << "The day is closed; its Z report is not printed: no private CUPS: " << cups.why;
+    // The print action stands before the date card and the float in the
+    // page's Tab order (a tool button without a focus ring of its own).
+    tabTo(desk, kFloatX, kFloatY, "the opening float", 6, "shift+Tab");
+    ASSERT_FALSE(HasFailure());
+    desk.keys({"shift+Tab", "shift+Tab", "space"});
+    desk.waitWindow("^Print");
+    desk.shot("print-dialog");
+    desk.key("Return");
+    desk.waitUntil("the Z report in the print queue", [&] { return fs::exists(cups.receiptPdf()); });
+    ASSERT_FALSE(HasFailure());
+    const std::string text = runCommand({"pdftotext", "-layout", cups.receiptPdf(), "-"}, {"PATH=/usr/bin:/bin"});
+    EXPECT_NE(text.find("Z REPORT"), std::string::npos) << text;
+    EXPECT_NE(text.find("Over / (short)"), std::string::npos) << text;
+    EXPECT_NE(text.find("-10.00"), std::string::npos) << text;
+    EXPECT_NE(text.find("Closed by Amina Owner"), std::string::npos) << text;
+}
+
 } // namespace
 } // namespace accept

@@ -54,12 +54,12 @@ void save(Desk& desk, const std::string& to) {
 
 bool focusRingAt(Desk& desk, int x, int y) { return ringNear(desk, desk.grab(), x, y, 3); }
 
-void tabTo(Desk& desk, int x, int y, const std::string& what, int most) {
+void tabTo(Desk& desk, int x, int y, const std::string& what, int most, const std::string& step) {
     for (int i = 0; i <= most; ++i) {
         QImage before = desk.grab();
         if (ringNear(desk, before, x, y, 3)) return;
         if (i == most) break;
-        desk.key("Tab");
+        desk.key(step);
         // The focus ring moves on the next paint: wait for the screen to
         // change (a field's blinking caret changes it too), then look again.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);

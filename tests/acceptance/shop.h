@@ -48,7 +48,7 @@ std::string saleSaved(Desk& desk, const std::string& shotName);
 std::map<std::string, double> paymentsOf(Desk& desk, const std::string& saleId);
 // Presses Tab until the focus ring stands at (x, y) on the screen, at most
 // `most` times: the keyboard is then where the next key belongs.
-void tabTo(Desk& desk, int x, int y, const std::string& what, int most = 40);
+void tabTo(Desk& desk, int x, int y, const std::string& what, int most = 40, const std::string& step = "Tab");
 bool focusRingAt(Desk& desk, int x, int y);
 // Opens a screen through the command palette (Ctrl+K) by its title.
 void openScreen(Desk& desk, const std::string& search);
