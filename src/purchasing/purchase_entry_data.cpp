@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 
 namespace tillora {
@@ -83,58 +84,62 @@ double PurchaseForm::paidAmount() const { return std::clamp(valueOf(paid), 0.0, 
 namespace {
 
 // A box of a line that must hold a number when it holds anything.
-std::optional<QString> notANumber(const PLine& line, const QString& text, const QString& box) {
+std::optional<QString> notANumber(const QString& label, const QString& text, const QString& box) {
     if (purchaseNumber(text)) return std::nullopt;
-    return QStringLiteral("%1: \"%2\" in %3 is not a number.").arg(line.name, text.trimmed(), box);
+    return QStringLiteral("%1: \"%2\" in %3 is not a number.").arg(label, text.trimmed(), box);
+}
+
+LineCheck refused(const QString& message, const char* box = "") {
+    LineCheck out;
+    out.refusal = message;
+    out.box = QLatin1String(box);
+    return out;
 }
 
 } // namespace
 
-LineCheck checkLine(const PLine& line, const QDate& today) {
-    LineCheck out;
+LineCheck checkLine(const PLine& line, const QDate& today, const QString& label) {
+    const QString name = label.isEmpty() ? line.name : label;
     // Text that is no number would be read as 0 and sent: refused instead.
-    for (const auto& [text, box] : {std::pair{line.qty, QStringLiteral("Qty")},
-                                    std::pair{line.bonus, QStringLiteral("Bonus")},
-                                    std::pair{line.cost, QStringLiteral("Cost each")},
-                                    std::pair{line.sell, QStringLiteral("Sell each")},
-                                    std::pair{line.wholesale, QStringLiteral("Wholesale")}}) {
-        if (auto r = notANumber(line, text, box)) {
-            out.refusal = r;
-            return out;
-        }
+    for (const auto& [text, box, object] : {std::tuple{line.qty, QStringLiteral("Qty"), "lineQty"},
+                                            std::tuple{line.bonus, QStringLiteral("Bonus"), "lineBonus"},
+                                            std::tuple{line.cost, QStringLiteral("Cost each"), "lineCost"},
+                                            std::tuple{line.sell, QStringLiteral("Sell each"), "lineSell"},
+                                            std::tuple{line.wholesale, QStringLiteral("Wholesale"), "lineWholesale"}}) {
+        if (auto r = notANumber(name, text, box)) return refused(*r, object);
     }
-    if (line.q() <= 0) {
-        out.refusal = line.name + QStringLiteral(": enter the quantity.");
-        return out;
-    }
-    if (line.fr() < 0 || line.c() < 0) {
-        out.refusal = line.name + QStringLiteral(": the bonus and the cost cannot be below 0.");
-        return out;
-    }
+    if (line.q() <= 0) return refused(name + QStringLiteral(": enter the quantity."), "lineQty");
+    if (line.fr() < 0 || line.c() < 0)
+        return refused(name + QStringLiteral(": the bonus and the cost cannot be below 0."), "lineCost");
     // An empty selling price would be sent as 0 and overwrite the batch's price.
-    if (line.s() <= 0) {
-        out.refusal = line.name + QStringLiteral(": enter the selling price.");
-        return out;
-    }
+    if (line.s() <= 0) return refused(name + QStringLiteral(": enter the selling price."), "lineSell");
     const double wholesale = valueOf(line.wholesale);
-    if (wholesale > 0 && line.s() < wholesale) {
-        out.refusal = line.name + QStringLiteral(": the selling price cannot be below the wholesale price of ") +
-                      money(Json(wholesale)) + QStringLiteral(".");
-        return out;
-    }
+    if (wholesale > 0 && line.s() < wholesale)
+        return refused(name + QStringLiteral(": the selling price cannot be below the wholesale price of ") +
+                           money(Json(wholesale)) + QStringLiteral("."),
+                       "lineSell");
+    if (line.batch.trimmed().isEmpty()) return refused(name + QStringLiteral(": enter the batch number."), "lineBatch");
     const QString expiry = line.expiry.trimmed();
-    if (!expiry.isEmpty()) {
-        // YYYY-MM-DD, optionally with a time after it; the day must exist.
-        static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}([T ]\\d{2}:\\d{2}(:\\d{2}(\\.\\d{1,3})?)?)?$"));
-        const QDate day = QDate::fromString(expiry.left(10), QStringLiteral("yyyy-MM-dd"));
-        if (!form.match(expiry).hasMatch() || !day.isValid()) {
-            out.refusal = line.name + QStringLiteral(": type the expiry as YYYY-MM-DD.");
-            return out;
-        }
-        // The till still sells a batch on its expiry day: expired means before today.
-        out.expired = day < today;
-    }
+    // YYYY-MM-DD, optionally with a time after it; the day must exist.
+    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}([T ]\\d{2}:\\d{2}(:\\d{2}(\\.\\d{1,3})?)?)?$"));
+    const QDate day = QDate::fromString(expiry.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (expiry.isEmpty() || !form.match(expiry).hasMatch() || !day.isValid())
+        return refused(name + QStringLiteral(": type the expiry as YYYY-MM-DD."), "lineExpiry");
+    LineCheck out;
+    // The till still sells a batch on its expiry day: expired means before today.
+    out.expired = day < today;
     return out;
+}
+
+QString lineLabel(const PurchaseForm& form, size_t index) {
+    if (index >= form.lines.size()) return {};
+    const QString& name = form.lines[index].name;
+    const auto same = std::count_if(form.lines.begin(), form.lines.end(), [&](const PLine& l) { return l.name == name; });
+    return same > 1 ? QStringLiteral("%1 (line %2)").arg(name).arg(index + 1) : name;
+}
+
+bool discountAboveItems(const PurchaseForm& form) {
+    return form.discountAmount() - form.sub() > 0.005;
 }
 
 std::optional<QString> checkForm(const PurchaseForm& form) {

@@ -78,13 +78,26 @@ struct PurchaseForm {
     double paidAmount() const; // the paid box, clamped to 0 .. total
 };
 
-// The refusal of a line, or none; `expired` when its expiry lies before
-// `today` (the day itself still sells, so it is not expired).
+// The refusal of a line, or none, with the object name of the box to put
+// right ("lineBatch"; empty when none is one); `expired` when its expiry lies
+// before `today` (the day itself still sells, so it is not expired). Every
+// line needs its batch number and expiry: stock received without them cannot
+// be traced or sold by expiry. Refusals name the line by `label`, the
+// medicine's name when empty.
 struct LineCheck {
     std::optional<QString> refusal;
+    QString box;
     bool expired = false;
 };
-LineCheck checkLine(const PLine& line, const QDate& today);
+LineCheck checkLine(const PLine& line, const QDate& today, const QString& label = {});
+
+// How messages name line `index` of the form: the medicine's name, followed
+// by " (line N)" when the same medicine stands on more than one line.
+QString lineLabel(const PurchaseForm& form, size_t index);
+
+// Whether the discount is more than the items, to the cent: the purchase
+// would then be recorded at a total of 0.
+bool discountAboveItems(const PurchaseForm& form);
 
 // The checks of the form before its lines, in order: a supplier chosen and
 // still named in the box, at least one line, discount and paid as numbers.

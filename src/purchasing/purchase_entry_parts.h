@@ -13,7 +13,7 @@
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_theme.h"
 
-#include <QRegularExpressionValidator>
+#include "desk/kit/desk_fields.h"
 
 namespace tillora::purchaseparts {
 
@@ -29,15 +29,17 @@ inline QLabel* pillLabel(const QString& text, const QColor& colour, const char* 
     return pill;
 }
 
-inline QLineEdit* box(const QString& text, const QString& hint, bool number, int width, const char* name) {
+inline QLineEdit* box(const QString& text, const QString& hint, bool number, int width, const char* name,
+                      const QString& what = {}) {
     auto* e = new QLineEdit(text);
     e->setObjectName(QLatin1String(name));
     e->setPlaceholderText(hint);
     if (width > 0) e->setFixedWidth(width);
     if (number) {
-        // Only figures and points: text such as "1.2.3" still gets through
-        // and is refused on saving, never read as 0.
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), e));
+        // An edit that is no number is refused with a message naming the
+        // column; text set otherwise ("1.2.3") is refused on saving, never
+        // read as 0.
+        deskNumberInput(e, {.what = what, .negatives = false});
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     return e;

@@ -13,6 +13,7 @@
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_modal.h"
 #include "desk/kit/desk_page.h"
+#include "desk/kit/desk_tab_order.h"
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
 #include "store/api.h"
@@ -57,6 +58,27 @@ PurchaseEntryScreen::PurchaseEntryScreen(QWidget* parent) : DeskScreen(parent) {
     holder = new QVBoxLayout(content);
     holder->setContentsMargins(0, 0, 0, 0);
     setContent(content);
+}
+
+bool PurchaseEntryScreen::eventFilter(QObject* watched, QEvent* event) {
+    // Tab from the medicine box goes to the batch of the line just picked,
+    // wherever it stands in the list.
+    if (watched == medicineBox && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && picked &&
+            picked->objectName() == QLatin1String("purchaseLine")) {
+            if (auto* batch = picked->findChild<QLineEdit*>(QStringLiteral("lineBatch"))) {
+                batch->setFocus(Qt::TabFocusReason);
+                for (QWidget* up = batch->parentWidget(); up; up = up->parentWidget())
+                    if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+                        scroll->ensureWidgetVisible(batch); // in sight, as Tab would bring it
+                        break;
+                    }
+                return true;
+            }
+        }
+    }
+    return DeskScreen::eventFilter(watched, event);
 }
 
 void PurchaseEntryScreen::keyPressEvent(QKeyEvent* event) {
@@ -114,7 +136,17 @@ void PurchaseEntryScreen::addLine(const Json& searchRow) {
     if (!lineList) return;
     QWidget* row = lineRow(static_cast<int>(state.lines.size()) - 1);
     lineList->insertWidget(lineList->count() - 1, row);
+    row->show(); // at once, not after the next turn of the event loop: Tab may come first
+    // Its boxes follow the line before it (or the medicine box) in the Tab
+    // order, before the footer's totals.
+    QWidget* before = medicineBox;
+    if (!rows.empty()) {
+        const QList<QWidget*> stops = deskReadingOrder(rows.back());
+        if (!stops.isEmpty()) before = stops.last();
+    }
     rows.push_back(row);
+    deskTabAfter(before, row);
+    picked = row;
     noLines->setVisible(false);
     refreshTotals();
 }
@@ -196,19 +228,32 @@ void PurchaseEntryScreen::save() {
         return;
     }
     const QDate today = Clock::now().date();
-    for (const PLine& line : state.lines) {
-        const LineCheck check = checkLine(line, today);
+    for (size_t i = 0; i < state.lines.size(); ++i) {
+        const PLine& line = state.lines[i];
+        const QString label = lineLabel(state, i);
+        const LineCheck check = checkLine(line, today, label);
         if (check.refusal) {
+            // The box to put right takes the focus, in sight.
+            if (i < rows.size() && !check.box.isEmpty())
+                if (auto* b = rows[i]->findChild<QLineEdit*>(check.box)) b->setFocus(Qt::OtherFocusReason);
             tlToast(this, *check.refusal, true);
             return;
         }
         if (check.expired &&
-            !deskConfirm(this, line.name + QStringLiteral(" is already expired"),
+            !deskConfirm(this, label + QStringLiteral(" is already expired"),
                          QStringLiteral("The expiry date ") + line.expiry.trimmed() +
                              QStringLiteral(" has passed. Expired stock cannot be sold. Receive it anyway?"),
                          QStringLiteral("Receive")))
             return;
     }
+    // A discount above the items records the purchase at 0: asked, never silent.
+    if (discountAboveItems(state) &&
+        !deskConfirm(this, QStringLiteral("The discount is more than the items"),
+                     QStringLiteral("The discount of ") + kes(state.discountAmount()) +
+                         QStringLiteral(" is more than the items' ") + kes(state.sub()) +
+                         QStringLiteral(", so the purchase is recorded at a total of 0. Save it anyway?"),
+                     QStringLiteral("Save anyway")))
+        return;
     busy = true;
     if (saveButton) {
         saveButton->setEnabled(false);
@@ -275,6 +320,11 @@ void PurchaseEntryScreen::render() {
                         QStringLiteral("Receive stock from a supplier invoice. Bonus units lower the unit cost automatically."),
                         {markupField, saveButton});
     holder->addWidget(page);
+    // Tab reads the page as the eye does: the title row, the header, each
+    // line's boxes, then the totals.
+    deskTabByReading(page);
+    medicineBox->installEventFilter(this);
+    picked = nullptr;
     refreshTotals();
 }
 

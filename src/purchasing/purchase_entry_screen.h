@@ -3,6 +3,8 @@
 #include "desk/desk_screen.h"
 #include "purchasing/purchase_entry_data.h"
 
+#include <QPointer>
+
 #include <vector>
 
 class QComboBox;
@@ -28,7 +30,9 @@ class DeskField;
 // "lineWholesale", its "lineMargin", "lineAmount", "lineRemove"),
 // "purchaseNoLines", "purchaseItems", "purchaseDiscount", "purchaseTotal",
 // "purchasePaid", "purchasePaidInFull", "purchasePaidBy",
-// "purchaseOnAccount", "purchaseMarkup", "purchaseSave".
+// "purchaseOnAccount", "purchaseMarkup", "purchaseSave". Tab goes through them
+// in that reading order (the title row's markup and save first); from the
+// medicine box it goes to the batch of the line just picked.
 class PurchaseEntryScreen : public DeskScreen {
     Q_OBJECT
 public:
@@ -58,6 +62,7 @@ protected:
     void load() override;
     void render() override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* header();
@@ -88,6 +93,7 @@ private:
     QLineEdit* medicineBox = nullptr;
     DeskField* paidField = nullptr;
     QPushButton* saveButton = nullptr;
+    QPointer<QWidget> picked; // the line added last, where Tab from the medicine box goes
 };
 
 } // namespace tillora

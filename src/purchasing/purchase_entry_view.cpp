@@ -226,16 +226,17 @@ QWidget* PurchaseEntryScreen::lineRow(int index) {
         QString hint;
         bool number;
         int width;
+        QString what; // the column's name in messages
     };
-    const Box boxes[] = {{&PLine::batch, "lineBatch", QStringLiteral("Batch"), false, kBatchW},
-                         {&PLine::expiry, "lineExpiry", QStringLiteral("YYYY-MM-DD"), false, kExpiryW},
-                         {&PLine::qty, "lineQty", {}, true, kNumW},
-                         {&PLine::bonus, "lineBonus", {}, true, kNumW},
-                         {&PLine::cost, "lineCost", {}, true, kNumW},
-                         {&PLine::sell, "lineSell", {}, true, kNumW},
-                         {&PLine::wholesale, "lineWholesale", QStringLiteral("same"), true, kNumW}};
+    const Box boxes[] = {{&PLine::batch, "lineBatch", QStringLiteral("Batch"), false, kBatchW, {}},
+                         {&PLine::expiry, "lineExpiry", QStringLiteral("YYYY-MM-DD"), false, kExpiryW, {}},
+                         {&PLine::qty, "lineQty", {}, true, kNumW, QStringLiteral("Qty")},
+                         {&PLine::bonus, "lineBonus", {}, true, kNumW, QStringLiteral("Bonus")},
+                         {&PLine::cost, "lineCost", {}, true, kNumW, QStringLiteral("Cost each")},
+                         {&PLine::sell, "lineSell", {}, true, kNumW, QStringLiteral("Sell each")},
+                         {&PLine::wholesale, "lineWholesale", QStringLiteral("same"), true, kNumW, QStringLiteral("Wholesale")}};
     for (const Box& b : boxes) {
-        QLineEdit* e = box(line.*(b.field), b.hint, b.number, b.width, b.name);
+        QLineEdit* e = box(line.*(b.field), b.hint, b.number, b.width, b.name, b.what);
         auto member = b.field;
         const bool isCost = QLatin1String(b.name) == QLatin1String("lineCost");
         connect(e, &QLineEdit::textChanged, this, [this, row, member, isCost](const QString& t) {

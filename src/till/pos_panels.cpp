@@ -164,7 +164,7 @@ QWidget* PosScreen::buildTotals() {
     auto* bill = new QHBoxLayout();
     bill->addWidget(label(QStringLiteral("Bill discount"), 12.5, false, deskColors().muted));
     bill->addStretch(1);
-    billDiscField = numberField(90, false);
+    billDiscField = numberField(90, false, QStringLiteral("Bill discount"));
     billDiscField->setObjectName(QStringLiteral("posBillDiscount"));
     billDiscField->setText(sale.billDiscText);
     connect(billDiscField, &QLineEdit::textEdited, this, [this](const QString& t) {

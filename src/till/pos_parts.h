@@ -10,6 +10,7 @@
 #include "desk/device_settings.h"
 #include "desk/formats.h"
 #include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_grid.h"
 #include "desk/kit/desk_icons.h"
 #include "desk/kit/desk_labels.h"
@@ -37,7 +38,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
@@ -73,10 +73,12 @@ inline QLabel* label(const QString& text, double size, bool bold, const QColor& 
     return l;
 }
 
-// A till number field: figures and a point only, right-aligned.
-inline QLineEdit* numberField(double width, bool touch, QWidget* parent = nullptr) {
+// A till number field, right-aligned: figures, one point and the thousands
+// separators; an edit that is no number, or below 0, is refused with a red
+// toast naming the field (`what`), and the field keeps what it held.
+inline QLineEdit* numberField(double width, bool touch, const QString& what, QWidget* parent = nullptr) {
     auto* e = new QLineEdit(parent);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]{0,15}")), e));
+    deskNumberInput(e, {.what = what, .negatives = false, .maxLength = kTillNumberLength});
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     e->setFixedWidth(static_cast<int>(touch ? width + 16 : width));
     QFont f = e->font();
@@ -160,7 +162,7 @@ public:
         row->addStretch(1);
         outer->addLayout(row);
 
-        qty = numberField(62, touch);
+        qty = numberField(62, touch, QStringLiteral("Quantity"));
         qty->setObjectName(QStringLiteral("posQty"));
         row->addWidget(qty);
         level = new QToolButton(this);
@@ -170,10 +172,10 @@ public:
         level->setPopupMode(QToolButton::InstantPopup);
         level->setFixedWidth(28);
         row->addWidget(level);
-        price = numberField(84, touch);
+        price = numberField(84, touch, QStringLiteral("Price"));
         price->setObjectName(QStringLiteral("posPrice"));
         row->addWidget(price);
-        disc = numberField(64, touch);
+        disc = numberField(64, touch, QStringLiteral("Discount"));
         disc->setObjectName(QStringLiteral("posDisc"));
         disc->setToolTip(QStringLiteral("Discount on this line (KSh)"));
         row->addWidget(disc);

@@ -163,6 +163,7 @@ private:
     int shownLines = -1;
     int shownPays = -1;
     QString shownTypes;
+    bool tabStale = false; // rows were made again: the Tab order is set anew
     QString shownAlertKey = QStringLiteral("-");
 
     // Left.

@@ -1,6 +1,7 @@
 #include "till/pos_parts.h"
 
 #include "desk/payment_kinds.h"
+#include "desk/kit/desk_tab_order.h"
 
 // Showing the sale: the cart, the customer, the payments and totals, the display, and the keys.
 
@@ -19,6 +20,12 @@ void PosScreen::changed() {
     renderAlerts();
     renderPays();
     renderTotals();
+    if (tabStale) {
+        // New rows come last in the Tab order until placed: the cart's fields
+        // go before the bill discount and the payments, as they show.
+        tabStale = false;
+        deskTabByReading(this);
+    }
     publishDisplay();
 }
 
@@ -80,6 +87,7 @@ void PosScreen::renderCart() {
         }
         cartRows->addStretch(1);
         shownLines = n;
+        tabStale = true;
     }
     renderRows();
 }
@@ -134,8 +142,16 @@ void PosScreen::renderPays() {
     for (const TillPay& p : sale.pays) types += QString::number(p.typeId) + QLatin1Char(',');
     if (types != shownTypes) {
         shownTypes = types;
+        // A row or chip that has the focus goes with the rebuild: Qt would pass
+        // the focus on along the chain, into a cart field, where the next
+        // figure would become a quantity. It waits on the list instead and
+        // comes back to the last row's amount.
+        QWidget* focus = QApplication::focusWidget();
+        const bool hadFocus = focus && (payList->isAncestorOf(focus) || chipBox->isAncestorOf(focus));
+        if (hadFocus) payList->setFocus(Qt::OtherFocusReason);
         clearBox(payRows);
         payFields.clear();
+        tabStale = true;
         for (size_t i = 0; i < sale.pays.size(); ++i) {
             const TillPay& p = sale.pays[i];
             auto* w = new QWidget();
@@ -147,7 +163,7 @@ void PosScreen::renderPays() {
             name->setFixedWidth(110);
             name->setToolTip(p.typeName);
             r->addWidget(name);
-            auto* amount = numberField(120, touchMode());
+            auto* amount = numberField(120, touchMode(), p.typeName + QStringLiteral(" amount"));
             amount->setObjectName(QStringLiteral("posPayAmount"));
             amount->setPlaceholderText(QStringLiteral("KSh "));
             amount->setText(p.amountText);
@@ -155,6 +171,8 @@ void PosScreen::renderPays() {
                 guard([&] {
                     if (i >= sale.pays.size()) return;
                     sale.pays[i].type(t);
+                    // The cash row follows what the other rows now take.
+                    sale.syncCash(day());
                     changed();
                 });
             });
@@ -190,6 +208,7 @@ void PosScreen::renderPays() {
                     guard([&] {
                         if (i >= sale.pays.size()) return;
                         sale.pays.erase(sale.pays.begin() + static_cast<std::ptrdiff_t>(i));
+                        sale.syncCash(day());
                         changed();
                     });
                 });
@@ -214,6 +233,10 @@ void PosScreen::renderPays() {
             chipRow->addWidget(chip);
         }
         chipRow->addStretch(1);
+        if (hadFocus && !payFields.empty()) {
+            payFields.back()->setFocus(Qt::OtherFocusReason);
+            payFields.back()->selectAll();
+        }
     }
     for (size_t i = 0; i < payFields.size() && i < sale.pays.size(); ++i)
         if (payFields[i]->text() != sale.pays[i].amountText) payFields[i]->setText(sale.pays[i].amountText);
@@ -321,7 +344,14 @@ void PosScreen::addPay(const Json& type) {
     TillPay pay(asInt(type.value("id", Json())), textOf(type, "name"), roundTo(due, 2));
     pay.edited = true;
     sale.pays.push_back(pay);
+    sale.syncCash(day());
     changed();
+    // The new row's amount takes the focus with its text selected: what is
+    // typed next is that payment.
+    if (!payFields.empty() && payFields.size() == sale.pays.size()) {
+        payFields.back()->setFocus(Qt::OtherFocusReason);
+        payFields.back()->selectAll();
+    }
 }
 
 void PosScreen::chooseCustomer(const std::optional<Json>& customer) {

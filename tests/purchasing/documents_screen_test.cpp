@@ -9,6 +9,7 @@
 #include "desk/kit/kit_fixture.h"
 #include "desk/tl_session.h"
 #include "purchasing/documents_data.h"
+#include "purchasing/documents_dialogs.h"
 #include "purchasing/documents_screen.h"
 #include "store/api.h"
 #include "store/clock.h"
@@ -89,6 +90,35 @@ TEST_F(DocumentsScreenTest, a_new_order_with_low_stock_is_saved_and_listed) {
     EXPECT_EQ(listed["doc_no"], "PO-00001");
     EXPECT_EQ(listed["party_id"], supplier);
     EXPECT_EQ(docLinesOf(listed["lines"]), (std::vector<DocLine>{{amoxil, "Amoxil 500mg", 18, 40}}));
+}
+
+// Tab in the order editor reads it top to bottom: who it is for, status,
+// notes, the buttons over the lines, the lines, then Cancel and Save; every
+// stop shows.
+TEST_F(DocumentsScreenTest, tab_in_the_order_editor_goes_as_the_eye_reads_it) {
+    const int64_t id = order({{amoxil, "Amoxil 500mg", 5, 40}});
+    QStringList stops;
+    answerNext([&](QDialog& d) {
+        auto& dialog = formOf(d);
+        dialog.cancelButton()->setObjectName("cancel");
+        dialog.saveButton()->setObjectName("save");
+        d.show(); // answered before it would show
+        QApplication::setActiveWindow(&d);
+        QWidget* at = dialog.findChild<QComboBox*>("docParty");
+        at->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 8 && at; ++i) {
+            EXPECT_TRUE(at->isVisible());
+            QString name;
+            for (QWidget* w = at; w && name.isEmpty(); w = w->parentWidget()) name = w->objectName();
+            stops << name;
+            QTest::keyClick(at, Qt::Key_Tab);
+            at = QApplication::focusWidget();
+        }
+        dialog.reject();
+    });
+    editDocument(window.get(), "PO", row(id));
+    EXPECT_EQ(stops, QStringList({"docParty", "docStatus", "docNotes", "docAdd", "docAddLow", "docLines", "cancel",
+                                  "save"}));
 }
 
 TEST_F(DocumentsScreenTest, a_document_whose_lines_cannot_be_read_opens_read_only) {

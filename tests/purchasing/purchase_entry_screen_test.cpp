@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -41,6 +43,7 @@ protected:
         screen->resize(size);
         window->show();
         screen->show();
+        QApplication::setActiveWindow(window.get()); // focus and Tab need an active window
         QApplication::processEvents();
         return screen;
     }
@@ -89,6 +92,7 @@ TEST_F(PurchaseEntryScreenTest, an_invoice_typed_in_fills_the_batches_the_suppli
     lineBox(*screen, 0, "lineSell")->setText("133");
     // Panadol: a new batch without a price: the markup fills it.
     QTest::keyClicks(lineBox(*screen, 1, "lineBatch"), "P9");
+    QTest::keyClicks(lineBox(*screen, 1, "lineExpiry"), "2027-09-30");
     lineBox(*screen, 1, "lineQty")->setText("4");
     QTest::keyClicks(lineBox(*screen, 1, "lineCost"), "100.5");
     EXPECT_EQ(lineBox(*screen, 1, "lineSell")->text(), "134");
@@ -129,6 +133,8 @@ TEST_F(PurchaseEntryScreenTest, refusals_send_nothing) {
         const char* what;
         std::function<void(PurchaseEntryScreen&)> change;
         const char* message;
+        const char* box = nullptr; // the line's box that takes the focus
+        int line = 0;
     };
     const Case cases[] = {
         {"typed over the chosen supplier without choosing",
@@ -140,25 +146,38 @@ TEST_F(PurchaseEntryScreenTest, refusals_send_nothing) {
          },
          "Choose the supplier."},
         {"cost 1.2.3", [](PurchaseEntryScreen& s) { lineBox(s, 0, "lineCost")->setText("1.2.3"); },
-         "Amoxil 500mg: \"1.2.3\" in Cost each is not a number."},
+         "Amoxil 500mg: \"1.2.3\" in Cost each is not a number.", "lineCost"},
         {"paid 1.2.3", [](PurchaseEntryScreen& s) { s.findChild<DeskField*>("purchasePaid")->setText("1.2.3"); },
          "\"1.2.3\" in Amount paid now is not a number."},
         {"no selling price", [](PurchaseEntryScreen& s) { lineBox(s, 0, "lineSell")->setText(""); },
          "Amoxil 500mg: enter the selling price."},
         {"expiry 2027-13-01", [](PurchaseEntryScreen& s) { lineBox(s, 0, "lineExpiry")->setText("2027-13-01"); },
-         "Amoxil 500mg: type the expiry as YYYY-MM-DD."},
+         "Amoxil 500mg: type the expiry as YYYY-MM-DD.", "lineExpiry"},
+        {"no batch", [](PurchaseEntryScreen& s) { lineBox(s, 0, "lineBatch")->setText(""); },
+         "Amoxil 500mg: enter the batch number.", "lineBatch"},
+        {"no expiry", [](PurchaseEntryScreen& s) { lineBox(s, 0, "lineExpiry")->setText(""); },
+         "Amoxil 500mg: type the expiry as YYYY-MM-DD.", "lineExpiry"},
+        {"the same medicine again, without its batch",
+         [](PurchaseEntryScreen& s) { s.addLine(medicineNamed(s, "Amox")); },
+         "Amoxil 500mg (line 2): enter the batch number.", "lineBatch", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PurchaseEntryScreen* screen = shown();
         screen->chooseSupplier(supplierNamed(*screen, "Dawa"));
         screen->addLine(medicineNamed(*screen, "Amox"));
+        lineBox(*screen, 0, "lineBatch")->setText("A1");
+        lineBox(*screen, 0, "lineExpiry")->setText("2027-06-30");
         c.change(*screen);
+        const size_t lines = screen->form().lines.size();
         screen->save();
         ASSERT_TRUE(toast());
         EXPECT_TRUE(toast()->isError());
         EXPECT_EQ(toastText(), QString::fromUtf8(c.message));
-        EXPECT_EQ(screen->form().lines.size(), 1u) << "the form keeps everything";
+        EXPECT_EQ(screen->form().lines.size(), lines) << "the form keeps everything";
+        if (c.box) {
+            EXPECT_EQ(QApplication::focusWidget(), lineBox(*screen, c.line, c.box)) << "the box to put right";
+        }
         delete screen;
     }
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM purchases"), 0);
@@ -172,11 +191,13 @@ TEST_F(PurchaseEntryScreenTest, only_an_expiry_before_today_asks_before_receivin
     screen->chooseSupplier(supplierNamed(*screen, "Dawa"));
     screen->addLine(medicineNamed(*screen, "Amox"));
     // Today (the fixed clock's 10 March 2026) still sells: no question.
+    lineBox(*screen, 0, "lineBatch")->setText("A1");
     lineBox(*screen, 0, "lineExpiry")->setText("2026-03-10");
     screen->save();
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM purchases"), 1);
     screen->chooseSupplier(supplierNamed(*screen, "Dawa"));
     screen->addLine(medicineNamed(*screen, "Amox"));
+    lineBox(*screen, 0, "lineBatch")->setText("A1");
     lineBox(*screen, 0, "lineExpiry")->setText("2026-03-09");
     answerNext([](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Amoxil 500mg is already expired");
@@ -200,6 +221,8 @@ TEST_F(PurchaseEntryScreenTest, the_day_is_picked_up_to_today_and_sent_with_the_
     EXPECT_EQ(screen->findChild<QPushButton*>("purchaseDate")->text(), "27 Feb 2026");
     screen->chooseSupplier(supplierNamed(*screen, "Dawa"));
     screen->addLine(medicineNamed(*screen, "Amox"));
+    lineBox(*screen, 0, "lineBatch")->setText("A1");
+    lineBox(*screen, 0, "lineExpiry")->setText("2027-06-30");
     // Ctrl+Enter anywhere on the page saves.
     QTest::keyClick(lineBox(*screen, 0, "lineQty"), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(db().text("SELECT purchaseDate FROM purchases"), "2026-02-27 09:30:00");
@@ -216,6 +239,7 @@ TEST_F(PurchaseEntryScreenTest, two_hundred_lines_post_as_one_purchase) {
     ASSERT_EQ(rows.size(), 200);
     for (int i = 0; i < 200; ++i) {
         lineBox(*screen, i, "lineBatch")->setText(QStringLiteral("B%1").arg(i % 10));
+        lineBox(*screen, i, "lineExpiry")->setText("2028-01-31");
         lineBox(*screen, i, "lineCost")->setText("10");
     }
     screen->removeLine(199);
@@ -244,6 +268,131 @@ TEST_F(PurchaseEntryScreenTest, a_new_supplier_from_the_page_is_chosen) {
     ASSERT_TRUE(screen->form().supplier);
     EXPECT_EQ((*screen->form().supplier)["name"], "Kenya Pharma Distributors");
     EXPECT_EQ(screen->findChild<QLineEdit*>("purchaseSupplier")->text(), "Kenya Pharma Distributors");
+    delete screen;
+}
+
+// The name a Tab stop is known by: its own, or that of the field around it.
+QString stopName(QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (!w->objectName().isEmpty()) return w->objectName();
+    return {};
+}
+
+// Picked from the medicine box's list with the keyboard, as a person does.
+void pickByKeys(PurchaseEntryScreen& s, const QString& typed) {
+    QLineEdit* box = s.findChild<QLineEdit*>("purchaseMedicine");
+    box->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(box, typed);
+    QCompleter* list = box->completer() ? box->completer() : box->findChild<QCompleter*>();
+    ASSERT_TRUE(list && list->popup()->isVisible()) << "the list of medicines shows";
+    QTest::keyClick(list->popup(), Qt::Key_Down);
+    QTest::keyClick(list->popup(), Qt::Key_Return);
+    QApplication::processEvents(); // the line is added once the list is done
+    // The list was a window of its own: the page's window is active again.
+    QApplication::setActiveWindow(s.window());
+    ASSERT_EQ(QApplication::focusWidget(), box) << "the focus stays in the box";
+}
+
+// Tab after a pick goes through the picked line's boxes, then the footer's
+// totals; every stop shows. The boxes typed in by Tab alone hold what was
+// typed, and Ctrl+Enter saves them.
+TEST_F(PurchaseEntryScreenTest, tab_after_picking_goes_through_the_picked_line_before_the_totals) {
+    PurchaseEntryScreen* screen = shown();
+    screen->chooseSupplier(supplierNamed(*screen, "Dawa"));
+    screen->addLine(medicineNamed(*screen, "Panadol")); // a line already there
+    pickByKeys(*screen, "Amox");
+    ASSERT_EQ(screen->form().lines.size(), 2u);
+    const auto rows = screen->findChildren<QWidget*>("purchaseLine");
+    QStringList stops;
+    QWidget* at = QApplication::focusWidget();
+    for (int i = 0; i < 12 && at; ++i) {
+        QTest::keyClick(at, Qt::Key_Tab);
+        at = QApplication::focusWidget();
+        ASSERT_TRUE(at);
+        EXPECT_TRUE(at->isVisible()) << stopName(at).toStdString();
+        EXPECT_FALSE(at->size().isEmpty()) << stopName(at).toStdString();
+        if (i < 8) {
+            EXPECT_TRUE(rows[1]->isAncestorOf(at)) << "a box of the picked line: " << stopName(at).toStdString();
+        }
+        stops << stopName(at);
+    }
+    EXPECT_EQ(stops, QStringList({"lineBatch", "lineExpiry", "lineQty", "lineBonus", "lineCost", "lineSell",
+                                  "lineWholesale", "lineRemove", "purchaseDiscount", "purchasePaid",
+                                  "purchasePaidInFull", "purchasePaidBy"}));
+
+    // As the report had it: Tab batch Tab expiry Tab qty, then Ctrl+Enter.
+    lineBox(*screen, 0, "lineBatch")->setText("P1");
+    lineBox(*screen, 0, "lineExpiry")->setText("2027-09-30");
+    lineBox(*screen, 0, "lineCost")->setText("10");
+    lineBox(*screen, 0, "lineSell")->setText("15");
+    QLineEdit* box = screen->findChild<QLineEdit*>("purchaseMedicine");
+    box->setFocus(Qt::OtherFocusReason);
+    for (const char* typed : {"B7", "2026-12-01", "5"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QLineEdit* into = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(into);
+        into->selectAll();
+        QTest::keyClicks(into, typed);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(toastText(), "Purchase P-00001 saved. Stock is updated.");
+    EXPECT_EQ(db().number("SELECT discountAmount FROM purchases"), 0);
+    EXPECT_EQ(db().text("SELECT expire_date FROM stocks WHERE product_id=? AND batch_no='B7'", {amoxil}), "2026-12-01");
+    EXPECT_EQ(db().number("SELECT productStock FROM stocks WHERE product_id=? AND batch_no='B7'", {amoxil}), 5);
+    delete screen;
+}
+
+// A discount above the items would record the purchase at 0: asked first.
+TEST_F(PurchaseEntryScreenTest, a_discount_above_the_items_is_asked_about_before_saving) {
+    PurchaseEntryScreen* screen = shown();
+    screen->chooseSupplier(supplierNamed(*screen, "Dawa"));
+    screen->addLine(medicineNamed(*screen, "Amox")); // 1 at 90
+    lineBox(*screen, 0, "lineBatch")->setText("A1");
+    lineBox(*screen, 0, "lineExpiry")->setText("2027-06-30");
+    screen->findChild<DeskField*>("purchaseDiscount")->setText("20261201");
+    answerNext([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "The discount is more than the items");
+        d.reject();
+    });
+    screen->save();
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM purchases"), 0) << "declined: nothing sent";
+    EXPECT_EQ(screen->form().lines.size(), 1u);
+    answerNext([](QDialog& d) { d.accept(); });
+    screen->save();
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM purchases"), 1);
+    EXPECT_EQ(db().number("SELECT totalAmount FROM purchases"), 0);
+    EXPECT_EQ(db().number("SELECT discountAmount FROM purchases"), 20261201) << "as typed";
+    delete screen;
+}
+
+// The number boxes refuse what is no number with a message; the text stays
+// as it was, so no figure is dropped in silence.
+TEST_F(PurchaseEntryScreenTest, number_boxes_refuse_what_is_no_number_with_a_message) {
+    PurchaseEntryScreen* screen = shown();
+    screen->addLine(medicineNamed(*screen, "Amox"));
+    struct Case {
+        const char* box;
+        const char* typed;
+        const char* after;
+        const char* message; // "" for none
+    };
+    const Case cases[] = {
+        {"lineQty", "1e9", "19", "Qty takes a number: \"1e\" is not one."},
+        {"lineQty", "-1", "1", "Qty cannot be below 0."},
+        {"lineCost", "abc", "", "Cost each takes a number: \"c\" is not one."}, // each key refused
+        {"lineCost", "1,250.50", "1,250.50", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        if (DeskToast* t = toast()) t->dismiss();
+        QApplication::processEvents();
+        QLineEdit* box = lineBox(*screen, 0, c.box);
+        box->clear();
+        QTest::keyClicks(box, c.typed);
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.after));
+        EXPECT_EQ(toastText(), QString::fromUtf8(c.message));
+    }
+    EXPECT_DOUBLE_EQ(screen->form().lines[0].c(), 1250.5);
     delete screen;
 }
 

@@ -119,9 +119,18 @@ TEST(PurchaseEntry, bad_lines_are_refused_before_sending) {
         change(l);
         return l;
     };
-    const PLine good = line("10", "0", "100", "133");
+    const PLine good = with(line("10", "0", "100", "133"), [](PLine& l) {
+        l.batch = "A1";
+        l.expiry = "2027-06-30";
+    });
     const Case cases[] = {
         {"a good line", good, "", false},
+        // Stock received without its batch or expiry cannot be traced or sold by expiry.
+        {"no batch", with(good, [](PLine& l) { l.batch = "  "; }), "Amoxil 500mg: enter the batch number.", false},
+        {"no expiry", with(good, [](PLine& l) { l.expiry = ""; }), "Amoxil 500mg: type the expiry as YYYY-MM-DD.",
+         false},
+        {"neither: the batch is asked first", with(good, [](PLine& l) { l.batch = l.expiry = ""; }),
+         "Amoxil 500mg: enter the batch number.", false},
         {"cost 1.2.3", with(good, [](PLine& l) { l.cost = "1.2.3"; }),
          "Amoxil 500mg: \"1.2.3\" in Cost each is not a number.", false},
         {"qty 1.2.3", with(good, [](PLine& l) { l.qty = "1.2.3"; }), "Amoxil 500mg: \"1.2.3\" in Qty is not a number.",
@@ -147,6 +156,32 @@ TEST(PurchaseEntry, bad_lines_are_refused_before_sending) {
         const LineCheck check = checkLine(c.l, today);
         EXPECT_EQ(check.refusal.value_or(QString()), QString::fromUtf8(c.refusal));
         EXPECT_EQ(check.expired, c.expired);
+    }
+    // The box to put right comes with the refusal.
+    EXPECT_EQ(checkLine(with(good, [](PLine& l) { l.batch = ""; }), today).box, "lineBatch");
+    EXPECT_EQ(checkLine(with(good, [](PLine& l) { l.expiry = "30/01/2027"; }), today).box, "lineExpiry");
+}
+
+// A medicine on several lines is named with its line number, so the refusal
+// points at one of them.
+TEST(PurchaseEntry, lines_are_named_by_medicine_and_by_number_when_it_repeats) {
+    PLine panadol = line("1", "0", "10", "15");
+    panadol.name = "Panadol Extra";
+    const PurchaseForm f = formWith({line("1", "0", "10", "15"), panadol, line("2", "0", "10", "15")});
+    EXPECT_EQ(lineLabel(f, 0), "Amoxil 500mg (line 1)");
+    EXPECT_EQ(lineLabel(f, 1), "Panadol Extra");
+    EXPECT_EQ(lineLabel(f, 2), "Amoxil 500mg (line 3)");
+    EXPECT_EQ(checkLine(f.lines[2], QDate(2026, 3, 10), lineLabel(f, 2)).refusal.value_or(QString()),
+              "Amoxil 500mg (line 3): enter the batch number.");
+}
+
+TEST(PurchaseEntry, a_discount_above_the_items_is_told_apart_to_the_cent) {
+    PurchaseForm f = formWith({line("2", "0", "50", "80")}); // items 100
+    for (const auto& [discount, above] : {std::pair{"100", false}, std::pair{"100.004", false},
+                                          std::pair{"100.01", true}, std::pair{"20261201", true}, std::pair{"0", false}}) {
+        SCOPED_TRACE(discount);
+        f.discount = discount;
+        EXPECT_EQ(discountAboveItems(f), above);
     }
 }
 

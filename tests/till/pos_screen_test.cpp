@@ -10,6 +10,7 @@
 #include "desk/kit/desk_grid.h"
 #include "desk/kit/desk_segmented.h"
 #include "desk/kit/desk_states.h"
+#include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
 #include "till_fixture.h"
 #include "desk/print_settings.h"
@@ -315,6 +316,140 @@ TEST_F(PosScreenTest, the_rows_after_the_sale_are_written_as_one_and_a_failure_o
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM loyalty_ledger WHERE kind='redeem' AND sale_id=?", {second}), 0);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM prescriptions WHERE notes='Sale S-00002'"), 0);
     EXPECT_TRUE(toastText().contains("S-00002")) << toastText().toStdString();
+}
+
+// ----- payments and number fields by keyboard ----------------------------------
+
+// "+ M-Pesa" clicked: the new row's amount has the focus with its text
+// selected, so the figures typed next are that payment, never a quantity.
+// Typing it sets the cash row to what is left, and the sale is stored with
+// no change paid out of nothing.
+TEST_F(PosScreenTest, a_payment_added_takes_the_figures_typed_next_and_the_cash_row_follows) {
+    const int64_t ors = product("ORS sachets", "6161000010");
+    batch(ors, 50, "2027-01-31", 45);
+    shown();
+    QApplication::setActiveWindow(window.get());
+    scan("6161000010");
+    ASSERT_EQ(screen->model().lines.size(), 1u);
+    EXPECT_EQ(fields("posPayAmount").front()->text(), "45") << "the cash row follows the total";
+    QPushButton* chip = nullptr;
+    for (QPushButton* c : screen->findChildren<QPushButton*>("posPayChip"))
+        if (c->text() == "M-Pesa") chip = c;
+    ASSERT_TRUE(chip);
+    QTest::mouseClick(chip, Qt::LeftButton); // takes the focus, as a click does
+    ASSERT_EQ(fields("posPayAmount").size(), 2);
+    QLineEdit* mpesaAmount = fields("posPayAmount")[1];
+    EXPECT_EQ(QApplication::focusWidget(), mpesaAmount);
+    EXPECT_EQ(mpesaAmount->selectedText(), mpesaAmount->text());
+    QTest::keyClicks(QApplication::focusWidget(), "45");
+    EXPECT_EQ(mpesaAmount->text(), "45");
+    EXPECT_EQ(screen->model().lines[0].qtyText, "1") << "the quantity is untouched";
+    EXPECT_EQ(fields("posPayAmount").front()->text(), "0") << "cash: what the M-Pesa row leaves";
+    EXPECT_FALSE(find<QWidget>("posChange")->isVisibleTo(screen)) << "no change";
+    EXPECT_DOUBLE_EQ(screen->model().change(), 0);
+
+    nextCustomer();
+    QTest::keyClick(mpesaAmount, Qt::Key_F10);
+    const Json sale = *db().queryOne("SELECT * FROM sales WHERE invoiceNumber='S-00001'");
+    EXPECT_EQ(asDouble(sale["change_amount"]), 0);
+    EXPECT_EQ(asDouble(sale["paidAmount"]), 45);
+    EXPECT_EQ(asDouble(sale["dueAmount"]), 0);
+    std::vector<std::string> pays;
+    for (const Json& p : db().query("SELECT payment_type_id, amount FROM sale_payment_types WHERE sale_id=? ORDER BY id",
+                                    {asInt(sale["id"])}))
+        pays.push_back(std::to_string(asInt(p["payment_type_id"])) + ":" + money(p["amount"]).toStdString());
+    EXPECT_EQ(pays, (std::vector<std::string>{std::to_string(mpesa) + ":45.00"}));
+    EXPECT_EQ(db().text("PRAGMA integrity_check"), "ok");
+}
+
+// Removing a payment row gives its amount back to the cash row.
+TEST_F(PosScreenTest, removing_a_payment_row_puts_its_amount_back_on_the_cash_row) {
+    const int64_t ors = product("ORS sachets", "6161000010");
+    batch(ors, 50, "2027-01-31", 45);
+    shown();
+    scan("6161000010");
+    screen->addPay(Json{{"id", mpesa}, {"name", "M-Pesa"}});
+    typeOver(fields("posPayAmount")[1], "20");
+    EXPECT_EQ(fields("posPayAmount").front()->text(), "25");
+    screen->findChild<QToolButton*>("posPayRemove")->click();
+    ASSERT_EQ(fields("posPayAmount").size(), 1);
+    EXPECT_EQ(fields("posPayAmount").front()->text(), "45");
+}
+
+// The quantity field takes a number or refuses the edit whole with a red
+// toast, keeping the quantity it had: what is shown is what is sold.
+TEST_F(PosScreenTest, the_quantity_field_refuses_what_is_no_number_and_keeps_the_quantity) {
+    const int64_t ors = product("ORS sachets", "6161000010");
+    batch(ors, 5000, "2027-01-31", 45);
+    shown();
+    scan("6161000010");
+    struct Case {
+        const char* typed;
+        const char* after;   // the field and the line's quantity
+        const char* message; // "" for none
+    };
+    const Case pasted[] = {
+        {"-1", "3", "Quantity cannot be below 0."},
+        {"1e9", "3", "Quantity takes a number: \"1e9\" is not one."},
+        {"abc", "3", "Quantity takes a number: \"abc\" is not one."},
+        {"12345678901234567", "3", "Quantity takes at most 15 figures."},
+        {"2", "2", ""},
+        {"1,000", "1,000", ""},
+        {"1.5", "1.5", ""},
+    };
+    for (const Case& c : pasted) {
+        SCOPED_TRACE(c.typed);
+        if (DeskToast* t = toast()) t->dismiss();
+        QApplication::processEvents();
+        screen->model().lines[0].qtyText = "3";
+        screen->changed();
+        QLineEdit* qtyField = fields("posQty").front();
+        qtyField->setFocus();
+        qtyField->selectAll();
+        qtyField->insert(QString::fromUtf8(c.typed)); // a paste or a scan over the selection
+        EXPECT_EQ(qtyField->text(), QString::fromUtf8(c.after));
+        EXPECT_EQ(screen->model().lines[0].qtyText, QString::fromUtf8(c.after));
+        EXPECT_EQ(toastText(), QString::fromUtf8(c.message));
+        if (*c.message) {
+            EXPECT_TRUE(toastRed());
+        }
+    }
+    EXPECT_DOUBLE_EQ(screen->model().lines[0].qty(), 1.5);
+    // Typed key by key: the key that would make no number is refused there
+    // and then, with the message; the field and the line never disagree.
+    if (DeskToast* t = toast()) t->dismiss();
+    QApplication::processEvents();
+    typeOver(fields("posQty").front(), "-4");
+    EXPECT_EQ(toastText(), "Quantity cannot be below 0.");
+    EXPECT_EQ(fields("posQty").front()->text(), "4");
+    EXPECT_EQ(screen->model().lines[0].qtyText, "4");
+}
+
+// Tab goes through the cart's lines, then the bill discount and the
+// payments, as the pane reads from top to bottom.
+TEST_F(PosScreenTest, tab_goes_through_the_cart_lines_before_the_totals) {
+    const int64_t a = product("Amoxil 500mg capsules", "6161000001");
+    batch(a, 20, "2027-01-31", 100);
+    const int64_t b = product("Brufen 400mg", "6161000004");
+    batch(b, 20, "2027-01-31", 50);
+    shown();
+    QApplication::setActiveWindow(window.get());
+    scan("6161000001");
+    scan("6161000004");
+    screen->addPay(Json{{"id", mpesa}, {"name", "M-Pesa"}}); // rows made after the cart's
+    QWidget* at = fields("posQty").front();
+    at->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QStringList stops{at->objectName()};
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        at = QApplication::focusWidget();
+        ASSERT_TRUE(at);
+        EXPECT_TRUE(at->isVisible());
+        stops << at->objectName();
+    }
+    EXPECT_EQ(stops, QStringList({"posQty", "posLineLevel", "posPrice", "posDisc", "posQty", "posLineLevel",
+                                  "posPrice", "posDisc", "posBillDiscount"}));
 }
 
 TEST_F(PosScreenTest, refusals_leave_the_cart_as_it_was_and_post_nothing) {

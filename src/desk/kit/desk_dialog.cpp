@@ -1,4 +1,5 @@
 #include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_tab_order.h"
 
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_modal.h"
@@ -101,6 +102,9 @@ DeskFormDialog::DeskFormDialog(QWidget* parent, QWidget* body, std::function<voi
 
     connect(cancelBtn, &QPushButton::clicked, this, &DeskFormDialog::reject);
     connect(saveBtn, &QPushButton::clicked, this, &DeskFormDialog::startSave);
+    // Tab reads the form as the eye does, the body's fields before the
+    // buttons, with no stop on the scroll area around them.
+    deskTabByReading(this);
     // Ctrl+Enter saves from any field of the dialog, whatever the field does with Enter.
     qApp->installEventFilter(this);
 }

@@ -7,10 +7,12 @@
 #include "desk/kit/desk_icons.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTimer>
@@ -20,35 +22,44 @@
 
 namespace tillora {
 
-namespace {
-
-bool allowedInNumber(QChar c) { return c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-'); }
-
-// The start of a number as it is typed: "", "-", "12", "-1.", ".5".
-const QRegularExpression& partialNumber() {
-    static const QRegularExpression re(QStringLiteral("^-?[0-9]*\\.?[0-9]*$"));
-    return re;
+QValidator::State DeskNumberValidator::validate(QString& input, int& pos) const {
+    (void)pos;
+    const QString t = input.trimmed();
+    const QLocale locale;
+    auto refuse = [&](const QString& why) {
+        lastRefusal = why;
+        return Invalid;
+    };
+    if (rules.maxLength > 0 && t.size() > rules.maxLength)
+        return refuse(QStringLiteral("%1 takes at most %2 figures.").arg(rules.what).arg(rules.maxLength));
+    // Only ASCII digits: other scripts' digits would not read as a number.
+    const QString group = QRegularExpression::escape(locale.groupSeparator());
+    const QString point = QRegularExpression::escape(locale.decimalPoint());
+    const QRegularExpression start(QStringLiteral("^-?[0-9%1]*(?:(?:\\.|%2)[0-9]*)?$")
+                                       .arg(group.isEmpty() ? QString() : group, point));
+    const bool minus = t.startsWith(QLatin1Char('-'));
+    if (!start.match(t).hasMatch() || (minus && !rules.negatives)) {
+        if (!rules.negatives && t.contains(QLatin1Char('-')))
+            return refuse(QStringLiteral("%1 cannot be below 0.").arg(rules.what));
+        const QString shown = t.size() > 24 ? t.left(24) + QStringLiteral("…") : t;
+        return refuse(QStringLiteral("%1 takes a number: \"%2\" is not one.").arg(rules.what, shown));
+    }
+    lastRefusal.clear();
+    return deskNumber(input) ? Acceptable : Intermediate;
 }
 
-} // namespace
-
-QValidator::State DeskNumberValidator::validate(QString& input, int& pos) const {
-    QString kept;
-    kept.reserve(input.size());
-    int newPos = pos;
-    for (int i = 0; i < input.size(); ++i) {
-        const QChar c = input.at(i);
-        // Only ASCII digits: other scripts' digits would not read as a number.
-        if (allowedInNumber(c) && c.unicode() < 128) {
-            kept.append(c);
-        } else if (i < pos) {
-            --newPos;
-        }
-    }
-    if (!partialNumber().match(kept).hasMatch()) return Invalid;
-    input = kept;
-    pos = std::clamp(newPos, 0, static_cast<int>(input.size()));
-    return deskNumber(input) ? Acceptable : Intermediate;
+DeskNumberValidator* deskNumberInput(QLineEdit* edit, const DeskNumberValidator::Rules& rules) {
+    auto* validator = new DeskNumberValidator(rules, edit);
+    edit->setValidator(validator);
+    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, validator] {
+        // Also when a length limit of the field itself refused the edit.
+        const QString why = validator->refusal().isEmpty()
+                                ? QStringLiteral("That is not a number.")
+                                : validator->refusal();
+        tlToast(edit, why, true);
+    });
+    return validator;
 }
 
 std::optional<double> deskNumber(const QString& text) { return readNumber(text); }
@@ -78,10 +89,7 @@ DeskField::DeskField(const QString& label, const FieldOptions& options, QWidget*
             line->setEchoMode(QLineEdit::Password);
             line->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
         }
-        if (options.number) {
-            line->setValidator(new DeskNumberValidator(line));
-            line->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        }
+        if (options.number) deskNumberInput(line, {.what = label});
         if (!options.suffix.isEmpty()) {
             suffixLabel = plainLabel(options.suffix, deskFont(13), c.muted, line);
             suffixLabel->setObjectName(QStringLiteral("fieldSuffix"));

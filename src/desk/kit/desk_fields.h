@@ -14,17 +14,34 @@ class QPlainTextEdit;
 
 namespace tillora {
 
-// What a number field lets through while the user types or pastes: the
-// characters 0 to 9, one point and a leading minus. Other characters are
-// dropped (a pasted 1,200 arrives as 1200); text that would still not be the
-// start of a number (a second point, a minus after the first character) is
-// refused.
+// What a number field takes while the user types or pastes: figures, one
+// decimal point, the language's thousands separators, blanks at either end,
+// and a leading minus unless negatives are off. The text is never changed: an
+// edit that could not lead to a number ("1e", "abc", "1.2.", a pasted
+// "KSh 200") is refused whole, and refusal() says why, naming the field.
 class DeskNumberValidator : public QValidator {
     Q_OBJECT
 public:
-    using QValidator::QValidator;
+    struct Rules {
+        QString what = QStringLiteral("This field"); // the field's name in messages
+        bool negatives = true;
+        int maxLength = 0; // 0: no limit
+    };
+    explicit DeskNumberValidator(QObject* parent = nullptr) : QValidator(parent) {}
+    DeskNumberValidator(const Rules& rules, QObject* parent) : QValidator(parent), rules(rules) {}
     State validate(QString& input, int& pos) const override;
+    // Why the last edit was refused ("" when none was).
+    const QString& refusal() const { return lastRefusal; }
+
+private:
+    Rules rules;
+    mutable QString lastRefusal;
 };
+
+// Makes `edit` a number field by the validator's rules: right-aligned is the
+// caller's choice; a refused edit leaves the text as it was and shows its
+// reason as a red toast, so nothing typed is dropped in silence.
+DeskNumberValidator* deskNumberInput(QLineEdit* edit, const DeskNumberValidator::Rules& rules);
 
 // The number a field's text stands for (readNumber: plain figures, or the
 // language's thousands separators in their places; blanks around ignored);

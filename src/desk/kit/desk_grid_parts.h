@@ -133,13 +133,13 @@ public:
                     QFontMetrics(small).elidedText(cell.sub, Qt::ElideRight, text.width()));
     }
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
         auto* editor = new QLineEdit(parent);
         editor->setObjectName(QStringLiteral("deskGridEditor"));
         editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        // The kit's number rules: what cannot be part of a number is dropped
-        // as it is typed or pasted ("1,200" arrives as 1200).
-        editor->setValidator(new DeskNumberValidator(editor));
+        // The kit's number rules: an edit that is no number is refused with
+        // a message naming the column ("1,200" is taken as it is).
+        deskNumberInput(editor, {.what = grid->visibleColumn(index.column()).label});
         return editor;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {

@@ -10,29 +10,66 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QApplication>
 
 namespace tillora::test {
 
-TEST(NumberFields, typing_and_pasting_keep_only_the_start_of_a_number) {
+// An edit is taken whole or refused whole, never trimmed to what fits: a
+// refused one leaves the text as it was and says why, naming the field.
+TEST(NumberFields, an_edit_that_is_no_number_is_refused_whole_with_the_reason) {
     struct Case {
         const char* before;
-        const char* typed; // inserted at the end
-        const char* after; // what the field then holds
+        const char* typed;   // inserted at the end
+        const char* after;   // what the field then holds
+        const char* refusal; // "" when taken
+        bool negatives = true;
     };
     const Case cases[] = {
-        {"", "12", "12"},           {"12", "a", "12"},        {"12", ",", "12"},      {"", "1,200", "1200"},
-        {"", "KSh 1,200.50", "1200.50"}, {"1.5", ".", "1.5"},  {"12", "-", "12"},      {"", "-", "-"},
-        {"-", "3", "-3"},           {"", ".5", ".5"},         {"", "1.2.3", ""},      {"", "\u0663", ""},
+        {"", "12", "12", ""},
+        {"", "1,200", "1,200", ""}, // the thousands separator is the language's own
+        {"1,2", "00", "1,200", ""},
+        {"12", ",", "12,", ""},     // on its way to 12,000: not yet a number
+        {"", "-", "-", ""},
+        {"-", "3", "-3", ""},
+        {"", ".5", ".5", ""},
+        {"", " 450 ", " 450 ", ""},
+        {"12", "a", "12", "Amount takes a number: \"12a\" is not one."},
+        {"1", "e9", "1", "Amount takes a number: \"1e9\" is not one."},
+        {"1.5", ".", "1.5", "Amount takes a number: \"1.5.\" is not one."},
+        {"12", "-", "12", "Amount takes a number: \"12-\" is not one."},
+        {"", "KSh 1,200.50", "", "Amount takes a number: \"KSh 1,200.50\" is not one."},
+        {"", "1.2.3", "", "Amount takes a number: \"1.2.3\" is not one."},
+        {"", "\u0663", "", "Amount takes a number: \"\u0663\" is not one."},
+        {"", "-1", "", "Amount cannot be below 0.", false},
+        {"2", "-", "2", "Amount cannot be below 0.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.before) + " + " + c.typed);
         QLineEdit edit;
-        edit.setValidator(new DeskNumberValidator(&edit));
+        auto* validator = new DeskNumberValidator({.what = "Amount", .negatives = c.negatives}, &edit);
+        edit.setValidator(validator);
+        int rejected = 0;
+        QObject::connect(&edit, &QLineEdit::inputRejected, [&] { ++rejected; });
         edit.setText(QString::fromUtf8(c.before));
         edit.end(false);
         edit.insert(QString::fromUtf8(c.typed));
         EXPECT_EQ(edit.text(), QString::fromUtf8(c.after));
+        const bool refused = *c.refusal != 0;
+        EXPECT_EQ(rejected, refused ? 1 : 0);
+        if (refused) {
+            EXPECT_EQ(validator->refusal(), QString::fromUtf8(c.refusal));
+        }
     }
+    // A length limit refuses a longer paste whole instead of cutting it.
+    QLineEdit edit;
+    auto* validator = new DeskNumberValidator({.what = "Quantity", .negatives = false, .maxLength = 4}, &edit);
+    edit.setValidator(validator);
+    edit.insert("12345");
+    EXPECT_EQ(edit.text(), "");
+    EXPECT_EQ(validator->refusal(), "Quantity takes at most 4 figures.");
 }
 
 TEST(NumberFields, what_reads_as_a_number) {
@@ -71,7 +108,7 @@ TEST_F(KitTest, number_fields_refuse_text_that_is_not_a_number_instead_of_saving
     const Case cases[] = {
         {"-", "\"-\" is not a number. Enter a number for Amount."},
         {".", "\".\" is not a number. Enter a number for Amount."},
-        {"abc", "Enter a number for Amount."}, // the letters never reach the field
+        {"abc", "\"abc\" is not a number. Enter a number for Amount."}, // set, not typed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -83,10 +120,19 @@ TEST_F(KitTest, number_fields_refuse_text_that_is_not_a_number_instead_of_saving
             EXPECT_EQ(e.message(), c.message);
         }
     }
+    // Typed by keys: each refused key is a red toast naming the field, and
+    // the text keeps what was taken.
     amount->setText("");
-    type(amount->lineEdit(), "x-1.5.0");
-    EXPECT_EQ(amount->text(), "-1.50") << "the letter and the second point were refused";
+    window->show();
+    amount->setParent(window.get());
+    amount->show();
+    type(amount->lineEdit(), "-1.5x");
+    EXPECT_EQ(amount->text(), "-1.5");
+    ASSERT_TRUE(toast());
+    EXPECT_TRUE(toast()->isError());
+    EXPECT_EQ(toast()->message(), "Amount takes a number: \"-1.5x\" is not one.");
     EXPECT_DOUBLE_EQ(amount->number(), -1.5);
+    amount->setParent(nullptr);
 }
 
 TEST_F(KitTest, field_options) {
@@ -189,6 +235,61 @@ TEST_F(KitTest, period_button_custom_range_from_the_calendar) {
     });
     button.choose(QString::fromUtf8("Custom range\u2026"));
     EXPECT_EQ(changes.size(), 1u) << "cancelling changes nothing";
+}
+
+} // namespace tillora::test
+
+namespace tillora::test {
+
+// Tab in a form dialog goes as the eye reads the form, however its widgets
+// were made: the body's fields in their rows, a scroll area's fields in
+// their place (never the scroll area itself), then Cancel and Save.
+TEST_F(KitTest, tab_reads_a_form_dialog_as_the_eye_does) {
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    DeskField* second = field("Second"); // made first, laid out second
+    DeskField* first = field("First");
+    second->lineEdit()->setObjectName("second");
+    first->lineEdit()->setObjectName("first");
+    column->addWidget(fieldRow({first, second}));
+    auto* scroll = new QScrollArea();
+    auto* inside = new QWidget();
+    auto* rows = new QVBoxLayout(inside);
+    for (const char* name : {"inner1", "inner2"}) {
+        auto* e = new QLineEdit();
+        e->setObjectName(name);
+        rows->addWidget(e);
+    }
+    scroll->setWidget(inside);
+    scroll->setWidgetResizable(true);
+    column->addWidget(scroll);
+    auto* hidden = new QLineEdit();
+    hidden->setObjectName("hidden");
+    hidden->hide();
+    column->addWidget(hidden);
+    auto* notes = new QLineEdit();
+    notes->setObjectName("notes");
+    column->addWidget(notes);
+    QStringList stops;
+    answerNext([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DeskFormDialog&>(d);
+        dialog.cancelButton()->setObjectName("cancel");
+        dialog.saveButton()->setObjectName("save");
+        d.show(); // the driver answers before the dialog would show
+        QApplication::setActiveWindow(&d);
+        first->lineEdit()->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        for (int i = 0; i < 7 && QApplication::focusWidget(); ++i) {
+            QWidget* at = QApplication::focusWidget();
+            EXPECT_TRUE(at->isVisible()) << at->objectName().toStdString();
+            stops << at->objectName();
+            QTest::keyClick(at, Qt::Key_Tab);
+        }
+        EXPECT_EQ(scroll->focusPolicy(), Qt::NoFocus);
+        dialog.reject();
+    });
+    deskDialog(window.get(), body, [] {});
+    EXPECT_EQ(stops, QStringList({"first", "second", "inner1", "inner2", "notes", "cancel", "save"}));
 }
 
 } // namespace tillora::test
