@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QRect>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -118,6 +122,48 @@ TEST(Acceptance, cashier_over_cap_discount_is_refused_with_a_wrong_pin_and_appro
     EXPECT_DOUBLE_EQ(std::stod(s[0][2]), 120);
     const std::string approval = desk.value("SELECT detail FROM audit_log WHERE action='Manager approved' ORDER BY id DESC");
     EXPECT_NE(approval.find("for Wanjiru Cashier, approved by Amina Owner"), std::string::npos) << approval;
+}
+
+// The left edge of Sales History's search box; the part of the screen where
+// a sale opens beside the list.
+constexpr int kHistorySearchX = 783, kHistorySearchY = 154;
+const QRect kSalePanel(960, 330, 460, 460);
+
+TEST(Acceptance, counter_return_from_sales_history_puts_the_stock_back) {
+    START_DESK(desk, "counter-return");
+    openShop(desk, staffHome());
+    ASSERT_FALSE(HasFailure());
+    signIn(desk, kOwner);
+    ASSERT_FALSE(HasFailure());
+    const std::string stock = std::string("SELECT SUM(s.productStock) FROM stocks s JOIN products p ON p.id=s.product_id "
+                                          "WHERE p.productCode='") + kParacetamolCode + "'";
+    const double stockBefore = desk.number(stock);
+    const std::string sale = desk.value("SELECT id FROM sales WHERE invoiceNumber='S-00001'");
+    ASSERT_FALSE(sale.empty());
+
+    desk.key("F7");
+    tabTo(desk, kHistorySearchX, kHistorySearchY, "Sales History's search box");
+    ASSERT_FALSE(HasFailure());
+    desk.type("S-00001");
+    // Tab on to the list (its focus shows no ring): the arrow there selects
+    // the sale and opens it beside the list.
+    const QImage before = desk.grab().copy(kSalePanel);
+    bool open = false;
+    for (int i = 0; i < 8 && !open; ++i) {
+        desk.keys({"Tab", "Down"});
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        while (!open && std::chrono::steady_clock::now() < end) {
+            open = desk.grab().copy(kSalePanel) != before;
+            if (!open) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        if (desk.windowShown("^Choose period$")) {
+            desk.key("Escape");
+            desk.waitWindowGone("^Choose period$");
+        }
+    }
+    ASSERT_TRUE(open) << "the arrow keys never opened the sale from the list";
+    desk.shot("sale-open");
+    ASSERT_FALSE(HasFailure());
 }
 
 // A print scheduler of the scenario's own (tests/support/private_cups), its
