@@ -92,4 +92,6 @@ BackupFilePickers& BackupFilePickers::instance() {
 
 void BackupFilePickers::set(std::unique_ptr<BackupFilePickers> pickers) { installed() = std::move(pickers); }
 
+bool BackupFilePickers::production() { return !installed(); }
+
 } // namespace tillora

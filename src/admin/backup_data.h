@@ -59,6 +59,8 @@ public:
     static BackupFilePickers& instance();
     // Installs the pickers (none: back to the program's own).
     static void set(std::unique_ptr<BackupFilePickers> pickers);
+    // Whether the program's own is in place (no test's stand-in).
+    static bool production();
 };
 
 } // namespace tillora

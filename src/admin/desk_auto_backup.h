@@ -79,6 +79,7 @@ public:
     // Called with each new archive while someone is signed in (the online
     // upload); its outcome is its own business.
     void setUploadHook(std::function<void(const QString& archive)> hook);
+    const std::function<void(const QString& archive)>& uploadHook() const { return upload; }
 
 private:
     struct Run;

@@ -40,6 +40,19 @@ QString messageOf(const std::exception_ptr& error) {
     }
 }
 
+// The preferences a restore changes (the sign-in removed), written to disk
+// now: the program that starts next reads the file, not this process's memory.
+void handOverPreferences() {
+    try {
+        SignInToken::clear();
+        Prefs::instance().sync();
+        if (!Prefs::instance().synced())
+            qWarning("The preferences could not be written before the restart; the new start forgets the sign-in itself.");
+    } catch (...) {
+        // The restarted program removes the sign-in itself as well.
+    }
+}
+
 } // namespace
 
 DeskRestore& DeskRestore::instance() {
@@ -177,11 +190,11 @@ void DeskRestore::restore(bool archive, const QString& path, Done done, Progress
                         return;
                     }
                     // 4. The next start asks for a sign-in and opens (and
-                    //    migrates) the restored file.
-                    try {
-                        SignInToken::clear();
-                    } catch (...) {
-                    }
+                    //    migrates) the restored file. The sign-in is gone
+                    //    from the file on disk before the new program can
+                    //    read it; the new program waits for this one to end
+                    //    before it opens the database or the preferences.
+                    handOverPreferences();
                     if (done) done(QString());
                     Restart::restartApp();
                 });

@@ -15,8 +15,10 @@ namespace tillora {
 // till goes on working while the backup is unpacked and checked. Then the
 // maintenance gate: a running backup or eTIMS send refuses the restore; the
 // timers stop; the database closes and stays closed (open() refuses) while
-// the checked file is swapped in. Success forgets the sign-in and restarts
-// the program; failure reopens the old database and starts the timers again.
+// the checked file is swapped in. Success forgets the sign-in (written to
+// the preferences file at once, before the new program can read it) and
+// restarts the program, which waits for this process to end before it opens
+// anything; failure reopens the old database and starts the timers again.
 class DeskRestore : public QObject {
     Q_OBJECT
 public:

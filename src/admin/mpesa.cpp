@@ -189,6 +189,8 @@ Mpesa& Mpesa::instance() {
 
 void Mpesa::setOptionsForTests(std::optional<Options> options) { testOptions() = std::move(options); }
 
+bool Mpesa::production() { return !testOptions(); }
+
 Mpesa::Options Mpesa::options() { return testOptions().value_or(Options{}); }
 
 QString Mpesa::now14() { return Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")); }

@@ -67,6 +67,8 @@ public:
 
     static Mpesa& instance();
     static void setOptionsForTests(std::optional<Options> options);
+    // Whether the real options (addresses and time limits) are used.
+    static bool production();
 
     bool ready() const override;
     void push(const QString& phone, const QString& reference, double amount, QObject* context, Accepted accepted,

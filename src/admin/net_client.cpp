@@ -163,6 +163,14 @@ bool& NetClient::loopbackOnly() {
     return only;
 }
 
+bool NetClient::production() { return extraAuthorities().isEmpty() && timeScale() == 1.0 && !loopbackOnly(); }
+
+void NetClient::useProduction() {
+    extraAuthorities().clear();
+    timeScale() = 1.0;
+    loopbackOnly() = false;
+}
+
 bool NetClient::outsideRefused(const QUrl& url) {
     if (!loopbackOnly()) return false;
     const QString host = url.host().toLower();

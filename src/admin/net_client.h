@@ -84,6 +84,9 @@ public:
     // time limit, and no address but this computer's. None lets a request
     // past https or a failed check.
     friend class NetClientForTests;
+    // Whether none of them is set; and back to none.
+    static bool production();
+    static void useProduction();
 
 private:
     static QList<QSslCertificate>& extraAuthorities();

@@ -2,12 +2,17 @@
 
 #include "admin/desk_auto_backup.h"
 #include "admin/update_checker.h"
+#include "app/app_setup.h"
 #include "app/tillora_desktop.h"
 #include "desk/customer_display.h"
 #include "desk/desk_state.h"
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
+#include "platform/command_line.h"
 #include "platform/main_window_hooks.h"
+#include "platform/prefs.h"
+#include "platform/restart.h"
+#include "platform/secrets.h"
 #include "store/api.h"
 #include "store/http.h"
 #include "store/offline_db.h"
@@ -43,6 +48,20 @@ QString AppWindow::title() { return QStringLiteral("Tillora Desktop POS · Power
 void AppWindow::setCloseWork(CloseWork work) { closeWork() = std::move(work); }
 
 void AppWindow::setCloseLimitForTests(int ms) { closeLimit() = ms < 0 ? kCloseLimitMs : ms; }
+
+QFuture<void> AppWindow::backupOnClose() {
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> done = promise->future();
+    DeskAutoBackup::instance().runIfDue(true, [promise](const DeskAutoBackup::Outcome&) { promise->finish(); });
+    return done;
+}
+
+bool AppWindow::production() {
+    using Work = QFuture<void> (*)();
+    const Work* work = closeWork().target<Work>();
+    return closeLimit() == kCloseLimitMs && work && *work == &AppWindow::backupOnClose;
+}
 
 AppWindow::AppWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(title());
@@ -132,23 +151,21 @@ int runApp(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tillora Desktop POS"));
     QApplication::setApplicationVersion(QString::fromLatin1(UpdateChecker::kVersion));
 
+    // Started by a restart (after a restore): nothing is opened before the
+    // program that restarted this one has closed the database and written
+    // its preferences, and the next screen is the sign-in.
+    if (Restart::handOver(CommandLine::appArguments())) {
+        SignInToken::clear();
+        Prefs::instance().sync();
+    }
+    // Every seam holds the program's own object.
+    installProgram();
+
     // The palette is known before the first screen is built.
     readDeskDark();
     // The theme with its fonts; the root view applies it again whenever the
     // palette changes.
     applyDeskTheme(app);
-    // Every request the screens make is answered in this process by the store.
-    Api::setClient(std::make_unique<OfflineHttpClient>());
-
-    // Closing the window makes a fresh backup when the switch is on; the
-    // window waits for it up to the close limit.
-    AppWindow::setCloseWork([] {
-        auto promise = std::make_shared<QPromise<void>>();
-        promise->start();
-        QFuture<void> done = promise->future();
-        DeskAutoBackup::instance().runIfDue(true, [promise](const DeskAutoBackup::Outcome&) { promise->finish(); });
-        return done;
-    });
 
     AppWindow window;
     // The platform sees the native window first (on Windows it follows the

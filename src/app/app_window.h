@@ -34,6 +34,10 @@ public:
     static void setCloseWork(CloseWork work);
     // Tests: how long closing waits for the work (negative: back to 20 s).
     static void setCloseLimitForTests(int ms);
+    // The program's close-time work: the automatic backup when it is due.
+    static QFuture<void> backupOnClose();
+    // Whether closing runs the program's own work with the 20 s limit.
+    static bool production();
 
     // 1440 by 900, at least 1180 by 720, centred on the screen with the mouse.
     void place();

@@ -234,24 +234,35 @@ const std::vector<DeskModule>& kDeskModules() { return table(); }
 
 const DeskModule* moduleById(const QString& id) { return findModule(table(), id); }
 
+// Each automatic backup is also uploaded when the owner switched that on;
+// the outcome is kept in the settings for the Online Services page.
+void uploadBackupOnline(const QString& archive) { OnlineBackup::upload(archive, QCoreApplication::instance()); }
+
+// The till's interaction alerts use the pharmacy's rules.
+std::vector<CartAlert> pharmacyInteractionAlerts(const std::vector<std::pair<QString, QString>>& medicines) {
+    std::vector<CartAlert> alerts;
+    for (const DrugAlert& a : checkInteractions(medicines))
+        alerts.push_back({a.rule->severity, a.nameA, a.nameB, a.rule->effect, a.rule->advice});
+    return alerts;
+}
+
 void wireDesk() {
     DeskUpkeep::install(&AdminUpkeep::instance());
     DeskInvoices::install(&EtimsInvoices::instance());
     DeskMpesa::install(&Mpesa::instance());
-    // Each automatic backup is also uploaded when the owner switched that on;
-    // the outcome is kept in the settings for the Online Services page.
-    DeskAutoBackup::instance().setUploadHook(
-        [](const QString& archive) { OnlineBackup::upload(archive, QCoreApplication::instance()); });
-    // The till's interaction alerts use the pharmacy's rules.
-    setInteractionCheck([](const std::vector<std::pair<QString, QString>>& medicines) {
-        std::vector<CartAlert> alerts;
-        for (const DrugAlert& a : checkInteractions(medicines))
-            alerts.push_back({a.rule->severity, a.nameA, a.nameB, a.rule->effect, a.rule->advice});
-        return alerts;
-    });
+    DeskAutoBackup::instance().setUploadHook(&uploadBackupOnline);
+    setInteractionCheck(&pharmacyInteractionAlerts);
 }
 
+namespace {
+bool& buildersReplaced() {
+    static bool replaced = false;
+    return replaced;
+}
+} // namespace
+
 void setDeskModuleBuilderForTests(const QString& id, std::function<QWidget*()> builder) {
+    buildersReplaced() = true;
     for (DeskModule& m : table())
         if (m.id == id) m.builder = std::move(builder);
 }
@@ -259,6 +270,9 @@ void setDeskModuleBuilderForTests(const QString& id, std::function<QWidget*()> b
 void restoreDeskModuleBuilders() {
     const auto screens = builtScreens();
     for (DeskModule& m : table()) m.builder = screens.value(m.id);
+    buildersReplaced() = false;
 }
+
+bool deskModuleBuildersProduction() { return !buildersReplaced(); }
 
 } // namespace tillora

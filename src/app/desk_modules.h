@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/desk_nav.h"
+#include "till/till_search.h"
 
 #include <vector>
 
@@ -22,5 +23,13 @@ void wireDesk();
 // the original comes back with restoreDeskModuleBuilders().
 void setDeskModuleBuilderForTests(const QString& id, std::function<QWidget*()> builder);
 void restoreDeskModuleBuilders();
+// Whether every row builds the program's own screen.
+bool deskModuleBuildersProduction();
+
+// The program's hooks that wireDesk installs, named so that a test can tell
+// them in place: the online upload of each automatic backup and the till's
+// interaction alerts by the pharmacy's rules.
+void uploadBackupOnline(const QString& archive);
+std::vector<CartAlert> pharmacyInteractionAlerts(const std::vector<std::pair<QString, QString>>& medicines);
 
 } // namespace tillora

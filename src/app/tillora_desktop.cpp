@@ -195,6 +195,8 @@ void TilloraDesktop::setSplashMinimumForTests(int ms) { splashMinimum() = ms < 0
 
 void TilloraDesktop::setCrossFadeForTests(bool on) { crossFadeOn() = on; }
 
+bool TilloraDesktop::production() { return splashMinimum() == kSplashMinimumMs && crossFadeOn(); }
+
 DeskShell* TilloraDesktop::shell() const {
     auto* holder = dynamic_cast<ShellHolder*>(current.data());
     return holder ? holder->shell() : nullptr;

@@ -47,6 +47,8 @@ public:
     // screen changes without the cross-fade.
     static void setSplashMinimumForTests(int ms);
     static void setCrossFadeForTests(bool on);
+    // Whether the splash's minimum and the cross-fade are the program's own.
+    static bool production();
 
 signals:
     // The start-up has ended and the splash has made way.

@@ -25,4 +25,6 @@ DeskDialogs& DeskDialogs::instance() {
 
 void DeskDialogs::set(std::unique_ptr<DeskDialogs> dialogs) { slot() = std::move(dialogs); }
 
+bool DeskDialogs::production() { return slot() && slot()->isProduction(); }
+
 } // namespace tillora

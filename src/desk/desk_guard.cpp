@@ -12,7 +12,9 @@ const TlSession& session() {
     return *s;
 }
 
-Db& database(const TlSession& s) { return *s.db; }
+// Checked like every store request: a session whose sign-in was removed
+// (a restore, a lock) writes nothing.
+Db& database(const TlSession& s) { return s.forWrite(); }
 
 void audit(Db& db, const TlSession& s, const QString& action, const QString& detail) {
     auditRecord(db, action, s.businessId, detail, s.userId, s.userName);

@@ -44,4 +44,6 @@ DeskMpesa::Schedule DeskMpesa::schedule() { return testSchedule().value_or(Sched
 
 void DeskMpesa::setScheduleForTests(std::optional<Schedule> schedule) { testSchedule() = schedule; }
 
+bool DeskMpesa::scheduleProduction() { return !testSchedule(); }
+
 } // namespace tillora

@@ -52,6 +52,8 @@ public:
     static Schedule schedule();
     // Tests follow a push faster.
     static void setScheduleForTests(std::optional<Schedule> schedule);
+    // Whether the real schedule is used.
+    static bool scheduleProduction();
 };
 
 } // namespace tillora

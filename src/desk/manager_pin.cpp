@@ -245,6 +245,15 @@ int ManagerPin::waitAfter(int failures) {
     return std::min(kLongestWaitSeconds, kFirstWaitSeconds << doublings);
 }
 
+int ManagerPin::secondsToWait() {
+    try {
+        const TlSession& s = signedIn();
+        return static_cast<int>(std::min<int64_t>(kLongestWaitSeconds, stillToWait(readFailures(*s.db, s.businessId))));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 QString ManagerPin::settingPepper(Db& db) {
     const Json v = db.scalar("SELECT v FROM app_kv WHERE k = 'desk_pin_pepper'");
     if (!v.is_string()) return kDefaultPepper;
@@ -300,12 +309,14 @@ QString ManagerPin::attempt(const QString& label, const QString& detail, const Q
 }
 
 bool ManagerPin::approve(const QObject* context, const QString& label, const QString& detail) {
-    signedIn();
+    const QString asking = signedIn().userName;
     ManagerPinQuestion question;
     question.title = QStringLiteral("Manager approval needed");
     question.text = label + QStringLiteral(" is not allowed for your account.");
     if (!detail.isEmpty()) question.text += QLatin1Char(' ') + detail;
     question.fieldLabel = QStringLiteral("Manager PIN");
+    question.askedBy = asking;
+    question.secondsToWait = [] { return secondsToWait(); };
 
     bool approved = false;
     const bool closedWithYes = DeskDialogs::instance().managerPin(context, question, [&](const QString& typed) {

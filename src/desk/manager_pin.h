@@ -80,6 +80,9 @@ public:
 
     // The seconds to wait before the next try after `failures` wrong PINs in a row.
     static int waitAfter(int failures);
+    // The seconds still to wait before the signed-in business's next try is
+    // checked (0 when a try may be made now, or without a session).
+    static int secondsToWait();
 };
 
 } // namespace tillora

@@ -14,6 +14,16 @@ QString TlSession::roleOf(const Json& column) {
     return role.trimmed().isEmpty() ? QStringLiteral("staff") : role;
 }
 
+Db& TlSession::forWrite() const {
+    const QString unauthenticated = QString::fromLatin1(kUnauthenticated);
+    if (!db) throw UserError(unauthenticated);
+    const QString token = SignInToken::load();
+    if (token.isEmpty()) throw UserError(unauthenticated);
+    const Json owner = db->scalar("SELECT user_id FROM api_tokens WHERE token = ?", {tokenDigest(token.toStdString())});
+    if (owner.is_null() || asInt(owner) != userId) throw UserError(unauthenticated);
+    return *db;
+}
+
 TlSession TlSession::current() {
     Db& db = OfflineDb::open();
     const QString token = SignInToken::load();

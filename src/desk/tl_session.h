@@ -23,6 +23,14 @@ struct TlSession {
     // Every role but "staff" is an owner's.
     bool isOwner() const { return role != QLatin1String("staff"); }
 
+    // The database for a write by this session, checked the way the store
+    // checks every request: the sign-in token stored on this computer must
+    // still belong to this session's user in the database. A session kept in
+    // memory after its sign-in was removed (a restore, a lock, a sign-out
+    // elsewhere) writes nothing: UserError "Unauthenticated.".
+    Db& forWrite() const;
+    static constexpr const char* kUnauthenticated = "Unauthenticated.";
+
     // The session of the stored sign-in token; UserError "Not signed in" when
     // there is no token or no user for it. While the window is locked (the
     // token is ended then) the session the lock lies over still answers, so

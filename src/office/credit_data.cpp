@@ -15,9 +15,10 @@ namespace tillora {
 
 namespace {
 
+// Every use here writes: only for a session whose sign-in still holds.
 Db& databaseOf(const TlSession& session) {
     if (!session.db) throw UserError(QStringLiteral("Not signed in"));
-    return *session.db;
+    return session.forWrite();
 }
 
 } // namespace

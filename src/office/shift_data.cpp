@@ -22,9 +22,10 @@ double typeTotal(const ShiftTakings& t, const QString& name) {
     return it == t.byType.end() ? 0 : it->second;
 }
 
+// Every use here writes: only for a session whose sign-in still holds.
 Db& databaseOf(const TlSession& session) {
     if (!session.db) throw UserError(QStringLiteral("Not signed in"));
-    return *session.db;
+    return session.forWrite();
 }
 
 } // namespace

@@ -19,6 +19,8 @@ public:
     // An empty root goes back to the platform's folders.
     static void setRoot(const QString& root);
     static QString root();
+    // Whether the platform's folders are used.
+    static bool production() { return root().isEmpty(); }
 
     // Keeps a file or folder of the program's data to its owner: on Linux and
     // macOS a folder becomes at most 0700 and a file 0600 (others may not read the

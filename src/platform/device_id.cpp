@@ -61,6 +61,12 @@ QString DeviceId::value() {
     return *s.computed;
 }
 
+bool DeviceId::production() {
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.testSource.isEmpty();
+}
+
 void DeviceId::setSourceForTests(const QString& source) {
     State& s = state();
     std::lock_guard<std::mutex> guard(s.lock);

@@ -25,6 +25,8 @@ public:
     // Tests: use this source text instead of the platform's (an empty text
     // goes back to the platform's). Forgets the computed value either way.
     static void setSourceForTests(const QString& source);
+    // Whether the platform's source is used.
+    static bool production();
 };
 
 // DeviceId::value().

@@ -83,4 +83,6 @@ bool Files::open(const QString& path) { return launch(openCommand(path)); }
 
 void Files::setLauncherForTests(Launcher l) { launcher() = std::move(l); }
 
+bool Files::production() { return !launcher(); }
+
 } // namespace tillora

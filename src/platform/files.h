@@ -38,6 +38,8 @@ public:
     // Tests: what starts a program (none: back to starting it for real).
     using Launcher = std::function<bool(const LaunchCommand& command)>;
     static void setLauncherForTests(Launcher launcher);
+    // Whether programs are started for real.
+    static bool production();
 };
 
 } // namespace tillora

@@ -102,6 +102,8 @@ void Prefs::remove(const QString& key) { settings->remove(key); }
 
 void Prefs::sync() { settings->sync(); }
 
+bool Prefs::synced() const { return settings->status() == QSettings::NoError; }
+
 QString Prefs::filePath() const { return settings->fileName(); }
 
 } // namespace tillora

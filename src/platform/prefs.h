@@ -38,6 +38,8 @@ public:
 
     // Writes pending changes to disk now.
     void sync();
+    // Whether the last sync wrote the file (or read it) without an error.
+    bool synced() const;
 
     QString filePath() const;
 

@@ -26,6 +26,32 @@ bool startDetached(const std::string& program, const std::vector<std::string>& a
     return true;
 }
 
+bool processRunning(unsigned long pid) { return !waitForProcessExit(pid, 0); }
+
+bool waitForProcessExit(unsigned long pid, int ms) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    // No such process (any more): it has ended. A process we may not open
+    // still runs, and is waited for by polling its existence.
+    if (!process) {
+        if (GetLastError() != ERROR_ACCESS_DENIED) return true;
+        for (int waited = 0; waited < ms; waited += 50) {
+            Sleep(50);
+            HANDLE again = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+            if (!again) {
+                if (GetLastError() != ERROR_ACCESS_DENIED) return true;
+                continue;
+            }
+            const bool ended = WaitForSingleObject(again, 0) == WAIT_OBJECT_0;
+            CloseHandle(again);
+            if (ended) return true;
+        }
+        return false;
+    }
+    const DWORD result = WaitForSingleObject(process, ms < 0 ? 0 : static_cast<DWORD>(ms));
+    CloseHandle(process);
+    return result == WAIT_OBJECT_0;
+}
+
 std::string ownExecutable() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {

@@ -37,6 +37,8 @@ std::optional<QString> RawPrint::send(const QString& printer, const QString& job
 
 void RawPrint::setSpoolerForTests(SpoolerFactory f) { factory() = std::move(f); }
 
+bool RawPrint::production() { return !factory(); }
+
 std::optional<QString> rawPrint(const QString& printer, const QString& jobName) {
     return RawPrint::send(printer, jobName, kDrawerPulseBytes);
 }

@@ -21,6 +21,8 @@ public:
     // Tests: where spoolers come from (none: the system's).
     using SpoolerFactory = std::function<std::unique_ptr<RawSpooler>()>;
     static void setSpoolerForTests(SpoolerFactory factory);
+    // Whether the system's spoolers are used.
+    static bool production();
 };
 
 // The cash drawer pulse sent to the named printer as a job of the given name:

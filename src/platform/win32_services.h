@@ -35,6 +35,10 @@ std::unique_ptr<RawSpooler> openSpooler();
 bool startDetached(const std::string& program, const std::vector<std::string>& arguments);
 // The full path of this program's own executable.
 std::string ownExecutable();
+// Whether the process with that id still runs; waiting until it has ended,
+// at most `ms` milliseconds (whether it has).
+bool processRunning(unsigned long pid);
+bool waitForProcessExit(unsigned long pid, int ms);
 
 // Files: a file's bytes flushed to the disk; `from` put in the place of `to`
 // in one step, replacing a file there (false, `to` unchanged, on failure).

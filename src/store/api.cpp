@@ -40,6 +40,8 @@ HttpClient& Api::client() {
 
 void Api::setClient(std::unique_ptr<HttpClient> client) { clientSlot() = std::move(client); }
 
+bool Api::production() { return !clientSlot() || dynamic_cast<OfflineHttpClient*>(clientSlot().get()); }
+
 Headers Api::headers(bool json) {
     Headers h = {{"Authorization", getAuthToken()}, {"Accept", "application/json"}};
     if (json) h.emplace_back("Content-Type", "application/json");

@@ -52,6 +52,9 @@ public:
     // The default client (OfflineHttpClient), or one set by a test.
     static HttpClient& client();
     static void setClient(std::unique_ptr<HttpClient> client);
+    // Whether requests are answered in this process by the store (the
+    // program's own client).
+    static bool production();
 
 private:
     static Json send(HttpRequest request);

@@ -26,4 +26,6 @@ QString Assets::path(const QString& name) { return QDir(root()).filePath(name); 
 
 void Assets::setRoot(const QString& root) { overrideRoot() = root; }
 
+bool Assets::production() { return overrideRoot().isEmpty(); }
+
 } // namespace tillora

@@ -13,6 +13,8 @@ public:
     // The path of an asset by its name under the root, e.g. "seed/reference.json".
     static QString path(const QString& name);
     static void setRoot(const QString& root); // empty: back to the default
+    // Whether the default place is used.
+    static bool production();
 };
 
 } // namespace tillora

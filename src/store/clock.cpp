@@ -16,4 +16,6 @@ QDateTime Clock::now() {
 
 void Clock::set(const QDateTime& fixed) { fixedTime() = fixed; }
 
+bool Clock::production() { return !fixedTime().isValid(); }
+
 } // namespace tillora

@@ -13,6 +13,8 @@ public:
     // Fixes the time; an invalid value lets the clock run again.
     static void set(const QDateTime& fixed);
     static void reset() { set(QDateTime()); }
+    // Whether the clock runs (no fixed time).
+    static bool production();
 };
 
 } // namespace tillora

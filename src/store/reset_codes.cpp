@@ -103,6 +103,12 @@ QByteArray ResetCodes::publicKey() {
                       static_cast<qsizetype>(kMakerPublicKey.size()));
 }
 
+bool ResetCodes::production() {
+    TestKey& t = testKey();
+    std::lock_guard<std::mutex> guard(t.lock);
+    return !t.key;
+}
+
 void ResetCodes::setPublicKeyForTests(const QByteArray& key) {
     TestKey& t = testKey();
     std::lock_guard<std::mutex> guard(t.lock);

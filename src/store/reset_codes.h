@@ -55,6 +55,8 @@ public:
     // one, in this process, until called with an empty key. Not a setting:
     // nothing a user can edit reaches it.
     static void setPublicKeyForTests(const QByteArray& key);
+    // Whether the maker's compiled-in key is used.
+    static bool production();
 
     static constexpr int kVersion = 1;
     static constexpr int64_t kValidSeconds = 2 * 24 * 3600;

@@ -45,6 +45,8 @@ std::optional<QString> nearExpiryOf(const Json& batch) {
 
 void setInteractionCheck(InteractionCheck check) { interactionCheck() = std::move(check); }
 
+const InteractionCheck& installedInteractionCheck() { return interactionCheck(); }
+
 TillSearch::TillSearch(TillSale& s, TillAsk& a, QObject* parent) : QObject(parent), sale(s), ask(a) {
     debounce.setSingleShot(true);
     debounce.setInterval(kPauseMs);

@@ -34,6 +34,8 @@ struct CartAlert {
 // The program wires the pharmacy's rules in at start.
 using InteractionCheck = std::function<std::vector<CartAlert>(const std::vector<std::pair<QString, QString>>&)>;
 void setInteractionCheck(InteractionCheck check);
+// The check in place (none until the program installs the pharmacy's).
+const InteractionCheck& installedInteractionCheck();
 
 class TillSearch : public QObject {
     Q_OBJECT

@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -65,7 +66,15 @@ protected:
         auto p = std::make_unique<ScriptedPickers>();
         pickers = p.get();
         BackupFilePickers::set(std::move(p));
-        Restart::setForTests([this](const QString&) { return ++restarts, true; }, [](int) {});
+        Restart::setForTests(
+            [this](const QString&, const QStringList& arguments) {
+                // What the new program will read: the file on disk, as it is
+                // when the new program starts.
+                tokenOnDiskAtRestart = tokenOnDisk();
+                restartArguments = arguments;
+                return ++restarts, true;
+            },
+            [](int) {});
         Prefs::instance().setString("desk_backup_dir", folder());
     }
     void TearDown() override {
@@ -125,8 +134,17 @@ protected:
         return asInt(file->scalar("SELECT n FROM marks"));
     }
 
+    // Whether the preferences file on disk holds a sign-in, read by a reader
+    // of its own as another process would.
+    static bool tokenOnDisk() {
+        QSettings file(Prefs::instance().filePath(), QSettings::IniFormat);
+        return file.contains(QString::fromLatin1(SignInToken::kKey));
+    }
+
     ScriptedPickers* pickers = nullptr;
     int restarts = 0;
+    bool tokenOnDiskAtRestart = true;
+    QStringList restartArguments;
 };
 
 TEST_F(BackupScreensTest, the_desk_page_lists_the_twelve_newest_archives_or_none_yet) {
@@ -246,6 +264,8 @@ TEST_F(BackupScreensTest, the_restore_pages_backup_copies_the_open_database_with
 
 TEST_F(BackupScreensTest, a_restore_from_an_archive_replaces_the_data_forgets_the_sign_in_and_restarts) {
     signIn();
+    Prefs::instance().sync();
+    ASSERT_TRUE(tokenOnDisk());
     const QString archive = archiveNow();
     auto screen = shown<BackupScreen>();
     pickers->archives = {archive};
@@ -257,6 +277,11 @@ TEST_F(BackupScreensTest, a_restore_from_an_archive_replaces_the_data_forgets_th
     ASSERT_TRUE(DeskRestore::instance().waitFor(60000));
     EXPECT_EQ(restarts, 1);
     EXPECT_TRUE(SignInToken::load().isEmpty());
+    // The sign-in had left the file on disk before the new program started,
+    // and the new program is told which process to wait for.
+    EXPECT_FALSE(tokenOnDiskAtRestart);
+    ASSERT_EQ(restartArguments.size(), 1);
+    EXPECT_EQ(Restart::replacedProcess({restartArguments[0].toStdString()}), QCoreApplication::applicationPid());
     // Nothing reopens the swapped file under the program that is ending.
     EXPECT_FALSE(OfflineDb::handle());
     EXPECT_THROW(OfflineDb::open(), UserError);
@@ -358,6 +383,7 @@ TEST_F(BackupScreensTest, daily_copies_are_listed_by_date_and_one_is_restored_af
     EXPECT_EQ(asked, "Go back to 2026-12-14?");
     ASSERT_TRUE(DeskRestore::instance().waitFor(60000));
     EXPECT_EQ(restarts, 1);
+    EXPECT_FALSE(tokenOnDiskAtRestart);
     EXPECT_EQ(markOnDisk(), 5);
     // Attached files are not touched by a daily copy.
     EXPECT_EQ(readFile(OfflineDb::dataDir() + "/uploads/rx/scan.jpg"), "scan made later");

@@ -1,6 +1,8 @@
 #include "desk/desk_guard.h"
 #include "desk/desk_settings.h"
 #include "desk_fixture.h"
+#include "platform/secrets.h"
+#include "store/passwords.h"
 #include "store/errors.h"
 
 #include <stdexcept>
@@ -134,6 +136,49 @@ TEST_F(DeskSettingsTest, a_guarded_write_commits_one_audit_row_and_one_tick) {
     EXPECT_EQ(ticks, 2);
     EXPECT_EQ(auditRows(), 2);
     EXPECT_EQ(test::DataFolderTest::integrity(db()), "ok");
+}
+
+TEST_F(DeskSettingsTest, a_session_whose_sign_in_is_gone_writes_nothing_like_a_store_request) {
+    // The session stays in memory while its sign-in goes away under it: the
+    // token removed from this computer (a restore), its row gone from the
+    // database (a restored file without it), or another user's token stored.
+    const int64_t clerkId = user(businessId, "Otieno", "staff");
+    struct Case {
+        const char* name;
+        std::function<void()> loseSignIn;
+    };
+    const std::vector<Case> cases = {
+        {"token removed from the preferences", [] { SignInToken::clear(); }},
+        {"token row gone from the database", [] { db().run("DELETE FROM api_tokens"); }},
+        {"another user's token stored",
+         [&] {
+             db().run("INSERT INTO api_tokens (token, user_id, created_at) VALUES (?, ?, ?)",
+                      {tokenDigest("tok-clerk"), clerkId, "2026-03-10 09:00:00"});
+             ASSERT_TRUE(SignInToken::save(QStringLiteral("tok-clerk")));
+         }},
+    };
+    for (const Case& c : cases) {
+        signInAndStart(ownerId);
+        ASSERT_TRUE(state().session());
+        c.loseSignIn();
+        ASSERT_TRUE(state().session()) << c.name << ": the session is still in memory";
+        const int64_t auditsBefore = auditRows();
+        const int ticksBefore = ticks;
+        bool ran = false;
+        try {
+            guardedWrite("Changed customer", "x", [&](Db& x) {
+                ran = true;
+                x.run("INSERT INTO parties (business_id, name) VALUES (?, 'Ghost')", {businessId});
+            });
+            ADD_FAILURE() << c.name << ": not refused";
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.message(), "Unauthenticated.") << c.name;
+        }
+        EXPECT_FALSE(ran) << c.name;
+        EXPECT_EQ(auditRows(), auditsBefore) << c.name;
+        EXPECT_EQ(ticks, ticksBefore) << c.name;
+        EXPECT_EQ(asInt(db().scalar("SELECT COUNT(*) FROM parties WHERE name = 'Ghost'")), 0) << c.name;
+    }
 }
 
 TEST_F(DeskSettingsTest, a_failed_guarded_write_leaves_no_row_and_no_tick) {

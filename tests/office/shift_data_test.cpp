@@ -5,6 +5,7 @@
 #include "desk/formats.h"
 #include "desk/kit/kit_fixture.h"
 #include "office/shift_data.h"
+#include "platform/secrets.h"
 #include "store/clock.h"
 #include "store/errors.h"
 #include "support/shop_builders.h"
@@ -173,6 +174,31 @@ TEST_F(ShiftDataTest, figures_are_stored_to_the_cent_and_a_shilling_short_is_the
         SCOPED_TRACE(c.variance);
         EXPECT_EQ(varianceIsLarge(c.variance), c.large);
     }
+}
+
+} // namespace
+} // namespace tillora::test
+
+namespace tillora::test {
+namespace {
+
+TEST_F(ShiftDataTest, a_shift_is_not_opened_or_closed_once_the_sign_in_is_gone) {
+    openShift(session, "1,000");
+    const int64_t id = openShiftId();
+    const int64_t opened = audits("Opened shift");
+    // A restore removed the sign-in; the session is still in this program's memory.
+    SignInToken::clear();
+    try {
+        closeShift(session, id, "1000", "");
+        ADD_FAILURE() << "closed without a sign-in";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.message(), "Unauthenticated.");
+    }
+    db().run("UPDATE shifts SET closed_at = '2026-03-10 08:30:00' WHERE id = ?", {id});
+    EXPECT_THROW(openShift(session, "500"), UserError);
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM shifts"), 1);
+    EXPECT_EQ(audits("Opened shift"), opened);
+    EXPECT_EQ(audits("Closed shift"), 0);
 }
 
 } // namespace

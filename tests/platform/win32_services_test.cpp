@@ -164,6 +164,23 @@ TEST(Win32Process, this_program_starts_again_detached) {
     EXPECT_FALSE(win32::startDetached("C:\\no\\such\\program.exe", {}));
 }
 
+TEST(Win32Process, waits_until_a_process_has_ended) {
+    EXPECT_TRUE(win32::processRunning(GetCurrentProcessId()));
+    EXPECT_FALSE(win32::waitForProcessExit(GetCurrentProcessId(), 0));
+
+    const std::wstring marker = tempFile(L" waited");
+    std::wstring line = L"\"" + win32::wide(win32::ownExecutable()) + L"\" --touch \"" + marker + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child));
+    CloseHandle(child.hThread);
+    EXPECT_TRUE(win32::waitForProcessExit(child.dwProcessId, 20000));
+    EXPECT_FALSE(win32::processRunning(child.dwProcessId));
+    CloseHandle(child.hProcess);
+    DeleteFileW(marker.c_str());
+}
+
 TEST(Win32Process, arguments_reach_the_started_program_unchanged) {
     const std::wstring file = tempFile(L" args");
     const std::vector<std::string> sent = {"--write-args", *win32::narrow(file), "Ñairobi \xF0\x9F\x92\x8A", "a b",

@@ -56,7 +56,8 @@ int screenHeight(const QWidget* w) {
 
 DeskFormDialog::DeskFormDialog(QWidget* parent, QWidget* body, std::function<void()> saveStep,
                                const DeskDialogOptions& options)
-    : QDialog(parent), save(std::move(saveStep)), content(body), saveLabel(options.saveLabel) {
+    : QDialog(parent), save(std::move(saveStep)), content(body), saveLabel(options.saveLabel),
+      showError(options.showError) {
     setWindowTitle(options.title);
     setModal(true);
     auto* layout = new QVBoxLayout(this);
@@ -135,7 +136,10 @@ void DeskFormDialog::startSave() {
         save();
         saved = true;
     } catch (const UserError& e) {
-        tlToast(this, e.message(), true);
+        if (showError)
+            showError(e.message());
+        else
+            tlToast(this, e.message(), true);
     } catch (const std::exception& e) {
         qWarning("Save step failed: %s", e.what());
         tlToast(this, QStringLiteral("Could not save: %1").arg(QString::fromUtf8(e.what())), true);

@@ -26,6 +26,9 @@ struct DeskDialogOptions {
     double width = 560;                         // of the body
     QString saveLabel = QStringLiteral("Save"); // the save button's text
     QList<QWidget*> extraActions = {};          // placed before Cancel and Save
+    // Where the message of a refused save goes (a line of the body's own);
+    // none: a red toast.
+    std::function<void(const QString& message)> showError = {};
 };
 
 // The modal form dialog behind deskDialog. A save (the save button, or
@@ -61,6 +64,7 @@ private:
     QPushButton* saveBtn;
     QPushButton* cancelBtn;
     QString saveLabel;
+    std::function<void(const QString&)> showError;
     bool busy = false;
 };
 

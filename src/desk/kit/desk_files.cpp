@@ -206,6 +206,8 @@ DeskSaveDialog& DeskSaveDialog::instance() {
 
 void DeskSaveDialog::set(std::unique_ptr<DeskSaveDialog> dialog) { dialogSlot() = std::move(dialog); }
 
+bool DeskSaveDialog::production() { return !dialogSlot() || dynamic_cast<SystemSaveDialog*>(dialogSlot().get()); }
+
 DeskOpenDialog& DeskOpenDialog::instance() {
     auto& d = openSlot();
     if (!d) d = std::make_unique<SystemOpenDialog>();
@@ -213,6 +215,8 @@ DeskOpenDialog& DeskOpenDialog::instance() {
 }
 
 void DeskOpenDialog::set(std::unique_ptr<DeskOpenDialog> dialog) { openSlot() = std::move(dialog); }
+
+bool DeskOpenDialog::production() { return !openSlot() || dynamic_cast<SystemOpenDialog*>(openSlot().get()); }
 
 std::optional<QString> deskOpenFile(const QString& caption, const QString& extension) {
     const OpenChoice choice = DeskOpenDialog::instance().ask(deskToastHost(), caption, AppFolders::documents(), extension);

@@ -48,6 +48,8 @@ public:
     static DeskSaveDialog& instance();
     // Installs a dialog (none: back to the program's own).
     static void set(std::unique_ptr<DeskSaveDialog> dialog);
+    // Whether the program's own is in place (no test's stand-in).
+    static bool production();
 };
 
 // What the open dialog answered.
@@ -76,6 +78,8 @@ public:
     static DeskOpenDialog& instance();
     // Installs a dialog (none: back to the program's own).
     static void set(std::unique_ptr<DeskOpenDialog> dialog);
+    // Whether the program's own is in place (no test's stand-in).
+    static bool production();
 };
 
 // Asks for one existing file of that extension, starting in Documents; none

@@ -19,6 +19,8 @@ public:
     // Installs a driver (none: back to exec()).
     static void setDriver(Driver driver);
     static bool driven();
+    // Whether dialogs wait for a person (no driver).
+    static bool production() { return !driven(); }
 };
 
 } // namespace tillora

@@ -55,6 +55,10 @@ DeskPrintDialog& DeskPrintDialog::instance() {
 
 void DeskPrintDialog::set(std::unique_ptr<DeskPrintDialog> dialog) { installedDialog() = std::move(dialog); }
 
+bool DeskPrintDialog::production() {
+    return !installedDialog() || dynamic_cast<SystemPrintDialog*>(installedDialog().get());
+}
+
 bool deskPrintDirect(const QString& printerUrl, const QString& jobName, const QPageLayout& layout,
                      const DeskPaintJob& job) {
     if (printerUrl.isEmpty()) return false;

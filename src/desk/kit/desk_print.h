@@ -40,6 +40,8 @@ public:
     static DeskPrintDialog& instance();
     // Installs a dialog (none: back to the program's own).
     static void set(std::unique_ptr<DeskPrintDialog> dialog);
+    // Whether the program's own is in place (no test's stand-in).
+    static bool production();
 };
 
 // Paints the job straight to the printer of that address as a job of that
