@@ -100,12 +100,57 @@ void DeskScreen::reload() {
         showStatus(Status::empty);
         return;
     }
-    if (!guard([this] { render(); })) {
+    if (!renderKeepingFocus()) {
         failedView->setMessage(kGeneralFailure);
         showStatus(Status::failed);
         return;
     }
     showStatus(Status::shown);
+}
+
+bool DeskScreen::renderKeepingFocus() {
+    QWidget* had = window()->focusWidget();
+    const bool inside = had && isAncestorOf(had);
+    const bool rendered = guard([this] { render(); });
+    // A page rebuilt around the focused widget (moved out and back in)
+    // loses the focus; it comes back once the new page has shown.
+    if (inside && window()->focusWidget() != had) {
+        focusBack = had;
+        focusRestore = true;
+        queueFocus();
+    }
+    return rendered;
+}
+
+void DeskScreen::focusFirstField() {
+    focusWanted = true;
+    if (statusValue != Status::unread && statusValue != Status::loading) queueFocus();
+}
+
+void DeskScreen::queueFocus() {
+    if (focusQueued) return;
+    focusQueued = true;
+    // Queued: widgets put into a shown page show later in this turn.
+    QMetaObject::invokeMethod(this, [this] { applyFocus(); }, Qt::QueuedConnection);
+}
+
+void DeskScreen::applyFocus() {
+    focusQueued = false;
+    if (!isVisible() || DeskState::instance().locked()) return;
+    QWidget* now = window()->focusWidget();
+    const bool inside = now && isAncestorOf(now) && deskCanFocus(now);
+    const QPointer<QWidget> back = focusBack;
+    focusBack = nullptr;
+    const bool restoring = focusRestore;
+    focusRestore = false;
+    const bool wanted = focusWanted;
+    focusWanted = false;
+    if (inside) return;
+    if (restoring && back && deskCanFocus(back) && isAncestorOf(back)) {
+        back->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (wanted || restoring) deskFocusFirstField(this);
 }
 
 void DeskScreen::workerReadFailed(const QString& reason, bool landed) {
@@ -129,10 +174,12 @@ void DeskScreen::showStatus(Status status) {
         if (contentView) pages->setCurrentWidget(contentView);
         break;
     }
+    if (focusWanted && status != Status::unread && status != Status::loading) queueFocus();
 }
 
 void DeskScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (focusWanted && statusValue != Status::unread && statusValue != Status::loading) queueFocus();
     if ((statusValue != Status::unread && !staleValue) || loadQueued) return;
     // Later: the tab paints first (its loading bar on the first show).
     loadQueued = true;
@@ -153,7 +200,7 @@ void DeskScreen::onThemeTick() { reRender(); }
 
 void DeskScreen::reRender() {
     if (statusValue != Status::shown) return;
-    if (!guard([this] { render(); })) {
+    if (!renderKeepingFocus()) {
         failedView->setMessage(kGeneralFailure);
         showStatus(Status::failed);
     }

@@ -2,8 +2,10 @@
 
 #include "desk/desk_nav.h"
 #include "desk/desk_worker.h"
+#include "desk/kit/desk_focus.h"
 #include "desk/kit/desk_icons.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -28,9 +30,13 @@ class DeskFailed;
 // - every slot that runs through guard() (and every load and render) has its
 //   exception caught, logged and shown as a toast, so none crosses the event
 //   loop.
+// - the keyboard: a screen opened asks for the focus in its first field
+//   (focusFirstField, given as soon as the screen shows what it read), and a
+//   render that takes the focused widget away (rebuilding the page) gives
+//   the focus back to it, or to the first field when it has gone.
 // A screen implements load() (read; may raise) and render() (build the
 // widgets from what load read, in content()), and sets a content widget once.
-class DeskScreen : public QWidget, public DeskUnsavedInput {
+class DeskScreen : public QWidget, public DeskUnsavedInput, public DeskFocusHome {
     Q_OBJECT
 public:
     enum class Status { unread, loading, shown, empty, failed };
@@ -56,6 +62,14 @@ public:
 
     // Typed input not yet saved; none by default.
     bool hasUnsavedInput() const override { return false; }
+
+    // Where typing starts: by default the first text, number or choice
+    // field of the screen (deskFirstInput), else its first list.
+    QWidget* firstField() const override { return deskFirstInput(this); }
+    // Puts the keyboard focus in firstField(): after the widgets of this
+    // turn of the event loop have shown, and not before the screen shows
+    // what it read. A focus already inside the screen stays where it is.
+    void focusFirstField();
 
     // Runs `work`; an exception is logged and shown as a red toast (a
     // UserError with its message, anything else with a general sentence).
@@ -99,7 +113,7 @@ protected:
                 running = false;
                 landed = true;
                 take(std::move(value));
-                if (status() == Status::shown) guard([this] { render(); });
+                if (status() == Status::shown) renderKeepingFocus();
             },
             [this, &runs, &running, &landed, run](const QString& reason) {
                 if (!runs.current(run)) return;
@@ -112,6 +126,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // render() that gives the focus back when it took the focused widget away.
+    bool renderKeepingFocus();
+    void queueFocus();
+    void applyFocus();
+
     void onDataTick();
     void onThemeTick();
     void reRender();
@@ -127,6 +146,10 @@ private:
     bool staleValue = false;
     bool loadQueued = false;
     int loads = 0;
+    bool focusWanted = false;
+    bool focusQueued = false;
+    bool focusRestore = false;
+    QPointer<QWidget> focusBack;
 };
 
 } // namespace tillora

@@ -9,6 +9,7 @@
 #include "desk/kit/desk_grid.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "support/tab_order.h"
 #include "desk/manager_pin.h"
 #include "store/api.h"
 #include "store/passwords.h"
@@ -370,6 +371,17 @@ TEST_F(StaffScreenTest, screenshots_in_both_palettes_with_long_names) {
     }
     state().setDark(false);
     applyDeskTheme(*qApp);
+}
+
+// The staff editor reads from the keyboard as it reads on screen: the
+// sign-in fields, the roles, the screens, the actions.
+TEST_F(StaffScreenTest, the_editor_tab_order_follows_the_eye) {
+    shown();
+    answerNext([](QDialog& d) {
+        EXPECT_TRUE(shownTabOrderFollowsTheEye(&d, d.findChild<DeskField*>("staffName")->lineEdit(), 6));
+        d.reject();
+    });
+    screen->addMember();
 }
 
 } // namespace

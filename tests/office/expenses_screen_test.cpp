@@ -6,6 +6,7 @@
 #include "desk/kit/desk_grid.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "support/tab_order.h"
 #include "office/expenses_dialogs.h"
 #include "office/expenses_screen.h"
 #include "store/api.h"
@@ -230,6 +231,21 @@ TEST_F(ExpensesScreenTest, screenshots_in_both_palettes_with_long_names) {
     }
     DeskState::instance().setDark(false);
     applyDeskTheme(*qApp);
+}
+
+// The entry form of expenses and of other income reads from the keyboard as
+// it reads on screen.
+TEST_F(ExpensesScreenTest, the_entry_form_tab_order_follows_the_eye) {
+    for (const bool income : {false, true}) {
+        SCOPED_TRACE(income ? "income" : "expense");
+        answerNext([](QDialog& d) {
+            EXPECT_TRUE(shownTabOrderFollowsTheEye(&d, d.findChild<DeskField*>("moneyAmount")->lineEdit(), 6));
+            d.reject();
+        });
+        MoneyMode mode;
+        mode.income = income;
+        editMoneyEntry(window.get(), mode, Json());
+    }
 }
 
 } // namespace

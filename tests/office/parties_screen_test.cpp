@@ -12,6 +12,7 @@
 #include "desk/kit/desk_segmented.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "support/tab_order.h"
 #include "desk/tl_links.h"
 #include "office/debts_screen.h"
 #include "office/health_card.h"
@@ -359,6 +360,19 @@ TEST_F(PartiesScreenTest, screenshots_in_both_palettes_with_long_names) {
     }
     DeskState::instance().setDark(false);
     applyDeskTheme(*qApp);
+}
+
+// The party form, for customers and for suppliers, reads from the keyboard
+// as it reads on screen.
+TEST_F(PartiesScreenTest, the_party_form_tab_order_follows_the_eye) {
+    for (const bool suppliers : {false, true}) {
+        SCOPED_TRACE(suppliers ? "supplier" : "customer");
+        answerNext([](QDialog& d) {
+            EXPECT_TRUE(shownTabOrderFollowsTheEye(&d, d.findChild<DeskField*>("party_name")->lineEdit(), 5));
+            d.reject();
+        });
+        editParty(window.get(), suppliers, Json());
+    }
 }
 
 } // namespace

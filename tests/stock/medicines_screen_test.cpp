@@ -9,6 +9,7 @@
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "support/tab_order.h"
 #include "stock/medicine_data.h"
 #include "stock/medicine_dialogs.h"
 #include "stock/medicines_screen.h"
@@ -299,6 +300,24 @@ TEST_F(MedicinesScreenTest, screenshots_in_both_palettes_with_long_names) {
     }
     DeskState::instance().setDark(false);
     applyDeskTheme(*qApp);
+}
+
+// The medicine editor reads from the keyboard as it reads on screen: name
+// first, then row by row, the buttons last.
+TEST_F(MedicinesScreenTest, the_editor_tab_order_follows_the_eye) {
+    const int64_t id = addProduct("Amoxil", {{"B1", 10, "2027-01-01", 60, 100}});
+    MedicinesScreen* screen = shown();
+    for (const bool fresh : {true, false}) {
+        SCOPED_TRACE(fresh ? "a new medicine" : "a medicine of the list");
+        answerNext([](QDialog& d) {
+            EXPECT_TRUE(shownTabOrderFollowsTheEye(&d, d.findChild<DeskField*>("medName")->lineEdit(), 12));
+            d.reject();
+        });
+        if (fresh)
+            editMedicine(screen);
+        else
+            editMedicine(screen, id);
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "store/clock.h"
 #include "store/helpers.h"
 #include "support/shop_builders.h"
+#include "support/tab_order.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -328,6 +330,59 @@ TEST_F(StockTakeScreenTest, staff_need_a_manager_pin_before_a_count) {
     EXPECT_DOUBLE_EQ(asNum(row["difference"]), -3);
     EXPECT_EQ(row["adjusted_by"], "Wanjiru");
     EXPECT_EQ(lastAudit(), "Stock adjusted | Amoxil 500mg: 50 to 47 (Count correction)");
+}
+
+// From the keyboard alone: Down and Enter open a batch, the count dialog
+// reads top to bottom, and after the save (the page reads again and is
+// rebuilt) the list keeps its row and the focus, so Down and Enter open the
+// next batch. The dialog runs as a window of its own that nobody hands the
+// keyboard back from (an X server with no window manager).
+TEST_F(StockTakeScreenTest, after_a_save_arrows_and_enter_open_the_next_batch) {
+    addProduct("Amoxil", {{"AMX-1", 10, "", 1, 2}});
+    addProduct("Brufen", {{"BRF-1", 20, "", 1, 2}});
+    addProduct("Cetrizine", {{"CTZ-1", 30, "", 1, 2}});
+    StockTakeScreen* screen = shown();
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    settle(screen);
+    ASSERT_EQ(screen->rows().size(), 3u);
+    QWidget* list = screen->grid()->view();
+    list->setFocus();
+    press(list, Qt::Key_Down);
+    ASSERT_EQ(screen->grid()->selectedIndex(), 0);
+
+    answerNext([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Amoxil");
+        d.show();
+        d.activateWindow();
+        QApplication::setActiveWindow(&d);
+        QApplication::processEvents();
+        EXPECT_TRUE(tabOrderFollowsTheEye(&d, d.findChild<DeskField*>("takeCounted")->lineEdit(), 4));
+        d.findChild<DeskField*>("takeCounted")->setText(QStringLiteral("8"));
+        form(d).startSave();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        d.hide();
+        QApplication::setActiveWindow(nullptr);
+    });
+    press(list, Qt::Key_Return);
+    settle(screen);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(asNum(screen->rows()[0]["productStock"]), 8);
+    EXPECT_EQ(QApplication::activeWindow(), window.get());
+    ASSERT_EQ(QApplication::focusWidget(), list) << "the list keeps the keyboard";
+    EXPECT_EQ(screen->grid()->selectedIndex(), 0) << "and its row";
+
+    press(list, Qt::Key_Down);
+    EXPECT_EQ(screen->grid()->selectedIndex(), 1);
+    bool opened = false;
+    answerNext([&opened](QDialog& d) {
+        opened = true;
+        EXPECT_EQ(d.windowTitle(), "Brufen");
+        d.reject();
+    });
+    press(QApplication::focusWidget(), Qt::Key_Enter);
+    EXPECT_TRUE(opened);
+    if (!opened) drivers.clear();
 }
 
 TEST_F(StockTakeScreenTest, a_search_reads_on_a_worker_and_the_tabs_switch_lists) {

@@ -70,6 +70,8 @@ DeskFormDialog::DeskFormDialog(QWidget* parent, QWidget* body, std::function<voi
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a Tab stop of its own: Tab goes from the last button to the first field.
+    scroll->setFocusPolicy(Qt::NoFocus);
     const int width = static_cast<int>(options.width);
     // The body keeps its natural height at the top; spare height stays below it.
     auto* holder = new QWidget(scroll);

@@ -2,6 +2,7 @@
 
 #include "desk/desk_perms.h"
 #include "desk/kit/desk_export_job.h"
+#include "desk/kit/desk_focus.h"
 #include "desk/kit/desk_toast.h"
 #include "platform/app_folders.h"
 #include "platform/files.h"
@@ -33,6 +34,8 @@ public:
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || platform == QLatin1String("offscreen") ||
             platform == QLatin1String("minimal"))
             return {SaveChoice::Kind::unavailable, {}};
+        // Declared first, so it restores the keyboard after the dialog has gone.
+        const DeskFocusReturn back(parent);
         QFileDialog dialog(parent, caption);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -57,6 +60,8 @@ public:
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || platform == QLatin1String("offscreen") ||
             platform == QLatin1String("minimal"))
             return {OpenChoice::Kind::unavailable, {}};
+        // Declared first, so it restores the keyboard after the dialog has gone.
+        const DeskFocusReturn back(parent);
         QFileDialog dialog(parent, caption);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);

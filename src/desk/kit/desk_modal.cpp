@@ -1,5 +1,7 @@
 #include "desk/kit/desk_modal.h"
 
+#include "desk/kit/desk_focus.h"
+
 #include <QDialog>
 #include <QEvent>
 #include <QPainter>
@@ -49,14 +51,23 @@ std::unique_ptr<QWidget> veil(const QDialog& dialog) {
 } // namespace
 
 int DeskModal::exec(QDialog& dialog) {
-    const std::unique_ptr<QWidget> dim = veil(dialog);
-    if (!driverSlot()) return dialog.exec();
-    // A copy: the driver may install another driver for the dialogs it opens.
-    const Driver driver = driverSlot();
-    dialog.setResult(QDialog::Rejected);
-    driver(dialog);
-    const int result = dialog.result();
-    if (dialog.isVisible()) dialog.hide();
+    // Where the keyboard was: it goes back there when the dialog ends.
+    DeskFocusReturn back(dialog.parentWidget());
+    int result = QDialog::Rejected;
+    {
+        const std::unique_ptr<QWidget> dim = veil(dialog);
+        if (!driverSlot()) {
+            result = dialog.exec();
+        } else {
+            // A copy: the driver may install another driver for the dialogs it opens.
+            const Driver driver = driverSlot();
+            dialog.setResult(QDialog::Rejected);
+            driver(dialog);
+            result = dialog.result();
+        }
+        if (dialog.isVisible()) dialog.hide();
+    }
+    back.restore(&dialog);
     return result;
 }
 

@@ -14,11 +14,14 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tillora {
 
@@ -141,6 +144,9 @@ PickerSheet::PickerSheet(QWidget* parent, const QString& hint, DeskIcon icon, Se
     if (emptyBlock) stack->addWidget(emptyBlock);
     layout->addWidget(stack, 1);
 
+    // Up, Down and Enter act on the rows wherever the keyboard is in the sheet.
+    field->installEventFilter(this);
+    list->installEventFilter(this);
     connect(field, &QLineEdit::textChanged, this, &PickerSheet::refresh);
     connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(list->row(item)); });
     connect(list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { choose(list->row(item)); });
@@ -186,6 +192,39 @@ void PickerSheet::refresh() {
         list->setItemWidget(item, holder);
     }
     if (emptyBlock) stack->setCurrentWidget(found.empty() ? emptyBlock : static_cast<QWidget*>(list));
+    // The first row stands ready for Enter.
+    if (!found.empty()) list->setCurrentRow(0);
+}
+
+int PickerSheet::highlighted() const { return list->currentRow(); }
+
+void PickerSheet::moveHighlight(int step) {
+    const int count = list->count();
+    if (count == 0) return;
+    const int from = list->currentRow();
+    const int next = from < 0 ? 0 : std::clamp(from + step, 0, count - 1);
+    list->setCurrentRow(next);
+    list->scrollToItem(list->item(next));
+}
+
+bool PickerSheet::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == field || watched == list) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+            if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) break;
+            moveHighlight(key->key() == Qt::Key_Down ? 1 : -1);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // No row: nothing to choose, and the sheet stays open.
+            choose(list->currentRow());
+            return true;
+        default: break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 PickerLine PickerSheet::lineAt(int index) const {

@@ -47,7 +47,10 @@ PickerLine medicineLine(const Json& row, bool batches);
 
 // A sheet that rises from the bottom of the window (72 % of its height): a
 // search field with the focus and the rows found, searched again at every
-// change of the text. A click on a row closes the sheet with it.
+// change of the text. A click on a row closes the sheet with it. From the
+// keyboard: the first row found is highlighted, Up and Down move the
+// highlight (from the search field too), Enter chooses the highlighted row
+// and Esc closes the sheet without a choice.
 class PickerSheet : public QDialog {
     Q_OBJECT
 public:
@@ -64,13 +67,17 @@ public:
     bool showsEmptyBlock() const;
     // A click on a row.
     void choose(int index);
+    // The highlighted row (-1 for none).
+    int highlighted() const;
     const std::optional<Json>& chosen() const { return picked; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
+    void moveHighlight(int step);
 
     Search search;
     Line line;

@@ -121,6 +121,8 @@ AuthFrame::AuthFrame(QWidget* form, QWidget* parent) : QWidget(parent), child(fo
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a Tab stop of its own: Tab goes round the form's fields and buttons.
+    area->setFocusPolicy(Qt::NoFocus);
     auto* holder = new QWidget(area);
     auto* centre = new QGridLayout(holder);
     centre->setContentsMargins(kFormMargin, kFormMargin, kFormMargin, kFormMargin);

@@ -37,6 +37,8 @@ DeskSetup::DeskSetup(QWidget* parent) : QWidget(parent) {
     column->addWidget(location);
     cash = field(QStringLiteral("Cash in the drawer today (KSh)"), {}, form);
     cash->setText(QStringLiteral("0"));
+    // Enter in the last field finishes, as the button does.
+    connect(cash->lineEdit(), &QLineEdit::returnPressed, this, &DeskSetup::submit);
     column->addWidget(cash);
 
     error = auth::errorLabel(form);

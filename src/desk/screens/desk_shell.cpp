@@ -6,6 +6,7 @@
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/desk_dialog.h"
+#include "desk/kit/desk_focus.h"
 #include "desk/screens/alerts_button.h"
 #include "desk/screens/command_palette.h"
 #include "platform/prefs.h"
@@ -56,6 +57,26 @@ QStackedWidget* tabStackOf(const QWidget* from) {
     return nullptr;
 }
 
+// Puts the keyboard in the first field of a page just shown in a tab: a
+// screen does so once it shows what it read; any other page once its
+// widgets have shown.
+void focusFirstFieldOf(QWidget* page) {
+    if (!page) return;
+    if (auto* screen = dynamic_cast<DeskScreen*>(page)) {
+        screen->focusFirstField();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        page,
+        [page] {
+            if (!page->isVisible() || DeskState::instance().locked()) return;
+            const QWidget* now = page->window()->focusWidget();
+            if (now && page->isAncestorOf(now)) return;
+            deskFocusFirstField(page);
+        },
+        Qt::QueuedConnection);
+}
+
 // The loading cover shown until the rights are loaded: a white progress bar
 // on the dark brand background.
 QWidget* loadingCover(QWidget* parent) {
@@ -86,6 +107,16 @@ DeskShell::DeskShell(const std::vector<DeskModule>& modules, QWidget* parent)
     alertTimer = new QTimer(this);
     alertTimer->setInterval(kAlertsMs);
     connect(alertTimer, &QTimer::timeout, this, &DeskShell::refreshAlerts);
+    // Each tab remembers where the keyboard was in it, for when it shows again.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now) return;
+        for (Tab& tab : tabs) {
+            if (tab.stack->isAncestorOf(now)) {
+                tab.lastFocus = now;
+                return;
+            }
+        }
+    });
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -101,6 +132,7 @@ DeskShell::~DeskShell() {
     clock->stop();
     alertTimer->stop();
     disconnect(&DeskState::instance(), nullptr, this, nullptr);
+    disconnect(qApp, nullptr, this, nullptr);
     if (attached) DeskNav::instance().detach(this);
     // The tabs and their screens go while this shell is still whole, so
     // nothing they do on the way out reaches a half-destroyed shell.
@@ -238,7 +270,8 @@ void DeskShell::openModule(const QString& id, const DeskNavArgs& args) {
     if (module->single) {
         for (int i = 0; i < tabCount(); ++i) {
             if (tabs[i].module.id == id) {
-                setActiveTab(i);
+                active = i;
+                showActive(true);
                 if (auto* again = dynamic_cast<DeskScreen*>(tabs[i].screen)) again->guard([&] { again->reopened(); });
                 hand(tabs[i].screen, args);
                 return;
@@ -300,6 +333,7 @@ void DeskShell::addTab(const DeskModule& module, const QString& title, QWidget* 
     tab.screen = screen;
     tab.stack = new QStackedWidget(body);
     tab.stack->setProperty(kTabStackProperty, true);
+    tab.stack->setProperty(kDeskFocusScope, true);
     tab.stack->setObjectName(tab.key);
     tab.stack->setAutoFillBackground(true);
     tab.stack->setPalette(emptyBody->palette());
@@ -307,7 +341,7 @@ void DeskShell::addTab(const DeskModule& module, const QString& title, QWidget* 
     body->addWidget(tab.stack);
     tabs.push_back(std::move(tab));
     active = tabCount() - 1;
-    showActive();
+    showActive(true);
 }
 
 void DeskShell::setActiveTab(int index) {
@@ -316,10 +350,8 @@ void DeskShell::setActiveTab(int index) {
     showActive();
 }
 
-void DeskShell::showActive() {
+void DeskShell::showActive(bool fresh) {
     if (!body) return;
-    const QWidget* before = QApplication::focusWidget();
-    const bool focusInTab = before && body->isAncestorOf(before);
     if (tabs.empty()) {
         active = 0;
         body->setCurrentWidget(emptyBody);
@@ -329,18 +361,30 @@ void DeskShell::showActive() {
     }
     rebuildTabStrip();
     rebuildSidebar();
-    // The keys work only while the focus is inside the shell. When the focus
-    // went with a closed or hidden tab (Qt hands it to the next field in the
-    // window, perhaps in another part of the shell), the shell takes it back.
-    QWidget* focused = QApplication::focusWidget();
-    const bool inActiveTab = focused && !tabs.empty() && tabs[active].stack->isAncestorOf(focused);
-    if (focusInTab && !inActiveTab) {
+    focusActivePage(fresh);
+}
+
+void DeskShell::focusActivePage(bool fresh) {
+    // The keys work only while the focus is inside the shell, and typing
+    // belongs in the page shown, never in the sidebar's filter: back where
+    // it was on this tab, else (and always for a tab just opened) the page's
+    // first field. The shell holds the focus until that field is there.
+    // Under the lock the cover keeps it.
+    if (DeskState::instance().locked()) return;
+    if (tabs.empty()) {
         setFocus();
-    } else if (!focused) {
-        setFocus();
-    } else if (focused != this && !isAncestorOf(focused) && window() == QApplication::activeWindow()) {
-        setFocus();
+        return;
     }
+    const Tab& tab = tabs[active];
+    QWidget* page = tab.stack->currentWidget();
+    if (!fresh && tab.lastFocus && deskCanFocus(tab.lastFocus) && page && page->isAncestorOf(tab.lastFocus)) {
+        tab.lastFocus->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const QWidget* now = window()->focusWidget();
+    if (!fresh && now && page && page->isAncestorOf(now)) return;
+    setFocus();
+    focusFirstFieldOf(page);
 }
 
 QString DeskShell::tabTitle(int index) const {
@@ -459,6 +503,7 @@ bool DeskShell::pushPage(QWidget* from, QWidget* page) {
     }
     stack->addWidget(page);
     stack->setCurrentWidget(page);
+    focusFirstFieldOf(page);
     return true;
 }
 
@@ -476,6 +521,9 @@ bool DeskShell::popPage(QWidget* from) {
     page->setParent(nullptr);
     page->deleteLater();
     stack->setCurrentIndex(stack->count() - 1);
+    // The page below takes the keyboard back, where it was on it.
+    if (DeskShell* shell = of(stack); shell && shell->tabCount() && shell->tabs[shell->active].stack == stack)
+        shell->focusActivePage(false);
     return true;
 }
 

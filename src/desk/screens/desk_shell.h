@@ -136,6 +136,8 @@ private:
         QString highlight;
         QWidget* screen = nullptr;
         QStackedWidget* stack = nullptr;
+        // The widget that last had the keyboard focus in this tab.
+        QPointer<QWidget> lastFocus;
     };
 
     // The first row of the module table whose id is exactly `id`; none for any other text.
@@ -150,7 +152,11 @@ private:
     // Tabs.
     void addTab(const DeskModule& module, const QString& title, QWidget* screen, const QString& highlight);
     void removeTab(int index);
-    void showActive();
+    // Shows the active tab; `fresh`: it was just opened or navigated to, so
+    // the keyboard goes to its page's first field rather than back where it
+    // was on that tab.
+    void showActive(bool fresh = false);
+    void focusActivePage(bool fresh);
     const DeskModule* refused(const QString& id);
     void accessToast(const DeskModule& module);
     QString activeModuleId() const;

@@ -292,6 +292,9 @@ QWidget* DeskShell::buildSidebar() {
     filter->setObjectName(QStringLiteral("deskSidebarFilter"));
     filter->setPlaceholderText(QStringLiteral("Filter menu"));
     filter->setFixedHeight(36);
+    // Reached by a click only: Tab and the window's own choice of a field
+    // (when the focused one goes) never land typing in the menu's filter.
+    filter->setFocusPolicy(Qt::ClickFocus);
     filter->addAction(deskIcon(DeskIcon::filter, withAlpha(kWhite, 0.5), 16), QLineEdit::LeadingPosition);
     filterClear = new QToolButton(filter);
     filterClear->setObjectName(QStringLiteral("deskSidebarFilterClear"));

@@ -1,6 +1,8 @@
 #include "desk/kit/desk_dialog.h"
 #include "desk/kit/desk_fields.h"
+#include "desk/kit/tl_prompts.h"
 #include "kit_fixture.h"
+#include "support/tab_order.h"
 #include "store/api.h"
 
 #include <QLabel>
@@ -199,6 +201,35 @@ TEST_F(KitTest, confirm_is_true_only_for_the_confirm_button) {
         EXPECT_EQ(labels[1]->width(), 440);
     });
     deskConfirm(window.get(), "Delete sale", "<b>S-1</b>", "Delete", true);
+}
+
+// The kit's own dialogs read from the keyboard as they read on screen: the
+// form's fields then Cancel and Save; the question's Cancel then its confirm
+// button; the number prompt's field then its buttons.
+TEST_F(KitTest, kit_dialogs_tab_order_follows_the_eye) {
+    answerNext([](QDialog& d) {
+        EXPECT_TRUE(shownTabOrderFollowsTheEye(&d, d.findChild<DeskField*>("first")->lineEdit(), 5));
+        d.reject();
+    });
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    DeskField* first = field("Name", {.autofocus = true});
+    first->setObjectName("first");
+    column->addWidget(first);
+    column->addWidget(fieldRow({field("Price"), field("Cost")}));
+    deskDialog(window.get(), body, [] {});
+
+    answerNext([](QDialog& d) {
+        EXPECT_TRUE(shownTabOrderFollowsTheEye(&d, nullptr, 2));
+        d.reject();
+    });
+    deskConfirm(window.get(), "Delete sale", "Delete S-00012?", "Delete");
+
+    answerNext([](QDialog& d) {
+        EXPECT_TRUE(shownTabOrderFollowsTheEye(&d, d.findChild<QLineEdit*>(), 3));
+        d.reject();
+    });
+    tlAskNumber(window.get(), "Doses per day", "For example 3", 2);
 }
 
 } // namespace tillora::test

@@ -2,10 +2,13 @@
 #include "desk/kit/pickers.h"
 #include "desk/kit/tl_ui.h"
 #include "kit_fixture.h"
+#include "support/tab_order.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QListWidget>
+
+#include <optional>
 
 namespace tillora::test {
 
@@ -178,6 +181,86 @@ TEST_F(PickerTest, picker_sheets_search_as_typed_and_return_the_clicked_row) {
     const auto medicine = tlPickMedicine(window.get(), session);
     ASSERT_TRUE(medicine);
     EXPECT_EQ((*medicine)["productName"], "Zinc");
+}
+
+// The sheet from the keyboard alone: the first row stands highlighted, Down
+// and Up move the highlight from the search field (stopping at the ends),
+// Enter chooses the highlighted row, Enter with nothing found keeps the sheet
+// open, and Esc closes it without a choice.
+TEST_F(PickerTest, picker_sheets_choose_with_enter_and_move_with_up_and_down) {
+    for (const char* name : {"Amoxil", "Brufen", "Cetrizine"}) product(biz, name, "");
+    struct Case {
+        const char* what;
+        std::vector<int> keys; // pressed in the search field
+        int highlighted;       // before the last key
+        std::optional<std::string> chosen;
+    };
+    const Case cases[] = {
+        {"Enter on the first row", {Qt::Key_Return}, 0, "Amoxil"},
+        {"Down twice, then Enter", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter}, 2, "Cetrizine"},
+        {"Down past the end stays on the last", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, 2,
+         "Cetrizine"},
+        {"Down, Up, Up stays on the first", {Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Return}, 0, "Amoxil"},
+        {"Down, then Esc", {Qt::Key_Down, Qt::Key_Escape}, 1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        answerNext([&c](QDialog& d) {
+            auto& sheet = dynamic_cast<PickerSheet&>(d);
+            d.show();
+            QApplication::processEvents();
+            EXPECT_EQ(d.focusWidget(), sheet.searchField());
+            EXPECT_EQ(sheet.highlighted(), 0) << "the first row stands ready";
+            for (size_t i = 0; i < c.keys.size(); ++i) {
+                if (i + 1 == c.keys.size()) {
+                    EXPECT_EQ(sheet.highlighted(), c.highlighted);
+                }
+                QWidget* to = d.focusWidget() ? d.focusWidget() : sheet.searchField();
+                press(to, c.keys[i]);
+            }
+        });
+        const auto picked = tlPickMedicine(window.get(), session);
+        if (c.chosen) {
+            ASSERT_TRUE(picked);
+            EXPECT_EQ(asText((*picked)["productName"]), *c.chosen);
+        } else {
+            EXPECT_FALSE(picked);
+        }
+    }
+
+    // Nothing found: Enter chooses nothing and the sheet stays open.
+    answerNext([](QDialog& d) {
+        auto& sheet = dynamic_cast<PickerSheet&>(d);
+        type(sheet.searchField(), "nothing here");
+        EXPECT_EQ(sheet.highlighted(), -1);
+        press(sheet.searchField(), Qt::Key_Down);
+        press(sheet.searchField(), Qt::Key_Return);
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_FALSE(sheet.chosen());
+    });
+    EXPECT_FALSE(tlPickMedicine(window.get(), session));
+
+    // From the list itself, Enter chooses the highlighted row too.
+    answerNext([](QDialog& d) {
+        auto* list = d.findChild<QListWidget*>();
+        list->setFocus();
+        press(list, Qt::Key_Down);
+        press(list, Qt::Key_Return);
+    });
+    const auto fromList = tlPickMedicine(window.get(), session);
+    ASSERT_TRUE(fromList);
+    EXPECT_EQ((*fromList)["productName"], "Brufen");
+}
+
+// The sheet's Tab order: the search field, then the list.
+TEST_F(PickerTest, picker_sheet_tab_order_follows_the_eye) {
+    product(biz, "Amoxil", "");
+    answerNext([](QDialog& d) {
+        d.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(tabOrderFollowsTheEye(&d, dynamic_cast<PickerSheet&>(d).searchField()));
+    });
+    tlPickMedicine(window.get(), session);
 }
 
 } // namespace tillora::test

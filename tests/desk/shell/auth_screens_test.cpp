@@ -9,6 +9,7 @@
 #include "desk/kit/kit_fixture.h"
 #include "store/clock.h"
 #include "store/reset_codes.h"
+#include "support/tab_order.h"
 
 #include <QAction>
 #include <QLabel>
@@ -231,6 +232,30 @@ TEST_F(AuthScreensTest, signing_in_and_creating_an_account_move_the_stage) {
     EXPECT_EQ(state().session()->userName, "Amina Hassan");
 }
 
+// Tab walks the form as it reads, in both modes: (the name,) the e-mail, the
+// password, the button, then the links left to right.
+TEST_F(AuthScreensTest, tab_order_follows_the_form_in_both_modes) {
+    user(business(), "Otieno", "shop-owner");
+    DeskSignIn* screen = show<DeskSignIn>();
+    for (const bool create : {false, true}) {
+        SCOPED_TRACE(create ? "create mode" : "sign-in mode");
+        screen->setCreateMode(create);
+        QApplication::processEvents();
+        QWidget* first = create ? screen->nameField()->lineEdit() : screen->emailField()->lineEdit();
+        EXPECT_EQ(focused(), first);
+        EXPECT_TRUE(tabOrderFollowsTheEye(screen->frame(), first, 5));
+        std::vector<QWidget*> expected = {screen->emailField()->lineEdit(), screen->passwordField()->lineEdit(),
+                                          screen->submitButton(), screen->switchLink()};
+        if (create)
+            expected.insert(expected.begin(), screen->nameField()->lineEdit());
+        else
+            expected.push_back(screen->forgotLink());
+        const std::vector<TabStop> stops = walkTabChain(screen->frame(), first);
+        ASSERT_GE(stops.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(stops[i].widget, expected[i]) << "stop " << i + 1;
+    }
+}
+
 // ---- pharmacy set-up ----
 
 class SetupScreenTest : public AuthScreensTest {
@@ -340,6 +365,47 @@ TEST_F(SetupScreenTest, the_cash_in_the_drawer_is_read_as_a_number_or_refused) {
     }
 }
 
+// Enter in the last field (the cash in the drawer) finishes, as the button
+// does: a form the screen refuses says why there, and nothing is sent.
+TEST_F(SetupScreenTest, enter_in_the_last_field_submits) {
+    struct Case {
+        const char* name;
+        const char* cash;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"  ", "0", "Please type the pharmacy name."},
+        {"Afya Bora", "12abc", "\"12abc\" is not a number. Enter a number for Cash in the drawer today (KSh)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cash);
+        DeskSetup* screen = show<DeskSetup>();
+        screen->nameField()->setText(QString::fromUtf8(c.name));
+        screen->cashField()->setText(QString::fromUtf8(c.cash));
+        press(screen->cashField()->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(screen->errorLabel()->text(), c.shown);
+        EXPECT_TRUE(client->sent.empty());
+        delete screen;
+    }
+    // A whole form: Enter sends it and the pharmacy is made.
+    DeskSetup* screen = show<DeskSetup>();
+    screen->nameField()->setText(QStringLiteral("Afya Bora Chemist"));
+    press(screen->cashField()->lineEdit(), Qt::Key_Enter);
+    EXPECT_EQ(client->routes(), std::vector<QString>{QStringLiteral("business")});
+    EXPECT_EQ(state().stage(), DeskStage::ready);
+}
+
+TEST_F(SetupScreenTest, tab_order_follows_the_form) {
+    DeskSetup* screen = show<DeskSetup>();
+    EXPECT_TRUE(tabOrderFollowsTheEye(screen->frame(), screen->nameField()->lineEdit(), 6));
+    const std::vector<TabStop> stops = walkTabChain(screen->frame(), screen->nameField()->lineEdit());
+    ASSERT_GE(stops.size(), 6u);
+    const std::vector<QWidget*> expected = {screen->nameField()->lineEdit(), screen->phoneField()->lineEdit(),
+                                            screen->locationField()->lineEdit(), screen->cashField()->lineEdit(),
+                                            screen->submitButton(), screen->otherAccountLink()};
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(stops[i].widget, expected[i]) << "stop " << i + 1;
+}
+
 TEST_F(SetupScreenTest, a_different_account_signs_out_at_once) {
     DeskSetup* screen = show<DeskSetup>();
     screen->otherAccountLink()->click();
@@ -409,6 +475,10 @@ TEST_F(ResetScreenTest, the_page_lies_over_sign_in_and_shows_the_same_device_id)
     QApplication::processEvents();
     EXPECT_EQ(screen->resetPage(), nullptr);
     EXPECT_TRUE(screen->frame()->isVisible());
+}
+
+TEST_F(ResetScreenTest, tab_order_follows_the_form) {
+    EXPECT_TRUE(tabOrderFollowsTheEye(page, page->emailField()->lineEdit(), 4));
 }
 
 TEST_F(ResetScreenTest, an_unknown_email_shows_a_red_toast_and_the_page_stays) {
