@@ -44,7 +44,7 @@ std::string runCommand(const std::vector<std::string>& argv, const std::vector<s
 
 class Desk {
 public:
-    static constexpr int kWait = 90000;
+    static constexpr int kWait = 60000;
 
     // The scenario's name names its folders: the screenshots go to
     // <build>/acceptance/<scenario>/, the home folder to a temporary place.
@@ -63,6 +63,8 @@ public:
     void stopProgram();
     // The program is about to end and start again by itself (a restore).
     void expectRestart() { restartExpected = true; }
+    // Whether the process this harness started is still running.
+    bool programRunning() { return program.running(); }
     // The program's window on the screen and holding the keyboard.
     void waitMainWindow();
 

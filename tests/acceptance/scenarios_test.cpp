@@ -164,6 +164,207 @@ TEST(Acceptance, counter_return_from_sales_history_puts_the_stock_back) {
     ASSERT_TRUE(open) << "the arrow keys never opened the sale from the list";
     desk.shot("sale-open");
     ASSERT_FALSE(HasFailure());
+
+    // On along the panel's buttons (Reprint, A4 invoice, Save PDF, Return
+    // items, Delete) to "Return items": each other button asks first (a
+    // print or save dialog, a confirmation), and Escape leaves it.
+    bool asked = false;
+    for (int i = 0; i < 12 && !asked; ++i) {
+        desk.keys({"Tab", "space"});
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        while (!asked && std::chrono::steady_clock::now() < end) {
+            asked = desk.windowShown("^Customer return · S-00001$");
+            if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        if (!asked && desk.activeTitle() != "Tillora Desktop POS · Powered by Quorvel") {
+            desk.key("Escape");
+            desk.waitUntil("back at the sale", [&] { return desk.activeTitle() == "Tillora Desktop POS · Powered by Quorvel"; });
+        }
+    }
+    ASSERT_TRUE(asked) << "\"Return items\" was not reached from the keyboard";
+    // The one line's "Return qty" (0), then "Record return".
+    desk.key("Tab");
+    desk.type("1");
+    desk.shot("return-typed");
+    desk.keys({"Tab", "Tab", "space"});
+    desk.waitValue("the return", "SELECT COUNT(*) FROM sale_returns WHERE sale_id=" + sale, "1");
+    desk.waitWindowGone("^Customer return");
+    desk.shot("returned");
+    ASSERT_FALSE(HasFailure());
+    EXPECT_DOUBLE_EQ(desk.number(stock), stockBefore + 1);
+    EXPECT_DOUBLE_EQ(desk.number("SELECT totalAmount FROM sales WHERE id=" + sale), 0);
+    EXPECT_DOUBLE_EQ(desk.number("SELECT quantities FROM sale_details WHERE sale_id=" + sale), 0);
+}
+
+// New Purchase: the left edges of the supplier box, the supplier invoice
+// number and the medicine box.
+constexpr int kSupplierX = 294, kSupplierY = 281;
+constexpr int kInvoiceX = 886, kInvoiceY = 270;
+constexpr int kMedicineBoxX = 1109, kMedicineBoxY = 354;
+
+TEST(Acceptance, purchase_is_entered_by_keyboard_only) {
+    START_DESK(desk, "purchase");
+    openShop(desk, staffHome());
+    ASSERT_FALSE(HasFailure());
+    signIn(desk, kOwner);
+    ASSERT_FALSE(HasFailure());
+
+    desk.key("F6");
+    tabTo(desk, kSupplierX, kSupplierY, "the supplier box");
+    ASSERT_FALSE(HasFailure());
+    // A new supplier from the button beside the box.
+    desk.keys({"Tab", "space"});
+    desk.waitWindow("^New supplier$");
+    desk.type("Dawa Distributors");
+    desk.key("Tab");
+    desk.type("0722000111");
+    desk.key("Tab");
+    desk.type("Industrial Area");
+    desk.shot("new-supplier");
+    desk.keys({"Tab", "Tab", "space"});
+    desk.waitValue("the new supplier", "SELECT type FROM parties WHERE name='Dawa Distributors'", "Supplier");
+    desk.waitWindowGone("^New supplier$");
+    ASSERT_FALSE(HasFailure());
+
+    tabTo(desk, kInvoiceX, kInvoiceY, "the supplier invoice number");
+    ASSERT_FALSE(HasFailure());
+    desk.type("INV-778");
+    tabTo(desk, kMedicineBoxX, kMedicineBoxY, "the medicine box");
+    ASSERT_FALSE(HasFailure());
+    // Abacavir 300mg Tablets by its code: Enter takes the option.
+    desk.type("TL00006");
+    desk.shot("medicine-found");
+    desk.key("Return");
+    // Back in the medicine box, the new line's fields come next.
+    tabTo(desk, kMedicineBoxX, kMedicineBoxY, "the medicine box after adding a line");
+    ASSERT_FALSE(HasFailure());
+    desk.key("Tab");
+    desk.type("B-2207");
+    desk.key("Tab");
+    desk.type("2028-06-30");
+    desk.key("Tab");
+    desk.type("20");
+    desk.key("Tab");
+    desk.type("2");
+    desk.key("Tab");
+    desk.type("40");
+    desk.shot("line-typed");
+    desk.key("ctrl+Return");
+    desk.waitValue("the purchase", "SELECT COUNT(*) FROM purchases WHERE note='Supplier invoice INV-778'", "1");
+    desk.shot("purchase-saved");
+    ASSERT_FALSE(HasFailure());
+
+    const Rows p = desk.rows("SELECT totalAmount, paidAmount, dueAmount, (SELECT name FROM parties WHERE id=party_id) "
+                             "FROM purchases WHERE note='Supplier invoice INV-778'");
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_DOUBLE_EQ(std::stod(p[0][0]), 800);
+    EXPECT_DOUBLE_EQ(std::stod(p[0][1]), 0);
+    EXPECT_DOUBLE_EQ(std::stod(p[0][2]), 800);
+    EXPECT_EQ(p[0][3], "Dawa Distributors");
+    const Rows batch = desk.rows("SELECT s.productStock, s.expire_date, s.sales_price FROM stocks s JOIN products p "
+                                 "ON p.id=s.product_id WHERE p.productCode='TL00006' AND s.batch_no='B-2207'");
+    ASSERT_EQ(batch.size(), 1u);
+    // 20 paid for and 2 free; the unit cost 800 / 22 marked up by 33 %.
+    EXPECT_DOUBLE_EQ(std::stod(batch[0][0]), 22);
+    EXPECT_EQ(batch[0][1].substr(0, 10), "2028-06-30");
+    EXPECT_DOUBLE_EQ(std::stod(batch[0][2]), 48);
+    EXPECT_DOUBLE_EQ(desk.number("SELECT due FROM parties WHERE name='Dawa Distributors'"), 800);
+}
+
+// Backup & Restore: the left edges of "Change folder" and "Open restore".
+constexpr int kChangeFolderX = 1135, kChangeFolderY = 299;
+constexpr int kOpenRestoreX = 299, kOpenRestoreY = 569;
+
+std::vector<fs::path> archivesIn(const std::string& folder) {
+    std::vector<fs::path> out;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored))
+        if (entry.path().extension() == ".zip") out.push_back(entry.path());
+    return out;
+}
+
+// Presses Tab and Space until a window with the title appears; any other
+// window that opens meanwhile is closed with Escape.
+void pressUntilWindow(Desk& desk, const std::string& title, const std::string& what) {
+    for (int i = 0; i < 12; ++i) {
+        desk.keys({"Tab", "space"});
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        while (std::chrono::steady_clock::now() < end) {
+            if (desk.windowShown(title)) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        if (desk.activeTitle() != "Tillora Desktop POS · Powered by Quorvel") {
+            desk.key("Escape");
+            desk.waitUntil("back at the page", [&] { return desk.activeTitle() == "Tillora Desktop POS · Powered by Quorvel"; });
+        }
+    }
+    desk.shot("not-reached");
+    ADD_FAILURE() << what << " was not reached from the keyboard";
+}
+
+TEST(Acceptance, backup_sell_restore_lands_on_sign_in_and_the_next_sale_is_stored) {
+    START_DESK(desk, "backup-restore");
+    openShop(desk, staffHome());
+    ASSERT_FALSE(HasFailure());
+    signIn(desk, kOwner);
+    ASSERT_FALSE(HasFailure());
+    const std::string folder = desk.homeDir() + "/Documents/Tillora Backups";
+    const size_t archivesBefore = archivesIn(folder).size();
+    const std::string salesAtBackup = desk.value("SELECT COUNT(*) FROM sales");
+
+    // "Back up now", the page's title action, before the automatic backup's
+    // switch and "Change folder".
+    openScreen(desk, "Backup & Restore");
+    tabTo(desk, kChangeFolderX, kChangeFolderY, "\"Change folder\"");
+    ASSERT_FALSE(HasFailure());
+    desk.keys({"shift+Tab", "shift+Tab", "space"});
+    desk.waitUntil("a new archive in the backup folder", [&] { return archivesIn(folder).size() > archivesBefore; });
+    desk.shot("backed-up");
+    ASSERT_FALSE(HasFailure());
+    fs::path archive;
+    for (const auto& a : archivesIn(folder))
+        if (archive.empty() || fs::last_write_time(a) > fs::last_write_time(archive)) archive = a;
+
+    // A sale after the backup.
+    openTill(desk);
+    addByCode(desk, kParacetamolCode);
+    completeSale(desk, "sale-after-backup");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(desk.number("SELECT COUNT(*) FROM sales"), std::stod(salesAtBackup) + 1);
+
+    // The restore of that archive through the program's own file picker.
+    openScreen(desk, "Backup & Restore");
+    tabTo(desk, kOpenRestoreX, kOpenRestoreY, "\"Open restore\"");
+    ASSERT_FALSE(HasFailure());
+    desk.key("space");
+    pressUntilWindow(desk, "^Choose a backup$", "\"Restore from a backup\"");
+    ASSERT_FALSE(HasFailure());
+    // The file name field has the keyboard: the archive's whole path.
+    desk.type(archive.string());
+    desk.shot("archive-chosen");
+    desk.key("Return");
+    desk.waitWindow("^Replace all data on this computer\\?$");
+    desk.shot("replace-asked");
+    desk.expectRestart();
+    desk.keys({"Tab", "space"});
+    desk.waitValue("the database as it was at the backup", "SELECT COUNT(*) FROM sales", salesAtBackup);
+    ASSERT_FALSE(HasFailure());
+
+    // The program starts again at the sign-in screen.
+    desk.waitUntil("the program before the restore has ended", [&] { return !desk.programRunning(); });
+    desk.waitMainWindow();
+    desk.waitAuthScreen();
+    desk.shot("sign-in-after-restore");
+    ASSERT_FALSE(HasFailure());
+    signIn(desk, kOwner);
+    ASSERT_FALSE(HasFailure());
+    openTill(desk);
+    addByCode(desk, kParacetamolCode);
+    const std::string sale = completeSale(desk, "sale-after-restore");
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(desk.number("SELECT COUNT(*) FROM sales"), std::stod(salesAtBackup) + 1);
+    EXPECT_DOUBLE_EQ(desk.number("SELECT totalAmount FROM sales WHERE id=" + sale), kParacetamolPrice);
+    EXPECT_EQ(desk.value("PRAGMA integrity_check"), "ok");
 }
 
 // A print scheduler of the scenario's own (tests/support/private_cups), its
