@@ -109,11 +109,12 @@ TEST(Acceptance, cashier_over_cap_discount_is_refused_with_a_wrong_pin_and_appro
 
     // Asked again, the manager types the right PIN: the sale is stored with
     // its discount and the approval is in the activity log.
+    const std::string lastSale = desk.value("SELECT COALESCE(MAX(id), 0) FROM sales");
     desk.key("F10");
     desk.waitWindow("^Manager approval needed$");
     desk.type(kOwnerPin);
     desk.key("Return");
-    const std::string sale = saleSaved(desk, "approved-sale-saved");
+    const std::string sale = saleSaved(desk, "approved-sale-saved", lastSale);
     ASSERT_FALSE(HasFailure());
     const Rows s = desk.rows("SELECT totalAmount, discountAmount, paidAmount FROM sales WHERE id=" + sale);
     ASSERT_EQ(s.size(), 1u);

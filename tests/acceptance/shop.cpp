@@ -110,12 +110,12 @@ void addByCode(Desk& desk, const std::string& code) {
 }
 
 std::string completeSale(Desk& desk, const std::string& shotName) {
+    const std::string before = desk.value("SELECT COALESCE(MAX(id), 0) FROM sales");
     desk.key("F10");
-    return saleSaved(desk, shotName);
+    return saleSaved(desk, shotName, before);
 }
 
-std::string saleSaved(Desk& desk, const std::string& shotName) {
-    const std::string before = desk.value("SELECT COALESCE(MAX(id), 0) FROM sales");
+std::string saleSaved(Desk& desk, const std::string& shotName, const std::string& before) {
     desk.waitWindow("^Sale S-[0-9]+ saved$");
     desk.shot(shotName);
     desk.key("Return");
@@ -256,8 +256,9 @@ void staffScenario(Desk& desk) {
     desk.key("Tab");
     desk.type(kCashier.password);
     desk.shot("new-cashier");
-    // From the first field back round to the save button.
-    desk.keys({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "space"});
+    // Back past the first field, round to the save button (the last in the
+    // form's reading order).
+    desk.keys({"shift+Tab", "shift+Tab", "shift+Tab", "space"});
     desk.waitValue("the cashier's account", "SELECT role FROM users WHERE email='cashier@example.com'", "staff");
     desk.waitWindowGone("^New staff member$");
     ASSERT_FALSE(::testing::Test::HasFailure());

@@ -43,7 +43,8 @@ void addByCode(Desk& desk, const std::string& code);
 // F10, the "Sale ... saved" window, Enter for the next customer; the new sale's id.
 std::string completeSale(Desk& desk, const std::string& shotName);
 // The same once F10 (or an approval) has been given.
-std::string saleSaved(Desk& desk, const std::string& shotName);
+// `before` is the highest sale id before it.
+std::string saleSaved(Desk& desk, const std::string& shotName, const std::string& before);
 // The payments of a sale by type name.
 std::map<std::string, double> paymentsOf(Desk& desk, const std::string& saleId);
 // Presses Tab until the focus ring stands at (x, y) on the screen, at most
