@@ -272,9 +272,10 @@ TEST(Acceptance, purchase_is_entered_by_keyboard_only) {
     EXPECT_DOUBLE_EQ(desk.number("SELECT due FROM parties WHERE name='Dawa Distributors'"), 800);
 }
 
-// Backup & Restore: the left edges of "Change folder" and "Open restore".
+// Backup & Restore: the left edges of "Change folder" and of "Open restore"
+// below a list of one archive.
 constexpr int kChangeFolderX = 1135, kChangeFolderY = 299;
-constexpr int kOpenRestoreX = 299, kOpenRestoreY = 569;
+constexpr int kOpenRestoreX = 299, kOpenRestoreY = 593;
 
 std::vector<fs::path> archivesIn(const std::string& folder) {
     std::vector<fs::path> out;
@@ -287,20 +288,24 @@ std::vector<fs::path> archivesIn(const std::string& folder) {
 // Presses Tab and Space until a window with the title appears; any other
 // window that opens meanwhile is closed with Escape.
 void pressUntilWindow(Desk& desk, const std::string& title, const std::string& what) {
+    const std::string main = "Tillora Desktop POS · Powered by Quorvel";
+    std::string seen;
     for (int i = 0; i < 12; ++i) {
         desk.keys({"Tab", "space"});
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-        while (std::chrono::steady_clock::now() < end) {
-            if (desk.windowShown(title)) return;
+        // A file dialog takes a while to open on a loaded machine: wait for
+        // whichever window comes, then judge it.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(4000);
+        while (std::chrono::steady_clock::now() < end && !desk.windowShown(title) && desk.activeTitle() == main)
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        }
-        if (desk.activeTitle() != "Tillora Desktop POS · Powered by Quorvel") {
+        if (desk.windowShown(title)) return;
+        seen += " [" + desk.activeTitle() + "]";
+        if (desk.activeTitle() != main) {
             desk.key("Escape");
-            desk.waitUntil("back at the page", [&] { return desk.activeTitle() == "Tillora Desktop POS · Powered by Quorvel"; });
+            desk.waitUntil("back at the page", [&] { return desk.activeTitle() == main; });
         }
     }
     desk.shot("not-reached");
-    ADD_FAILURE() << what << " was not reached from the keyboard";
+    ADD_FAILURE() << what << " was not reached from the keyboard; windows seen:" << seen;
 }
 
 TEST(Acceptance, backup_sell_restore_lands_on_sign_in_and_the_next_sale_is_stored) {
