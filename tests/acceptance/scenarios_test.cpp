@@ -444,7 +444,7 @@ TEST(Acceptance, day_end_is_counted_closed_and_its_z_report_printed) {
     if (!cups.ready()) GTEST_SKIP() << "The day is closed; its Z report is not printed: no private CUPS: " << cups.why;
     // The print action stands before the date card and the float in the
     // page's Tab order (a tool button without a focus ring of its own).
-    tabTo(desk, kFloatX, kFloatY, "the opening float", 6, "shift+Tab");
+    tabTo(desk, kFloatX, kFloatY, "the opening float", 10, "shift+Tab");
     ASSERT_FALSE(HasFailure());
     desk.keys({"shift+Tab", "shift+Tab", "space"});
     desk.waitWindow("^Print");

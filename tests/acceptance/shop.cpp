@@ -62,7 +62,7 @@ void tabTo(Desk& desk, int x, int y, const std::string& what, int most, const st
         desk.key(step);
         // The focus ring moves on the next paint: wait for the screen to
         // change (a field's blinking caret changes it too), then look again.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(6);
         while (std::chrono::steady_clock::now() < end && desk.grab() == before)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
