@@ -129,6 +129,11 @@ TEST(Acceptance, cashier_over_cap_discount_is_refused_with_a_wrong_pin_and_appro
 // a sale opens beside the list.
 constexpr int kHistorySearchX = 783, kHistorySearchY = 154;
 const QRect kSalePanel(960, 330, 460, 460);
+// The left edge of the open sale's "Return items" button (the last of two
+// rows of buttons at the panel's foot).
+constexpr int kReturnItemsX = 1004, kReturnItemsY = 819;
+// The left edge of the customer return's first "Return qty".
+constexpr int kReturnQtyX = 925, kReturnQtyY = 383;
 
 TEST(Acceptance, counter_return_from_sales_history_puts_the_stock_back) {
     START_DESK(desk, "counter-return");
@@ -143,51 +148,34 @@ TEST(Acceptance, counter_return_from_sales_history_puts_the_stock_back) {
     ASSERT_FALSE(sale.empty());
 
     desk.key("F7");
-    tabTo(desk, kHistorySearchX, kHistorySearchY, "Sales History's search box");
+    // The page gives its search box the keyboard as it opens.
+    desk.waitUntil("Sales History's search box holding the keyboard",
+                   [&] { return focusRingAt(desk, kHistorySearchX, kHistorySearchY); });
     ASSERT_FALSE(HasFailure());
     desk.type("S-00001");
-    // Tab on to the list (its focus shows no ring): the arrow there selects
-    // the sale and opens it beside the list.
+    desk.shot("found");
+    // Down takes the keyboard into the list, on its first row, and opens
+    // the sale beside it.
     const QImage before = desk.grab().copy(kSalePanel);
-    bool open = false;
-    for (int i = 0; i < 8 && !open; ++i) {
-        desk.keys({"Tab", "Down"});
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-        while (!open && std::chrono::steady_clock::now() < end) {
-            open = desk.grab().copy(kSalePanel) != before;
-            if (!open) std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        }
-        if (desk.windowShown("^Choose period$")) {
-            desk.key("Escape");
-            desk.waitWindowGone("^Choose period$");
-        }
-    }
-    ASSERT_TRUE(open) << "the arrow keys never opened the sale from the list";
+    desk.key("Down");
+    desk.waitUntil("the sale opened beside the list", [&] { return desk.grab().copy(kSalePanel) != before; });
     desk.shot("sale-open");
     ASSERT_FALSE(HasFailure());
 
-    // On along the panel's buttons (Reprint, A4 invoice, Save PDF, Return
-    // items, Delete) to "Return items": each other button asks first (a
-    // print or save dialog, a confirmation), and Escape leaves it.
-    bool asked = false;
-    for (int i = 0; i < 12 && !asked; ++i) {
-        desk.keys({"Tab", "space"});
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-        while (!asked && std::chrono::steady_clock::now() < end) {
-            asked = desk.windowShown("^Customer return · S-00001$");
-            if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        }
-        if (!asked && desk.activeTitle() != "Tillora Desktop POS · Powered by Quorvel") {
-            desk.key("Escape");
-            desk.waitUntil("back at the sale", [&] { return desk.activeTitle() == "Tillora Desktop POS · Powered by Quorvel"; });
-        }
-    }
-    ASSERT_TRUE(asked) << "\"Return items\" was not reached from the keyboard";
-    // The one line's "Return qty" (0), then "Record return".
-    desk.key("Tab");
+    // Tab goes on from the list to the sale's buttons: on to "Return items".
+    tabTo(desk, kReturnItemsX, kReturnItemsY, "\"Return items\"", 10);
+    ASSERT_FALSE(HasFailure());
+    desk.key("space");
+    desk.waitWindow("^Customer return · S-00001$");
+    // The dialog gives the one line's "Return qty" (0) the keyboard: 1 in
+    // its place, then Ctrl+Enter records the return.
+    desk.waitUntil("the return quantity holding the keyboard",
+                   [&] { return focusRingAt(desk, kReturnQtyX, kReturnQtyY); });
+    ASSERT_FALSE(HasFailure());
+    desk.keys({"ctrl+a"});
     desk.type("1");
     desk.shot("return-typed");
-    desk.keys({"Tab", "Tab", "space"});
+    desk.key("ctrl+Return");
     desk.waitValue("the return", "SELECT COUNT(*) FROM sale_returns WHERE sale_id=" + sale, "1");
     desk.waitWindowGone("^Customer return");
     desk.shot("returned");
