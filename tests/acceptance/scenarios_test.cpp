@@ -385,8 +385,10 @@ struct PrivateCups {
     std::string why;
 };
 
-// The left edge of the Day End page's "Opening float".
+// The left edge of the Day End page's "Opening float", and the heights of
+// "Cash counted" and "Notes" under it.
 constexpr int kFloatX = 290, kFloatY = 629;
+constexpr int kCountedY = 735, kNotesY = 841;
 
 TEST(Acceptance, day_end_is_counted_closed_and_its_z_report_printed) {
     START_DESK(desk, "day-end");
@@ -401,17 +403,30 @@ TEST(Acceptance, day_end_is_counted_closed_and_its_z_report_printed) {
         "t.id=p.payment_type_id WHERE t.name='Cash' AND substr(s.saleDate,1,10)=date('now','localtime')");
 
     openScreen(desk, "Day End");
-    tabTo(desk, kFloatX, kFloatY, "the opening float");
+    // The page gives the opening float the keyboard once it has shown; each
+    // figure is typed only once its field holds the keyboard.
+    const auto waitField = [&](int y, const std::string& what) {
+        desk.waitUntil(what + " holding the keyboard", [&] { return focusRingAt(desk, kFloatX, y); });
+    };
+    waitField(kFloatY, "the opening float");
     ASSERT_FALSE(HasFailure());
     // A float of 1,000 and 10 short in the drawer.
     desk.type("1000");
     desk.key("Tab");
+    waitField(kCountedY, "\"Cash counted\"");
+    ASSERT_FALSE(HasFailure());
     const double counted = 1000 + cash - 10;
     desk.type(std::to_string(static_cast<int>(counted)));
     desk.key("Tab");
+    waitField(kNotesY, "the notes");
+    ASSERT_FALSE(HasFailure());
     desk.type("Counted at closing");
     desk.shot("counted");
-    desk.keys({"Tab", "space"});
+    // On to "Close the day", pressed once the notes have let the keyboard go.
+    desk.key("Tab");
+    desk.waitUntil("the keyboard past the notes", [&] { return !focusRingAt(desk, kFloatX, kNotesY); });
+    ASSERT_FALSE(HasFailure());
+    desk.key("space");
     desk.waitValue("the day's closing", "SELECT COUNT(*) FROM day_closures WHERE close_date=date('now','localtime')", "1");
     desk.shot("closed");
     ASSERT_FALSE(HasFailure());
