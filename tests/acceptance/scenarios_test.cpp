@@ -446,7 +446,8 @@ TEST(Acceptance, day_end_is_counted_closed_and_its_z_report_printed) {
     // The Z report through the print dialog to the default printer.
     if (!cups.ready()) GTEST_SKIP() << "The day is closed; its Z report is not printed: no private CUPS: " << cups.why;
     // The print action stands before the date card and the float in the
-    // page's Tab order (a tool button without a focus ring of its own).
+    // page's Tab order (its ring on the page's blue bar is white, not the
+    // accent tabTo looks for).
     tabTo(desk, kFloatX, kFloatY, "the opening float", 10, "shift+Tab");
     ASSERT_FALSE(HasFailure());
     desk.keys({"shift+Tab", "shift+Tab", "space"});
