@@ -17,7 +17,10 @@ base=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
 )
-group_test=(clang libclang-rt-14-dev openssl poppler-utils zbar-tools python3-openpyxl cups-daemon cups-client chromium)
+# The acceptance suite: a virtual display with a window manager, keys typed
+# through XTest (xdotool), and the X11 headers for its screenshots.
+group_test=(clang libclang-rt-14-dev openssl poppler-utils zbar-tools python3-openpyxl cups-daemon cups-client chromium
+  xvfb xauth openbox xdotool libx11-dev)
 # scripts/test.sh links with lld.
 group_test+=(lld)
 group_windows=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth)

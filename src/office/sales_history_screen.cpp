@@ -14,6 +14,7 @@
 #include "desk/kit/desk_icons.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_page.h"
+#include "desk/kit/desk_tab_order.h"
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
 #include "store/api.h"
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -93,6 +95,7 @@ SalesHistoryScreen::SalesHistoryScreen(std::optional<int64_t> partyId, const QSt
     search = new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
                             QStringLiteral("Receipt, customer, phone or M-Pesa code"));
     search->setObjectName(QStringLiteral("salesSearch"));
+    table->takeDownFrom(search);
     rangeButton = new DateRangeButton(q.range, [this](const DateRange& picked) { guard([&] { setPeriod(picked); }); });
     rangeButton->setObjectName(QStringLiteral("salesRange"));
     chipRow = new DeskChips({QStringLiteral("All"), QStringLiteral("Paid"), QStringLiteral("On credit")}, q.filter,
@@ -325,7 +328,11 @@ void SalesHistoryScreen::showPanel() {
     panelHost->setVisible(!current.is_null());
     fitted = -1;
     fitToWidth();
-    if (!current.is_null()) panelLayout->addWidget(panel());
+    if (!current.is_null()) {
+        panelLayout->addWidget(panel());
+        // Tab goes on from the list to the open sale's buttons.
+        deskTabAfter(table->view(), panelHost);
+    }
 }
 
 QWidget* SalesHistoryScreen::panel() {

@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
 #include <QPushButton>
 #include <QTest>
 #include <QThreadPool>
@@ -217,6 +219,75 @@ TEST_F(SalesHistoryScreenTest, a_return_gives_back_what_was_paid_and_the_panel_s
     EXPECT_EQ(labelText(*screen, "saleTotal"), "Total KSh 0.00");
     EXPECT_EQ(db().number("SELECT due FROM parties WHERE id = ?", {wanjiru}), 0);
     EXPECT_EQ(column(*screen->grid(), screen->grid()->visibleCount() - 1), QStringList{"Return"});
+    delete screen;
+}
+
+TEST_F(SalesHistoryScreenTest, a_sale_is_found_opened_and_returned_by_keyboard_alone) {
+    const int64_t first = sell(2, 0, 200);
+    sell(1, 0, 100);
+    SalesHistoryScreen* screen = shown();
+    window->activateWindow();
+    auto* search = screen->findChild<QLineEdit*>("salesSearch");
+    ASSERT_TRUE(search);
+    search->setFocus();
+    QTest::keyClicks(search, "S-00001");
+    QApplication::processEvents(); // the page rebuilt around the search box gives it the keyboard back
+    ASSERT_EQ(QApplication::focusWidget(), search);
+    ASSERT_EQ(screen->grid()->rowCount(), 1);
+    QWidget* list = screen->grid()->view();
+
+    // Down from the search box: the keyboard is in the list, on its first
+    // row, and the sale stands beside it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(screen->grid()->selectedIndex(), 0);
+    ASSERT_TRUE(screen->sale().is_object());
+    EXPECT_EQ(asInt(screen->sale()["id"]), first);
+    // Enter opens the current row again once the panel is closed.
+    screen->closePanel();
+    ASSERT_TRUE(screen->sale().is_null());
+    QTest::keyClick(list, Qt::Key_Return);
+    QApplication::processEvents(); // the panel's widgets show
+    ASSERT_TRUE(screen->sale().is_object());
+    EXPECT_EQ(asInt(screen->sale()["id"]), first);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+
+    // Tab is also a way in: from the search box, over the period, the export
+    // and the chips, to the list.
+    search->setFocus();
+    int tabs = 0;
+    while (QApplication::focusWidget() != list && tabs < 10) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ++tabs;
+    }
+    EXPECT_EQ(QApplication::focusWidget(), list) << "Tab never reached the list";
+
+    // Tab goes on from the list to the open sale's buttons, "Return items"
+    // among them; Space on it asks for the quantities; typed and saved by keys.
+    QStringList stops;
+    while (stops.size() < 10) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops << QApplication::focusWidget()->objectName();
+        if (stops.last() == "saleReturn") break;
+    }
+    ASSERT_EQ(stops.last(), "saleReturn") << stops.join(", ").toStdString();
+    for (const char* before : {"saleReprint", "saleA4", "salePdf"}) EXPECT_TRUE(stops.contains(before)) << before;
+    answerNext([&](QDialog& d) {
+        auto& dialog = formOf(d);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        auto* qty = dialog.findChild<DeskField*>();
+        ASSERT_TRUE(qty && qty->lineEdit());
+        qty->lineEdit()->setFocus();
+        QTest::keyClick(qty->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(qty->lineEdit(), "1");
+        QTest::keyClick(qty->lineEdit(), Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM sale_returns"), 1);
+    EXPECT_EQ(db().number("SELECT quantities FROM sale_details WHERE sale_id = ?", {first}), 1);
+    EXPECT_EQ(labelText(*screen, "saleReturns"), "1 return(s): SR-00001");
     delete screen;
 }
 

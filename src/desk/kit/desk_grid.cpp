@@ -126,6 +126,30 @@ void DeskGrid::setKey(const QString& k) {
     table->clearFocus();
 }
 
+void DeskGrid::takeDownFrom(QWidget* field) {
+    if (downFrom) downFrom->removeEventFilter(this);
+    downFrom = field;
+    if (field) {
+        field->installEventFilter(this);
+        connect(field, &QObject::destroyed, this, [this, field] {
+            if (downFrom == field) downFrom = nullptr;
+        });
+    }
+}
+
+bool DeskGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == downFrom && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier && rowCount() > 0 &&
+            table->isVisible()) {
+            table->setFocus(Qt::TabFocusReason);
+            handleKey(Qt::Key_Down);
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
 const DeskCol& DeskGrid::visibleColumn(int index) const {
     return cols[static_cast<size_t>(shown[static_cast<size_t>(index)])];
 }

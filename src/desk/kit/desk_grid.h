@@ -141,6 +141,10 @@ public:
     void setRowColor(std::function<std::optional<QColor>(const Json&)> rowColor);
     // The grid's identity: a different key starts sort, selection and scroll afresh.
     void setKey(const QString& key);
+    // Down in `field` (the page's search box) brings the keyboard to the list
+    // and moves the selection one row down, as Down in the list does; with
+    // no rows the field keeps the key.
+    void takeDownFrom(QWidget* field);
 
     const std::vector<DeskCol>& columns() const { return cols; }
     const std::vector<Json>& rows() const { return data; }
@@ -181,6 +185,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class grid_detail::GridView;
@@ -204,6 +209,7 @@ private:
     QString empty = QStringLiteral("Nothing to show yet.");
     double rowHeight = 36;
     QString key;
+    QWidget* downFrom = nullptr;
 
     int sortIndex = -1;
     bool up = true;

@@ -75,7 +75,10 @@ TlPage::TlPage(const QString& titleText, QWidget* body, const QList<QWidget*>& a
                                       " background: transparent; border: 1px solid rgba(255, 255, 255, 110);"
                                       " border-radius: 10px; min-height: 34px; padding: 0 14px; }"
                                       "QFrame#tlBar QPushButton:hover, QFrame#tlBar QToolButton:hover {"
-                                      " background: rgba(255, 255, 255, 30); }")
+                                      " background: rgba(255, 255, 255, 30); }"
+                                      // The keyboard's place: a white ring, as the accent one is lost on the blue.
+                                      "QFrame#tlBar QPushButton:focus, QFrame#tlBar QToolButton:focus {"
+                                      " border: 2px solid white; padding: 0 13px; }")
                            .arg(css(hue::brandBlue)));
     auto* barLayout = new QVBoxLayout(bar);
     barLayout->setContentsMargins(0, 0, 0, 0);

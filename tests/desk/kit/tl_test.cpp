@@ -4,6 +4,7 @@
 #include "desk/swahili.h"
 #include "kit_fixture.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,6 +99,35 @@ TEST_F(KitTest, tl_page_body_keeps_its_height_unless_it_asks_to_grow) {
     }
     EXPECT_LT(fixed->height(), 300) << "a form stays at the top in its own height";
     EXPECT_GE(growing->y() + growing->height(), 790) << "a list that scrolls fills the page";
+}
+
+// The bar's actions show where the keyboard is: a white ring round the one
+// that has the focus (a print button reached by Tab on the Day End page).
+TEST_F(KitTest, tl_bar_actions_show_the_keyboard_focus) {
+    auto* print = new QToolButton();
+    print->setText("Print");
+    auto* refresh = new QPushButton("Refresh");
+    TlPage page("Day End", new QWidget(), {print, refresh});
+    page.resize(900, 500);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    for (QWidget* action : {static_cast<QWidget*>(print), static_cast<QWidget*>(refresh)}) {
+        SCOPED_TRACE(action->metaObject()->className());
+        auto edge = [&] {
+            const QImage shot = action->grab().toImage();
+            return shot.pixelColor(1, shot.height() / 2);
+        };
+        page.setFocus();
+        QApplication::processEvents();
+        ASSERT_FALSE(action->hasFocus());
+        const QColor idle = edge();
+        action->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(action->hasFocus());
+        const QColor focused = edge();
+        EXPECT_GT(focused.lightness(), 230) << "white ring";
+        EXPECT_LT(idle.lightness(), focused.lightness() - 40) << "no ring without the focus";
+    }
 }
 
 TEST_F(KitTest, tl_frames) {

@@ -1,0 +1,273 @@
+#include "shop.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPoint>
+
+#include <chrono>
+#include <thread>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace accept {
+
+namespace {
+
+// The accent colour of the focus ring round the field that has the keyboard.
+constexpr QRgb kFocusRing = qRgb(59, 139, 235);
+// The right edge of the Staff & Permissions page's first action (its label
+// changes once the PIN is set).
+constexpr QPoint kSetPinButton(1211, 155);
+
+bool ringNear(Desk& desk, const QImage& screen, int x, int y, int reach) {
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx)
+            if (desk.pixelIs(screen, x + dx, y + dy, kFocusRing, 30)) return true;
+    return false;
+}
+
+// A saved shop starts at the sign-in screen, as after signing out: the
+// saved sign-in is taken out of the preferences.
+void forgetSignIn(const std::string& prefs) {
+    std::ifstream in(prefs);
+    if (!in) return;
+    std::stringstream kept;
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("token=", 0) != 0) kept << line << '\n';
+    in.close();
+    std::ofstream(prefs, std::ios::trunc) << kept.str();
+}
+
+void save(Desk& desk, const std::string& to) {
+    desk.stopProgram();
+    forgetSignIn(desk.prefsPath());
+    desk.saveHome(to);
+}
+
+} // namespace
+
+bool focusRingAt(Desk& desk, int x, int y) { return ringNear(desk, desk.grab(), x, y, 3); }
+
+void tabTo(Desk& desk, int x, int y, const std::string& what, int most, const std::string& step) {
+    for (int i = 0; i <= most; ++i) {
+        QImage before = desk.grab();
+        if (ringNear(desk, before, x, y, 3)) return;
+        if (i == most) break;
+        desk.key(step);
+        // The focus ring moves on the next paint: wait for the screen to
+        // change (a field's blinking caret changes it too), then look again.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+        while (std::chrono::steady_clock::now() < end && desk.grab() == before)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    desk.shot("no-focus-ring");
+    ADD_FAILURE() << "Tab never brought the keyboard to " << what;
+}
+
+std::string firstStartHome() { return acceptanceDir() + "/saved-first-start"; }
+std::string staffHome() { return acceptanceDir() + "/saved-staff"; }
+
+void openScreen(Desk& desk, const std::string& search) {
+    desk.key("ctrl+k");
+    desk.waitWindow("^Find a screen or medicine$");
+    desk.type(search);
+    desk.key("Return");
+    desk.waitWindowGone("^Find a screen or medicine$");
+}
+
+void signIn(Desk& desk, const Person& who) {
+    desk.waitAuthScreen();
+    // The e-mail field has the keyboard when the sign-in screen opens.
+    desk.type(who.email);
+    desk.key("Tab");
+    desk.type(who.password);
+    desk.key("Return");
+    desk.waitUntil("the main window after signing in", [&] { return !desk.authScreenShown(); });
+}
+
+void waitTillSearch(Desk& desk) {
+    // The search box's focus ring, at its left edge.
+    desk.waitUntil("the till's search box holding the keyboard", [&] {
+        const QImage screen = desk.grab();
+        return ringNear(desk, screen, 271, 152, 3);
+    });
+}
+
+void openTill(Desk& desk) {
+    desk.key("F2");
+    waitTillSearch(desk);
+}
+
+void addByCode(Desk& desk, const std::string& code) {
+    desk.type(code);
+    desk.key("Return");
+}
+
+std::string completeSale(Desk& desk, const std::string& shotName) {
+    const std::string before = desk.value("SELECT COALESCE(MAX(id), 0) FROM sales");
+    desk.key("F10");
+    return saleSaved(desk, shotName, before);
+}
+
+std::string saleSaved(Desk& desk, const std::string& shotName, const std::string& before) {
+    desk.waitWindow("^Sale S-[0-9]+ saved$");
+    desk.shot(shotName);
+    desk.key("Return");
+    desk.waitWindowGone("^Sale S-[0-9]+ saved$");
+    const std::string id = desk.value("SELECT MAX(id) FROM sales");
+    EXPECT_NE(id, before) << "no new sale stored";
+    return id;
+}
+
+std::map<std::string, double> paymentsOf(Desk& desk, const std::string& saleId) {
+    std::map<std::string, double> out;
+    for (const auto& row : desk.rows("SELECT t.name, p.amount FROM sale_payment_types p JOIN payment_types t "
+                                     "ON t.id=p.payment_type_id WHERE p.sale_id=" + saleId))
+        out[row[0]] += std::stod(row[1]);
+    return out;
+}
+
+void openShop(Desk& desk, const std::string& savedHome) {
+    if (!fs::exists(savedHome)) {
+        // Run by itself (not through ctest's fixtures): make the shop first.
+        Desk maker(savedHome == staffHome() ? "make-staff" : "make-first-start");
+        std::string why;
+        ASSERT_TRUE(maker.startDisplay(&why)) << why;
+        if (savedHome == staffHome()) {
+            if (!fs::exists(firstStartHome())) {
+                Desk first("make-first-start");
+                ASSERT_TRUE(first.startDisplay(&why)) << why;
+                firstStartScenario(first);
+            }
+            staffScenario(maker);
+        } else {
+            firstStartScenario(maker);
+        }
+    }
+    ASSERT_TRUE(fs::exists(savedHome)) << "the saved shop was not made: " << savedHome;
+    desk.useHome(savedHome);
+    desk.startProgram();
+    desk.waitMainWindow();
+}
+
+void firstStartScenario(Desk& desk) {
+    desk.startProgram();
+    desk.waitMainWindow();
+    // A computer without an account opens on account creation, the name first.
+    desk.waitAuthScreen();
+    desk.shot("create-account");
+    desk.type(kOwner.name);
+    desk.key("Tab");
+    desk.type(kOwner.email);
+    desk.key("Tab");
+    desk.type(kOwner.password);
+    desk.key("Return");
+    desk.waitValue("the owner's account", "SELECT COUNT(*) FROM users WHERE email='owner@example.com'", "1");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+
+    // The pharmacy's set-up, the pharmacy name first; the cash field's "0"
+    // is selected when Tab reaches it.
+    desk.waitAuthScreen();
+    desk.type("Uzima Pharmacy");
+    desk.key("Tab");
+    desk.type("0712345678");
+    desk.key("Tab");
+    desk.type("Moi Avenue, Nairobi");
+    desk.key("Tab");
+    desk.type("1000");
+    desk.shot("set-up");
+    desk.keys({"Tab", "space"});
+    desk.waitUntil("the catalogue loaded into the new pharmacy",
+                   [&] { return desk.number("SELECT COUNT(*) FROM products") > 3500; });
+    desk.waitUntil("the main window", [&] { return !desk.authScreenShown(); });
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    EXPECT_EQ(desk.value("SELECT companyName FROM businesses"), "Uzima Pharmacy");
+    desk.shot("main-window");
+
+    // The first sale: the medicine has no price yet, so the till asks for it.
+    openTill(desk);
+    addByCode(desk, kParacetamolCode);
+    const std::string priceTitle = std::string("^Selling price for ") + kParacetamol + "$";
+    desk.waitWindow(priceTitle);
+    desk.type("50");
+    desk.shot("price-asked");
+    desk.key("Return");
+    desk.waitWindowGone(priceTitle);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    const std::string sale = completeSale(desk, "first-sale-saved");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+
+    const Rows s = desk.rows("SELECT totalAmount, paidAmount, dueAmount, change_amount FROM sales WHERE id=" + sale);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_DOUBLE_EQ(std::stod(s[0][0]), kParacetamolPrice);
+    EXPECT_DOUBLE_EQ(std::stod(s[0][1]), kParacetamolPrice);
+    EXPECT_DOUBLE_EQ(std::stod(s[0][2]), 0);
+    const Rows pays = desk.rows(
+        "SELECT t.name, p.amount FROM sale_payment_types p JOIN payment_types t ON t.id=p.payment_type_id "
+        "WHERE p.sale_id=" + sale);
+    ASSERT_EQ(pays.size(), 1u);
+    EXPECT_EQ(pays[0][0], "Cash");
+    EXPECT_DOUBLE_EQ(std::stod(pays[0][1]), kParacetamolPrice);
+    // The price typed at the till stays on the medicine for the next sale.
+    EXPECT_DOUBLE_EQ(desk.number(std::string("SELECT s.sales_price FROM stocks s JOIN products p ON p.id=s.product_id "
+                                             "WHERE p.productCode='") + kParacetamolCode + "'"),
+                     kParacetamolPrice);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    save(desk, firstStartHome());
+}
+
+void staffScenario(Desk& desk) {
+    openShop(desk, firstStartHome());
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    signIn(desk, kOwner);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+
+    // The owner's own manager PIN: the page's first action.
+    openScreen(desk, "Staff & Permissions");
+    tabTo(desk, kSetPinButton.x(), kSetPinButton.y(), "\"Set my manager PIN\"");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    desk.key("space");
+    desk.waitWindow("^Manager PIN for yourself$");
+    desk.type(kOwnerPin);
+    desk.key("Tab");
+    desk.type(kOwnerPin);
+    desk.shot("owner-pin");
+    desk.keys({"Tab", "Tab", "space"});
+    desk.waitValue("the owner's manager PIN",
+                   "SELECT COUNT(*) FROM app_kv WHERE k='desk_pin_' || (SELECT id FROM users WHERE email='owner@example.com')",
+                   "1");
+    desk.waitWindowGone("^Manager PIN for yourself$");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+
+    // A cashier with the Cashier role (sells, discounts up to 5 %).
+    tabTo(desk, kSetPinButton.x(), kSetPinButton.y(), "\"Change my manager PIN\"");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    desk.keys({"Tab", "space"});
+    desk.waitWindow("^New staff member$");
+    desk.type(kCashier.name);
+    desk.key("Tab");
+    desk.type(kCashier.email);
+    desk.key("Tab");
+    desk.type(kCashier.password);
+    desk.shot("new-cashier");
+    // Back past the first field, round to the save button (the last in the
+    // form's reading order).
+    desk.keys({"shift+Tab", "shift+Tab", "shift+Tab", "space"});
+    desk.waitValue("the cashier's account", "SELECT role FROM users WHERE email='cashier@example.com'", "staff");
+    desk.waitWindowGone("^New staff member$");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    const std::string visibility = desk.value("SELECT visibility FROM users WHERE email='cashier@example.com'");
+    EXPECT_NE(visibility.find("\"role\":\"Cashier\""), std::string::npos) << visibility;
+    EXPECT_NE(visibility.find("\"max_discount\":5"), std::string::npos) << visibility;
+    desk.shot("staff-list");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    save(desk, staffHome());
+}
+
+} // namespace accept

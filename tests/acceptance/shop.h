@@ -1,0 +1,57 @@
+#pragma once
+// The pharmacy the scenarios share: made once through the program's own
+// screens (first start, set-up, a first sale, then the owner's manager PIN
+// and a cashier), saved as a home folder and copied for each scenario.
+
+#include "desk_driver.h"
+
+#include <map>
+#include <string>
+
+namespace accept {
+
+struct Person {
+    const char* name;
+    const char* email;
+    const char* password;
+};
+
+inline constexpr Person kOwner{"Amina Owner", "owner@example.com", "secret123"};
+inline constexpr Person kCashier{"Wanjiru Cashier", "cashier@example.com", "till1234"};
+inline constexpr const char* kOwnerPin = "4321";
+// Paracetamol 500mg Caplets of the catalogue; priced at the first sale.
+inline constexpr const char* kParacetamolCode = "TL02763";
+inline constexpr const char* kParacetamol = "Paracetamol 500mg Caplets";
+inline constexpr double kParacetamolPrice = 50;
+
+// The saved home folders: after the first start with its first sale, and
+// after the owner added the cashier and a manager PIN.
+std::string firstStartHome();
+std::string staffHome();
+
+// Scenario steps shared by several scenarios.
+void firstStartScenario(Desk& desk);
+void staffScenario(Desk& desk);
+// Starts the program on a copy of the saved shop, at the sign-in screen.
+void openShop(Desk& desk, const std::string& savedHome);
+void signIn(Desk& desk, const Person& who);
+// The till opened with F2, its search box holding the keyboard.
+void openTill(Desk& desk);
+void waitTillSearch(Desk& desk);
+// Adds a medicine by its code (Enter adds the best match).
+void addByCode(Desk& desk, const std::string& code);
+// F10, the "Sale ... saved" window, Enter for the next customer; the new sale's id.
+std::string completeSale(Desk& desk, const std::string& shotName);
+// The same once F10 (or an approval) has been given.
+// `before` is the highest sale id before it.
+std::string saleSaved(Desk& desk, const std::string& shotName, const std::string& before);
+// The payments of a sale by type name.
+std::map<std::string, double> paymentsOf(Desk& desk, const std::string& saleId);
+// Presses Tab until the focus ring stands at (x, y) on the screen, at most
+// `most` times: the keyboard is then where the next key belongs.
+void tabTo(Desk& desk, int x, int y, const std::string& what, int most = 40, const std::string& step = "Tab");
+bool focusRingAt(Desk& desk, int x, int y);
+// Opens a screen through the command palette (Ctrl+K) by its title.
+void openScreen(Desk& desk, const std::string& search);
+
+} // namespace accept
