@@ -478,6 +478,20 @@ TEST_F(BackupScreensTest, the_desk_page_is_worked_with_tab) {
     EXPECT_EQ(names, QStringList({"backupNow", "backupSwitch", "backupChangeFolder", "backupOpenFolder", "backupShow",
                                   "backupOpenRestore"}))
         << names.join(", ").toStdString();
+
+    // "Back up now" from the keyboard: disabled while it runs, and the
+    // keyboard is back on it once the page has read the new archive.
+    screen->findChild<QPushButton*>("backupNow")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window->focusWidget(), Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_TRUE(screen->busy());
+    DeskAutoBackup::instance().waitFor(60000);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(screen->busy());
+    EXPECT_EQ(screen->findChildren<QWidget*>("backupArchiveRow").size(), 2);
+    ASSERT_TRUE(window->focusWidget());
+    EXPECT_EQ(window->focusWidget()->objectName(), "backupNow");
 }
 
 TEST_F(BackupScreensTest, screenshots_in_both_palettes) {
