@@ -4,9 +4,11 @@
 #include "admin/desk_restore.h"
 #include "desk/kit/desk_dialog.h"
 #include "desk/kit/desk_files.h"
+#include "desk/kit/desk_focus.h"
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_icons.h"
 #include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_tab_order.h"
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/tl_ui.h"
@@ -50,6 +52,11 @@ void BackupScreen::load() {
 
 void BackupScreen::render() {
     const DeskColors& c = deskColors();
+    // The page is built anew: the keyboard stays on the button it was on, or,
+    // when that button is disabled while busy, comes back to it afterwards.
+    DeskFocusMark mark = deskFocusMark(page);
+    if (mark.empty() && window()->focusWidget() == this) mark = keyboard;
+    keyboard = {};
     if (page) {
         holder->removeWidget(page);
         page->hide();
@@ -173,6 +180,15 @@ void BackupScreen::render() {
 
     page = new TlPage(QStringLiteral("Backup and Restore"), scroll);
     holder->addWidget(page);
+    // Tab follows the eye; the scroll area itself is no stop.
+    deskTabByReading(page);
+    if (!mark.empty()) {
+        page->show();
+        if (!deskFocusMarked(page, mark)) {
+            keyboard = mark;
+            setFocus(Qt::OtherFocusReason);
+        }
+    }
 }
 
 void BackupScreen::setBusy(bool on) {

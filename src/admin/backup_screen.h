@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/desk_screen.h"
+#include "desk/kit/desk_focus.h"
 
 #include <QStringList>
 
@@ -48,6 +49,8 @@ private:
     bool working = false;
     bool copiesOpen = false;
     double share = -1;
+    // The button that had the keyboard while it was disabled by a rebuild.
+    DeskFocusMark keyboard;
     QVBoxLayout* holder = nullptr;
     QWidget* page = nullptr;
 };

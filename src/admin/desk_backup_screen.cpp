@@ -5,9 +5,11 @@
 #include "desk/desk_nav.h"
 #include "desk/kit/desk_dialog.h"
 #include "desk/kit/desk_files.h"
+#include "desk/kit/desk_focus.h"
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_icons.h"
 #include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_tab_order.h"
 #include "desk/kit/desk_page.h"
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
@@ -68,6 +70,11 @@ void DeskBackupScreen::load() { loaded = loadDeskBackup(); }
 
 void DeskBackupScreen::render() {
     const DeskColors& c = deskColors();
+    // The page is built anew: the keyboard stays on the button it was on, or,
+    // when that button is disabled while busy, comes back to it afterwards.
+    DeskFocusMark mark = deskFocusMark(page);
+    if (mark.empty() && window()->focusWidget() == this) mark = keyboard;
+    keyboard = {};
     if (page) {
         holder->removeWidget(page);
         page->hide();
@@ -181,6 +188,15 @@ void DeskBackupScreen::render() {
                                        "breaks or is stolen."),
                         {nowButton});
     holder->addWidget(page);
+    // Tab follows the eye; the scroll area itself is no stop.
+    deskTabByReading(page);
+    if (!mark.empty()) {
+        page->show();
+        if (!deskFocusMarked(page, mark)) {
+            keyboard = mark;
+            setFocus(Qt::OtherFocusReason);
+        }
+    }
 }
 
 void DeskBackupScreen::backUpNow() {

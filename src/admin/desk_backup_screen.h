@@ -2,6 +2,7 @@
 
 #include "admin/backup_data.h"
 #include "desk/desk_screen.h"
+#include "desk/kit/desk_focus.h"
 
 class QPushButton;
 class QVBoxLayout;
@@ -42,6 +43,8 @@ private:
     DeskBackupState loaded;
     bool working = false;
     double share = 0;
+    // The button that had the keyboard while it was disabled by a rebuild.
+    DeskFocusMark keyboard;
     QVBoxLayout* holder = nullptr;
     DeskPage* page = nullptr;
     QPushButton* nowButton = nullptr;

@@ -273,27 +273,33 @@ std::vector<fs::path> archivesIn(const std::string& folder) {
     return out;
 }
 
-// Presses Tab and Space until a window with the title appears; any other
-// window that opens meanwhile is closed with Escape.
-void pressUntilWindow(Desk& desk, const std::string& title, const std::string& what) {
-    const std::string main = "Tillora Desktop POS · Powered by Quorvel";
-    std::string seen;
-    for (int i = 0; i < 12; ++i) {
-        desk.keys({"Tab", "space"});
-        // A file dialog takes a while to open on a loaded machine: wait for
-        // whichever window comes, then judge it.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(4000);
-        while (std::chrono::steady_clock::now() < end && !desk.windowShown(title) && desk.activeTitle() == main)
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        if (desk.windowShown(title)) return;
-        seen += " [" + desk.activeTitle() + "]";
-        if (desk.activeTitle() != main) {
-            desk.key("Escape");
-            desk.waitUntil("back at the page", [&] { return desk.activeTitle() == main; });
-        }
+// The Restore page's red "Restore from a backup": a point on its left edge,
+// half way down, where the focus ring is drawn over the red fill.
+constexpr int kRestoreButtonX = 275, kRestoreButtonY = 429;
+
+// Whether the keyboard's ring is on "Restore from a backup": the edge no
+// longer shows the button's red.
+bool restoreButtonRinged(Desk& desk) {
+    return !desk.pixelIs(desk.grab(), kRestoreButtonX, kRestoreButtonY, qRgb(0xE5, 0x48, 0x4D), 40);
+}
+
+// Presses Tab until the ring is on "Restore from a backup" (Tab only: no
+// other button of the window runs on the way).
+void tabToRestoreButton(Desk& desk) {
+    desk.waitUntil("the Restore page", [&] {
+        return desk.pixelIs(desk.grab(), kRestoreButtonX + 20, kRestoreButtonY, qRgb(0xE5, 0x48, 0x4D), 40);
+    });
+    for (int i = 0; i < 60 && !restoreButtonRinged(desk); ++i) {
+        const QImage before = desk.grab();
+        desk.key("Tab");
+        // The ring moves on the next paint: wait for the screen to change.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+        while (std::chrono::steady_clock::now() < end && desk.grab() == before)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    desk.shot("not-reached");
-    ADD_FAILURE() << what << " was not reached from the keyboard; windows seen:" << seen;
+    if (restoreButtonRinged(desk)) return;
+    desk.shot("no-focus-ring");
+    ADD_FAILURE() << "Tab never brought the keyboard to \"Restore from a backup\"";
 }
 
 TEST(Acceptance, backup_sell_restore_lands_on_sign_in_and_the_next_sale_is_stored) {
@@ -331,7 +337,11 @@ TEST(Acceptance, backup_sell_restore_lands_on_sign_in_and_the_next_sale_is_store
     tabTo(desk, kOpenRestoreX, kOpenRestoreY, "\"Open restore\"");
     ASSERT_FALSE(HasFailure());
     desk.key("space");
-    pressUntilWindow(desk, "^Choose a backup$", "\"Restore from a backup\"");
+    tabToRestoreButton(desk);
+    ASSERT_FALSE(HasFailure());
+    desk.shot("restore-focused");
+    desk.key("space");
+    desk.waitWindow("^Choose a backup$");
     ASSERT_FALSE(HasFailure());
     // The file name field has the keyboard: the archive's whole path.
     desk.type(archive.string());

@@ -11,6 +11,7 @@
 #include "platform/prefs.h"
 #include "platform/restart.h"
 #include "platform/secrets.h"
+#include "support/tab_order.h"
 #include "store/backup_job.h"
 #include "store/offline_db.h"
 
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -387,6 +389,109 @@ TEST_F(BackupScreensTest, daily_copies_are_listed_by_date_and_one_is_restored_af
     EXPECT_EQ(markOnDisk(), 5);
     // Attached files are not touched by a daily copy.
     EXPECT_EQ(readFile(OfflineDb::dataDir() + "/uploads/rx/scan.jpg"), "scan made later");
+}
+
+// A person at the keyboard: Tab walks the Restore page's buttons in reading
+// order, Space runs them, and the focus stays on the page while it is
+// rebuilt around a backup, so the next Tab still reaches the restore.
+TEST_F(BackupScreensTest, the_restore_page_is_worked_with_tab_and_space) {
+    signIn();
+    const QString archive = archiveNow();
+    auto screen = shown<BackupScreen>();
+    const auto focused = [&] { return window->focusWidget(); };
+    const auto press = [&](Qt::Key key) {
+        QWidget* at = focused() ? focused() : window.get();
+        QTest::keyClick(at, key);
+        QApplication::processEvents();
+    };
+    auto* backUp = screen->findChild<QPushButton*>("restoreBackUp");
+    ASSERT_TRUE(backUp);
+    EXPECT_TRUE(tabOrderFollowsTheEye(screen.get(), backUp));
+    backUp->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(focused());
+    EXPECT_EQ(focused()->objectName(), "restoreFromFile");
+
+    // "Back up now" from the keyboard: the page is rebuilt twice around it
+    // and the keyboard stays on the button that was pressed.
+    press(Qt::Key_Backtab);
+    ASSERT_TRUE(focused());
+    ASSERT_EQ(focused()->objectName(), "restoreBackUp");
+    press(Qt::Key_Space);
+    EXPECT_TRUE(screen->busy());
+    ASSERT_TRUE(DeskRestore::instance().waitFor(60000));
+    QApplication::processEvents();
+    EXPECT_FALSE(screen->busy());
+    EXPECT_EQ(saveDialog->asked.size(), 1u);
+    ASSERT_TRUE(focused());
+    EXPECT_EQ(focused()->objectName(), "restoreBackUp");
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(focused());
+    EXPECT_EQ(focused()->objectName(), "restoreFromFile");
+
+    // Space on "Restore from a backup" asks the picker; cancelled, the keyboard stays there.
+    pickers->archives = {std::nullopt};
+    press(Qt::Key_Space);
+    EXPECT_TRUE(pickers->archives.empty()) << "the picker was not asked";
+    ASSERT_TRUE(focused());
+    EXPECT_EQ(focused()->objectName(), "restoreFromFile");
+    pickers->archives = {archive};
+    confirmNext(true);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(pickers->archives.empty()) << "the picker was not asked";
+    ASSERT_TRUE(DeskRestore::instance().waitFor(60000));
+    EXPECT_EQ(restarts, 1);
+}
+
+// The daily copies: the section's toggle and each copy's "Restore" are
+// stops of the same walk, below the two large buttons.
+TEST_F(BackupScreensTest, the_daily_copies_are_opened_and_reached_from_the_keyboard) {
+    signIn();
+    writeFile(OfflineDb::snapshotDir(OfflineDb::dataDir()) + "/tillora-2026-12-14.db", "x");
+    auto screen = shown<BackupScreen>();
+    auto* toggle = screen->findChild<QPushButton*>("restoreCopiesToggle");
+    ASSERT_TRUE(toggle);
+    toggle->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(toggle, Qt::Key_Space);
+    QApplication::processEvents();
+    ASSERT_EQ(screen->findChildren<QWidget*>("restoreCopyRow").size(), 1);
+    ASSERT_TRUE(window->focusWidget());
+    EXPECT_EQ(window->focusWidget()->objectName(), "restoreCopiesToggle");
+    const std::vector<TabStop> walk =
+        walkTabChain(screen.get(), screen->findChild<QPushButton*>("restoreBackUp"));
+    QStringList names;
+    for (const TabStop& s : walk)
+        if (s.widget) names << s.widget->objectName();
+    EXPECT_EQ(names, QStringList({"restoreBackUp", "restoreFromFile", "restoreCopiesToggle", "restoreCopy"}))
+        << names.join(", ").toStdString();
+}
+
+// The desktop page: every button in reading order, "Back up now" first.
+TEST_F(BackupScreensTest, the_desk_page_is_worked_with_tab) {
+    signIn();
+    writeFile(folder() + "/Tillora-Backup-2026-11-20-0900.zip", "z");
+    auto screen = shown<DeskBackupScreen>();
+    const std::vector<TabStop> walk = walkTabChain(screen.get(), screen->findChild<QPushButton*>("backupNow"));
+    QStringList names;
+    for (const TabStop& s : walk)
+        if (s.widget) names << s.widget->objectName();
+    EXPECT_EQ(names, QStringList({"backupNow", "backupSwitch", "backupChangeFolder", "backupOpenFolder", "backupShow",
+                                  "backupOpenRestore"}))
+        << names.join(", ").toStdString();
+
+    // "Back up now" from the keyboard: disabled while it runs, and the
+    // keyboard is back on it once the page has read the new archive.
+    screen->findChild<QPushButton*>("backupNow")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window->focusWidget(), Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_TRUE(screen->busy());
+    DeskAutoBackup::instance().waitFor(60000);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(screen->busy());
+    EXPECT_EQ(screen->findChildren<QWidget*>("backupArchiveRow").size(), 2);
+    ASSERT_TRUE(window->focusWidget());
+    EXPECT_EQ(window->focusWidget()->objectName(), "backupNow");
 }
 
 TEST_F(BackupScreensTest, screenshots_in_both_palettes) {

@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace tillora {
 
 namespace {
@@ -127,6 +129,22 @@ void DeskFocusReturn::restore(const QWidget* modal) {
             return;
         }
     }
+}
+
+DeskFocusMark deskFocusMark(const QWidget* page) {
+    if (!page) return {};
+    QWidget* focused = page->window()->focusWidget();
+    if (!focused || !page->isAncestorOf(focused) || focused->objectName().isEmpty()) return {};
+    const QList<QWidget*> named = page->findChildren<QWidget*>(focused->objectName());
+    return {focused->objectName(), static_cast<int>(std::max<qsizetype>(0, named.indexOf(focused)))};
+}
+
+bool deskFocusMarked(QWidget* page, const DeskFocusMark& mark) {
+    if (!page || mark.empty()) return false;
+    const QList<QWidget*> named = page->findChildren<QWidget*>(mark.name);
+    if (mark.index >= named.size() || !deskCanFocus(named[mark.index])) return false;
+    named[mark.index]->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 } // namespace tillora

@@ -60,4 +60,17 @@ private:
     bool done = false;
 };
 
+// Where the keyboard is on a page that is about to be built again: the
+// focused widget's object name and its place among the page's widgets of
+// that name; empty when the focus is not inside `page`.
+struct DeskFocusMark {
+    QString name;
+    int index = 0;
+    bool empty() const { return name.isEmpty(); }
+};
+DeskFocusMark deskFocusMark(const QWidget* page);
+// Gives the focus to the widget of `page` that `mark` names, when it can
+// take it now; false otherwise (gone, hidden or disabled).
+bool deskFocusMarked(QWidget* page, const DeskFocusMark& mark);
+
 } // namespace tillora

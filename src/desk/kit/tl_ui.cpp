@@ -253,11 +253,15 @@ TlButton::TlButton(const QString& label, std::function<void()> onPressed, std::o
     setFixedHeight(50);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     const QColor fill = color.value_or(hue::brandBlue);
+    // The keyboard's place shows as the ring of the kit's filled buttons: this
+    // style of its own would otherwise hide the theme's.
+    const QColor ring = deskDark() ? withAlpha(Qt::white, 0.85) : deskColors().ink;
     setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
                                  " font-weight: 600; font-size: 11pt; min-height: 50px; }"
                                  "QPushButton:hover { background: %2; }"
+                                 "QPushButton:focus { border: 2px solid %4; }"
                                  "QPushButton:disabled { background: %3; color: rgba(255, 255, 255, 170); }")
-                      .arg(css(fill), css(fill.darker(110)), css(withAlpha(fill, 0.4))));
+                      .arg(css(fill), css(fill.darker(110)), css(withAlpha(fill, 0.4)), css(ring)));
     setEnabled(static_cast<bool>(onPressed));
     if (onPressed) connect(this, &QPushButton::clicked, this, [run = std::move(onPressed)] { run(); });
 }

@@ -161,6 +161,30 @@ TEST_F(KitTest, tl_frames) {
     EXPECT_EQ(save.height(), 50);
     TlButton disabled("Save", {});
     EXPECT_FALSE(disabled.isEnabled());
+    // The keyboard's place can be seen: a focused button wears a ring at its
+    // edge, in both palettes.
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        state().setDark(dark);
+        QWidget holder;
+        holder.resize(320, 80);
+        auto* red = new TlButton("Restore", [] {}, std::nullopt, hue::red, &holder);
+        red->setGeometry(10, 10, 300, 50);
+        auto* other = new QPushButton("Other", &holder);
+        other->setGeometry(10, 62, 100, 16);
+        holder.show();
+        other->setFocus();
+        QApplication::processEvents();
+        const QColor plain = red->grab().toImage().pixelColor(1, 25);
+        red->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(red->hasFocus());
+        const QColor ringed = red->grab().toImage().pixelColor(1, 25);
+        const int apart = std::abs(plain.red() - ringed.red()) + std::abs(plain.green() - ringed.green()) +
+                          std::abs(plain.blue() - ringed.blue());
+        EXPECT_GT(apart, 90) << plain.name().toStdString() << " / " << ringed.name().toStdString();
+    }
+    state().setDark(false);
 
     int taps = 0;
     TlCard card(new QLabel("Refill due"), [&] { ++taps; });
