@@ -292,10 +292,7 @@ void tabToRestoreButton(Desk& desk) {
     for (int i = 0; i < 60 && !restoreButtonRinged(desk); ++i) {
         const QImage before = desk.grab();
         desk.key("Tab");
-        // The ring moves on the next paint: wait for the screen to change.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(6);
-        while (std::chrono::steady_clock::now() < end && desk.grab() == before)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        waitForFocusMove(desk, before);
     }
     if (restoreButtonRinged(desk)) return;
     desk.shot("no-focus-ring");

@@ -54,17 +54,35 @@ void save(Desk& desk, const std::string& to) {
 
 bool focusRingAt(Desk& desk, int x, int y) { return ringNear(desk, desk.grab(), x, y, 3); }
 
+void waitForFocusMove(Desk& desk, const QImage& before) {
+    // A field's blinking caret changes a strip a few pixels wide; a focus
+    // ring that leaves one widget and rings another changes far more. Only
+    // such a change counts, so a blink on a slow machine never lets the next
+    // key go before this one has been handled. A move between two widgets
+    // that draw no ring shows nothing: after the limit the caller looks again.
+    constexpr int kMoreThanACaret = 120;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+    while (std::chrono::steady_clock::now() < end) {
+        const QImage now = desk.grab();
+        if (now.size() != before.size()) return;
+        int changed = 0;
+        for (int y = 0; y < now.height() && changed <= kMoreThanACaret; ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(now.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+            for (int x = 0; x < now.width(); ++x) changed += a[x] != b[x];
+        }
+        if (changed > kMoreThanACaret) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 void tabTo(Desk& desk, int x, int y, const std::string& what, int most, const std::string& step) {
     for (int i = 0; i <= most; ++i) {
         QImage before = desk.grab();
         if (ringNear(desk, before, x, y, 3)) return;
         if (i == most) break;
         desk.key(step);
-        // The focus ring moves on the next paint: wait for the screen to
-        // change (a field's blinking caret changes it too), then look again.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(6);
-        while (std::chrono::steady_clock::now() < end && desk.grab() == before)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        waitForFocusMove(desk, before);
     }
     desk.shot("no-focus-ring");
     ADD_FAILURE() << "Tab never brought the keyboard to " << what;

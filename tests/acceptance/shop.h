@@ -51,6 +51,9 @@ std::map<std::string, double> paymentsOf(Desk& desk, const std::string& saleId);
 // `most` times: the keyboard is then where the next key belongs.
 void tabTo(Desk& desk, int x, int y, const std::string& what, int most = 40, const std::string& step = "Tab");
 bool focusRingAt(Desk& desk, int x, int y);
+// Waits (at most a few seconds) until the screen has changed from `before` by
+// more than a blinking caret: the focus has moved after a key.
+void waitForFocusMove(Desk& desk, const QImage& before);
 // Opens a screen through the command palette (Ctrl+K) by its title.
 void openScreen(Desk& desk, const std::string& search);
 

@@ -83,7 +83,11 @@ DeskFormDialog::DeskFormDialog(QWidget* parent, QWidget* body, std::function<voi
     column->addWidget(body);
     column->addStretch(1);
     scroll->setWidget(holder);
-    const int wanted = holder->sizeHint().height();
+    // A body with wrapped text is as tall as its lines at the fixed width,
+    // which its plain size hint underrates: the dialog would open with a
+    // scroll bar around a body that fits.
+    const int natural = body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height();
+    const int wanted = std::max(natural, holder->sizeHint().height());
     const int room = std::max(160, screenHeight(parent) * 8 / 10 - 150);
     scroll->setFixedWidth(width + scroll->verticalScrollBar()->sizeHint().width());
     scroll->setMinimumHeight(std::min(wanted, room));

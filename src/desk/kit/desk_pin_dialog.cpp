@@ -73,13 +73,13 @@ bool DeskPinDialogs::managerPin(const QObject* context, const ManagerPinQuestion
     QLabel* error = plainLabel(QString(), deskFont(12.5), hue::red, body);
     error->setObjectName(QLatin1String(kErrorLine));
     error->setWordWrap(true);
-    error->hide();
+    // Two lines kept for the answer to a try, so the dialog does not grow
+    // (or scroll) when a wrong PIN is told.
+    error->setMinimumHeight(error->fontMetrics().lineSpacing() * 2);
+    error->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(error);
 
-    const auto showError = [error](const QString& message) {
-        error->setText(message);
-        error->setVisible(!message.isEmpty());
-    };
+    const auto showError = [error](const QString& message) { error->setText(message); };
 
     bool approved = false;
     DeskDialogOptions options;

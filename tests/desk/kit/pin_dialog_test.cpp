@@ -6,9 +6,12 @@
 #include "desk/manager_pin.h"
 #include "store/clock.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -69,12 +72,18 @@ TEST_F(PinDialogTest, asks_who_and_why_and_a_right_pin_entered_approves_once_wit
 
 TEST_F(PinDialogTest, a_wrong_pin_shows_under_the_field_and_the_dialog_stays_until_esc_cancels) {
     answerNext([&](QDialog& d) {
-        EXPECT_FALSE(errorLine(d)->isVisibleTo(&d));
+        EXPECT_TRUE(errorLine(d)->text().isEmpty());
         QTest::keyClicks(pinField(d), "1111");
         button(d, "Approve")->click();
         EXPECT_NE(d.result(), QDialog::Accepted);
         EXPECT_TRUE(errorLine(d)->isVisibleTo(&d));
         EXPECT_EQ(errorLine(d)->text(), "That PIN is not right, or no manager PIN is set.");
+        // The question and the answer fit: no scroll bar around them.
+        d.show();
+        QApplication::processEvents();
+        auto* scroll = d.findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
         QTest::keyClick(&d, Qt::Key_Escape);
         EXPECT_EQ(d.result(), QDialog::Rejected);
     });
