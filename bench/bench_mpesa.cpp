@@ -128,7 +128,7 @@ void BM_PosPromptLongestStall(benchmark::State& state) {
     auto till = showTill(); // the link is read as the till opens
     fill(*till);
     // Nothing in cash: the M-Pesa row takes the whole total.
-    till->model().pays.front().type(QStringLiteral("0"));
+    till->model().typePay(0, QStringLiteral("0"));
     const Json types = Api::get(QStringLiteral("payment-types"))["data"];
     for (const Json& t : types)
         if (asText(t["name"]).find("esa") != std::string::npos) till->addPay(t);

@@ -89,7 +89,7 @@ void BM_TillTotals50(benchmark::State& state) {
         sale.lines.emplace_back(s);
     }
     sale.resetPays();
-    sale.pays.emplace_back(2, QStringLiteral("M-Pesa"), 100);
+    sale.addPay(2, QStringLiteral("M-Pesa"), 100);
     sale.billDiscText = QStringLiteral("5");
     sale.billPercent = true;
     const QString day = QStringLiteral("2026-12-14");

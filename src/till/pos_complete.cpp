@@ -119,9 +119,7 @@ void PosScreen::complete() {
         const int64_t saleId = asInt(record.value("id", Json()));
         lastSale = saleId;
         const double change = sale.change();
-        double cashPaid = 0;
-        for (const TillPay& p : sale.pays)
-            if (p.typeName == QLatin1String("Cash")) cashPaid += p.amount();
+        const double cashPaid = sale.cashTendered();
         afterSaleWrite(record, details, regLines, asDouble(body.value("discountAmount", Json())));
         laterStep(this, QStringLiteral("Queuing the sale for eTIMS"), [&] { DeskInvoices::current().queueSale(saleId); });
         const DeviceSettings& devices = DeviceSettings::instance();

@@ -246,11 +246,10 @@ void PosScreen::paymentAnswer(int64_t typeId, double asked, const QString& check
     }
     // The row may have gone while the customer was paying: the money came all
     // the same, so say so instead of losing it.
-    TillPay* row = nullptr;
-    for (TillPay& p : sale.pays)
-        if (p.typeId == typeId) row = &p;
     const QString reference = QStringLiteral("STK ") + checkout.right(10);
-    if (!row) {
+    // The row records what the customer was asked for: whole shillings; the
+    // cash row follows it.
+    if (!sale.settlePay(typeId, asked, reference)) {
         tlToast(this,
                 QStringLiteral("M-Pesa payment of %1 received, but its payment row was removed. Add the M-Pesa row "
                                "again with the reference %2.")
@@ -258,10 +257,6 @@ void PosScreen::paymentAnswer(int64_t typeId, double asked, const QString& check
                 true);
         return;
     }
-    // The row records what the customer was asked for: whole shillings.
-    row->amountText = fmt(asked);
-    row->edited = true;
-    row->refText = reference;
     shownTypes.clear();
     changed();
     tlToast(this, QStringLiteral("M-Pesa payment of ") + kes(asked) + QStringLiteral(" received."));

@@ -151,14 +151,14 @@ void PosScreen::keypadPress(const QString& key) {
         padTarget.reset();
     if (!padTarget && sale.pays.empty()) return;
     if (key == QLatin1String("Exact")) {
-        if (sale.pays.empty()) return;
-        sale.pays.front().amountText = fmt(roundTo(sale.total(), 2));
-        sale.pays.front().edited = true;
+        sale.payExact();
         sale.syncCash(day());
         changed();
         return;
     }
-    QString* text = nullptr;
+    // The cash row's text is typed through the sale, so the change follows.
+    QString cashText = padTarget ? QString() : sale.pays.front().amountText;
+    QString* text = &cashText;
     QLineEdit* shownField = nullptr;
     if (padTarget) {
         TillLine& line = sale.lines[static_cast<size_t>(padTarget->line)];
@@ -167,7 +167,6 @@ void PosScreen::keypadPress(const QString& key) {
                                                      : &line.discText;
         shownField = padField(*padTarget);
     } else {
-        text = &sale.pays.front().amountText;
         shownField = payFields.empty() ? nullptr : payFields.front();
     }
     const bool whole = shownField && !text->isEmpty() && shownField->hasSelectedText() &&
@@ -181,7 +180,7 @@ void PosScreen::keypadPress(const QString& key) {
         *text = whole ? key : *text + key;
     }
     if (padTarget && padTarget->field == PadField::disc) sale.lines[static_cast<size_t>(padTarget->line)].discEdited = true;
-    if (!padTarget) sale.pays.front().edited = true;
+    if (!padTarget) sale.typePay(0, cashText);
     sale.syncCash(day());
     changed();
     // The caret after the text, so the next key appends.

@@ -174,10 +174,7 @@ void PosScreen::renderPays() {
             connect(amount, &QLineEdit::textEdited, this, [this, i, amount](const QString& t) {
                 if (!appliesNumber(amount)) return;
                 guard([&] {
-                    if (i >= sale.pays.size()) return;
-                    sale.pays[i].type(t);
-                    // The cash row follows what the other rows now take.
-                    sale.syncCash(day());
+                    sale.typePay(i, t);
                     changed();
                 });
             });
@@ -200,7 +197,7 @@ void PosScreen::renderPays() {
                     const int at = ref->cursorPosition();
                     ref->setText(t.toUpper());
                     ref->setCursorPosition(at);
-                    if (i < sale.pays.size()) sale.pays[i].refText = t.toUpper();
+                    sale.setPayRef(i, t.toUpper());
                 });
                 r->addWidget(ref, 1);
             } else {
@@ -211,10 +208,7 @@ void PosScreen::renderPays() {
                 remove->setObjectName(QStringLiteral("posPayRemove"));
                 connect(remove, &QToolButton::clicked, this, [this, i] {
                     guard([&] {
-                        if (i >= sale.pays.size()) return;
-                        sale.pays.erase(sale.pays.begin() + static_cast<std::ptrdiff_t>(i));
-                        sale.syncCash(day());
-                        changed();
+                        if (sale.removePay(i)) changed();
                     });
                 });
                 r->addWidget(remove);
@@ -361,11 +355,7 @@ void PosScreen::removeLine(int index) {
 }
 
 void PosScreen::addPay(const Json& type) {
-    const double due = sale.due();
-    TillPay pay(asInt(type.value("id", Json())), textOf(type, "name"), roundTo(due, 2));
-    pay.edited = true;
-    sale.pays.push_back(pay);
-    sale.syncCash(day());
+    sale.addPay(asInt(type.value("id", Json())), textOf(type, "name"));
     changed();
     // The new row's amount takes the focus with its text selected: what is
     // typed next is that payment.

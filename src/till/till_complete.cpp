@@ -1,6 +1,7 @@
 #include "till/till_complete.h"
 
 #include "desk/formats.h"
+#include "desk/payment_kinds.h"
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
@@ -12,20 +13,11 @@ namespace tillora {
 
 namespace {
 
-const QString kCash = QStringLiteral("Cash");
-
 int64_t cents(double amount) { return std::llround(amount * 100.0); }
 double fromCents(int64_t c) { return static_cast<double>(c) / 100.0; }
 
 // Money as the request carries it: written with 2 decimals and read back.
 double r2(double amount) { return roundTo(amount, 2); }
-
-double cashTendered(const TillSale& sale) {
-    double sum = 0;
-    for (const TillPay& p : sale.pays)
-        if (p.typeName == kCash) sum += p.amount();
-    return sum;
-}
 
 } // namespace
 
@@ -85,10 +77,17 @@ std::optional<QString> saleRefusal(const TillSale& sale) {
     if (sale.due() > 0.009 && !sale.customer)
         return QStringLiteral(
             "This sale is not fully paid. Choose a customer to put the balance on their account.");
-    // Change is handed out of the drawer: it needs that much cash tendered.
-    if (sale.change() > 0.009 && cashTendered(sale) + 0.005 < sale.change())
+    // Change is handed out of the drawer, so only cash gives it: money paid
+    // over the total another way is refused, not turned into change.
+    const double overpaid = sale.tendered() - sale.total() - sale.change();
+    if (overpaid > 0.009)
         return QStringLiteral("Change of %1 can only be given from cash. Lower the other payments to the amount due.")
-            .arg(kes(sale.change()));
+            .arg(kes(overpaid));
+    // Cash that pays none of the sale would all go back as change, and the
+    // sale would show change with no cash paid.
+    if (sale.change() > 0.009 && sale.cashTendered() - sale.change() < 0.005)
+        return QStringLiteral("The other payments cover the whole sale: give back the cash of %1 and set the cash to 0.")
+            .arg(kes(sale.cashTendered()));
     return std::nullopt;
 }
 
@@ -156,7 +155,7 @@ Json postedPayments(const TillSale& sale) {
     std::vector<std::pair<int64_t, int64_t>> rows; // type id, cents
     for (const TillPay& p : sale.pays) {
         double a = p.amount();
-        if (change > 0 && p.typeName == kCash) {
+        if (change > 0 && isCashPayment(p.typeName)) {
             const double c = std::min(change, a);
             a -= c;
             change -= c;

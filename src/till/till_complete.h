@@ -43,8 +43,9 @@ bool hasControlled(const TillSale& sale);
 // Quantities and prices that are no numbers, not above 0 or below 0; a line
 // discount that is no number, below 0 or more than the line's amount (naming
 // the line); a bill discount that is no number, more than the bill or over
-// 100 %; a payment that is no number; a balance without a customer; change
-// where no cash was tendered to give it from.
+// 100 %; a payment that is no number; a balance without a customer; money
+// paid over the total other than in cash; cash that pays none of the sale
+// and would all go back as change.
 std::optional<QString> saleRefusal(const TillSale& sale);
 
 // The controlled lines that the controlled-drug register does not cover, as

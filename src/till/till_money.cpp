@@ -2,6 +2,7 @@
 
 #include "desk/desk_perms.h"
 #include "desk/formats.h"
+#include "desk/payment_kinds.h"
 #include "store/db.h"
 #include "store/helpers.h"
 
@@ -40,6 +41,15 @@ std::optional<Json> metaObject(const Json& meta) {
     const Json parsed = Json::parse(text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
     return parsed;
+}
+
+// What the rows after the cash row leave of the total, to the cent, never
+// below 0.
+QString cashLeft(double total, const std::vector<TillPay>& rows) {
+    double others = 0;
+    for (size_t i = 1; i < rows.size(); ++i) others += rows[i].amount();
+    const double left = total - others;
+    return left >= 0 ? fmt(roundTo(left, 2)) : fmt(0);
 }
 
 } // namespace
@@ -239,7 +249,14 @@ double TillSale::tendered() const {
     return sum;
 }
 
-double TillSale::change() const { return std::max(0.0, tendered() - total()); }
+double TillSale::cashTendered() const {
+    double sum = 0;
+    for (const TillPay& p : pays)
+        if (isCashPayment(p.typeName)) sum += p.amount();
+    return sum;
+}
+
+double TillSale::change() const { return std::max(0.0, std::min(cashTendered(), tendered() - total())); }
 double TillSale::due() const { return std::max(0.0, total() - tendered()); }
 
 bool TillSale::billDiscUnreadable() const { return unreadableText(billDiscText); }
@@ -264,27 +281,74 @@ void TillSale::applyPromos(const QString& day) {
 
 void TillSale::syncCash(const QString& day) {
     applyPromos(day);
-    if (pays.empty() || pays.front().edited) return;
-    double others = 0;
-    for (size_t i = 1; i < pays.size(); ++i) others += pays[i].amount();
-    const double left = total() - others;
-    pays.front().amountText = left >= 0 ? fmt(roundTo(left, 2)) : fmt(0);
+    followCash();
+}
+
+void TillSale::followCash() {
+    std::vector<TillPay>& rows = pays.rows;
+    if (rows.empty() || rows.front().edited) return;
+    rows.front().amountText = cashLeft(total(), rows);
 }
 
 void TillSale::resetPays() {
-    pays.clear();
+    std::vector<TillPay>& rows = pays.rows;
+    rows.clear();
     for (const Json& t : payTypes) {
         if (asText(t.value("name", Json())) == "Cash") {
-            pays.emplace_back(asInt(t.value("id", Json())), QStringLiteral("Cash"), 0);
+            rows.emplace_back(asInt(t.value("id", Json())), QStringLiteral("Cash"), 0);
             return;
         }
     }
     if (!payTypes.empty()) {
         const Json& first = payTypes.front();
-        pays.emplace_back(asInt(first.value("id", Json())), qstr(asText(first.value("name", Json()))), 0);
+        rows.emplace_back(asInt(first.value("id", Json())), qstr(asText(first.value("name", Json()))), 0);
         return;
     }
-    pays.emplace_back(0, QStringLiteral("Cash"), 0);
+    rows.emplace_back(0, QStringLiteral("Cash"), 0);
+}
+
+void TillSale::typePay(size_t row, const QString& text) {
+    if (row >= pays.rows.size()) return;
+    pays.rows[row].amountText = text;
+    pays.rows[row].edited = true;
+    followCash();
+}
+
+void TillSale::addPay(int64_t typeId, const QString& typeName, std::optional<double> amount) {
+    TillPay pay(typeId, typeName, roundTo(amount.value_or(due()), 2));
+    pay.edited = true;
+    pays.rows.push_back(pay);
+    followCash();
+}
+
+bool TillSale::removePay(size_t row) {
+    if (row == 0 || row >= pays.rows.size()) return false;
+    pays.rows.erase(pays.rows.begin() + static_cast<std::ptrdiff_t>(row));
+    followCash();
+    return true;
+}
+
+void TillSale::setPayRef(size_t row, const QString& ref) {
+    if (row < pays.rows.size()) pays.rows[row].refText = ref;
+}
+
+bool TillSale::settlePay(int64_t typeId, double amount, const QString& ref) {
+    for (auto it = pays.rows.rbegin(); it != pays.rows.rend(); ++it) {
+        if (it->typeId != typeId) continue;
+        it->amountText = fmt(amount);
+        it->edited = true;
+        it->refText = ref;
+        followCash();
+        return true;
+    }
+    return false;
+}
+
+void TillSale::payExact() {
+    std::vector<TillPay>& rows = pays.rows;
+    if (rows.empty()) return;
+    rows.front().amountText = cashLeft(total(), rows);
+    rows.front().edited = true;
 }
 
 QString TillSale::customerType() const {

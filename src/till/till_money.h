@@ -147,11 +147,24 @@ struct TillPay {
     TillPay(int64_t id, const QString& name, double amount) : typeId(id), typeName(name), amountText(fmt(amount)) {}
     double amount() const;
     bool readable() const;
-    // The cashier typed the amount.
-    void type(const QString& text) {
-        amountText = text;
-        edited = true;
-    }
+};
+
+// The payment rows of a sale, to read. Only the sale changes them, so that
+// the cash row follows every change of the others whatever made it.
+class TillPays {
+public:
+    using const_iterator = std::vector<TillPay>::const_iterator;
+    size_t size() const { return rows.size(); }
+    bool empty() const { return rows.empty(); }
+    const TillPay& operator[](size_t i) const { return rows[i]; }
+    const TillPay& front() const { return rows.front(); }
+    const TillPay& back() const { return rows.back(); }
+    const_iterator begin() const { return rows.begin(); }
+    const_iterator end() const { return rows.end(); }
+
+private:
+    friend class TillSale;
+    std::vector<TillPay> rows;
 };
 
 // The open sale of the till: its lines, payment rows, bill discount, customer
@@ -159,7 +172,7 @@ struct TillPay {
 class TillSale {
 public:
     std::vector<TillLine> lines;
-    std::vector<TillPay> pays;
+    TillPays pays; // changed only by the payment steps below
     std::vector<Json> payTypes; // {"id", "name"} of the active payment types
     QString billDiscText = QStringLiteral("0");
     bool billPercent = false;
@@ -173,6 +186,11 @@ public:
     double billDisc() const;
     double total() const;
     double tendered() const;
+    // What the rows of type "Cash" hold.
+    double cashTendered() const;
+    // The cash handed back: cash tendered less the part of the total the
+    // other rows leave to cash, never more than the cash itself; 0 without
+    // cash. Money paid over the total another way is no change.
     double change() const;
     double due() const;
     // Whether the bill discount field holds text that is not a number.
@@ -181,10 +199,31 @@ public:
     // Promotions on the lines, then the cash row follows the total unless it
     // was typed into. `day` is today, "yyyy-MM-dd".
     void syncCash(const QString& day);
+    // The cash row, unless typed into, takes what the other rows leave of
+    // the total. Every payment step below ends with it.
+    void followCash();
     // Sets or clears each line's promotion discount (typed discounts stay).
     void applyPromos(const QString& day);
     // One cash row at 0: the type named "Cash", else the first, else id 0.
     void resetPays();
+
+    // The payment steps. A row out of range is left alone.
+    // The cashier typed a row's amount; typed into, the cash row stops
+    // following the total.
+    void typePay(size_t row, const QString& text);
+    // A row of a payment type for the amount given, else what is still due,
+    // to the cent, counted as typed.
+    void addPay(int64_t typeId, const QString& typeName, std::optional<double> amount = std::nullopt);
+    // Takes away a row after the cash row; false when there is none such.
+    bool removePay(size_t row);
+    // The M-Pesa reference of a row.
+    void setPayRef(size_t row, const QString& ref);
+    // The last row of a payment type paid as asked (the M-Pesa prompt's
+    // answer): its amount and reference. False when no row has that type.
+    bool settlePay(int64_t typeId, double amount, const QString& ref);
+    // "Exact": the cash row pays exactly what the other rows leave of the
+    // total, as typed; so it gives no change.
+    void payExact();
 
     // The customer's price type: "Retailer" without a customer or a type.
     QString customerType() const;

@@ -214,7 +214,7 @@ TEST_F(MpesaTillTest, the_till_closed_or_the_row_removed_while_waiting_loses_not
     saleWithMpesaRow();
     prompt(QStringLiteral("0712345678"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return waiting() != nullptr; }, kHungMs));
-    screen->model().pays.pop_back();
+    screen->model().removePay(screen->model().pays.size() - 1);
     screen->changed();
     ASSERT_TRUE(waitForToast());
     EXPECT_EQ(toastText(), "M-Pesa payment of KSh 100.00 received, but its payment row was removed. Add the M-Pesa "
@@ -275,7 +275,7 @@ TEST_F(MpesaTillTest, screenshots_of_the_prompt_and_the_keypad_in_both_palettes)
             for (const Json& row : screen->finder().customers)
                 if (asInt(row["id"]) == who) screen->chooseCustomer(row);
             screen->addPay(Json{{"id", mpesa}, {"name", "M-Pesa"}});
-            screen->model().pays[1].type("1250.50");
+            screen->model().typePay(1, "1250.50");
             screen->changed();
             for (int i = 0; i < 3; ++i) QApplication::processEvents();
             EXPECT_TRUE(screen->grab().save(QDir(dir).filePath(name + "-keypad.png")));

@@ -526,12 +526,12 @@ TEST_F(PosScreenTest, refusals_leave_the_cart_as_it_was_and_post_nothing) {
          "The bill discount of KSh 101.00 is more than the bill of KSh 100.00."},
         {"bill discount over 100%", [](TillSale& s) { s.billPercent = true; s.billDiscText = "120"; },
          "The bill discount cannot be more than 100%."},
-        {"unpaid without a customer", [](TillSale& s) { s.pays[0].type("40"); },
+        {"unpaid without a customer", [](TillSale& s) { s.typePay(0, "40"); },
          "This sale is not fully paid. Choose a customer to put the balance on their account."},
-        {"change without cash", [](TillSale& s) { s.pays[0].type("0"); s.pays.emplace_back(2, "M-Pesa", 150); },
+        {"change without cash", [](TillSale& s) { s.typePay(0, "0"); s.addPay(2, "M-Pesa", 150); },
          "Change of KSh 50.00 can only be given from cash. Lower the other payments to the amount due."},
         {"a tendered amount of 10^12 asks first",
-         [](TillSale& s) { s.pays[0].type("1000000000000"); }, QString()},
+         [](TillSale& s) { s.typePay(0, "1000000000000"); }, QString()},
     };
     shown();
     for (const Case& c : cases) {
@@ -709,7 +709,7 @@ TEST_F(PosScreenTest, screenshots_in_both_palettes_and_touch_mode_with_long_name
                 screen->model().lines[0].discText = "100";
                 screen->model().lines[0].discEdited = true;
                 screen->addPay(Json{{"id", mpesa}, {"name", "M-Pesa"}});
-                screen->model().pays[1].type("500");
+                screen->model().typePay(1, "500");
                 screen->changed();
                 for (int i = 0; i < 3; ++i) QApplication::processEvents();
                 const QString name = QStringLiteral("till-%1%2-%3x%4")

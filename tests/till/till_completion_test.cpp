@@ -84,8 +84,8 @@ TEST_F(CompletionTest, payments_add_up_to_the_amount_paid_and_change_comes_only_
         sale.resetPays();
         sale.customer = c.customer ? std::optional<Json>(Json{{"id", 7}, {"name", "Achieng"}, {"phone", "0712"}})
                                    : std::nullopt;
-        sale.pays[0].type(fmt(c.cashPaid));
-        if (c.mpesaPaid) sale.pays.emplace_back(2, "M-Pesa", *c.mpesaPaid);
+        sale.typePay(0, fmt(c.cashPaid));
+        if (c.mpesaPaid) sale.addPay(2, "M-Pesa", *c.mpesaPaid);
         EXPECT_EQ(saleRefusal(sale), std::nullopt);
         const Json body = saleRequest(sale, Json::array(), "2026-12-14T10:00:00.000");
         EXPECT_EQ(asDouble(body["totalAmount"]), 1000);
@@ -98,8 +98,8 @@ TEST_F(CompletionTest, payments_add_up_to_the_amount_paid_and_change_comes_only_
     // With no cash row the change has nowhere to come from: refused.
     sale.lines = {line(1, "Amoxil", 10, 100)};
     sale.resetPays();
-    sale.pays[0].type("0");
-    sale.pays.emplace_back(2, "M-Pesa", 1200);
+    sale.typePay(0, "0");
+    sale.addPay(2, "M-Pesa", 1200);
     EXPECT_TRUE(saleRefusal(sale).value_or("").startsWith("Change of KSh 200.00 can only be given from cash"));
 }
 
@@ -108,11 +108,11 @@ TEST_F(CompletionTest, the_body_carries_its_keys_in_order_and_the_mpesa_referenc
     sale.billPercent = true;
     sale.billDiscText = "10";
     sale.syncCash("2026-12-14");
-    sale.pays[0].type("0");
-    sale.pays.emplace_back(2, "M-Pesa", 135);
-    sale.pays.back().refText = "qwe12rty ";
-    sale.pays.emplace_back(2, "M-Pesa", 135);
-    sale.pays.back().refText = " asd34fgh";
+    sale.typePay(0, "0");
+    sale.addPay(2, "M-Pesa", 135);
+    sale.setPayRef(1, "qwe12rty ");
+    sale.addPay(2, "M-Pesa", 135);
+    sale.setPayRef(2, " asd34fgh");
     const Json body = saleRequest(sale, Json::array(), "2026-12-14T10:00:00.000");
     std::vector<std::string> keys;
     for (auto it = body.begin(); it != body.end(); ++it) keys.push_back(it.key());

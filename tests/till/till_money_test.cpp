@@ -156,21 +156,20 @@ TEST(TillTotals, the_cash_row_follows_the_total_until_typed_into) {
         sale.lines.emplace_back(unitLine(1, 100, 10));
         sale.payTypes = {Json{{"id", 7}, {"name", "M-Pesa"}}, Json{{"id", 3}, {"name", "Cash"}}};
         sale.resetPays();
-        sale.pays.emplace_back(7, QStringLiteral("M-Pesa"), c.mpesa);
-        sale.syncCash(kDay);
+        sale.addPay(7, QStringLiteral("M-Pesa"), c.mpesa);
         ASSERT_EQ(sale.pays.front().typeId, 3);
         EXPECT_EQ(sale.pays.front().amountText, QString::fromUtf8(c.cash)) << c.mpesa;
     }
     TillSale sale;
     sale.lines.emplace_back(unitLine(1, 100, 10));
     sale.resetPays();
-    sale.pays.front().type(QStringLiteral("500"));
+    sale.typePay(0, QStringLiteral("500"));
     sale.lines.front().qtyText = QStringLiteral("20");
     sale.syncCash(kDay);
     EXPECT_EQ(sale.pays.front().amountText, QStringLiteral("500"));
     EXPECT_DOUBLE_EQ(sale.due(), 1500);
     EXPECT_DOUBLE_EQ(sale.change(), 0);
-    sale.pays.front().type(QStringLiteral("2,500"));
+    sale.typePay(0, QStringLiteral("2,500"));
     EXPECT_DOUBLE_EQ(sale.change(), 500);
 }
 
@@ -185,7 +184,7 @@ TEST(TillTotals, a_new_sale_starts_with_one_cash_row) {
     for (const auto& c : cases) {
         TillSale sale;
         sale.payTypes = c.types;
-        sale.pays.emplace_back(1, QStringLiteral("old"), 5);
+        sale.addPay(1, QStringLiteral("old"), 5);
         sale.resetPays();
         ASSERT_EQ(sale.pays.size(), 1u);
         EXPECT_EQ(sale.pays.front().typeId, c.id);
