@@ -243,6 +243,65 @@ TEST_F(SalesTest, the_credit_limit_is_kept_to_the_cent) {
     EXPECT_TRUE(walkIn["party"].is_null());
 }
 
+// Change is handed out of the drawer. The till posts cash less the change
+// it gave back, so a sale whose change has no cash payment beside it paid
+// that change out of nothing: refused whole, with nothing written or moved.
+TEST_F(SalesTest, change_with_no_cash_paid_is_refused_and_nothing_is_written) {
+    struct Case {
+        const char* what;
+        Json payments; // {type, amount} pairs
+        Json change;
+        QString refusal; // empty: stored
+    };
+    const std::vector<Case> cases = {
+        {"M-Pesa pays it all, change 45", Json::array({Json::array({mpesa, 45})}), 45,
+         "Change of 45.00 is more than the cash paid (0.00)."},
+        {"no payment rows at all", Json::array(), "10", "Change of 10.00 is more than the cash paid (0.00)."},
+        {"a cash row of 0", Json::array({Json::array({cash, 0}), Json::array({mpesa, 45})}), 0.5,
+         "Change of 0.50 is more than the cash paid (0.00)."},
+        {"a 1,000 note for 45: change above the cash kept", Json::array({Json::array({cash, 45})}), 955, ""},
+        {"M-Pesa and cash with change", Json::array({Json::array({mpesa, 30}), Json::array({cash, 15})}), 5, ""},
+        {"M-Pesa alone, no change", Json::array({Json::array({mpesa, 45})}), 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db->run("UPDATE stocks SET productStock=10 WHERE id=?", {amoxilBatch});
+        const double cashBefore = cashPosition();
+        const auto counts = [&] {
+            std::vector<Json> n;
+            for (const char* t : {"sales", "sale_details", "sale_payment_types", "audit_log"})
+                n.push_back(db->scalar(std::string("SELECT COUNT(*) FROM ") + t));
+            return n;
+        };
+        const std::vector<Json> before = counts();
+        Json body = sale(Json::array({line(amoxil, nullptr, 3, 15)}), 45, 45);
+        body["change_amount"] = c.change;
+        body["payment_types"] = Json::array();
+        for (const Json& p : c.payments) body["payment_types"].push_back({{"payment_type_id", p[0]}, {"amount", p[1]}});
+        if (c.refusal.isEmpty()) {
+            EXPECT_NO_THROW(Api::post("sales", body));
+            EXPECT_EQ(stockOf(amoxilBatch), 7);
+            continue;
+        }
+        expectRefused([&] { Api::post("sales", body); }, c.refusal);
+        EXPECT_EQ(counts(), before) << "no sale, line, payment or activity row";
+        EXPECT_EQ(stockOf(amoxilBatch), 10) << "no stock moved";
+        EXPECT_EQ(cashPosition(), cashBefore);
+    }
+    // An edit that leaves the change out keeps the stored change: moving all
+    // of its payment off cash is refused, and the sale stays as it was.
+    Json paidInCash = sale(Json::array({line(amoxil, nullptr, 3, 15)}), 45, 45);
+    paidInCash["change_amount"] = 55;
+    const int64_t id = asInt(Api::post("sales", paidInCash)["data"]["id"]);
+    Json edit = sale(Json::array({line(amoxil, nullptr, 1, 45)}), 45, 45);
+    edit["payment_types"] = Json::array({{{"payment_type_id", mpesa}, {"amount", 45}}});
+    expectRefused([&] { Api::put("sales/" + QString::number(id), edit); },
+                  "Change of 55.00 is more than the cash paid (0.00).");
+    EXPECT_EQ(db->scalar("SELECT SUM(quantities) FROM sale_details WHERE sale_id=?", {id}), 3.0);
+    EXPECT_EQ(db->scalar("SELECT payment_type_id FROM sale_payment_types WHERE sale_id=?", {id}), cash);
+    EXPECT_EQ(integrity(*db), "ok");
+}
+
 TEST_F(SalesTest, loyalty_is_earned_on_the_paid_part_by_customers_only) {
     loyaltyOn(100);
     struct Case {

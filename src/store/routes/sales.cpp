@@ -39,6 +39,29 @@ std::string productName(OfflineApi& api, const Json& productId) {
 const std::set<std::string> kSaleKeysKept = {"id", "business_id", "user_id", "invoiceNumber", "sale_data",
                                              "created_at", "updated_at"};
 
+// Change is handed out of the drawer, so it needs cash among the payments.
+// The till posts its cash rows less the change they gave back: a sale whose
+// cash pays nothing (cash that all went back, or a cash row that was never
+// handed over) would show change paid out of nothing. The change is the
+// body's, or on an edit that leaves it out the stored one.
+void requireCashForChange(OfflineApi& api, const Req& req, const std::optional<Json>& old) {
+    const double change = roundTo(req.body.contains("change_amount") ? req.d("change_amount")
+                                  : old ? num(old->value("change_amount", Json()))
+                                        : 0.0);
+    if (docs::cents(change) <= 0) return;
+    double cash = 0;
+    for (const Json& entry : req.list("payment_types")) {
+        if (!entry.is_object()) continue;
+        const Json type = entry.value("payment_type_id", Json());
+        if (type.is_null()) continue;
+        if (asInt(api.x().scalar("SELECT COUNT(*) FROM payment_types WHERE id=? AND TRIM(name)='Cash'", {type})) > 0)
+            cash += roundTo(num(entry.value("amount", Json())));
+    }
+    if (docs::cents(cash) <= 0)
+        throw ApiError(422, QStringLiteral("Change of %1 is more than the cash paid (%2).")
+                                .arg(money2(change), money2(cash)));
+}
+
 } // namespace
 
 // --- shared helpers ---
@@ -221,6 +244,8 @@ Json OfflineApi::saleSave(Req& req, const std::optional<Json>& old) {
                   {product, req.businessId}) == 0)
             throw ApiError(422, QStringLiteral("A medicine of this sale was not found."));
     }
+
+    requireCashForChange(*this, req, old);
 
     const int64_t b = req.businessId;
     if (old) {
