@@ -377,6 +377,101 @@ TEST_F(PosScreenTest, removing_a_payment_row_puts_its_amount_back_on_the_cash_ro
     EXPECT_EQ(fields("posPayAmount").front()->text(), "45");
 }
 
+// Every way the payments change leaves the cash row following what the other
+// rows leave, and the change at cash tendered less what cash must cover:
+// the same on the screen, on the customer display and in the stored sale.
+// Money paid over the total another way, or cash that pays none of the sale,
+// is refused rather than handed out as change.
+TEST_F(PosScreenTest, every_payment_path_keeps_the_cash_row_and_the_change_true) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const uint16_t port = probe.serverPort();
+    probe.close();
+    ASSERT_EQ(CustomerDisplay::instance().start(false, port), std::nullopt);
+    const int64_t ors = product("ORS sachets", "6161000010");
+    const int64_t stock = batch(ors, 500, "2027-01-31", 45);
+    db().run("UPDATE stocks SET wholesale_price=40 WHERE id=?", {stock});
+    const int64_t trader = customer("Otieno Traders", "0722000111");
+    db().run("UPDATE parties SET type='Wholesaler' WHERE id=?", {trader});
+    shown();
+    QApplication::setActiveWindow(window.get());
+
+    const auto chip = [&] {
+        for (QPushButton* c : screen->findChildren<QPushButton*>("posPayChip"))
+            if (c->text() == "M-Pesa") return c->click();
+        ADD_FAILURE() << "no M-Pesa chip";
+    };
+    const auto typeCash = [&](const char* text) { typeOver(fields("posPayAmount").front(), text); };
+    const auto typeMpesa = [&](const char* text) { typeOver(fields("posPayAmount")[1], text); };
+    const auto removeMpesa = [&] { screen->findChild<QToolButton*>("posPayRemove")->click(); };
+    const auto exact = [&] { screen->keypadPress(QStringLiteral("Exact")); };
+    const auto trade = [&] {
+        for (const Json& c : screen->finder().customers)
+            if (asInt(c["id"]) == trader) screen->chooseCustomer(c);
+    };
+    struct Step {
+        std::function<void()> act;
+        const char* cash; // the cash row then
+        double change;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        const char* stored;  // "change|payments" of the stored sale; "" when refused
+        QString refusal;
+    };
+    const std::vector<Case> cases = {
+        {"M-Pesa typed for the whole total", {{chip, "45", 0}, {[&] { typeMpesa("45"); }, "0", 0}}, "0|M-Pesa 45", {}},
+        {"a chip after cash typed short",
+         {{[&] { typeCash("20"); }, "20", 0}, {chip, "20", 0}},
+         "0|Cash 20,M-Pesa 25", {}},
+        {"a row removed", {{chip, "45", 0}, {[&] { typeMpesa("20"); }, "25", 0}, {removeMpesa, "45", 0}}, "0|Cash 45", {}},
+        {"Exact with an M-Pesa row",
+         {{chip, "45", 0}, {[&] { typeMpesa("20"); }, "25", 0}, {exact, "25", 0}},
+         "0|Cash 25,M-Pesa 20", {}},
+        {"a wholesale customer lowers the total", {{chip, "45", 0}, {[&] { typeMpesa("20"); }, "25", 0}, {trade, "20", 0}},
+         "0|Cash 20,M-Pesa 20", {}},
+        {"a wholesale customer after the cash was handed", {{[&] { typeCash("45"); }, "45", 0}, {trade, "45", 5}},
+         "5|Cash 40", {}},
+        {"M-Pesa typed over the total", {{chip, "45", 0}, {[&] { typeMpesa("60"); }, "0", 0}}, "",
+         "Change of KSh 15.00 can only be given from cash. Lower the other payments to the amount due."},
+        {"cash typed, then M-Pesa pays it all",
+         {{[&] { typeCash("50"); }, "50", 5}, {chip, "50", 5}, {[&] { typeMpesa("45"); }, "50", 50}}, "",
+         "The other payments cover the whole sale: give back the cash of KSh 50.00 and set the cash to 0."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        screen->clear(true);
+        scan("6161000010");
+        ASSERT_EQ(screen->model().lines.size(), 1u);
+        for (size_t i = 0; i < k.steps.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i + 1));
+            k.steps[i].act();
+            EXPECT_EQ(fields("posPayAmount").front()->text(), k.steps[i].cash);
+            EXPECT_DOUBLE_EQ(screen->model().change(), k.steps[i].change);
+            EXPECT_EQ(find<QWidget>("posChange")->isVisibleTo(screen), k.steps[i].change > 0);
+            if (k.steps[i].change > 0) EXPECT_EQ(find<QLabel>("posChange")->text(), kes(k.steps[i].change));
+            EXPECT_DOUBLE_EQ(asDouble(CustomerDisplay::instance().current()["change"]), k.steps[i].change);
+        }
+        const Json before = db().scalar("SELECT COUNT(*) FROM sales");
+        if (k.refusal.isEmpty()) nextCustomer();
+        screen->complete();
+        if (!k.refusal.isEmpty()) {
+            EXPECT_EQ(toastText(), k.refusal);
+            EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sales"), before);
+            continue;
+        }
+        const Json sale = *db().queryOne("SELECT id, change_amount FROM sales ORDER BY id DESC LIMIT 1");
+        QStringList pays;
+        for (const Json& p : db().query("SELECT pt.name, x.amount FROM sale_payment_types x JOIN payment_types pt ON "
+                                        "pt.id=x.payment_type_id WHERE x.sale_id=? ORDER BY x.id",
+                                        {sale["id"]}))
+            pays << qstr(asText(p["name"])) + " " + qty(p["amount"]);
+        EXPECT_EQ(qty(sale["change_amount"]) + "|" + pays.join(","), k.stored);
+    }
+    EXPECT_EQ(db().text("PRAGMA integrity_check"), "ok");
+}
+
 // The quantity field keeps every key typed. A text that is no number shows
 // its message once and is never applied: the line keeps the quantity it had
 // and F10 is refused naming the field, so what is sold is what was typed.
