@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tillora::test {
 namespace {
 
@@ -171,6 +173,44 @@ TEST(TillTotals, the_cash_row_follows_the_total_until_typed_into) {
     EXPECT_DOUBLE_EQ(sale.change(), 0);
     sale.typePay(0, QStringLiteral("2,500"));
     EXPECT_DOUBLE_EQ(sale.change(), 500);
+}
+
+// The payment steps of the sale itself, where the screen cannot reach them:
+// the M-Pesa prompt's answer (asked in whole shillings) and a pharmacy with
+// no "Cash" type, whose first row follows the total but is no cash to give
+// change from.
+TEST(TillTotals, every_payment_step_makes_the_cash_row_follow_and_change_come_only_from_cash) {
+    struct Step {
+        const char* what;
+        std::function<void(TillSale&)> act;
+        const char* first; // the first row then
+        double change;
+    };
+    const auto run = [](std::vector<Json> types, const std::vector<Step>& steps) {
+        TillSale sale;
+        sale.lines.emplace_back(unitLine(1, 45));
+        sale.payTypes = std::move(types);
+        sale.resetPays();
+        sale.syncCash(kDay);
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.what);
+            s.act(sale);
+            EXPECT_EQ(sale.pays.front().amountText, QString::fromUtf8(s.first));
+            EXPECT_DOUBLE_EQ(sale.change(), s.change);
+            EXPECT_LE(sale.change(), sale.cashTendered());
+        }
+    };
+    run({Json{{"id", 1}, {"name", "Cash"}}, Json{{"id", 2}, {"name", "M-Pesa"}}},
+        {{"M-Pesa row added", [](TillSale& s) { s.addPay(2, QStringLiteral("M-Pesa")); }, "45", 0},
+         {"M-Pesa typed 20.50", [](TillSale& s) { s.typePay(1, QStringLiteral("20.50")); }, "24.50", 0},
+         {"the prompt paid 21", [](TillSale& s) { EXPECT_TRUE(s.settlePay(2, 21, QStringLiteral("STK 1"))); }, "24", 0},
+         {"the cash row is not removed", [](TillSale& s) { EXPECT_FALSE(s.removePay(0)); }, "24", 0},
+         {"Exact", [](TillSale& s) { s.payExact(); }, "24", 0},
+         {"a 50 note", [](TillSale& s) { s.typePay(0, QStringLiteral("50")); }, "50", 26},
+         {"M-Pesa row removed", [](TillSale& s) { EXPECT_TRUE(s.removePay(1)); }, "50", 5}});
+    run({Json{{"id", 2}, {"name", "M-Pesa"}}, Json{{"id", 3}, {"name", "Card"}}},
+        {{"Card over the total", [](TillSale& s) { s.addPay(3, QStringLiteral("Card"), 60); }, "0", 0},
+         {"M-Pesa typed over too", [](TillSale& s) { s.typePay(0, QStringLiteral("10")); }, "10", 0}});
 }
 
 TEST(TillTotals, a_new_sale_starts_with_one_cash_row) {
