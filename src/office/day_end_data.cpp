@@ -38,14 +38,7 @@ double DayFigures::other() const {
     return roundTo(sum);
 }
 
-double DayFigures::expected(double openingFloat) const {
-    return roundTo(openingFloat + cash() + cashDebts + income - expenses - cashRefunds);
-}
-
-double dayVariance(double counted, double expected) {
-    const double v = roundTo(counted - expected);
-    return v == 0 ? 0.0 : v; // never -0.00
-}
+double DayFigures::expected(double openingFloat) const { return drawerExpected(openingFloat, drawer); }
 
 double typedAmount(const QString& text, const QString& field) {
     const QString t = text.trimmed();
@@ -86,26 +79,13 @@ DayFigures loadDayFigures(Db& db, int64_t businessId, const QDate& day) {
     f.debtsCollected = roundTo(db.number("SELECT TOTAL(payDueAmount) FROM due_collects WHERE business_id = ? "
                                          "AND paymentDate >= ? AND paymentDate < ? AND sale_id IS NOT NULL",
                                          args));
-    // Customers' payments in cash: every payment not made to a supplier.
-    double cashDebts = 0;
-    for (const Json& row : db.query("SELECT pt.name AS name, TOTAL(d.payDueAmount) AS amount FROM due_collects d "
-                                    "JOIN payment_types pt ON pt.id = d.payment_type_id WHERE d.business_id = ? "
-                                    "AND d.paymentDate >= ? AND d.paymentDate < ? AND d.purchase_id IS NULL "
-                                    "GROUP BY pt.name",
-                                    args))
-        if (isCashPayment(qstr(asText(row.value("name", Json()))))) cashDebts += num(row.value("amount", Json()));
-    f.cashDebts = roundTo(cashDebts);
     f.expenses = roundTo(db.number("SELECT TOTAL(amount) FROM expenses WHERE business_id = ? "
                                    "AND expenseDate >= ? AND expenseDate < ?",
                                    args));
     f.income = roundTo(db.number("SELECT TOTAL(amount) FROM incomes WHERE business_id = ? "
                                  "AND incomeDate >= ? AND incomeDate < ?",
                                  args));
-    // The store keeps on each customer return what it handed back from the
-    // drawer (what the return was worth above the sale's unpaid part).
-    f.cashRefunds = roundTo(db.number("SELECT TOTAL(refund) FROM sale_returns WHERE business_id = ? "
-                                      "AND return_date >= ? AND return_date < ?",
-                                      args));
+    f.drawer = readDrawerCash(db, businessId, DrawerPeriod::day(day));
     f.closings = db.query("SELECT * FROM day_closures WHERE business_id = ? ORDER BY close_date DESC, id DESC LIMIT 30",
                           {businessId});
     return f;
@@ -131,7 +111,7 @@ Json closeDay(const TlSession& session, const QDate& day, const QString& floatTe
     if (closed && !replace)
         throw UserError(QStringLiteral("%1 was closed meanwhile. Close the day again to replace that closing.").arg(date));
     const double expected = f.expected(openingFloat);
-    const double variance = dayVariance(counted, expected);
+    const double variance = drawerVariance(counted, expected);
     if (closed) {
         const Json old = db.scalar("SELECT variance FROM day_closures WHERE business_id = ? AND close_date = ? "
                                    "ORDER BY id DESC LIMIT 1",
@@ -201,12 +181,12 @@ ReceiptDoc zReport(const DayFigures& f, double openingFloat, double counted, con
     pair(QStringLiteral("Debts collected"), f.debtsCollected);
     pair(QStringLiteral("Other income"), f.income);
     pair(QStringLiteral("Expenses"), f.expenses);
-    pair(QStringLiteral("Cash refunds"), f.cashRefunds);
+    pair(QStringLiteral("Cash refunds"), f.drawer.refunds);
     pair(QStringLiteral("Gross profit"), f.profit);
     pair(QStringLiteral("Opening float"), openingFloat);
     pair(QStringLiteral("Expected cash"), expected);
     pair(QStringLiteral("Counted cash"), counted);
-    pair(QStringLiteral("Over / (short)"), dayVariance(counted, expected));
+    pair(QStringLiteral("Over / (short)"), drawerVariance(counted, expected));
     space(10);
     text(QStringLiteral("Closed by ") + userName, 8, false);
     text(QStringLiteral("Powered by Quorvel"), 8, true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "office/drawer_cash.h"
 #include "store/json.h"
 
 #include <QDate>
@@ -25,28 +26,22 @@ struct DayFigures {
     double salesTotal = 0;
     double credit = 0; // left owed on the day's sales
     double profit = 0;
-    double debtsCollected = 0; // customers' payments against sales
-    double cashDebts = 0;      // customers' payments in cash (none against a purchase)
-    double expenses = 0;
-    double income = 0;
-    double cashRefunds = 0; // handed back from the drawer for customer returns
+    double debtsCollected = 0; // customers' payments against sales, paid any way
+    double expenses = 0;       // every expense of the day, paid any way
+    double income = 0;         // every other income of the day, received any way
+    DrawerCash drawer;         // the day's cash in and out of the drawer
     std::vector<Json> closings; // the last 30, newest date first
 
     double cash() const;  // the "Cash" payments
     double mpesa() const; // every M-Pesa payment type
     double other() const; // the rest
-    // What the drawer should hold, to the cent: the float, cash sales and
-    // cash debt payments, other income, less expenses and cash refunds.
+    // What the drawer should hold, to the cent (see drawerExpected).
     double expected(double openingFloat) const;
 };
 
 // Reads the day's figures of the business: each a sum over an index range of
 // the day's dates (from its start to before the next day's).
 DayFigures loadDayFigures(Db& db, int64_t businessId, const QDate& day);
-
-// Counted less expected, to the cent (so floating-point noise is never
-// "Short KSh 0.00"); positive over, negative short.
-double dayVariance(double counted, double expected);
 
 // An amount typed into the cash-up: empty counts as 0; text that is not an
 // amount, or one below 0, is refused (UserError naming the field).

@@ -84,7 +84,7 @@ void DayEndScreen::load() {
 
 double DayEndScreen::expected() const { return loaded.expected(shownAmount(floatCtl)); }
 
-double DayEndScreen::variance() const { return dayVariance(shownAmount(countedCtl), expected()); }
+double DayEndScreen::variance() const { return drawerVariance(shownAmount(countedCtl), expected()); }
 
 void DayEndScreen::render() {
     QWidget* content = this->content();
@@ -162,7 +162,7 @@ QWidget* DayEndScreen::takings() {
     lines->addWidget(figureLine(QStringLiteral("Debts collected"), kes(loaded.debtsCollected), false, box));
     lines->addWidget(figureLine(QStringLiteral("Other income"), kes(loaded.income), false, box));
     lines->addWidget(figureLine(QStringLiteral("Expenses"), kes(loaded.expenses), false, box));
-    lines->addWidget(figureLine(QStringLiteral("Cash refunds"), kes(loaded.cashRefunds), false, box));
+    lines->addWidget(figureLine(QStringLiteral("Cash refunds"), kes(loaded.drawer.refunds), false, box));
     lines->addWidget(cardRule(box));
     QWidget* profit = figureLine(QStringLiteral("Gross profit"), kes(loaded.profit), true, box);
     for (QLabel* l : profit->findChildren<QLabel*>())

@@ -15,13 +15,6 @@ namespace tillora {
 
 namespace {
 
-const QString kCash = QStringLiteral("Cash");
-
-double typeTotal(const ShiftTakings& t, const QString& name) {
-    const auto it = t.byType.find(name);
-    return it == t.byType.end() ? 0 : it->second;
-}
-
 // Every use here writes: only for a session whose sign-in still holds.
 Db& databaseOf(const TlSession& session) {
     if (!session.db) throw UserError(QStringLiteral("Not signed in"));
@@ -30,8 +23,14 @@ Db& databaseOf(const TlSession& session) {
 
 } // namespace
 
-double ShiftTakings::cash() const { return typeTotal(*this, kCash); }
-// M-Pesa by the one rule the till and the day end share.
+// Cash and M-Pesa by the one rule the till and the day end share.
+double ShiftTakings::cash() const {
+    double sum = 0;
+    for (const auto& [name, amount] : byType)
+        if (isCashPayment(name)) sum += amount;
+    return sum;
+}
+
 double ShiftTakings::mpesa() const {
     double sum = 0;
     for (const auto& [name, amount] : byType)
@@ -42,13 +41,11 @@ double ShiftTakings::mpesa() const {
 double ShiftTakings::other() const {
     double sum = 0;
     for (const auto& [name, amount] : byType)
-        if (name != kCash && !isMpesaPayment(name)) sum += amount;
+        if (!isCashPayment(name) && !isMpesaPayment(name)) sum += amount;
     return sum;
 }
 
-double ShiftTakings::cashIn() const { return cash() + cashDebts + cashIncome; }
-
-double ShiftTakings::expected(double openingFloat) const { return openingFloat + cashIn() - cashExpenses; }
+double ShiftTakings::expected(double openingFloat) const { return drawerExpected(openingFloat, drawer); }
 
 ShiftTakings readShiftTakings(Db& db, int64_t businessId, const QString& openedAt) {
     const Args args = {businessId, sstr(openedAt)};
@@ -64,19 +61,7 @@ ShiftTakings readShiftTakings(Db& db, int64_t businessId, const QString& openedA
         t.byType[name.is_null() ? QString() : qstr(asText(name))] += num(row.value("amount", Json()));
     }
     t.sales = db.number("SELECT SUM(totalAmount) FROM sales WHERE business_id = ? AND created_at >= ?", args);
-    // Only what went through the drawer: customers' payments (not payments to
-    // suppliers), income and expenses whose payment type is "Cash".
-    t.cashDebts = db.number("SELECT SUM(d.payDueAmount) FROM due_collects d "
-                            "JOIN payment_types pt ON pt.id = d.payment_type_id "
-                            "WHERE d.business_id = ? AND d.created_at >= ? AND d.purchase_id IS NULL AND pt.name = ?",
-                            {businessId, sstr(openedAt), sstr(kCash)});
-    t.cashIncome = db.number("SELECT SUM(x.amount) FROM incomes x JOIN payment_types pt ON pt.id = x.payment_type_id "
-                             "WHERE x.business_id = ? AND x.created_at >= ? AND pt.name = ?",
-                             {businessId, sstr(openedAt), sstr(kCash)});
-    t.cashExpenses = db.number("SELECT SUM(x.amount) FROM expenses x "
-                               "JOIN payment_types pt ON pt.id = x.payment_type_id "
-                               "WHERE x.business_id = ? AND x.created_at >= ? AND pt.name = ?",
-                               {businessId, sstr(openedAt), sstr(kCash)});
+    t.drawer = readDrawerCash(db, businessId, DrawerPeriod::since(openedAt));
     return t;
 }
 
@@ -129,16 +114,16 @@ ClosedShift closeShift(const TlSession& session, int64_t shiftId, const QString&
 
     ClosedShift c;
     c.takings = readShiftTakings(db, session.businessId, qstr(asText(shift->value("opened_at", Json()))));
-    c.expected = roundTo(c.takings.expected(asNum(shift->value("opening_float", Json()))), 2);
+    c.expected = c.takings.expected(asNum(shift->value("opening_float", Json())));
     c.counted = counted;
-    c.variance = roundTo(counted - c.expected, 2);
+    c.variance = drawerVariance(counted, c.expected);
     const ShiftTakings& t = c.takings;
     const int64_t changed = db.run(
         "UPDATE shifts SET closed_by = ?, closed_at = ?, sales_total = ?, cash_sales = ?, mpesa_sales = ?, "
         "other_sales = ?, cash_in = ?, cash_out = ?, expected_cash = ?, counted_cash = ?, variance = ?, notes = ? "
         "WHERE id = ? AND business_id = ? AND closed_at IS NULL",
         {sstr(session.userName), sstr(tlNow()), roundTo(t.sales, 2), roundTo(t.cash(), 2), roundTo(t.mpesa(), 2),
-         roundTo(t.other(), 2), roundTo(t.cashIn(), 2), roundTo(t.cashExpenses, 2), c.expected, c.counted, c.variance,
+         roundTo(t.other(), 2), t.drawer.cashIn(), t.drawer.cashOut(), c.expected, c.counted, c.variance,
          sstr(notes.trimmed()), shiftId, session.businessId});
     if (changed != 1) throw UserError(QStringLiteral("This shift has been closed already."));
     auditRecord(db, QStringLiteral("Closed shift"), session.businessId,

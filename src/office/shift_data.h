@@ -1,5 +1,6 @@
 #pragma once
 
+#include "office/drawer_cash.h"
 #include "store/json.h"
 
 #include <QString>
@@ -19,17 +20,13 @@ struct TlSession;
 struct ShiftTakings {
     std::map<QString, double> byType; // sale payments by payment type name
     double sales = 0;                  // all sales
-    double cashDebts = 0;              // customers' debt payments in cash
-    double cashIncome = 0;             // other income received in cash
-    double cashExpenses = 0;           // expenses paid in cash
+    DrawerCash drawer;                 // the cash in and out of the drawer
 
-    // Payments of the type named exactly "Cash" / "M-Pesa"; the rest.
+    // Payments of the type "Cash" / of an M-Pesa type; the rest.
     double cash() const;
     double mpesa() const;
     double other() const;
-    // Cash sales, cash debt payments and cash income.
-    double cashIn() const;
-    // What should be in the drawer: the float, the cash in, less the cash paid out.
+    // What should be in the drawer, to the cent (see drawerExpected).
     double expected(double openingFloat) const;
 };
 

@@ -64,12 +64,12 @@ void ShiftScreen::load() {
 
 double ShiftScreen::expected() const {
     if (!loaded.open) return 0;
-    return roundTo(loaded.takings.expected(asNum(loaded.open->value("opening_float", Json()))), 2);
+    return loaded.takings.expected(asNum(loaded.open->value("opening_float", Json())));
 }
 
 double ShiftScreen::variance() const {
     const std::optional<double> counted = readNumber(countedField->text().trimmed());
-    return roundTo(counted.value_or(0) - expected(), 2);
+    return drawerVariance(counted && std::isfinite(*counted) ? *counted : 0, expected());
 }
 
 void ShiftScreen::render() {
@@ -128,8 +128,9 @@ QWidget* ShiftScreen::summary() {
     line("Cash sales", t.cash());
     line("M-Pesa sales", t.mpesa());
     line("Other payments", t.other());
-    line("Debts and income in cash", t.cashDebts + t.cashIncome);
-    line("Expenses paid in cash", t.cashExpenses);
+    line("Debts and income in cash", t.drawer.debts + t.drawer.income);
+    line("Expenses paid in cash", t.drawer.expenses);
+    line("Cash refunds", t.drawer.refunds);
     lines->addWidget(cardRule(box));
     line("Expected in drawer", expected(), true);
     return box;

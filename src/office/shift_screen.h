@@ -14,7 +14,7 @@ class DeskField;
 class TlPage;
 
 // Shift handover: open a shift with a float; while it is open, what it has
-// taken (by payment type, cash debts and income, cash expenses) and the cash
+// taken (by payment type, cash debts and income, cash expenses and refunds) and the cash
 // expected in the drawer; close it with the cash counted, which reads the
 // takings once more so every sale up to that moment counts; the newest 30
 // closed shifts with their variance. One open shift per business, seen and

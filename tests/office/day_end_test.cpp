@@ -81,7 +81,7 @@ protected:
     int64_t biz = 0, cash = 0, mpesa = 0, card = 0, amoxil = 0, wanjiru = 0;
 };
 
-TEST_F(DayEndTest, expected_cash_counts_float_cash_debts_income_expenses_and_cash_refunds) {
+TEST_F(DayEndTest, expected_cash_counts_the_float_and_only_cash_in_and_out_of_the_drawer) {
     sell(5000, cash, 5000);
     sell(1000, cash, 0, wanjiru);                                  // on credit
     sell(300, mpesa, 300);                                         // any name holding "pesa"
@@ -103,15 +103,19 @@ TEST_F(DayEndTest, expected_cash_counts_float_cash_debts_income_expenses_and_cas
     EXPECT_EQ(f.other(), 200);
     EXPECT_EQ(f.credit, 500) << "the credit sale's due after the payment";
     EXPECT_EQ(f.debtsCollected, 500);
-    EXPECT_EQ(f.cashDebts, 500);
-    EXPECT_EQ(f.cashRefunds, 100);
-    // 1,000 + 5,000 + 500 + 200 - 700 - 100
-    EXPECT_EQ(f.expected(1000), 5900);
+    EXPECT_EQ(f.income, 200) << "shown whatever way it came in";
+    EXPECT_EQ(f.expenses, 700) << "shown whatever way it was paid";
+    EXPECT_EQ(f.drawer.debts, 500);
+    EXPECT_EQ(f.drawer.income, 0) << "the card income never entered the drawer";
+    EXPECT_EQ(f.drawer.expenses, 0) << "the M-Pesa expense never left it";
+    EXPECT_EQ(f.drawer.refunds, 100);
+    // 1,000 + 5,000 + 500 - 100
+    EXPECT_EQ(f.expected(1000), 6400);
 
     DayEndScreen* screen = shown();
     screen->floatField()->setText(QStringLiteral("1,000"));
-    screen->countedField()->setText(QStringLiteral("5850"));
-    EXPECT_EQ(screen->findChild<QLabel*>("dayExpected")->text(), "KSh 5,900.00");
+    screen->countedField()->setText(QStringLiteral("6350"));
+    EXPECT_EQ(screen->findChild<QLabel*>("dayExpected")->text(), "KSh 6,400.00");
     const auto* over = screen->findChild<QWidget*>("dayVariance");
     ASSERT_TRUE(over && over->isVisible());
     QStringList texts;

@@ -78,8 +78,8 @@ TEST_F(ShiftDataTest, the_drawer_counts_cash_only_and_only_what_was_recorded_sin
     EXPECT_DOUBLE_EQ(v.takings.cash(), 500);
     EXPECT_DOUBLE_EQ(v.takings.mpesa(), 300);
     EXPECT_DOUBLE_EQ(v.takings.other(), 70) << "a type named \"cash\" is not the drawer's";
-    EXPECT_DOUBLE_EQ(v.takings.cashIn(), 750);
-    EXPECT_DOUBLE_EQ(v.takings.cashExpenses, 40);
+    EXPECT_DOUBLE_EQ(v.takings.drawer.cashIn(), 750);
+    EXPECT_DOUBLE_EQ(v.takings.drawer.cashOut(), 40);
     EXPECT_DOUBLE_EQ(v.takings.expected(1000), 1710);
 
     const ClosedShift c = closeShift(session, openShiftId(), "1700", "  short by ten  ");
