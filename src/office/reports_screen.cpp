@@ -206,9 +206,7 @@ void ReportsScreen::print() {
     const DeskTableDoc doc = document();
     const QString title = lastEntry->title;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title);
-    printer.setPageLayout(deskA4Landscape());
-    if (!DeskPrintDialog::instance().ask(this, printer)) return;
+    if (!deskAskPrinter(this, printer, title, deskA4Landscape())) return;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         // A PDF is written on a worker, so a long report never stalls the
         // window; the button shows how far it got.

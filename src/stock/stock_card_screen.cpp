@@ -277,9 +277,7 @@ void StockCardScreen::print() {
     const DeskTableDoc doc =
         stockCardDoc(DeskState::instance().pharmacyName(), textOf(chosen, "productName"), chosenBatch, movements);
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("Stock card"));
-    printer.setPageLayout(stockCardPage());
-    if (!DeskPrintDialog::instance().ask(this, printer)) return;
+    if (!deskAskPrinter(this, printer, QStringLiteral("Stock card"), stockCardPage())) return;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         // A long card is written on a worker; the button shows how far it got.
         const QString file = printer.outputFileName();

@@ -1,6 +1,9 @@
 #include "desk/kit/desk_print.h"
 
+#include "desk/desk_state.h"
+#include "desk/device_settings.h"
 #include "desk/kit/desk_modal.h"
+#include "desk/print_settings.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
@@ -47,6 +50,36 @@ std::vector<DeskPrinter> deskPrinters() {
     return printers;
 }
 
+QString deskChoosePrinter(const std::vector<DeskPrinter>& printers, const QString& saved, const QString& drawer) {
+    const auto listed = [&printers](const QString& url) {
+        return std::any_of(printers.begin(), printers.end(), [&url](const DeskPrinter& p) { return p.url == url; });
+    };
+    if (!saved.isEmpty() && listed(saved)) return saved;
+    // A raw drawer queue takes no page: offering it first sends a report to
+    // a queue that prints nothing (or garbage on the receipt roll).
+    const auto usable = [&drawer](const DeskPrinter& p) { return drawer.isEmpty() || p.url != drawer; };
+    for (const DeskPrinter& p : printers)
+        if (p.isDefault && usable(p)) return p.url;
+    for (const DeskPrinter& p : printers)
+        if (usable(p)) return p.url;
+    return {};
+}
+
+QString deskDefaultPrinter() {
+    QString saved;
+    const auto& session = DeskState::instance().session();
+    if (session && session->db) {
+        // The saved choice only preselects: a settings row that cannot be
+        // read leaves the choice to the system's printers, not the print.
+        try {
+            saved = PrintSettings::load(*session->db, session->businessId).printerUrl.value_or(QString());
+        } catch (const std::exception&) {
+            saved.clear();
+        }
+    }
+    return deskChoosePrinter(deskPrinters(), saved, DeviceSettings::instance().drawerPrinter);
+}
+
 DeskPrintDialog& DeskPrintDialog::instance() {
     auto& dialog = installedDialog();
     if (!dialog) dialog = std::make_unique<SystemPrintDialog>();
@@ -69,12 +102,20 @@ bool deskPrintDirect(const QString& printerUrl, const QString& jobName, const QP
     return paintOn(printer, jobName, layout, job);
 }
 
+bool deskAskPrinter(QWidget* parent, QPrinter& printer, const QString& jobName, const QPageLayout& layout) {
+    // A new QPrinter starts on the system's default or, without one, on the
+    // first queue listed (often the drawer's); the printer is chosen before
+    // the layout is set, so the job's own page is the one the dialog shows.
+    if (const QString chosen = deskDefaultPrinter(); !chosen.isEmpty()) printer.setPrinterName(chosen);
+    printer.setDocName(jobName);
+    printer.setPageLayout(layout);
+    return DeskPrintDialog::instance().ask(parent, printer);
+}
+
 bool deskPrintWithDialog(QWidget* parent, const QString& jobName, const QPageLayout& layout,
                          const DeskPaintJob& job) {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(jobName);
-    printer.setPageLayout(layout);
-    if (!DeskPrintDialog::instance().ask(parent, printer)) return false;
+    if (!deskAskPrinter(parent, printer, jobName, layout)) return false;
     return paintOn(printer, jobName, layout, job);
 }
 

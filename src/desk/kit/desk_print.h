@@ -24,6 +24,18 @@ struct DeskPrinter {
 // The printers the system knows, the default one first, then by name.
 std::vector<DeskPrinter> deskPrinters();
 
+// The printer a print starts on, among `printers`: the saved one while the
+// system still lists it (kept even when it is also the drawer's printer: the
+// drawer hangs on the receipt printer); otherwise the system's default, or
+// else the first one listed, but never the cash drawer's queue `drawer`.
+// Empty when nothing but the drawer's queue is there.
+QString deskChoosePrinter(const std::vector<DeskPrinter>& printers, const QString& saved, const QString& drawer);
+
+// The printer every print of the program starts on: deskChoosePrinter over
+// the system's printers, the business's saved receipt printer and this
+// computer's drawer printer.
+QString deskDefaultPrinter();
+
 // Paints a whole document onto a printer or a PDF writer whose page layout,
 // resolution and document name are already set. It may change the page
 // layout before painting (a roll grows with its content). Whether it painted.
@@ -49,6 +61,11 @@ public:
 // a printer that is not ready or a job that did not paint answer false.
 bool deskPrintDirect(const QString& printerUrl, const QString& jobName, const QPageLayout& layout,
                      const DeskPaintJob& job);
+
+// Points the printer at deskDefaultPrinter(), gives it the job name and page
+// layout, and opens the print dialog on it. Whether the person chose a
+// printer and confirmed. Every print dialog of the program opens through it.
+bool deskAskPrinter(QWidget* parent, QPrinter& printer, const QString& jobName, const QPageLayout& layout);
 
 // Opens the print dialog with that job name and page layout and paints the
 // job to the printer chosen there. Whether it was printed (false when the

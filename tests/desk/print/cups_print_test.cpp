@@ -25,8 +25,10 @@ namespace {
 class NoDialog final : public DeskPrintDialog {
 public:
     int asked = 0;
-    bool ask(QWidget*, QPrinter&) override {
+    QString openedOn; // the printer the last dialog started on
+    bool ask(QWidget*, QPrinter& printer) override {
         ++asked;
+        openedOn = printer.printerName();
         return false;
     }
 };
@@ -77,6 +79,23 @@ TEST_F(CupsPrintTest, the_printer_list_shows_the_queues) {
     for (const DeskPrinter& p : deskPrinters()) names << p.url;
     EXPECT_TRUE(names.contains(QStringLiteral("TestReceipt"))) << names.join(',').toStdString();
     EXPECT_TRUE(names.contains(QStringLiteral("TestDrawer")));
+}
+
+TEST_F(CupsPrintTest, the_receipt_dialog_opens_on_the_saved_printer_not_the_drawer_queue_listed_first) {
+    const Pharmacy shop = ownerWithPharmacy(db());
+    state().start();
+    const int64_t amoxil = addProduct("Amoxil 250mg caps", {{"AX1", 50, "2030-06-30", 20, 35}});
+    const int64_t saleId = addSale({{amoxil, "AX1", 2, 35}}, shop.cash, 70);
+    DeviceSettings::instance().drawerPrinter = QStringLiteral("TestDrawer");
+    PrintSettings settings;
+    settings.printerUrl = QStringLiteral("TestReceipt");
+    settings.save(db(), shop.businessId);
+    const SystemDefaultPrinter noDefault({});
+    ASSERT_EQ(deskPrinters().front().url.toStdString(), "TestDrawer");
+    // The A4 copy always asks, even with a saved printer.
+    EXPECT_FALSE(printSale(saleId, QStringLiteral("A4"), true));
+    EXPECT_EQ(noDialog->asked, 1);
+    EXPECT_EQ(noDialog->openedOn.toStdString(), "TestReceipt");
 }
 
 TEST_F(CupsPrintTest, a_posted_sale_prints_straight_to_the_saved_printer_in_every_size) {

@@ -44,4 +44,30 @@ inline QByteArray captured(const QString& name) {
     return {};
 }
 
+// Makes `name` the system's default printer for this process while it lives
+// ("": none); CUPS takes a user's default from LPDEST, then PRINTER, before
+// the scheduler's own (the private one has none).
+class SystemDefaultPrinter {
+public:
+    explicit SystemDefaultPrinter(const QString& name)
+        : lpdest(qgetenv("LPDEST")), printer(qgetenv("PRINTER")), hadLpdest(qEnvironmentVariableIsSet("LPDEST")),
+          hadPrinter(qEnvironmentVariableIsSet("PRINTER")) {
+        qunsetenv("PRINTER");
+        if (name.isEmpty()) qunsetenv("LPDEST");
+        else qputenv("LPDEST", name.toUtf8());
+    }
+    ~SystemDefaultPrinter() {
+        if (hadLpdest) qputenv("LPDEST", lpdest);
+        else qunsetenv("LPDEST");
+        if (hadPrinter) qputenv("PRINTER", printer);
+        else qunsetenv("PRINTER");
+    }
+    SystemDefaultPrinter(const SystemDefaultPrinter&) = delete;
+    SystemDefaultPrinter& operator=(const SystemDefaultPrinter&) = delete;
+
+private:
+    QByteArray lpdest, printer;
+    bool hadLpdest, hadPrinter;
+};
+
 } // namespace tillora::test

@@ -214,5 +214,41 @@ TEST(InvoiceFileName, a_number_never_leaves_the_folder) {
     EXPECT_EQ(invoiceFileName(QStringLiteral("../../etc/x")), QStringLiteral("Invoice-______etc_x.pdf"));
 }
 
+// Which printer a print starts on, over a listed drawer queue that sorts
+// first: the saved printer, else the system's default, else the first other
+// queue; the drawer's queue only when it is the saved choice itself.
+TEST(DeskChoosePrinter, the_saved_printer_then_the_default_never_the_drawer_queue) {
+    const QString drawer = QStringLiteral("ADrawer");
+    const std::vector<DeskPrinter> noDefault = {{drawer, drawer, false},
+                                                {QStringLiteral("Office"), QStringLiteral("Office"), false},
+                                                {QStringLiteral("Receipt"), QStringLiteral("Receipt"), false}};
+    std::vector<DeskPrinter> officeDefault = noDefault;
+    officeDefault[1].isDefault = true;
+    std::vector<DeskPrinter> drawerDefault = noDefault;
+    drawerDefault[0].isDefault = true;
+    struct Case {
+        const char* what;
+        const std::vector<DeskPrinter>* printers;
+        const char* saved;
+        const char* drawer;
+        const char* expected;
+    } cases[] = {
+        {"saved and listed", &officeDefault, "Receipt", "ADrawer", "Receipt"},
+        {"saved, no default", &noDefault, "Receipt", "ADrawer", "Receipt"},
+        {"none saved: the default", &officeDefault, "", "ADrawer", "Office"},
+        {"saved but gone: the default", &officeDefault, "Gone", "ADrawer", "Office"},
+        {"no default: first but the drawer", &noDefault, "", "ADrawer", "Office"},
+        {"the default is the drawer", &drawerDefault, "Gone", "ADrawer", "Office"},
+        {"the drawer saved as receipt printer", &noDefault, "ADrawer", "ADrawer", "ADrawer"},
+        {"no drawer set", &noDefault, "", "", "ADrawer"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(deskChoosePrinter(*c.printers, QString::fromLatin1(c.saved), QString::fromLatin1(c.drawer)),
+                  QString::fromLatin1(c.expected))
+            << c.what;
+    EXPECT_EQ(deskChoosePrinter({{drawer, drawer, true}}, {}, drawer), QString()) << "only the drawer's queue";
+    EXPECT_EQ(deskChoosePrinter({}, QStringLiteral("Receipt"), drawer), QString()) << "no printers";
+}
+
 } // namespace
 } // namespace tillora::test
