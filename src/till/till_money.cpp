@@ -241,7 +241,9 @@ double TillSale::billDisc() const {
     return std::clamp(d, 0.0, base);
 }
 
-double TillSale::total() const { return std::max(0.0, gross() - lineDisc() + tax() - billDisc()); }
+// To the cent: the sale records this figure, so the change and the cash row
+// must be worked out from it, not from the unrounded sum of the lines.
+double TillSale::total() const { return roundTo(std::max(0.0, gross() - lineDisc() + tax() - billDisc()), 2); }
 
 double TillSale::tendered() const {
     double sum = 0;
@@ -256,7 +258,9 @@ double TillSale::cashTendered() const {
     return sum;
 }
 
-double TillSale::change() const { return std::max(0.0, std::min(cashTendered(), tendered() - total())); }
+double TillSale::change() const {
+    return roundTo(std::max(0.0, std::min(cashTendered(), tendered() - total())), 2);
+}
 double TillSale::due() const { return std::max(0.0, total() - tendered()); }
 
 bool TillSale::billDiscUnreadable() const { return unreadableText(billDiscText); }

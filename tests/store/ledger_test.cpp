@@ -165,10 +165,8 @@ protected:
             f.productId = asInt((*found)["id"]);
             f.name = qstr(asText((*found)["productName"]));
             f.qty = quantity();
-            // Part packs at prices whose amount is whole cents (see the
-            // disabled test below for the till's change on a fraction of a
-            // cent).
-            f.price = f.retail = f.qty == std::trunc(f.qty) ? price() : std::floor(price() * 25.0) / 25.0;
+            // Part packs at any price give totals with a fraction of a cent.
+            f.price = f.retail = price();
             f.cost = f.price / 2;
             f.stock = 10;
             TillLine line(f);
@@ -196,17 +194,13 @@ protected:
         };
         auto typeInto = [&](size_t row, double amount) {
             const QString text = rng() % 3 == 0 ? QLocale(QLocale::English).toString(amount, 'f', 2) : fmt(amount);
-            t.pays[row].type(text);
-            t.syncCash(day);
+            t.typePay(row, text);
         };
         for (int n = between(1, 5); n > 0; --n) {
             if (t.pays.size() < 3 && rng() % 2) {
                 // Another way of paying: its row starts at what is due.
                 const bool mpesaRow = rng() % 2;
-                TillPay pay(mpesaRow ? mpesa : card, mpesaRow ? "M-Pesa" : "Card", roundTo(t.due(), 2));
-                pay.edited = true;
-                t.pays.push_back(pay);
-                t.syncCash(day);
+                t.addPay(mpesaRow ? mpesa : card, mpesaRow ? "M-Pesa" : "Card");
             } else {
                 const size_t row = static_cast<size_t>(between(0, static_cast<int>(t.pays.size()) - 1));
                 typeInto(row, amountFor(row));
@@ -223,8 +217,10 @@ protected:
         }
         if (const auto refused = saleRefusal(t)) {
             // The till stops the sale; change out of cash that was never
-            // tendered is the one refusal these payments may meet.
-            if (!refused->startsWith("Change of ")) ADD_FAILURE() << "the till refused: " << refused->toStdString();
+            // tendered, or cash the other rows leave nothing to pay, are the
+            // refusals these payments may meet.
+            if (!refused->startsWith("Change of ") && !refused->startsWith("The other payments cover"))
+                ADD_FAILURE() << "the till refused: " << refused->toStdString();
             return;
         }
         Json products;
@@ -673,14 +669,10 @@ TEST_P(LedgerTest, every_balance_and_the_cash_add_up_to_the_cent_after_each_requ
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LedgerTest, ::testing::Values(7u, 2024u, 90210u));
 
-// Found by the run above with part packs at any price: the till works the
-// change out from the total before it is rounded to the cent, while the sale
-// records the rounded total. Here the total is 5,118.265, recorded as
-// 5,118.27; 5,200 in cash and 15.22 by M-Pesa give change of 96.955,
-// recorded as 96.96, and a cash row of 5,103.05: the drawer kept 5,103.04.
-// The till's model is not this test's to change: enable this once the till
-// rounds its change from the rounded total.
-TEST(TillCashAndChange, DISABLED_the_cash_row_and_the_change_add_up_to_the_cash_tendered) {
+// Part packs at any price leave a total with a fraction of a cent
+// (5,118.265 here); the change must come from the total the sale records
+// (5,118.27), so the cash row and the change add up to the cash tendered.
+TEST(TillCashAndChange, the_cash_row_and_the_change_add_up_to_the_cash_tendered) {
     TillSale t;
     t.payTypes = {Json{{"id", 1}, {"name", "Cash"}}, Json{{"id", 2}, {"name", "M-Pesa"}}};
     t.resetPays();
@@ -694,11 +686,9 @@ TEST(TillCashAndChange, DISABLED_the_cash_row_and_the_change_add_up_to_the_cash_
     }
     t.billDiscText = "213.26";
     t.syncCash("2026-03-10");
-    t.pays[0].type("5200");
+    t.typePay(0, "5200");
     t.syncCash("2026-03-10");
-    TillPay mpesaRow(2, "M-Pesa", 15.22);
-    mpesaRow.edited = true;
-    t.pays.push_back(mpesaRow);
+    t.addPay(2, "M-Pesa", 15.22);
     t.syncCash("2026-03-10");
     ASSERT_FALSE(saleRefusal(t));
 
