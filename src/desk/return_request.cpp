@@ -88,11 +88,11 @@ void fillFigures(ReturnForm& form, const docs::ReturnFigures& f) {
     form.newTotal = f.newTotal;
 }
 
-void addTotals(ReturnForm& form, const docs::ReturnFigures& f) {
+void addTotals(ReturnForm& form, const docs::ReturnFigures& f, double discount) {
     form.fields.emplace_back("dueAmount", s(plain(f.newDue, 2)));
     form.fields.emplace_back("paidAmount", s(plain(f.newPaid, 2)));
     form.fields.emplace_back("totalAmount", s(plain(f.newTotal, 2)));
-    form.fields.emplace_back("discountAmount", s(plain(f.discount, 2)));
+    form.fields.emplace_back("discountAmount", s(plain(discount, 2)));
 }
 
 } // namespace
@@ -125,7 +125,8 @@ ReturnForm buildSaleReturn(Db& db, int64_t businessId, int64_t saleId, const std
         form.fields.emplace_back(indexed("return_amount", i), s(plain(docs::fromCents(f.pieces[i]), 2)));
         form.fields.emplace_back(indexed("lossProfit", i), s(plain(kept, 2)));
     }
-    addTotals(form, f);
+    // The sale keeps the bill discount of what the customer keeps.
+    addTotals(form, f, f.keptDiscount);
     return form;
 }
 
@@ -154,7 +155,7 @@ ReturnForm buildPurchaseReturn(Db& db, int64_t businessId, int64_t purchaseId,
         form.fields.emplace_back(indexed("return_qty", i), s(plainQty(num(qtys[i]))));
         form.fields.emplace_back(indexed("return_amount", i), s(plain(docs::fromCents(f.pieces[i]), 2)));
     }
-    addTotals(form, f);
+    addTotals(form, f, f.discount);
     return form;
 }
 

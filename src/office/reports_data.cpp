@@ -2,6 +2,8 @@
 
 #include "office/report_parts.h"
 
+#include "desk/payment_kinds.h"
+
 #include "store/db.h"
 #include "store/helpers.h"
 #include "store/stock_queries.h"
@@ -104,24 +106,64 @@ ReportResult salesByCashier(Db& db, int64_t biz, const DateRange& period, bool) 
 
 // ---- 6. Sales by payment method ----
 
+// How the period's sales were paid, by method: what was paid at the till,
+// what was paid later against them as debt payments (under the method the
+// payment was recorded in), less the cash handed back for their returns.
+// Beside what is still owed on them, the rows add up to the sales.
 ReportResult salesByPayment(Db& db, int64_t biz, const DateRange& period, bool) {
     const Bounds b = boundsOf(biz, period);
     ReportResult r;
     r.rows = db.query("SELECT pt.id AS id, pt.name AS name, COUNT(DISTINCT x.sale_id) AS n, SUM(x.amount) AS total "
                       "FROM sales s JOIN sale_payment_types x ON x.sale_id = s.id "
                       "JOIN payment_types pt ON pt.id = x.payment_type_id WHERE " + kPeriodSales +
-                          " GROUP BY pt.id ORDER BY total DESC",
+                          " GROUP BY pt.id",
                       b.args());
+    // The debt payments are few beside the sales: each is read once and its
+    // sale looked up by id. A sale already counted under the method at the
+    // till is not counted again.
+    const auto later = db.query(
+        "SELECT pt.id AS id, pt.name AS name, COUNT(DISTINCT CASE WHEN NOT EXISTS (SELECT 1 FROM sale_payment_types x "
+        "WHERE x.sale_id = dc.sale_id AND x.payment_type_id = dc.payment_type_id) THEN dc.sale_id END) AS n, "
+        "SUM(dc.payDueAmount) AS total FROM due_collects dc CROSS JOIN sales s ON s.id = dc.sale_id "
+        "JOIN payment_types pt ON pt.id = dc.payment_type_id WHERE " + kPeriodSales + " GROUP BY pt.id",
+        b.args());
+    for (const Json& paid : later) {
+        auto row = std::find_if(r.rows.begin(), r.rows.end(),
+                                [&](const Json& x) { return x.value("id", Json()) == paid["id"]; });
+        if (row == r.rows.end()) {
+            r.rows.push_back(paid);
+            continue;
+        }
+        (*row)["n"] = reportNumber(*row, "n") + reportNumber(paid, "n");
+        (*row)["total"] = reportNumber(*row, "total") + reportNumber(paid, "total");
+    }
     const auto sums = db.queryOne("SELECT COALESCE(SUM(s.dueAmount), 0) AS C, COALESCE(SUM(s.totalAmount), 0) AS S "
                                   "FROM sales s WHERE " + kPeriodSales,
                                   b.args());
     const double C = sums ? reportNumber(*sums, "C") : 0;
     const double S = sums ? reportNumber(*sums, "S") : 0;
+    // Returns are paid back from the drawer, in cash.
+    const double refunds = db.number("SELECT TOTAL(x.refund) FROM sale_returns x CROSS JOIN sales s "
+                                     "ON s.id = x.sale_id WHERE " + kPeriodSales,
+                                     b.args());
+    if (std::fabs(refunds) >= 0.005) {
+        auto cashRow = std::find_if(r.rows.begin(), r.rows.end(), [](const Json& row) {
+            return isCashPayment(qstr(asText(row.value("name", Json()))));
+        });
+        if (cashRow == r.rows.end())
+            cashRow = r.rows.insert(r.rows.end(), Json{{"name", "Cash"}, {"n", 0}, {"total", 0.0}});
+        (*cashRow)["total"] = reportNumber(*cashRow, "total") - refunds;
+    }
+    for (Json& row : r.rows) row["total"] = roundTo(reportNumber(row, "total"));
+    std::stable_sort(r.rows.begin(), r.rows.end(), [](const Json& x, const Json& y) {
+        return reportNumber(x, "total") > reportNumber(y, "total");
+    });
     const double collected = sumOf(r.rows, "total");
     if (C > 0) r.rows.push_back(Json{{"name", "Still on credit"}, {"n", Json()}, {"total", C}});
-    // The payment lines hold what was handed over, change included, and
-    // are not rewritten by a return: say what sets them apart from the
-    // sales, so the rows add up to the period's sales.
+    // What the rows above cannot place: payments kept without a method (by
+    // an older program, or a method since deleted), or payment lines that
+    // hold the change handed back or returns refunded before the store kept
+    // refunds. Named, so the rows still add up to the period's sales.
     const double gap = S - C - collected;
     if (std::fabs(gap) >= 0.005)
         r.rows.push_back(Json{{"name", gap < 0 ? "Change given and refunds" : "Paid, method not recorded"},

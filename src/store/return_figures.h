@@ -56,6 +56,7 @@ struct LineWorth {
     double returnedQty = 0; // how much of it came back so far
     int64_t whole = 0;      // what all of it is worth
     int64_t returned = 0;   // what its returns gave back so far
+    int64_t net = 0;        // its net amount (all of it, before any return)
 };
 
 // Every line of a document with its worth. A line is worth its net amount
@@ -84,6 +85,7 @@ inline std::map<int64_t, LineWorth> lineWorths(Db& db, const LineTables& t, int6
         total += w.returned; // the total before any return
         netSum += net;
         soldSum += w.sold;
+        w.net = net;
         nets.emplace_back(asInt(r["id"]), net);
         out[asInt(r["id"])] = w;
     }
@@ -119,6 +121,20 @@ inline int64_t returnPiece(const LineWorth& w, double q) {
     return std::clamp<int64_t>(share - w.returned, 0, left);
 }
 
+// What is still kept of the lines, weighed by net amount (by quantity when
+// the lines have no net between them, as the worths are spread).
+inline long double keptWeight(const std::map<int64_t, LineWorth>& worth) {
+    int64_t netSum = 0;
+    for (const auto& [id, w] : worth) netSum += w.net;
+    long double kept = 0;
+    for (const auto& [id, w] : worth) {
+        const double left = std::max(0.0, w.sold - w.returnedQty);
+        if (left <= kQtyEpsilon || !(w.sold > 0)) continue;
+        kept += netSum > 0 ? static_cast<long double>(w.net) * left / w.sold : static_cast<long double>(left);
+    }
+    return kept;
+}
+
 // How a return of the given worth settles a document that still has `due`
 // unpaid, `paid` paid at the time and `paidLater` paid since as debt
 // payments (all in cents): it first clears what is unpaid; the rest is money
@@ -144,11 +160,16 @@ struct ReturnFigures {
     ReturnSettlement settled;
     double newDue = 0, newPaid = 0, newTotal = 0;
     double discount = 0; // the document's discount, kept on the cent
+    // The part of the bill discount that stays with what is kept: the
+    // returned goods take their share back, in proportion to their net
+    // amount, so a sale returned in full keeps no discount (and no loss).
+    double keptDiscount = 0;
 };
 inline ReturnFigures workOutReturn(Db& db, const LineTables& t, int64_t docId, const Json& doc,
                                    const std::vector<Json>& lines, const Json& qtys) {
     ReturnFigures f;
     auto worth = lineWorths(db, t, docId, num(doc["totalAmount"]));
+    const long double keptBefore = keptWeight(worth);
     f.pieces.assign(lines.size(), 0);
     for (size_t i = 0; i < lines.size(); ++i) {
         LineWorth& w = worth[asInt(lines[i]["id"])];
@@ -167,6 +188,9 @@ inline ReturnFigures workOutReturn(Db& db, const LineTables& t, int64_t docId, c
     f.newPaid = fromCents(paid - f.settled.refund);
     f.newTotal = fromCents(cents(num(doc["totalAmount"])) - f.value);
     f.discount = roundTo(num(doc["discountAmount"]));
+    const long double keptAfter = keptWeight(worth);
+    const long double share = keptBefore > 0 ? std::clamp<long double>(keptAfter / keptBefore, 0, 1) : 1;
+    f.keptDiscount = fromCents(std::llround(static_cast<long double>(cents(f.discount)) * share));
     return f;
 }
 

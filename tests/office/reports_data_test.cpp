@@ -5,9 +5,16 @@
 // & Loss, Sales by day, by cashier, by medicine, by category and by payment
 // method give the same sales).
 #include "desk/kit/kit_fixture.h"
+#include "desk/return_request.h"
+#include "office/dashboard_data.h"
+#include "office/day_end_data.h"
+#include "office/insights_data.h"
+#include "office/parties_data.h"
 #include "office/reports_data.h"
+#include "office/sales_history_data.h"
 #include "store/api.h"
 #include "store/clock.h"
+#include "store/helpers.h"
 #include "store/offline_db.h"
 #include "support/shop_builders.h"
 
@@ -394,6 +401,138 @@ TEST_F(ReportsDataTest, every_total_is_the_sum_of_its_rows_and_the_sales_reports
     for (size_t i = 2; i + 1 < pl.rows.size(); ++i)
         net += (i == 2 || i == 3 ? 1 : -1) * reportNumber(pl.rows[i], "amount");
     EXPECT_EQ(kes(net), totalOf(pl, "Net profit"));
+}
+
+// Money made through the program's own roads: sales in the shape the till
+// posts them (the payment lines hold what was kept, the change apart), debt
+// payments as Debts & Payments records them and returns by the customer
+// return form. Amoxil sells at 100 and costs 40.
+class MoneyInTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        biz = signIn();
+        cash = asInt(Api::post("payment-types", Json{{"name", "Cash"}})["data"]["id"]);
+        mpesa = asInt(Api::post("payment-types", Json{{"name", "M-Pesa"}})["data"]["id"]);
+        amoxil = addProduct("Amoxil 500", {{"A1", 100, "2028-01-31", 40, 100}});
+        wanjiru = addParty("Wanjiru Kamau");
+    }
+    int64_t sell(double units, double billDiscount, const std::vector<std::pair<int64_t, double>>& kept, double change,
+                 int64_t party, const std::string& when) {
+        const double total = units * 100 - billDiscount;
+        double paid = 0;
+        Json pays = Json::array();
+        for (const auto& [type, amount] : kept) {
+            pays.push_back({{"payment_type_id", type}, {"amount", amount}});
+            paid += amount;
+        }
+        Json body = {{"products", Json::array({{{"product_id", amoxil}, {"batch_no", "A1"}, {"quantities", units},
+                                                {"price", 100}, {"purchase_price", 40}, {"discount", 0},
+                                                {"lossProfit", units * 60}}})},
+                     {"saleDate", when}, {"totalAmount", total}, {"paidAmount", paid}, {"dueAmount", total - paid},
+                     {"discountAmount", billDiscount}, {"change_amount", change}, {"payment_types", pays}};
+        if (party) body["party_id"] = party;
+        return asInt(Api::post("sales", body)["data"]["id"]);
+    }
+    void pay(int64_t party, int64_t type, const QString& amount, const QDateTime& when) {
+        const PaymentSetup setup = loadPaymentSetup(db(), biz, Json{{"id", party}, {"name", "x"}, {"type", "Retailer"}});
+        recordPaymentPieces(setup, type, planPayment(setup, amount), when);
+    }
+    void giveBack(int64_t saleId, const QString& units, const QDateTime& when) {
+        const int64_t line = asInt(db().scalar("SELECT id FROM sale_details WHERE sale_id = ?", {saleId}));
+        Api::form("sales-return", buildSaleReturn(db(), biz, saleId, {{line, units}}, when).fields);
+    }
+    ReportResult run(const QString& title, const DateRange& period) {
+        return reportNamed(title)->run(db(), biz, period, true);
+    }
+
+    int64_t biz = 0, cash = 0, mpesa = 0, amoxil = 0, wanjiru = 0;
+};
+
+// 9 March: a cash sale of 300 paid with 500 (200 change), an M-Pesa sale of
+// 200 and a credit sale of 500 to a customer. 10 March: the customer pays 300
+// in cash and 200 by M-Pesa, and one unit of the cash sale comes back (100
+// handed back from the drawer). The methods hold all the money, and agree
+// with Debt collections and the day ends of both days.
+TEST_F(MoneyInTest, payment_methods_hold_debts_paid_later_and_refunds_and_agree_with_the_day_end_and_debt_collections) {
+    const int64_t cashSale = sell(3, 0, {{cash, 300}}, 200, 0, "2026-03-09T09:00:00");
+    sell(2, 0, {{mpesa, 200}}, 0, 0, "2026-03-09T10:00:00");
+    sell(5, 0, {}, 0, wanjiru, "2026-03-09T11:00:00");
+    pay(wanjiru, cash, "300", QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    pay(wanjiru, mpesa, "200", QDateTime(QDate(2026, 3, 10), QTime(9, 5)));
+    giveBack(cashSale, "1", QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
+
+    const DateRange both{QDate(2026, 3, 9), QDate(2026, 3, 10), "Custom"};
+    const ReportResult r = run("Sales by payment method", both);
+    EXPECT_EQ(column(r, "name"), (QStringList{"Cash", "M-Pesa"})); // nothing owed, nothing unplaced
+    EXPECT_EQ(reportNumber(rowNamed(r, "name", "Cash"), "total"), 500); // 300 + 300 - 100
+    EXPECT_EQ(reportNumber(rowNamed(r, "name", "Cash"), "n"), 2);
+    EXPECT_EQ(reportNumber(rowNamed(r, "name", "M-Pesa"), "total"), 400);
+    EXPECT_EQ(reportNumber(rowNamed(r, "name", "M-Pesa"), "n"), 2);
+    EXPECT_EQ(totalOf(r, "Collected"), "KSh 900.00");
+    EXPECT_EQ(totalOf(r, "On credit"), "KSh 0.00");
+    EXPECT_EQ(totalOf(run("Sales by day", both), "Sales"), "KSh 900.00");
+
+    // What came in, by the day ends and the debt collections.
+    const ReportResult debts = run("Debt collections", both);
+    std::map<std::string, double> debtBy;
+    for (const Json& row : debts.rows) debtBy[asText(row["method"])] += reportNumber(row, "amount");
+    EXPECT_EQ(totalOf(debts, "Received"), "KSh 500.00");
+    double tillCash = 0, tillMpesa = 0, tillOther = 0, collected = 0, cashDebts = 0, refunds = 0;
+    for (const QDate& day : {QDate(2026, 3, 9), QDate(2026, 3, 10)}) {
+        const DayFigures f = loadDayFigures(db(), biz, day);
+        tillCash += f.cash();
+        tillMpesa += f.mpesa();
+        tillOther += f.other();
+        collected += f.debtsCollected;
+        cashDebts += f.cashDebts;
+        refunds += f.cashRefunds;
+    }
+    EXPECT_EQ(cashDebts, debtBy["Cash"]);
+    EXPECT_EQ(reportNumber(rowNamed(r, "name", "Cash"), "total"), tillCash + cashDebts - refunds);
+    EXPECT_EQ(reportNumber(rowNamed(r, "name", "M-Pesa"), "total"), tillMpesa + debtBy["M-Pesa"]);
+    EXPECT_EQ(sumOf(r, "total"), tillCash + tillMpesa + tillOther + collected - refunds);
+
+    // A debt paid later counts with the sale it pays: 9 March alone shows
+    // the same methods, with nothing left owed.
+    const ReportResult ninth = run("Sales by payment method", {QDate(2026, 3, 9), QDate(2026, 3, 9), "Custom"});
+    EXPECT_EQ(column(ninth, "name"), (QStringList{"Cash", "M-Pesa"}));
+    EXPECT_EQ(totalOf(ninth, "Collected"), "KSh 900.00");
+}
+
+// A sale returned whole shows no profit, not minus its bill discount; a part
+// return leaves the profit of what was kept. Every figure of profit agrees.
+TEST_F(MoneyInTest, returned_goods_take_their_share_of_the_bill_discount_so_every_profit_figure_agrees) {
+    // 10 with a bill discount of 100 (profit 500), all back; 6 with 60 off
+    // (profit 300), 3 back: 180 of line profit less 30 of discount stays.
+    const int64_t whole = sell(10, 100, {{cash, 900}}, 0, 0, "2026-03-10T08:00:00");
+    const int64_t part = sell(6, 60, {{cash, 540}}, 0, 0, "2026-03-10T08:30:00");
+    giveBack(whole, "10", QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    giveBack(part, "3", QDateTime(QDate(2026, 3, 10), QTime(9, 10)));
+    EXPECT_EQ(db().scalar("SELECT lossProfit FROM sales WHERE id = ?", {whole}), 0.0);
+    EXPECT_EQ(db().scalar("SELECT lossProfit FROM sales WHERE id = ?", {part}), 150.0);
+
+    const DateRange today{QDate(2026, 3, 10), QDate(2026, 3, 10), "Custom"};
+    const ReportResult pl = run("Profit & Loss", today);
+    const DashboardData board = loadDashboard(*state().session());
+    SalesQuery history;
+    history.range = today;
+    const Json summary = Api::get("summary?date=2026-03-10")["data"];
+    const Json lossProfit = Api::get("loss-profit-report");
+    const std::vector<std::pair<const char*, double>> places = {
+        {"Profit & Loss, gross profit", reportNumber(pl.rows[2], "amount")},
+        {"Sales by day", sumOf(run("Sales by day", today), "profit")},
+        {"Sales by medicine", sumOf(run("Sales by medicine", today), "profit")},
+        {"Day end", loadDayFigures(db(), biz, QDate(2026, 3, 10)).profit},
+        {"Dashboard, today", board.figure("profit")},
+        {"Dashboard, this month", board.figure("monthProfit")},
+        {"Insights", loadInsights(db(), biz, 30, Clock::now()).profit},
+        {"Sales history", loadSales(db(), biz, history).profit},
+        {"Store day summary", num(summary["profit"])},
+        {"Store profit and loss", num(lossProfit["total_profit"]) + num(lossProfit["total_loss"])},
+    };
+    for (const auto& [place, profit] : places) EXPECT_NEAR(profit, 150, 1e-9) << place;
+    EXPECT_EQ(num(lossProfit["total_loss"]), 0); // the sale returned whole is no loss
 }
 
 } // namespace

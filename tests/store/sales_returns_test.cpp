@@ -213,6 +213,52 @@ TEST_F(SalesReturnTest, a_return_after_debt_payments_gives_their_money_back) {
     EXPECT_EQ(dueOf(customer), 0.0);
 }
 
+// A return takes its share of the bill discount back with it, in proportion
+// to the returned goods' net amount: the sale keeps the profit of what the
+// customer kept, and one returned whole shows no profit and no loss.
+TEST_F(SalesReturnTest, the_bill_discount_goes_back_with_the_returned_goods) {
+    // 6 paracetamol at 50 (profit 120) and 4 amoxicillin at 175 (profit
+    // 300), a bill discount of 100: total 900, profit 320.
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> returns; // quantities per line, one list a return
+        double profit, discount;
+    };
+    const std::vector<Case> cases = {
+        {"all back at once", {{6, 4}}, 0, 0},
+        {"all back over two returns", {{6, 0}, {0, 4}}, 0, 0},
+        {"3 paracetamol back: 850 of the 1,000 kept", {{3, 0}}, 60 + 300 - 85, 85},
+        {"all the paracetamol back", {{6, 0}}, 300 - 70, 70},
+        {"in pieces, then the rest", {{3, 0}, {1, 1}, {2, 3}}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->run("UPDATE stocks SET productStock=20 WHERE id=?", {batchB});
+        db->run("UPDATE stocks SET productStock=10 WHERE id=?", {amoxilBatch});
+        Json s = sale(Json::array({line(paracetamol, "B2", 6, 50, 120), line(amoxil, nullptr, 4, 175, 300)}), 900, 900);
+        s["discountAmount"] = 100;
+        const int64_t id = asInt(Api::post("sales", s)["data"]["id"]);
+        ASSERT_EQ(db->scalar("SELECT lossProfit FROM sales WHERE id=?", {id}), 320.0);
+        for (const std::vector<double>& back : c.returns) {
+            // The form as the sales history sends it: every line, with the
+            // profit that stays on it.
+            Json form = {{"sale_id", id}, {"return_date", "2026-03-11"}};
+            const auto lines = db->query("SELECT id, quantities, lossProfit FROM sale_details WHERE sale_id=? ORDER BY id", {id});
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const double q = num(lines[i]["quantities"]);
+                form["sale_detail_id"].push_back(lines[i]["id"]);
+                form["return_qty"].push_back(back[i]);
+                form["return_amount"].push_back(0);
+                form["lossProfit"].push_back(q > 0 ? roundTo(num(lines[i]["lossProfit"]) * (q - back[i]) / q) : 0.0);
+            }
+            Api::post("sales-return", form);
+        }
+        const Json after = *db->queryOne("SELECT lossProfit, discountAmount FROM sales WHERE id=?", {id});
+        EXPECT_DOUBLE_EQ(num(after["lossProfit"]), c.profit);
+        EXPECT_DOUBLE_EQ(num(after["discountAmount"]), c.discount);
+    }
+}
+
 TEST_F(SalesReturnTest, impossible_returns_are_refused_whole) {
     const int64_t id = sold(100, 100, customer);
     const int64_t other = asInt(Api::post("sales", sale(Json::array({line(paracetamol, "B2", 1)}), 10, 10))["data"]["details"][0]["id"]);

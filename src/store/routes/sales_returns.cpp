@@ -68,7 +68,10 @@ Json OfflineApi::salesReturn(Req& req) {
     const docs::ReturnFigures f = docs::workOutReturn(x(), docs::kSaleLines, saleId, sale, lines, qtys);
     const std::vector<int64_t>& pieces = f.pieces;
     const docs::ReturnSettlement& settled = f.settled;
-    const double newDue = f.newDue, newPaid = f.newPaid, newTotal = f.newTotal, discount = f.discount;
+    // The bill discount's share of the returned goods leaves with them, so
+    // the profit kept is that of what the customer kept (0 for a sale
+    // returned whole, not minus its discount).
+    const double newDue = f.newDue, newPaid = f.newPaid, newTotal = f.newTotal, discount = f.keptDiscount;
     const double total = docs::fromCents(f.value);
     // The activity row tells what was stored.
     req.body["totalAmount"] = newTotal;
