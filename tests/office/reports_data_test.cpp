@@ -485,8 +485,8 @@ TEST_F(MoneyInTest, payment_methods_hold_debts_paid_later_and_refunds_and_agree_
         tillMpesa += f.mpesa();
         tillOther += f.other();
         collected += f.debtsCollected;
-        cashDebts += f.cashDebts;
-        refunds += f.cashRefunds;
+        cashDebts += f.drawer.debts;
+        refunds += f.drawer.refunds;
     }
     EXPECT_EQ(cashDebts, debtBy["Cash"]);
     EXPECT_EQ(reportNumber(rowNamed(r, "name", "Cash"), "total"), tillCash + cashDebts - refunds);
