@@ -8,6 +8,7 @@
 #include "store/json.h"
 #include "store/offline_db.h"
 #include "store/pharmacy_logic.h"
+#include "store/restore_journal.h"
 #include "store/schema.h"
 
 #include <QDateTime>
@@ -22,19 +23,17 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <optional>
 #include <set>
 
 namespace tillora {
 
 namespace {
 
-const QLatin1String kStagingPrefix("restore-staging-");
-const QLatin1String kSafetyPrefix("before-restore-");
-const QLatin1String kDbName("tillora_offline.db");
-const QLatin1String kJournalName("restore-journal.json");
+const QLatin1String kStagingPrefix(RestoreJournal::kStagingPrefix);
+const QLatin1String kSafetyPrefix(RestoreJournal::kSafetyPrefix);
+const QLatin1String kDbName(RestoreJournal::kSafetyDatabase);
 const QLatin1String kLockName("restore.lock");
-const QLatin1String kUploads("uploads");
+const QLatin1String kUploads(RestoreJournal::kUploads);
 const QByteArray kSqliteHeader("SQLite format 3\0", 16);
 
 UserError notTillora() { return UserError(QStringLiteral("That file is not a Tillora backup.")); }
@@ -100,187 +99,7 @@ bool copyFile(const QString& from, const QString& to, const std::atomic<bool>* s
     return ok;
 }
 
-std::function<void(const char*)>& probeHook() {
-    static std::function<void(const char*)> hook;
-    return hook;
-}
-
-void probe(const char* step) {
-    if (const auto& hook = probeHook()) hook(step);
-}
-
-// --- the journal ------------------------------------------------------------
-//
-// One small file beside the database naming the restore's folders and the
-// last step begun. Each new state is written whole to "<journal>.new", forced
-// to the disk and renamed over the journal, so the journal on the disk is
-// always one whole state. A step is recorded before it takes effect; the
-// undo checks on the disk which of the recorded steps did happen.
-
-// In the order they are taken. While "prepare" only new files beside the
-// live data are made (the safety copy, the staged files made ready).
-enum class Step { prepare = 1, uploadsOut, uploadsIn, database, done, rolledBack };
-
-constexpr std::pair<Step, const char*> kStepNames[] = {
-    {Step::prepare, "prepare"},   {Step::uploadsOut, "uploads-out"}, {Step::uploadsIn, "uploads-in"},
-    {Step::database, "database"}, {Step::done, "done"},              {Step::rolledBack, "rolled-back"},
-};
-
-struct Journal {
-    QString staging;      // the staging folder's name in the data folder
-    QString safety;       // the safety copy's name in the safety folder
-    QString database;     // the staged database's name in the staging folder
-    bool hadDatabase = true;
-    Step step = Step::prepare;
-};
-
-UserError unreadableJournal(const QString& path) {
-    return UserError(QStringLiteral("A restore was cut off and its record %1 cannot be read, so Tillora cannot tell "
-                                    "whether to finish it or undo it. Ask for help before going on; the data folder "
-                                    "is left as it is.")
-                         .arg(QDir::toNativeSeparators(path)));
-}
-
-// A name the journal may hold: one plain entry of its folder, never a path.
-bool plainName(const QString& name, const QString& prefix) {
-    return name.startsWith(prefix) && name.size() > prefix.size() && !name.contains(QLatin1Char('/')) &&
-           !name.contains(QLatin1Char('\\')) && name != QLatin1String("..");
-}
-
-std::optional<Journal> readJournal(const QString& path) {
-    QFile f(path);
-    if (!f.exists()) return std::nullopt;
-    if (!f.open(QIODevice::ReadOnly)) throw unreadableJournal(path);
-    const Json j = Json::parse(f.read(64 * 1024).toStdString(), nullptr, false);
-    Journal out;
-    try {
-        if (!j.is_object()) throw unreadableJournal(path);
-        out.staging = qstr(j.at("staging").get<std::string>());
-        out.safety = qstr(j.at("safety").get<std::string>());
-        out.database = qstr(j.at("database").get<std::string>());
-        out.hadDatabase = j.at("hadDatabase").get<bool>();
-        const std::string step = j.at("step").get<std::string>();
-        const auto found = std::find_if(std::begin(kStepNames), std::end(kStepNames),
-                                        [&](const auto& n) { return step == n.second; });
-        if (found == std::end(kStepNames)) throw unreadableJournal(path);
-        out.step = found->first;
-    } catch (const Json::exception&) {
-        throw unreadableJournal(path);
-    }
-    if (!plainName(out.staging, kStagingPrefix) || !plainName(out.safety, kSafetyPrefix) ||
-        !plainName(out.database, QString()))
-        throw unreadableJournal(path);
-    return out;
-}
-
-void writeJournal(const QString& dataDir, const Journal& j) {
-    const QString path = QDir(dataDir).filePath(kJournalName);
-    const QString next = path + QStringLiteral(".new");
-    const auto name = std::find_if(std::begin(kStepNames), std::end(kStepNames),
-                                   [&](const auto& n) { return n.first == j.step; });
-    const Json body = {{"staging", sstr(j.staging)},         {"safety", sstr(j.safety)},
-                       {"database", sstr(j.database)},       {"hadDatabase", j.hadDatabase},
-                       {"step", std::string(name->second)}};
-    const QByteArray bytes = QByteArray::fromStdString(body.dump());
-    QFile::remove(next);
-    QFile f(next);
-    const bool written = f.open(QIODevice::WriteOnly | QIODevice::NewOnly) && f.write(bytes) == bytes.size() && f.flush();
-    f.close();
-    probe("journal written");
-    if (!written || !FileSync::file(next) || !FileSync::replace(next, path) || !FileSync::folder(dataDir)) {
-        QFile::remove(next);
-        throw UserError(QStringLiteral("The record of the restore could not be written to the disk (is it full?)."));
-    }
-    probe("journal in place");
-}
-
-void removeJournal(const QString& dataDir) {
-    probe("journal removed");
-    QFile::remove(QDir(dataDir).filePath(kJournalName));
-    FileSync::folder(dataDir);
-}
-
-UserError cannotUndo(const QString& what) {
-    return UserError(QStringLiteral("A restore was cut off and could not be undone: %1 Close Tillora and start it "
-                                    "again; it tries again before it opens anything.")
-                         .arg(what));
-}
-
-bool emptyFolder(const QString& path) {
-    const QFileInfo info(path);
-    return info.isDir() && !info.isSymLink() &&
-           QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
-}
-
-// Brings the data folder to where the journal leads: a restore recorded as
-// done keeps the new files; any other is undone, step by step backwards, each
-// undo only where the disk shows its step happened, so running it again
-// after a kill half-way through does no harm. The journal is gone afterwards.
-void settle(const QString& dataDir, const QString& databasePath, Journal j) {
-    const QDir data(dataDir);
-    const QString staging = data.filePath(j.staging);
-    const QString safety = QDir(RestoreJob::safetyDir(dataDir)).filePath(j.safety);
-    const QString uploads = data.filePath(kUploads);
-    const QString stagedUploads = QDir(staging).filePath(kUploads);
-    const QString safetyUploads = QDir(safety).filePath(kUploads);
-
-    if (j.step != Step::done && j.step != Step::rolledBack) {
-        // The old database back, when the new one took its place: from the
-        // safety copy, through a file beside it renamed over it in one step.
-        if (j.step >= Step::database && !QFileInfo::exists(QDir(staging).filePath(j.database))) {
-            removeSidecars(databasePath);
-            if (j.hadDatabase) {
-                const QString back = databasePath + QStringLiteral(".rollback");
-                QFile::remove(back);
-                probe("undo: database copied");
-                if (!copyFile(QDir(safety).filePath(kDbName), back)) {
-                    QFile::remove(back);
-                    throw cannotUndo(QStringLiteral("the old database could not be copied back from %1.")
-                                         .arg(QDir::toNativeSeparators(safety)));
-                }
-                probe("undo: database");
-                if (!FileSync::replace(back, databasePath))
-                    throw cannotUndo(QStringLiteral("the old database could not be put back."));
-            } else {
-                probe("undo: database");
-                if (QFileInfo::exists(databasePath) && !QFile::remove(databasePath))
-                    throw cannotUndo(QStringLiteral("the restored database could not be taken away."));
-            }
-            FileSync::folder(dataDir);
-        }
-        // The new attached files back into the staging folder.
-        if (j.step >= Step::uploadsIn && !QFileInfo::exists(stagedUploads) && QFileInfo::exists(uploads)) {
-            probe("undo: uploads out");
-            if (!FileSync::moveFolder(uploads, stagedUploads))
-                throw cannotUndo(QStringLiteral("the restored attached files could not be moved aside."));
-            FileSync::folder(dataDir);
-            FileSync::folder(staging);
-        }
-        // The old attached files back in their place.
-        if (j.step >= Step::uploadsOut && QFileInfo::exists(safetyUploads)) {
-            // An empty folder made meanwhile (by an open that did not wait) is no data.
-            if (emptyFolder(uploads)) QDir(dataDir).rmdir(kUploads);
-            probe("undo: uploads in");
-            if (!FileSync::moveFolder(safetyUploads, uploads))
-                throw cannotUndo(QStringLiteral("the old attached files could not be moved back from %1.")
-                                     .arg(QDir::toNativeSeparators(safetyUploads)));
-            FileSync::folder(dataDir);
-            FileSync::folder(safety);
-        }
-        j.step = Step::rolledBack;
-        writeJournal(dataDir, j);
-    }
-    // Only leftovers now: the staging folder, and after an undo the safety
-    // copy of data that stayed in place.
-    probe("clean up");
-    QDir(staging).removeRecursively();
-    if (j.step == Step::rolledBack) {
-        QDir(safety + QStringLiteral(".part")).removeRecursively();
-        QDir(safety).removeRecursively();
-    }
-    FileSync::folder(RestoreJob::safetyDir(dataDir));
-    removeJournal(dataDir);
-}
+void probe(const char* step) { RestoreJournal::probe(step); }
 
 // Every file and folder under `root`, and `root`, forced to the disk.
 bool syncTree(const QString& root) {
@@ -381,9 +200,9 @@ void pruneSafety(const QString& dataDir) {
 
 QString RestoreJob::safetyDir(const QString& dataDir) { return QDir(dataDir).filePath(QStringLiteral("restore_safety")); }
 
-QString RestoreJob::journalPath(const QString& dataDir) { return QDir(dataDir).filePath(kJournalName); }
+QString RestoreJob::journalPath(const QString& dataDir) { return RestoreJournal::path(dataDir); }
 
-void RestoreJob::setProbeForTests(std::function<void(const char*)> hook) { probeHook() = std::move(hook); }
+void RestoreJob::setProbeForTests(std::function<void(const char*)> hook) { RestoreJournal::setProbe(std::move(hook)); }
 
 void RestoreJob::recover(const QString& dataDir, const QString& databasePath) {
     if (dataDir.isEmpty()) return;
@@ -399,7 +218,7 @@ void RestoreJob::recover(const QString& dataDir, const QString& databasePath) {
                                        "start Tillora again."));
     // A journal state cut off while it was written never took effect.
     QFile::remove(next);
-    if (const auto j = readJournal(journal)) settle(dataDir, databasePath, *j);
+    if (const auto j = RestoreJournal::read(dataDir)) j->settle(dataDir, databasePath);
 }
 
 void RestoreJob::removeLeftovers(const QString& dataDir) {
@@ -538,7 +357,7 @@ QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath,
     if (!QFileInfo(staged.database).isFile()) throw notRestored(QStringLiteral("the checked backup is missing."));
     const QFileInfo stagingInfo(staged.folder);
     if (QFileInfo(stagingInfo.absolutePath()).canonicalFilePath() != QFileInfo(dataDir).canonicalFilePath() ||
-        !plainName(stagingInfo.fileName(), kStagingPrefix) ||
+        !RestoreJournal::plainName(stagingInfo.fileName(), kStagingPrefix) ||
         QFileInfo(staged.database).absolutePath() != stagingInfo.absoluteFilePath())
         throw notRestored(QStringLiteral("the checked backup is not in the data folder."));
 
@@ -580,13 +399,14 @@ QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath,
     const QString uploadsRoot = data.filePath(kUploads);
     const QString stagedUploads = QDir(staged.folder).filePath(kUploads);
     const QString safetyUploads = QDir(safety).filePath(kUploads);
-    Journal j{.staging = stagingInfo.fileName(),
-              .safety = safetyName,
-              .database = QFileInfo(staged.database).fileName(),
-              .hadDatabase = hadDatabase,
-              .step = Step::prepare};
+    using Step = RestoreJournal::Step;
+    RestoreJournal j{.staging = stagingInfo.fileName(),
+                     .safety = safetyName,
+                     .database = QFileInfo(staged.database).fileName(),
+                     .hadDatabase = hadDatabase,
+                     .step = Step::prepare};
     try {
-        writeJournal(dataDir, j);
+        j.write(dataDir);
 
         // 2. The safety copy of the old database, whole on the disk before anything moves.
         if (!QDir().mkpath(safetyPart))
@@ -616,7 +436,7 @@ QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath,
         //    is made; the journal saying "done" once the new database opens
         //    where it stands is the point after which the restore stays.
         j.step = Step::uploadsOut;
-        writeJournal(dataDir, j);
+        j.write(dataDir);
         probe("uploads out");
         if (!FileSync::moveFolder(uploadsRoot, safetyUploads))
             throw notRestored(QStringLiteral("the uploads folder cannot be moved aside."));
@@ -624,7 +444,7 @@ QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath,
         FileSync::folder(safety);
 
         j.step = Step::uploadsIn;
-        writeJournal(dataDir, j);
+        j.write(dataDir);
         probe("uploads in");
         if (!FileSync::moveFolder(stagedUploads, uploadsRoot))
             throw notRestored(QStringLiteral("the restored attached files cannot be put in place."));
@@ -632,7 +452,7 @@ QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath,
         FileSync::folder(staged.folder);
 
         j.step = Step::database;
-        writeJournal(dataDir, j);
+        j.write(dataDir);
         probe("database");
         if (!FileSync::replace(staged.database, databasePath))
             throw notRestored(QStringLiteral("the database file could not be replaced."));
@@ -651,7 +471,7 @@ QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath,
 
         try {
             j.step = Step::done;
-            writeJournal(dataDir, j);
+            j.write(dataDir);
         } catch (...) {
             // Not recorded as done: undone like any other step that failed.
             j.step = Step::database;
@@ -662,7 +482,7 @@ QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath,
         // nothing was made or moved.
         if (!QFileInfo::exists(journalFile)) throw;
         try {
-            settle(dataDir, databasePath, j);
+            j.settle(dataDir, databasePath);
         } catch (const UserError& e) {
             throw UserError(QStringLiteral("The restore stopped half-way and the old data could not be put back yet. "
                                            "Close Tillora and start it again; it finishes putting it back before it "
@@ -671,7 +491,7 @@ QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath,
         }
         throw;
     }
-    settle(dataDir, databasePath, j);
+    j.settle(dataDir, databasePath);
     pruneSafety(dataDir);
     return safetyDb;
 }
