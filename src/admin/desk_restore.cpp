@@ -2,6 +2,7 @@
 
 #include "admin/desk_auto_backup.h"
 #include "admin/etims.h"
+#include "desk/tl_session.h"
 #include "platform/prefs.h"
 #include "platform/restart.h"
 #include "platform/secrets.h"
@@ -165,6 +166,12 @@ void DeskRestore::restore(bool archive, const QString& path, Done done, Progress
                 busy = false;
                 if (done) done(refusal);
                 return;
+            }
+            // Who restores it, for the activity row the restore writes.
+            try {
+                staged->by = TlSession::current().userName;
+            } catch (...) {
+                // Nobody signed in: the row names no one.
             }
             DeskAutoBackup::instance().setPaused(true);
             if (QTimer* t = Etims::instance().timer()) t->stop();

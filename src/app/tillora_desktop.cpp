@@ -257,8 +257,10 @@ void TilloraDesktop::startServices() {
         if (QCoreApplication* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, [] { DeskState::instance().touch(); }, Qt::QueuedConnection);
     });
-    // A restore killed half-way leaves its staging folder (patient data) in
-    // the data folder; the live database was never touched by it.
+    // A restore killed half-way was finished or undone by its journal when
+    // the database opened (OfflineDb::open, before anything read it); a
+    // staging folder (patient data) left by one killed while it unpacked,
+    // before the swap began, goes here.
     RestoreJob::removeLeftovers(OfflineDb::dataDir());
     // The automatic backup: a first check a minute from now, then every
     // three hours; at most one archive a day while the program stays open.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/syscall.h>
@@ -25,6 +26,10 @@ bool FileSync::folder(const QString&) { return true; }
 
 bool FileSync::replace(const QString& from, const QString& to) {
     return win32::replaceFile(QDir::toNativeSeparators(from).toStdString(), QDir::toNativeSeparators(to).toStdString());
+}
+
+bool FileSync::moveFolder(const QString& from, const QString& to) {
+    return win32::moveFolder(QDir::toNativeSeparators(from).toStdString(), QDir::toNativeSeparators(to).toStdString());
 }
 
 void FileSync::WriteBehind::wrote(int64_t) {}
@@ -56,6 +61,13 @@ bool FileSync::folder(const QString& path) { return syncPath(path, O_RDONLY | O_
 
 bool FileSync::replace(const QString& from, const QString& to) {
     // rename(2) swaps the name over atomically.
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+bool FileSync::moveFolder(const QString& from, const QString& to) {
+    // rename(2) would also put a folder over an empty one standing at `to`.
+    struct stat there;
+    if (::lstat(QFile::encodeName(to).constData(), &there) == 0 || errno != ENOENT) return false;
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 

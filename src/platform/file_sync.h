@@ -20,6 +20,10 @@ public:
     // whole. Both must be on the same disk. False when it cannot be done
     // (`to` then unchanged).
     static bool replace(const QString& from, const QString& to);
+    // Renames a folder, with everything in it, to `to` in one step; `to`
+    // must not exist. Both on the same disk. False when it cannot be done
+    // (nothing moved then).
+    static bool moveFolder(const QString& from, const QString& to);
 
     // Writing a large file while others on the machine wait for their own
     // small flushes (the till's commits): the file's bytes go to the disk a

@@ -21,6 +21,12 @@ bool replaceFile(const std::string& from, const std::string& to) {
     return MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+bool moveFolder(const std::string& from, const std::string& to) {
+    // Without MOVEFILE_REPLACE_EXISTING (not allowed for folders) an existing
+    // target is refused; without MOVEFILE_COPY_ALLOWED it stays one rename.
+    return MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 bool beginBackgroundWork() { return SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN) != 0; }
 
 void endBackgroundWork() { SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_END); }

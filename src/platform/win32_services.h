@@ -44,6 +44,8 @@ bool waitForProcessExit(unsigned long pid, int ms);
 // in one step, replacing a file there (false, `to` unchanged, on failure).
 bool flushFile(const std::string& path);
 bool replaceFile(const std::string& from, const std::string& to);
+// A folder renamed, in one step, to a name that does not exist yet.
+bool moveFolder(const std::string& from, const std::string& to);
 // The calling thread's background mode (disk, memory and processor priority
 // lowered) on and off; false when it could not be turned on.
 bool beginBackgroundWork();

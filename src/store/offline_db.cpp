@@ -7,6 +7,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/offline_api.h"
+#include "store/restore_job.h"
 #include "store/schema.h"
 
 #include <QDir>
@@ -137,6 +138,9 @@ Db& OfflineDb::open() {
     const QString support = AppFolders::appSupport();
     if (support.isEmpty()) throw UserError(QStringLiteral("This computer gives no folder for the program's data."));
     s.dataDir = support;
+    // A restore cut off by a kill or a power cut is finished or undone
+    // before anything reads the database or the attached files.
+    RestoreJob::recover(support, QDir(support).filePath(kDbName));
     const QString uploads = QDir(support).filePath(QStringLiteral("uploads"));
     if (!QDir().mkpath(uploads))
         throw UserError(QStringLiteral("The data folder \"%1\" could not be created.").arg(uploads));

@@ -5,7 +5,10 @@
 #include "store/db.h"
 #include "store/heartbeat.h"
 #include "store/helpers.h"
+#include "store/json.h"
 #include "store/offline_db.h"
+#include "store/pharmacy_logic.h"
+#include "store/restore_journal.h"
 #include "store/schema.h"
 
 #include <QDateTime>
@@ -13,8 +16,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QLockFile>
 
 #include <sqlite3.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <set>
@@ -23,9 +29,11 @@ namespace tillora {
 
 namespace {
 
-const QLatin1String kStagingPrefix("restore-staging-");
-const QLatin1String kSafetyPrefix("before-restore-");
-const QLatin1String kDbName("tillora_offline.db");
+const QLatin1String kStagingPrefix(RestoreJournal::kStagingPrefix);
+const QLatin1String kSafetyPrefix(RestoreJournal::kSafetyPrefix);
+const QLatin1String kDbName(RestoreJournal::kSafetyDatabase);
+const QLatin1String kLockName("restore.lock");
+const QLatin1String kUploads(RestoreJournal::kUploads);
 const QByteArray kSqliteHeader("SQLite format 3\0", 16);
 
 UserError notTillora() { return UserError(QStringLiteral("That file is not a Tillora backup.")); }
@@ -91,28 +99,94 @@ bool copyFile(const QString& from, const QString& to, const std::atomic<bool>* s
     return ok;
 }
 
-// Whether `path`, once its folders are resolved, lies inside `root`.
-bool staysInside(const QString& root, const QString& path) {
-    const QString base = QFileInfo(root).canonicalFilePath();
-    // The deepest folder of the path that exists already decides where it lands.
-    QString probe = QFileInfo(path).absolutePath();
-    while (!QFileInfo::exists(probe) && probe.size() > base.size()) probe = QFileInfo(probe).absolutePath();
-    const QString real = QFileInfo(probe).canonicalFilePath();
-    return !base.isEmpty() && (real == base || real.startsWith(base + QLatin1Char('/')));
+void probe(const char* step) { RestoreJournal::probe(step); }
+
+// Every file and folder under `root`, and `root`, forced to the disk.
+bool syncTree(const QString& root) {
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink()) continue; // its name is in its folder, synced below
+        if (info.isDir() ? !FileSync::folder(info.filePath()) : info.isFile() && !FileSync::file(info.filePath()))
+            return false;
+    }
+    return FileSync::folder(root);
 }
 
-// The old attached file moved aside by a restore, to be put back when the
-// restore does not complete.
-struct Moved {
-    QString live;
-    QString kept; // empty: there was no file
-};
-
-void putBack(const std::vector<Moved>& moved) {
-    for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-        QFile::remove(it->live);
-        if (!it->kept.isEmpty()) FileSync::replace(it->kept, it->live);
+// The attached files of the live folder that the backup does not hold, with
+// their folders, copied into the staged folder, so the new "uploads" holds
+// the backup's files and these; links are copied as links. The backup's file
+// wins where both have one. A file of one where the other has a folder is
+// refused, before anything of the live data changed.
+void carryOver(const QString& live, const QString& staged) {
+    QDirIterator it(live, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    const QDir liveDir(live);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo from = it.fileInfo();
+        const QString rel = liveDir.relativeFilePath(from.filePath());
+        const QString to = QDir(staged).filePath(rel);
+        const QFileInfo there(to);
+        const bool taken = there.exists() || there.isSymLink();
+        if (from.isSymLink()) {
+            if (!taken && !QFile::link(from.symLinkTarget(), to))
+                throw notRestored(QStringLiteral("the attached file %1 could not be kept.").arg(rel));
+        } else if (from.isDir()) {
+            if (taken && !there.isDir())
+                throw notRestored(QStringLiteral("a folder stands where an attached file goes (%1).").arg(rel));
+            if (!QDir().mkpath(to)) throw notRestored(QStringLiteral("the attached files could not be staged."));
+        } else if (from.isFile()) {
+            if (there.isDir())
+                throw notRestored(QStringLiteral("a file stands where the backup has a folder (%1).").arg(rel));
+            if (taken) continue;
+            // A file of the backup standing where this file's folder goes.
+            if (!QDir().mkpath(QFileInfo(to).absolutePath()))
+                throw notRestored(QStringLiteral("a folder stands where an attached file goes (%1).")
+                                      .arg(QFileInfo(rel).path()));
+            probe("carry over");
+            if (!copyFile(from.filePath(), to))
+                throw notRestored(QStringLiteral("the attached file %1 could not be kept (is the disk full?).").arg(rel));
+        }
+        // Anything else (a pipe, a device) is no attached file; it stays with the safety copy.
     }
+}
+
+// "Restored from <file>, made <date>" in the activity log of the staged
+// database, for every business it holds: written before the database takes
+// the live one's place, it arrives with it, once, and never in the old one.
+void recordRestore(const RestoreJob::Staged& staged) {
+    const QString source = staged.source.isEmpty() ? QFileInfo(staged.database).fileName() : staged.source;
+    QString action = QStringLiteral("Restored from %1").arg(source);
+    if (staged.made.isValid())
+        action += QStringLiteral(", made ") + QLocale(QLocale::English).toString(staged.made, QStringLiteral("d MMM yyyy, HH:mm"));
+    try {
+        auto db = Db::open(staged.database, Db::Options{.create = false, .readOnly = false, .busyTimeoutMs = 2000});
+        Db::Transaction tx(*db);
+        for (const Json& row : db->query("SELECT id FROM businesses ORDER BY id"))
+            auditRecord(*db, action, asInt(row["id"]), QString(), 0, staged.by);
+        tx.commit();
+    } catch (const DbError& e) {
+        throw notRestored(QStringLiteral("the restore could not be recorded in the backup's activity log (%1).")
+                              .arg(QString::fromUtf8(e.what())));
+    }
+    removeSidecars(staged.database);
+}
+
+// When the backup archive was made: the time its database entry records,
+// else the archive file's own.
+QDateTime archiveMade(const QString& archive) {
+    int error = 0;
+    if (zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error)) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        const bool found = zip_stat(zip, BackupArchive::kDatabaseEntry, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME);
+        zip_discard(zip);
+        if (found && st.mtime > 0) return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(st.mtime));
+    }
+    return QFileInfo(archive).lastModified();
 }
 
 void pruneSafety(const QString& dataDir) {
@@ -126,9 +200,32 @@ void pruneSafety(const QString& dataDir) {
 
 QString RestoreJob::safetyDir(const QString& dataDir) { return QDir(dataDir).filePath(QStringLiteral("restore_safety")); }
 
+QString RestoreJob::journalPath(const QString& dataDir) { return RestoreJournal::path(dataDir); }
+
+void RestoreJob::setProbeForTests(std::function<void(const char*)> hook) { RestoreJournal::setProbe(std::move(hook)); }
+
+void RestoreJob::recover(const QString& dataDir, const QString& databasePath) {
+    if (dataDir.isEmpty()) return;
+    const QString journal = journalPath(dataDir);
+    const QString next = journal + QStringLiteral(".new");
+    if (!QFileInfo::exists(journal) && !QFileInfo::exists(next)) return;
+    // A restore under way in another program holds the lock; a killed one's
+    // lock names a process that is gone, and is taken over.
+    QLockFile lock(QDir(dataDir).filePath(kLockName));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0))
+        throw UserError(QStringLiteral("Tillora is restoring a backup in another window. Wait for it to finish, then "
+                                       "start Tillora again."));
+    // A journal state cut off while it was written never took effect.
+    QFile::remove(next);
+    if (const auto j = RestoreJournal::read(dataDir)) j->settle(dataDir, databasePath);
+}
+
 void RestoreJob::removeLeftovers(const QString& dataDir) {
     if (dataDir.isEmpty()) return;
     const QDir dir(dataDir);
+    // An unfinished restore's folders are its journal's to settle.
+    if (QFileInfo::exists(journalPath(dataDir))) return;
     // Links are removed as links, never followed.
     for (const QFileInfo& info :
          dir.entryInfoList({kStagingPrefix + QStringLiteral("*")}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
@@ -198,6 +295,8 @@ RestoreJob::Staged RestoreJob::stageArchive(const QString& archive, const QStrin
         if (stop) throw UserError(QStringLiteral("The restore was cancelled."));
         staged.database = unpacked.database;
         staged.uploads = unpacked.uploads;
+        staged.source = QFileInfo(archive).fileName();
+        staged.made = archiveMade(archive);
         withHeartbeat([&] { checkDatabase(staged.database); }, progress ? std::function<void()>([&] { progress(0.8); })
                                                                          : std::function<void()>());
         if (progress) progress(1.0);
@@ -214,6 +313,8 @@ RestoreJob::Staged RestoreJob::stageCopy(const QString& copy, const QString& dat
     const QFileInfo info(copy);
     if (!info.isFile() || info.isSymLink()) throw UserError(QStringLiteral("That daily copy is no longer there."));
     Staged staged;
+    staged.source = info.fileName();
+    staged.made = info.lastModified();
     staged.folder = makeStaging(dataDir);
     try {
         staged.database = QDir(staged.folder).filePath(QLatin1String(BackupArchive::kDatabaseEntry));
@@ -242,16 +343,38 @@ QString RestoreJob::swapIn(const Staged& staged, const QString& databasePath, co
 }
 
 QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath, const QString& dataDir) {
+    const QDir data(dataDir);
+    const QString journalFile = journalPath(dataDir);
+    // The staging folder goes on every way out, but never while a journal
+    // still needs it to finish the undo.
     struct Cleanup {
         const Staged& staged;
-        ~Cleanup() { RestoreJob::discard(staged); }
-    } cleanup{staged};
+        QString journal;
+        ~Cleanup() {
+            if (!QFileInfo::exists(journal)) RestoreJob::discard(staged);
+        }
+    } cleanup{staged, journalFile};
     if (!QFileInfo(staged.database).isFile()) throw notRestored(QStringLiteral("the checked backup is missing."));
+    const QFileInfo stagingInfo(staged.folder);
+    if (QFileInfo(stagingInfo.absolutePath()).canonicalFilePath() != QFileInfo(dataDir).canonicalFilePath() ||
+        !RestoreJournal::plainName(stagingInfo.fileName(), kStagingPrefix) ||
+        QFileInfo(staged.database).absolutePath() != stagingInfo.absoluteFilePath())
+        throw notRestored(QStringLiteral("the checked backup is not in the data folder."));
+
+    // One restore at a time in a data folder, and none over an unfinished one.
+    QLockFile lock(data.filePath(kLockName));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) throw notRestored(QStringLiteral("another restore is under way."));
+    if (QFileInfo::exists(journalFile))
+        throw UserError(QStringLiteral("The last restore was cut off and is not settled yet. Close Tillora and start "
+                                       "it again, then restore."));
+    probe("begin");
 
     // 1. The live file made whole on its own: its WAL folded in and gone, so
     //    no old -wal is ever replayed onto the new file. Another program
     //    holding it open is refused here.
-    if (QFileInfo::exists(databasePath)) {
+    const bool hadDatabase = QFileInfo::exists(databasePath);
+    if (hadDatabase) {
         try {
             auto live = Db::open(databasePath, Db::Options{.create = false, .readOnly = false, .busyTimeoutMs = 2000});
             if (asText(live->scalar("PRAGMA journal_mode=DELETE")) != "delete")
@@ -264,80 +387,111 @@ QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath,
         }
     }
     removeSidecars(databasePath);
+    probe("folded");
 
-    // 2. The safety copy of the old database, whole on the disk before anything moves.
+    // From here on the journal knows the restore's folders: cut off
+    // anywhere, the restore is finished or undone from it.
     const QString safetyRoot = safetyDir(dataDir);
-    const QString safety = QDir(safetyRoot).filePath(kSafetyPrefix + restoreStamp());
+    const QString safetyName = kSafetyPrefix + restoreStamp();
+    const QString safety = QDir(safetyRoot).filePath(safetyName);
+    const QString safetyPart = safety + QStringLiteral(".part");
     const QString safetyDb = QDir(safety).filePath(kDbName);
-    if (!QDir().mkpath(safety + QStringLiteral(".part")))
-        throw notRestored(QStringLiteral("no safety copy of the current data could be made."));
-    AppFolders::keepPrivate(safetyRoot);
-    if (QFileInfo::exists(databasePath) &&
-        !copyFile(databasePath, QDir(safety + QStringLiteral(".part")).filePath(kDbName))) {
-        QDir(safety + QStringLiteral(".part")).removeRecursively();
-        throw notRestored(QStringLiteral("no safety copy of the current data could be made (is the disk full?)."));
-    }
-    if (!QDir().rename(safety + QStringLiteral(".part"), safety)) {
-        QDir(safety + QStringLiteral(".part")).removeRecursively();
-        throw notRestored(QStringLiteral("no safety copy of the current data could be made."));
-    }
-    FileSync::folder(safetyRoot);
-
-    // 3. The attached files, each renamed into place; a file it replaces goes
-    //    beside the safety copy and comes back if the restore stops short.
-    const QString uploadsRoot = QDir(dataDir).filePath(QStringLiteral("uploads"));
-    QDir().mkpath(uploadsRoot);
-    std::vector<Moved> moved;
+    const QString uploadsRoot = data.filePath(kUploads);
+    const QString stagedUploads = QDir(staged.folder).filePath(kUploads);
+    const QString safetyUploads = QDir(safety).filePath(kUploads);
+    using Step = RestoreJournal::Step;
+    RestoreJournal j{.staging = stagingInfo.fileName(),
+                     .safety = safetyName,
+                     .database = QFileInfo(staged.database).fileName(),
+                     .hadDatabase = hadDatabase,
+                     .step = Step::prepare};
     try {
-        for (const QString& rel : staged.uploads) {
-            const QString from = QDir(staged.folder).filePath(QStringLiteral("uploads/") + rel);
-            const QString to = QDir::cleanPath(QDir(uploadsRoot).filePath(rel));
-            if (!to.startsWith(QDir::cleanPath(uploadsRoot) + QLatin1Char('/')) || !staysInside(uploadsRoot, to))
-                throw notRestored(QStringLiteral("an attached file would land outside the uploads folder."));
-            if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !staysInside(uploadsRoot, to))
-                throw notRestored(QStringLiteral("the uploads folder cannot be written."));
-            Moved m{to, {}};
-            const QFileInfo old(to);
-            if (old.exists() || old.isSymLink()) {
-                if (old.isDir() && !old.isSymLink())
-                    throw notRestored(QStringLiteral("a folder stands where an attached file goes (%1).").arg(rel));
-                m.kept = QDir(safety).filePath(QStringLiteral("uploads/") + rel);
-                QDir().mkpath(QFileInfo(m.kept).absolutePath());
-                if (!FileSync::replace(to, m.kept)) throw notRestored(QStringLiteral("the uploads folder cannot be written."));
-            }
-            moved.push_back(m);
-            if (!FileSync::replace(from, to)) throw notRestored(QStringLiteral("the uploads folder cannot be written."));
-        }
-    } catch (...) {
-        putBack(moved);
-        throw;
-    }
+        j.write(dataDir);
 
-    // 4. The one step that changes the data: the checked file renamed over the live one.
-    if (!FileSync::file(staged.database) || !FileSync::replace(staged.database, databasePath)) {
-        putBack(moved);
-        throw notRestored(QStringLiteral("the database file could not be replaced."));
-    }
-    FileSync::folder(QFileInfo(databasePath).absolutePath());
-    AppFolders::keepPrivate(databasePath);
+        // 2. The safety copy of the old database, whole on the disk before anything moves.
+        if (!QDir().mkpath(safetyPart))
+            throw notRestored(QStringLiteral("no safety copy of the current data could be made."));
+        AppFolders::keepPrivate(safetyRoot);
+        if (hadDatabase && !copyFile(databasePath, QDir(safetyPart).filePath(kDbName)))
+            throw notRestored(QStringLiteral("no safety copy of the current data could be made (is the disk full?)."));
+        probe("safety copied");
+        if (!FileSync::folder(safetyPart) || !QDir().rename(safetyPart, safety))
+            throw notRestored(QStringLiteral("no safety copy of the current data could be made."));
+        FileSync::folder(safetyRoot);
 
-    // 5. The new file must open where it now stands; else the old one returns.
-    try {
-        auto db = Db::open(databasePath, Db::Options{.create = false, .readOnly = false, .busyTimeoutMs = 2000});
-        db->scalar("SELECT COUNT(*) FROM sqlite_master");
-        if (db->userVersion() > kSchemaVersion) throw DbError(SQLITE_ERROR, "newer than this program");
-    } catch (const DbError&) {
-        const QString back = databasePath + QStringLiteral(".rollback");
-        QFile::remove(back);
-        if (copyFile(safetyDb, back) && FileSync::replace(back, databasePath)) {
-            removeSidecars(databasePath);
-            putBack(moved);
+        // 3. Everything the swap puts in place made ready beside the live data
+        //    and forced to the disk: the activity row in the new database, the
+        //    live attached files the backup does not hold in the staged
+        //    "uploads", each file and folder synced. Nothing live changed yet.
+        recordRestore(staged);
+        probe("recorded");
+        if (!QDir().mkpath(stagedUploads) || !QDir().mkpath(uploadsRoot))
+            throw notRestored(QStringLiteral("the uploads folder cannot be written."));
+        carryOver(uploadsRoot, stagedUploads);
+        probe("syncing");
+        if (!FileSync::file(staged.database) || !syncTree(staged.folder) || !FileSync::folder(dataDir))
+            throw notRestored(QStringLiteral("the backup could not be written to the disk."));
+
+        // 4. The swap: three renames, each recorded in the journal before it
+        //    is made; the journal saying "done" once the new database opens
+        //    where it stands is the point after which the restore stays.
+        j.step = Step::uploadsOut;
+        j.write(dataDir);
+        probe("uploads out");
+        if (!FileSync::moveFolder(uploadsRoot, safetyUploads))
+            throw notRestored(QStringLiteral("the uploads folder cannot be moved aside."));
+        FileSync::folder(dataDir);
+        FileSync::folder(safety);
+
+        j.step = Step::uploadsIn;
+        j.write(dataDir);
+        probe("uploads in");
+        if (!FileSync::moveFolder(stagedUploads, uploadsRoot))
+            throw notRestored(QStringLiteral("the restored attached files cannot be put in place."));
+        FileSync::folder(dataDir);
+        FileSync::folder(staged.folder);
+
+        j.step = Step::database;
+        j.write(dataDir);
+        probe("database");
+        if (!FileSync::replace(staged.database, databasePath))
+            throw notRestored(QStringLiteral("the database file could not be replaced."));
+        FileSync::folder(dataDir);
+        AppFolders::keepPrivate(databasePath);
+
+        // The new file must open where it now stands; else the old one returns.
+        probe("trial open");
+        try {
+            auto db = Db::open(databasePath, Db::Options{.create = false, .readOnly = false, .busyTimeoutMs = 2000});
+            db->scalar("SELECT COUNT(*) FROM sqlite_master");
+            if (db->userVersion() > kSchemaVersion) throw DbError(SQLITE_ERROR, "newer than this program");
+        } catch (const DbError&) {
             throw notRestored(QStringLiteral("the restored database would not open."));
         }
-        throw UserError(QStringLiteral("The restored database would not open and the old one could not be put back. "
-                                       "Its copy is in %1.")
-                            .arg(QDir::toNativeSeparators(safety)));
+
+        try {
+            j.step = Step::done;
+            j.write(dataDir);
+        } catch (...) {
+            // Not recorded as done: undone like any other step that failed.
+            j.step = Step::database;
+            throw;
+        }
+    } catch (...) {
+        // No journal on the disk: its first state was never in place, so
+        // nothing was made or moved.
+        if (!QFileInfo::exists(journalFile)) throw;
+        try {
+            j.settle(dataDir, databasePath);
+        } catch (const UserError& e) {
+            throw UserError(QStringLiteral("The restore stopped half-way and the old data could not be put back yet. "
+                                           "Close Tillora and start it again; it finishes putting it back before it "
+                                           "opens anything. (%1)")
+                                .arg(e.message()));
+        }
+        throw;
     }
+    j.settle(dataDir, databasePath);
     pruneSafety(dataDir);
     return safetyDb;
 }

@@ -9,15 +9,22 @@
 // that brings its schema up to date. Anything refused leaves the live files
 // as they were and the staging folder gone.
 //
-// The swap runs only once nothing in this process holds the live database.
-// The live file is made whole on its own (its WAL folded in and removed),
-// kept as a safety copy, the attached files moved in (any they replace kept
-// with the safety copy), and then the staged file is renamed over the live
-// one in one step: at every moment the data folder holds the old database or
-// the new one, whole. A new file that will not open puts the old one back.
+// The swap runs only once nothing in this process holds the live database,
+// and it is one unit: the database and the attached files change together.
+// The live file is made whole on its own (its WAL folded in and removed) and
+// kept as a safety copy; the staged "uploads" folder gets the live attached
+// files the backup does not hold, and everything staged is forced to the
+// disk. Then three renames, each recorded beforehand in a journal in the data
+// folder: the live "uploads" folder into the safety copy, the staged one into
+// its place, the staged database over the live one. Once the new file opens
+// where it stands the journal says so, and that is the restore done. Cut off
+// before that point (an error here, or the program killed and started again,
+// see recover), it is undone from the journal: the old database with the old
+// files, or the new with the new, never a mix.
 
 #include "store/backup_archive.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +44,12 @@ public:
         QString folder;      // the staging folder, inside the data folder
         QString database;    // the checked database file in it
         QStringList uploads; // attached files, "/"-separated paths inside "uploads"
+        // For the activity row the restore writes: the file restored (its
+        // name), when it was made (invalid: not known) and who restores it
+        // (the caller fills it in; empty: nobody signed in).
+        QString source;
+        QDateTime made;
+        QString by;
     };
 
     // Unpacks a backup archive into a new staging folder of `dataDir` and
@@ -53,21 +66,41 @@ public:
     static void checkDatabase(const QString& path);
 
     // Puts the staged backup in place of `databasePath` and the attached
-    // files under `dataDir`. The caller has closed every connection of this
-    // process to the live database. Answers the safety copy of the old
-    // database. Throws UserError when refused or failed; the live database
-    // is then the old one, whole. The staging folder is removed either way.
-    // `alive` is called every 200 ms while it works.
+    // files under `dataDir`, and records "Restored from <file>, made <date>"
+    // in the new database's activity log. The caller has closed every
+    // connection of this process to the live database. Answers the safety
+    // copy of the old database. Throws UserError when refused or failed; the
+    // live database and attached files are then the old ones, whole, and the
+    // staging folder is gone (unless the undo itself failed: the journal then
+    // keeps what the next start needs to finish it). `alive` is called every
+    // 200 ms while it works.
     static QString swapIn(const Staged& staged, const QString& databasePath, const QString& dataDir,
                           const std::function<void()>& alive = {});
 
-    // Removes a staging folder left by a killed restore.
+    // Finishes or undoes a restore that was cut off (the program killed, the
+    // power gone) by its journal in `dataDir`: afterwards the folder holds the
+    // old database with the old attached files, or the new with the new.
+    // Runs before anything opens the database (OfflineDb::open calls it).
+    // With no journal, the usual case, it only looks. Throws UserError when
+    // the journal cannot be followed, or another program is restoring into
+    // the folder right now; the journal stays for the next try.
+    static void recover(const QString& dataDir, const QString& databasePath);
+
+    // Removes a staging folder left by a killed restore (never the one an
+    // unfinished restore's journal still needs).
     static void removeLeftovers(const QString& dataDir);
     // Removes one staging folder.
     static void discard(const Staged& staged);
 
     // The folder of the safety copies under a data folder.
     static QString safetyDir(const QString& dataDir);
+    // The journal of a restore under way (or cut off) in a data folder.
+    static QString journalPath(const QString& dataDir);
+
+    // Tests: called with a step's name before each step of a swap or of a
+    // recovery that changes files, so a crash test can end the process at
+    // any of them. None (the default) in the program.
+    static void setProbeForTests(std::function<void(const char* step)> probe);
 
 private:
     static QString swapInNow(const Staged& staged, const QString& databasePath, const QString& dataDir);

@@ -23,6 +23,7 @@
 #include <QSettings>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 
@@ -266,6 +267,8 @@ TEST_F(BackupScreensTest, the_restore_pages_backup_copies_the_open_database_with
 
 TEST_F(BackupScreensTest, a_restore_from_an_archive_replaces_the_data_forgets_the_sign_in_and_restarts) {
     signIn();
+    const QString who = state().session()->userName;
+    ASSERT_FALSE(who.isEmpty());
     Prefs::instance().sync();
     ASSERT_TRUE(tokenOnDisk());
     const QString archive = archiveNow();
@@ -289,6 +292,16 @@ TEST_F(BackupScreensTest, a_restore_from_an_archive_replaces_the_data_forgets_th
     EXPECT_THROW(OfflineDb::open(), UserError);
     EXPECT_EQ(markOnDisk(), 7);
     EXPECT_EQ(readFile(OfflineDb::dataDir() + "/uploads/rx/scan.jpg"), "scan in the backup");
+    // The restored data's activity log says what came back, and who brought it.
+    auto file = Db::open(OfflineDb::databasePath(), Db::Options{.create = false, .readOnly = true});
+    const auto row = file->queryOne("SELECT action, user_name FROM audit_log ORDER BY id DESC LIMIT 1");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(asText((*row)["action"]),
+              "Restored from Tillora-Backup-2026-12-14-1800.zip, made " +
+                  QLocale(QLocale::English)
+                      .toString(QDateTime::fromSecsSinceEpoch(1765720800), "d MMM yyyy, HH:mm")
+                      .toStdString());
+    EXPECT_EQ(asText((*row)["user_name"]), who.toStdString());
 }
 
 TEST_F(BackupScreensTest, refused_restores_change_nothing_and_say_why) {

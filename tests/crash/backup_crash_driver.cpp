@@ -1,20 +1,17 @@
-// Makes backups, or restores them, without end while the till writes; the
-// backup crash test kills it at random moments and then checks that the
-// data folder holds a whole database and every archive under its final name
-// is whole.
+// Makes backups without end while the till writes; the backup crash test
+// kills it at random moments and then checks that the data folder holds a
+// whole database and every archive under its final name is whole.
 //
 //   backup_crash_driver <folder> setup            make the data and a first archive
 //   backup_crash_driver <folder> backup <seed>    write and back up until killed
-//   backup_crash_driver <folder> restore <seed>   restore the archives until killed
 //
-// Both say on stdout where they are (the lines are listed below).
+// It says on stdout where it is (the lines are listed below).
 //
 // The data: a ledger whose rows always add up to the one total row, each
 // change made in one transaction, so a database that is whole adds up.
 #include "platform/app_folders.h"
 #include "store/backup_job.h"
 #include "store/offline_db.h"
-#include "store/restore_job.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -84,9 +81,7 @@ int main(int argc, char** argv) {
 
     // The test places its kills by these lines, never by a clock: "ready",
     // then per backup "backup", "flushing" (the archive is checked; its
-    // flush and its final name follow) and "backed up", per restore
-    // "restore", "swapping" (staged and checked; the swap follows) and
-    // "restored".
+    // flush and its final name follow) and "backed up".
     const auto say = [](const char* line) {
         std::printf("%s\n", line);
         std::fflush(stdout);
@@ -111,20 +106,6 @@ int main(int argc, char** argv) {
             });
             BackupJob::prune(folder, 30, result.archive);
             say("backed up");
-        }
-    }
-    if (mode == QLatin1String("restore")) {
-        for (;;) {
-            say("restore");
-            write(OfflineDb::open(), rng, 20);
-            const QStringList archives = BackupJob::archivesIn(folder);
-            if (archives.isEmpty()) return 3;
-            const auto staged = RestoreJob::stageArchive(archives[rng() % archives.size()], OfflineDb::dataDir(), stop);
-            say("swapping");
-            OfflineDb::close();
-            RestoreJob::swapIn(staged, OfflineDb::databasePath(), OfflineDb::dataDir());
-            OfflineDb::open();
-            say("restored");
         }
     }
     return 2;

@@ -1,9 +1,9 @@
-// A backup or a restore cut off by the power going off must leave either the
-// old database or the new one, whole, and never a broken archive under a
-// final name. The driver backs up (while the till writes) or restores without
-// end; this test kills it with SIGKILL at random moments and checks what is
-// left: the database opens as the program would open it and adds up, and the
-// newest archive unpacks to a whole database that adds up.
+// A backup cut off by the power going off must leave the database whole and
+// never a broken archive under a final name. The driver backs up without end
+// while the till writes; this test kills it with SIGKILL at random moments
+// and checks what is left: the database opens as the program would open it
+// and adds up, and the newest archive unpacks to a whole database that adds
+// up. (Restores cut off are the restore crash test's.)
 #include "platform/app_folders.h"
 #include "store/backup_job.h"
 #include "store/offline_api.h"
@@ -45,27 +45,20 @@ protected:
         ASSERT_TRUE(d.started() && d.finishedWell()) << "the set-up: " << d.failure;
     }
 
-    // What a kill aims at: a whole job, or its end (a backup's flush and
-    // final name, a restore's swap), where a kill lands most rarely by
-    // chance and matters most.
+    // What a kill aims at: a whole backup, or its end (the archive's flush
+    // and final name), where a kill lands most rarely by chance and matters
+    // most.
     enum class Aim { whole, end };
-
-    // The lines of one job of a mode, as the driver says them.
-    struct Job {
-        QByteArray start, end, done;
-    };
 
     // One round: the driver runs until the `job`-th start of the aimed part,
     // then on for a random share of that part's length, and is killed
     // there. The length is measured on the driver's own jobs (the last one
     // seen whole), so a busy machine moves the kill with the work it aims at.
-    void killDuring(bool restore, Aim aim, int job, unsigned seed, std::mt19937& rng) {
-        const Job lines = restore ? Job{"restore", "swapping", "restored"} : Job{"backup", "flushing", "backed up"};
-        qint64& length = lengthMs[restore][aim == Aim::end];
+    void killDuring(Aim aim, int job, unsigned seed, std::mt19937& rng) {
+        qint64& length = lengthMs[aim == Aim::end];
         // With no length known yet, one job is watched whole first.
         if (length < 0) job = std::max(job, 2);
-        DriverProcess d(QStringLiteral(BACKUP_CRASH_DRIVER),
-                        {dir.path(), restore ? QStringLiteral("restore") : QStringLiteral("backup"), QString::number(seed)});
+        DriverProcess d(QStringLiteral(BACKUP_CRASH_DRIVER), {dir.path(), QStringLiteral("backup"), QString::number(seed)});
         ASSERT_TRUE(d.started()) << d.failure;
         ASSERT_TRUE(d.waitFor("ready", "that it was ready")) << d.failure;
         QElapsedTimer clock;
@@ -75,13 +68,13 @@ protected:
             const auto line = d.nextLine("where it was (job " + std::to_string(seen + 1) + ")");
             ASSERT_TRUE(line) << d.failure;
             const qint64 now = clock.elapsed();
-            if (*line == lines.start) startedAt = now;
-            if (*line == lines.end) endedAt = now;
-            if (*line == lines.done && startedAt >= 0 && endedAt >= 0) {
-                lengthMs[restore][0] = now - startedAt;
-                lengthMs[restore][1] = now - endedAt;
+            if (*line == "backup") startedAt = now;
+            if (*line == "flushing") endedAt = now;
+            if (*line == "backed up" && startedAt >= 0 && endedAt >= 0) {
+                lengthMs[0] = now - startedAt;
+                lengthMs[1] = now - endedAt;
             }
-            if (*line == (aim == Aim::whole ? lines.start : lines.end) && ++seen == job) break;
+            if (*line == (aim == Aim::whole ? "backup" : "flushing") && ++seen == job) break;
         }
         const auto span = static_cast<unsigned>(std::max<qint64>(1, length + length / 5));
         ASSERT_TRUE(d.runsOnFor(static_cast<int>(rng() % (span + 1)))) << d.failure;
@@ -125,41 +118,36 @@ protected:
 
     QTemporaryDir dir;
     int checked = 0;
-    // The last length seen, in ms, of a job and of its end, per mode
-    // (backup, restore); -1 until seen.
-    qint64 lengthMs[2][2] = {{-1, -1}, {-1, -1}};
+    // The last length seen, in ms, of a backup and of its end; -1 until seen.
+    qint64 lengthMs[2] = {-1, -1};
 };
 
-TEST_F(BackupCrashTest, every_kill_during_backups_and_restores_leaves_a_whole_database_and_whole_archives) {
+TEST_F(BackupCrashTest, every_kill_during_backups_leaves_a_whole_database_and_whole_archives) {
     setUpLedger();
     if (HasFatalFailure()) return;
     const int rounds = qEnvironmentVariableIntValue("TILLORA_BACKUP_CRASH_ROUNDS") > 0
                            ? qEnvironmentVariableIntValue("TILLORA_BACKUP_CRASH_ROUNDS")
-                           : 120;
+                           : 80;
     const unsigned seed = crashSeed();
     std::printf("backup crash test: seed %u (TILLORA_CRASH_SEED=%u replays it)\n", seed, seed);
     std::fflush(stdout);
     std::mt19937 rng(seed);
-    int restores = 0, ends = 0;
+    int ends = 0;
     for (int round = 1; round <= rounds; ++round) {
-        // Two kills in three while backing up, one while restoring; every
-        // other one of each aimed at the job's end. Now and then a few jobs
-        // finish first, so archives pile up and are pruned.
-        const bool restore = round % 3 == 0;
-        const Aim aim = (round / 3) % 2 ? Aim::end : Aim::whole;
+        // Every other kill aimed at the backup's end. Now and then a few
+        // backups finish first, so archives pile up and are pruned.
+        const Aim aim = round % 2 ? Aim::end : Aim::whole;
         const int job = 1 + static_cast<int>(rng() % 3);
         const unsigned driverSeed = rng();
-        restores += restore;
         ends += aim == Aim::end;
         SCOPED_TRACE("TILLORA_CRASH_SEED=" + std::to_string(seed) + ", round " + std::to_string(round) + ", driver seed " +
                      std::to_string(driverSeed));
-        killDuring(restore, aim, job, driverSeed, rng);
+        killDuring(aim, job, driverSeed, rng);
         if (HasFatalFailure()) return;
         checkWhole(round);
         if (HasFatalFailure()) return;
     }
-    std::printf("backup crash test: %d kills (%d during restores, %d aimed at a job's end) survived\n", checked, restores,
-                ends);
+    std::printf("backup crash test: %d kills (%d aimed at a backup's end) survived\n", checked, ends);
     EXPECT_EQ(checked, rounds);
 }
 

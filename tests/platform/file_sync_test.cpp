@@ -1,6 +1,8 @@
 #include "platform/file_sync.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #endif
 
 #include <future>
+#include <string>
 
 namespace tillora {
 namespace {
@@ -61,6 +64,43 @@ TEST(FileSyncTest, write_behind_keeps_every_byte_including_rewrites_behind_the_e
     ASSERT_TRUE(FileSync::file(f.fileName()));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), expected);
+}
+
+// A folder moves whole in one rename, and never onto anything standing at
+// the target, not even an empty folder (which rename(2) would replace).
+TEST(FileSyncTest, move_folder_moves_the_whole_folder_and_never_onto_an_existing_name) {
+    QTemporaryDir dir;
+    const QString from = dir.filePath("uploads");
+    QDir().mkpath(from + "/rx");
+    QFile f(from + "/rx/scan.jpg");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("scan");
+    f.close();
+
+    for (const char* standing : {"empty folder", "file"}) {
+        SCOPED_TRACE(standing);
+        const QString to = dir.filePath("taken");
+        if (std::string(standing) == "file") {
+            QFile t(to);
+            ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(to));
+        }
+        EXPECT_FALSE(FileSync::moveFolder(from, to));
+        EXPECT_TRUE(QFile::exists(from + "/rx/scan.jpg"));
+        QDir(to).removeRecursively();
+        QFile::remove(to);
+    }
+
+    const QString to = dir.filePath("aside/uploads");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("aside")));
+    ASSERT_TRUE(FileSync::moveFolder(from, to));
+    EXPECT_FALSE(QFileInfo::exists(from));
+    QFile moved(to + "/rx/scan.jpg");
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(moved.readAll(), "scan");
+    EXPECT_TRUE(FileSync::folder(dir.filePath("aside")));
+    EXPECT_FALSE(FileSync::moveFolder(dir.filePath("missing"), dir.filePath("other")));
 }
 
 } // namespace

@@ -56,6 +56,28 @@ TEST(Win32Files, a_file_is_flushed_and_put_in_anothers_place_in_one_step) {
     std::filesystem::remove_all(dir);
 }
 
+// A restore swaps the attached files' folder by renames: a whole folder
+// moves in one step, never onto a name that is taken.
+TEST(Win32Files, a_folder_moves_whole_and_never_onto_a_taken_name) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tillora-move-folder";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "uploads" / "rx");
+    std::ofstream(dir / "uploads" / "rx" / "scan.jpg", std::ios::binary) << "scan";
+    std::filesystem::create_directories(dir / "taken");
+    std::ofstream(dir / "taken-file", std::ios::binary) << "x";
+    const std::string from = (dir / "uploads").string();
+    EXPECT_FALSE(win32::moveFolder(from, (dir / "taken").string()));
+    EXPECT_FALSE(win32::moveFolder(from, (dir / "taken-file").string()));
+    EXPECT_TRUE(std::filesystem::exists(dir / "uploads" / "rx" / "scan.jpg"));
+
+    std::filesystem::create_directories(dir / "safety");
+    const std::string to = dir.string() + "\\safety\\uploads-\xC3\xA9";
+    ASSERT_TRUE(win32::moveFolder(from, to));
+    EXPECT_FALSE(std::filesystem::exists(dir / "uploads"));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(win32::wide(to)) / "rx" / "scan.jpg"));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Win32Secrets, dpapi_seals_for_this_user_and_opens_only_unchanged) {
     const std::string secret = "mpesa-passkey-bfb279f9aa9bdbcf158e97dd71a467cd";
     const auto sealed = win32::protectData(secret);

@@ -11,6 +11,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QLockFile>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,30 @@ QStringList stagingLeft(const QString& dataDir) {
     return QDir(dataDir).entryList({"restore-staging-*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+QStringList safetyCopies(const QString& dataDir) {
+    return QDir(RestoreJob::safetyDir(dataDir)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+}
+
+// The attached files alone, by path inside "uploads".
+std::map<QString, QByteArray> uploadsIn(const QString& folder) {
+    std::map<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        out[QDir(folder).relativeFilePath(p)] = readFile(p);
+    }
+    return out;
+}
+
+// The activity rows a restore wrote: action and who.
+std::vector<std::pair<QString, QString>> restoreRows(const QString& path) {
+    std::vector<std::pair<QString, QString>> out;
+    auto db = Db::open(path, Db::Options{.create = false, .readOnly = true});
+    for (const Json& r : db->query("SELECT action, user_name FROM audit_log WHERE action LIKE 'Restored from%' ORDER BY id"))
+        out.emplace_back(QString::fromStdString(asText(r["action"])), QString::fromStdString(asText(r["user_name"])));
+    return out;
+}
+
 class RestoreJobTest : public DataFolderTest {
 protected:
     void SetUp() override {
@@ -57,6 +83,7 @@ protected:
         Db& db = OfflineDb::open();
         db.exec("CREATE TABLE IF NOT EXISTS marks(n INTEGER)");
         db.exec("INSERT INTO marks VALUES (7)");
+        db.exec("INSERT INTO businesses (companyName) VALUES ('Afya Chemist')");
         writeFile(dataDir() + "/uploads/logo.png", QByteArray(3000, 'L'));
         writeFile(dataDir() + "/uploads/rx/scan.jpg", QByteArray(9000, 'S'));
         std::atomic<bool> stop{false};
@@ -92,9 +119,11 @@ protected:
 };
 
 TEST_F(RestoreJobTest, an_archive_made_here_replaces_the_database_and_attached_files_and_keeps_the_old_ones) {
-    const auto staged = RestoreJob::stageArchive(archive, dataDir(), stop);
+    auto staged = RestoreJob::stageArchive(archive, dataDir(), stop);
     EXPECT_EQ(staged.uploads, (QStringList{"logo.png", "rx/scan.jpg"}));
+    staged.by = "Wanjiru";
     OfflineDb::close();
+    const auto oldUploads = uploadsIn(dataDir() + "/uploads");
     const QString safety = RestoreJob::swapIn(staged, OfflineDb::databasePath(), dataDir());
 
     EXPECT_EQ(mark(OfflineDb::databasePath()), 7);
@@ -102,11 +131,19 @@ TEST_F(RestoreJobTest, an_archive_made_here_replaces_the_database_and_attached_f
     EXPECT_EQ(readFile(dataDir() + "/uploads/rx/scan.jpg"), QByteArray(9000, 'S'));
     // Files the archive does not hold stay.
     EXPECT_EQ(readFile(dataDir() + "/uploads/later.png"), "added after the backup");
-    // The old database and the attached file it replaced are kept.
+    // The old database and every old attached file are kept.
     EXPECT_EQ(mark(safety), 8);
-    EXPECT_EQ(readFile(QFileInfo(safety).absolutePath() + "/uploads/logo.png"), QByteArray(100, 'N'));
+    EXPECT_TRUE(uploadsIn(QFileInfo(safety).absolutePath() + "/uploads") == oldUploads);
     EXPECT_TRUE(stagingLeft(dataDir()).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(OfflineDb::databasePath() + "-wal"));
+    EXPECT_FALSE(QFileInfo::exists(RestoreJob::journalPath(dataDir())));
+    // The activity log of the restored data says what was restored, once;
+    // the kept old database knows nothing of it.
+    const QString made = QLocale(QLocale::English).toString(QDateTime::fromSecsSinceEpoch(1765760400), "d MMM yyyy, HH:mm");
+    EXPECT_EQ(restoreRows(OfflineDb::databasePath()),
+              (std::vector<std::pair<QString, QString>>{
+                  {"Restored from Tillora-Backup-2026-12-15-0100.zip, made " + made, "Wanjiru"}}));
+    EXPECT_TRUE(restoreRows(safety).empty());
 
     // The program's own start opens it, whole.
     Db& db = OfflineDb::open();
@@ -124,9 +161,13 @@ TEST_F(RestoreJobTest, a_daily_copy_replaces_the_database_and_leaves_attached_fi
     const auto staged = RestoreJob::stageCopy(copy, dataDir(), stop);
     EXPECT_TRUE(staged.uploads.isEmpty());
     OfflineDb::close();
+    const auto before = uploadsIn(dataDir() + "/uploads");
     RestoreJob::swapIn(staged, OfflineDb::databasePath(), dataDir());
     EXPECT_EQ(mark(OfflineDb::databasePath()), 8);
-    EXPECT_EQ(readFile(dataDir() + "/uploads/logo.png"), QByteArray(100, 'N'));
+    EXPECT_TRUE(uploadsIn(dataDir() + "/uploads") == before);
+    const QString made = QLocale(QLocale::English).toString(QFileInfo(copy).lastModified(), "d MMM yyyy, HH:mm");
+    EXPECT_EQ(restoreRows(OfflineDb::databasePath()),
+              (std::vector<std::pair<QString, QString>>{{"Restored from tillora-2026-12-14.db, made " + made, ""}}));
 }
 
 // The hostile corpus at the restore's door: each is refused with its
@@ -248,34 +289,172 @@ TEST_F(RestoreJobTest, a_database_another_program_holds_open_is_not_replaced) {
     EXPECT_TRUE(stagingLeft(dataDir()).isEmpty());
 }
 
-TEST_F(RestoreJobTest, a_failure_half_way_through_the_attached_files_puts_every_one_back) {
+// The live attached files the backup does not hold stay, in their folders,
+// empty folders too; a file of one where the other has a folder is refused
+// before anything changed.
+TEST_F(RestoreJobTest, live_attached_files_the_backup_lacks_stay_and_a_file_against_a_folder_is_refused) {
+    writeFile(dataDir() + "/uploads/rx/old/kept.pdf", "an older scan");
+    QDir().mkpath(dataDir() + "/uploads/empty");
+    {
+        const auto staged = RestoreJob::stageArchive(archive, dataDir(), stop);
+        OfflineDb::close();
+        RestoreJob::swapIn(staged, OfflineDb::databasePath(), dataDir());
+    }
+    EXPECT_EQ(readFile(dataDir() + "/uploads/rx/old/kept.pdf"), "an older scan");
+    EXPECT_EQ(readFile(dataDir() + "/uploads/rx/scan.jpg"), QByteArray(9000, 'S'));
+    EXPECT_TRUE(QFileInfo(dataDir() + "/uploads/empty").isDir());
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* says;
+    } cases[] = {
+        {"a folder where the backup has a file",
+         [&] {
+             QFile::remove(dataDir() + "/uploads/rx/scan.jpg");
+             writeFile(dataDir() + "/uploads/rx/scan.jpg/inside.txt", "x");
+         },
+         "a folder stands where an attached file goes (rx/scan.jpg)"},
+        {"a file where the backup has a folder",
+         [&] {
+             QDir(dataDir() + "/uploads/rx").removeRecursively();
+             writeFile(dataDir() + "/uploads/rx", "a file named like the folder");
+         },
+         "a file stands where the backup has a folder (rx)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const auto staged = RestoreJob::stageArchive(archive, dataDir(), stop);
+        const auto before = liveFiles(dataDir());
+        const QStringList copies = safetyCopies(dataDir());
+        try {
+            RestoreJob::swapIn(staged, OfflineDb::databasePath(), dataDir());
+            ADD_FAILURE() << "restored";
+        } catch (const UserError& e) {
+            EXPECT_TRUE(e.message().contains(c.says)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("Nothing on this computer was changed")) << e.message().toStdString();
+        }
+        EXPECT_TRUE(liveFiles(dataDir()) == before);
+        EXPECT_EQ(safetyCopies(dataDir()), copies);
+        EXPECT_TRUE(stagingLeft(dataDir()).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(RestoreJob::journalPath(dataDir())));
+    }
+}
+
+// A failure at any step of the swap, before or after the live files began to
+// move, undoes it: the old database with the old files, byte for byte (the
+// database's bytes aside: its WAL was folded in first), no activity row, no
+// safety copy, no journal and no staging folder left.
+TEST_F(RestoreJobTest, a_failure_at_any_step_of_the_swap_puts_the_old_database_and_files_back) {
+    OfflineDb::close();
+    for (const char* failAt : {"safety copied", "recorded", "carry over", "syncing", "journal written", "uploads out",
+                               "uploads in", "database", "trial open"}) {
+        SCOPED_TRACE(failAt);
+        const auto staged = RestoreJob::stageArchive(archive, dataDir(), stop);
+        const auto before = uploadsIn(dataDir() + "/uploads");
+        bool failed = false;
+        RestoreJob::setProbeForTests([&](const char* step) {
+            if (!failed && std::string(step) == failAt) {
+                failed = true;
+                throw UserError("the disk failed");
+            }
+        });
+        EXPECT_THROW(RestoreJob::swapIn(staged, OfflineDb::databasePath(), dataDir()), UserError);
+        RestoreJob::setProbeForTests({});
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(mark(OfflineDb::databasePath()), 8);
+        EXPECT_TRUE(restoreRows(OfflineDb::databasePath()).empty());
+        EXPECT_TRUE(uploadsIn(dataDir() + "/uploads") == before);
+        EXPECT_TRUE(safetyCopies(dataDir()).isEmpty()) << safetyCopies(dataDir()).join(", ").toStdString();
+        EXPECT_TRUE(stagingLeft(dataDir()).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(RestoreJob::journalPath(dataDir())));
+    }
+    EXPECT_EQ(integrity(OfflineDb::open()), "ok");
+}
+
+// A cut-off restore's journal is what the next start goes by; one it cannot
+// follow stops the start with a message, touching nothing.
+TEST_F(RestoreJobTest, a_journal_that_cannot_be_followed_stops_the_start_and_touches_nothing) {
     const auto staged = RestoreJob::stageArchive(archive, dataDir(), stop);
     OfflineDb::close();
-    // "rx/scan.jpg" cannot go in: a folder stands in its place. "logo.png"
-    // was already moved in by then.
-    QFile::remove(dataDir() + "/uploads/rx/scan.jpg");
-    QDir().mkpath(dataDir() + "/uploads/rx/scan.jpg");
-    auto before = liveFiles(dataDir());
-    EXPECT_THROW(RestoreJob::swapIn(staged, OfflineDb::databasePath(), dataDir()), UserError);
-    // The database was only made whole on its own (its WAL folded in): the
-    // same rows, its journal mode aside.
-    auto after = liveFiles(dataDir());
-    before.erase("tillora_offline.db");
-    after.erase("tillora_offline.db");
-    EXPECT_TRUE(after == before);
-    EXPECT_EQ(mark(OfflineDb::databasePath()), 8);
-    EXPECT_EQ(integrity(OfflineDb::open()), "ok");
-    EXPECT_TRUE(stagingLeft(dataDir()).isEmpty());
+    const QString journal = RestoreJob::journalPath(dataDir());
+    const QString stagingName = QFileInfo(staged.folder).fileName();
+    struct Case {
+        const char* what;
+        QByteArray text;
+    } cases[] = {
+        {"not JSON", "{\"staging\": "},
+        {"an unknown step", R"({"staging":")" + stagingName.toUtf8() +
+                                R"(","safety":"before-restore-1","database":"tillora.db","hadDatabase":true,"step":"later"})"},
+        {"a folder outside the data folder",
+         R"({"staging":"../elsewhere","safety":"before-restore-1","database":"tillora.db","hadDatabase":true,"step":"done"})"},
+        {"a safety copy by path",
+         R"({"staging":")" + stagingName.toUtf8() +
+             R"(","safety":"/tmp/before-restore-1","database":"tillora.db","hadDatabase":true,"step":"database"})"},
+    };
+    const auto before = liveFiles(dataDir());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(journal, c.text);
+        try {
+            OfflineDb::open();
+            ADD_FAILURE() << "opened";
+        } catch (const UserError& e) {
+            EXPECT_TRUE(e.message().contains("cannot be read")) << e.message().toStdString();
+        }
+        EXPECT_EQ(OfflineDb::handle(), nullptr);
+        EXPECT_TRUE(liveFiles(dataDir()) == before);
+        EXPECT_TRUE(QFileInfo::exists(staged.folder));
+        EXPECT_EQ(readFile(journal), c.text);
+        // What only removes leftovers leaves the journal's folders alone.
+        RestoreJob::removeLeftovers(dataDir());
+        EXPECT_TRUE(QFileInfo::exists(staged.folder));
+    }
+    QFile::remove(journal);
+    RestoreJob::discard(staged);
+}
+
+// While another program restores into the folder (it holds the lock), the
+// journal it writes is its own: a start refuses instead of undoing it under it.
+TEST_F(RestoreJobTest, a_start_during_another_programs_restore_waits_for_it) {
+    OfflineDb::close();
+    writeFile(RestoreJob::journalPath(dataDir()),
+              R"({"staging":"restore-staging-1","safety":"before-restore-1","database":"tillora.db","hadDatabase":true,"step":"uploads-in"})");
+    QDir(dataDir()).rename("uploads", "uploads-aside");
+    QLockFile other(dataDir() + "/restore.lock");
+    ASSERT_TRUE(other.tryLock(0));
+    try {
+        OfflineDb::open();
+        ADD_FAILURE() << "opened";
+    } catch (const UserError& e) {
+        EXPECT_TRUE(e.message().contains("restoring a backup in another window")) << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dataDir() + "/uploads"));
+    other.unlock();
+    QFile::remove(RestoreJob::journalPath(dataDir()));
+    QDir(dataDir()).rename("uploads-aside", "uploads");
+    EXPECT_EQ(OfflineDb::open().scalar("SELECT n FROM marks"), 8);
 }
 
 TEST_F(RestoreJobTest, a_new_file_that_will_not_open_in_place_puts_the_old_database_back) {
     auto staged = RestoreJob::stageArchive(archive, dataDir(), stop);
     OfflineDb::close();
-    // Spoiled after its check, as a failing disk might.
-    writeFile(staged.database, QByteArray(8192, 'x'));
-    EXPECT_THROW(RestoreJob::swapIn(staged, OfflineDb::databasePath(), dataDir()), UserError);
+    const auto before = uploadsIn(dataDir() + "/uploads");
+    // Spoiled after its check, as a failing disk might (after the activity
+    // row went in, just before the swap).
+    RestoreJob::setProbeForTests([&](const char* step) {
+        if (std::string(step) == "uploads out") writeFile(staged.database, QByteArray(8192, 'x'));
+    });
+    try {
+        RestoreJob::swapIn(staged, OfflineDb::databasePath(), dataDir());
+        ADD_FAILURE() << "restored";
+    } catch (const UserError& e) {
+        EXPECT_TRUE(e.message().contains("would not open")) << e.message().toStdString();
+    }
+    RestoreJob::setProbeForTests({});
     EXPECT_EQ(mark(OfflineDb::databasePath()), 8);
-    EXPECT_EQ(readFile(dataDir() + "/uploads/logo.png"), QByteArray(100, 'N'));
+    EXPECT_TRUE(uploadsIn(dataDir() + "/uploads") == before);
     Db& db = OfflineDb::open();
     EXPECT_EQ(integrity(db), "ok");
 }
