@@ -55,7 +55,8 @@ public:
     // Puts the staged backup in place of `databasePath` and the attached
     // files under `dataDir`. The caller has closed every connection of this
     // process to the live database. Answers the safety copy of the old
-    // database. Throws UserError when refused or failed; the live database
+    // database, which the rotation of safety copies never removes (empty
+    // when there was no old database). Throws UserError when refused or failed; the live database
     // is then the old one, whole. The staging folder is removed either way.
     // `alive` is called every 200 ms while it works.
     static QString swapIn(const Staged& staged, const QString& databasePath, const QString& dataDir,
