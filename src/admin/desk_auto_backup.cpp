@@ -147,6 +147,13 @@ void DeskAutoBackup::begin(Done done, Progress progress, bool automatic) {
         };
         try {
             run->result = BackupJob::run(request, run->stop, onProgress);
+            // The rotation looks into every archive of the folder (a drive
+            // that may be slow): here, never on the UI thread. A file that
+            // cannot be deleted stays until the next run.
+            try {
+                if (!run->stop) BackupJob::prune(request.folder, kKept, run->result.archive);
+            } catch (...) {
+            }
         } catch (const UserError& e) {
             run->error = e.message();
         } catch (const std::exception& e) {
@@ -180,7 +187,7 @@ bool DeskAutoBackup::waitFor(int ms) {
     return onItsOwn;
 }
 
-// On the UI thread, once per run: records the outcome, prunes, uploads.
+// On the UI thread, once per run: records the outcome, uploads.
 void DeskAutoBackup::finish() {
     if (!worker) return;
     if (worker->thread.joinable()) worker->thread.join();
@@ -194,8 +201,6 @@ void DeskAutoBackup::finish() {
             prefs.setString(kLast, at.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
             prefs.setString(kShown, QLocale(QLocale::English).toString(at, QStringLiteral("d MMM yyyy, HH:mm")));
             prefs.remove(kError);
-            // A file that cannot be deleted stays until the next run.
-            BackupJob::prune(QFileInfo(outcome.archive).absolutePath(), kKept, outcome.archive);
             if (upload && DeskState::instance().session()) upload(outcome.archive);
         } catch (...) {
         }

@@ -51,6 +51,12 @@ ArchiveError notDatabase() {
 
 const QByteArray kSqliteHeader("SQLite format 3\0", 16);
 
+// The extra field that records when an archive was made ("TL"): a version
+// byte (1), then the making number and the time in ms since the epoch, each
+// 8 bytes, least significant first.
+constexpr zip_uint16_t kMadeField = 0x4c54;
+constexpr zip_uint16_t kMadeLength = 17;
+
 bool isDevicePart(const QString& part) {
     // Windows reserves these names with any extension, in any letter case.
     const QString stem = part.section(QChar(u'.'), 0, 0).toUpper();
@@ -221,7 +227,7 @@ bool worthPacking(const QString& path) {
 } // namespace
 
 void BackupArchive::write(const QString& target, const std::vector<ArchiveSource>& sources, std::time_t mtime,
-                          const ArchiveProgress& progress) {
+                          const ArchiveProgress& progress, const Retention::Made& made) {
     const auto fail = [&](zip_t* z, const QString& why) {
         ArchiveError e(QStringLiteral("The backup could not be written: %1").arg(why));
         if (z) zip_discard(z); // removes the unfinished file; the target is never made
@@ -261,6 +267,15 @@ void BackupArchive::write(const QString& target, const std::vector<ArchiveSource
             zip_file_set_external_attributes(z, i, 0, ZIP_OPSYS_UNIX, (kRegular | 0644u) << 16) < 0 ||
             zip_file_set_mtime(z, i, mtime, 0) < 0)
             fail(z, QString::fromUtf8(zip_strerror(z)));
+        if (made.number > 0 && s.name == QLatin1String(kDatabaseEntry)) {
+            std::array<zip_uint8_t, kMadeLength> field{1};
+            for (int b = 0; b < 8; ++b) {
+                field[1 + b] = static_cast<zip_uint8_t>(static_cast<uint64_t>(made.number) >> (8 * b));
+                field[9 + b] = static_cast<zip_uint8_t>(static_cast<uint64_t>(made.atMs) >> (8 * b));
+            }
+            if (zip_file_extra_field_set(z, i, kMadeField, ZIP_EXTRA_FIELD_NEW, field.data(), kMadeLength, ZIP_FL_CENTRAL) < 0)
+                fail(z, QString::fromUtf8(zip_strerror(z)));
+        }
     }
     struct State {
         const ArchiveProgress* progress;
@@ -480,6 +495,44 @@ StagedBackup BackupArchive::unpack(const QString& archive, const QString& stagin
             staged.uploads << e->name.mid(static_cast<int>(qstrlen(kUploadsPrefix)));
     }
     return staged;
+}
+
+BackupArchive::ArchiveLook BackupArchive::look(const QString& archive) {
+    ArchiveLook out;
+    int error = 0;
+    // No consistency pass over every entry's local header: the directory at
+    // the end of the file is what a cut-off copy loses first.
+    const ZipHandle zip(zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error));
+    if (!zip) return out;
+    const zip_int64_t found = zip_name_locate(zip.get(), kDatabaseEntry, ZIP_FL_ENC_RAW);
+    if (found < 0) return out;
+    const auto index = static_cast<zip_uint64_t>(found);
+    zip_uint16_t length = 0;
+    const zip_uint8_t* field = zip_file_extra_field_get_by_id(zip.get(), index, kMadeField, 0, &length, ZIP_FL_CENTRAL);
+    if (field && length == kMadeLength && field[0] == 1) {
+        uint64_t number = 0;
+        uint64_t at = 0;
+        for (int b = 7; b >= 0; --b) {
+            number = (number << 8) | field[1 + b];
+            at = (at << 8) | field[9 + b];
+        }
+        if (static_cast<int64_t>(number) > 0) out.made = Retention::Made{static_cast<int64_t>(number), static_cast<int64_t>(at)};
+    }
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip.get(), index, 0, &st) < 0) return out;
+    if (st.valid & ZIP_STAT_MTIME) out.databaseTimeMs = static_cast<int64_t>(st.mtime) * 1000;
+    if (!(st.valid & ZIP_STAT_SIZE) || st.size < static_cast<zip_uint64_t>(kSqliteHeader.size()) ||
+        ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE))
+        return out;
+    // The start of the database alone: one piece inflated, never the whole entry.
+    zip_file_t* file = zip_fopen_index(zip.get(), index, 0);
+    if (!file) return out;
+    char head[16];
+    const zip_int64_t n = zip_fread(file, head, sizeof head);
+    zip_fclose(file);
+    out.good = n == static_cast<zip_int64_t>(sizeof head) && QByteArray(head, sizeof head) == kSqliteHeader;
+    return out;
 }
 
 } // namespace tillora

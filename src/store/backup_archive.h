@@ -8,6 +8,7 @@
 // and what is unpacked is counted as it is read, whatever the headers claim.
 
 #include "store/errors.h"
+#include "store/retention.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,6 +18,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tillora {
@@ -66,9 +68,12 @@ std::vector<ArchiveSource> uploadSources(const QString& uploadsDir, QStringList*
 // and `mtime`. The archive is written into "<target>.writing", its bytes
 // sent to the disk as they come, and renamed over the target at the end, so
 // `target` appears only complete. Throws ArchiveError (the target absent) on
-// failure or when progress asks to cancel.
+// failure or when progress asks to cancel. A `made` with a making number is
+// recorded in the archive's central directory, as an extra field of the
+// database entry that zip readers not knowing it pass over: the entries and
+// their bytes stay as they are.
 void write(const QString& target, const std::vector<ArchiveSource>& sources, std::time_t mtime,
-           const ArchiveProgress& progress = {});
+           const ArchiveProgress& progress = {}, const Retention::Made& made = {});
 
 // The SHA-256 of a file on the disk, read in pieces; `progress` hears the
 // share read after each piece.
@@ -129,6 +134,16 @@ namespace BackupArchive {
 // staging folder for the caller to remove.
 StagedBackup unpack(const QString& archive, const QString& staging, const ArchiveLimits& limits = {},
                     const ArchiveProgress& progress = {});
+
+// What the rotation of a backup folder needs to know of an archive, from its
+// central directory and the first bytes of its database entry alone: cheap
+// enough for every archive on every run, however large they are.
+struct ArchiveLook {
+    bool good = false;                   // a zip whose "tillora.db" begins as a database does
+    std::optional<Retention::Made> made; // none in archives written without a record
+    int64_t databaseTimeMs = 0;          // the database entry's recorded time; 0 when unreadable
+};
+ArchiveLook look(const QString& archive);
 
 } // namespace BackupArchive
 

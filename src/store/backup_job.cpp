@@ -44,6 +44,20 @@ QString freeName(const QDir& folder, const QString& stamp) {
     }
 }
 
+// The archives of a folder as the rotation ranks them: the recorded making,
+// else the database entry's time, else the file's; checked by a look at the
+// directory and the database's first bytes.
+std::vector<Retention::Copy> survey(const QString& folder) {
+    std::vector<Retention::Copy> copies;
+    for (const QString& path : BackupJob::archivesIn(folder)) {
+        const BackupArchive::ArchiveLook seen = BackupArchive::look(path);
+        Retention::Copy c{path, seen.good, seen.made.value_or(Retention::Made{})};
+        if (!seen.made) c.made.atMs = seen.databaseTimeMs > 0 ? seen.databaseTimeMs : Retention::modifiedMs(path);
+        copies.push_back(c);
+    }
+    return copies;
+}
+
 } // namespace
 
 BackupJob::Result BackupJob::run(const Request& request, const std::atomic<bool>& stop,
@@ -107,10 +121,16 @@ BackupJob::Result BackupJob::run(const Request& request, const std::atomic<bool>
         withHeartbeat(
             [&] {
                 const FileSync::QuietDisk quiet;
-                BackupArchive::write(part.path, sources, request.mtime, [&](double d) {
-                    report(0.35 + 0.5 * d);
-                    return stop.load();
-                });
+                // Made after every archive already there, whatever the clock says.
+                const Retention::Made made{Retention::nextNumber(survey(request.folder)),
+                                           static_cast<int64_t>(request.mtime) * 1000};
+                BackupArchive::write(
+                    part.path, sources, request.mtime,
+                    [&](double d) {
+                        report(0.35 + 0.5 * d);
+                        return stop.load();
+                    },
+                    made);
             },
             beat);
     } catch (const ArchiveError& e) {
@@ -178,17 +198,9 @@ QStringList BackupJob::archivesIn(const QString& folder) {
 }
 
 QStringList BackupJob::prune(const QString& folder, int keep, const QString& justWritten) {
-    QStringList kept;
     QStringList stuck;
-    const QString fresh = QFileInfo(justWritten).absoluteFilePath();
-    for (const QString& path : archivesIn(folder)) {
-        if (QFileInfo(path).absoluteFilePath() == fresh) continue;
-        kept << path;
-    }
-    // The new archive takes one of the places, wherever it sorts.
-    const int others = std::max(0, keep - (justWritten.isEmpty() ? 0 : 1));
-    for (int i = others; i < kept.size(); ++i)
-        if (!QFile::remove(kept[i])) stuck << kept[i];
+    for (const QString& path : Retention::surplus(survey(folder), keep, justWritten))
+        if (!QFile::remove(path)) stuck << path;
     return stuck;
 }
 

@@ -38,9 +38,11 @@ public:
     // Makes the archive "Tillora-Backup-<stamp>.zip" in the folder; when that
     // name is taken already (two backups in one minute) the new one becomes
     // "Tillora-Backup-<stamp>-2.zip" and so on: a good archive is never
-    // replaced. `progress` hears the share done, 0 to 1, often (every few
-    // megabytes). Throws UserError with a message for people on failure or
-    // when `stop` is set; nothing is left behind then (no copy, no part file).
+    // replaced. The archive records a making number one higher than any
+    // archive in the folder holds, which the rotation ranks by. `progress`
+    // hears the share done, 0 to 1, often (every few megabytes). Throws
+    // UserError with a message for people on failure or when `stop` is set;
+    // nothing is left behind then (no copy, no part file).
     static Result run(const Request& request, const std::atomic<bool>& stop,
                       const std::function<void(double)>& progress = {});
 
@@ -49,9 +51,12 @@ public:
     // name) first. Empty when the folder does not exist.
     static QStringList archivesIn(const QString& folder);
 
-    // Deletes the archives after the newest `keep`, never `justWritten`
-    // (with a clock running behind, the new archive may sort oldest).
-    // Answers the files that could not be deleted.
+    // Deletes the archives beyond the newest `keep` good ones, ranked by
+    // when they were made (the making number each records, not their names:
+    // a clock once ahead or behind must not push out the newest), never
+    // `justWritten`. An archive that fails the look (cut short, no
+    // database) is not counted and stays while it ranks above the oldest
+    // good archive kept. Answers the files that could not be deleted.
     static QStringList prune(const QString& folder, int keep, const QString& justWritten);
 
     // Removes what a killed run left: temporary copies in the data folder,

@@ -74,8 +74,10 @@ public:
     static Snapshot dailySnapshot(const QString& dataDir, const QString& databasePath);
     // Copies the database through its own read connection into folder/name
     // unless a copy of that name exists, checks the copy, and only a whole one
-    // takes its place; then keeps the newest 14 copies. A copy that fails its
-    // check goes to damagedSnapshotDir and pushes nothing out. Never throws.
+    // takes its place; then keeps the 14 whole copies made last (ranked by
+    // the making number recorded beside each, never by the date in the name,
+    // and never the new one deleted). A copy that fails its check goes to
+    // damagedSnapshotDir and pushes nothing out. Never throws.
     static Snapshot copyTo(const QString& folder, const QString& file, const QString& name);
     // The day's copy of the open database on a worker thread, with its own
     // connections, so the till is never held up. `done` is called on the

@@ -5,6 +5,7 @@
 #include "platform/app_folders.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/retention.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,6 +78,21 @@ QStringList copiesIn(const QString& folder) {
         if (info.filePath().endsWith(QLatin1String(".db"))) copies << info.filePath();
     std::sort(copies.begin(), copies.end(), std::greater<QString>());
     return copies;
+}
+
+// The copies of a folder as the rotation ranks them: the making recorded
+// beside each, else its modification time; whole by header and length.
+std::vector<Retention::Copy> survey(const QString& folder) {
+    std::vector<Retention::Copy> copies;
+    for (const QString& path : copiesIn(folder)) {
+        const std::optional<Retention::Made> made = Retention::readRecord(path);
+        copies.push_back({path, Retention::wholeDatabase(path), made.value_or(Retention::Made{0, Retention::modifiedMs(path)})});
+    }
+    return copies;
+}
+
+void removeCopy(const QString& copy) {
+    if (QFile::remove(copy)) QFile::remove(Retention::recordOf(copy));
 }
 
 // The folder of the copies kept apart, inside a folder of daily copies.
@@ -168,8 +184,9 @@ void keepApart(const QString& tmp, const QString& folder, const QString& name) {
         return;
     }
     AppFolders::keepPrivate(target);
-    const QStringList kept = copiesIn(dir.path());
-    for (int i = 1; i < kept.size(); ++i) QFile::remove(kept[i]);
+    // The one just put apart stays, whatever its name says of the clock.
+    for (const QString& other : copiesIn(dir.path()))
+        if (other != target) QFile::remove(other);
 }
 
 OfflineDb::Snapshot copyInto(const QString& folder, const QString& file, const QString& name, int busyTimeoutMs) {
@@ -195,13 +212,19 @@ OfflineDb::Snapshot copyInto(const QString& folder, const QString& file, const Q
     case Verdict::cancelled: QFile::remove(tmp); return OfflineDb::Snapshot::cancelled;
     case Verdict::unknown: QFile::remove(tmp); return OfflineDb::Snapshot::failed;
     }
+    // Made after every copy already there, whatever the clock says; the
+    // record stands before the copy takes its name.
+    std::vector<Retention::Copy> copies = survey(folder);
+    const Retention::Made made{Retention::nextNumber(copies), Retention::modifiedMs(tmp)};
+    Retention::writeRecord(target, made);
     if (!QFile::rename(tmp, target)) {
         QFile::remove(tmp);
+        QFile::remove(Retention::recordOf(target));
         return OfflineDb::Snapshot::failed;
     }
 
-    const QStringList copies = copiesIn(folder);
-    for (int i = OfflineDb::kSnapshotsKept; i < copies.size(); ++i) QFile::remove(copies[i]);
+    copies.push_back({target, true, made});
+    for (const QString& old : Retention::surplus(copies, OfflineDb::kSnapshotsKept, target)) removeCopy(old);
     return OfflineDb::Snapshot::copied;
 }
 

@@ -9,6 +9,7 @@
 #include "store/offline_db.h"
 #include "store/pharmacy_logic.h"
 #include "store/restore_journal.h"
+#include "store/retention.h"
 #include "store/schema.h"
 
 #include <QDateTime>
@@ -189,11 +190,28 @@ QDateTime archiveMade(const QString& archive) {
     return QFileInfo(archive).lastModified();
 }
 
-void pruneSafety(const QString& dataDir) {
-    QDir dir(RestoreJob::safetyDir(dataDir));
-    QStringList names = dir.entryList({kSafetyPrefix + QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
-                                      QDir::Name | QDir::Reversed);
-    for (int i = RestoreJob::kSafetyKept; i < names.size(); ++i) QDir(dir.filePath(names[i])).removeRecursively();
+// Keeps the newest safety copies by the order they were made in (a number
+// recorded beside each folder), never by their names, which carry the
+// clock's reading: the one just made always stays. A folder without a whole
+// database does not count.
+void pruneSafety(const QString& dataDir, const QString& justMade) {
+    const QDir dir(RestoreJob::safetyDir(dataDir));
+    std::vector<Retention::Copy> copies;
+    for (const QFileInfo& info : dir.entryInfoList({kSafetyPrefix + QStringLiteral("*")},
+                                                   QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        if (info.fileName().endsWith(QLatin1String(".part"))) continue; // a killed restore's, removed as a leftover
+        const QString db = QDir(info.filePath()).filePath(kDbName);
+        const std::optional<Retention::Made> made = Retention::readRecord(info.filePath());
+        copies.push_back({info.filePath(), Retention::wholeDatabase(db),
+                          made.value_or(Retention::Made{0, Retention::modifiedMs(QFileInfo::exists(db) ? db : info.filePath())})});
+    }
+    for (Retention::Copy& c : copies)
+        if (QFileInfo(c.path) == QFileInfo(justMade) && c.made.number == 0) {
+            c.made = {Retention::nextNumber(copies), Retention::modifiedMs(QDir(c.path).filePath(kDbName))};
+            Retention::writeRecord(c.path, c.made);
+        }
+    for (const QString& old : Retention::surplus(copies, RestoreJob::kSafetyKept, justMade))
+        if (QDir(old).removeRecursively()) QFile::remove(Retention::recordOf(old));
 }
 
 } // namespace
@@ -492,8 +510,9 @@ QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath,
         throw;
     }
     j.settle(dataDir, databasePath);
-    pruneSafety(dataDir);
-    return safetyDb;
+    pruneSafety(dataDir, safety);
+    // Only a copy that stands there is reported (there is none when no old database was).
+    return QFileInfo::exists(safetyDb) ? safetyDb : QString();
 }
 
 } // namespace tillora

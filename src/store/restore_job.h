@@ -69,7 +69,8 @@ public:
     // files under `dataDir`, and records "Restored from <file>, made <date>"
     // in the new database's activity log. The caller has closed every
     // connection of this process to the live database. Answers the safety
-    // copy of the old database. Throws UserError when refused or failed; the
+    // copy of the old database, which the rotation of safety copies never
+    // removes (empty when there was no old database). Throws UserError when refused or failed; the
     // live database and attached files are then the old ones, whole, and the
     // staging folder is gone (unless the undo itself failed: the journal then
     // keeps what the next start needs to finish it). `alive` is called every

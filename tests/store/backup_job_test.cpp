@@ -4,6 +4,7 @@
 #include "store/offline_db.h"
 #include "support/test_support.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace tillora {
@@ -116,25 +118,63 @@ TEST_F(BackupJobTest, what_a_killed_run_left_is_cleared_by_the_next_run) {
     EXPECT_FALSE(QFileInfo::exists(OfflineDb::dataDir() + "/backup-copy-1765760000000000.db"));
 }
 
-TEST_F(BackupJobTest, pruning_keeps_the_newest_and_never_the_archive_just_written) {
-    QDir().mkpath(folder());
-    for (int d = 1; d <= 31; ++d)
-        writeFile(folder() + QString("/Tillora-Backup-2026-11-%1-0900.zip").arg(d, 2, 10, QChar('0')), "z");
-    writeFile(folder() + "/notes.zip", "n");
-    writeFile(folder() + "/Tillora-Backup-2026-01-01-0000.ZIP", "upper");
-    // A clock running behind: the new archive sorts oldest of all.
-    const QString fresh = folder() + "/Tillora-Backup-2020-01-01-0000.zip";
-    writeFile(fresh, "new");
+// Whether an archive opens whole with the reader a restore uses.
+bool opens(const QString& archive) {
+    try {
+        ArchiveReader reader(archive);
+        return reader.find("tillora.db") != nullptr;
+    } catch (const ArchiveError&) {
+        return false;
+    }
+}
 
-    EXPECT_TRUE(BackupJob::prune(folder(), 30, fresh).isEmpty());
-    const QStringList left = BackupJob::archivesIn(folder());
-    EXPECT_EQ(left.size(), 30);
-    EXPECT_TRUE(left.contains(fresh));
-    EXPECT_EQ(QFileInfo(left.front()).fileName(), "Tillora-Backup-2026-11-31-0900.zip");
-    EXPECT_FALSE(QFileInfo::exists(folder() + "/Tillora-Backup-2026-11-02-0900.zip"));
-    EXPECT_TRUE(QFileInfo::exists(folder() + "/Tillora-Backup-2026-11-03-0900.zip"));
-    EXPECT_TRUE(QFileInfo::exists(folder() + "/notes.zip"));
-    EXPECT_TRUE(QFileInfo::exists(folder() + "/Tillora-Backup-2026-01-01-0000.ZIP"));
+// Thirty good archives already in the folder (some cut short beside them),
+// then backups made on days whose clock reading jumps about: after each, the
+// archives made since stay, every one, and exactly thirty good ones remain.
+TEST_F(BackupJobTest, pruning_keeps_the_thirty_newest_made_good_archives_whatever_the_clock_and_names_say) {
+    struct Case {
+        const char* what;
+        QString earlier;       // the thirty earlier archives' stamps, "%1" the day 01..30
+        QStringList cut;       // archives cut short, with names newer than the good ones
+        QStringList runs;      // the clock's readings at the backups that follow
+    };
+    const std::vector<Case> cases = {
+        {"the clock ran a year ahead, then was put right", "2027-11-%1-0900", {},
+         {"2026-12-15-0100", "2026-12-16-0100", "2026-12-17-0100"}},
+        {"the clock runs behind", "2026-11-%1-0900", {}, {"2025-01-01-0100", "2025-01-02-0100", "2025-01-03-0100"}},
+        {"the clock jumps", "2026-11-%1-0900", {}, {"2026-12-15-0100", "2027-06-01-0100", "2025-03-01-0100", "2026-12-16-0100"}},
+        {"damaged archives with newer names", "2026-11-%1-0900",
+         {"2026-12-20-0900", "2026-12-21-0900", "2026-12-22-0900", "2026-12-23-0900", "2026-12-24-0900"},
+         {"2026-12-15-0100", "2026-12-16-0100"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder()).removeRecursively();
+        const QString made = BackupJob::run(request("2000-01-01-0000"), stop).archive;
+        for (int d = 1; d <= 30; ++d)
+            ASSERT_TRUE(QFile::copy(made, folder() + "/Tillora-Backup-" + c.earlier.arg(d, 2, 10, QChar('0')) + ".zip"));
+        for (const QString& stamp : c.cut) writeFile(folder() + "/Tillora-Backup-" + stamp + ".zip", readFile(made).left(2000));
+        // Other files are never counted nor deleted.
+        writeFile(folder() + "/notes.zip", "n");
+        writeFile(folder() + "/Tillora-Backup-2030-01-01-0000.ZIP", "upper");
+        QFile::remove(made);
+
+        QStringList ours;
+        for (const QString& stamp : c.runs) {
+            SCOPED_TRACE(stamp.toStdString());
+            auto r = request(stamp);
+            r.mtime = QDateTime::fromString(stamp, "yyyy-MM-dd-HHmm").toSecsSinceEpoch();
+            ours << BackupJob::run(r, stop).archive;
+            EXPECT_TRUE(BackupJob::prune(folder(), 30, ours.last()).isEmpty());
+            const QStringList left = BackupJob::archivesIn(folder());
+            for (const QString& mine : ours) EXPECT_TRUE(left.contains(mine)) << mine.toStdString();
+            EXPECT_EQ(std::count_if(left.begin(), left.end(), opens), 30);
+        }
+        // Cut-short archives ranked below the oldest good one kept went with it.
+        for (const QString& stamp : c.cut) EXPECT_FALSE(QFileInfo::exists(folder() + "/Tillora-Backup-" + stamp + ".zip"));
+        EXPECT_TRUE(QFileInfo::exists(folder() + "/notes.zip"));
+        EXPECT_TRUE(QFileInfo::exists(folder() + "/Tillora-Backup-2030-01-01-0000.ZIP"));
+    }
 }
 
 TEST_F(BackupJobTest, the_till_keeps_writing_while_a_backup_runs) {

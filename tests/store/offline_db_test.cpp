@@ -5,6 +5,7 @@
 #include "support/test_support.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -88,14 +89,26 @@ TEST_F(OfflineDbTest, one_snapshot_a_day_the_first_of_the_day) {
     EXPECT_EQ(header.read(20).mid(18, 2), QByteArray("\x01\x01", 2));
 }
 
+// Sets a file's modification time, as a copy made at that local time has it.
+void setMadeAt(const QString& path, const QString& localTime) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::fromString(localTime, "yyyy-MM-dd HH:mm"), QFileDevice::FileModificationTime));
+}
+
 TEST_F(OfflineDbTest, the_newest_fourteen_copies_remain) {
     OfflineDb::open();
-    // Thirteen older copies and one stray ".db" file: it counts among the 14,
-    // and by its name it sorts below the dated copies, so it goes first.
+    // Thirteen older copies (made by a version that recorded nothing beside
+    // them) and one stray ".db" file: it counts among the 14, and by its
+    // modification time it is the oldest, so it goes first.
     QDir().mkpath(backups());
-    for (int d = 1; d <= 13; ++d)
-        ASSERT_TRUE(QFile::copy(dbPath(), QDir(backups()).filePath(QString("tillora-2026-02-%1.db").arg(d, 2, 10, QChar('0')))));
+    for (int d = 1; d <= 13; ++d) {
+        const QString copy = QDir(backups()).filePath(QString("tillora-2026-02-%1.db").arg(d, 2, 10, QChar('0')));
+        ASSERT_TRUE(QFile::copy(dbPath(), copy));
+        setMadeAt(copy, QString("2026-02-%1 08:00").arg(d, 2, 10, QChar('0')));
+    }
     QFile::copy(dbPath(), QDir(backups()).filePath("manual.db"));
+    setMadeAt(QDir(backups()).filePath("manual.db"), "2026-01-15 08:00");
     writeFile(QDir(backups()).filePath("notes.txt"), "not a copy");
     ASSERT_EQ(OfflineDb::snapshots().size(), 14);
 
@@ -106,6 +119,66 @@ TEST_F(OfflineDbTest, the_newest_fourteen_copies_remain) {
     EXPECT_FALSE(QFileInfo::exists(QDir(backups()).filePath("manual.db")));
     EXPECT_TRUE(QFileInfo::exists(QDir(backups()).filePath("tillora-2026-02-01.db")));
     EXPECT_TRUE(QFileInfo::exists(QDir(backups()).filePath("notes.txt")));
+}
+
+// Fourteen copies already kept (two cut short beside them, with later
+// names), then starts on days whose clock reading jumps about: each day's
+// copy is made and stays, so do the earlier days' copies of the run, and
+// fourteen good copies remain.
+TEST_F(OfflineDbTest, the_rotation_keeps_the_fourteen_newest_made_copies_whatever_the_clock_says) {
+    struct Case {
+        const char* what;
+        QString earlier;   // the fourteen earlier copies' days, "%1" the day 01..14
+        QStringList cut;   // copies cut short, with later names
+        QStringList days;  // the clock's readings at the starts that follow
+    };
+    const std::vector<Case> cases = {
+        {"the clock ran a year ahead, then was put right", "2027-02-%1", {}, {"2026-03-11", "2026-03-12", "2026-03-13"}},
+        {"the clock runs behind", "2026-02-%1", {}, {"2025-01-01", "2025-01-02", "2025-01-03"}},
+        {"the clock jumps", "2026-02-%1", {}, {"2026-03-11", "2027-01-01", "2025-06-01", "2026-03-12"}},
+        {"damaged copies with later names", "2026-02-%1", {"2027-01-01", "2027-01-02"}, {"2026-03-11", "2026-03-12"}},
+    };
+    OfflineDb::open().run("INSERT INTO units (unitName) VALUES ('Tablet')");
+    OfflineDb::close();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(backups()).removeRecursively();
+        QDir().mkpath(backups());
+        for (int d = 1; d <= 14; ++d) {
+            const QString day = c.earlier.arg(d, 2, 10, QChar('0'));
+            const QString copy = QDir(backups()).filePath("tillora-" + day + ".db");
+            ASSERT_TRUE(QFile::copy(dbPath(), copy));
+            setMadeAt(copy, day + " 08:00");
+        }
+        QStringList cut;
+        for (const QString& day : c.cut) {
+            cut << QDir(backups()).filePath("tillora-" + day + ".db");
+            QFile whole(dbPath());
+            ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+            writeFile(cut.last(), whole.read(whole.size() / 2));
+            setMadeAt(cut.last(), day + " 08:00");
+        }
+
+        QStringList ours;
+        for (const QString& day : c.days) {
+            SCOPED_TRACE(day.toStdString());
+            ASSERT_EQ(reopenOn(day), OfflineDb::Snapshot::copied);
+            ours << QDir(backups()).filePath("tillora-" + day + ".db");
+            const QStringList left = OfflineDb::snapshots();
+            for (const QString& mine : ours) EXPECT_TRUE(left.contains(mine)) << mine.toStdString();
+            int good = 0;
+            for (const QString& copy : left)
+                if (!cut.contains(copy)) {
+                    auto db = Db::open(copy, Db::Options{.create = false, .readOnly = true});
+                    EXPECT_EQ(integrity(*db), "ok") << copy.toStdString();
+                    ++good;
+                }
+            EXPECT_EQ(good, 14);
+        }
+        // The cut copies rank above the oldest good copy kept: they stay, uncounted.
+        for (const QString& copy : cut) EXPECT_TRUE(QFileInfo::exists(copy)) << copy.toStdString();
+        OfflineDb::close();
+    }
 }
 
 // Garbage over pages in the middle of the file: it still opens (its schema

@@ -481,5 +481,55 @@ TEST_F(RestoreJobTest, only_the_newest_safety_copies_are_kept) {
               RestoreJob::kSafetyKept);
 }
 
+// Safety copies left with later names (a clock that ran ahead), some of them
+// without a whole database: every restore's own safety copy stays and is
+// what it reports, and the three newest made good ones remain.
+TEST_F(RestoreJobTest, each_restores_safety_copy_stays_whatever_names_the_older_ones_carry) {
+    struct Case {
+        const char* what;
+        int good;    // safety folders with a whole database, named later than any restore now makes
+        int damaged; // the same, their database cut short or missing
+    };
+    const std::vector<Case> cases = {
+        {"three good safety copies with later names", 3, 0},
+        {"damaged ones with later names beside good ones", 2, 2},
+    };
+    const QString safetyRoot = RestoreJob::safetyDir(dataDir());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OfflineDb::close();
+        QDir(safetyRoot).removeRecursively();
+        const QByteArray whole = readFile(OfflineDb::databasePath());
+        QStringList later;
+        for (int i = 0; i < c.good + c.damaged; ++i) {
+            later << safetyRoot + QString("/before-restore-29991231-2359%1-000").arg(i, 2, 10, QChar('0'));
+            const QString db = later.last() + "/tillora_offline.db";
+            if (i < c.good)
+                writeFile(db, whole);
+            else if (i % 2)
+                writeFile(db, whole.left(whole.size() / 2));
+            else
+                QDir().mkpath(later.last());
+        }
+
+        QStringList ours;
+        for (int restore = 0; restore < 2; ++restore) {
+            SCOPED_TRACE(restore);
+            const auto staged = RestoreJob::stageArchive(archive, dataDir(), stop);
+            OfflineDb::close();
+            const QString safety = RestoreJob::swapIn(staged, OfflineDb::databasePath(), dataDir());
+            EXPECT_TRUE(QFileInfo(safety).isFile()) << "the copy reported stands: " << safety.toStdString();
+            ours << QFileInfo(safety).absolutePath();
+            for (const QString& mine : ours) EXPECT_TRUE(QFileInfo::exists(mine + "/tillora_offline.db")) << mine.toStdString();
+            int good = 0;
+            for (const QString& name : QDir(safetyRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                const QString path = safetyRoot + "/" + name;
+                if (ours.contains(path) || (later.indexOf(path) >= 0 && later.indexOf(path) < c.good)) ++good;
+            }
+            EXPECT_EQ(good, RestoreJob::kSafetyKept);
+        }
+    }
+}
+
 } // namespace
 } // namespace tillora
