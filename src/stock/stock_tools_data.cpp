@@ -5,6 +5,7 @@
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/number_limits.h"
 #include "store/pharmacy_logic.h"
 
 #include <cmath>
@@ -94,8 +95,8 @@ int convertPackStock(Db& db, const AdjustBy& by, int64_t productId, int units) {
         db.run("INSERT INTO stock_adjustments (business_id, stock_id, product_id, product_name, batch_no, system_qty, "
                "counted_qty, difference, unit_cost, reason, adjusted_by, adjust_date, created_at) "
                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               {by.businessId, b["id"], productId, sstr(name), b["batch_no"], before, after, after - before, cost,
-                kConvertedReason, sstr(by.userName), day, now});
+               {by.businessId, b["id"], productId, sstr(name), b["batch_no"], before, after, after - before,
+                costForValue(cost), kConvertedReason, sstr(by.userName), day, now});
     }
     db.run("UPDATE products SET alert_qty = ? WHERE id = ?", {asNum((*product)["alert_qty"]) * n, productId});
     auditRecord(db, QStringLiteral("Converted stock to single units"), by.businessId,
