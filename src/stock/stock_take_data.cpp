@@ -83,6 +83,8 @@ double countedQuantity(const QString& typed) {
     const std::optional<double> n = readNumber(typed);
     if (!n || !std::isfinite(*n) || *n < 0)
         throw FormatError(QStringLiteral("Enter the quantity counted: a number of 0 or more."));
+    if (const auto refusal = limitRefusal(NumberKind::Quantity, *n, QStringLiteral("quantity counted")))
+        throw FormatError(*refusal);
     return *n;
 }
 
@@ -128,6 +130,8 @@ AdjustResult recordAdjustment(Db& db, const AdjustBy& by, int64_t stockId, const
 AdjustResult applyAdjustment(Db& db, const AdjustBy& by, int64_t stockId, const QString& reason, double counted) {
     if (!std::isfinite(counted) || counted < 0)
         throw FormatError(QStringLiteral("Enter the quantity counted: a number of 0 or more."));
+    if (const auto refusal = limitRefusal(NumberKind::Quantity, counted, QStringLiteral("quantity counted")))
+        throw FormatError(*refusal);
     Db::Transaction tx(db);
     const AdjustResult result = recordAdjustment(db, by, stockId, reason, counted, today());
     auditRecord(db, QStringLiteral("Stock adjusted"), by.businessId,

@@ -37,6 +37,10 @@ int64_t addPack(Db& db, const AdjustBy& by, int64_t productId, const QString& pr
     const auto p = readNumber(price);
     if (trimmed.isEmpty() || !n || !std::isfinite(*n) || *n <= 1 || !p || !std::isfinite(*p) || *p <= 0)
         throw FormatError(QStringLiteral("Enter a pack name, more than 1 unit and a price."));
+    if (const auto refusal = limitRefusal(NumberKind::Quantity, *n, QStringLiteral("number of units")))
+        throw FormatError(*refusal);
+    if (const auto refusal = limitRefusal(NumberKind::Price, *p, QStringLiteral("pack price")))
+        throw FormatError(*refusal);
     Db::Transaction tx(db);
     db.run("INSERT INTO product_packs (business_id, product_id, name, units, sell_price, created_at) "
            "VALUES (?, ?, ?, ?, ?, ?)",

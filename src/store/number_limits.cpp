@@ -28,8 +28,8 @@ double mostOf(NumberKind kind) {
 std::optional<QString> outsideLimits(NumberKind kind, double value, bool negatives) {
     const double most = mostOf(kind);
     if (std::isnan(value) || value > most) return QStringLiteral("cannot be above %1").arg(grouped(most));
-    if (negatives ? value < -most : value < 0)
-        return negatives ? QStringLiteral("cannot be below -%1").arg(grouped(most)) : QStringLiteral("cannot be below 0");
+    if (negatives && value < -most) return QStringLiteral("cannot be below -%1").arg(grouped(most));
+    if (!negatives && value < 0) return QStringLiteral("cannot be below 0");
     return std::nullopt;
 }
 

@@ -35,7 +35,7 @@ double mostOf(NumberKind kind);
 
 // Why a value is no `kind` a person may enter: "cannot be below 0" or
 // "cannot be above 10,000,000" (the figure of its kind); none when it is
-// within. A value that is no finite number is above every limit. With
+// within. NaN counts as above every limit, an infinity as beyond its side. With
 // `negatives` the value may run down to minus the most: a balance owed
 // either way.
 std::optional<QString> outsideLimits(NumberKind kind, double value, bool negatives = false);

@@ -155,7 +155,8 @@ TEST_F(StockTakeTest, bad_counts_are_refused_with_a_message_and_change_nothing) 
     }
     EXPECT_DOUBLE_EQ(countedQuantity(QStringLiteral("2.5")), 2.5);
     EXPECT_DOUBLE_EQ(countedQuantity(QStringLiteral("1,200")), 1200);
-    for (const double bad : {-1.0, std::numeric_limits<double>::infinity(), std::nan("")})
+    EXPECT_THROW(countedQuantity(QStringLiteral("10,000,001")), FormatError);
+    for (const double bad : {-1.0, 1e15, std::numeric_limits<double>::infinity(), std::nan("")})
         EXPECT_THROW(applyAdjustment(db(), by, stock, QStringLiteral("Count correction"), bad), FormatError);
     EXPECT_DOUBLE_EQ(stockOf(stock), 7);
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM stock_adjustments"), 0);

@@ -81,7 +81,8 @@ std::optional<double> number(const XlsxRow& row, int i, int sheetRow) {
     const std::optional<double> value = cellNumber(row, i, sheetRow);
     if (value)
         if (const auto why = outsideLimits(kindOf(i), *value))
-            throw ApiError(422, QStringLiteral("Row %1: the %2 %3.").arg(sheetRow).arg(QLatin1String(kHeadings[i]), *why));
+            throw ApiError(422,
+                           QStringLiteral("Row %1: the %2 %3.").arg(sheetRow).arg(QLatin1String(kHeadings[i]), *why));
     return value;
 }
 
