@@ -15,6 +15,7 @@
 #include "store/api.h"
 #include "store/db.h"
 #include "store/helpers.h"
+#include "store/number_limits.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -84,7 +85,8 @@ QWidget* column(QWidget* inside) {
 
 double vatRateOf(const QString& typed) {
     const auto rate = deskNumber(typed.trimmed());
-    if (!rate || *rate < 0 || *rate > 100) throw FormatError(QStringLiteral("Enter a rate from 0 to 100."));
+    if (!rate || outsideLimits(NumberKind::Percent, *rate))
+        throw FormatError(QStringLiteral("Enter a rate from 0 to 100."));
     return *rate;
 }
 

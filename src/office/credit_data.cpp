@@ -7,9 +7,11 @@
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/number_limits.h"
 #include "store/pharmacy_logic.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tillora {
 
@@ -50,6 +52,8 @@ QString creditLine(const QObject* context, double due, double limit) {
 void setCreditLimit(const TlSession& session, int64_t partyId, double limit) {
     if (!std::isfinite(limit)) throw UserError(QStringLiteral("Enter the credit limit in figures."));
     if (limit < 0) throw UserError(QStringLiteral("A credit limit cannot be below zero. Enter 0 for no limit."));
+    if (const auto refusal = limitRefusal(NumberKind::Amount, limit, QStringLiteral("credit limit")))
+        throw UserError(*refusal);
     const double stored = roundTo(limit, 2);
     Db& db = databaseOf(session);
     Db::Transaction tx(db);
@@ -82,6 +86,9 @@ std::vector<Json> loadLoyaltyRows(Db& db, int64_t businessId) {
 void saveLoyalty(const TlSession& session, bool enabled, double spend, double value) {
     if (!(std::isfinite(spend) && std::isfinite(value) && spend > 0 && value > 0))
         throw UserError(QStringLiteral("Enter amounts above zero."));
+    for (const auto& [amount, what] : {std::pair{spend, QStringLiteral("shillings paid for one point")},
+                                       std::pair{value, QStringLiteral("discount value of one point")}})
+        if (const auto refusal = limitRefusal(NumberKind::Amount, amount, what)) throw UserError(*refusal);
     Db& db = databaseOf(session);
     Db::Transaction tx(db);
     LoyaltySettings s;

@@ -149,8 +149,10 @@ void DebtsScreen::render() {
     column->addLayout(cards);
     column->addWidget(table, 1);
     const bool showWalkIns = !sup && !walkInRows.empty();
+    // Always placed, hidden when there is nothing to show: a table left
+    // without a parent would outlive the screen.
     walkInTable->setVisible(showWalkIns);
-    if (showWalkIns) column->addWidget(walkInTable, 0);
+    column->addWidget(walkInTable, 0);
 
     auto* excel = new QPushButton(QStringLiteral("Excel"));
     excel->setObjectName(QStringLiteral("debtsExport"));

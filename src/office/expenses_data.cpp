@@ -5,6 +5,7 @@
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/number_limits.h"
 #include "store/stock_queries.h"
 
 #include <algorithm>
@@ -105,6 +106,8 @@ Json moneyBody(const MoneyForm& form, const MoneyMode& mode) {
         throw UserError(QStringLiteral("\"%1\" is not an amount. Enter the amount in figures, such as 1,200 or 1200.50.")
                               .arg(typed));
     if (!amount || *amount <= 0) throw UserError(QStringLiteral("Enter the amount."));
+    if (const auto refusal = limitRefusal(NumberKind::Amount, *amount, QStringLiteral("amount")))
+        throw UserError(*refusal);
     return Json{{"amount", *amount},
                 {mode.categoryColumn(), form.categoryId},
                 {mode.forColumn(), sstr(form.what.trimmed())},

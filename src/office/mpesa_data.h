@@ -35,7 +35,8 @@ struct MpesaRead {
 };
 // Reads the "received" confirmations of the text, stores the new ones and ties
 // them to sales, all in one transaction, then raises the data tick. UserError
-// "No M-Pesa received messages found in that text." when there is none.
+// "No M-Pesa received messages found in that text." when there is none, and
+// when an amount is beyond the limits of an amount (nothing is stored).
 MpesaRead readMpesaPaste(Db& db, int64_t businessId, const QString& text);
 
 } // namespace tillora

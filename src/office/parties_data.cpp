@@ -6,6 +6,7 @@
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/number_limits.h"
 #include "store/routes/document_helpers.h"
 
 #include <QRegularExpression>
@@ -176,13 +177,15 @@ PartyForm startingPartyForm(const Json& party, bool suppliers) {
 namespace {
 
 // A number field of the form: "0" when empty; UserError naming the field
-// when it is no number; never below 0 when `min0`.
+// when it is no number; never below 0 when `min0`; within the shared limits
+// of an amount (a balance either way without `min0`).
 QString formNumber(const QString& typed, const QString& label, bool min0) {
     const QString t = typed.trimmed();
     if (t.isEmpty()) return QStringLiteral("0");
     const std::optional<double> v = readNumber(t);
-    if (!v) throw UserError(QStringLiteral("\"%1\" is not a number. Type %2 in figures.").arg(t, label));
+    if (!v) throw UserError(QStringLiteral("\"%1\" is not a number. Type the %2 in figures.").arg(t, label));
     if (min0 && docs::cents(*v) < 0) throw UserError(QStringLiteral("The credit limit cannot be below 0."));
+    if (const auto refusal = limitRefusal(NumberKind::Amount, *v, label, !min0)) throw UserError(*refusal);
     return docs::moneyText(*v);
 }
 
@@ -206,10 +209,10 @@ FormFields partyFormBody(const PartyForm& form, bool suppliers, bool isNew, cons
     QString type = suppliers ? QStringLiteral("Supplier") : form.priceLevel.trimmed();
     body.emplace_back("type", sstr(type));
     if (!suppliers) {
-        body.emplace_back("credit_limit", sstr(formNumber(form.creditLimit, QStringLiteral("the credit limit"), true)));
+        body.emplace_back("credit_limit", sstr(formNumber(form.creditLimit, QStringLiteral("credit limit"), true)));
         body.emplace_back("sex", sstr(form.sex));
     }
-    if (isNew) body.emplace_back("due", sstr(formNumber(form.openingBalance, QStringLiteral("the opening balance"), false)));
+    if (isNew) body.emplace_back("due", sstr(formNumber(form.openingBalance, QStringLiteral("opening balance"), false)));
     return body;
 }
 

@@ -42,7 +42,7 @@ ReportResult profitAndLoss(Db& db, int64_t biz, const DateRange& period, bool) {
         "AND e.expenseDate >= ? AND e.expenseDate < ? GROUP BY 1 ORDER BY total DESC, name",
         b.args());
     const double E = sumOf(lines, "total");
-    const double L = db.number("SELECT COALESCE(SUM(-difference * unit_cost), 0) FROM stock_adjustments "
+    const double L = db.number("SELECT COALESCE(SUM(-difference * MAX(unit_cost, 0)), 0) FROM stock_adjustments "
                                "WHERE business_id = ? AND adjust_date >= ? AND adjust_date < ? AND difference < 0",
                                b.args());
     const double N = G + I - E - L;
@@ -307,7 +307,7 @@ ReportResult stockLosses(Db& db, int64_t biz, const DateRange& period, bool) {
     const Bounds b = boundsOf(biz, period);
     ReportResult r;
     r.rows = db.query("SELECT id, product_name AS name, batch_no AS batch, adjust_date AS d, system_qty AS sys, "
-                      "counted_qty AS counted, difference AS diff, difference * unit_cost AS value, reason, "
+                      "counted_qty AS counted, difference AS diff, difference * MAX(unit_cost, 0) AS value, reason, "
                       "adjusted_by AS who FROM stock_adjustments WHERE business_id = ? AND adjust_date >= ? "
                       "AND adjust_date < ? ORDER BY adjust_date DESC, id DESC",
                       b.args());

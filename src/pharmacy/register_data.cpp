@@ -157,8 +157,11 @@ QMap<QString, QString> checkValues(const RegisterSpec& spec, const RegisterValue
             if (f.required) failed.insert(f.key, QStringLiteral("Required"));
             continue;
         }
-        if (f.kind == FieldKind::number && !readNumber(text))
+        const std::optional<double> number = f.kind == FieldKind::number ? readNumber(text) : std::nullopt;
+        if (f.kind == FieldKind::number && !number)
             failed.insert(f.key, QStringLiteral("\"%1\" is not a number. Use figures, such as 12.5.").arg(text));
+        else if (const auto why = number && f.limit ? outsideLimits(*f.limit, *number) : std::nullopt)
+            failed.insert(f.key, why->left(1).toUpper() + why->mid(1) + QLatin1Char('.')); // "Cannot be below 0."
         else if (f.kind == FieldKind::date && !readsAsDate(text))
             failed.insert(f.key, QStringLiteral("\"%1\" is not a date. Pick the date.").arg(text));
     }

@@ -6,6 +6,7 @@
 
 #include "store/db.h"
 #include "store/json.h"
+#include "store/number_limits.h"
 
 #include <QDate>
 #include <QMap>
@@ -30,6 +31,9 @@ struct RegisterField {
     bool required = false;
     QStringList options = {};
     FieldKind kind = FieldKind::text;
+    // A number field that is a quantity or an amount: held to the shared
+    // limits of that kind (a temperature or a count of days is not).
+    std::optional<NumberKind> limit = {};
 };
 
 // Which columns of a register take a chosen customer's details; the name

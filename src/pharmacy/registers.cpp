@@ -22,8 +22,9 @@ QString whole(double v) { return QString::number(std::isfinite(v) ? std::llround
 RegisterField text(const char* key, const char* label, bool required = false) {
     return {QString::fromLatin1(key), QString::fromUtf8(label), required, {}, FieldKind::text};
 }
-RegisterField number(const char* key, const char* label, bool required = false) {
-    return {QString::fromLatin1(key), QString::fromUtf8(label), required, {}, FieldKind::number};
+RegisterField number(const char* key, const char* label, bool required = false,
+                     std::optional<NumberKind> limit = std::nullopt) {
+    return {QString::fromLatin1(key), QString::fromUtf8(label), required, {}, FieldKind::number, limit};
 }
 RegisterField date(const char* key, const char* label, bool required = false) {
     return {QString::fromLatin1(key), QString::fromUtf8(label), required, {}, FieldKind::date};
@@ -81,7 +82,7 @@ RegisterSpec controlledDrugRegister() {
                         QStringLiteral("Other controlled")}),
                 choice("direction", "Movement",
                        {QStringLiteral("Dispensed"), QStringLiteral("Received"), QStringLiteral("Destroyed")}),
-                number("quantity", "Quantity", true),
+                number("quantity", "Quantity", true), // held to the limits by the register's own rule
                 text("patient_name", "Patient name"),
                 text("patient_phone", "Patient phone"),
                 text("patient_id_no", "Patient ID number"),
@@ -130,7 +131,7 @@ RegisterSpec clinicServicesRegister() {
                         QStringLiteral("Wound dressing"), QStringLiteral("Pregnancy test"),
                         QStringLiteral("Malaria rapid test"), QStringLiteral("Other")}),
                 text("reading", "Reading or result", true),
-                number("fee", "Fee charged"),
+                number("fee", "Fee charged", false, NumberKind::Amount),
                 lines("advice", "Advice or referral"),
                 text("done_by", "Done by", true)};
     s.titleOf = [](const Json& e) { return at(e, "patient_name") + kBar + at(e, "service"); };
@@ -192,9 +193,9 @@ RegisterSpec insuranceClaimsRegister() {
                 text("patient_phone", "Patient phone"),
                 text("invoice_no", "Sale invoice number", true),
                 text("auth_code", "Pre-authorisation code"),
-                number("claim_amount", "Amount claimed", true),
-                number("copay_amount", "Co-payment by patient"),
-                number("paid_amount", "Amount received from insurer"),
+                number("claim_amount", "Amount claimed", true, NumberKind::Amount),
+                number("copay_amount", "Co-payment by patient", false, NumberKind::Amount),
+                number("paid_amount", "Amount received from insurer", false, NumberKind::Amount),
                 choice("status", "Status",
                        {QStringLiteral("Pending"), QStringLiteral("Submitted"), QStringLiteral("Paid"),
                         QStringLiteral("Rejected")}),

@@ -81,8 +81,9 @@ std::optional<QString> checkDraft(const DocDraft& draft) {
         return po ? QStringLiteral("Choose a supplier and add at least one medicine.")
                   : QStringLiteral("Enter who it is for and add at least one medicine.");
     for (const DocLine& l : draft.lines)
-        if (!(l.qty > 0) || l.qty > kMaxDocQty || !(l.price >= 0) || !std::isfinite(l.price))
-            return l.name + QStringLiteral(": enter a quantity above 0 and up to 10,000,000, and a price of 0 or more.");
+        if (!(l.qty > 0) || outsideLimits(NumberKind::Quantity, l.qty) || outsideLimits(NumberKind::Price, l.price))
+            return l.name + QStringLiteral(": enter a quantity above 0 and up to 10,000,000, and a price of 0 or more "
+                                           "and up to 10,000,000.");
     return std::nullopt;
 }
 

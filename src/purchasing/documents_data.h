@@ -2,6 +2,7 @@
 
 #include "store/documents.h"
 #include "store/json.h"
+#include "store/number_limits.h"
 
 #include <QString>
 
@@ -14,9 +15,9 @@ namespace tillora {
 class Db;
 struct TlSession;
 
-// The largest quantity a document or a delivery line takes; anything above
-// it is a slip of the keyboard, not an order.
-inline constexpr double kMaxDocQty = 10000000;
+// The largest quantity a document or a delivery line takes: the shared
+// limit of a quantity; anything above it is a slip of the keyboard, not an order.
+inline constexpr double kMaxDocQty = kMaxQuantity;
 
 // A business's documents of one type ("PO" or "QT"), newest first, at most 200.
 std::vector<Json> loadDocuments(Db& db, int64_t businessId, const QString& docType);

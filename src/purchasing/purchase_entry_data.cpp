@@ -4,6 +4,7 @@
 #include "store/api.h"
 #include "store/db.h"
 #include "store/helpers.h"
+#include "store/number_limits.h"
 
 #include <QRegularExpression>
 
@@ -109,8 +110,16 @@ LineCheck checkLine(const PLine& line, const QDate& today, const QString& label)
         if (auto r = notANumber(name, text, box)) return refused(*r, object);
     }
     if (line.q() <= 0) return refused(name + QStringLiteral(": enter the quantity."), "lineQty");
-    if (line.fr() < 0 || line.c() < 0)
-        return refused(name + QStringLiteral(": the bonus and the cost cannot be below 0."), "lineCost");
+    // The limits every form and the store hold to.
+    for (const auto& [text, box, object, kind] :
+         {std::tuple{line.qty, QStringLiteral("Qty"), "lineQty", NumberKind::Quantity},
+          std::tuple{line.bonus, QStringLiteral("Bonus"), "lineBonus", NumberKind::Quantity},
+          std::tuple{line.cost, QStringLiteral("Cost each"), "lineCost", NumberKind::Price},
+          std::tuple{line.sell, QStringLiteral("Sell each"), "lineSell", NumberKind::Price},
+          std::tuple{line.wholesale, QStringLiteral("Wholesale"), "lineWholesale", NumberKind::Price}}) {
+        if (const auto why = outsideLimits(kind, valueOf(text)))
+            return refused(name + QStringLiteral(": ") + box + QLatin1Char(' ') + *why + QLatin1Char('.'), object);
+    }
     // An empty selling price would be sent as 0 and overwrite the batch's price.
     if (line.s() <= 0) return refused(name + QStringLiteral(": enter the selling price."), "lineSell");
     const double wholesale = valueOf(line.wholesale);
@@ -153,8 +162,11 @@ std::optional<QString> checkForm(const PurchaseForm& form) {
         return QStringLiteral("\"%1\" in Discount is not a number.").arg(form.discount.trimmed());
     if (!purchaseNumber(form.paid))
         return QStringLiteral("\"%1\" in Amount paid now is not a number.").arg(form.paid.trimmed());
-    if (valueOf(form.discount) < 0 || valueOf(form.paid) < 0)
-        return QStringLiteral("The discount and the amount paid cannot be below 0.");
+    // The limits every form and the store hold to, named as the boxes are.
+    for (const auto& [text, box] : {std::pair{form.discount, QStringLiteral("Discount")},
+                                    std::pair{form.paid, QStringLiteral("Amount paid now")}})
+        if (const auto why = outsideLimits(NumberKind::Amount, valueOf(text)))
+            return box + QLatin1Char(' ') + *why + QLatin1Char('.');
     return std::nullopt;
 }
 

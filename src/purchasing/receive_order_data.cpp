@@ -7,8 +7,10 @@
 #include "purchasing/purchase_entry_data.h"
 #include "store/db.h"
 #include "store/helpers.h"
+#include "store/number_limits.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tillora {
 
@@ -49,6 +51,10 @@ std::optional<QString> checkReceive(const std::vector<RecvLine>& lines) {
             return l.line.name + QStringLiteral(": enter batch, expiry, cost and selling price.");
         if (l.received() > kMaxDocQty)
             return l.line.name + QStringLiteral(": a delivery of more than 10,000,000 is not taken.");
+        for (const auto& [text, what] : {std::pair{l.cost, QStringLiteral("cost")},
+                                         std::pair{l.sell, QStringLiteral("selling price")}})
+            if (const auto why = outsideLimits(NumberKind::Price, recvNumber(text)))
+                return l.line.name + QStringLiteral(": the ") + what + QLatin1Char(' ') + *why + QLatin1Char('.');
     }
     if (!any) return QStringLiteral("Enter what was delivered.");
     return std::nullopt;

@@ -155,12 +155,12 @@ bool pricesDiffer(const std::vector<Json>& batches) {
     return false;
 }
 
-std::optional<double> typedNumber(const QString& text, const QString& field) {
+std::optional<double> typedNumber(const QString& text, const QString& field, NumberKind kind) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return std::nullopt;
     const auto v = readNumber(t);
     if (!v) throw FormatError(QStringLiteral("The %1 \"%2\" is not a number.").arg(field, t.left(40)));
-    if (*v < 0) throw FormatError(QStringLiteral("The %1 cannot be below 0.").arg(field));
+    if (const auto refusal = limitRefusal(kind, *v, field)) throw FormatError(*refusal);
     return v;
 }
 
@@ -177,7 +177,8 @@ Json medicineFields(const MedicineForm& f) {
                 {"manufacturer_id", f.manufacturerId},
                 {"tax_id", f.taxId},
                 {"tax_type", sstr(f.taxType)},
-                {"alert_qty", typedNumber(f.alert, QStringLiteral("reorder level")).value_or(0)}};
+                {"alert_qty",
+                  typedNumber(f.alert, QStringLiteral("reorder level"), NumberKind::Quantity).value_or(0)}};
 }
 
 void needName(const MedicineForm& f) {
@@ -189,11 +190,13 @@ void needName(const MedicineForm& f) {
 void saveNewMedicine(const MedicineForm& f) {
     needName(f);
     Json body = medicineFields(f);
-    const double cost = typedNumber(f.cost, QStringLiteral("cost price")).value_or(0);
-    const double retail = typedNumber(f.retail, QStringLiteral("retail price")).value_or(0);
-    const double wholesale = typedNumber(f.wholesale, QStringLiteral("wholesale price")).value_or(retail);
-    const double dealer = typedNumber(f.dealer, QStringLiteral("dealer price")).value_or(wholesale);
-    const double quantity = typedNumber(f.quantity, QStringLiteral("quantity")).value_or(0);
+    const double cost = typedNumber(f.cost, QStringLiteral("cost price"), NumberKind::Price).value_or(0);
+    const double retail = typedNumber(f.retail, QStringLiteral("retail price"), NumberKind::Price).value_or(0);
+    const double wholesale =
+        typedNumber(f.wholesale, QStringLiteral("wholesale price"), NumberKind::Price).value_or(retail);
+    const double dealer =
+        typedNumber(f.dealer, QStringLiteral("dealer price"), NumberKind::Price).value_or(wholesale);
+    const double quantity = typedNumber(f.quantity, QStringLiteral("quantity"), NumberKind::Quantity).value_or(0);
     if (retail > 0 && retail < wholesale)
         throw FormatError(QStringLiteral("The retail price cannot be below the wholesale price."));
     if (dealer > wholesale) throw FormatError(QStringLiteral("The dealer price should not be above the wholesale price."));
@@ -230,10 +233,12 @@ void saveMedicineChanges(Db& db, int64_t businessId, const MedicineStart& start,
     const QStringList opened = {start.retail, start.wholesale, start.dealer, start.cost};
     const QStringList now = {f.retail, f.wholesale, f.dealer, f.cost};
     const bool changed = opened.join(QLatin1Char('|')) != now.join(QLatin1Char('|'));
-    const double retail = typedNumber(f.retail, QStringLiteral("retail price")).value_or(0);
-    const double wholesale = typedNumber(f.wholesale, QStringLiteral("wholesale price")).value_or(retail);
-    const double dealer = typedNumber(f.dealer, QStringLiteral("dealer price")).value_or(wholesale);
-    const double cost = typedNumber(f.cost, QStringLiteral("cost price")).value_or(0);
+    const double retail = typedNumber(f.retail, QStringLiteral("retail price"), NumberKind::Price).value_or(0);
+    const double wholesale =
+        typedNumber(f.wholesale, QStringLiteral("wholesale price"), NumberKind::Price).value_or(retail);
+    const double dealer =
+        typedNumber(f.dealer, QStringLiteral("dealer price"), NumberKind::Price).value_or(wholesale);
+    const double cost = typedNumber(f.cost, QStringLiteral("cost price"), NumberKind::Price).value_or(0);
     const QString R = money(Json(retail)), W = money(Json(wholesale)), D = money(Json(dealer));
     if (changed) {
         if (retail <= 0) throw FormatError(QStringLiteral("Type the retail price."));

@@ -5,6 +5,7 @@
 // offers, and the two saves (a new medicine through the store's route, a
 // change by direct SQL in one guarded write).
 #include "store/json.h"
+#include "store/number_limits.h"
 #include "store/product_meta.h"
 
 #include <QString>
@@ -89,8 +90,9 @@ MedicineForm startingMedicineForm(const std::optional<MedicineStart>& start);
 bool pricesDiffer(const std::vector<Json>& batches);
 
 // A typed number: none when empty; FormatError naming the field when the text
-// is not a number (thousands separators are read) or is below 0.
-std::optional<double> typedNumber(const QString& text, const QString& field);
+// is not a number (thousands separators are read) or lies outside the shared
+// limits of its kind (below 0, above the kind's ceiling).
+std::optional<double> typedNumber(const QString& text, const QString& field, NumberKind kind);
 
 // Creates the medicine with its opening batch through the store ("products");
 // refusals raise FormatError or ApiException. Raises the data tick.

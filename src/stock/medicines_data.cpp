@@ -149,10 +149,11 @@ void saveBatch(const Json& batch, const QString& productName, const BatchForm& f
     const QString expiry = f.expiry.trimmed();
     if (!expiry.isEmpty() && !QDate::fromString(expiry.left(10), QStringLiteral("yyyy-MM-dd")).isValid())
         throw FormatError(QStringLiteral("Type the expiry as YYYY-MM-DD, e.g. 2027-03-31."));
-    const double cost = typedNumber(f.cost, QStringLiteral("cost price")).value_or(0);
-    const double retail = typedNumber(f.retail, QStringLiteral("retail price")).value_or(0);
-    const double wholesale = typedNumber(f.wholesale, QStringLiteral("wholesale price")).value_or(retail);
-    const double dealer = typedNumber(f.dealer, QStringLiteral("dealer price")).value_or(retail);
+    const double cost = typedNumber(f.cost, QStringLiteral("cost price"), NumberKind::Price).value_or(0);
+    const double retail = typedNumber(f.retail, QStringLiteral("retail price"), NumberKind::Price).value_or(0);
+    const double wholesale =
+        typedNumber(f.wholesale, QStringLiteral("wholesale price"), NumberKind::Price).value_or(retail);
+    const double dealer = typedNumber(f.dealer, QStringLiteral("dealer price"), NumberKind::Price).value_or(retail);
     if (wholesale > 0 && retail < wholesale)
         throw FormatError(QStringLiteral("The retail price (%1) cannot be below the wholesale price (%2).")
                               .arg(money(Json(retail)), money(Json(wholesale))));

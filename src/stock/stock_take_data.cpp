@@ -5,6 +5,7 @@
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/number_limits.h"
 #include "store/pharmacy_logic.h"
 
 #include <cmath>
@@ -82,6 +83,8 @@ double countedQuantity(const QString& typed) {
     const std::optional<double> n = readNumber(typed);
     if (!n || !std::isfinite(*n) || *n < 0)
         throw FormatError(QStringLiteral("Enter the quantity counted: a number of 0 or more."));
+    if (const auto refusal = limitRefusal(NumberKind::Quantity, *n, QStringLiteral("quantity counted")))
+        throw FormatError(*refusal);
     return *n;
 }
 
@@ -111,7 +114,8 @@ AdjustResult recordAdjustment(Db& db, const AdjustBy& by, int64_t stockId, const
     const Json name = (*batch)["productName"];
     result.productName = name.is_null() ? QString() : qstr(asText(name));
     result.batchNo = (*batch)["batch_no"];
-    result.unitCost = asNum((*batch)["purchase_with_tax"]);
+    // A cost stored below 0 values the movement at 0, never as a gain for a loss.
+    result.unitCost = costForValue(asNum((*batch)["purchase_with_tax"]));
     const std::string now = stamp();
     db.run("UPDATE stocks SET productStock = ?, updated_at = ? WHERE id = ?", {counted, now, stockId});
     db.run("INSERT INTO stock_adjustments (business_id, stock_id, product_id, product_name, batch_no, system_qty, "
@@ -126,6 +130,8 @@ AdjustResult recordAdjustment(Db& db, const AdjustBy& by, int64_t stockId, const
 AdjustResult applyAdjustment(Db& db, const AdjustBy& by, int64_t stockId, const QString& reason, double counted) {
     if (!std::isfinite(counted) || counted < 0)
         throw FormatError(QStringLiteral("Enter the quantity counted: a number of 0 or more."));
+    if (const auto refusal = limitRefusal(NumberKind::Quantity, counted, QStringLiteral("quantity counted")))
+        throw FormatError(*refusal);
     Db::Transaction tx(db);
     const AdjustResult result = recordAdjustment(db, by, stockId, reason, counted, today());
     auditRecord(db, QStringLiteral("Stock adjusted"), by.businessId,

@@ -48,7 +48,7 @@ struct AdjustResult {
     int64_t productId = 0;
     QString productName;
     Json batchNo; // as stored: null for a batch without number
-    double unitCost = 0;
+    double unitCost = 0; // the cost the movement is valued at: never below 0 (costForValue)
 };
 
 // A count typed in the dialog: a number of 0 or more. FormatError

@@ -5,6 +5,7 @@
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/number_limits.h"
 #include "store/pharmacy_logic.h"
 
 #include <cmath>
@@ -36,6 +37,10 @@ int64_t addPack(Db& db, const AdjustBy& by, int64_t productId, const QString& pr
     const auto p = readNumber(price);
     if (trimmed.isEmpty() || !n || !std::isfinite(*n) || *n <= 1 || !p || !std::isfinite(*p) || *p <= 0)
         throw FormatError(QStringLiteral("Enter a pack name, more than 1 unit and a price."));
+    if (const auto refusal = limitRefusal(NumberKind::Quantity, *n, QStringLiteral("number of units")))
+        throw FormatError(*refusal);
+    if (const auto refusal = limitRefusal(NumberKind::Price, *p, QStringLiteral("pack price")))
+        throw FormatError(*refusal);
     Db::Transaction tx(db);
     db.run("INSERT INTO product_packs (business_id, product_id, name, units, sell_price, created_at) "
            "VALUES (?, ?, ?, ?, ?, ?)",
@@ -94,8 +99,8 @@ int convertPackStock(Db& db, const AdjustBy& by, int64_t productId, int units) {
         db.run("INSERT INTO stock_adjustments (business_id, stock_id, product_id, product_name, batch_no, system_qty, "
                "counted_qty, difference, unit_cost, reason, adjusted_by, adjust_date, created_at) "
                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               {by.businessId, b["id"], productId, sstr(name), b["batch_no"], before, after, after - before, cost,
-                kConvertedReason, sstr(by.userName), day, now});
+               {by.businessId, b["id"], productId, sstr(name), b["batch_no"], before, after, after - before,
+                costForValue(cost), kConvertedReason, sstr(by.userName), day, now});
     }
     db.run("UPDATE products SET alert_qty = ? WHERE id = ?", {asNum((*product)["alert_qty"]) * n, productId});
     auditRecord(db, QStringLiteral("Converted stock to single units"), by.businessId,

@@ -6,6 +6,7 @@
 // supplier against a credit note or writes them off.
 #include "stock/stock_take_data.h"
 #include "store/json.h"
+#include "store/number_limits.h"
 
 #include <QDate>
 #include <QString>
@@ -46,9 +47,9 @@ std::vector<Json> tickedRows(const std::vector<Json>& rows, const std::set<int64
 double unitsOf(const std::vector<Json>& rows);
 double valueAtCost(const std::vector<Json>& rows);
 
-// The largest credit note value taken: any more is a slip of the keyboard,
-// and sums of such amounts stay exact to the cent.
-inline constexpr double kMaxCredit = 999999999.99;
+// The largest credit note value taken: the shared limit of an amount; any
+// more is a slip of the keyboard.
+inline constexpr double kMaxCredit = kMaxAmount;
 
 // The credit note value typed in the return dialog, to the cent: plain
 // figures or with thousands separators ("1,200"). FormatError for an empty

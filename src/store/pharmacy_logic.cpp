@@ -3,6 +3,7 @@
 #include "store/clock.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/number_limits.h"
 
 #include <QDate>
 #include <QSet>
@@ -263,6 +264,11 @@ std::map<QString, Json> salesNamingCodes(Db& db, int64_t businessId, const QSet<
 } // namespace
 
 int importMpesaMessages(Db& db, int64_t businessId, const std::vector<MpesaMessage>& messages) {
+    // An amount no payment reaches (digits run together in the paste) would
+    // be stored as it reads, 1e25, and swamp every total it falls into.
+    for (const MpesaMessage& m : messages)
+        if (const auto refusal = limitRefusal(NumberKind::Amount, m.amount, QStringLiteral("amount of ") + m.code))
+            throw UserError(*refusal + QStringLiteral(" Nothing was stored."));
     Db::Transaction tx(db);
     const std::string now = stamp();
     struct Stored {

@@ -54,6 +54,8 @@ std::vector<MpesaMessage> parseMpesaMessages(const QString& text);
 // matches each new one to a sale (by its code in the sale's notes, else by a
 // single M-Pesa payment of the same amount on the same day not matched yet) and
 // answers how many were newly stored. All or nothing: one transaction.
+// UserError, nothing stored, when an amount lies outside the shared limits
+// of an amount.
 int importMpesaMessages(Db& db, int64_t businessId, const std::vector<MpesaMessage>& messages);
 
 // Finds (by phone) or creates (with a name and a phone) the customer of a

@@ -2,6 +2,7 @@
 
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/number_limits.h"
 #include "store/pharmacy_logic.h"
 
 #include <QLocale>
@@ -57,6 +58,8 @@ double nextControlledBalance(double previous, const QString& direction, double q
     if (!std::isfinite(quantity) || roundRegisterQuantity(quantity) <= 0)
         throw UserError(QStringLiteral("Enter a quantity above 0."));
     const double q = roundRegisterQuantity(quantity);
+    if (const auto refusal = limitRefusal(NumberKind::Quantity, q, QStringLiteral("quantity")))
+        throw UserError(*refusal);
     if (direction == QLatin1String("Received")) return roundRegisterQuantity(previous + q);
     if (q > previous + 1e-9)
         throw UserError(QStringLiteral("Only %1 of %2 is on the register. Record the receipt first.")

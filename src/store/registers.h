@@ -31,9 +31,9 @@ double controlledBalance(Db& db, int64_t businessId, const QString& drugName);
 
 // The balance after a movement: "Received" adds the quantity, any other
 // movement takes it off. UserError when the quantity is not above 0
-// ("Enter a quantity above 0.") or when more would leave than the register
-// holds ("Only 12 of Pethidine 50mg is on the register. Record the receipt
-// first.").
+// ("Enter a quantity above 0.") or above the shared limit of a quantity, or
+// when more would leave than the register holds ("Only 12 of Pethidine 50mg
+// is on the register. Record the receipt first.").
 double nextControlledBalance(double previous, const QString& direction, double quantity, const QString& drugName);
 
 // Adds one movement to the controlled-drug register: the name kept as

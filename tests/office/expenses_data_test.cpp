@@ -128,6 +128,8 @@ TEST_F(ExpensesDataTest, the_amount_must_be_a_number_above_0_and_is_never_stored
         {"1.2.3", std::nullopt, "\"1.2.3\" is not an amount. Enter the amount in figures, such as 1,200 or 1200.50."},
         {"12abc", std::nullopt, "\"12abc\" is not an amount. Enter the amount in figures, such as 1,200 or 1200.50."},
         {"1,2", std::nullopt, "\"1,2\" is not an amount. Enter the amount in figures, such as 1,200 or 1200.50."},
+        {"1000000000", 1000000000, ""},
+        {"1000000000.01", std::nullopt, "The amount cannot be above 1,000,000,000."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -118,6 +118,24 @@ TEST_F(MpesaScreenTest, text_without_a_received_confirmation_is_refused_and_stay
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM mpesa_messages"), 0);
 }
 
+// An amount no payment reaches (a 25-digit figure pasted by mistake) would
+// be stored as 1e25 and swamp "Received today": the paste is refused whole.
+TEST_F(MpesaScreenTest, an_amount_beyond_the_limit_refuses_the_paste_and_stores_nothing) {
+    MpesaMatchScreen* screen = shown();
+    const QString huge =
+        "QHUGE00001 Confirmed. Ksh1234567890123456789012345.00 received from JOHN DOE 0712345678 on 10/3/26 at "
+        "9:15 AM.";
+    const QString text = confirmation("QAB1C2D3E4", 100) + "\n" + huge;
+    screen->pasteField()->setPlainText(text);
+    screen->findChild<QPushButton*>("mpesaRead")->click();
+    ASSERT_TRUE(toast());
+    EXPECT_TRUE(toast()->isError());
+    EXPECT_EQ(toast()->message(), "The amount of QHUGE00001 cannot be above 1,000,000,000. Nothing was stored.");
+    EXPECT_EQ(screen->pasteField()->toPlainText(), text);
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM mpesa_messages"), 0);
+    EXPECT_EQ(tile(screen, "mpesaReceivedToday"), "KSh 0.00");
+}
+
 TEST_F(MpesaScreenTest, received_today_adds_every_message_of_today_not_only_the_listed_ones) {
     // 300 messages stamped tomorrow by a phone whose clock runs ahead fill the
     // list; today's message is stored but not listed.

@@ -170,6 +170,7 @@ TEST_F(PartiesDataTest, the_party_form_refuses_what_cannot_be_stored) {
         {{{"name", "W"}, {"phone", "1"}, {"dob", "12/03/1990"}}, "0", "Type the date of birth as YYYY-MM-DD, between 1900 and today."},
         {ok, "-100", "The credit limit cannot be below 0."},
         {ok, "12abc", "\"12abc\" is not a number. Type the credit limit in figures."},
+        {ok, "1,000,000,000.01", "The credit limit cannot be above 1,000,000,000."},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.message.toStdString());

@@ -54,6 +54,8 @@ TEST_F(Registers, a_refused_controlled_entry_leaves_no_customer_row_or_activity)
               "Only 0 of Pethidine 50mg is on the register. Record the receipt first.");
     EXPECT_EQ(refusal(spec, controlled("Pethidine 50mg", "Received", "-50")), "Enter a quantity above 0.");
     EXPECT_EQ(refusal(spec, controlled("Pethidine 50mg", "Received", "0")), "Enter a quantity above 0.");
+    EXPECT_EQ(refusal(spec, controlled("Pethidine 50mg", "Received", "10000001")),
+              "The quantity cannot be above 10,000,000.");
     EXPECT_EQ(count("parties"), parties);
     EXPECT_EQ(count("audit_log"), log);
     EXPECT_EQ(count("controlled_register"), 0);
@@ -97,6 +99,10 @@ TEST_F(Registers, numbers_and_dates_that_do_not_read_are_refused_not_saved_as_0)
         {fridgeLogRegister(), with(fridge, "temp_c", "4,5"),
          "Temperature in Celsius: \"4,5\" is not a number. Use figures, such as 12.5."},
         {fridgeLogRegister(), with(fridge, "temp_c", "-18"), "saved"},
+        // An amount is held to the shared limits; a temperature is no amount.
+        {insuranceClaimsRegister(), with(claim, "claim_amount", "-5"), "Amount claimed: Cannot be below 0."},
+        {insuranceClaimsRegister(), with(claim, "claim_amount", "2000000000"),
+         "Amount claimed: Cannot be above 1,000,000,000."},
     };
     for (const Case& c : cases) EXPECT_EQ(refusal(c.spec, c.typed), c.want) << c.typed.values().join(",").toStdString();
     EXPECT_EQ(db->number("SELECT claim_amount FROM insurance_claims"), 1200.5);

@@ -150,6 +150,24 @@ TEST(PurchaseEntry, bad_lines_are_refused_before_sending) {
         {"expiry with a time", with(good, [](PLine& l) { l.expiry = "2027-01-30T00:00:00"; }), "", false},
         {"expiry today still sells", with(good, [](PLine& l) { l.expiry = "2026-03-10"; }), "", false},
         {"expiry yesterday", with(good, [](PLine& l) { l.expiry = "2026-03-09"; }), "", true},
+        // The shared limits: the same figures the medicine editor and the store hold to.
+        {"cost above the limit", with(good, [](PLine& l) { l.cost = "20,000,000"; }),
+         "Amoxil 500mg: Cost each cannot be above 10,000,000.", false},
+        {"cost at the limit", with(good, [](PLine& l) {
+             l.cost = "10000000";
+             l.sell = "10000000";
+         }),
+         "", false},
+        {"cost below 0", with(good, [](PLine& l) { l.cost = "-80"; }), "Amoxil 500mg: Cost each cannot be below 0.",
+         false},
+        {"qty above the limit", with(good, [](PLine& l) { l.qty = "10000001"; }),
+         "Amoxil 500mg: Qty cannot be above 10,000,000.", false},
+        {"bonus below 0", with(good, [](PLine& l) { l.bonus = "-1"; }), "Amoxil 500mg: Bonus cannot be below 0.",
+         false},
+        {"selling price above the limit", with(good, [](PLine& l) { l.sell = "10000001"; }),
+         "Amoxil 500mg: Sell each cannot be above 10,000,000.", false},
+        {"wholesale above the limit", with(good, [](PLine& l) { l.wholesale = "10000000.01"; }),
+         "Amoxil 500mg: Wholesale cannot be above 10,000,000.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -199,6 +217,8 @@ TEST(PurchaseEntry, the_form_needs_the_chosen_supplier_still_named_and_numbers_i
         {"paid 1.2.3", "Dawa Ltd", "0", "1.2.3", "\"1.2.3\" in Amount paid now is not a number."},
         {"discount 1.2.3", "Dawa Ltd", "1.2.3", "0", "\"1.2.3\" in Discount is not a number."},
         {"empty paid is 0", "Dawa Ltd", "", "", ""},
+        {"paid above the limit", "Dawa Ltd", "0", "1000000001", "Amount paid now cannot be above 1,000,000,000."},
+        {"discount below 0", "Dawa Ltd", "-5", "0", "Discount cannot be below 0."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,10 +3,17 @@
 // store.
 #include "desk/kit/desk_dialog.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/desk_files.h"
 #include "stock/medicine_data.h"
+#include "stock/price_list.h"
 #include "store/api.h"
+#include "store/db.h"
 #include "store/helpers.h"
+#include "store/number_limits.h"
 #include "support/shop_builders.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +145,66 @@ TEST_F(MedicineSaveTest, refusals_write_nothing) {
         }
     }
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM products"), 0);
+}
+
+// The editor and the price-list import hold to one set of limits: a value
+// just inside is taken by both, one just outside is refused by both.
+TEST_F(MedicineSaveTest, the_editor_and_the_price_list_import_take_and_refuse_the_same_values) {
+    struct Case {
+        QString MedicineForm::*field;
+        int column; // of the price list
+        double value;
+        bool taken;
+    };
+    const int stockQty = 6, cost = 8, sale = 9, alert = 15;
+    const std::vector<Case> cases = {
+        {&MedicineForm::cost, cost, kMaxPrice, true},
+        {&MedicineForm::cost, cost, kMaxPrice + 0.01, false},
+        {&MedicineForm::cost, cost, -0.01, false},
+        {&MedicineForm::retail, sale, kMaxPrice, true},
+        {&MedicineForm::retail, sale, kMaxPrice + 0.01, false},
+        {&MedicineForm::quantity, stockQty, kMaxQuantity, true},
+        {&MedicineForm::quantity, stockQty, kMaxQuantity + 0.01, false},
+        {&MedicineForm::quantity, stockQty, -0.01, false},
+        {&MedicineForm::alert, alert, kMaxQuantity + 0.01, false},
+        {&MedicineForm::alert, alert, 0, true},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("edge.xlsx"));
+    Db::Options options;
+    options.create = false;
+    const auto worker = Db::open(db().path(), options);
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString typed = QString::number(c.value, 'f', 2);
+        SCOPED_TRACE(typed.toStdString() + " in column " + std::to_string(c.column));
+        const QString name = QStringLiteral("Edge %1").arg(++n);
+
+        MedicineForm f;
+        f.name = name;
+        f.*c.field = typed;
+        bool editorTook = true;
+        try {
+            saveNewMedicine(f);
+        } catch (const FormatError&) {
+            editorTook = false;
+        }
+
+        ExportRow row(static_cast<size_t>(priceListHeader().size()), Json());
+        row[0] = sstr(name + QStringLiteral(" import"));
+        row[static_cast<size_t>(c.column)] = c.value;
+        writeWorkbook(path, std::nullopt, priceListHeader(), {row});
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const ImportAnswer answer =
+            uploadPriceList(*worker, file.readAll(), priceListFileName(), QString::fromStdString(getAuthToken()));
+
+        EXPECT_EQ(editorTook, c.taken);
+        EXPECT_EQ(answer.status == 200, c.taken) << answer.message.toStdString();
+        EXPECT_EQ(db().count("SELECT COUNT(*) FROM products WHERE productName IN (?, ?)",
+                             {sstr(name), sstr(name + QStringLiteral(" import"))}),
+                  c.taken ? 2 : 0);
+    }
 }
 
 TEST_F(MedicineSaveTest, a_new_medicine_reads_thousands_separators_and_keeps_a_long_name_with_percent) {

@@ -67,13 +67,16 @@ protected:
         addProduct("Quiet", {{"Q1", 0, "2028-01-31"}});              // no level: never listed
         // 3 sellable, the rest expired, held or negative: 16 by a plain sum.
         const int64_t cipro = addProduct("Cipro", {{"C1", 3, "2028-01-31"}, {"OLD", 12, "2026-03-09"},
-                                                   {"HELD", 5, "2028-01-31"}, {"NEG", -4, "2028-01-31"}}, 20);
+                                                   {"HELD", 5, "2028-01-31"}, {"NEG", 0, "2028-01-31"}}, 20);
         db().run("INSERT INTO batch_holds (business_id, product_id, batch_no, reason) VALUES (?,?,'HELD','Recall')",
                  {biz, cipro});
         // 2 sellable, 20 expired: a plain sum of 22 would hide the shortage.
         addProduct("Dexa", {{"D1", 2, "2026-03-10"}, {"D0", 20, "2026-01-31"}}, 10);
         // No level and a negative batch: nothing to reorder.
-        addProduct("Owed", {{"W1", -3, "2028-01-31"}});
+        addProduct("Owed", {{"W1", 0, "2028-01-31"}});
+        // Batches the till sold below nothing (no form or route takes a negative stock).
+        db().run("UPDATE stocks SET productStock = CASE batch_no WHEN 'NEG' THEN -4 ELSE -3 END "
+                 "WHERE batch_no IN ('NEG', 'W1')");
     }
     int64_t biz = 0;
 };

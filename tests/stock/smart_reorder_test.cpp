@@ -122,8 +122,10 @@ TEST_F(SmartReorderTest, only_sellable_stock_counts_and_the_grouped_pass_matches
     const int64_t amoxil = addProduct("Amoxil 500mg", {{"A1", 3, "2028-01-31", 40, 100},
                                                        {"OLD", 12, "2026-03-09", 40, 100},
                                                        {"HELD", 5, "2028-01-31", 40, 100},
-                                                       {"NEG", -4, "2028-01-31", 40, 100}},
+                                                       {"NEG", 0, "2028-01-31", 40, 100}},
                                       20);
+    // A batch the till sold below nothing (no form or route takes a negative stock).
+    db().run("UPDATE stocks SET productStock = -4 WHERE batch_no = 'NEG'");
     db().run("INSERT INTO batch_holds (business_id, product_id, batch_no, reason) VALUES (?,?,'HELD','Recall')",
              {biz, amoxil});
     const int64_t panadol = addProduct("Panadol", {{"P1", 100, "", 2, 4}});

@@ -99,6 +99,29 @@ TEST_F(StockTakeTest, a_count_sets_the_batch_and_records_the_difference_in_one_w
     EXPECT_EQ(integrity(db()), "ok");
 }
 
+// A cost stored below 0 (imported before the limits held) is no cost to value
+// a movement at: a loss of 5 at -80 would be booked as a gain of 400.
+TEST_F(StockTakeTest, a_negative_stored_cost_never_turns_a_loss_into_a_gain) {
+    struct Case {
+        double cost, counted;
+        const char* reason;
+    };
+    const Case cases[] = {{-80, 5, "Theft or loss"}, {-80, 0, "Expired"}, {-0.01, 3, "Damaged"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const int64_t product = addProduct("Amoxil", {{"A1", 10, "", 1, 20}});
+        const int64_t stock = batchOf(product, "A1");
+        db().run("UPDATE stocks SET purchase_with_tax = ?, purchase_without_tax = ? WHERE id = ?", {c.cost, c.cost, stock});
+        const AdjustResult r = applyAdjustment(db(), by, stock, QString::fromUtf8(c.reason), c.counted);
+        EXPECT_DOUBLE_EQ(stockOf(stock), c.counted) << "the count itself is recorded";
+        const Json row = lastAdjustment();
+        EXPECT_LT(asNum(row["difference"]), 0);
+        EXPECT_LE(asNum(row["difference"]) * asNum(row["unit_cost"]), 0) << "a loss is never valued as a gain";
+        EXPECT_DOUBLE_EQ(asNum(row["unit_cost"]), 0);
+        EXPECT_DOUBLE_EQ(r.unitCost, 0);
+    }
+}
+
 TEST_F(StockTakeTest, a_sale_between_reading_the_list_and_saving_the_count_is_not_overwritten) {
     const int64_t product = addProduct("Panadol", {{"P1", 50, "", 4, 10}});
     const Json listed = stockTakeRows(db(), biz, QStringLiteral("Panadol")).at(0);
@@ -132,7 +155,8 @@ TEST_F(StockTakeTest, bad_counts_are_refused_with_a_message_and_change_nothing) 
     }
     EXPECT_DOUBLE_EQ(countedQuantity(QStringLiteral("2.5")), 2.5);
     EXPECT_DOUBLE_EQ(countedQuantity(QStringLiteral("1,200")), 1200);
-    for (const double bad : {-1.0, std::numeric_limits<double>::infinity(), std::nan("")})
+    EXPECT_THROW(countedQuantity(QStringLiteral("10,000,001")), FormatError);
+    for (const double bad : {-1.0, 1e15, std::numeric_limits<double>::infinity(), std::nan("")})
         EXPECT_THROW(applyAdjustment(db(), by, stock, QStringLiteral("Count correction"), bad), FormatError);
     EXPECT_DOUBLE_EQ(stockOf(stock), 7);
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM stock_adjustments"), 0);

@@ -41,7 +41,7 @@ TEST(CreditValueTest, figures_with_separators_are_read_and_anything_else_is_refu
         double want;
     };
     for (const Case& c : {Case{"1,200", 1200}, Case{" 250 ", 250}, Case{"0", 0}, Case{"1200.505", 1200.51},
-                          Case{"999999999.99", 999999999.99}, Case{"-0", 0}}) {
+                          Case{"1000000000", 1000000000}, Case{"-0", 0}}) {
         SCOPED_TRACE(c.typed);
         EXPECT_DOUBLE_EQ(creditValue(QString::fromUtf8(c.typed)), c.want);
     }
@@ -57,8 +57,8 @@ TEST(CreditValueTest, figures_with_separators_are_read_and_anything_else_is_refu
         {"1e12", "\"1e12\" is not an amount. Enter the credit note value in figures, such as 1,200 or 1200.50."},
         {"", "Enter the credit note value: what the supplier credits, 0 for nothing."},
         {"-50", "The credit note value cannot be below 0: a credit lowers what you owe."},
-        {"1000000000000", "Enter a credit note value of at most KSh 999,999,999.99."},
-        {"1000000000", "Enter a credit note value of at most KSh 999,999,999.99."},
+        {"1000000000000", "Enter a credit note value of at most KSh 1,000,000,000.00."},
+        {"1000000000.01", "Enter a credit note value of at most KSh 1,000,000,000.00."},
     };
     for (const Refusal& r : refused) {
         SCOPED_TRACE(r.typed);
@@ -403,7 +403,7 @@ TEST_F(SupplierReturnTest, the_return_dialog_refuses_bad_credits_and_a_missing_s
         // The field drops letters as they are typed or pasted: nothing is left.
         {"abc", true, "\"abc\" is not an amount. Enter the credit note value in figures, such as 1,200 or 1200.50."},
         {"-50", true, "The credit note value cannot be below 0: a credit lowers what you owe."},
-        {"1000000000000", true, "Enter a credit note value of at most KSh 999,999,999.99."},
+        {"1000000000000", true, "Enter a credit note value of at most KSh 1,000,000,000.00."},
         {"", true, "Enter the credit note value: what the supplier credits, 0 for nothing."},
     };
     for (const Case& c : cases) {

@@ -438,6 +438,47 @@ TEST_F(BulkUploadTest, dates_come_as_days_and_a_text_that_is_no_date_or_number_r
     }
 }
 
+TEST_F(BulkUploadTest, a_number_outside_the_limits_refuses_the_file_naming_row_and_column) {
+    db->run("INSERT INTO products (productName, business_id, productCode) VALUES ('Amoxil', ?, 'A1')", {business});
+    db->run("INSERT INTO stocks (business_id, product_id, batch_no, productStock, purchase_with_tax) "
+            "VALUES (?, 1, 'OLD', 10, 60)",
+            {business});
+    const std::string state = snapshot();
+    struct Case {
+        Row row;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{{kName, "Panadol"}, {kCost, -80}}, "Row 4: the Purchase Price cannot be below 0."},
+        {{{kName, "Panadol"}, {kCost, "-80"}}, "Row 4: the Purchase Price cannot be below 0."},
+        {{{kName, "Panadol"}, {kStock, -7}}, "Row 4: the Stock Qty cannot be below 0."},
+        {{{kName, "Panadol"}, {kStock, 1e15}}, "Row 4: the Stock Qty cannot be above 10,000,000."},
+        {{{kName, "Panadol"}, {kSale, 2e13}}, "Row 4: the Sale Price cannot be above 10,000,000."},
+        {{{kName, "Panadol"}, {kCost, 2e13}}, "Row 4: the Purchase Price cannot be above 10,000,000."},
+        {{{kName, "Panadol"}, {kDealer, -1}}, "Row 4: the Dealer Price cannot be below 0."},
+        {{{kName, "Panadol"}, {kWholesale, 10000000.01}}, "Row 4: the Wholesale Price cannot be above 10,000,000."},
+        {{{kName, "Panadol"}, {kRate, 160}}, "Row 4: the Tax Percent cannot be above 100."},
+        {{{kName, "Panadol"}, {kAlert, -5}}, "Row 4: the Alert Qty cannot be below 0."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        // Two good rows before the bad one: none of them may stay.
+        expectRefused([&] {
+            upload(priceList({{{kName, "New one"}, {kStock, 3}},
+                              {{kName, "Amoxil"}, {kCode, "A1"}, {kBatch, "OLD"}, {kStock, 50}},
+                              c.row}));
+        }, c.message);
+        EXPECT_EQ(snapshot(), state);
+    }
+    // The edges themselves are taken; an empty Stock Qty keeps the batch's
+    // stock (a blank cell must not wipe it).
+    EXPECT_EQ(upload(priceList({{{kName, "Amoxil"}, {kCode, "A1"}, {kBatch, "OLD"}, {kCost, 0}, {kSale, 10000000},
+                                 {kRate, 100}}}))["message"],
+              outcome(0, 1));
+    EXPECT_EQ(batches(1)[0]["productStock"], 10.0);
+    EXPECT_EQ(batches(1)[0]["sales_price"], 10000000.0);
+}
+
 TEST_F(BulkUploadTest, a_file_that_cannot_be_read_is_refused_whole) {
     db->run("INSERT INTO products (productName, business_id) VALUES ('Amoxil', ?)", {business});
     db->run("INSERT INTO stocks (business_id, product_id, productStock) VALUES (?, 1, 1)", {business});

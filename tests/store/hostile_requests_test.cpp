@@ -199,6 +199,64 @@ TEST_F(HostileRequestsTest, an_amount_past_any_count_of_cents_is_still_too_much)
     }
 }
 
+// The routes hold numbers to the limits the forms hold to: a negative stock
+// or a price of 2e13 is refused with the figure named, and nothing is written.
+TEST_F(HostileRequestsTest, numbers_outside_the_shared_limits_are_refused_and_write_nothing) {
+    const int64_t supplier =
+        insert("INSERT INTO parties (business_id, name, phone, type) VALUES (1, 'Dawa Ltd', '0700111222', 'Supplier')");
+    const int64_t rent = insert("INSERT INTO expense_categories (business_id, categoryName) VALUES (1, 'Rent')");
+    const std::string product = "products/" + std::to_string(amoxil);
+    auto purchase = [&](const Json& changes, const Json& lineChanges) {
+        Json l = {{"product_id", amoxil}, {"batch_no", "P1"}, {"quantities", 5}, {"purchase_without_tax", 10},
+                  {"purchase_with_tax", 10}, {"sales_price", 15}};
+        l.update(lineChanges);
+        Json body = {{"party_id", supplier}, {"purchaseDate", "2026-03-10"}, {"totalAmount", 50}, {"paidAmount", 0},
+                     {"dueAmount", 50}, {"products", Json::array({l})}};
+        body.update(changes);
+        return body;
+    };
+    struct Case {
+        std::string method, path;
+        Json body;
+        QString refusal;
+    };
+    const std::vector<Case> cases = {
+        {"POST", "products", Json{{"productName", "Zinc"}, {"productStock", -7}}, "The quantity cannot be below 0."},
+        {"POST", "products", Json{{"productName", "Zinc"}, {"sales_price", 2e13}},
+         "The sale price cannot be above 10,000,000."},
+        {"PUT", product, Json{{"purchase_with_tax", -80}}, "The cost price cannot be below 0."},
+        {"PUT", product, Json{{"alert_qty", "1e15"}}, "The reorder level cannot be above 10,000,000."},
+        {"POST", "stock-update/" + std::to_string(amoxil), Json{{"qty", -7}}, "The quantity cannot be below 0."},
+        {"POST", "purchase", purchase(Json::object(), {{"purchase_without_tax", 2e13}}),
+         "The cost price of Amoxicillin 250mg cannot be above 10,000,000."},
+        {"POST", "purchase", purchase(Json::object(), {{"quantities", 1e15}}),
+         "The quantity of Amoxicillin 250mg cannot be above 10,000,000."},
+        {"POST", "purchase", purchase({{"paidAmount", 2e9}}, Json::object()), "The amount paid cannot be above 1,000,000,000."},
+        {"POST", "expenses", Json{{"expense_category_id", rent}, {"amount", 1e25}},
+         "The amount cannot be above 1,000,000,000."},
+        {"POST", "taxes", Json{{"name", "VAT"}, {"rate", 160}}, "The rate cannot be above 100."},
+        {"PUT", "parties/" + std::to_string(customer), Json{{"due", -2e9}},
+         "The balance cannot be below -1,000,000,000."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method + " " + c.path + " " + c.body.dump());
+        const QByteArray before = databaseFingerprint(*db);
+        try {
+            if (c.method == "POST")
+                Api::post(QString::fromStdString(c.path), c.body);
+            else
+                Api::put(QString::fromStdString(c.path), c.body);
+            ADD_FAILURE() << "accepted";
+        } catch (const ApiException& e) {
+            EXPECT_EQ(e.message(), c.refusal);
+        }
+        EXPECT_EQ(databaseFingerprint(*db), before);
+    }
+    // The edges themselves are taken.
+    Api::put(QString::fromStdString(product), Json{{"sales_price", 10000000}, {"productStock", 0}});
+    Api::post("taxes", Json{{"name", "Full"}, {"rate", 100}});
+}
+
 // Every id in a body that names a row must name one of the caller's own
 // rows (or a shared one): a link to another pharmacy's VAT rate, payment
 // method or category is refused and nothing is written.

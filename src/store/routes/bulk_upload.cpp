@@ -2,6 +2,7 @@
 // position, that adds or updates the medicines and their batches.
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/number_limits.h"
 #include "store/offline_api.h"
 #include "store/xlsx_reader.h"
 
@@ -40,7 +41,7 @@ const char* const kHeadings[] = {
 // Empty: none. Any other text (a second point, letters, a currency sign)
 // refuses the whole file, naming the row and the column: read as 0 it would
 // price a medicine at nothing while the answer said the upload succeeded.
-std::optional<double> number(const XlsxRow& row, int i, int sheetRow) {
+std::optional<double> cellNumber(const XlsxRow& row, int i, int sheetRow) {
     if (static_cast<size_t>(i) >= row.size()) return std::nullopt;
     const XlsxCell& cell = row[static_cast<size_t>(i)];
     if (cell.kind == XlsxCell::Kind::Number) return cell.number;
@@ -61,6 +62,28 @@ std::optional<double> number(const XlsxRow& row, int i, int sheetRow) {
     throw ApiError(422, QStringLiteral("Row %1: the %2 \"%3\" is not a number.")
                             .arg(sheetRow)
                             .arg(QLatin1String(kHeadings[i]), t.left(40)));
+}
+
+// What a number column holds, for the limits every form holds to as well.
+NumberKind kindOf(int column) {
+    switch (column) {
+    case kStock:
+    case kAlert: return NumberKind::Quantity;
+    case kTaxRate: return NumberKind::Percent;
+    default: return NumberKind::Price;
+    }
+}
+
+// A number column's value: cellNumber, and within the shared limits, or the
+// whole file is refused naming the row and the column (a stock of -7 or a
+// price of 2e13 would be stored as it stands and value the shelf wrongly).
+std::optional<double> number(const XlsxRow& row, int i, int sheetRow) {
+    const std::optional<double> value = cellNumber(row, i, sheetRow);
+    if (value)
+        if (const auto why = outsideLimits(kindOf(i), *value))
+            throw ApiError(422,
+                           QStringLiteral("Row %1: the %2 %3.").arg(sheetRow).arg(QLatin1String(kHeadings[i]), *why));
+    return value;
 }
 
 // A date column: a date cell gives its day; a text must read as a date, or the
@@ -220,7 +243,9 @@ Json OfflineApi::bulkUpload(Req& req) {
         catalogue.put(productId, name, code);
 
         Json batch = Json::object();
-        const auto stock = number(row, kStock, sheetRow); // empty: the stored quantity stays
+        // An empty Stock Qty keeps the stored quantity rather than setting 0:
+        // a blank cell (a column left unfilled) must never wipe the stock.
+        const auto stock = number(row, kStock, sheetRow);
         if (stock) batch["productStock"] = *stock;
         batch["purchase_without_tax"] = cost;
         batch["purchase_with_tax"] = withTax;
@@ -273,7 +298,7 @@ Json OfflineApi::bulkUpload(Req& req) {
                                           {"system_qty", before},
                                           {"counted_qty", after},
                                           {"difference", after - before},
-                                          {"unit_cost", num(moved["purchase_with_tax"])},
+                                          {"unit_cost", costForValue(num(moved["purchase_with_tax"]))},
                                           {"reason", "Price-list import"},
                                           {"adjusted_by", req.user.value("name", Json())},
                                           {"adjust_date", today()}});

@@ -3,6 +3,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/offline_api.h"
+#include "store/routes/route_helpers.h"
 #include "store/offline_db.h"
 #include "store/offline_seed.h"
 #include "store/passwords.h"
@@ -144,6 +145,7 @@ Json OfflineApi::businessStore(Req& req) {
     Json picture;
     if (const auto files = req.uploads("pictureUrl"); !files.empty()) picture = saveUpload(*files.front());
     const double opening = req.d("shopOpeningBalance");
+    routes::requireWithinLimits(NumberKind::Amount, opening, QStringLiteral("opening cash"));
     const int64_t id = ins("businesses", Json{{"companyName", bodyValue(req, "companyName")},
                                               {"business_category_id", bodyValue(req, "business_category_id")},
                                               {"address", bodyValue(req, "address")},

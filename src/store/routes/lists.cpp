@@ -73,6 +73,7 @@ Json OfflineApi::taxes(Req& req) {
             QString::fromStdString(*text).trimmed().toDouble(&ok);
             if (!ok) throw ApiError(422, QStringLiteral("The rate must be a number."));
         }
+        routes::requireWithinLimits(NumberKind::Percent, req.d("rate"), QStringLiteral("rate"));
         row["rate"] = req.d("rate");
     }
     if (req.body.contains("status")) row["status"] = req.body["status"];
@@ -157,6 +158,9 @@ Json OfflineApi::parties(Req& req) {
     // A limit below nothing would put every customer over it.
     if (req.body.is_object() && req.body.contains("credit_limit") && docs::cents(req.d("credit_limit")) < 0)
         throw ApiError(422, QStringLiteral("The credit limit cannot be below 0."));
+    routes::requireBodyWithinLimits(req.body, "credit_limit", NumberKind::Amount, QStringLiteral("credit limit"));
+    // An opening balance may be owed either way.
+    routes::requireBodyWithinLimits(req.body, "due", NumberKind::Amount, QStringLiteral("balance"), true);
     const QString taken = QStringLiteral("A customer or supplier with this phone number already exists.");
     auto savedImage = [&]() -> std::optional<std::string> {
         const auto files = req.uploads("image");

@@ -36,6 +36,7 @@ Json OfflineApi::money(Req& req, const std::string& table, const std::string& ca
     for (const auto& c : writable)
         if (req.body.contains(c)) fields[c] = req.body[c];
     const double amount = roundTo(req.d("amount"));
+    if (req.method != "DELETE") routes::requireWithinLimits(NumberKind::Amount, amount, QStringLiteral("amount"));
     if (fields.contains("amount")) fields["amount"] = amount;
     const auto checkLinks = [&] {
         routes::requireUsableLink(*this, req, table, categoryColumn, categoryTable, QStringLiteral("category"));

@@ -1,6 +1,7 @@
 // Medicines, their batches, the product form settings and the stock views.
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/number_limits.h"
 #include "store/offline_api.h"
 #include "store/routes/route_helpers.h"
 #include "store/offline_seed.h"
@@ -117,7 +118,7 @@ void recordQuantityChange(OfflineApi& api, const Req& req, const Json& batch, co
                                       {"system_qty", before},
                                       {"counted_qty", after},
                                       {"difference", after - before},
-                                      {"unit_cost", num(batch.value("purchase_with_tax", Json()))},
+                                      {"unit_cost", costForValue(num(batch.value("purchase_with_tax", Json())))},
                                       {"reason", reason},
                                       {"adjusted_by", req.user.value("name", Json())},
                                       {"adjust_date", today()}});
@@ -208,6 +209,22 @@ void changeBatches(OfflineApi& api, const Req& req, const Json& product, const s
     }
 }
 
+// The numbers a medicine's body may send, held to the limits every form
+// holds to: nothing negative, nothing beyond a sane ceiling (a stock of 1e15
+// or a price of 2e13 would value the shelf at nonsense).
+void checkNumbers(const Req& req) {
+    using routes::requireBodyWithinLimits;
+    const Json& b = req.body;
+    requireBodyWithinLimits(b, "alert_qty", NumberKind::Quantity, QStringLiteral("reorder level"));
+    requireBodyWithinLimits(b, "qty", NumberKind::Quantity, QStringLiteral("quantity"));
+    requireBodyWithinLimits(b, "productStock", NumberKind::Quantity, QStringLiteral("quantity"));
+    requireBodyWithinLimits(b, "purchase_without_tax", NumberKind::Price, QStringLiteral("cost price"));
+    requireBodyWithinLimits(b, "purchase_with_tax", NumberKind::Price, QStringLiteral("cost price"));
+    requireBodyWithinLimits(b, "sales_price", NumberKind::Price, QStringLiteral("sale price"));
+    requireBodyWithinLimits(b, "wholesale_price", NumberKind::Price, QStringLiteral("wholesale price"));
+    requireBodyWithinLimits(b, "dealer_price", NumberKind::Price, QStringLiteral("dealer price"));
+}
+
 Json lookup(OfflineApi& api, const char* table, const char* nameColumn, const Json& id) {
     if (id.is_null()) return nullptr;
     auto row = api.x().queryOne(std::string("SELECT id, ") + nameColumn + " FROM " + table + " WHERE id=?", {id});
@@ -276,6 +293,7 @@ Json productShow(OfflineApi& api, const Req& req) {
 
 Json productStore(OfflineApi& api, Req& req) {
     if (!req.s("productName")) throw ApiError(422, QStringLiteral("The medicine name is required."));
+    checkNumbers(req);
     checkUniqueCode(api, req, -1);
     checkLinks(api, req);
     Json row = productFields(req, true);
@@ -294,6 +312,7 @@ Json productUpdate(OfflineApi& api, Req& req) {
     const Json& product = *found;
     if (req.body.contains("productName") && !req.s("productName"))
         throw ApiError(422, QStringLiteral("The medicine name is required."));
+    checkNumbers(req);
     checkUniqueCode(api, req, id);
     checkLinks(api, req);
 
@@ -453,6 +472,7 @@ Json OfflineApi::stockUpdate(Req& req) {
     const int64_t id = req.idInt();
     const auto product = ownRow(*this, "products", id, req.businessId);
     if (!product) throw ApiError(404, QStringLiteral("Record not found."));
+    checkNumbers(req); // a top-up adds stock: never a negative quantity
     const double qty = req.body.contains("qty") ? req.d("qty") : req.d("productStock");
 
     Json changes = Json::object();

@@ -109,7 +109,18 @@ Json OfflineApi::purchases(Req& req) {
             if (count("SELECT COUNT(*) FROM products WHERE id=? AND (business_id=? OR business_id IS NULL)",
                       {wholeNumberOf(line.value("product_id", Json())), b}) == 0)
                 throw ApiError(422, QStringLiteral("A medicine of this purchase was not found."));
+            // The limits every form holds to, the medicine named.
+            const QString of = QStringLiteral(" of ") + qstr(nameOf(*this, line.value("product_id", Json())));
+            routes::requireBodyWithinLimits(line, "quantities", NumberKind::Quantity, QStringLiteral("quantity") + of);
+            for (const auto& [key, label] : {std::pair{"purchase_without_tax", "cost price"},
+                                             std::pair{"purchase_with_tax", "cost price"},
+                                             std::pair{"sales_price", "sale price"},
+                                             std::pair{"wholesale_price", "wholesale price"},
+                                             std::pair{"dealer_price", "dealer price"}})
+                routes::requireBodyWithinLimits(line, key, NumberKind::Price, QLatin1String(label) + of);
         }
+        routes::requireBodyWithinLimits(req.body, "paidAmount", NumberKind::Amount, QStringLiteral("amount paid"));
+        routes::requireBodyWithinLimits(req.body, "discountAmount", NumberKind::Amount, QStringLiteral("discount"));
 
         // A purchase order received into stock: the purchase and the order's
         // new status are written together, so an order is received once or

@@ -2,6 +2,8 @@
 
 // Answer and ownership rules every route family shares.
 #include "store/errors.h"
+#include "store/helpers.h"
+#include "store/number_limits.h"
 #include "store/offline_api.h"
 
 #include <optional>
@@ -36,6 +38,27 @@ inline void requireUsableLink(OfflineApi& api, const Req& req, const std::string
     if (api.count("SELECT COUNT(*) FROM \"" + linkTable + "\" WHERE id=? AND (business_id=? OR business_id IS NULL)",
                   {stored, req.businessId}) == 0)
         throw ApiError(422, QStringLiteral("The chosen %1 was not found.").arg(label));
+}
+
+// Refuses a number outside the shared limits of its kind with 422 and the
+// forms' wording ("The sale price cannot be above 10,000,000."), before the
+// route writes anything. `negatives`: a balance that may run either way.
+inline void requireWithinLimits(NumberKind kind, double value, const QString& label, bool negatives = false) {
+    if (const auto refusal = limitRefusal(kind, value, label, negatives)) throw ApiError(422, *refusal);
+}
+
+// The same for a body member when the body has it: a number, a numeric text,
+// or (the variants of a medicine) a list or map of them, each held to the
+// limits. Anything else reads as 0, as the routes read it.
+inline void requireBodyWithinLimits(const Json& body, const std::string& key, NumberKind kind, const QString& label,
+                                    bool negatives = false) {
+    if (!body.is_object() || !body.contains(key)) return;
+    const Json& v = body[key];
+    if (v.is_array() || v.is_object()) {
+        for (const Json& e : v) requireWithinLimits(kind, num(e), label, negatives);
+        return;
+    }
+    requireWithinLimits(kind, num(v), label, negatives);
 }
 
 } // namespace tillora::routes
