@@ -260,6 +260,10 @@ void TilloraDesktop::startServices() {
     // A restore killed half-way leaves its staging folder (patient data) in
     // the data folder; the live database was never touched by it.
     RestoreJob::removeLeftovers(OfflineDb::dataDir());
+    // A backup killed half-way leaves its unfinished archive (patient data,
+    // on a USB drive or a synced folder) and its copy of the database; they
+    // go before any backup can start.
+    DeskAutoBackup::instance().removeLeftovers();
     // The automatic backup: a first check a minute from now, then every
     // three hours; at most one archive a day while the program stays open.
     DeskAutoBackup::instance().start();
