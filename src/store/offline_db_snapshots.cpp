@@ -96,15 +96,16 @@ Copied backUp(const QString& file, const QString& target, int busyTimeoutMs, con
     // error when a statement on it throws.
     std::unique_ptr<Db> source;
     std::unique_ptr<Db> dest;
+    // SQLite's own verdict first (a full disk is SQLITE_FULL everywhere);
+    // the system's number for the rest (EFBIG, EIO, ... as I/O errors).
     const auto keepError = [&](int rc) {
         if (!systemError) return;
-        const int code = dest ? sqlite3_system_errno(dest->raw()) : 0;
         const int primary = rc & 0xff;
-        *systemError = code != 0                    ? code
-                       : primary == SQLITE_FULL     ? ENOSPC
+        *systemError = primary == SQLITE_FULL       ? ENOSPC
                        : primary == SQLITE_READONLY ? EROFS
                        : primary == SQLITE_PERM     ? EACCES
-                                                    : 0;
+                       : primary == SQLITE_IOERR && dest ? sqlite3_system_errno(dest->raw())
+                                                         : 0;
     };
     try {
         source = Db::open(file, Db::Options{.create = false, .readOnly = true, .busyTimeoutMs = busyTimeoutMs});
