@@ -14,6 +14,8 @@ std::optional<QString> AdminUpkeep::lastBackup() const { return DeskAutoBackup::
 
 std::optional<QString> AdminUpkeep::lastBackupError() const { return DeskAutoBackup::lastError(); }
 
+std::optional<BackupLeftOut> AdminUpkeep::lastBackupLeftOut() const { return DeskAutoBackup::lastLeftOut(); }
+
 std::optional<Json> AdminUpkeep::newerVersion() const { return UpdateChecker::instance().available(); }
 
 } // namespace tillora

@@ -12,6 +12,7 @@ public:
 
     std::optional<QString> lastBackup() const override;
     std::optional<QString> lastBackupError() const override;
+    std::optional<BackupLeftOut> lastBackupLeftOut() const override;
     std::optional<Json> newerVersion() const override;
 };
 

@@ -18,8 +18,30 @@ DeskBackupState loadDeskBackup() {
     s.folder = backup.folder();
     s.enabled = backup.enabled();
     s.lastRun = DeskAutoBackup::lastRun();
+    s.leftOut = DeskAutoBackup::lastLeftOut();
     s.archives = backup.list();
     return s;
+}
+
+namespace {
+
+QString attachedFiles(int n) {
+    return n == 1 ? QStringLiteral("1 attached file") : QStringLiteral("%L1 attached files").arg(n);
+}
+
+} // namespace
+
+QString leftOutLine(const BackupLeftOut& leftOut, int shown) {
+    return QStringLiteral("The last backup left out %1: %2. Rename or move them, then back up again.")
+        .arg(attachedFiles(leftOut.total), leftOutSummary(leftOut, shown));
+}
+
+QString backupSavedText(const QString& archive, const QStringList& leftOut) {
+    const QString name = QFileInfo(archive).fileName();
+    if (leftOut.isEmpty()) return QStringLiteral("Backup saved: ") + name;
+    const BackupLeftOut left{static_cast<int>(leftOut.size()), leftOut};
+    return QStringLiteral("Backup saved without %1: %2. Not in it: %3.")
+        .arg(attachedFiles(left.total), name, leftOutSummary(left, 3));
 }
 
 QString lastRunLine(const std::optional<QString>& lastRun) {

@@ -4,6 +4,8 @@
 // widgets: their state, the texts made of it, who may replace all data or
 // switch the automatic backup off, and the two file questions behind a seam.
 
+#include "desk/desk_upkeep.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,17 +18,28 @@ class QWidget;
 
 namespace tillora {
 
-// The desktop page's state, read in one step: folder, switch, last run, archives.
+// The desktop page's state, read in one step: folder, switch, last run,
+// what the last backup left out, archives.
 struct DeskBackupState {
     QString folder;
     bool enabled = true;
     std::optional<QString> lastRun;
+    std::optional<BackupLeftOut> leftOut;
     QStringList archives; // newest first, every archive in the folder
 };
 DeskBackupState loadDeskBackup();
 
+// What a backup left out, for people: "The last backup left out 2 attached
+// files: uploads/aux.jpg: why; ... Rename or move them, then back up again."
+QString leftOutLine(const BackupLeftOut& leftOut, int shown);
+// The message of a finished backup: "Backup saved: <name>", or, with files
+// left out, "Backup saved without 2 attached files: <name>. Not in it: ...".
+QString backupSavedText(const QString& archive, const QStringList& leftOut);
+
 // The desktop page lists this many archives.
 inline constexpr int kArchivesListed = 12;
+// ... and names this many of the files the last backup left out.
+inline constexpr int kLeftOutListed = 10;
 
 // "Last backup: <text>", or "No backup yet." without one.
 QString lastRunLine(const std::optional<QString>& lastRun);

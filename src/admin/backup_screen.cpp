@@ -207,7 +207,7 @@ void BackupScreen::backUpNow() {
     setBusy(true);
     QPointer<BackupScreen> self(this);
     DeskRestore::instance().backupToTemp(
-        [self](const QString& archive, const QString& error) {
+        [self](const QString& archive, const QString& error, const QStringList& leftOut) {
             if (!self) return;
             self->setBusy(false);
             if (!error.isEmpty()) {
@@ -224,6 +224,8 @@ void BackupScreen::backUpNow() {
                     ~Tidy() { QFile::remove(path); }
                 } tidy{archive};
                 deskSaveFile(archive);
+                // A backup with gaps says so last, so its message is the one left showing.
+                if (!leftOut.isEmpty() && self) tlToast(self, backupSavedText(archive, leftOut), true);
             });
         },
         [self](double d) {

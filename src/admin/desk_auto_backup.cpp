@@ -28,6 +28,8 @@ const QString kDir = QStringLiteral("desk_backup_dir");
 const QString kLast = QStringLiteral("desk_backup_last");
 const QString kShown = QStringLiteral("tl_last_backup");
 const QString kError = QStringLiteral("desk_backup_error");
+const QString kLeftOut = QStringLiteral("desk_backup_left_out");
+const QString kLeftOutCount = QStringLiteral("desk_backup_left_out_count");
 
 // Progress reaches the UI at most this often, plus the end.
 constexpr qint64 kProgressEveryMs = 100;
@@ -103,7 +105,7 @@ void DeskAutoBackup::begin(Done done, Progress progress, bool automatic) {
             } catch (...) {
             }
         }
-        if (done) done(Outcome{{}, why});
+        if (done) done(Outcome{{}, why, {}});
     };
     // The test comes before any waiting: a second call fails at once.
     if (running()) return fail(QStringLiteral("A backup is already running."));
@@ -192,7 +194,9 @@ void DeskAutoBackup::finish() {
     if (!worker) return;
     if (worker->thread.joinable()) worker->thread.join();
     std::unique_ptr<Run> run = std::move(worker);
-    Outcome outcome{run->result.archive, run->error};
+    Outcome outcome{run->result.archive, run->error, {}};
+    if (outcome.ok())
+        for (const LeftOutFile& f : run->result.leftOut) outcome.leftOut << f.path + QStringLiteral(": ") + f.why;
     Prefs& prefs = Prefs::instance();
     if (outcome.ok()) {
         try {
@@ -201,6 +205,15 @@ void DeskAutoBackup::finish() {
             prefs.setString(kLast, at.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
             prefs.setString(kShown, QLocale(QLocale::English).toString(at, QStringLiteral("d MMM yyyy, HH:mm")));
             prefs.remove(kError);
+            // What it left out stays named (the reminder, the page) until a
+            // backup holds everything.
+            if (outcome.leftOut.isEmpty()) {
+                prefs.remove(kLeftOut);
+                prefs.remove(kLeftOutCount);
+            } else {
+                prefs.setList(kLeftOut, outcome.leftOut.mid(0, kLeftOutKept));
+                prefs.setString(kLeftOutCount, QString::number(outcome.leftOut.size()));
+            }
             if (upload && DeskState::instance().session()) upload(outcome.archive);
         } catch (...) {
         }
@@ -268,6 +281,30 @@ std::optional<QString> DeskAutoBackup::lastError() {
     } catch (...) {
         return std::nullopt;
     }
+}
+
+std::optional<BackupLeftOut> DeskAutoBackup::lastLeftOut() {
+    try {
+        const std::optional<QStringList> first = Prefs::instance().getList(kLeftOut);
+        if (!first || first->isEmpty()) return std::nullopt;
+        bool counted = false;
+        const int total = Prefs::instance().getString(kLeftOutCount).toInt(&counted);
+        return BackupLeftOut{counted ? std::max<int>(total, static_cast<int>(first->size())) : static_cast<int>(first->size()),
+                             *first};
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+void DeskAutoBackup::removeLeftovers() const {
+    if (running()) return;
+    QString dataDir;
+    try {
+        dataDir = OfflineDb::dataDir();
+    } catch (...) {
+    }
+    BackupJob::removeLeftovers(dataDir, folder());
+    BackupJob::removeLeftovers({}, AppFolders::temporary());
 }
 
 void DeskAutoBackup::setUploadHook(std::function<void(const QString&)> hook) { upload = std::move(hook); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desk/desk_upkeep.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -29,11 +31,15 @@ public:
     // Tests: stops a run, forgets the timers and the upload hook.
     static void resetForTests();
 
-    // How a run ended: the new archive, or the reason it failed.
+    // How a run ended: the new archive, or the reason it failed. An archive
+    // may come with attached files left out ("uploads/aux.jpg: why"): the
+    // backup holds everything else, but it is not complete.
     struct Outcome {
         QString archive;
         QString error;
+        QStringList leftOut;
         bool ok() const { return error.isEmpty(); }
+        bool complete() const { return ok() && leftOut.isEmpty(); }
     };
     using Done = std::function<void(const Outcome&)>;
     using Progress = std::function<void(double)>;
@@ -75,6 +81,18 @@ public:
     // Why the last automatic backup failed ("desk_backup_error"); none after
     // a success.
     static std::optional<QString> lastError();
+    // What the last finished backup left out ("desk_backup_left_out", the
+    // first kLeftOutKept lines, and "desk_backup_left_out_count"); none after
+    // a backup that held everything.
+    static std::optional<BackupLeftOut> lastLeftOut();
+    static constexpr int kLeftOutKept = 100;
+
+    // Removes what a killed backup left behind: unfinished archives in the
+    // backup folder and in the temporary folder (where the Restore page's
+    // backup is made), temporary copies of the database in the data folder.
+    // Only the program's own leftover names; nothing while a backup runs.
+    // For the program's start, before any backup can begin.
+    void removeLeftovers() const;
 
     // Called with each new archive while someone is signed in (the online
     // upload); its outcome is its own business.

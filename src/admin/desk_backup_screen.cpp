@@ -121,6 +121,13 @@ void DeskBackupScreen::render() {
     QLabel* last = wrapped(lastRunLine(loaded.lastRun), deskFont(12.5), c.muted, body);
     last->setObjectName(QStringLiteral("backupLastRun"));
     switchWords->addWidget(last);
+    if (loaded.leftOut && loaded.leftOut->total > 0) {
+        // Not the whole pharmacy: which attached files are missing, and why.
+        QLabel* left = wrapped(leftOutLine(*loaded.leftOut, kLeftOutListed), deskFont(12.5, 600), c.ink, body);
+        left->setObjectName(QStringLiteral("backupLeftOut"));
+        left->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        switchWords->addWidget(left);
+    }
     switchRow->addLayout(switchWords, 1);
     automatic->addLayout(switchRow);
 
@@ -209,8 +216,10 @@ void DeskBackupScreen::backUpNow() {
         [self](const DeskAutoBackup::Outcome& outcome) {
             if (outcome.ok()) {
                 const QString archive = outcome.archive;
-                deskToast(QStringLiteral("Backup saved: ") + QFileInfo(archive).fileName(),
-                          DeskToastAction{QStringLiteral("Show"), [archive] { deskReveal(archive); }});
+                // Files left out make it a backup with gaps: said in the
+                // message itself, in the warning colour.
+                deskToast(backupSavedText(archive, outcome.leftOut),
+                          DeskToastAction{QStringLiteral("Show"), [archive] { deskReveal(archive); }}, !outcome.complete());
             } else if (self && self->isVisible()) {
                 tlToast(self, QStringLiteral("Backup failed: ") + outcome.error, true);
             }

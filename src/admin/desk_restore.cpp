@@ -3,6 +3,7 @@
 #include "admin/desk_auto_backup.h"
 #include "admin/etims.h"
 #include "desk/tl_session.h"
+#include "platform/app_folders.h"
 #include "platform/prefs.h"
 #include "platform/restart.h"
 #include "platform/secrets.h"
@@ -222,7 +223,7 @@ void DeskRestore::lift() {
 
 void DeskRestore::backupToTemp(Made done, Progress progress) {
     if (running()) {
-        if (done) done({}, QStringLiteral("A restore or backup of this page is already under way."));
+        if (done) done({}, QStringLiteral("A restore or backup of this page is already under way."), {});
         return;
     }
     BackupJob::Request request;
@@ -231,23 +232,23 @@ void DeskRestore::backupToTemp(Made done, Progress progress) {
         request.databasePath = OfflineDb::databasePath();
         request.dataDir = OfflineDb::dataDir();
     } catch (...) {
-        if (done) done({}, messageOf(std::current_exception()));
+        if (done) done({}, messageOf(std::current_exception()), {});
         return;
     }
     const QDateTime now = Clock::now();
-    request.folder = QDir::tempPath();
+    request.folder = AppFolders::temporary();
     request.stamp = now.toString(QStringLiteral("yyyy-MM-dd-HHmm"));
     request.mtime = static_cast<std::time_t>(now.toSecsSinceEpoch());
     request.busyTimeoutMs = OfflineDb::busyTimeout();
     busy = true;
     stop = false;
-    auto result = std::make_shared<QString>();
+    auto result = std::make_shared<BackupJob::Result>();
     auto error = std::make_shared<QString>();
     const Progress report = throttled(progress);
     onWorker(
         [=, this] {
             try {
-                *result = BackupJob::run(request, stop, report).archive;
+                *result = BackupJob::run(request, stop, report);
             } catch (...) {
                 *error = messageOf(std::current_exception());
             }
@@ -261,7 +262,9 @@ void DeskRestore::backupToTemp(Made done, Progress progress) {
                 } catch (...) {
                 }
             }
-            if (done) done(*result, *error);
+            QStringList leftOut;
+            for (const LeftOutFile& f : result->leftOut) leftOut << f.path + QStringLiteral(": ") + f.why;
+            if (done) done(result->archive, *error, leftOut);
         });
 }
 

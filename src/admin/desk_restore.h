@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -36,9 +37,10 @@ public:
 
     // The Restore page's "Back up now": an archive of the open database (a
     // copy through a connection of its own; the shared handle is never
-    // closed) written into the temporary folder. `done` hears the archive,
-    // or "" and the reason.
-    using Made = std::function<void(const QString& archive, const QString& error)>;
+    // closed) written into the temporary folder. `done` hears the archive
+    // with the attached files it left out ("uploads/aux.jpg: why"), or ""
+    // and the reason.
+    using Made = std::function<void(const QString& archive, const QString& error, const QStringList& leftOut)>;
     void backupToTemp(Made done, Progress progress = {});
 
     bool running() const { return worker.joinable() || busy; }

@@ -262,6 +262,10 @@ void TilloraDesktop::startServices() {
     // staging folder (patient data) left by one killed while it unpacked,
     // before the swap began, goes here.
     RestoreJob::removeLeftovers(OfflineDb::dataDir());
+    // A backup killed half-way leaves its unfinished archive (patient data,
+    // on a USB drive or a synced folder) and its copy of the database; they
+    // go before any backup can start.
+    DeskAutoBackup::instance().removeLeftovers();
     // The automatic backup: a first check a minute from now, then every
     // three hours; at most one archive a day while the program stays open.
     DeskAutoBackup::instance().start();

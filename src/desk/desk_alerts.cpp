@@ -123,6 +123,16 @@ std::vector<DeskAlert> loadAlerts() {
                           QStringLiteral("Last backup ") + *backup + QStringLiteral(".") + failedTry, DeskIcon::backup,
                           hue::amber, QStringLiteral("backup"), false});
 
+    // A backup that left attached files out (names no archive can hold,
+    // links) is not the whole pharmacy: the owner hears which, until a
+    // backup holds everything again.
+    if (const std::optional<BackupLeftOut> left = DeskUpkeep::current().lastBackupLeftOut(); left && left->total > 0)
+        alerts.push_back({left->total == 1 ? QStringLiteral("The last backup left 1 attached file out")
+                                           : QStringLiteral("The last backup left %L1 attached files out").arg(left->total),
+                          QStringLiteral("Not in it: ") + leftOutSummary(*left, 2) +
+                              QStringLiteral(". Rename or move them, then back up again."),
+                          DeskIcon::backup, hue::amber, QStringLiteral("backup"), false});
+
     // Through the index of the rows still to send (ensureDeskSchema): the
     // planner would otherwise walk every row the business ever queued.
     const int64_t unsent = db.count(

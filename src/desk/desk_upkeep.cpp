@@ -1,5 +1,7 @@
 #include "desk/desk_upkeep.h"
 
+#include <algorithm>
+
 namespace tillora {
 
 namespace {
@@ -24,5 +26,13 @@ const DeskUpkeep& DeskUpkeep::current() {
 }
 
 void DeskUpkeep::install(const DeskUpkeep* upkeep) { installed() = upkeep; }
+
+QString leftOutSummary(const BackupLeftOut& leftOut, int shown) {
+    const QStringList named = leftOut.first.mid(0, std::max(0, shown));
+    QString text = named.join(QStringLiteral("; "));
+    const int more = std::max<int>(0, leftOut.total - static_cast<int>(named.size()));
+    if (more > 0) text += (text.isEmpty() ? QString() : QStringLiteral(" and ")) + QStringLiteral("%L1 more").arg(more);
+    return text;
+}
 
 } // namespace tillora

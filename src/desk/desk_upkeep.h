@@ -3,10 +3,20 @@
 #include "store/json.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 namespace tillora {
+
+// The attached files the last finished backup left out: the first of them,
+// each "uploads/aux.jpg: why", and how many in all.
+struct BackupLeftOut {
+    int total = 0;
+    QStringList first;
+};
+// "first; second and 3 more" with at most `shown` of them named.
+QString leftOutSummary(const BackupLeftOut& leftOut, int shown);
 
 // What the alerts and the dashboard read of the program's upkeep: the last
 // automatic backup and a newer version found by the update check. The backup
@@ -21,6 +31,8 @@ public:
     virtual std::optional<QString> lastBackup() const = 0;
     // Why the last automatic backup failed; none once one succeeds.
     virtual std::optional<QString> lastBackupError() const { return std::nullopt; }
+    // What the last finished backup left out; none when it held everything.
+    virtual std::optional<BackupLeftOut> lastBackupLeftOut() const { return std::nullopt; }
     // The decoded version file ({"version", "notes", "url"}) of a newer
     // version; none until a check found one.
     virtual std::optional<Json> newerVersion() const = 0;

@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QStorageInfo>
 
 #include "platform/file_sync.h"
+#include "store/disk_errors.h"
 
 #include <zip.h>
 #include <zlib.h>
@@ -84,40 +86,70 @@ QString BackupArchive::nameProblem(const QString& name) {
     if (name.startsWith(QChar(u'/'))) return QStringLiteral("an absolute path");
     for (const QChar c : name)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f) return QStringLiteral("a control character");
+    if (name.toUtf8().size() > kMaxNameBytes)
+        return QStringLiteral("a path longer than %1 bytes").arg(QLocale(QLocale::English).toString(kMaxNameBytes));
     // A folder entry ends with "/"; its parts are checked like any other.
     QString path = name;
     if (path.endsWith(QChar(u'/'))) path.chop(1);
-    for (const QString& part : path.split(QChar(u'/'))) {
+    const QStringList parts = path.split(QChar(u'/'));
+    if (parts.size() > kMaxNameDepth) return QStringLiteral("more than %1 folders deep").arg(kMaxNameDepth - 1);
+    for (const QString& part : parts) {
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
             return QStringLiteral("an empty, \".\" or \"..\" part");
+        if (part.toUtf8().size() > kMaxNamePartBytes)
+            return QStringLiteral("a name longer than %1 bytes").arg(kMaxNamePartBytes);
         if (part.endsWith(QChar(u'.')) || part.endsWith(QChar(u' '))) return QStringLiteral("a trailing dot or blank");
         if (isDevicePart(part)) return QStringLiteral("a device name");
     }
     return {};
 }
 
-std::vector<ArchiveSource> BackupArchive::uploadSources(const QString& uploadsDir, QStringList* refused) {
+std::vector<ArchiveSource> BackupArchive::uploadSources(const QString& uploadsDir, std::vector<LeftOutFile>* leftOut) {
     std::vector<ArchiveSource> sources;
+    const auto leave = [&](const QString& path, const QString& why) {
+        if (leftOut) leftOut->push_back({path, why});
+    };
+    const QString prefix = QLatin1String(kUploadsPrefix);
     const QFileInfo root(uploadsDir);
     // The uploads folder itself may not be a link either: it could pull in a
-    // home folder.
-    if (!root.exists() || root.isSymLink() || !root.isDir()) return sources;
+    // home folder. Nothing in it is packed, and the backup says so.
+    if (root.isSymLink()) {
+        leave(QStringLiteral("uploads"),
+              QStringLiteral("the uploads folder is a link to %1; nothing in it was backed up")
+                  .arg(QDir::toNativeSeparators(root.symLinkTarget())));
+        return sources;
+    }
+    if (!root.exists() || !root.isDir()) return sources;
     const QDir base(root.absoluteFilePath());
-    QDirIterator it(base.path(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+    // Every entry, links included (listed, never followed), so that what is
+    // not packed can be named.
+    std::vector<LeftOutFile> left;
+    QDirIterator it(base.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
-        if (info.isSymLink() || !info.isFile()) continue;
         const QString inside = base.relativeFilePath(info.absoluteFilePath());
-        const QString name = QLatin1String(kUploadsPrefix) + inside;
-        if (!nameProblem(name).isEmpty()) {
-            if (refused) *refused << inside;
+        const QString name = prefix + inside;
+        if (info.isSymLink()) {
+            left.push_back({name, info.isDir() ? QStringLiteral("a link to a folder; links are not backed up")
+                                               : QStringLiteral("a link; links are not backed up")});
+            continue;
+        }
+        if (info.isDir()) continue;
+        if (!info.isFile()) {
+            left.push_back({name, QStringLiteral("not an ordinary file")});
+            continue;
+        }
+        if (const QString problem = nameProblem(name); !problem.isEmpty()) {
+            left.push_back({name, QStringLiteral("a name a backup cannot hold (%1)").arg(problem)});
             continue;
         }
         sources.push_back({name, info.absoluteFilePath()});
     }
     std::sort(sources.begin(), sources.end(), [](const ArchiveSource& a, const ArchiveSource& b) { return a.name < b.name; });
+    std::sort(left.begin(), left.end(), [](const LeftOutFile& a, const LeftOutFile& b) { return a.path < b.path; });
+    if (leftOut) leftOut->insert(leftOut->end(), left.begin(), left.end());
     return sources;
 }
 
@@ -129,10 +161,13 @@ namespace {
 // over the target once libzip has finished it, removed on every other way
 // out. libzip's own file output would leave every byte of the archive in
 // memory for the final flush, which the till's commits then queue behind.
+// The system's error of a step that fails is kept in `failure` (owned by the
+// caller: libzip deletes this object when it lets go of it), so the message
+// can name the cause instead of libzip's bare "Write error".
 class ArchiveFile {
 public:
-    explicit ArchiveFile(const QString& target)
-        : target(target), file(target + QStringLiteral(".writing")) {
+    ArchiveFile(const QString& target, SystemError* failure)
+        : target(target), file(target + QStringLiteral(".writing")), failure(failure) {
         zip_error_init(&error);
     }
     ~ArchiveFile() {
@@ -140,12 +175,16 @@ public:
         zip_error_fini(&error);
     }
 
-    // Creates the file; the reason for people when it cannot be made.
-    QString create() {
+    // Creates the file; false (and the failure kept) when it cannot be made.
+    bool create() {
         QFile::remove(file.fileName()); // a leftover of a killed run, or a link: removed, never followed
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) return file.errorString();
+        errno = 0;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            *failure = SystemError::now(file.errorString());
+            return false;
+        }
         behind.emplace(file.handle());
-        return {};
+        return true;
     }
 
     static zip_int64_t callback(void* self, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
@@ -161,7 +200,8 @@ private:
         case ZIP_SOURCE_BEGIN_WRITE: return file.isOpen() ? 0 : failed(ZIP_ER_OPEN, 0);
         case ZIP_SOURCE_WRITE: {
             const auto n = static_cast<qint64>(len);
-            if (file.write(static_cast<const char*>(data), n) != n) return failed(ZIP_ER_WRITE, 0);
+            errno = 0;
+            if (file.write(static_cast<const char*>(data), n) != n) return systemFailed(ZIP_ER_WRITE);
             behind->wrote(file.pos());
             return n;
         }
@@ -172,15 +212,18 @@ private:
                                 : args->whence == SEEK_CUR ? file.pos()
                                 : args->whence == SEEK_END ? file.size()
                                                            : -1;
-            if (base < 0 || base + args->offset < 0 || !file.seek(base + args->offset)) return failed(ZIP_ER_SEEK, EINVAL);
+            errno = 0;
+            if (base < 0 || base + args->offset < 0 || !file.seek(base + args->offset)) return systemFailed(ZIP_ER_SEEK);
             return 0;
         }
         case ZIP_SOURCE_TELL_WRITE: return file.pos();
         case ZIP_SOURCE_COMMIT_WRITE:
             behind.reset();
+            errno = 0;
             file.close();
-            if (file.error() != QFileDevice::NoError) return failed(ZIP_ER_WRITE, 0);
-            if (!FileSync::replace(file.fileName(), target)) return failed(ZIP_ER_RENAME, 0);
+            if (file.error() != QFileDevice::NoError) return systemFailed(ZIP_ER_WRITE);
+            errno = 0;
+            if (!FileSync::replace(file.fileName(), target)) return systemFailed(ZIP_ER_RENAME);
             committed = true;
             return 0;
         case ZIP_SOURCE_ROLLBACK_WRITE:
@@ -195,6 +238,13 @@ private:
         return -1;
     }
 
+    // A step of the disk failed: its errno (or Qt's words for it) kept.
+    zip_int64_t systemFailed(int zipError) {
+        const SystemError now = SystemError::now(file.errorString());
+        if (!failure->known()) *failure = now;
+        return failed(zipError, now.code);
+    }
+
     void drop() {
         behind.reset();
         file.close();
@@ -203,10 +253,19 @@ private:
 
     QString target;
     QFile file;
+    SystemError* failure;
     std::optional<FileSync::WriteBehind> behind;
     bool committed = false;
     zip_error_t error;
 };
+
+// libzip's words for an error, without the "Success" it appends when the
+// system gave no error number.
+QString zipWords(const char* text) {
+    QString words = QString::fromUtf8(text ? text : "");
+    if (words.endsWith(QLatin1String(": Success"))) words.chop(9);
+    return words.trimmed().isEmpty() ? QStringLiteral("the archive library gave no reason") : words;
+}
 
 // Whether deflate is worth its time on a file: pictures and scans (JPEG, PNG,
 // PDF) are packed already and would cost the backup seconds of the processor
@@ -228,19 +287,24 @@ bool worthPacking(const QString& path) {
 
 void BackupArchive::write(const QString& target, const std::vector<ArchiveSource>& sources, std::time_t mtime,
                           const ArchiveProgress& progress, const Retention::Made& made) {
+    // At most what the files take unpacked: shown when the drive is full.
+    int64_t needed = 0;
+    for (const ArchiveSource& s : sources) needed += std::max<qint64>(0, QFileInfo(s.path).size());
+    SystemError systemFailure;
     const auto fail = [&](zip_t* z, const QString& why) {
-        ArchiveError e(QStringLiteral("The backup could not be written: %1").arg(why));
         if (z) zip_discard(z); // removes the unfinished file; the target is never made
-        throw e;
+        if (systemFailure.known())
+            throw ArchiveWriteError(DiskErrors::writeFailure(QFileInfo(target).absolutePath(), systemFailure, needed, true));
+        throw ArchiveError(QStringLiteral("The backup could not be written: %1").arg(why));
     };
-    auto* out = new ArchiveFile(target);
-    const QString notMade = out->create();
+    auto* out = new ArchiveFile(target, &systemFailure);
+    const bool opened = out->create();
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* file = notMade.isEmpty() ? zip_source_function_create(&ArchiveFile::callback, out, &error) : nullptr;
+    zip_source_t* file = opened ? zip_source_function_create(&ArchiveFile::callback, out, &error) : nullptr;
     zip_t* z = file ? zip_open_from_source(file, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
     if (!z) {
-        const QString why = notMade.isEmpty() ? QString::fromUtf8(zip_error_strerror(&error)) : notMade;
+        const QString why = zipWords(zip_error_strerror(&error));
         zip_error_fini(&error);
         if (file)
             zip_source_free(file); // deletes `out`
@@ -253,11 +317,11 @@ void BackupArchive::write(const QString& target, const std::vector<ArchiveSource
         // The file is opened and read only while the archive is written, in
         // pieces: nothing is held whole in memory.
         zip_source_t* src = zip_source_file(z, QFile::encodeName(s.path).constData(), 0, -1);
-        if (!src) fail(z, QStringLiteral("%1: %2").arg(s.path, QString::fromUtf8(zip_strerror(z))));
+        if (!src) fail(z, QStringLiteral("%1: %2").arg(s.path, zipWords(zip_strerror(z))));
         const zip_int64_t index = zip_file_add(z, s.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(src);
-            fail(z, QString::fromUtf8(zip_strerror(z)));
+            fail(z, zipWords(zip_strerror(z)));
         }
         const auto i = static_cast<zip_uint64_t>(index);
         // Level 1: the database packs well at any level; the time goes to the
@@ -266,7 +330,7 @@ void BackupArchive::write(const QString& target, const std::vector<ArchiveSource
         if (zip_set_file_compression(z, i, pack ? ZIP_CM_DEFLATE : ZIP_CM_STORE, pack ? 1 : 0) < 0 ||
             zip_file_set_external_attributes(z, i, 0, ZIP_OPSYS_UNIX, (kRegular | 0644u) << 16) < 0 ||
             zip_file_set_mtime(z, i, mtime, 0) < 0)
-            fail(z, QString::fromUtf8(zip_strerror(z)));
+            fail(z, zipWords(zip_strerror(z)));
         if (made.number > 0 && s.name == QLatin1String(kDatabaseEntry)) {
             std::array<zip_uint8_t, kMadeLength> field{1};
             for (int b = 0; b < 8; ++b) {
@@ -274,7 +338,7 @@ void BackupArchive::write(const QString& target, const std::vector<ArchiveSource
                 field[9 + b] = static_cast<zip_uint8_t>(static_cast<uint64_t>(made.atMs) >> (8 * b));
             }
             if (zip_file_extra_field_set(z, i, kMadeField, ZIP_EXTRA_FIELD_NEW, field.data(), kMadeLength, ZIP_FL_CENTRAL) < 0)
-                fail(z, QString::fromUtf8(zip_strerror(z)));
+                fail(z, zipWords(zip_strerror(z)));
         }
     }
     struct State {
@@ -293,9 +357,11 @@ void BackupArchive::write(const QString& target, const std::vector<ArchiveSource
             z, [](zip_t*, void* ud) -> int { return static_cast<State*>(ud)->cancelled ? 1 : 0; }, nullptr, &state);
     }
     if (zip_close(z) < 0) {
-        const QString why =
-            state.cancelled ? QStringLiteral("cancelled") : QString::fromUtf8(zip_strerror(z));
-        fail(z, why);
+        if (state.cancelled) {
+            zip_discard(z);
+            throw ArchiveError(QStringLiteral("The backup could not be written: cancelled"));
+        }
+        fail(z, zipWords(zip_strerror(z)));
     }
     if (state.cancelled) { // finished in the same step as the cancel
         QFile::remove(target);
@@ -384,9 +450,19 @@ ArchiveReader::ArchiveReader(const QString& path, const ArchiveLimits& limits) :
         if (zip_stat_index(d->zip.get(), i, 0, &st) < 0 || !(st.valid & ZIP_STAT_SIZE)) throw damaged(name);
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
             throw ArchiveError(QStringLiteral("The backup is locked with a password (%1).").arg(shown(name)));
-        const int64_t cap = name == QLatin1String(BackupArchive::kDatabaseEntry) ? limits.maxDatabaseBytes
-                                                                                  : limits.maxFileBytes;
+        const bool database = name == QLatin1String(BackupArchive::kDatabaseEntry);
+        const int64_t cap = database ? limits.maxDatabaseBytes : limits.maxFileBytes;
         if (st.size > static_cast<zip_uint64_t>(cap)) throw tooLarge(name);
+        // The database is the one entry that may be large: what it claims to
+        // unpack to is held against what it takes in the archive.
+        if (database && !folder && static_cast<int64_t>(st.size) > limits.databaseRatioFloorBytes) {
+            if (!(st.valid & ZIP_STAT_COMP_SIZE)) throw damaged(name);
+            const auto packed = static_cast<int64_t>(std::min<zip_uint64_t>(st.comp_size, static_cast<zip_uint64_t>(cap)));
+            if (static_cast<int64_t>(st.size) > limits.maxDatabaseRatio * std::max<int64_t>(1, packed))
+                throw ArchiveError(QStringLiteral("The backup's database would unpack to %1 from %2, far more than a "
+                                                  "database packs to; it is not restored.")
+                                       .arg(DiskErrors::size(static_cast<int64_t>(st.size)), DiskErrors::size(packed)));
+        }
         const auto size = static_cast<int64_t>(st.size);
         if (folder && size != 0) throw damaged(name);
         d->total += size;

@@ -7,6 +7,7 @@
 // entry's unpacked size and the total are capped, the free disk is checked,
 // and what is unpacked is counted as it is read, whatever the headers claim.
 
+#include "store/disk_errors.h"
 #include "store/errors.h"
 #include "store/retention.h"
 
@@ -30,12 +31,35 @@ public:
     using UserError::UserError;
 };
 
+// An archive the disk would not take: which cause (a full drive, a
+// read-only folder, ...) and its words, the system's own kept among them.
+class ArchiveWriteError : public ArchiveError {
+public:
+    explicit ArchiveWriteError(const DiskErrors::Described& why)
+        : ArchiveError(QStringLiteral("The backup could not be written: ") + why.words), described(why) {}
+    DiskErrors::Described described;
+};
+
 struct ArchiveLimits {
     int maxEntries = 100000;
     int64_t maxDatabaseBytes = 16LL * 1024 * 1024 * 1024; // "tillora.db", unpacked
+    // "tillora.db" may unpack to at most this many times its packed size
+    // (once past the floor below). This program packs at deflate's level 1,
+    // which cannot pass about 230 to 1 even on a file of nothing but zeros;
+    // other writers pack harder (up to 1,032 to 1), but a real database
+    // would have to be over 99% empty pages to pass 250 to 1. A database
+    // that claims more is refused before a byte of it is unpacked.
+    int64_t maxDatabaseRatio = 250;
+    int64_t databaseRatioFloorBytes = 64LL * 1024 * 1024; // small files (an empty pharmacy) pass whatever their ratio
     int64_t maxFileBytes = 512LL * 1024 * 1024;            // any other entry, unpacked
     int64_t maxTotalBytes = 32LL * 1024 * 1024 * 1024;    // every entry, unpacked
     int64_t diskReserveBytes = 256LL * 1024 * 1024;       // left free after unpacking
+};
+
+// An attached file (or folder) a backup leaves out, and why, in words for people.
+struct LeftOutFile {
+    QString path; // as in the archive: "uploads/aux.jpg"; the folder itself: "uploads"
+    QString why;
 };
 
 // Called with the share of the work done, 0 to 1; answers true to cancel.
@@ -52,26 +76,39 @@ namespace BackupArchive {
 inline constexpr const char* kDatabaseEntry = "tillora.db";
 inline constexpr const char* kUploadsPrefix = "uploads/";
 
+// Caps on an entry's name, in bytes of UTF-8. A file or folder name as long
+// as the disks take one (ext4 and NTFS stop at 255); the whole name and its
+// depth far beyond anything the program makes ("uploads/rx/<name>") yet well
+// inside what every system opens once the data folder's path goes in front
+// (Linux refuses paths past 4,096 bytes): a name nested thousands of folders
+// deep cannot be restored and is refused before anything is unpacked.
+inline constexpr int kMaxNamePartBytes = 255;
+inline constexpr int kMaxNameBytes = 1024;
+inline constexpr int kMaxNameDepth = 32; // parts: "uploads/rx/a.png" has 3
+
 // Why an entry name is refused, or empty when it is safe: "..", "." or empty
 // parts, "\", ":", absolute paths, control characters, device names of
-// Windows (CON, NUL, COM1, LPT1, ...), parts ending in a dot or a blank.
+// Windows (CON, NUL, COM1, LPT1, ...), parts ending in a dot or a blank, and
+// names past the caps above.
 QString nameProblem(const QString& name);
 
 // The regular files under the uploads folder as archive sources
 // ("uploads/" + path inside, parts joined with "/"), links neither followed
-// nor taken. Files whose names the reader would refuse are returned in
-// `refused` instead (by their path inside the folder), never packed.
-std::vector<ArchiveSource> uploadSources(const QString& uploadsDir, QStringList* refused = nullptr);
+// nor taken. What is not packed goes to `leftOut` with the reason: names the
+// reader would refuse, links (to files or folders, the uploads folder itself
+// included: a link could pull in a home folder) and special files.
+std::vector<ArchiveSource> uploadSources(const QString& uploadsDir, std::vector<LeftOutFile>* leftOut = nullptr);
 
 // Writes the sources into `target`, each entry deflated (a file whose first
 // piece does not pack, such as a picture, stored as it is), with mode 0644
 // and `mtime`. The archive is written into "<target>.writing", its bytes
 // sent to the disk as they come, and renamed over the target at the end, so
 // `target` appears only complete. Throws ArchiveError (the target absent) on
-// failure or when progress asks to cancel. A `made` with a making number is
-// recorded in the archive's central directory, as an extra field of the
-// database entry that zip readers not knowing it pass over: the entries and
-// their bytes stay as they are.
+// failure or when progress asks to cancel; ArchiveWriteError when the disk
+// refused it (full, read-only, gone), naming the cause and the system's error.
+// A `made` with a making number is recorded in the archive's central
+// directory, as an extra field of the database entry that zip readers not
+// knowing it pass over: the entries and their bytes stay as they are.
 void write(const QString& target, const std::vector<ArchiveSource>& sources, std::time_t mtime,
            const ArchiveProgress& progress = {}, const Retention::Made& made = {});
 

@@ -2,6 +2,7 @@
 
 #include "platform/app_folders.h"
 #include "platform/file_sync.h"
+#include "store/disk_errors.h"
 #include "store/heartbeat.h"
 #include "store/offline_db.h"
 
@@ -9,8 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -22,6 +25,46 @@ const QLatin1String kCopyPrefix("backup-copy-");
 const QLatin1String kPart(".part");
 
 UserError failed(const QString& why) { return UserError(QStringLiteral("The backup could not be made: %1").arg(why)); }
+
+QString quoted(const QString& path) { return QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(path)); }
+
+// What the owner can do about a backup folder the disk refused.
+QString folderAdvice(DiskErrors::Cause cause) {
+    switch (cause) {
+    case DiskErrors::Cause::full: return QStringLiteral(" Free some space there or choose another folder.");
+    case DiskErrors::Cause::tooLarge:
+    case DiskErrors::Cause::readOnly: return QStringLiteral(" Choose another folder.");
+    case DiskErrors::Cause::missing: return QStringLiteral(" Is the drive plugged in?");
+    case DiskErrors::Cause::other: break;
+    }
+    return {};
+}
+
+// The backup folder refused a step: the cause, the system's words, the advice.
+UserError folderRefused(const QString& folder, const SystemError& error, int64_t needed = 0) {
+    const DiskErrors::Described why = DiskErrors::writeFailure(folder, error, needed, true);
+    return failed(why.words + folderAdvice(why.cause));
+}
+
+// The leftovers of a killed run, by name: nothing else ever matches.
+const QRegularExpression& copyLeftover() {
+    static const QRegularExpression re(QStringLiteral("^backup-copy-\\d+\\.db(-journal)?$"));
+    return re;
+}
+const QRegularExpression& archiveLeftover() {
+    static const QRegularExpression re(
+        QStringLiteral("^Tillora-Backup-\\d{4}-\\d{2}-\\d{2}-\\d{4}(-\\d+)?\\.zip\\.part(\\.writing|\\.[A-Za-z0-9]{6})?$"));
+    return re;
+}
+
+void removeMatching(const QString& folder, const QRegularExpression& names) {
+    if (folder.isEmpty()) return;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        // A folder of that name, or a link to one, is listed as a folder: not ours.
+        if (info.isDir() || !names.match(info.fileName()).hasMatch()) continue;
+        QFile::remove(info.filePath()); // a link goes as a link; what it points to stays
+    }
+}
 
 // Removes a file when the run ends, whichever way it ends.
 struct RemoveOnExit {
@@ -78,8 +121,10 @@ BackupJob::Result BackupJob::run(const Request& request, const std::atomic<bool>
     };
     if (!QFileInfo(request.databasePath).isFile()) throw failed(QStringLiteral("there is no database file."));
     QDir folder(request.folder);
-    if (request.folder.isEmpty() || !folder.mkpath(QStringLiteral(".")))
-        throw failed(QStringLiteral("the folder %1 cannot be created. Is the drive plugged in?").arg(request.folder));
+    if (request.folder.isEmpty()) throw failed(QStringLiteral("no backup folder is set."));
+    if (!folder.mkpath(QStringLiteral(".")))
+        throw failed(QStringLiteral("the folder %1 cannot be created: %2. Is the drive plugged in?")
+                         .arg(quoted(request.folder), DiskErrors::folderNotMade(request.folder)));
     removeLeftovers(request.dataDir, request.folder);
     report(0);
 
@@ -92,11 +137,12 @@ BackupJob::Result BackupJob::run(const Request& request, const std::atomic<bool>
     // The copy's quick check reports nothing while it reads: the heartbeat
     // keeps the progress coming.
     OfflineDb::Snapshot copied = OfflineDb::Snapshot::failed;
+    int copyError = 0;
     withHeartbeat(
         [&] {
             const FileSync::QuietDisk quiet;
             copied = OfflineDb::checkedCopy(request.databasePath, copy.path, request.busyTimeoutMs, stop,
-                                            [&](double d) { report(0.35 * d); }, true);
+                                            [&](double d) { report(0.35 * d); }, true, &copyError);
         },
         beat);
     switch (copied) {
@@ -104,7 +150,17 @@ BackupJob::Result BackupJob::run(const Request& request, const std::atomic<bool>
     case OfflineDb::Snapshot::cancelled: throw failed(QStringLiteral("cancelled."));
     case OfflineDb::Snapshot::damaged:
         throw failed(QStringLiteral("the database failed its check. Restore a daily copy or call for help."));
-    default: throw failed(QStringLiteral("the database could not be copied (it may be busy; try again)."));
+    default: {
+        if (copyError == 0) throw failed(QStringLiteral("the database could not be copied (it may be busy; try again)."));
+        // The copy is about as large as the database with its WAL.
+        const int64_t needed = QFileInfo(request.databasePath).size() +
+                               std::max<qint64>(0, QFileInfo(request.databasePath + QStringLiteral("-wal")).size());
+        const DiskErrors::Described why =
+            DiskErrors::writeFailure(request.dataDir, SystemError{copyError, qt_error_string(copyError)}, needed);
+        const QString advice = why.cause == DiskErrors::Cause::full ? QStringLiteral(" Free some space on that drive, then try again.")
+                                                                    : QString();
+        throw failed(QStringLiteral("the database could not be copied into its data folder: ") + why.words + advice);
+    }
     }
     checkStop();
 
@@ -133,8 +189,12 @@ BackupJob::Result BackupJob::run(const Request& request, const std::atomic<bool>
                     made);
             },
             beat);
+    } catch (const ArchiveWriteError& e) {
+        if (stop) throw failed(QStringLiteral("cancelled."));
+        throw failed(e.described.words + folderAdvice(e.described.cause));
     } catch (const ArchiveError& e) {
-        throw failed(stop ? QStringLiteral("cancelled.") : e.message());
+        if (stop) throw failed(QStringLiteral("cancelled."));
+        throw UserError(e.message());
     }
     checkStop();
 
@@ -169,14 +229,26 @@ BackupJob::Result BackupJob::run(const Request& request, const std::atomic<bool>
     // 4. On the disk before it gets its name; the name itself on the disk too.
     AppFolders::keepPrivate(part.path);
     bool flushed = false;
+    SystemError flushError;
     withHeartbeat(
         [&] {
             const FileSync::QuietDisk quiet;
+            errno = 0;
             flushed = FileSync::file(part.path);
+            if (!flushed) flushError = SystemError::now();
         },
         beat);
-    if (!flushed) throw failed(QStringLiteral("the archive could not be flushed to the disk."));
-    if (!QFile::rename(part.path, target)) throw failed(QStringLiteral("the archive could not be named %1.").arg(target));
+    // A drive that delays its writes may say it is full only now.
+    if (!flushed) {
+        if (flushError.known()) throw folderRefused(request.folder, flushError, QFileInfo(part.path).size());
+        throw failed(QStringLiteral("the archive could not be flushed to the disk."));
+    }
+    errno = 0;
+    if (!FileSync::replace(part.path, target)) {
+        const SystemError error = SystemError::now();
+        if (error.known()) throw folderRefused(request.folder, error);
+        throw failed(QStringLiteral("the archive could not be named %1.").arg(quoted(target)));
+    }
     part.path.clear();
     FileSync::folder(folder.absolutePath());
     report(1);
@@ -205,15 +277,8 @@ QStringList BackupJob::prune(const QString& folder, int keep, const QString& jus
 }
 
 void BackupJob::removeLeftovers(const QString& dataDir, const QString& folder) {
-    if (!dataDir.isEmpty())
-        for (const QFileInfo& info :
-             QDir(dataDir).entryInfoList({kCopyPrefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden | QDir::System))
-            QFile::remove(info.filePath());
-    // Unfinished archives ("name.zip.part", and libzip's own "name.zip.part.XXXXXX").
-    if (!folder.isEmpty())
-        for (const QFileInfo& info : QDir(folder).entryInfoList({QLatin1String(kPrefix) + QStringLiteral("*.zip.part*")},
-                                                                QDir::Files | QDir::Hidden | QDir::System))
-            QFile::remove(info.filePath());
+    removeMatching(dataDir, copyLeftover());
+    removeMatching(folder, archiveLeftover());
 }
 
 } // namespace tillora

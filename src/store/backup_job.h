@@ -15,6 +15,7 @@
 #include <atomic>
 #include <ctime>
 #include <functional>
+#include <vector>
 
 namespace tillora {
 
@@ -31,8 +32,11 @@ public:
     };
 
     struct Result {
-        QString archive;        // the finished archive
-        QStringList leftOut;    // attached files whose names cannot be packed safely
+        QString archive; // the finished archive
+        // What of the attached files is not in it, and why (names an archive
+        // cannot hold, links, a linked uploads folder): the backup is made
+        // of everything else, and completed with these left out.
+        std::vector<LeftOutFile> leftOut;
     };
 
     // Makes the archive "Tillora-Backup-<stamp>.zip" in the folder; when that
@@ -59,9 +63,14 @@ public:
     // good archive kept. Answers the files that could not be deleted.
     static QStringList prune(const QString& folder, int keep, const QString& justWritten);
 
-    // Removes what a killed run left: temporary copies in the data folder,
-    // unfinished ".zip.part" archives in the backup folder. Only while no
-    // run is under way.
+    // Removes what a killed run left, and only that: temporary copies of the
+    // database in the data folder ("backup-copy-<time>.db" and its journal)
+    // and unfinished archives in the backup folder
+    // ("Tillora-Backup-<stamp>[-n].zip.part", with ".writing" or libzip's
+    // six-character ending). Regular files and links directly in the two
+    // folders (a link is removed, never followed); nothing else, no folder,
+    // no finished archive. Only while no run is under way. Either folder may
+    // be empty (skipped) or missing.
     static void removeLeftovers(const QString& dataDir, const QString& folder);
 
     static constexpr const char* kPrefix = "Tillora-Backup-";

@@ -98,9 +98,11 @@ public:
     // removed, such as the one a backup archive packs) is never flushed to
     // the disk: flushing hundreds of megabytes that are deleted seconds later
     // only holds up the till's commits. For the calling worker; never throws.
+    // A copy that could not be written leaves the system's error in
+    // `systemError` (errno: ENOSPC for a full disk, EACCES, ...; 0 unknown).
     static Snapshot checkedCopy(const QString& file, const QString& target, int busyTimeoutMs,
                                 const std::atomic<bool>& stop, const std::function<void(double)>& progress = {},
-                                bool temporary = false);
+                                bool temporary = false, int* systemError = nullptr);
 
     static constexpr int kSnapshotsKept = 14;
 };

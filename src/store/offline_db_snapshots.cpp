@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <thread>
 
@@ -103,11 +104,34 @@ enum class Copied { whole, broken, failed, cancelled };
 // The file as SQLite sees it (with its WAL) into target, through a read
 // connection of its own holding one read transaction, so the copy is one
 // moment of the file while the till goes on writing.
+// The errno of a write to the copy that failed (SQLite's own code when the
+// system gave none) goes to `systemError`.
 Copied backUp(const QString& file, const QString& target, int busyTimeoutMs, const std::atomic<bool>& stop,
-              const std::function<void(double)>& progress = {}, bool flush = true) {
+              const std::function<void(double)>& progress = {}, bool flush = true, int* systemError = nullptr) {
+    // Both outlive the try block: the copy's connection still holds its
+    // error when a statement on it throws.
+    std::unique_ptr<Db> source;
+    std::unique_ptr<Db> dest;
+    // SQLite's own verdict first (a full disk is SQLITE_FULL everywhere);
+    // the system's number for the rest (EFBIG, EIO, ... as I/O errors).
+    const auto keepError = [&](int rc) {
+        if (!systemError) return;
+        const int primary = rc & 0xff;
+        *systemError = primary == SQLITE_FULL       ? ENOSPC
+                       : primary == SQLITE_READONLY ? EROFS
+                       : primary == SQLITE_PERM     ? EACCES
+                       : primary == SQLITE_IOERR && dest ? sqlite3_system_errno(dest->raw())
+                                                         : 0;
+    };
     try {
-        auto source = Db::open(file, Db::Options{.create = false, .readOnly = true, .busyTimeoutMs = busyTimeoutMs});
-        auto dest = Db::open(target);
+        source = Db::open(file, Db::Options{.create = false, .readOnly = true, .busyTimeoutMs = busyTimeoutMs});
+        try {
+            dest = Db::open(target);
+        } catch (const DbError&) {
+            // The copy's file could not be made: the folder's own error.
+            if (systemError) *systemError = QFileInfo(QFileInfo(target).absolutePath()).isWritable() ? 0 : EACCES;
+            throw;
+        }
         // The copy is a file of its own until it has passed its check: no
         // journal and no flush for each step; it is flushed once, whole.
         dest->exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF");
@@ -144,10 +168,14 @@ Copied backUp(const QString& file, const QString& target, int busyTimeoutMs, con
             return Copied::whole;
         }
         const int primary = rc & 0xff;
-        return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? Copied::broken : Copied::failed;
+        if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) return Copied::broken;
+        keepError(finished != SQLITE_OK ? finished : rc);
+        return Copied::failed;
     } catch (const DbError& e) {
         const int primary = e.code() & 0xff;
-        return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? Copied::broken : Copied::failed;
+        if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) return Copied::broken;
+        if (dest) keepError(e.code());
+        return Copied::failed;
     }
 }
 
@@ -232,10 +260,10 @@ OfflineDb::Snapshot copyInto(const QString& folder, const QString& file, const Q
 
 OfflineDb::Snapshot OfflineDb::checkedCopy(const QString& file, const QString& target, int busyTimeoutMs,
                                            const std::atomic<bool>& stop, const std::function<void(double)>& progress,
-                                           bool temporary) {
+                                           bool temporary, int* systemError) {
     try {
         QFile::remove(target);
-        const Copied copied = backUp(file, target, busyTimeoutMs, stop, progress, !temporary);
+        const Copied copied = backUp(file, target, busyTimeoutMs, stop, progress, !temporary, systemError);
         Snapshot result = Snapshot::failed;
         if (copied == Copied::cancelled) {
             result = Snapshot::cancelled;

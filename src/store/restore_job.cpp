@@ -24,7 +24,10 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace tillora {
 
@@ -262,6 +265,31 @@ void RestoreJob::discard(const Staged& staged) {
     if (!staged.folder.isEmpty()) QDir(staged.folder).removeRecursively();
 }
 
+namespace {
+
+// SQLite's names ignore letter case (ASCII).
+std::string folded(std::string name) {
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
+// The columns of every required table as this version makes them: a new
+// database in memory, built and migrated as the program's own start does.
+const std::map<std::string, std::vector<std::string>>& requiredColumns() {
+    static const std::map<std::string, std::vector<std::string>> columns = [] {
+        std::map<std::string, std::vector<std::string>> out;
+        auto db = Db::open(QStringLiteral(":memory:"));
+        OfflineDb::createAll(*db);
+        for (const auto& t : baseTables())
+            for (const Json& row : db->query("PRAGMA table_info(\"" + t.name + "\")")) out[t.name].push_back(asText(row["name"]));
+        return out;
+    }();
+    return columns;
+}
+
+} // namespace
+
 void RestoreJob::checkDatabase(const QString& path) {
     {
         QFile f(path);
@@ -286,6 +314,21 @@ void RestoreJob::checkDatabase(const QString& path) {
             tx.commit();
         }
         OfflineDb::migrate(*db);
+        // Brought up to date, every required table must hold every column
+        // this version's schema gives it: a file with one dropped would open
+        // and then fail on every screen that reads it.
+        const auto& wanted = requiredColumns();
+        for (const auto& t : baseTables()) {
+            std::set<std::string> has;
+            for (const Json& row : db->query("PRAGMA table_info(\"" + t.name + "\")")) has.insert(folded(asText(row["name"])));
+            const auto it = wanted.find(t.name);
+            if (it == wanted.end()) continue;
+            for (const std::string& column : it->second)
+                if (!has.count(folded(column)))
+                    throw UserError(QStringLiteral("The backup's database lacks the column \"%1\" of the table \"%2\" that "
+                                                   "Tillora needs, so it was not restored. Choose another backup.")
+                                        .arg(QString::fromStdString(column), QString::fromStdString(t.name)));
+        }
         const std::string after = asText(db->scalar("PRAGMA quick_check"));
         if (after != "ok") throw damagedDb(QString::fromStdString(after));
         // One file, no WAL beside it, ready to be renamed into place.

@@ -5,13 +5,17 @@
 #include "admin/backup_screen.h"
 #include "admin/desk_auto_backup.h"
 #include "admin/desk_backup_screen.h"
+#include "admin/admin_upkeep.h"
 #include "admin/desk_restore.h"
+#include "desk/desk_alerts.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/manager_pin.h"
+#include "platform/app_folders.h"
 #include "platform/prefs.h"
 #include "platform/restart.h"
 #include "platform/secrets.h"
 #include "support/tab_order.h"
+#include "store/backup_archive.h"
 #include "store/backup_job.h"
 #include "store/offline_db.h"
 
@@ -30,6 +34,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+
+#include <unistd.h>
 
 namespace tillora::test {
 namespace {
@@ -241,6 +247,75 @@ TEST_F(BackupScreensTest, back_up_now_and_change_folder_on_the_desk_page) {
     EXPECT_TRUE(QFileInfo(root() + "/USB").isDir());
 }
 
+// A backup that leaves attached files out is made of the rest, and says
+// which files and why: in its message, on the page and in the alerts, until a
+// backup holds everything again.
+TEST_F(BackupScreensTest, a_backup_that_leaves_files_out_names_them_on_the_page_in_its_message_and_in_the_alerts) {
+    signIn();
+    DeskUpkeep::install(&AdminUpkeep::instance());
+    struct Uninstall {
+        ~Uninstall() { DeskUpkeep::install(nullptr); }
+    } uninstall;
+    const QString uploads = OfflineDb::dataDir() + "/uploads";
+    writeFile(uploads + "/ok.png", "kept");
+    writeFile(uploads + "/aux.jpg", "a device name on Windows");
+    writeFile(uploads + "/rx/a:b.jpg", "a colon");
+    const auto backUp = [&](DeskBackupScreen& screen) {
+        screen.findChild<QPushButton*>("backupNow")->click();
+        DeskAutoBackup::instance().waitFor(60000);
+        QApplication::processEvents();
+    };
+    const auto alertTitles = [] {
+        QStringList titles;
+        for (const DeskAlert& a : loadAlerts()) titles << a.title + " | " + a.detail;
+        return titles.join("\n");
+    };
+    auto screen = shown<DeskBackupScreen>();
+    backUp(*screen);
+
+    const QString aux = "uploads/aux.jpg: a name a backup cannot hold (a device name)";
+    const QString colon = "uploads/rx/a:b.jpg: a name a backup cannot hold (a colon)";
+    ASSERT_TRUE(toast());
+    EXPECT_TRUE(toast()->isError());
+    EXPECT_TRUE(toast()->message().startsWith("Backup saved without 2 attached files: Tillora-Backup-")) << toast()->message().toStdString();
+    EXPECT_TRUE(toast()->message().endsWith(". Not in it: " + aux + "; " + colon + ".")) << toast()->message().toStdString();
+    EXPECT_EQ(text(*screen, "backupLeftOut"),
+              "The last backup left out 2 attached files: " + aux + "; " + colon + ". Rename or move them, then back up again.");
+    EXPECT_TRUE(alertTitles().contains("The last backup left 2 attached files out | Not in it: " + aux + "; " + colon +
+                                       ". Rename or move them, then back up again."))
+        << alertTitles().toStdString();
+    // The rest is in the archive; the day's backup counts as made.
+    const QStringList archives = DeskAutoBackup::instance().list();
+    ASSERT_EQ(archives.size(), 1);
+    QStringList entries;
+    const ArchiveReader reader(archives.front());
+    for (const auto& e : reader.entries()) entries << e.name;
+    EXPECT_EQ(entries, (QStringList{"tillora.db", "uploads/ok.png"}));
+    EXPECT_TRUE(DeskAutoBackup::lastRun().has_value());
+
+    // A linked uploads folder: nothing in it is packed, and the link is named.
+    QDir().rename(uploads, OfflineDb::dataDir() + "/elsewhere");
+    ASSERT_EQ(::symlink(QFile::encodeName(OfflineDb::dataDir() + "/elsewhere").constData(), QFile::encodeName(uploads).constData()), 0);
+    setNow("2026-03-10 09:31:00");
+    backUp(*screen);
+    EXPECT_EQ(text(*screen, "backupLeftOut"), "The last backup left out 1 attached file: uploads: the uploads folder is a link to " +
+                                                  OfflineDb::dataDir() + "/elsewhere; nothing in it was backed up. Rename or "
+                                                                         "move them, then back up again.");
+
+    // Put right, the next backup holds everything and the notes go.
+    QFile::remove(uploads);
+    QDir().rename(OfflineDb::dataDir() + "/elsewhere", uploads);
+    QFile::remove(uploads + "/aux.jpg");
+    QFile::remove(uploads + "/rx/a:b.jpg");
+    setNow("2026-03-10 09:32:00");
+    backUp(*screen);
+    EXPECT_TRUE(toast()->message().startsWith("Backup saved: Tillora-Backup-")) << toast()->message().toStdString();
+    EXPECT_FALSE(toast()->isError());
+    EXPECT_EQ(screen->findChild<QLabel*>("backupLeftOut"), nullptr);
+    EXPECT_FALSE(DeskAutoBackup::lastLeftOut().has_value());
+    EXPECT_FALSE(alertTitles().contains("left")) << alertTitles().toStdString();
+}
+
 TEST_F(BackupScreensTest, the_restore_pages_backup_copies_the_open_database_without_closing_it) {
     signIn();
     auto screen = shown<BackupScreen>();
@@ -259,7 +334,7 @@ TEST_F(BackupScreensTest, the_restore_pages_backup_copies_the_open_database_with
     const QString made = QFileInfo(saveDialog->asked[0].proposed).fileName();
     EXPECT_TRUE(made.startsWith("Tillora-Backup-"));
     // The whole database never stays behind in the temporary folder once offered.
-    EXPECT_FALSE(QFileInfo::exists(QDir(QDir::tempPath()).filePath(made)));
+    EXPECT_FALSE(QFileInfo::exists(QDir(AppFolders::temporary()).filePath(made)));
     EXPECT_EQ(text(*screen, "restoreStatusTitle"), "Last backup");
     EXPECT_FALSE(Prefs::instance().getString("tl_last_backup").isEmpty());
     EXPECT_TRUE(Prefs::instance().getString("desk_backup_last").isEmpty());

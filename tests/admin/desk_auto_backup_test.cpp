@@ -47,7 +47,7 @@ protected:
         call([&](const DeskAutoBackup::Outcome& o) { got = o; });
         backup().waitFor(60000);
         EXPECT_TRUE(got.has_value());
-        return got.value_or(DeskAutoBackup::Outcome{{}, "no outcome"});
+        return got.value_or(DeskAutoBackup::Outcome{{}, "no outcome", {}});
     }
     DeskAutoBackup::Outcome runIfDue(bool onClose) {
         return outcomeOf([&](auto done) { backup().runIfDue(onClose, done); });

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <zip.h>
 
 #include <sys/stat.h>
@@ -211,11 +213,11 @@ TEST_F(BackupArchiveTest, the_archive_replaces_the_target_whole_and_writes_throu
     EXPECT_EQ(reader.sha256(*reader.find("tillora.db")), BackupArchive::fileSha256(at("src/db.bin")));
 }
 
-TEST_F(BackupArchiveTest, the_uploads_listing_follows_no_link_and_packs_no_name_the_reader_refuses) {
+// Nothing is left out in silence: every file not packed is named with why.
+TEST_F(BackupArchiveTest, the_uploads_listing_follows_no_link_packs_no_name_the_reader_refuses_and_names_what_it_leaves_out) {
     const QString data = at("data");
     writeFile(data + "/uploads/a.png", "a");
     writeFile(data + "/uploads/rx/b.pdf", "b");
-    writeFile(data + "/uploads/odd:name.png", "c");
     writeFile(at("home/secret.txt"), "patient data of another folder");
     ASSERT_EQ(::symlink(QFile::encodeName(at("home")).constData(), QFile::encodeName(data + "/uploads/home").constData()), 0);
     ASSERT_EQ(::symlink(QFile::encodeName(at("home/secret.txt")).constData(),
@@ -223,16 +225,49 @@ TEST_F(BackupArchiveTest, the_uploads_listing_follows_no_link_and_packs_no_name_
               0);
     // A loop: a link to the folder itself.
     ASSERT_EQ(::symlink(QFile::encodeName(data + "/uploads").constData(), QFile::encodeName(data + "/uploads/rx/loop").constData()), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(data + "/uploads/pipe").constData(), 0600), 0);
+    QString deep = "uploads";
+    for (int i = 0; i < 40; ++i) deep += "/d";
+    // No disk takes a name past 255 bytes; a path of long folder names goes past 1,024.
+    QString longPath = "uploads";
+    for (int i = 0; i < 5; ++i) longPath += "/" + QString(250, QChar('a' + i));
+    const struct {
+        QString inside; // the file's path inside the data folder
+        const char* why;
+    } refused[] = {
+        {"uploads/aux.jpg", "a device name"},
+        {"uploads/a:b.jpg", "a colon"},
+        {"uploads/trailing.", "a trailing dot"},
+        {longPath + "/scan.jpg", "a path longer than 1,024 bytes"},
+        {deep + "/scan.jpg", "more than 31 folders deep"},
+    };
+    for (const auto& r : refused) writeFile(data + "/" + r.inside, "x");
 
-    QStringList refused;
+    std::vector<LeftOutFile> left;
     QStringList names;
-    for (const auto& s : BackupArchive::uploadSources(data + "/uploads", &refused)) names << s.name;
+    for (const auto& s : BackupArchive::uploadSources(data + "/uploads", &left)) names << s.name;
     EXPECT_EQ(names, (QStringList{"uploads/a.png", "uploads/rx/b.pdf"}));
-    EXPECT_EQ(refused, QStringList{"odd:name.png"});
+    std::map<QString, QString> why;
+    for (const LeftOutFile& f : left) why[f.path] = f.why;
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.inside.left(60).toStdString());
+        ASSERT_TRUE(why.count(r.inside));
+        EXPECT_TRUE(why[r.inside].startsWith("a name a backup cannot hold")) << why[r.inside].toStdString();
+        EXPECT_TRUE(why[r.inside].contains(r.why)) << why[r.inside].toStdString();
+    }
+    EXPECT_EQ(why["uploads/home"], "a link to a folder; links are not backed up");
+    EXPECT_EQ(why["uploads/secret.txt"], "a link; links are not backed up");
+    EXPECT_EQ(why["uploads/rx/loop"], "a link to a folder; links are not backed up");
+    EXPECT_EQ(why["uploads/pipe"], "not an ordinary file");
+    EXPECT_EQ(left.size(), std::size(refused) + 4);
 
-    // An uploads folder that is itself a link is not listed at all.
+    // An uploads folder that is itself a link is not listed at all, and says so.
     ASSERT_EQ(::symlink(QFile::encodeName(at("home")).constData(), QFile::encodeName(at("linked")).constData()), 0);
-    EXPECT_TRUE(BackupArchive::uploadSources(at("linked")).empty());
+    left.clear();
+    EXPECT_TRUE(BackupArchive::uploadSources(at("linked"), &left).empty());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].path, "uploads");
+    EXPECT_EQ(left[0].why, "the uploads folder is a link to " + at("home") + "; nothing in it was backed up");
 }
 
 TEST_F(BackupArchiveTest, a_cancelled_or_failed_write_leaves_no_archive_and_no_temporary_file) {
@@ -250,12 +285,24 @@ TEST_F(BackupArchiveTest, a_cancelled_or_failed_write_leaves_no_archive_and_no_t
 
 TEST_F(BackupArchiveTest, entry_names_that_could_escape_or_misbehave_are_refused_before_anything_is_unpacked) {
     const QByteArray db = database();
-    const QList<QByteArray> names = {
+    QList<QByteArray> names = {
         "../evil.txt",         "uploads/../../evil.txt", "/tmp/evil.txt",     "C:\\evil.txt",     "C:evil.txt",
         "uploads\\..\\evil",  "uploads/./x.png",        "uploads//x.png",    "uploads/CON",      "uploads/nul.txt",
         "uploads/com1.png",   "uploads/LPT9",           "uploads/x.",        "uploads/x ",       "uploads/dir./x",
         "uploads/a\x01.png",  "./tillora.db",           "uploads/..",
     };
+    // Past the caps on length and depth: a name no disk takes, a path past
+    // 1,024 bytes of short-enough names, 32 parts, and 2,000 nested folders.
+    names << "uploads/" + QByteArray(256, 'n') + ".png";
+    QByteArray longPath = "uploads";
+    for (int i = 0; i < 5; ++i) longPath += "/" + QByteArray(210, 'a' + i);
+    names << longPath + "/x.png";
+    QByteArray deep = "uploads";
+    for (int i = 0; i < 31; ++i) deep += "/d";
+    names << deep + "/x.png";
+    QByteArray nested = "uploads";
+    for (int i = 0; i < 2000; ++i) nested += "/a";
+    names << nested + "/x.png";
     for (const QByteArray& name : names) {
         SCOPED_TRACE(name.toStdString());
         const QString zip = at("bad.zip");
@@ -274,6 +321,17 @@ TEST_F(BackupArchiveTest, entry_names_that_could_escape_or_misbehave_are_refused
         EXPECT_TRUE(tree(s).isEmpty());
         EXPECT_FALSE(QFileInfo::exists(at("evil.txt")));
     }
+}
+
+TEST_F(BackupArchiveTest, names_at_the_caps_on_length_and_depth_are_restored) {
+    QByteArray deep = "uploads";
+    for (int i = 0; i < 30; ++i) deep += "/d";
+    const QByteArray longName = "uploads/" + QByteArray(251, 'n') + ".png"; // 255 bytes
+    const QByteArray sw = "uploads/" + QByteArray("d\xc3\xa9") + QByteArray(248, 'n') + ".png"; // 255 bytes, 254 letters
+    makeZip(at("caps.zip"), {{"tillora.db", database()}, {deep + "/x.png", "deep"}, {longName, "long"}, {sw, "accented"}});
+    const StagedBackup staged = BackupArchive::unpack(at("caps.zip"), staging());
+    EXPECT_EQ(staged.uploads.size(), 3);
+    EXPECT_EQ(readFile(at("staging/") + QString::fromUtf8(deep) + "/x.png"), "deep");
 }
 
 TEST_F(BackupArchiveTest, links_duplicates_and_names_equal_but_for_case_are_refused) {
@@ -478,6 +536,49 @@ TEST_F(BackupArchiveTest, a_gigabyte_bomb_is_refused_at_its_first_bytes_or_by_it
         EXPECT_EQ(e.message(), "The backup is too large to restore (uploads/big.png).");
     }
     EXPECT_TRUE(tree(s2).isEmpty());
+}
+
+// A database entry that claims to unpack to hundreds of times its packed
+// size is refused before a byte is unpacked, even when it begins as a
+// database does and the disk has room.
+TEST_F(BackupArchiveTest, a_database_entry_far_larger_than_it_packs_is_refused_before_unpacking) {
+    // The first page of a real database, then 200 MB of zeros.
+    const QString bomb = at("bomb.db");
+    {
+        const QByteArray head = database().left(4096);
+        QFile f(bomb);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(head);
+        ASSERT_TRUE(f.resize(200LL * 1024 * 1024));
+    }
+    // Packed as hard as deflate goes, as another writer may.
+    const QString zip = at("bomb.zip");
+    {
+        int error = 0;
+        zip_t* z = zip_open(QFile::encodeName(zip).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(z, nullptr);
+        const zip_int64_t i = zip_file_add(z, "tillora.db", zip_source_file(z, QFile::encodeName(bomb).constData(), 0, -1), 0);
+        ASSERT_GE(i, 0);
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 9);
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    ASSERT_LT(QFileInfo(zip).size(), 400 * 1024);
+    const QString s = staging();
+    try {
+        BackupArchive::unpack(zip, s);
+        ADD_FAILURE() << "accepted";
+    } catch (const ArchiveError& e) {
+        EXPECT_TRUE(e.message().startsWith("The backup's database would unpack to 200.0 MB from ")) << e.message().toStdString();
+    }
+    EXPECT_TRUE(tree(s).isEmpty()) << tree(s).join(", ").toStdString();
+
+    // The same file as this program packs it (deflate's fastest level
+    // cannot pass about 230 to 1) is let through to the other checks; a
+    // small database passes whatever its ratio.
+    const QString ours = at("ours.zip");
+    BackupArchive::write(ours, {{"tillora.db", bomb}}, 0);
+    EXPECT_NO_THROW(ArchiveReader reader(ours));
+    EXPECT_NO_THROW(ArchiveReader reader(zip, ArchiveLimits{.databaseRatioFloorBytes = 256LL * 1024 * 1024}));
 }
 
 } // namespace

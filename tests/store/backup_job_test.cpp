@@ -1,6 +1,7 @@
 // One backup run against a real data folder: the archive, what it holds,
 // what is left behind on every path, and the pruning of old archives.
 #include "store/backup_job.h"
+#include "store/disk_errors.h"
 #include "store/offline_db.h"
 #include "support/test_support.h"
 
@@ -9,15 +10,23 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <thread>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tillora {
 namespace {
 
+using test::AsAnotherUser;
 using test::DataFolderTest;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -103,7 +112,8 @@ TEST_F(BackupJobTest, a_stopped_or_failed_run_leaves_no_copy_and_no_part_file) {
         BackupJob::run(r, stop);
         ADD_FAILURE() << "no error";
     } catch (const UserError& e) {
-        EXPECT_TRUE(e.message().contains("cannot be created")) << e.message().toStdString();
+        EXPECT_EQ(e.message(), "The backup could not be made: the folder \"" + r.folder + "\" cannot be created: the file \"" +
+                                   QDir(root()).filePath("blocked") + "\" stands in its way. Is the drive plugged in?");
     }
     for (const QString& name : namesIn(OfflineDb::dataDir())) EXPECT_FALSE(name.startsWith("backup-copy-")) << name.toStdString();
 }
@@ -201,6 +211,178 @@ TEST_F(BackupJobTest, the_till_keeps_writing_while_a_backup_runs) {
     auto copy = Db::open(BackupArchive::unpack(result.archive, staging).database, Db::Options{.create = false, .readOnly = true});
     EXPECT_EQ(copy->scalar("PRAGMA quick_check"), "ok");
     EXPECT_EQ(copy->scalar("SELECT COUNT(*) FROM filler"), 400);
+}
+
+// What a killed run leaves is known by its exact name; anything else in the
+// two folders, however alike, stays.
+TEST_F(BackupJobTest, what_a_killed_run_left_goes_and_nothing_else_is_touched) {
+    const QString data = OfflineDb::dataDir();
+    writeFile(root() + "/outside.txt", "the owner's file a link points to");
+    const struct {
+        QString path;
+        bool removed;
+    } files[] = {
+        {data + "/backup-copy-1765760000000000.db", true},
+        {data + "/backup-copy-1765760000000000.db-journal", true},
+        {data + "/backup-copy-notes.db", false},
+        {data + "/backup-copy-1765760000000000.db.bak", false},
+        {data + "/auto_backups/backup-copy-1765760000000000.db", false}, // not in the folder itself
+        {folder() + "/Tillora-Backup-2026-12-14-2300.zip.part", true},
+        {folder() + "/Tillora-Backup-2026-12-14-2300.zip.part.writing", true},
+        {folder() + "/Tillora-Backup-2026-12-14-2300-2.zip.part.writing", true},
+        {folder() + "/Tillora-Backup-2026-12-14-2300.zip.part.AbC123", true},
+        {folder() + "/Tillora-Backup-2026-12-14-2300.zip", false}, // a finished archive
+        {folder() + "/Tillora-Backup-mine.zip.part", false},
+        {folder() + "/Tillora-Backup-2026-12-14-2300.zip.partial", false},
+        {folder() + "/tillora-backup-2026-12-14-2300.zip.part", false},
+        {folder() + "/notes.txt", false},
+    };
+    for (const auto& f : files) writeFile(f.path, "x");
+    // A folder named like a leftover, and a link named like one.
+    QDir().mkpath(folder() + "/Tillora-Backup-2026-12-13-2300.zip.part");
+    writeFile(folder() + "/Tillora-Backup-2026-12-13-2300.zip.part/inside.txt", "x");
+    ASSERT_EQ(::symlink(QFile::encodeName(root() + "/outside.txt").constData(),
+                        QFile::encodeName(folder() + "/Tillora-Backup-2026-12-12-2300.zip.part").constData()),
+              0);
+
+    BackupJob::removeLeftovers(data, folder());
+    for (const auto& f : files) EXPECT_EQ(QFileInfo::exists(f.path), !f.removed) << f.path.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder() + "/Tillora-Backup-2026-12-13-2300.zip.part/inside.txt"));
+    EXPECT_FALSE(QFileInfo(folder() + "/Tillora-Backup-2026-12-12-2300.zip.part").isSymLink());
+    EXPECT_EQ(readFile(root() + "/outside.txt"), "the owner's file a link points to");
+    EXPECT_TRUE(QFileInfo::exists(OfflineDb::databasePath()));
+    EXPECT_EQ(readFile(data + "/uploads/logo.png"), QByteArray(3000, 'L'));
+
+    // An empty or missing folder is skipped, never the working folder.
+    EXPECT_NO_THROW(BackupJob::removeLeftovers({}, root() + "/missing"));
+}
+
+// Files larger than the limit fail with EFBIG, the way a full or FAT32 drive
+// fails a write: the one way to make the disk refuse a write without rights
+// to mount a small disk. SIGXFSZ is ignored so the write answers with the error.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        set = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    bool ok() const { return set; }
+
+private:
+    rlimit previous{};
+    void (*previousHandler)(int) = nullptr;
+    bool set = false;
+};
+
+TEST_F(BackupJobTest, a_disk_that_refuses_the_copy_or_the_archive_is_named_with_the_systems_words) {
+    // The archive outgrows the limit (a scan that does not pack), the copy does not.
+    QByteArray noise(2 * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    writeFile(OfflineDb::dataDir() + "/uploads/rx/big-scan.jpg", noise);
+    const auto failure = [&](rlim_t limit) {
+        FileSizeLimit limited(limit);
+        EXPECT_TRUE(limited.ok());
+        try {
+            BackupJob::run(request(), stop);
+        } catch (const UserError& e) {
+            return e.message();
+        }
+        return QStringLiteral("no error");
+    };
+
+    const QString archive = failure(1024 * 1024);
+    EXPECT_TRUE(archive.startsWith("The backup could not be made: the file is too large for the drive of \"" + folder() +
+                                   "\" (File too large)"))
+        << archive.toStdString();
+    EXPECT_TRUE(archive.endsWith("Choose another folder.")) << archive.toStdString();
+    EXPECT_TRUE(namesIn(folder()).isEmpty()) << namesIn(folder()).join(", ").toStdString();
+
+    // The database outgrows it: the copy in the data folder fails first.
+    Db& db = OfflineDb::open();
+    db.exec("CREATE TABLE IF NOT EXISTS filler(b BLOB)");
+    db.exec("INSERT INTO filler VALUES (randomblob(3000000))");
+    const QString copy = failure(1024 * 1024);
+    EXPECT_TRUE(copy.startsWith("The backup could not be made: the database could not be copied into its data folder: the "
+                                "file is too large for the drive of \"" +
+                                OfflineDb::dataDir() + "\" (File too large)"))
+        << copy.toStdString();
+    for (const QString& message : {archive, copy}) EXPECT_FALSE(message.contains("Success")) << message.toStdString();
+    for (const QString& name : namesIn(OfflineDb::dataDir())) EXPECT_FALSE(name.startsWith("backup-copy-")) << name.toStdString();
+}
+
+TEST_F(BackupJobTest, a_read_only_backup_folder_or_one_that_cannot_be_made_is_named) {
+    // Another user must reach the data, as the program would.
+    const auto setMode = [](const QString& path, mode_t mode) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0); };
+    OfflineDb::close();
+    setMode(root(), 0755);
+    setMode(supportDir(), 0777);
+    setMode(OfflineDb::databasePath(), 0666);
+    QDir().mkpath(folder());
+    setMode(folder(), 0555);
+    QString readOnly;
+    QString notMade;
+    {
+        AsAnotherUser other;
+        try {
+            BackupJob::run(request(), stop);
+        } catch (const UserError& e) {
+            readOnly = e.message();
+        }
+        auto r = request();
+        r.folder = folder() + "/USB/Backups";
+        try {
+            BackupJob::run(r, stop);
+        } catch (const UserError& e) {
+            notMade = e.message();
+        }
+    }
+    setMode(folder(), 0755);
+    EXPECT_EQ(readOnly, "The backup could not be made: the folder \"" + folder() +
+                            "\" is read-only (Permission denied). Choose another folder.");
+    EXPECT_EQ(notMade, "The backup could not be made: the folder \"" + folder() + "/USB/Backups\" cannot be created: the "
+                       "folder \"" + folder() + "\" is read-only (Permission denied). Is the drive plugged in?");
+    EXPECT_TRUE(namesIn(folder()).isEmpty());
+    for (const QString& name : namesIn(OfflineDb::dataDir())) EXPECT_FALSE(name.startsWith("backup-copy-")) << name.toStdString();
+}
+
+// Each cause of a refused write, from the system's error number, keeps the
+// system's words and never reads "Success".
+TEST_F(BackupJobTest, the_causes_of_a_refused_write_are_told_apart) {
+    const QString where = QDir(root()).filePath("Backups");
+    QDir().mkpath(where);
+    const QString free = DiskErrors::size(DiskErrors::freeBytes(where));
+    const struct {
+        int code;
+        DiskErrors::Cause cause;
+        QString words;
+    } cases[] = {
+        {ENOSPC, DiskErrors::Cause::full,
+         "the drive of \"" + where + "\" is full (No space left on device): " + free + " free, about 250.0 MB needed."},
+        {EDQUOT, DiskErrors::Cause::full,
+         "the drive of \"" + where + "\" is full (Disk quota exceeded): " + free + " free, about 250.0 MB needed."},
+        {EFBIG, DiskErrors::Cause::tooLarge,
+         "the file is too large for the drive of \"" + where + "\" (File too large); a drive formatted as FAT32 takes files "
+         "of at most 4 GB."},
+        {EROFS, DiskErrors::Cause::readOnly, "the folder \"" + where + "\" is read-only (Read-only file system)."},
+        {EACCES, DiskErrors::Cause::readOnly, "the folder \"" + where + "\" is read-only (Permission denied)."},
+        {ENOENT, DiskErrors::Cause::missing, "the folder \"" + where + "\" is no longer there (No such file or directory)."},
+        {EIO, DiskErrors::Cause::other, "\"" + where + "\" could not be written (Input/output error)."},
+        {0, DiskErrors::Cause::other, "\"" + where + "\" could not be written (no reason given by the system)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const SystemError error{c.code, c.code ? qt_error_string(c.code) : QString()};
+        const DiskErrors::Described d = DiskErrors::writeFailure(where, error, 250LL * 1024 * 1024);
+        EXPECT_EQ(d.cause, c.cause);
+        EXPECT_EQ(d.words, c.words);
+    }
 }
 
 } // namespace

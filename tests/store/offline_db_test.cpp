@@ -24,6 +24,7 @@ namespace tillora {
 namespace {
 
 using test::DataFolderTest;
+using test::AsAnotherUser;
 
 QByteArray fileHash(const QString& path) {
     QFile f(path);
@@ -538,29 +539,6 @@ int modeOf(const QString& path) {
 }
 
 void setMode(const QString& path, int mode) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)), 0); }
-
-// Runs the calling thread's file access as a user without special rights.
-// Tests run as root, for whom modes block nothing: the file system identity
-// of this thread becomes "nobody" (its capabilities to pass over modes go
-// with it). Run as an ordinary user, the modes alone do it.
-class AsAnotherUser {
-public:
-    AsAnotherUser() : switched(::geteuid() == 0) {
-        if (!switched) return;
-        ::setfsgid(65534);
-        ::setfsuid(65534);
-    }
-    ~AsAnotherUser() {
-        if (!switched) return;
-        ::setfsuid(0);
-        ::setfsgid(0);
-    }
-    AsAnotherUser(const AsAnotherUser&) = delete;
-    AsAnotherUser& operator=(const AsAnotherUser&) = delete;
-
-private:
-    bool switched;
-};
 
 TEST_F(BadFileTest, a_file_or_folder_that_cannot_be_written_is_named_at_open) {
     struct Case {

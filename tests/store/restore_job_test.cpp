@@ -236,6 +236,45 @@ TEST_F(RestoreJobTest, refused_backups_leave_the_live_files_as_they_were) {
     }
 }
 
+// The check reads the columns, not only the table names, of every table the
+// program needs, after bringing the file up to date: a column the migration
+// adds back is no loss; one it does not is refused.
+TEST_F(RestoreJobTest, a_database_missing_a_column_this_version_needs_is_refused) {
+    const struct {
+        const char* table;
+        const char* column;
+        bool refused;
+    } cases[] = {
+        {"sales", "rounding_option", true},
+        {"businesses", "tax_no", true},
+        {"expenses", "note", true},
+        {"parties", "credit_limit", false}, // the migration adds it to older files
+        {"parties", "medical_notes", false},
+    };
+    OfflineDb::close();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        const QString copy = root() + "/dropped.db";
+        QFile::remove(copy);
+        std::atomic<bool> s{false};
+        ASSERT_EQ(OfflineDb::checkedCopy(OfflineDb::databasePath(), copy, 2000, s), OfflineDb::Snapshot::copied);
+        Db::open(copy)->exec(std::string("ALTER TABLE ") + c.table + " DROP COLUMN " + c.column);
+        const auto before = liveFiles(dataDir());
+        try {
+            const auto staged = RestoreJob::stageArchive(archiveOf("dropped.zip", copy), dataDir(), stop);
+            EXPECT_FALSE(c.refused) << "accepted";
+            RestoreJob::discard(staged);
+        } catch (const UserError& e) {
+            EXPECT_TRUE(c.refused) << e.message().toStdString();
+            EXPECT_EQ(e.message(), QStringLiteral("The backup's database lacks the column \"%1\" of the table \"%2\" that "
+                                                  "Tillora needs, so it was not restored. Choose another backup.")
+                                       .arg(c.column, c.table));
+        }
+        EXPECT_TRUE(liveFiles(dataDir()) == before);
+        EXPECT_TRUE(stagingLeft(dataDir()).isEmpty());
+    }
+}
+
 // An old -wal beside the live file holds pages of the old database: put
 // under the new file, SQLite would replay them onto it.
 TEST_F(RestoreJobTest, a_stale_wal_of_the_old_database_is_folded_into_it_never_replayed_onto_the_new_one) {

@@ -11,7 +11,38 @@
 
 #include <memory>
 
+#ifdef __linux__
+#include <sys/fsuid.h>
+#include <unistd.h>
+#endif
+
 namespace tillora::test {
+
+#ifdef __linux__
+// Runs the calling thread's file access, and that of the threads it starts
+// meanwhile, as a user without special rights. Tests run as root, for whom
+// modes block nothing: the file system identity of this thread becomes
+// "nobody" (its capabilities to pass over modes go with it). Run as an
+// ordinary user, the modes alone do it.
+class AsAnotherUser {
+public:
+    AsAnotherUser() : switched(::geteuid() == 0) {
+        if (!switched) return;
+        ::setfsgid(65534);
+        ::setfsuid(65534);
+    }
+    ~AsAnotherUser() {
+        if (!switched) return;
+        ::setfsuid(0);
+        ::setfsgid(0);
+    }
+    AsAnotherUser(const AsAnotherUser&) = delete;
+    AsAnotherUser& operator=(const AsAnotherUser&) = delete;
+
+private:
+    bool switched;
+};
+#endif
 
 // Every test that touches files gets its own data folder: the application
 // folders and the preferences point into a fresh temporary folder, the clock is

@@ -205,6 +205,46 @@ TEST_F(AlertsTest, backup_alert_follows_the_last_backup_time) {
     }
 }
 
+TEST_F(AlertsTest, a_backup_that_left_files_out_names_them_until_one_holds_everything) {
+    backupAt(QString::fromStdString(day(0)) + QStringLiteral(" 08:00"));
+    const auto leftOutAlert = [] {
+        for (const DeskAlert& a : loadAlerts())
+            if (a.title.startsWith(QStringLiteral("The last backup left"))) return std::optional<DeskAlert>(a);
+        return std::optional<DeskAlert>();
+    };
+    struct Case {
+        const char* name;
+        QStringList stored;
+        QString count;
+        QString title;
+        QString detail;
+    };
+    const QString aux = QStringLiteral("uploads/aux.jpg: a name a backup cannot hold (a device name)");
+    const QString link = QStringLiteral("uploads: the uploads folder is a link to /mnt/scans; nothing in it was backed up");
+    const QString pipe = QStringLiteral("uploads/pipe: not an ordinary file");
+    const std::vector<Case> cases = {
+        {"one", {aux}, QStringLiteral("1"), QStringLiteral("The last backup left 1 attached file out"),
+         QStringLiteral("Not in it: ") + aux + QStringLiteral(". Rename or move them, then back up again.")},
+        {"three", {aux, link, pipe}, QStringLiteral("3"), QStringLiteral("The last backup left 3 attached files out"),
+         QStringLiteral("Not in it: ") + aux + QStringLiteral("; ") + link + QStringLiteral(" and 1 more. Rename or move them, then back up again.")},
+        {"more than are kept", {aux, link}, QStringLiteral("1500"), QStringLiteral("The last backup left 1,500 attached files out"),
+         QStringLiteral("Not in it: ") + aux + QStringLiteral("; ") + link +
+             QStringLiteral(" and 1,498 more. Rename or move them, then back up again.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prefs::instance().setList(QStringLiteral("desk_backup_left_out"), c.stored);
+        Prefs::instance().setString(QStringLiteral("desk_backup_left_out_count"), c.count);
+        const auto alert = leftOutAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title, c.title);
+        EXPECT_EQ(alert->detail, c.detail);
+        EXPECT_EQ(alert->module, QStringLiteral("backup"));
+    }
+    Prefs::instance().remove(QStringLiteral("desk_backup_left_out"));
+    EXPECT_FALSE(leftOutAlert());
+}
+
 TEST_F(AlertsTest, titles_use_singular_words_for_one_and_plural_for_more) {
     struct Case {
         const char* module;

@@ -370,6 +370,37 @@ TEST_F(FirstStartTest, the_days_copy_of_the_database_is_made_once_the_window_is_
     EXPECT_EQ(integrity(*copy), "ok");
 }
 
+// A backup killed half-way (power cut, task manager) leaves its unfinished
+// archive on the USB drive and its copy of the database in the data folder:
+// patient data that the start removes before any backup can begin, and
+// nothing else beside them.
+TEST_F(FirstStartTest, what_a_killed_backup_left_is_removed_at_start_and_nothing_else) {
+    OfflineDb::close();
+    const QString backups = QDir(AppFolders::root()).filePath(QStringLiteral("USB/Backups"));
+    Prefs::instance().setString(QStringLiteral("desk_backup_dir"), backups);
+    const struct {
+        QString path;
+        bool removed;
+    } files[] = {
+        {backups + QStringLiteral("/Tillora-Backup-2026-03-09-2300.zip.part.writing"), true},
+        {backups + QStringLiteral("/Tillora-Backup-2026-03-09-2300.zip.part"), true},
+        {supportDir() + QStringLiteral("/backup-copy-1773086400000000.db"), true},
+        {AppFolders::temporary() + QStringLiteral("/Tillora-Backup-2026-03-09-2200.zip.part.writing"), true},
+        {backups + QStringLiteral("/Tillora-Backup-2026-03-08-2300.zip"), false},
+        {backups + QStringLiteral("/notes.txt"), false},
+        {supportDir() + QStringLiteral("/backup-copy-notes.txt"), false},
+    };
+    for (const auto& f : files) {
+        QDir().mkpath(QFileInfo(f.path).absolutePath());
+        QFile file(f.path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("patient data");
+    }
+    startProgram();
+    ASSERT_TRUE(waitFor([this] { return root->ready(); }));
+    for (const auto& f : files) EXPECT_EQ(QFileInfo::exists(f.path), !f.removed) << f.path.toStdString();
+}
+
 // ---- the program's window ----
 
 class AppWindowTest : public KitTest {
