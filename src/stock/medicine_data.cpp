@@ -185,17 +185,27 @@ void needName(const MedicineForm& f) {
     if (f.name.trimmed().isEmpty()) throw FormatError(QStringLiteral("Type the medicine name."));
 }
 
+// The four prices typed into the form: an empty wholesale price takes the
+// retail one and an empty dealer price the wholesale one.
+struct TypedPrices {
+    double cost, retail, wholesale, dealer;
+};
+
+TypedPrices typedPrices(const MedicineForm& f) {
+    TypedPrices p{};
+    p.cost = typedNumber(f.cost, QStringLiteral("cost price"), NumberKind::Price).value_or(0);
+    p.retail = typedNumber(f.retail, QStringLiteral("retail price"), NumberKind::Price).value_or(0);
+    p.wholesale = typedNumber(f.wholesale, QStringLiteral("wholesale price"), NumberKind::Price).value_or(p.retail);
+    p.dealer = typedNumber(f.dealer, QStringLiteral("dealer price"), NumberKind::Price).value_or(p.wholesale);
+    return p;
+}
+
 } // namespace
 
 void saveNewMedicine(const MedicineForm& f) {
     needName(f);
     Json body = medicineFields(f);
-    const double cost = typedNumber(f.cost, QStringLiteral("cost price"), NumberKind::Price).value_or(0);
-    const double retail = typedNumber(f.retail, QStringLiteral("retail price"), NumberKind::Price).value_or(0);
-    const double wholesale =
-        typedNumber(f.wholesale, QStringLiteral("wholesale price"), NumberKind::Price).value_or(retail);
-    const double dealer =
-        typedNumber(f.dealer, QStringLiteral("dealer price"), NumberKind::Price).value_or(wholesale);
+    const auto [cost, retail, wholesale, dealer] = typedPrices(f);
     const double quantity = typedNumber(f.quantity, QStringLiteral("quantity"), NumberKind::Quantity).value_or(0);
     if (retail > 0 && retail < wholesale)
         throw FormatError(QStringLiteral("The retail price cannot be below the wholesale price."));
@@ -233,12 +243,7 @@ void saveMedicineChanges(Db& db, int64_t businessId, const MedicineStart& start,
     const QStringList opened = {start.retail, start.wholesale, start.dealer, start.cost};
     const QStringList now = {f.retail, f.wholesale, f.dealer, f.cost};
     const bool changed = opened.join(QLatin1Char('|')) != now.join(QLatin1Char('|'));
-    const double retail = typedNumber(f.retail, QStringLiteral("retail price"), NumberKind::Price).value_or(0);
-    const double wholesale =
-        typedNumber(f.wholesale, QStringLiteral("wholesale price"), NumberKind::Price).value_or(retail);
-    const double dealer =
-        typedNumber(f.dealer, QStringLiteral("dealer price"), NumberKind::Price).value_or(wholesale);
-    const double cost = typedNumber(f.cost, QStringLiteral("cost price"), NumberKind::Price).value_or(0);
+    const auto [cost, retail, wholesale, dealer] = typedPrices(f);
     const QString R = money(Json(retail)), W = money(Json(wholesale)), D = money(Json(dealer));
     if (changed) {
         if (retail <= 0) throw FormatError(QStringLiteral("Type the retail price."));
