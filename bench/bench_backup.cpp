@@ -17,9 +17,13 @@
 
 #include <QRandomGenerator>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -88,6 +92,29 @@ double rssMb() {
     for (const QByteArray& line : f.readAll().split('\n'))
         if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+
+// The calling thread's own CPU time, in seconds.
+double threadCpuS() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The CPU time of the whole process (every thread), user and system, in seconds.
+double processCpuS() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The machine's load average over the last minute: the shared machine's
+// figures are read beside it.
+double loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    return f.readAll().split(' ').value(0).toDouble();
 }
 
 // Samples the resident memory every 20 ms while alive; the highest seen.
@@ -182,6 +209,7 @@ void BM_BackupWhileSelling(benchmark::State& state) {
         PeakMemory memory;
         std::atomic<bool> stop{false}, over{false};
         QString archive;
+        const double load = loadAverage(), cpu0 = processCpuS(), own0 = threadCpuS();
         const auto started = std::chrono::steady_clock::now();
         std::thread worker([&] {
             QElapsedTimer gap;
@@ -210,6 +238,12 @@ void BM_BackupWhileSelling(benchmark::State& state) {
         state.SetIterationTime(seconds);
         std::sort(sales.begin(), sales.end());
         state.counters["backup_s"] = seconds;
+        // The job's own threads (the worker and its heartbeats' work
+        // threads): the process's CPU time less the calling thread's.
+        const double processCpu = processCpuS() - cpu0;
+        state.counters["backup_cpu_s"] = processCpu - (threadCpuS() - own0);
+        state.counters["process_cpu_s"] = processCpu;
+        state.counters["load_avg"] = load;
         state.counters["sales_during"] = static_cast<double>(sales.size());
         state.counters["sale_median_ms"] = sales.empty() ? 0 : sales[sales.size() / 2];
         state.counters["sale_p99_ms"] = sales.empty() ? 0 : sales[sales.size() * 99 / 100];
@@ -219,6 +253,13 @@ void BM_BackupWhileSelling(benchmark::State& state) {
         state.counters["memory_growth_mb"] = memory.growth();
         state.counters["archive_mb"] = static_cast<double>(QFileInfo(archive).size()) / 1048576.0;
         QFile::remove(archive);
+        // The counters show the last run; each run's own figures, for the record.
+        std::fprintf(stderr,
+                     "backup: %.2f s wall, %.2f s CPU (job), load %.2f; sales %zu, median %.1f / p99 %.1f / max %.1f ms; "
+                     "progress gap %.0f ms; memory +%.1f MB\n",
+                     seconds, state.counters["backup_cpu_s"].value, load, sales.size(), state.counters["sale_median_ms"].value,
+                     state.counters["sale_p99_ms"].value, state.counters["sale_max_ms"].value, longestGapMs,
+                     state.counters["memory_growth_mb"].value);
     }
     state.counters["file_mb"] = static_cast<double>(QFileInfo(OfflineDb::databasePath()).size()) / 1048576.0;
     bench::BenchPharmacy::label(state);
@@ -233,6 +274,7 @@ void BM_SellingAlone(benchmark::State& state) {
     Seller seller(db);
     for (auto _ : state) {
         std::vector<double> sales;
+        state.counters["load_avg"] = loadAverage();
         const auto started = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() - started < std::chrono::seconds(15)) {
             const auto t0 = std::chrono::steady_clock::now();
@@ -245,10 +287,45 @@ void BM_SellingAlone(benchmark::State& state) {
         state.counters["sale_median_ms"] = sales[sales.size() / 2];
         state.counters["sale_p99_ms"] = sales[sales.size() * 99 / 100];
         state.counters["sale_max_ms"] = sales.back();
+        std::fprintf(stderr, "selling alone: load %.2f; sales %zu, median %.1f / p99 %.1f / max %.1f ms\n",
+                     state.counters["load_avg"].value, sales.size(), sales[sales.size() / 2],
+                     sales[sales.size() * 99 / 100], sales.back());
     }
     bench::BenchPharmacy::label(state);
 }
 BENCHMARK(BM_SellingAlone)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The rotation after a backup: the folder holding the 30 archives kept, the
+// one just made among them (hard links of one archive of the large pharmacy
+// with its attached files: the same directory to read in each), every
+// archive looked at (its zip directory, its recorded making, the database's
+// first bytes) and ranked; none is surplus, so none is deleted. The backup
+// itself pays the same look once more before it writes, for its making number.
+void BM_BackupRotation(benchmark::State& state) {
+    bench::BenchPharmacy::enter();
+    OfflineDb::open();
+    addUploads();
+    QTemporaryDir folder;
+    std::atomic<bool> stop{false};
+    const QString first = BackupJob::run({OfflineDb::databasePath(), OfflineDb::dataDir(), folder.path(),
+                                          QStringLiteral("2026-04-01-0000"), 0, OfflineDb::busyTimeout()},
+                                         stop)
+                              .archive;
+    for (int i = 1; i < 30; ++i) {
+        // A hard link: a regular file, as every archive the backup makes.
+        const QString at = QStringLiteral("%1/Tillora-Backup-2026-04-%2-0000.zip").arg(folder.path()).arg(i + 1, 2, 10, QChar(u'0'));
+        if (::link(QFile::encodeName(first).constData(), QFile::encodeName(at).constData()) != 0)
+            state.SkipWithError("no hard links in the temporary folder");
+    }
+    for (auto _ : state) {
+        const QStringList stuck = BackupJob::prune(folder.path(), 30, first);
+        benchmark::DoNotOptimize(stuck);
+    }
+    state.counters["archives"] = static_cast<double>(BackupJob::archivesIn(folder.path()).size());
+    state.counters["archive_mb"] = static_cast<double>(QFileInfo(first).size()) / 1048576.0;
+    bench::BenchPharmacy::label(state);
+}
+BENCHMARK(BM_BackupRotation)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // A restore of that archive into a data folder of its own holding the
 // pharmacy: unpacked and checked (quick check, trial migration), then
@@ -277,6 +354,7 @@ void BM_RestoreArchive(benchmark::State& state) {
         PeakMemory memory;
         std::atomic<bool> over{false};
         QString error;
+        const double load = loadAverage(), cpu0 = processCpuS(), own0 = threadCpuS();
         const auto started = std::chrono::steady_clock::now();
         std::thread worker([&] {
             QElapsedTimer gap;
@@ -310,9 +388,18 @@ void BM_RestoreArchive(benchmark::State& state) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         state.SetIterationTime(seconds);
         state.counters["restore_s"] = seconds;
+        // The job's own threads (the worker and its heartbeats' work
+        // threads): the process's CPU time less the calling thread's.
+        const double processCpu = processCpuS() - cpu0;
+        state.counters["restore_cpu_s"] = processCpu - (threadCpuS() - own0);
+        state.counters["process_cpu_s"] = processCpu;
+        state.counters["load_avg"] = load;
         state.counters["ui_stall_ms"] = stallMs;
         state.counters["progress_gap_ms"] = longestGapMs;
         state.counters["memory_growth_mb"] = memory.growth();
+        std::fprintf(stderr, "restore: %.2f s wall, %.2f s CPU (job), load %.2f; UI stall %.1f ms; progress gap %.0f ms; memory +%.2f MB\n",
+                     seconds, state.counters["restore_cpu_s"].value, load, stallMs, longestGapMs,
+                     state.counters["memory_growth_mb"].value);
     }
     state.counters["archive_mb"] = static_cast<double>(QFileInfo(archive).size()) / 1048576.0;
     bench::BenchPharmacy::label(state);
