@@ -285,7 +285,8 @@ TEST_F(BackupScreensTest, a_backup_to_a_place_of_ones_choosing_needs_the_export_
         QApplication::processEvents();
         EXPECT_FALSE(restore->busy());
         EXPECT_EQ(saveDialog->asked.size(), saves + (c.allowed ? 1 : 0));
-        EXPECT_EQ(Prefs::instance().getString("tl_last_backup").isEmpty(), !c.allowed) << "no archive made when refused";
+        EXPECT_EQ(Prefs::instance().getString("tl_last_backup").isEmpty(), !c.allowed)
+            << "no archive made when refused";
 
         auto desk = shown<DeskBackupScreen>();
         dialogs->answers.push_back(c.pins);
