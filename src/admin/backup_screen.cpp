@@ -204,10 +204,14 @@ void BackupScreen::showProgress(double done) {
 
 void BackupScreen::backUpNow() {
     if (working) return;
+    // The archive holds all data and goes where the person chooses: the
+    // export gate is asked before it is made.
+    const auto pass = deskMayExport(this, QStringLiteral("Backup of all data"));
+    if (!pass) return;
     setBusy(true);
     QPointer<BackupScreen> self(this);
     DeskRestore::instance().backupToTemp(
-        [self](const QString& archive, const QString& error, const QStringList& leftOut) {
+        [self, pass = *pass](const QString& archive, const QString& error, const QStringList& leftOut) {
             if (!self) return;
             self->setBusy(false);
             if (!error.isEmpty()) {
@@ -223,7 +227,7 @@ void BackupScreen::backUpNow() {
                     QString path;
                     ~Tidy() { QFile::remove(path); }
                 } tidy{archive};
-                deskSaveFile(archive);
+                deskSaveFile(pass, archive);
                 // A backup with gaps says so last, so its message is the one left showing.
                 if (!leftOut.isEmpty() && self) tlToast(self, backupSavedText(archive, leftOut), true);
             });

@@ -12,8 +12,8 @@ class QVBoxLayout;
 
 namespace tillora {
 
-// The Restore page: the last backup, a backup on demand offered for saving,
-// a restore from a backup archive (one made here or by the phone app) and a
+// The Restore page: the last backup, a backup on demand offered for saving
+// (once the export gate lets it go: it holds all data), a restore from a backup archive (one made here or by the phone app) and a
 // restore of one of the daily copies. A restore replaces all data: it is
 // confirmed, staff need a manager's PIN, and it runs through DeskRestore
 // (checked beside the live data, swapped in whole, then a restart).

@@ -251,6 +251,10 @@ bool DeskBackupScreen::setSwitch(bool on) {
 }
 
 void DeskBackupScreen::changeFolder() {
+    // Every backup from now on goes to the folder chosen here, all data in
+    // each: choosing it passes the export gate like any other file that
+    // leaves the program.
+    if (!deskMayExport(this, QStringLiteral("Change where backups are kept"))) return;
     const std::optional<QString> chosen = BackupFilePickers::instance().chooseFolder(this);
     if (!chosen || chosen->trimmed().isEmpty()) return;
     DeskAutoBackup::instance().setFolder(*chosen);

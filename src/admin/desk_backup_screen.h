@@ -14,7 +14,8 @@ class DeskPage;
 // Backup & Restore: the automatic backup's switch and folder, the newest
 // archives in that folder, "Back up now", and the way to the Restore page.
 // Switching the backup off needs an owner's confirmation or, for staff, a
-// manager's PIN.
+// manager's PIN; changing the folder passes the export gate (the right
+// "export" or a manager's PIN), since every backup then goes there.
 //
 // Parts by object name: "backupNow", "backupSwitch", "backupLastRun",
 // "backupFolder", "backupChangeFolder", "backupOpenFolder", "backupNone",

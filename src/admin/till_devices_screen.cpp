@@ -159,6 +159,17 @@ QWidget* TillDevicesScreen::displayPanel() {
                                   QStringLiteral("Windows may ask to allow Tillora through the firewall."),
                                   devices.displayLan, "devicesDisplayLan", inside);
     lan->setEnabled(devices.display);
+    // Opening the display to the shop network lets any device there reach
+    // this computer: the owner's step, or a manager's PIN for staff. Closing
+    // it, or keeping what is already saved, asks nothing.
+    lan->setGate([this](bool wanted) {
+        if (!wanted || savedDisplayLan()) return true;
+        bool allowed = false;
+        guard([&] {
+            allowed = DeskPerms::checkOwner(this, QStringLiteral("Opening the customer display to the shop network"));
+        });
+        return allowed;
+    });
     connect(display, &ToggleSwitch::toggled, this, [lan](bool on) {
         DeviceSettings::instance().display = on;
         lan->setEnabled(on);
@@ -242,9 +253,26 @@ void TillDevicesScreen::render() {
     holder->addWidget(page);
 }
 
+bool TillDevicesScreen::savedDisplayLan() {
+    DeviceSettings saved;
+    saved.load();
+    return saved.displayLan;
+}
+
 void TillDevicesScreen::save() {
     DeviceSettings& devices = DeviceSettings::instance();
+    const bool wasOpen = savedDisplayLan();
     devices.save();
+    const auto& session = DeskState::instance().session();
+    if (devices.displayLan != wasOpen && session) {
+        const QString port = QString::number(CustomerDisplay::kPort);
+        if (devices.displayLan)
+            tlAudit(*session, QStringLiteral("Customer display opened to the shop network"),
+                    QStringLiteral("Devices on the shop network can open it on port %1.").arg(port));
+        else
+            tlAudit(*session, QStringLiteral("Customer display closed to this computer only"),
+                    QStringLiteral("Only this computer can open it on port %1.").arg(port));
+    }
     CustomerDisplay& display = CustomerDisplay::instance();
     if (devices.display) {
         display.pharmacy = DeskState::instance().pharmacyName();

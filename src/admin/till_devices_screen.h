@@ -23,7 +23,8 @@ QStringList displayLanAddresses();
 // (on or off, open to the shop network or not, and its addresses) and the
 // till's touch mode. It edits the live DeviceSettings, so a change applies to
 // the till at once; Save writes them to the preferences and starts or stops
-// the display.
+// the display. Opening the display to the shop network is the owner's step:
+// staff need a manager's PIN.
 //
 // Parts by object name: "devicesDrawerPrinter", "devicesDrawerOnCash",
 // "devicesTestDrawer", "devicesDisplay", "devicesDisplayLan",
@@ -37,7 +38,9 @@ public:
     const std::vector<DeskPrinter>& printers() const { return printerList; }
     const QStringList& addresses() const { return addressList; }
 
-    // Stores the settings and starts or stops the display ("Save").
+    // Stores the settings and starts or stops the display ("Save"); opening
+    // the display to the shop network, or closing it again, is written to
+    // the activity log.
     void save();
     // Sends the drawer signal to the chosen printer ("Test drawer"), once the
     // user has the right to open the drawer or a manager approved.
@@ -48,6 +51,9 @@ protected:
     void render() override;
 
 private:
+    // Whether the saved settings (not the live ones the page edits) open the
+    // display to the shop network.
+    static bool savedDisplayLan();
     QWidget* drawerPanel();
     QWidget* displayPanel();
     QWidget* touchPanel();

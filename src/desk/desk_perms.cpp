@@ -137,6 +137,13 @@ bool DeskPerms::check(const QObject* context, const QString& action, const QStri
     return ManagerPin::approve(context, actionLabel(action), detail);
 }
 
+bool DeskPerms::checkOwner(const QObject* context, const QString& label, const QString& detail) {
+    const DeskPerms& p = instance();
+    if (p.isLoaded && p.isOwner) return true;
+    if (!DeskDialogs::instance().shown(context)) return false;
+    return ManagerPin::approve(context, label, detail);
+}
+
 bool DeskPerms::checkDiscount(const QObject* context, double percent) {
     const DeskPerms& p = instance();
     if (p.isLoaded && p.isOwner) return true;

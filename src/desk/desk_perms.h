@@ -89,6 +89,11 @@ public:
     static bool check(const QObject* context, const QString& action, const QString& detail = {});
     // True for a discount within the user's limit, or approved by a manager.
     static bool checkDiscount(const QObject* context, double percent);
+    // For a step no action key covers and that is the owner's to take: true
+    // for an owner, else only when a manager approves with a PIN (the
+    // question reads "<label> is not allowed for your account."); false when
+    // the asking view is no longer shown.
+    static bool checkOwner(const QObject* context, const QString& label, const QString& detail = {});
 
     // The label of an action key; the key itself for an unknown one.
     static QString actionLabel(const QString& key);

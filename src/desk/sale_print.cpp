@@ -39,7 +39,7 @@ QString invoiceFileName(const QString& invoiceNumber) {
     return QStringLiteral("Invoice-") + number + QStringLiteral(".pdf");
 }
 
-std::optional<QString> saveSalePdf(int64_t saleId, const QString& invoiceNumber) {
+std::optional<QString> saveSalePdf(const DeskExportPass& pass, int64_t saleId, const QString& invoiceNumber) {
     const QByteArray bytes = buildSaleReceipt(saleId, QStringLiteral("A4"), QStringLiteral("INVOICE"));
     const QString folder = AppFolders::temporary();
     if (!QDir().mkpath(folder)) throw UserError(QStringLiteral("The temporary folder %1 cannot be used.").arg(folder));
@@ -47,7 +47,7 @@ std::optional<QString> saveSalePdf(int64_t saleId, const QString& invoiceNumber)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw UserError(QStringLiteral("The invoice could not be written to %1.").arg(path));
-    return deskSaveFile(path);
+    return deskSaveFile(pass, path);
 }
 
 } // namespace tillora

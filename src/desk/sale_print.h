@@ -14,6 +14,8 @@ class QWidget;
 
 namespace tillora {
 
+class DeskExportPass;
+
 // Prints the sale's receipt as the job "Tillora receipt": in `size` when
 // given (else the saved size), straight to the saved printer unless `dialog`
 // is asked for or none is saved; a direct job the system does not take opens
@@ -24,9 +26,9 @@ bool printSale(int64_t saleId, const std::optional<QString>& size = std::nullopt
                QWidget* parent = nullptr);
 
 // Writes the sale as an A4 "INVOICE" to the temporary folder as
-// "Invoice-<number>.pdf" and offers it through the save dialog. The saved
-// path, or none when the person cancelled.
-std::optional<QString> saveSalePdf(int64_t saleId, const QString& invoiceNumber);
+// "Invoice-<number>.pdf" and offers it through the save dialog, the export
+// gate passed. The saved path, or none when the person cancelled.
+std::optional<QString> saveSalePdf(const DeskExportPass& pass, int64_t saleId, const QString& invoiceNumber);
 
 // "Invoice-" + the number + ".pdf", with every character of the number other
 // than letters, digits, "-" and "_" made "_" (a number is data, never a path).

@@ -174,14 +174,15 @@ void AuditLogScreen::render() {
 
 void AuditLogScreen::exportAll() {
     if (!session || loaded.empty() || exporting) return;
-    if (!deskMayExport()) return;
+    const auto pass = deskMayExport(this, exportFileName(kAuditExportTitle));
+    if (!pass) return;
     const int64_t business = session->businessId;
     const QString text = searchText;
     exporting = true;
     exportButton->setEnabled(false);
     // Every matching entry, read and written on a worker.
     deskExportOnWorker(
-        this, session->db->path(), exportFileName(kAuditExportTitle),
+        *pass, this, session->db->path(), exportFileName(kAuditExportTitle),
         [business, text](Db& db, const QString& file) {
             writeWorkbook(file, std::nullopt, auditExportHeader(),
                           auditExportRows(auditEntries(db, business, text, std::nullopt)));

@@ -216,16 +216,17 @@ void SalesHistoryScreen::exportList() {
     // Every matching sale, newest first, whatever the list shows or its sort;
     // a year of sales is read and written on a worker.
     if (exporting) return;
-    if (!deskMayExport()) return;
-    const TlSession& s = signedIn();
     const QString title = QStringLiteral("Sales ") + q.range.text();
+    const auto pass = deskMayExport(this, exportFileName(title));
+    if (!pass) return;
+    const TlSession& s = signedIn();
     const std::vector<DeskCol> cols = columns(true);
     const int64_t business = s.businessId;
     const SalesQuery query = q;
     exporting = true;
     if (exportButton) exportButton->setEnabled(false);
     deskExportOnWorker(
-        this, s.db->path(), exportFileName(title),
+        *pass, this, s.db->path(), exportFileName(title),
         [title, cols, business, query](Db& db, const QString& path) {
             const SalesList all = loadSales(db, business, query, 0);
             writeWorkbook(path, title, gridExportHeader(cols), gridExportRows(cols, all.rows));
@@ -471,7 +472,12 @@ void SalesHistoryScreen::printA4() {
 }
 
 void SalesHistoryScreen::savePdf() {
-    if (const int64_t id = saleId()) saveSalePdf(id, textAt(current, "invoiceNumber"));
+    const int64_t id = saleId();
+    if (!id) return;
+    const QString number = textAt(current, "invoiceNumber");
+    const auto pass = deskMayExport(this, invoiceFileName(number));
+    if (!pass) return;
+    saveSalePdf(*pass, id, number);
 }
 
 void SalesHistoryScreen::returnItems() {

@@ -209,14 +209,15 @@ void RegisterScreen::open(const Json& entry) {
 
 void RegisterScreen::exportAll() {
     if (!session || loaded.rows.empty() || exporting) return;
-    if (!deskMayExport()) return;
+    const auto pass = deskMayExport(this, registerFileName(description));
+    if (!pass) return;
     const int64_t business = session->businessId;
     const RegisterSpec spec = description;
     const QString text = searchText;
     exporting = true;
     exportButton->setEnabled(false);
     deskExportOnWorker(
-        this, session->db->path(), registerFileName(description),
+        *pass, this, session->db->path(), registerFileName(description),
         [business, spec, text](Db& db, const QString& path) {
             const RegisterSheet sheet = registerSheet(db, business, spec, text);
             std::vector<ExportRow> rows;

@@ -66,11 +66,17 @@ void VatSummaryScreen::shift(int by) {
 }
 
 std::optional<QString> VatSummaryScreen::exportRegister() {
-    const QString path = QDir(QDir::tempPath()).filePath(salesRegisterFileName(loaded.key));
+    // The month's sales with the customers' names: an export like any other.
+    const QString name = salesRegisterFileName(loaded.key);
+    const auto pass = deskMayExport(this, name);
+    if (!pass) return std::nullopt;
+    const QString path = QDir(QDir::tempPath()).filePath(name);
     writeWorkbook(path, std::nullopt, salesRegisterHeader(), salesRegisterCells(loaded.rows));
-    const std::optional<QString> saved = deskSaveFile(path);
-    QFile::remove(path);
-    return saved;
+    struct Tidy {
+        QString path;
+        ~Tidy() { QFile::remove(path); }
+    } tidy{path};
+    return deskSaveFile(*pass, path);
 }
 
 void VatSummaryScreen::render() {

@@ -30,7 +30,8 @@ public:
     const VatMonth& data() const { return loaded; }
     // Moves the month by whole months (-1 or +1) and reloads.
     void shift(int by);
-    // Writes the sales register and offers it for saving; the path saved.
+    // Writes the sales register and offers it for saving, once the export
+    // gate lets it go; the path saved.
     std::optional<QString> exportRegister();
 
 protected:

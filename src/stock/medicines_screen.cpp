@@ -540,9 +540,10 @@ void MedicinesScreen::deleteSelected() {
 
 void MedicinesScreen::exportList() {
     if (exportRunning) return;
-    if (!deskMayExport()) return;
-    const TlSession& s = signedIn();
     const QString title = QStringLiteral("Medicines - ") + chip;
+    const auto pass = deskMayExport(this, exportFileName(title));
+    if (!pass) return;
+    const TlSession& s = signedIn();
     const QString folder = QDir(AppFolders::temporary())
                                .filePath(QStringLiteral("medicines-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
     if (!QDir().mkpath(folder)) throw UserError(QStringLiteral("The temporary folder %1 cannot be used.").arg(folder));
@@ -554,7 +555,7 @@ void MedicinesScreen::exportList() {
     runOnWorker(
         this, s.db->path(),
         [=](Db& db) { writeMedicinesExport(db, business, text, filterName, day, file); },
-        [this, folder, file](const QString& failure) {
+        [this, pass = *pass, folder, file](const QString& failure) {
             exportRunning = false;
             struct Tidy {
                 QString folder;
@@ -564,7 +565,7 @@ void MedicinesScreen::exportList() {
                 deskToast(failure, true);
                 return;
             }
-            guard([&] { deskSaveFile(file); });
+            guard([&] { deskSaveFile(pass, file); });
         });
 }
 

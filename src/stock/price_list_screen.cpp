@@ -118,7 +118,8 @@ void PriceListScreen::setBusy(bool on) {
 
 void PriceListScreen::exportList() {
     if (working) return;
-    if (!deskMayExport()) return;
+    const auto pass = deskMayExport(this, priceListFileName());
+    if (!pass) return;
     const TlSession& s = signedIn();
     // A folder of its own, so two exports never write one file.
     const QString folder = QDir(AppFolders::temporary())
@@ -129,7 +130,7 @@ void PriceListScreen::exportList() {
     setBusy(true);
     runOnWorker(
         this, s.db->path(), [business, file](Db& db) { writePriceList(db, business, file); },
-        [this, folder, file](const QString& failure) {
+        [this, pass = *pass, folder, file](const QString& failure) {
             setBusy(false);
             struct Tidy {
                 QString folder;
@@ -139,7 +140,7 @@ void PriceListScreen::exportList() {
                 deskToast(failure, true);
                 return;
             }
-            guard([&] { deskSaveFile(file); });
+            guard([&] { deskSaveFile(pass, file); });
         });
 }
 

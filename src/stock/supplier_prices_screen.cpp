@@ -107,6 +107,8 @@ void SupplierPricesScreen::render() {
     tools->addStretch(1);
     column->addLayout(tools);
     if (chosen.is_null()) {
+        // Kept in the page while hidden, so it goes with the screen.
+        table->setParent(body);
         table->hide();
         column->addStretch(1);
         QLabel* line = plainLabel(QStringLiteral("Choose a medicine to compare suppliers."), deskFont(14), c.muted, body);

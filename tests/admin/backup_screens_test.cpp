@@ -56,8 +56,12 @@ class ScriptedPickers final : public BackupFilePickers {
 public:
     std::deque<std::optional<QString>> archives;
     std::deque<std::optional<QString>> folders;
+    int folderQuestions = 0;
     std::optional<QString> openArchive(QWidget*) override { return next(archives); }
-    std::optional<QString> chooseFolder(QWidget*) override { return next(folders); }
+    std::optional<QString> chooseFolder(QWidget*) override {
+        ++folderQuestions;
+        return next(folders);
+    }
 
 private:
     static std::optional<QString> next(std::deque<std::optional<QString>>& q) {
@@ -245,6 +249,61 @@ TEST_F(BackupScreensTest, back_up_now_and_change_folder_on_the_desk_page) {
     EXPECT_TRUE(toast()->message().startsWith("Backup saved: Tillora-Backup-")) << toast()->message().toStdString();
     EXPECT_EQ(screen->findChildren<QWidget*>("backupArchiveRow").size(), 1);
     EXPECT_TRUE(QFileInfo(root() + "/USB").isDir());
+}
+
+// Both roads by which all data can go where the person chooses (the Restore
+// page's backup offered for saving, the desk page's backup folder) pass the
+// export gate: staff without the right "export" need a manager's PIN, asked
+// before any archive is made or any folder is asked for.
+TEST_F(BackupScreensTest, a_backup_to_a_place_of_ones_choosing_needs_the_export_right_or_a_managers_pin) {
+    struct Case {
+        const char* who;
+        Json visibility; // of the staff member
+        std::vector<QString> pins;
+        bool allowed;
+    } cases[] = {
+        {"staff without the right", Json(), {}, false},
+        {"staff with a wrong PIN", Json(), {"1111"}, false},
+        {"staff with the manager's PIN", Json(), {"4321"}, true},
+        {"staff with the right", Json{{"desk", {{"actions", {"export"}}}}}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        const int64_t biz = signIn();
+        ManagerPin::setPin(db(), state().session()->userId, "4321");
+        signInAndStart(user(biz, "Wanjiru", "staff", c.visibility));
+        DeskPerms::instance().load();
+        Prefs::instance().remove("tl_last_backup");
+        const size_t questions = dialogs->asked.size();
+        const size_t saves = saveDialog->asked.size();
+        const int folderQuestions = pickers->folderQuestions;
+
+        auto restore = shown<BackupScreen>();
+        dialogs->answers.push_back(c.pins);
+        restore->findChild<QPushButton*>("restoreBackUp")->click();
+        if (c.allowed) ASSERT_TRUE(DeskRestore::instance().waitFor(60000));
+        QApplication::processEvents();
+        EXPECT_FALSE(restore->busy());
+        EXPECT_EQ(saveDialog->asked.size(), saves + (c.allowed ? 1 : 0));
+        EXPECT_EQ(Prefs::instance().getString("tl_last_backup").isEmpty(), !c.allowed)
+            << "no archive made when refused";
+
+        auto desk = shown<DeskBackupScreen>();
+        dialogs->answers.push_back(c.pins);
+        pickers->folders = {root() + "/USB"};
+        desk->findChild<QPushButton*>("backupChangeFolder")->click();
+        EXPECT_EQ(pickers->folderQuestions, folderQuestions + (c.allowed ? 1 : 0));
+        EXPECT_EQ(DeskAutoBackup::instance().folder(), c.allowed ? root() + "/USB" : folder());
+
+        const bool asked = c.visibility.is_null();
+        EXPECT_EQ(dialogs->asked.size(), questions + (asked ? 2 : 0));
+        for (size_t i = questions; i < dialogs->asked.size(); ++i)
+            EXPECT_TRUE(dialogs->asked[i].text.startsWith("Export lists to Excel is not allowed for your account."))
+                << dialogs->asked[i].text.toStdString();
+        dialogs->answers.clear();
+        pickers->folders.clear();
+        Prefs::instance().setString("desk_backup_dir", folder());
+    }
 }
 
 // A backup that leaves attached files out is made of the rest, and says

@@ -200,6 +200,55 @@ TEST_F(DevicePagesTest, the_display_switches_addresses_and_save) {
     EXPECT_TRUE(screen->findChildren<QLabel*>("devicesAddress").isEmpty());
 }
 
+// The tablet switch lets any device on the shop network reach this computer:
+// staff need a manager's PIN to turn it on (closing it, or keeping what is
+// saved, asks nothing), and each saved change is in the activity log. The
+// display itself stays off here, so no server listens during the test.
+TEST_F(DevicePagesTest, opening_the_display_to_the_shop_network_takes_the_owner_or_a_managers_pin_and_is_logged) {
+    staffWithoutDrawerRight();
+    auto* screen = shown(new TillDevicesScreen());
+    auto* display = part<ToggleSwitch>(screen, "devicesDisplay");
+    auto* lan = part<ToggleSwitch>(screen, "devicesDisplayLan");
+    ASSERT_TRUE(display && lan);
+    display->click();
+
+    lan->click(); // no PIN given
+    EXPECT_FALSE(lan->isChecked());
+    EXPECT_FALSE(DeviceSettings::instance().displayLan);
+    ASSERT_EQ(dialogs->asked.size(), 1u);
+    EXPECT_EQ(dialogs->asked[0].text.toStdString(),
+              "Opening the customer display to the shop network is not allowed for your account.");
+
+    dialogs->answers.push_back({QStringLiteral("4321")});
+    lan->click();
+    EXPECT_TRUE(lan->isChecked());
+    EXPECT_TRUE(DeviceSettings::instance().displayLan);
+    EXPECT_EQ(audits("Manager approved"), 1);
+    EXPECT_EQ(audits("Customer display opened to the shop network"), 0) << "only a saved change is logged";
+    display->click();
+    part<QPushButton>(screen, "devicesSave")->click();
+    EXPECT_FALSE(CustomerDisplay::instance().running());
+    EXPECT_TRUE(Prefs::instance().getBool(QStringLiteral("dev_display_lan"), false));
+    EXPECT_EQ(audits("Customer display opened to the shop network"), 1);
+
+    // What is saved already is kept without a question; closing asks nothing.
+    screen = shown(new TillDevicesScreen());
+    part<ToggleSwitch>(screen, "devicesDisplay")->click();
+    lan = part<ToggleSwitch>(screen, "devicesDisplayLan");
+    lan->click();
+    lan->click();
+    EXPECT_TRUE(lan->isChecked());
+    lan->click();
+    part<ToggleSwitch>(screen, "devicesDisplay")->click();
+    part<QPushButton>(screen, "devicesSave")->click();
+    EXPECT_EQ(dialogs->asked.size(), 2u);
+    EXPECT_FALSE(Prefs::instance().getBool(QStringLiteral("dev_display_lan"), true));
+    EXPECT_EQ(audits("Customer display closed to this computer only"), 1);
+    part<QPushButton>(screen, "devicesSave")->click();
+    EXPECT_EQ(audits("Customer display closed to this computer only"), 1) << "a save that changes nothing logs nothing";
+    EXPECT_EQ(audits("Customer display opened to the shop network"), 1);
+}
+
 TEST(DisplayAddresses, only_ipv4_addresses_that_are_not_loopback) {
     for (const QString& address : displayLanAddresses()) {
         const QHostAddress ip(address);

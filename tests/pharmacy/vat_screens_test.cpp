@@ -1,17 +1,20 @@
 // The pharmacy profile page and the VAT summary as the owner uses them: the
 // fields filled from what is stored, the save with its note and the warning
-// on a PIN of the wrong shape; the month tiles, the steps between months and
-// the disabled export of an empty month. Screenshots in both palettes.
+// on a PIN of the wrong shape; the month tiles, the steps between months, the
+// disabled export of an empty month and the export's right. Screenshots in
+// both palettes.
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/tl_ui.h"
+#include "desk/manager_pin.h"
 #include "pharmacy/pharmacy_profile_screen.h"
 #include "pharmacy/vat_summary_screen.h"
 #include "store/clock.h"
 #include "support/shop_builders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QToolButton>
 
@@ -27,6 +30,7 @@ protected:
         setNow("2026-03-15 10:00:00");
         shop = ownerWithPharmacy(db());
         DeskState::instance().start();
+        DeskPerms::instance().load();
     }
     template <class S> S* shown(QSize size = QSize(900, 700)) {
         auto* screen = new S(window.get());
@@ -116,6 +120,38 @@ TEST_F(VatScreens, more_input_vat_shows_a_credit_and_the_months_step_over_the_ye
     screen->shift(-1);
     QApplication::processEvents();
     EXPECT_EQ(screen->findChild<QLabel*>("vatMonth")->text().toStdString(), "December 2025");
+    delete screen;
+}
+
+// The register names the month's customers: staff without the right
+// "export" get it only with a manager's PIN, asked before anything is written.
+TEST_F(VatScreens, the_sales_register_needs_the_export_right_or_a_managers_pin) {
+    const int64_t product = addProduct("Paracetamol 500mg", {{"B1", 100, "2028-01-01", 5, 10}});
+    addSale({{product, "B1", 2, 10}}, shop.cash, 20, addParty("Amina Otieno"), "2026-03-10T09:00:00");
+    ManagerPin::setPin(db(), shop.owner.id, QStringLiteral("4321"));
+    signInAndStart(user(shop.businessId, "Wanjiru", "staff"));
+    DeskPerms::instance().load();
+    auto* screen = shown<VatSummaryScreen>();
+    ASSERT_TRUE(screen->findChild<QToolButton*>("vatExport")->isEnabled());
+
+    screen->findChild<QToolButton*>("vatExport")->click();
+    EXPECT_TRUE(saveDialog->asked.empty()) << "refused: no save dialog";
+    ASSERT_TRUE(toast());
+    EXPECT_EQ(toast()->message().toStdString(), "Your account is not allowed to export. Ask the owner.");
+    ASSERT_EQ(dialogs->asked.size(), 1u);
+    EXPECT_EQ(dialogs->asked[0].text.toStdString(),
+              "Export lists to Excel is not allowed for your account. Sales_Register_2026-03.xlsx");
+    EXPECT_FALSE(QFile::exists(QDir(QDir::tempPath()).filePath("Sales_Register_2026-03.xlsx"))) << "nothing written";
+
+    dialogs->answers.push_back({QStringLiteral("4321")});
+    const QString target = QDir(root()).filePath(QStringLiteral("march.xlsx"));
+    saveDialog->answers.push_back({SaveChoice::Kind::chosen, target});
+    const auto saved = screen->exportRegister();
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM audit_log WHERE action = 'Manager approved' AND detail LIKE ?",
+                         {"Export lists to Excel (Sales_Register_2026-03.xlsx) for Wanjiru, approved by %"}),
+              1);
     delete screen;
 }
 

@@ -122,6 +122,8 @@ class LabelPrintTest : public KitTest {
 protected:
     void SetUp() override {
         KitTest::SetUp();
+        // The owner: printing to a file passes the export gate.
+        signIn();
         auto d = std::make_unique<PdfPrintDialog>();
         printer = d.get();
         printer->file = dir.filePath("printed.pdf");

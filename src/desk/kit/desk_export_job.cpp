@@ -13,8 +13,9 @@
 
 namespace tillora {
 
-void deskExportOnWorker(QObject* context, const QString& dbPath, const QString& fileName,
-                        std::function<void(Db& db, const QString& path)> write, std::function<void()> finished) {
+void deskExportOnWorker(const DeskExportPass& pass, QObject* context, const QString& dbPath,
+                        const QString& fileName, std::function<void(Db& db, const QString& path)> write,
+                        std::function<void()> finished) {
     // A folder of its own, so the file keeps its own name beside other exports.
     const QString folder = QDir(AppFolders::temporary())
                                .filePath(QStringLiteral("tillora-export-") +
@@ -28,7 +29,7 @@ void deskExportOnWorker(QObject* context, const QString& dbPath, const QString& 
     const QPointer<QObject> alive(context);
     // The outcome is handled even when the screen has gone, so the folder
     // never stays behind.
-    auto over = [alive, folder, file, finished](const QString& failure) {
+    auto over = [pass, alive, folder, file, finished](const QString& failure) {
         struct Tidy {
             QString folder;
             ~Tidy() { QDir(folder).removeRecursively(); }
@@ -38,7 +39,7 @@ void deskExportOnWorker(QObject* context, const QString& dbPath, const QString& 
             deskToast(failure, true);
         } else {
             try {
-                deskSaveFile(file);
+                deskSaveFile(pass, file);
             } catch (const std::exception& e) {
                 deskToast(QStringLiteral("Could not export: %1").arg(deskFailureText(e)), true);
             }

@@ -20,9 +20,10 @@ namespace tillora {
 // connection to the database at `dbPath` and the path to write) and offers it.
 // `finished` runs on the UI thread once it is over, whether saved, cancelled
 // or failed, and only while `context` lives; a failure is a red toast. The
-// caller asks deskMayExport first.
-void deskExportOnWorker(QObject* context, const QString& dbPath, const QString& fileName,
-                        std::function<void(Db& db, const QString& path)> write, std::function<void()> finished);
+// caller has passed the export gate (deskMayExport) before any of it.
+void deskExportOnWorker(const DeskExportPass& pass, QObject* context, const QString& dbPath,
+                        const QString& fileName, std::function<void(Db& db, const QString& path)> write,
+                        std::function<void()> finished);
 
 // Writes a long PDF on a worker so the window never stalls: `write` is given
 // the progress callback and answers the page count. Meanwhile `step` gets

@@ -187,8 +187,9 @@ QString writeTemporary(const QString& title, const std::optional<QString>& title
 }
 
 // Writes, offers and tidies up; raises what fails.
-std::optional<QString> exportThrough(const QString& title, const std::optional<QString>& titleRow,
-                                     const QStringList& header, const std::vector<ExportRow>& rows) {
+std::optional<QString> exportThrough(const DeskExportPass& pass, const QString& title,
+                                     const std::optional<QString>& titleRow, const QStringList& header,
+                                     const std::vector<ExportRow>& rows) {
     const QString temp = writeTemporary(title, titleRow, header, rows);
     struct Tidy {
         QString path;
@@ -197,7 +198,7 @@ std::optional<QString> exportThrough(const QString& title, const std::optional<Q
             if (!saved || !samePath(*saved, path)) QFile::remove(path);
         }
     } tidy{temp, std::nullopt};
-    tidy.saved = deskSaveFile(temp);
+    tidy.saved = deskSaveFile(pass, temp);
     return tidy.saved;
 }
 
@@ -237,7 +238,7 @@ QString exportFileName(const QString& title) {
     return base + QStringLiteral(".xlsx");
 }
 
-std::optional<QString> deskSaveFile(const QString& path) {
+std::optional<QString> deskSaveFile(const DeskExportPass&, const QString& path) {
     const QString name = QFileInfo(path).fileName();
     const QString extension = QFileInfo(name).suffix();
     const QString proposed = QDir(AppFolders::documents()).filePath(name);
@@ -303,17 +304,19 @@ void writeWorkbook(const QString& path, const std::optional<QString>& title, con
     }
 }
 
-bool deskMayExport() {
-    if (DeskPerms::instance().can(QStringLiteral("export"))) return true;
+std::optional<DeskExportPass> deskMayExport(const QObject* context, const QString& what) {
+    const QObject* asking = context ? context : deskToastHost();
+    if (DeskPerms::check(asking, QStringLiteral("export"), what)) return DeskExportPass();
     deskToast(kNotAllowed, true);
-    return false;
+    return std::nullopt;
 }
 
 std::optional<QString> deskExportWorkbook(const QString& title, const std::optional<QString>& titleRow,
                                           const QStringList& header, const std::vector<ExportRow>& rows) {
-    if (!deskMayExport()) return std::nullopt;
+    const auto pass = deskMayExport(nullptr, exportFileName(title));
+    if (!pass) return std::nullopt;
     try {
-        return exportThrough(title, titleRow, header, rows);
+        return exportThrough(*pass, title, titleRow, header, rows);
     } catch (const UserError& e) {
         deskToast(e.message(), true);
     } catch (const std::exception& e) {
@@ -329,7 +332,7 @@ std::optional<QString> deskExportExcel(const QString& title, const QStringList& 
 
 std::optional<QString> exportGrid(const QString& title, const std::vector<DeskCol>& columns,
                                   const std::vector<Json>& rows) {
-    if (!deskMayExport()) return std::nullopt;
+    // The gate is asked once, by the workbook export itself.
     return deskExportExcel(title, gridExportHeader(columns), gridExportRows(columns, rows));
 }
 

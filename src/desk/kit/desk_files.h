@@ -10,9 +10,24 @@
 #include <optional>
 #include <vector>
 
+class QObject;
 class QWidget;
 
 namespace tillora {
+
+// Proof that the export gate let one export go ahead. Only deskMayExport
+// makes one, and the save dialog (deskSaveFile) takes nothing else, so no
+// file of the pharmacy's data reaches a place the user chooses without the
+// right "export" or a manager's approval.
+class DeskExportPass {
+public:
+    DeskExportPass(const DeskExportPass&) = default;
+    DeskExportPass& operator=(const DeskExportPass&) = default;
+
+private:
+    DeskExportPass() = default;
+    friend std::optional<DeskExportPass> deskMayExport(const QObject* context, const QString& what);
+};
 
 // One row of a spreadsheet export: none (an empty cell), a number (a numeric
 // cell), a percentCell (a numeric cell shown as "23%") or anything else (a
@@ -92,13 +107,14 @@ std::optional<QString> deskOpenFile(const QString& caption, const QString& exten
 QString exportFileName(const QString& title);
 
 // Offers a file the program made (normally in the temporary folder) through
-// the save dialog and copies it where the user chose, adding the extension
-// when the typed name lacks it and replacing a file that is there; then the
-// toast "Saved <name>" with "Show in folder". Cancelling gives none, silently.
+// the save dialog, once the export gate has let it go (deskMayExport), and
+// copies it where the user chose, adding the extension when the typed name
+// lacks it and replacing a file that is there; then the toast "Saved <name>"
+// with "Show in folder". Cancelling gives none, silently.
 // With no dialog the copy goes to "Tillora" under Documents, next to any file
 // of the same name rather than over it ("report (2).xlsx"). The temporary
 // file stays. A failed copy raises UserError.
-std::optional<QString> deskSaveFile(const QString& path);
+std::optional<QString> deskSaveFile(const DeskExportPass& pass, const QString& path);
 
 // Writes a workbook with one sheet: the title (when given) in the first row,
 // the header texts in the next, then the rows. Replaces the file. UserError
@@ -106,27 +122,32 @@ std::optional<QString> deskSaveFile(const QString& path);
 void writeWorkbook(const QString& path, const std::optional<QString>& title, const QStringList& header,
                    const std::vector<ExportRow>& rows);
 
-// Whether the signed-in user may export; when not, the red toast "Your
-// account is not allowed to export. Ask the owner."
-bool deskMayExport();
+// The one gate of every file of the pharmacy's data that leaves through a
+// place the user chooses (spreadsheets, registers, PDFs, labels printed to a
+// file, backups): the right "export", or, without it, a manager's PIN
+// (DeskPerms::check; `what` names the file in the question and in the
+// approval's activity row). Asked before anything is written. A refusal is
+// the red toast "Your account is not allowed to export. Ask the owner." and
+// no pass. `context` is the view that asks (none: the program's window).
+[[nodiscard]] std::optional<DeskExportPass> deskMayExport(const QObject* context = nullptr, const QString& what = {});
 
 // A spreadsheet named after `title` (exportFileName), with `titleRow` (when
-// given) above the header row, offered through deskSaveFile. Needs the right
-// "export". The temporary file is removed once the save is done. A failure is
-// shown as a red toast. The saved path, or none.
+// given) above the header row, offered through deskSaveFile. Asks the export
+// gate first, naming the file. The temporary file is removed once the save
+// is done. A failure is shown as a red toast. The saved path, or none.
 std::optional<QString> deskExportWorkbook(const QString& title, const std::optional<QString>& titleRow,
                                           const QStringList& header, const std::vector<ExportRow>& rows);
 
 // The spreadsheet export of a list: title row, header row, the rows; offered
-// through deskSaveFile. Needs the right "export". The temporary file is removed
-// once the save is done. A failure is shown as a red toast. The saved path, or
-// none.
+// through deskSaveFile. Asks the export gate first. The temporary file is
+// removed once the save is done. A failure is shown as a red toast. The saved
+// path, or none.
 std::optional<QString> deskExportExcel(const QString& title, const QStringList& header,
                                        const std::vector<ExportRow>& rows);
 
 // The export of a grid's rows (in the order given, not the grid's sort)
 // through all of its columns, export-only ones included: each column's
-// export value, else its sort value, else empty.
+// export value, else its sort value, else empty. Asks the export gate first.
 std::optional<QString> exportGrid(const QString& title, const std::vector<DeskCol>& columns,
                                   const std::vector<Json>& rows);
 

@@ -2,9 +2,11 @@
 
 #include "desk/desk_state.h"
 #include "desk/device_settings.h"
+#include "desk/kit/desk_files.h"
 #include "desk/kit/desk_modal.h"
 #include "desk/print_settings.h"
 
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -109,7 +111,12 @@ bool deskAskPrinter(QWidget* parent, QPrinter& printer, const QString& jobName, 
     if (const QString chosen = deskDefaultPrinter(); !chosen.isEmpty()) printer.setPrinterName(chosen);
     printer.setDocName(jobName);
     printer.setPageLayout(layout);
-    return DeskPrintDialog::instance().ask(parent, printer);
+    if (!DeskPrintDialog::instance().ask(parent, printer)) return false;
+    // "Print to file" writes the document where the person chose: a file
+    // leaving the program like any export, so it passes the export gate.
+    if (!printer.outputFileName().isEmpty())
+        return deskMayExport(parent, QFileInfo(printer.outputFileName()).fileName()).has_value();
+    return true;
 }
 
 bool deskPrintWithDialog(QWidget* parent, const QString& jobName, const QPageLayout& layout,

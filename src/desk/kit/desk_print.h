@@ -64,7 +64,9 @@ bool deskPrintDirect(const QString& printerUrl, const QString& jobName, const QP
 
 // Points the printer at deskDefaultPrinter(), gives it the job name and page
 // layout, and opens the print dialog on it. Whether the person chose a
-// printer and confirmed. Every print dialog of the program opens through it.
+// printer and confirmed; printing to a file must also pass the export gate
+// (deskMayExport), or nothing is printed. Every print dialog of the program
+// opens through it.
 bool deskAskPrinter(QWidget* parent, QPrinter& printer, const QString& jobName, const QPageLayout& layout);
 
 // Opens the print dialog with that job name and page layout and paints the

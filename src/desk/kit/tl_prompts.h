@@ -33,7 +33,7 @@ bool tlConfirm(QWidget* context, const QString& title, const QString& message, c
 // A quick spreadsheet: the header row, then the rows (empty cells for missing
 // values, numeric cells for numbers), named after the title
 // ("Stock Runway" gives Stock_Runway.xlsx) and offered through deskSaveFile.
-// Needs the right "export", like every export; the temporary file is removed
+// Asks the export gate first, like every export; the temporary file is removed
 // once the save is done; a failure is shown as a red toast.
 std::optional<QString> tlShareExcel(const QString& title, const QStringList& headers,
                                     const std::vector<ExportRow>& rows);

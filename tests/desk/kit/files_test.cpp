@@ -1,5 +1,6 @@
 #include "desk/kit/desk_files.h"
 #include "desk/kit/tl_prompts.h"
+#include "desk/manager_pin.h"
 #include "kit_fixture.h"
 #include "platform/app_folders.h"
 #include "store/xlsx_reader.h"
@@ -68,6 +69,9 @@ TEST(ExportNames, titles_become_file_names) {
 }
 
 TEST_F(KitTest, save_file_adds_the_extension_and_confirms_with_a_toast) {
+    signIn();
+    const auto pass = deskMayExport();
+    ASSERT_TRUE(pass);
     const QString made = QDir(tempDir()).filePath("Sales_March_.xlsx");
     writeFile(made, "workbook");
     const QString folder = QDir(root()).filePath("chosen");
@@ -81,7 +85,7 @@ TEST_F(KitTest, save_file_adds_the_extension_and_confirms_with_a_toast) {
                           Case{"report.xlsx.bak", "report.xlsx.bak.xlsx"}}) {
         SCOPED_TRACE(c.typed);
         saveDialog->answers.push_back({SaveChoice::Kind::chosen, QDir(folder).filePath(c.typed)});
-        const auto saved = deskSaveFile(made);
+        const auto saved = deskSaveFile(*pass, made);
         ASSERT_TRUE(saved);
         EXPECT_EQ(QFileInfo(*saved).fileName(), c.saved);
         EXPECT_EQ(readFile(*saved), "workbook") << "copied, replacing a file that was there";
@@ -106,16 +110,19 @@ TEST_F(KitTest, save_file_adds_the_extension_and_confirms_with_a_toast) {
 }
 
 TEST_F(KitTest, save_file_cancelled_is_silent_and_without_a_dialog_goes_to_documents) {
+    signIn();
+    const auto pass = deskMayExport();
+    ASSERT_TRUE(pass);
     const QString made = QDir(tempDir()).filePath("label.pdf");
     writeFile(made, "pdf");
-    EXPECT_FALSE(deskSaveFile(made));
+    EXPECT_FALSE(deskSaveFile(*pass, made));
     EXPECT_FALSE(toast());
     EXPECT_EQ(saveDialog->asked.back().extension, "pdf");
 
     const QString folder = QDir(AppFolders::documents()).filePath("Tillora");
     for (const char* expected : {"label.pdf", "label (2).pdf", "label (3).pdf"}) {
         saveDialog->answers.push_back({SaveChoice::Kind::unavailable, {}});
-        const auto saved = deskSaveFile(made);
+        const auto saved = deskSaveFile(*pass, made);
         ASSERT_TRUE(saved);
         EXPECT_EQ(*saved, QDir(folder).filePath(expected)) << "an earlier copy is never overwritten";
         EXPECT_EQ(toast()->message(), QString("Saved ") + expected);
@@ -124,15 +131,18 @@ TEST_F(KitTest, save_file_cancelled_is_silent_and_without_a_dialog_goes_to_docum
 
     writeFile(QDir(tempDir()).filePath("notes"), "x");
     saveDialog->answers.push_back({SaveChoice::Kind::chosen, QDir(root()).filePath("notes-copy")});
-    const auto plain = deskSaveFile(QDir(tempDir()).filePath("notes"));
+    const auto plain = deskSaveFile(*pass, QDir(tempDir()).filePath("notes"));
     ASSERT_TRUE(plain);
     EXPECT_EQ(QFileInfo(*plain).fileName(), "notes-copy") << "no extension: nothing added";
     EXPECT_EQ(saveDialog->asked.back().extension, "");
 }
 
 TEST_F(KitTest, save_file_failures_raise_to_the_caller) {
+    signIn();
+    const auto pass = deskMayExport();
+    ASSERT_TRUE(pass);
     saveDialog->answers.push_back({SaveChoice::Kind::chosen, QDir(root()).filePath("out.xlsx")});
-    EXPECT_THROW(deskSaveFile(QDir(tempDir()).filePath("missing.xlsx")), UserError);
+    EXPECT_THROW(deskSaveFile(*pass, QDir(tempDir()).filePath("missing.xlsx")), UserError);
     EXPECT_FALSE(QFileInfo::exists(QDir(root()).filePath("out.xlsx")));
 }
 
@@ -209,6 +219,37 @@ TEST_F(KitTest, every_export_needs_the_export_right) {
     }
     EXPECT_TRUE(saveDialog->asked.empty()) << "no dialog";
     EXPECT_TRUE(QDir(tempDir()).entryList(QDir::Files).isEmpty()) << "nothing written";
+}
+
+// Without the right a manager's PIN lets one export go: the question names
+// the file, the approval is in the activity log, and the next export asks
+// again.
+TEST_F(KitTest, a_managers_pin_lets_one_export_go) {
+    const int64_t biz = signIn();
+    ManagerPin::setPin(db(), state().session()->userId, "4321");
+    signInAndStart(user(biz, "Wanjiru", "staff"));
+    DeskPerms::instance().load();
+    struct Case {
+        const char* what;
+        std::vector<QString> pins;
+        bool saved;
+    } cases[] = {{"a wrong PIN", {"1111"}, false}, {"the manager's PIN", {"4321"}, true}, {"no PIN", {}, false}};
+    size_t saves = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs->answers.push_back(c.pins);
+        const QString target = QDir(root()).filePath("stock.xlsx");
+        if (c.saved) saveDialog->answers.push_back({SaveChoice::Kind::chosen, target});
+        EXPECT_EQ(deskExportExcel("Stock", {"Name"}, {{Json("a")}}).has_value(), c.saved);
+        if (c.saved) ++saves;
+        EXPECT_EQ(saveDialog->asked.size(), saves) << "the save dialog only after an approval";
+        EXPECT_EQ(dialogs->asked.back().text, "Export lists to Excel is not allowed for your account. Stock.xlsx");
+    }
+    EXPECT_EQ(dialogs->asked.size(), 3u);
+    EXPECT_TRUE(QFileInfo::exists(QDir(root()).filePath("stock.xlsx")));
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM audit_log WHERE action = 'Manager approved' AND detail = ?",
+                         {"Export lists to Excel (Stock.xlsx) for Wanjiru, approved by Otieno"}),
+              1);
 }
 
 TEST_F(KitTest, staff_with_the_export_right_may_export) {

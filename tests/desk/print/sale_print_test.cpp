@@ -4,6 +4,7 @@
 #include "desk/kit/desk_print.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/print_settings.h"
+#include "desk/manager_pin.h"
 #include "desk/sale_print.h"
 #include "desk/sale_receipt.h"
 #include "print/print_support.h"
@@ -108,6 +109,9 @@ protected:
     void SetUp() override {
         KitTest::SetUp();
         shop = ownerWithPharmacy(db());
+        // The owner at the desk: printing to a file passes the export gate.
+        signInAndStart(shop.owner.id);
+        DeskPerms::instance().load();
         auto dialog = std::make_unique<ScriptedPrintDialog>();
         printDialog = dialog.get();
         printDialog->folder = AppFolders::temporary();
@@ -197,7 +201,9 @@ TEST_F(SalePrintTest, a_missing_sale_is_refused_and_nothing_prints) {
 TEST_F(SalePrintTest, the_invoice_is_saved_as_an_a4_pdf_named_after_its_number) {
     const QString target = AppFolders::temporary() + QStringLiteral("/chosen.pdf");
     saveDialog->answers.push_back({SaveChoice::Kind::chosen, target});
-    const auto saved = saveSalePdf(saleId, invoice);
+    const auto pass = deskMayExport();
+    ASSERT_TRUE(pass);
+    const auto saved = saveSalePdf(*pass, saleId, invoice);
     ASSERT_TRUE(saved.has_value());
     ASSERT_EQ(saveDialog->asked.size(), 1u);
     EXPECT_TRUE(saveDialog->asked[0].proposed.endsWith(QStringLiteral("/Invoice-") + invoice + QStringLiteral(".pdf")));
@@ -207,6 +213,28 @@ TEST_F(SalePrintTest, the_invoice_is_saved_as_an_a4_pdf_named_after_its_number) 
     if (havePdfToText()) {
         EXPECT_TRUE(pdfText(pdf).contains(QLatin1String("INVOICE")));
     }
+}
+
+// Printing to a file hands the document to a place the person chose, like
+// an export: staff without the right "export" print to a file only with a
+// manager's PIN, and a refusal leaves no file.
+TEST_F(SalePrintTest, printing_to_a_file_passes_the_export_gate) {
+    ManagerPin::setPin(db(), shop.owner.id, QStringLiteral("4321"));
+    signInAndStart(user(shop.businessId, "Wanjiru", "staff"));
+    DeskPerms::instance().load();
+    printDialog->answers = {true, true};
+    dialogs->answers.push_back({});
+    EXPECT_FALSE(printSale(saleId, std::nullopt, true));
+    ASSERT_EQ(printDialog->files.size(), 1u);
+    EXPECT_FALSE(QFile::exists(printDialog->files[0])) << "refused: nothing written";
+    ASSERT_EQ(dialogs->asked.size(), 1u);
+    EXPECT_EQ(dialogs->asked[0].text.toStdString(),
+              "Export lists to Excel is not allowed for your account. printed-1.pdf");
+
+    dialogs->answers.push_back({QStringLiteral("4321")});
+    EXPECT_TRUE(printSale(saleId, std::nullopt, true));
+    ASSERT_EQ(printDialog->files.size(), 2u);
+    EXPECT_FALSE(readAll(printDialog->files[1]).isEmpty());
 }
 
 TEST(InvoiceFileName, a_number_never_leaves_the_folder) {
