@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <utility>
 
@@ -125,7 +126,9 @@ class DisplayListener final : public QTcpServer {
 public:
     DisplayListener(bool lan, const DisplayLimits& limits, std::shared_ptr<DisplayFeed> feed,
                     std::shared_ptr<DisplayCounters> counters)
-        : lan(lan), limits(limits), feed(std::move(feed)), counters(std::move(counters)), page(customerDisplayPage()) {
+        : lan(lan), limits(limits), feed(std::move(feed)), counters(std::move(counters)),
+          page(response(200, "text/html; charset=utf-8", customerDisplayPage())),
+          pageHead(response(200, "text/html; charset=utf-8", customerDisplayPage(), true)) {
         // Out of descriptors or memory for a moment, Qt stops accepting:
         // take connections again a little later.
         connect(this, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
@@ -217,7 +220,7 @@ private:
         if (QUrl::fromEncoded(r.target).path() == QLatin1String("/state"))
             answer(c, response(200, "application/json; charset=utf-8", feed->get(), headOnly));
         else
-            answer(c, response(200, "text/html; charset=utf-8", page, headOnly));
+            answer(c, headOnly ? pageHead : page);
     }
 
     // The Host a browser sends for this machine: a loopback name or address,
@@ -250,7 +253,9 @@ private:
     const DisplayLimits limits;
     const std::shared_ptr<DisplayFeed> feed;
     const std::shared_ptr<DisplayCounters> counters;
+    // The page's whole answer, made once.
     const QByteArray page;
+    const QByteArray pageHead;
 };
 
 } // namespace
@@ -314,6 +319,13 @@ std::unique_ptr<DisplayServer> DisplayServer::start(bool lan, const std::vector<
     auto thread = std::make_unique<DisplayThread>(lan, ports, limits, std::move(feed), counters);
     auto answer = thread->bound.get_future();
     thread->start();
+    // A thread the system would not start never answers.
+    while (answer.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+        if (!thread->isRunning() && answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            error = QStringLiteral("its thread could not start");
+            return nullptr;
+        }
+    }
     const DisplayThread::Bound result = answer.get();
     if (result.port == 0) {
         thread->wait();
