@@ -12,7 +12,7 @@ set -euo pipefail
 
 base=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libqt6printsupport6 qt6-httpserver-dev qt6-websockets-dev libgl-dev
+  qt6-base-dev libqt6printsupport6 libgl-dev
   libsqlite3-dev nlohmann-json3-dev libsodium-dev libzip-dev zlib1g-dev libxlsxwriter-dev libcups2-dev libzint-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core

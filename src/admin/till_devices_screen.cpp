@@ -28,7 +28,8 @@ namespace tillora {
 
 namespace {
 
-QString loopbackAddress() { return QStringLiteral("http://127.0.0.1:%1").arg(CustomerDisplay::kPort); }
+// The port the display listens on: the first free one from its usual port.
+QString loopbackAddress() { return QStringLiteral("http://127.0.0.1:%1").arg(CustomerDisplay::instance().port()); }
 
 QLabel* hint(const QString& text, QWidget* parent) {
     QLabel* label = plainLabel(text, deskFont(12.5), deskColors().muted, parent);
@@ -185,7 +186,7 @@ QWidget* TillDevicesScreen::displayPanel() {
             for (const QString& address : addressList)
                 lines->addWidget(selectable(QStringLiteral("http://%1:%2   (from a tablet)")
                                                 .arg(address)
-                                                .arg(CustomerDisplay::kPort),
+                                                .arg(CustomerDisplay::instance().port()),
                                             "devicesAddress", inside));
         auto* open = new QPushButton(QStringLiteral("Open customer display"), inside);
         open->setObjectName(QStringLiteral("devicesOpenDisplay"));
@@ -198,6 +199,16 @@ QWidget* TillDevicesScreen::displayPanel() {
         row->addWidget(open);
         row->addStretch(1);
         lines->addLayout(row);
+    } else if (devices.display && CustomerDisplay::instance().lastError()) {
+        // Switched on but not running: say so and why, where the address would be.
+        QLabel* down = plainLabel(QStringLiteral("The customer display is not running."), deskFont(14, 600), hue::red,
+                                  inside);
+        down->setObjectName(QStringLiteral("devicesDisplayDown"));
+        down->setWordWrap(true);
+        lines->addWidget(down);
+        QLabel* why = hint(*CustomerDisplay::instance().lastError() + QStringLiteral(". Save to try again."), inside);
+        why->setObjectName(QStringLiteral("devicesDisplayError"));
+        lines->addWidget(why);
     }
     lines->addStretch(1);
     return new DeskPanel(inside, QStringLiteral("Customer display"), nullptr, QMargins(14, 14, 14, 14), true);

@@ -29,6 +29,8 @@ QStringList displayLanAddresses();
 // Parts by object name: "devicesDrawerPrinter", "devicesDrawerOnCash",
 // "devicesTestDrawer", "devicesDisplay", "devicesDisplayLan",
 // "devicesAddress" (one per address line), "devicesOpenDisplay",
+// "devicesDisplayDown" and "devicesDisplayError" (switched on but not
+// running, and why),
 // "devicesTouch", "devicesSave".
 class TillDevicesScreen : public DeskScreen {
     Q_OBJECT

@@ -31,6 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace tillora::test {
 namespace {
 
@@ -166,22 +169,21 @@ TEST_F(DevicePagesTest, the_display_switches_addresses_and_save) {
     part<ToggleSwitch>(screen, "devicesTouch")->click();
     EXPECT_TRUE(DeviceSettings::instance().touch) << "the live settings change at once";
 
-    QTcpServer blocker;
-    const bool portFree = blocker.listen(QHostAddress::LocalHost, CustomerDisplay::kPort);
-    blocker.close();
-    if (!portFree) GTEST_SKIP() << "port " << CustomerDisplay::kPort << " is in use on this machine";
+    // The display takes the first free port of its range (another program
+    // may hold the usual one): the page shows the one it has.
     part<QPushButton>(screen, "devicesSave")->click();
-    EXPECT_TRUE(CustomerDisplay::instance().running());
+    ASSERT_TRUE(CustomerDisplay::instance().running()) << "every port of the range is taken on this machine";
+    const QString address = QStringLiteral("http://127.0.0.1:%1").arg(CustomerDisplay::instance().port());
     EXPECT_TRUE(Prefs::instance().getBool(QStringLiteral("dev_display"), false));
     EXPECT_TRUE(Prefs::instance().getBool(QStringLiteral("dev_touch"), false));
     ASSERT_TRUE(toast());
     EXPECT_EQ(toast()->message(), "Saved for this computer. Reopen the till tab to apply touch mode.");
     auto lines = screen->findChildren<QLabel*>("devicesAddress");
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_EQ(lines[0]->text(), "http://127.0.0.1:8765");
+    EXPECT_EQ(lines[0]->text(), address);
     part<QPushButton>(screen, "devicesOpenDisplay")->click();
     ASSERT_EQ(launched.size(), 1u);
-    EXPECT_EQ(launched[0].arguments, QStringList{"http://127.0.0.1:8765"});
+    EXPECT_EQ(launched[0].arguments, QStringList{address});
 
     // With the tablet switch on, each IPv4 address of the computer with the port.
     part<ToggleSwitch>(screen, "devicesDisplayLan")->click();
@@ -189,7 +191,8 @@ TEST_F(DevicePagesTest, the_display_switches_addresses_and_save) {
     lines = screen->findChildren<QLabel*>("devicesAddress");
     ASSERT_EQ(lines.size(), 1 + screen->addresses().size());
     for (int i = 1; i < lines.size(); ++i) {
-        EXPECT_TRUE(lines[i]->text().endsWith(":8765   (from a tablet)")) << lines[i]->text().toStdString();
+        EXPECT_TRUE(lines[i]->text().endsWith(QStringLiteral(":%1   (from a tablet)").arg(CustomerDisplay::instance().port())))
+            << lines[i]->text().toStdString();
         EXPECT_EQ(QHostAddress(screen->addresses()[i - 1]).protocol(), QAbstractSocket::IPv4Protocol);
     }
 
@@ -247,6 +250,34 @@ TEST_F(DevicePagesTest, opening_the_display_to_the_shop_network_takes_the_owner_
     part<QPushButton>(screen, "devicesSave")->click();
     EXPECT_EQ(audits("Customer display closed to this computer only"), 1) << "a save that changes nothing logs nothing";
     EXPECT_EQ(audits("Customer display opened to the shop network"), 1);
+}
+
+TEST_F(DevicePagesTest, a_display_that_could_not_start_says_so_and_why_and_starts_once_a_port_is_free) {
+    signIn();
+    std::vector<std::unique_ptr<QTcpServer>> squatters;
+    for (uint16_t i = 0; i < CustomerDisplay::kPortCount; ++i) {
+        squatters.push_back(std::make_unique<QTcpServer>());
+        squatters.back()->listen(QHostAddress::LocalHost, static_cast<uint16_t>(CustomerDisplay::kPort + i));
+    }
+    // As at start-up: switched on, and every port of the range taken.
+    DeviceSettings::instance().display = true;
+    ASSERT_TRUE(CustomerDisplay::instance().start(false).has_value());
+    auto* screen = shown(new TillDevicesScreen());
+    EXPECT_TRUE(screen->findChildren<QLabel*>("devicesAddress").isEmpty());
+    EXPECT_FALSE(screen->findChild<QPushButton*>("devicesOpenDisplay"));
+    EXPECT_EQ(part<QLabel>(screen, "devicesDisplayDown")->text(), "The customer display is not running.");
+    EXPECT_EQ(part<QLabel>(screen, "devicesDisplayError")->text(),
+              "Could not start the customer display on ports 8765 to 8774: The bound address is already in use. "
+              "Save to try again.");
+
+    // A port set free and Save: the address is shown and the failure gone.
+    squatters.clear();
+    part<QPushButton>(screen, "devicesSave")->click();
+    ASSERT_TRUE(CustomerDisplay::instance().running());
+    EXPECT_FALSE(screen->findChild<QLabel*>("devicesDisplayError"));
+    const auto lines = screen->findChildren<QLabel*>("devicesAddress");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0]->text(), QStringLiteral("http://127.0.0.1:%1").arg(CustomerDisplay::instance().port()));
 }
 
 TEST(DisplayAddresses, only_ipv4_addresses_that_are_not_loopback) {

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace tillora::test {
 namespace {
 
@@ -194,15 +197,48 @@ TEST_F(CustomerDisplayTest, loopback_only_unless_the_network_option_is_on) {
     EXPECT_FALSE(exchange(QStringLiteral("127.0.0.1"), port, get("/state", host())).connected);
 }
 
-TEST_F(CustomerDisplayTest, port_in_use_on_the_real_port_is_a_message_and_no_server) {
-    QTcpServer squatter;
-    squatter.listen(QHostAddress::LocalHost, CustomerDisplay::kPort); // taken by us or by someone else
-    const auto message = CustomerDisplay::instance().start(false);
+// The usual port taken by another program: the display takes the next free
+// one of its range; all of them taken: a message, kept for the settings
+// page, and no server.
+TEST_F(CustomerDisplayTest, a_taken_port_moves_the_display_up_its_range_and_a_full_range_is_a_message) {
+    CustomerDisplay& d = CustomerDisplay::instance();
+    std::vector<std::unique_ptr<QTcpServer>> squatters;
+    for (uint16_t i = 0; i < CustomerDisplay::kPortCount; ++i) {
+        auto s = std::make_unique<QTcpServer>();
+        // A port some other program holds on this machine is taken all the same.
+        s->listen(QHostAddress::LocalHost, static_cast<uint16_t>(CustomerDisplay::kPort + i));
+        squatters.push_back(std::move(s));
+    }
+    const auto message = d.start(false);
     ASSERT_TRUE(message.has_value());
-    EXPECT_TRUE(message->startsWith(QLatin1String("Could not start the customer display on port 8765: ")))
+    EXPECT_TRUE(message->startsWith(QLatin1String("Could not start the customer display on ports 8765 to 8774: ")))
         << message->toStdString();
-    EXPECT_GT(message->size(), 52);
-    EXPECT_FALSE(CustomerDisplay::instance().running());
+    EXPECT_GT(message->size(), 61);
+    EXPECT_FALSE(d.running());
+    EXPECT_EQ(d.lastError(), message);
+
+    // One port of the range set free (the first one this test held): the display takes it.
+    int freed = -1;
+    for (size_t i = 0; i < squatters.size() && freed < 0; ++i)
+        if (squatters[i]->isListening()) {
+            squatters[i]->close();
+            freed = static_cast<int>(CustomerDisplay::kPort + i);
+        }
+    if (freed < 0) GTEST_SKIP() << "every port of the range is held by another program";
+    ASSERT_EQ(d.start(false), std::nullopt);
+    EXPECT_EQ(d.lastError(), std::nullopt);
+    EXPECT_GE(d.port(), CustomerDisplay::kPort);
+    EXPECT_LE(d.port(), freed);
+    port = d.port();
+    EXPECT_EQ(exchange(QStringLiteral("127.0.0.1"), port, get("/state", host())).status, 200);
+
+    // A port asked for alone is that port or a message naming it.
+    squatters.clear();
+    QTcpServer one;
+    ASSERT_TRUE(one.listen(QHostAddress::LocalHost, 0));
+    const auto alone = d.start(false, one.serverPort());
+    ASSERT_TRUE(alone.has_value());
+    EXPECT_TRUE(alone->startsWith(QStringLiteral("Could not start the customer display on port %1: ").arg(one.serverPort())));
 }
 
 // The page's script run by a real browser: the hostile name is on the page

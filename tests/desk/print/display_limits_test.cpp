@@ -1,0 +1,399 @@
+// The customer display's server against hostile clients: headers and bodies
+// that would fill the memory, a client that sends a byte a second, more
+// connections than the program has descriptors, a thousand requests at once.
+// The clients are plain sockets on this thread, which never runs its event
+// loop meanwhile: every answer comes from the server's own thread.
+#include "desk/customer_display.h"
+#include "support/waits.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tillora::test {
+namespace {
+
+constexpr int64_t kMB = 1024 * 1024;
+
+// Resident memory of this process, in bytes.
+int64_t residentBytes() {
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    long pages = 0, resident = 0;
+    const int read = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    return read == 2 ? static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// Lets this process hold `wanted` descriptors (the attacker's side needs
+// more than the usual 1,024); false when the system's hard limit is lower.
+bool allowDescriptors(rlim_t wanted) {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0) return false;
+    if (files.rlim_cur >= wanted) return true;
+    if (files.rlim_max != RLIM_INFINITY && files.rlim_max < wanted) return false;
+    files.rlim_cur = wanted;
+    return setrlimit(RLIMIT_NOFILE, &files) == 0;
+}
+
+// A plain TCP client socket to 127.0.0.1, closed with the object.
+class Client {
+public:
+    explicit Client(uint16_t port, bool blocking = true) {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (blocking ? 0 : SOCK_NONBLOCK), 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~Client() { shut(); }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+    void shut() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    bool ok() const { return fd >= 0; }
+
+    // Sends all of `bytes`; false once the server has closed the connection.
+    bool send(const QByteArray& bytes) {
+        qsizetype at = 0;
+        while (at < bytes.size()) {
+            const ssize_t n = ::send(fd, bytes.constData() + at, static_cast<size_t>(bytes.size() - at), MSG_NOSIGNAL);
+            if (n < 0) return false;
+            at += n;
+        }
+        return true;
+    }
+    // Waits up to `ms` for something to read (an answer or the close).
+    bool readable(int ms) {
+        pollfd p{fd, POLLIN, 0};
+        return ::poll(&p, 1, ms) > 0;
+    }
+    // Reads until the server closes the connection (or resets it);
+    // `closed` says whether it did within the hung limit.
+    QByteArray readToEnd(bool* closed = nullptr) {
+        QByteArray got;
+        QElapsedTimer t;
+        t.start();
+        char buffer[16384];
+        while (t.elapsed() < kHungMs) {
+            if (!readable(1000)) continue;
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                if (closed) *closed = true;
+                return got;
+            }
+            got.append(buffer, n);
+        }
+        if (closed) *closed = false;
+        return got;
+    }
+
+    int fd = -1;
+};
+
+int statusOf(const QByteArray& answer) {
+    if (!answer.startsWith("HTTP/1.1 ")) return 0;
+    return answer.mid(9, 3).toInt();
+}
+
+QByteArray getState(uint16_t port) {
+    return "GET /state HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n\r\n";
+}
+
+class DisplayLimitsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CustomerDisplay::reset();
+    }
+    void start() {
+        ASSERT_EQ(CustomerDisplay::instance().start(false, 0), std::nullopt);
+        port = CustomerDisplay::instance().port();
+    }
+    void TearDown() override { CustomerDisplay::reset(); }
+    // Waits until the server holds no connection (it counts one as closed
+    // just after the client may already have seen the close).
+    bool drained() {
+        QElapsedTimer t;
+        t.start();
+        while (CustomerDisplay::instance().stats().open != 0) {
+            if (t.elapsed() > kHungMs) return false;
+            ::usleep(1000);
+        }
+        return true;
+    }
+    // A plain GET still answered: the server is alive and well.
+    void stillServes() {
+        Client c(port);
+        ASSERT_TRUE(c.send(getState(port)));
+        const QByteArray answer = c.readToEnd();
+        EXPECT_EQ(statusOf(answer), 200) << answer.left(200).toStdString();
+        EXPECT_TRUE(answer.endsWith("}"));
+    }
+    uint16_t port = 0;
+};
+
+TEST_F(DisplayLimitsTest, the_server_answers_while_the_ui_thread_is_busy) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    // This thread (where the program's UI runs) serves no event meanwhile.
+    stillServes();
+    EXPECT_EQ(CustomerDisplay::instance().stats().answered, 1);
+}
+
+TEST_F(DisplayLimitsTest, headers_past_the_limit_are_refused_without_being_kept) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QByteArray before = getState(port).chopped(2);
+    // Just past the limit, all of it sent: the answer says why.
+    {
+        Client c(port);
+        ASSERT_TRUE(c.send(before + "X-Big: " + QByteArray(9 * 1024, 'a') + "\r\n\r\n"));
+        const QByteArray answer = c.readToEnd();
+        EXPECT_EQ(statusOf(answer), 431) << answer.left(200).toStdString();
+    }
+    // 50 MB in one header line, and 50 MB of small headers: the server closes
+    // the connection long before they are sent, and keeps none of it.
+    for (const bool oneLine : {true, false}) {
+        const int64_t rss = residentBytes();
+        Client c(port);
+        ASSERT_TRUE(c.send(before + (oneLine ? "X-Big: " : "")));
+        const QByteArray chunk = oneLine ? QByteArray(64 * 1024, 'a') : QByteArray("X-A: b\r\n").repeated(8 * 1024);
+        int64_t sent = 0;
+        while (sent < 50 * kMB && c.send(chunk)) sent += chunk.size();
+        EXPECT_LT(sent, 50 * kMB) << "the server took the whole header";
+        EXPECT_LT(residentBytes() - rss, 16 * kMB);
+    }
+    ASSERT_TRUE(drained());
+    EXPECT_EQ(CustomerDisplay::instance().stats().rejected, 3);
+    stillServes();
+}
+
+TEST_F(DisplayLimitsTest, a_request_with_a_body_is_refused_before_the_body_is_read) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(port) + "\r\n";
+    struct Case {
+        QByteArray head;
+        int status;
+    } cases[] = {
+        {"POST /state HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n", 405},
+        {"POST / HTTP/1.1\r\n" + host + "Content-Length: 314572800\r\n\r\n", 405},
+        {"PUT /state HTTP/1.1\r\n" + host + "Content-Length: 314572800\r\n\r\n", 405},
+        {"GET /state HTTP/1.1\r\n" + host + "Content-Length: 314572800\r\n\r\n", 413},
+        {"GET /state HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n", 413},
+        {"HEAD / HTTP/1.1\r\n" + host + "Content-Length: 1\r\n\r\n", 413},
+    };
+    const QByteArray chunk(256 * 1024, 'z');
+    for (const Case& k : cases) {
+        const int64_t rss = residentBytes();
+        Client c(port);
+        ASSERT_TRUE(c.send(k.head));
+        // The answer comes as soon as the head is in, before any body byte.
+        ASSERT_TRUE(c.readable(kHungMs)) << k.head.toStdString();
+        char buffer[4096];
+        const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
+        ASSERT_GT(n, 0) << k.head.toStdString();
+        EXPECT_EQ(statusOf(QByteArray(buffer, n)), k.status) << k.head.toStdString();
+        // The connection is closed: 300 MB of body cannot be sent.
+        int64_t sent = 0;
+        while (sent < 300 * kMB && c.send(chunk)) sent += chunk.size();
+        EXPECT_LT(sent, 300 * kMB) << k.head.toStdString();
+        EXPECT_LT(residentBytes() - rss, 16 * kMB) << k.head.toStdString();
+    }
+    stillServes();
+}
+
+TEST_F(DisplayLimitsTest, a_client_sending_a_byte_a_second_is_closed_at_the_deadline) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QByteArray request = getState(port);
+    Client slow(port);
+    ASSERT_TRUE(slow.ok());
+    qsizetype at = 0;
+    bool closed = false;
+    QByteArray got;
+    QElapsedTimer t;
+    t.start();
+    while (at < request.size() && t.elapsed() < kHungMs) {
+        if (!slow.send(request.mid(at, 1))) {
+            closed = true;
+            break;
+        }
+        ++at;
+        // A second between bytes, unless the server closes first.
+        if (slow.readable(1000)) {
+            got = slow.readToEnd(&closed);
+            break;
+        }
+        if (at == 1) stillServes(); // others are served meanwhile
+    }
+    EXPECT_TRUE(closed) << "the slow client was never closed";
+    EXPECT_LT(at, request.size()) << "the slow client finished its request";
+    EXPECT_FALSE(got.contains("200 OK"));
+    EXPECT_EQ(CustomerDisplay::instance().stats().timedOut, 1);
+    EXPECT_TRUE(drained());
+}
+
+TEST_F(DisplayLimitsTest, a_thousand_gets_at_once_are_each_answered_or_refused_and_none_hangs) {
+    if (!allowDescriptors(4096)) GTEST_SKIP() << "this system allows fewer than 4,096 open files";
+    ASSERT_NO_FATAL_FAILURE(start());
+    CustomerDisplay::instance().show(Json{{"status", "sale"}, {"total", 120}});
+    constexpr int kClients = 1000;
+    std::vector<std::unique_ptr<Client>> clients;
+    std::vector<QByteArray> answers(kClients);
+    std::vector<char> sent(kClients, 0), done(kClients, 0);
+    for (int i = 0; i < kClients; ++i) {
+        clients.push_back(std::make_unique<Client>(port, false));
+        ASSERT_TRUE(clients.back()->ok());
+    }
+    const QByteArray request = getState(port);
+    int finished = 0;
+    QElapsedTimer t;
+    t.start();
+    std::vector<pollfd> fds(kClients);
+    while (finished < kClients && t.elapsed() < kHungMs) {
+        for (int i = 0; i < kClients; ++i)
+            fds[i] = pollfd{done[i] ? -1 : clients[i]->fd, static_cast<short>(sent[i] ? POLLIN : POLLOUT), 0};
+        if (::poll(fds.data(), fds.size(), 1000) <= 0) continue;
+        for (int i = 0; i < kClients; ++i) {
+            if (done[i] || !fds[i].revents) continue;
+            if (!sent[i]) {
+                // Connected (or refused already): send the whole request.
+                sent[i] = 1;
+                if (::send(clients[i]->fd, request.constData(), request.size(), MSG_NOSIGNAL) != request.size()) {
+                    done[i] = 1;
+                    ++finished;
+                }
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t n = ::recv(clients[i]->fd, buffer, sizeof buffer, 0);
+            if (n > 0) {
+                answers[i].append(buffer, n);
+            } else if (n == 0 || errno != EAGAIN) {
+                done[i] = 1;
+                ++finished;
+                clients[i]->shut();
+            }
+        }
+    }
+    ASSERT_EQ(finished, kClients) << "some requests hung";
+    int ok = 0, busy = 0, other = 0;
+    for (const QByteArray& a : answers) {
+        const int status = statusOf(a);
+        if (status == 200 && a.endsWith("}") && a.contains("\"total\":120")) ++ok;
+        else if (status == 503) ++busy;
+        else if (!a.isEmpty()) ++other;
+    }
+    EXPECT_EQ(other, 0) << "every answer is the state or a refusal";
+    EXPECT_GT(ok, 0);
+    ASSERT_TRUE(drained());
+    const DisplayStats s = CustomerDisplay::instance().stats();
+    EXPECT_EQ(s.answered, ok);
+    EXPECT_EQ(s.answered + s.refused, kClients) << "each was answered or refused at once";
+    EXPECT_GE(s.refused, busy);
+    stillServes();
+}
+
+// 1,100 idle connections against the program running under the usual limit
+// of 1,024 open files: the server keeps no more than its cap and refuses
+// the rest at once, so the program can still open files; once the attacker
+// lets go, the display serves again.
+TEST(DisplayDescriptors, eleven_hundred_idle_connections_leave_the_program_able_to_open_files) {
+    if (!allowDescriptors(4096)) GTEST_SKIP() << "this system allows fewer than 4,096 open files";
+    QProcess child;
+    child.start(QStringLiteral(DISPLAY_LIMITS_CHILD), {});
+    ASSERT_TRUE(child.waitForStarted(kHungMs));
+    const auto line = [&child]() -> QByteArray {
+        QElapsedTimer t;
+        t.start();
+        while (!child.canReadLine() && t.elapsed() < kHungMs)
+            if (!child.waitForReadyRead(1000) && child.state() == QProcess::NotRunning) break;
+        return child.readLine().trimmed();
+    };
+    const auto ask = [&](const QByteArray& command) {
+        child.write(command + "\n");
+        return line();
+    };
+    const QByteArray ready = line();
+    ASSERT_TRUE(ready.startsWith("port ")) << ready.toStdString() << child.readAllStandardError().toStdString();
+    const uint16_t port = static_cast<uint16_t>(ready.mid(5).toUInt());
+    const int cap = DisplayLimits{}.connections;
+
+    constexpr int kIdle = 1100;
+    // In groups the listening queue can take, each taken in (kept or
+    // refused) before the next: a connection that overflowed the system's
+    // queue, and then sends nothing, is one the server never hears of.
+    constexpr int kGroup = 25;
+    std::vector<std::unique_ptr<Client>> idle;
+    const auto seen = [&] {
+        const QList<QByteArray> s = ask("stats").split(' ');
+        return s.value(1).toInt() + s.value(2).toInt();
+    };
+    QElapsedTimer t;
+    t.start();
+    while (static_cast<int>(idle.size()) < kIdle) {
+        for (int i = 0; i < kGroup && static_cast<int>(idle.size()) < kIdle; ++i) {
+            idle.push_back(std::make_unique<Client>(port, false));
+            ASSERT_TRUE(idle.back()->ok());
+        }
+        while (seen() < static_cast<int>(idle.size())) ASSERT_LT(t.elapsed(), kHungMs) << "connections never taken in";
+    }
+    // Every connection over the cap was closed by the server.
+    std::vector<char> closed(kIdle, 0);
+    int closedCount = 0;
+    std::vector<pollfd> fds(kIdle);
+    while (closedCount < kIdle - cap && t.elapsed() < kHungMs) {
+        for (int i = 0; i < kIdle; ++i) fds[i] = pollfd{closed[i] ? -1 : idle[i]->fd, POLLIN, 0};
+        if (::poll(fds.data(), fds.size(), 1000) <= 0) continue;
+        for (int i = 0; i < kIdle; ++i) {
+            if (closed[i] || !fds[i].revents) continue;
+            char buffer[1024];
+            const ssize_t n = ::recv(idle[i]->fd, buffer, sizeof buffer, 0);
+            if (n == 0 || (n < 0 && errno != EAGAIN)) {
+                closed[i] = 1;
+                ++closedCount;
+            }
+        }
+    }
+    ASSERT_EQ(closedCount, kIdle - cap);
+    EXPECT_EQ(ask("stats").split(' ').value(1).toInt(), cap) << "the server holds its cap of connections";
+
+    // While the attacker holds them all, the program opens files.
+    EXPECT_EQ(ask("open 200"), "opened 200");
+
+    idle.clear();
+    QByteArray stats;
+    t.restart();
+    do {
+        stats = ask("stats");
+    } while (stats.split(' ').value(1) != "0" && t.elapsed() < kHungMs);
+    EXPECT_EQ(stats.split(' ').value(1), "0") << "the connections let go are closed";
+    {
+        Client c(port);
+        ASSERT_TRUE(c.send(getState(port)));
+        EXPECT_EQ(statusOf(c.readToEnd()), 200);
+    }
+    child.write("quit\n");
+    ASSERT_TRUE(child.waitForFinished(kHungMs));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+}
+
+} // namespace
+} // namespace tillora::test
