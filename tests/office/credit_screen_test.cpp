@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,7 +50,16 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settled(screen);
         return screen;
+    }
+    // Waits for a read on a worker to land.
+    static void settled(DeskScreen* screen) {
+        QElapsedTimer waited;
+        waited.start();
+        while (screen->reading() && waited.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_FALSE(screen->reading());
+        QApplication::processEvents();
     }
     // The customer's card in the painted list (-1 when not listed).
     static int rowOf(CreditControlScreen* s, int64_t id) {
@@ -225,10 +235,12 @@ TEST_F(CreditScreenTest, loyalty_lists_the_customers_whose_points_do_not_cancel_
     auto* screen = shown<LoyaltyScreen>();
     ASSERT_EQ(screen->rows().size(), 2u);
     EXPECT_EQ(asInt(screen->rows()[0]["id"]), b);
-    const auto points = screen->findChildren<QLabel*>("loyaltyPoints");
-    ASSERT_EQ(points.size(), 2);
-    EXPECT_EQ(points[0]->text(), "120");
-    EXPECT_EQ(points[1]->text(), "35");
+    EXPECT_TRUE(screen->readOffUiThread());
+    DeskCardList* list = screen->cards();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->card(0).figure, "120");
+    EXPECT_EQ(list->card(1).figure, "35");
 }
 
 TEST_F(CreditScreenTest, screenshots_in_both_palettes_with_long_names) {
