@@ -72,6 +72,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settleScreen(screen);
         return screen;
     }
     static QStringList column(const DeskGrid& grid, int visible) {
@@ -204,16 +205,20 @@ TEST_F(PartiesScreenTest, the_customer_list_panel_and_form) {
     bool closed = false;
     payNext("1000", &closed);
     screen->findChild<QPushButton*>("partyPay")->click();
+    settleScreen(screen);
     EXPECT_TRUE(closed);
     EXPECT_EQ(asNum(screen->selected()["due"]), 2000);
     EXPECT_EQ(screen->findChild<QWidget*>("partyOwes")->findChild<QLabel*>("figureValue")->text(), "KSh 2,000.00");
 
     // The chip that no longer matches closes the panel.
     screen->chips()->choose("Allergies");
+    settleScreen(screen);
+    EXPECT_TRUE(screen->readOffUiThread());
     EXPECT_EQ(column(*screen->grid(), 0), QStringList{"Wanjiru"});
     screen->select(row(c));
     db().run("UPDATE parties SET allergies='none' WHERE id=?", {c});
     DeskState::instance().touch();
+    settleScreen(screen);
     EXPECT_TRUE(screen->rows().empty());
     EXPECT_TRUE(screen->selected().is_null());
 
@@ -232,6 +237,7 @@ TEST_F(PartiesScreenTest, the_customer_list_panel_and_form) {
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     });
     screen->findChild<QPushButton*>("partiesNew")->click();
+    settleScreen(screen);
     const auto chebet = db().queryOne("SELECT due, opening_balance FROM parties WHERE name='Chebet'");
     ASSERT_TRUE(chebet);
     EXPECT_EQ((*chebet)["due"], 250.0);
@@ -239,6 +245,7 @@ TEST_F(PartiesScreenTest, the_customer_list_panel_and_form) {
 
     // A customer with a sale cannot be deleted; the row and selection stay.
     screen->chips()->choose("All");
+    settleScreen(screen);
     screen->select(row(c));
     answerNext([](QDialog& d) { d.findChild<QPushButton*>("confirm")->click(); });
     screen->findChild<QPushButton*>("partyDelete")->click();

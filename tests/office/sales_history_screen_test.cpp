@@ -348,6 +348,7 @@ TEST_F(SalesHistoryScreenTest, the_customers_screen_opens_a_customers_sales_in_a
     window->show();
     customers->show();
     QApplication::processEvents();
+    settleScreen(customers);
     for (const Json& row : customers->rows())
         if (asInt(row["id"]) == wanjiru) customers->select(row);
     ASSERT_TRUE(customers->findChild<QPushButton*>("partySales"));

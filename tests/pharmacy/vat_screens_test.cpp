@@ -34,6 +34,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        if (auto* read = qobject_cast<DeskScreen*>(screen)) settleScreen(read);
         return screen;
     }
     static QString figure(QWidget* s, const char* name) {
@@ -99,7 +100,8 @@ TEST_F(VatScreens, more_input_vat_shows_a_credit_and_the_months_step_over_the_ye
     auto* screen = shown<VatSummaryScreen>();
     screen->findChild<QToolButton*>("vatPrevious")->click();
     screen->findChild<QToolButton*>("vatPrevious")->click();
-    QApplication::processEvents();
+    settleScreen(screen);
+    EXPECT_TRUE(screen->readOffUiThread());
     EXPECT_EQ(screen->key().toStdString(), "2026-01");
     EXPECT_EQ(screen->findChild<QLabel*>("vatMonth")->text().toStdString(), "January 2026");
     EXPECT_EQ(figure(screen, "vatOutput").toStdString(), "KSh 2.00 | Output VAT");
@@ -114,7 +116,7 @@ TEST_F(VatScreens, more_input_vat_shows_a_credit_and_the_months_step_over_the_ye
     EXPECT_TRUE(saveDialog->asked.back().proposed.endsWith(QStringLiteral("Sales_Register_2026-01.xlsx")));
 
     screen->shift(-1);
-    QApplication::processEvents();
+    settleScreen(screen);
     EXPECT_EQ(screen->findChild<QLabel*>("vatMonth")->text().toStdString(), "December 2025");
     delete screen;
 }
