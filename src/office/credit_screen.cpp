@@ -59,7 +59,11 @@ void CreditControlScreen::load() {
     const auto& s = DeskState::instance().session();
     if (!s || !s->db) throw UserError(QStringLiteral("Not signed in"));
     session = *s;
-    loaded = loadCreditRows(*session->db, session->businessId, search);
+    // Every customer's debt and limit: read on a worker.
+    const int64_t business = s->businessId;
+    const QString asked = search;
+    loadOnWorker<std::vector<Json>>([business, asked](Db& db) { return loadCreditRows(db, business, asked); },
+                                    [this](std::vector<Json> rows) { loaded = std::move(rows); });
 }
 
 void CreditControlScreen::render() {

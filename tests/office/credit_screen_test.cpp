@@ -88,6 +88,7 @@ protected:
         const QRect at = action < 0 ? list->cardRect(row).adjusted(4, 4, -200, -4) : list->actionRect(row, action);
         ASSERT_FALSE(at.isEmpty());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
+        settled(s); // a write reads the list again
     }
     // Types the number into the limit dialog and saves, or cancels.
     void answerLimit(const QString& typed, bool save = true) {
@@ -131,9 +132,12 @@ TEST_F(CreditScreenTest, customers_by_debt_with_the_limit_line_and_reminders_for
 
     // Part of a phone number finds a customer; a supplier never shows.
     screen->findChild<QLineEdit*>("creditSearch")->setText("000002");
+    settled(screen);
+    EXPECT_TRUE(screen->readOffUiThread());
     ASSERT_EQ(screen->rows().size(), 1u);
     EXPECT_EQ(asInt(screen->rows()[0]["id"]), below);
     screen->findChild<QLineEdit*>("creditSearch")->setText("Dawa");
+    settled(screen);
     EXPECT_TRUE(screen->rows().empty());
 }
 
