@@ -289,12 +289,15 @@ TEST_F(PartiesScreenTest, debts_are_aged_and_collected) {
     bool closed = false;
     payNext("3700", &closed);
     ASSERT_TRUE(screen->grid()->pressButton(0, 8, 0));
+    settleScreen(screen);
+    EXPECT_TRUE(screen->readOffUiThread());
     EXPECT_TRUE(closed);
     EXPECT_TRUE(screen->parties().empty()) << "paid up: reloaded without them";
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM due_collects"), 3);
 
     sale(0, "S-00009", 100.46, 100.46, "2026-03-09 11:00:00");
     DeskState::instance().touch();
+    settleScreen(screen);
     EXPECT_FALSE(screen->walkInGrid()->isHidden());
     answerNext([&](QDialog& d) {
         auto& dialog = formOf(d);
@@ -305,9 +308,11 @@ TEST_F(PartiesScreenTest, debts_are_aged_and_collected) {
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     });
     screen->collect(screen->walkIns()[0]);
+    settleScreen(screen);
     EXPECT_TRUE(screen->walkIns().empty()) << "nothing left owing for ever";
 
     screen->findChild<DeskSegmented*>("debtsView")->setCurrent(1);
+    settleScreen(screen);
     EXPECT_TRUE(screen->suppliers());
     ASSERT_EQ(screen->parties().size(), 1u);
     EXPECT_EQ(column(*screen->grid(), 6), QStringList{"40.00"});
