@@ -16,6 +16,7 @@
 #include "support/shop_builders.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -168,8 +169,18 @@ TEST_F(SalesHistoryScreenTest, the_export_is_written_on_a_worker_with_every_matc
     EXPECT_TRUE(screen->exportRunning());
     EXPECT_FALSE(screen->findChild<QPushButton*>("salesExport")->isEnabled());
     screen->exportList();
+    // The question where to save comes once the file is written; the copy
+    // there runs on a worker too, so the export is still on its way.
     QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();
+    ASSERT_EQ(saveDialog->asked.size(), 1u);
+    EXPECT_TRUE(screen->exportRunning()) << "the copy to the chosen file runs on a worker";
+    QElapsedTimer waited;
+    waited.start();
+    while (screen->exportRunning() && waited.elapsed() < 30000) {
+        QThreadPool::globalInstance()->waitForDone();
+        QApplication::processEvents();
+    }
     EXPECT_FALSE(screen->exportRunning());
     EXPECT_TRUE(screen->findChild<QPushButton*>("salesExport")->isEnabled());
     ASSERT_EQ(saveDialog->asked.size(), 1u);
