@@ -12,6 +12,7 @@
 #include "desk/kit/desk_segmented.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "support/tab_order.h"
 #include "desk/tl_links.h"
 #include "office/debts_screen.h"

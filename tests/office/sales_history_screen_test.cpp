@@ -7,6 +7,7 @@
 #include "desk/kit/desk_grid.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "office/sales_history_data.h"
 #include "office/parties_screen.h"
 #include "office/sales_history_screen.h"

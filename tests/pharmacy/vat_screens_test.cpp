@@ -5,6 +5,7 @@
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "desk/kit/tl_ui.h"
 #include "pharmacy/pharmacy_profile_screen.h"
 #include "pharmacy/vat_summary_screen.h"

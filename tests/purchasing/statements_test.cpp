@@ -4,6 +4,7 @@
 // reader and by openpyxl.
 #include "desk/kit/desk_grid.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "desk/return_request.h"
 #include "purchasing/statements_data.h"
 #include "purchasing/statements_screen.h"

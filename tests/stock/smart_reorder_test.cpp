@@ -2,6 +2,7 @@
 // one grouped pass against the per-medicine reads, sellable stock only, and
 // the purchase orders made from the ticked rows.
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "desk/desk_settings.h"
 #include "desk/kit/desk_theme.h"
 #include "stock/smart_reorder_data.h"

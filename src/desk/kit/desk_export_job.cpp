@@ -2,6 +2,7 @@
 
 #include "desk/desk_worker.h"
 #include "desk/kit/desk_grid.h"
+#include "desk/kit/desk_save_steps.h"
 #include "desk/kit/desk_toast.h"
 #include "platform/app_folders.h"
 #include "store/errors.h"

@@ -1,4 +1,5 @@
 #include "desk/kit/desk_files.h"
+#include "desk/kit/desk_save_steps.h"
 
 #include "desk/desk_perms.h"
 #include "desk/kit/desk_export_job.h"

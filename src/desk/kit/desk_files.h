@@ -99,13 +99,6 @@ QString exportFileName(const QString& title);
 // of the same name rather than over it ("report (2).xlsx"). The temporary
 // file stays. A failed copy raises UserError.
 std::optional<QString> deskSaveFile(const QString& path);
-// deskSaveFile in its steps, for a caller that copies off the UI thread: the
-// question (where the file goes; none when cancelled; may raise UserError),
-// the copy (safe on a worker; raises UserError), and the toast that says it
-// was saved.
-std::optional<QString> deskSaveTarget(const QString& path);
-void deskCopyToTarget(const QString& path, const QString& target);
-void deskSavedToast(const QString& target);
 
 // Writes a workbook with one sheet: the title (when given) in the first row,
 // the header texts in the next, then the rows. Replaces the file. UserError

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "desk/desk_dialogs.h"
-#include "desk/desk_screen.h"
 #include "desk/desk_perms.h"
 #include "desk/desk_state.h"
 #include "desk/kit/desk_files.h"
@@ -15,7 +14,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -72,15 +70,6 @@ public:
 // A fresh data folder, the desk's single instances anew, the program window
 // as the toast host, modal dialogs answered by queued drivers, the save
 // dialog scripted and programs "started" into a list.
-// Waits (up to 30 s) until a screen's read on a worker has landed and been shown.
-inline void settleScreen(DeskScreen* screen) {
-    QElapsedTimer waited;
-    waited.start();
-    while (screen->reading() && waited.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_FALSE(screen->reading()) << "the screen's read did not land";
-    QApplication::processEvents();
-}
-
 class KitTest : public DeskTest {
 protected:
     void SetUp() override {
