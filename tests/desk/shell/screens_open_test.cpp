@@ -23,8 +23,8 @@ namespace {
 // that reads off the UI thread fails too, so the list only shrinks.
 const QSet<QString>& stillReadOnUiThread() {
     static const QSet<QString> ids = {
-        "dashboard", "pos", "sales", "rx", "quotes", "shift", "dayend", "mpesa", "promos", "medicines",
-        "purchase", "purchases", "po", "stockcard", "supprices", "stocktake", "expiry", "recall", "packs",
+        "dashboard", "pos", "sales", "rx", "shift", "dayend", "mpesa", "promos", "medicines",
+        "purchase", "purchases", "stockcard", "supprices", "stocktake", "expiry", "recall", "packs",
         "pricelist", "bulkprice", "refills", "sms", "controlled", "insurance", "interactions", "dose", "label",
         "doselabel", "rxscans", "alternatives", "clinic", "adr", "fridge", "etims", "reports", "insights",
         "audit", "settings", "staff", "devices", "online", "backup", "manual", "about",
