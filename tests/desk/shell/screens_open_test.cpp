@@ -24,7 +24,7 @@ namespace {
 const QSet<QString>& stillReadOnUiThread() {
     static const QSet<QString> ids = {
         "dashboard", "pos", "sales", "rx", "shift", "dayend", "mpesa", "promos", "medicines",
-        "purchase", "purchases", "stockcard", "supprices", "stocktake", "expiry", "recall", "packs",
+        "purchase", "purchases", "stockcard", "supprices", "stocktake", "recall", "packs",
         "pricelist", "bulkprice", "refills", "sms", "controlled", "insurance", "interactions", "dose", "label",
         "doselabel", "rxscans", "alternatives", "clinic", "adr", "fridge", "etims", "reports", "insights",
         "audit", "settings", "staff", "devices", "online", "backup", "manual", "about",
