@@ -83,6 +83,7 @@ void DeskScreen::reload() {
     staleValue = false;
     ++loads;
     if (statusValue == Status::unread) showStatus(Status::loading);
+    workerStarted = false;
     try {
         load();
     } catch (const std::exception& e) {
@@ -96,6 +97,13 @@ void DeskScreen::reload() {
         showStatus(Status::failed);
         return;
     }
+    // Read on a worker: the screen shows what it read when that lands.
+    if (workerStarted) return;
+    lastReadOffUi = false;
+    finishLoad();
+}
+
+void DeskScreen::finishLoad() {
     if (isEmpty() && emptyView) {
         showStatus(Status::empty);
         return;
@@ -151,6 +159,12 @@ void DeskScreen::applyFocus() {
         return;
     }
     if (wanted || restoring) deskFocusFirstField(this);
+}
+
+QString DeskScreen::signedInDbPath() {
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    return session->db->path();
 }
 
 void DeskScreen::workerReadFailed(const QString& reason, bool landed) {

@@ -9,7 +9,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QStackedLayout;
 
@@ -50,6 +52,13 @@ public:
     bool stale() const { return staleValue; }
     // How many loads have run; tests see with it when the screen read.
     int loadCount() const { return loads; }
+    // Whether a read started by loadOnWorker() is on its way.
+    bool reading() const { return workerRunning; }
+    // Whether the newest load read the database on a worker thread (through
+    // loadOnWorker or readOnWorker) rather than on the UI thread; false
+    // before any read has landed. The window's rule: no screen reads on the
+    // UI thread, since a read of a large pharmacy holds it for long.
+    bool readOffUiThread() const { return lastReadOffUi; }
     // The reason shown on the failed page ("" unless failed).
     QString failure() const;
     DeskFailed* failedPage() const { return failedView; }
@@ -106,12 +115,18 @@ protected:
                       std::function<void(T)> take) {
         const int run = runs.start();
         running = true;
+        auto offUi = std::make_shared<std::atomic<bool>>(false);
         deskOnWorker<T>(
-            this, std::move(work),
-            [this, &runs, &running, &landed, run, take = std::move(take)](T value) {
+            this,
+            [offUi, work = std::move(work)] {
+                offUi->store(deskOffUiThread());
+                return work();
+            },
+            [this, &runs, &running, &landed, run, offUi, take = std::move(take)](T value) {
                 if (!runs.current(run)) return;
                 running = false;
                 landed = true;
+                lastReadOffUi = offUi->load();
                 take(std::move(value));
                 if (status() == Status::shown) renderKeepingFocus();
             },
@@ -119,6 +134,42 @@ protected:
                 if (!runs.current(run)) return;
                 running = false;
                 workerReadFailed(reason, landed);
+            });
+    }
+
+    // The whole load on a worker: `read` runs on the thread pool with a
+    // read-only connection of its own to the signed-in database (raising
+    // "Not signed in" when there is none); `apply` then gets its value on the
+    // UI thread, and the screen shows it as after a load that read it itself
+    // (the empty page, or render()). Only the newest read lands. Until the
+    // first one has, the loading bar stays; a later one keeps what is shown
+    // until it lands. A read that raises shows the failed page while nothing
+    // has been shown, else a red toast over what stays. Call it from load().
+    template <typename T>
+    void loadOnWorker(std::function<T(Db&)> read, std::function<void(T)> apply) {
+        const QString path = signedInDbPath();
+        const int run = loadRuns.start();
+        workerRunning = true;
+        workerStarted = true;
+        auto offUi = std::make_shared<std::atomic<bool>>(false);
+        deskOnWorker<T>(
+            this,
+            [offUi, path, read = std::move(read)] {
+                offUi->store(deskOffUiThread());
+                const auto db = deskReadOnly(path);
+                return read(*db);
+            },
+            [this, run, offUi, apply = std::move(apply)](T value) {
+                if (!loadRuns.current(run)) return;
+                workerRunning = false;
+                lastReadOffUi = offUi->load();
+                if (!guard([&] { apply(std::move(value)); })) return;
+                finishLoad();
+            },
+            [this, run](const QString& reason) {
+                if (!loadRuns.current(run)) return;
+                workerRunning = false;
+                workerReadFailed(reason, statusValue == Status::shown || statusValue == Status::empty);
             });
     }
 
@@ -136,6 +187,10 @@ private:
     void reRender();
     void showStatus(Status status);
     void workerReadFailed(const QString& reason, bool landed);
+    // After what a load read is in place: the empty page or the content.
+    void finishLoad();
+    // The signed-in database's file; raises UserError when none is open.
+    static QString signedInDbPath();
 
     QStackedLayout* pages;
     QWidget* loadingView;
@@ -146,6 +201,10 @@ private:
     bool staleValue = false;
     bool loadQueued = false;
     int loads = 0;
+    DeskRuns loadRuns;
+    bool workerRunning = false;
+    bool workerStarted = false; // by the load running now
+    bool lastReadOffUi = false;
     bool focusWanted = false;
     bool focusQueued = false;
     bool focusRestore = false;

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThread>
 #include <QThreadPool>
 
 #include <exception>
@@ -47,6 +48,11 @@ inline std::unique_ptr<Db> deskReadOnly(const QString& path) {
 inline QString deskFailureText(const std::exception& e) {
     if (const auto* user = dynamic_cast<const UserError*>(&e)) return user->message();
     return QString::fromUtf8(e.what());
+}
+
+// Whether the caller runs on a thread other than the application's (the UI).
+inline bool deskOffUiThread() {
+    return !QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread();
 }
 
 // Runs `work` on the thread pool; then, on the UI thread and only while

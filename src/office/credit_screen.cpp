@@ -3,6 +3,7 @@
 #include "desk/desk_perms.h"
 #include "desk/desk_state.h"
 #include "desk/formats.h"
+#include "desk/kit/desk_card_list.h"
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_labels.h"
@@ -19,10 +20,8 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tillora {
@@ -32,18 +31,6 @@ namespace {
 QString textOf(const Json& row, const char* key) {
     const Json v = row.value(key, Json());
     return v.is_null() ? QString() : qstr(asText(v));
-}
-
-QToolButton* iconButton(const char* name, const QString& tip, DeskIcon icon, const QColor& colour, QWidget* parent) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromUtf8(name));
-    b->setToolTip(tip);
-    b->setAccessibleName(tip);
-    b->setIcon(deskIcon(icon, colour, 22));
-    b->setIconSize(QSize(22, 22));
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
 }
 
 } // namespace
@@ -72,7 +59,11 @@ void CreditControlScreen::load() {
     const auto& s = DeskState::instance().session();
     if (!s || !s->db) throw UserError(QStringLiteral("Not signed in"));
     session = *s;
-    loaded = loadCreditRows(*session->db, session->businessId, search);
+    // Every customer's debt and limit: read on a worker.
+    const int64_t business = s->businessId;
+    const QString asked = search;
+    loadOnWorker<std::vector<Json>>([business, asked](Db& db) { return loadCreditRows(db, business, asked); },
+                                    [this](std::vector<Json> rows) { loaded = std::move(rows); });
 }
 
 void CreditControlScreen::render() {
@@ -86,7 +77,34 @@ void CreditControlScreen::render() {
     column->addWidget(owed);
     column->addWidget(searchBox);
     searchBox->show();
-    for (const Json& row : loaded) column->addWidget(card(row));
+    // Painted cards, not a widget per customer: thousands show at once.
+    const QString whatsApp = tlCaption(this, QStringLiteral("WhatsApp"));
+    const QString sms = tlCaption(this, QStringLiteral("SMS"));
+    std::vector<DeskCardItem> cards(loaded.size());
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        const Json& row = loaded[i];
+        DeskCardItem& card = cards[i];
+        const double due = asNum(row.value("due", Json()));
+        const double limit = asNum(row.value("credit_limit", Json()));
+        card.title = textOf(row, "name");
+        card.detail = creditLine(this, due, limit);
+        if (atCreditLimit(due, limit)) card.detailColour = hue::red;
+        card.key = QVariant::fromValue<qlonglong>(asInt(row.value("id", Json())));
+        if (due > 0) card.actions = {{DeskIcon::message, hue::green, whatsApp}, {DeskIcon::phone, hue::brandBlue, sms}};
+    }
+    list = new DeskCardList();
+    list->setObjectName(QStringLiteral("creditCards"));
+    list->setUniformItemSizes(true);
+    list->setCursor(Qt::PointingHandCursor);
+    list->setCards(std::move(cards));
+    connect(list, &DeskCardList::cardClicked, this, [this](int row) {
+        if (row < static_cast<int>(loaded.size())) guard([this, r = loaded[static_cast<size_t>(row)]] { setLimit(r); });
+    });
+    connect(list, &DeskCardList::actionClicked, this, [this](int row, int action) {
+        if (row < static_cast<int>(loaded.size()))
+            guard([this, r = loaded[static_cast<size_t>(row)], action] { remind(r, action == 0); });
+    });
+    column->addWidget(list, 1);
     if (static_cast<int>(loaded.size()) >= kCreditListCap) {
         QLabel* more = plainLabel(tlCaption(this, QStringLiteral("The first %1 customers are listed; search to find others."))
                                       .arg(kCreditListCap),
@@ -94,43 +112,8 @@ void CreditControlScreen::render() {
         more->setObjectName(QStringLiteral("creditCapped"));
         column->addWidget(more);
     }
-    column->addStretch(1);
     swapTlPage(holder, page, next.page);
     if (typing) searchBox->setFocus();
-}
-
-QWidget* CreditControlScreen::card(const Json& row) {
-    const DeskColors& c = deskColors();
-    const double due = asNum(row.value("due", Json()));
-    const double limit = asNum(row.value("credit_limit", Json()));
-    auto* inside = new QWidget();
-    auto* line = new QHBoxLayout(inside);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(3);
-    auto* name = new ElidedLabel(textOf(row, "name"), 1, inside);
-    name->setFont(deskFont(14.5, 600));
-    setTextColor(name, c.ink);
-    texts->addWidget(name);
-    const bool red = atCreditLimit(due, limit);
-    QLabel* detail = plainLabel(creditLine(this, due, limit), deskFont(12.5), red ? hue::red : c.muted, inside);
-    detail->setObjectName(QStringLiteral("creditLine"));
-    detail->setProperty("red", red);
-    texts->addWidget(detail);
-    line->addLayout(texts, 1);
-    if (due > 0) {
-        QToolButton* wa = iconButton("creditWhatsApp", QStringLiteral("WhatsApp"), DeskIcon::message, hue::green, inside);
-        connect(wa, &QToolButton::clicked, this, guarded([this, row] { remind(row, true); }));
-        line->addWidget(wa, 0, Qt::AlignVCenter);
-        QToolButton* sms = iconButton("creditSms", QStringLiteral("SMS"), DeskIcon::phone, hue::brandBlue, inside);
-        connect(sms, &QToolButton::clicked, this, guarded([this, row] { remind(row, false); }));
-        line->addWidget(sms, 0, Qt::AlignVCenter);
-    }
-    auto* cardView = new TlCard(inside, guarded([this, row] { setLimit(row); }));
-    cardView->setObjectName(QStringLiteral("creditRow"));
-    cardView->setProperty("partyId", QVariant::fromValue<qlonglong>(asInt(row.value("id", Json()))));
-    return cardView;
 }
 
 void CreditControlScreen::setLimit(const Json& row) {

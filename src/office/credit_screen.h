@@ -11,6 +11,7 @@ class QVBoxLayout;
 
 namespace tillora {
 
+class DeskCardList;
 class DeskSearch;
 class TlPage;
 
@@ -19,9 +20,10 @@ class TlPage;
 // right "manage_customers", or a manager's PIN); a customer who owes gets a
 // payment reminder by WhatsApp or SMS with a ready-made text.
 //
-// Parts by object name: "creditOwed" (the tile), "creditSearch", "creditRow"
-// (one per customer, with the property "partyId"; its line "creditLine" with
-// the property "red"), "creditWhatsApp", "creditSms".
+// Parts by object name: "creditOwed" (the tile), "creditSearch", "creditCards"
+// (a painted list, a card per customer keyed by its id, the limit line as its
+// detail, red at the limit; a customer who owes has two action buttons:
+// WhatsApp, then SMS).
 class CreditControlScreen : public DeskScreen {
     Q_OBJECT
 public:
@@ -32,19 +34,20 @@ public:
     // A tap on the customer's card; the reminder buttons.
     void setLimit(const Json& row);
     void remind(const Json& row, bool whatsApp);
+    // The painted list of the customers (null until the first render).
+    DeskCardList* cards() const { return list; }
 
 protected:
     void load() override;
     void render() override;
 
 private:
-    QWidget* card(const Json& row);
-
     std::optional<TlSession> session;
     std::vector<Json> loaded;
     QString search; // trimmed
     QVBoxLayout* holder = nullptr;
     TlPage* page = nullptr;
+    DeskCardList* list = nullptr;
     DeskSearch* searchBox = nullptr; // outlives every rebuild, so typing keeps its focus
 };
 

@@ -109,8 +109,22 @@ void DebtsScreen::setSuppliers(bool suppliers) {
 void DebtsScreen::load() {
     const auto& session = DeskState::instance().session();
     if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
-    partyRows = loadAgeing(*session->db, session->businessId, sup, Clock::now().date());
-    walkInRows = sup ? std::vector<Json>() : loadWalkIns(*session->db, session->businessId);
+    // The ageing of every open invoice and the unpaid walk-in receipts: read
+    // on a worker.
+    const int64_t business = session->businessId;
+    const bool suppliers = sup;
+    const QDate today = Clock::now().date();
+    loadOnWorker<std::pair<std::vector<Json>, std::vector<Json>>>(
+        [business, suppliers, today](Db& db) {
+            std::pair<std::vector<Json>, std::vector<Json>> read;
+            read.first = loadAgeing(db, business, suppliers, today);
+            if (!suppliers) read.second = loadWalkIns(db, business);
+            return read;
+        },
+        [this](std::pair<std::vector<Json>, std::vector<Json>> read) {
+            partyRows = std::move(read.first);
+            walkInRows = std::move(read.second);
+        });
 }
 
 void DebtsScreen::render() {

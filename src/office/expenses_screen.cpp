@@ -132,7 +132,12 @@ void MoneyScreen::setPeriod(const DateRange& period) {
 void MoneyScreen::load() {
     const auto& session = DeskState::instance().session();
     if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
-    loaded = loadMoneyPeriod(*session->db, session->businessId, moneyMode, range);
+    // The period's entries and totals: read on a worker.
+    const int64_t business = session->businessId;
+    const MoneyMode mode = moneyMode;
+    const DateRange period = range;
+    loadOnWorker<MoneyPeriod>([business, mode, period](Db& db) { return loadMoneyPeriod(db, business, mode, period); },
+                              [this](MoneyPeriod read) { loaded = std::move(read); });
 }
 
 void MoneyScreen::render() {

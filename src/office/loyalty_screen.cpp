@@ -2,6 +2,7 @@
 
 #include "desk/desk_state.h"
 #include "desk/formats.h"
+#include "desk/kit/desk_card_list.h"
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_labels.h"
@@ -83,16 +84,22 @@ LoyaltyScreen::LoyaltyScreen(QWidget* parent) : DeskScreen(parent) {
 void LoyaltyScreen::load() {
     const auto& s = DeskState::instance().session();
     if (!s || !s->db) throw UserError(QStringLiteral("Not signed in"));
-    const bool first = !session;
     session = *s;
-    shownSettings = LoyaltySettings::load(*session->db, session->businessId);
-    loaded = loadLoyaltyRows(*session->db, session->businessId);
-    // The fields take the stored rule when the screen first reads it; later
-    // reads (after any write in the program) keep what is being typed.
-    if (first) {
-        spendField->setText(QString::number(shownSettings.spend, 'f', 0));
-        valueField->setText(shortest(shownSettings.value));
-    }
+    const int64_t business = s->businessId;
+    // Every customer's points add up over the whole ledger: read on a worker.
+    loadOnWorker<std::pair<LoyaltySettings, std::vector<Json>>>(
+        [business](Db& db) { return std::pair{LoyaltySettings::load(db, business), loadLoyaltyRows(db, business)}; },
+        [this](std::pair<LoyaltySettings, std::vector<Json>> read) {
+            shownSettings = read.first;
+            loaded = std::move(read.second);
+            // The fields take the stored rule when the screen first reads it;
+            // later reads (after any write in the program) keep what is being typed.
+            if (!filled) {
+                filled = true;
+                spendField->setText(QString::number(shownSettings.spend, 'f', 0));
+                valueField->setText(shortest(shownSettings.value));
+            }
+        });
 }
 
 void LoyaltyScreen::render() {
@@ -106,28 +113,23 @@ void LoyaltyScreen::render() {
     QVBoxLayout* column = next.column;
     column->addWidget(new TlCard(form));
     form->show();
-    for (const Json& row : loaded) {
-        auto* inside = new QWidget();
-        auto* line = new QHBoxLayout(inside);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(12);
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(2);
-        auto* name = new ElidedLabel(textOf(row, "name"), 1, inside);
-        name->setFont(deskFont(14, 600));
-        setTextColor(name, c.ink);
-        texts->addWidget(name);
-        texts->addWidget(plainLabel(textOf(row, "phone"), deskFont(12.5), c.muted, inside));
-        line->addLayout(texts, 1);
-        QLabel* points = plainLabel(QString::number(asNum(row.value("points", Json())), 'f', 0), deskFont(20, 700),
-                                    hue::brandBlue, inside);
-        points->setObjectName(QStringLiteral("loyaltyPoints"));
-        line->addWidget(points, 0, Qt::AlignVCenter);
-        auto* card = new TlCard(inside);
-        card->setObjectName(QStringLiteral("loyaltyRow"));
-        column->addWidget(card);
+    // Painted cards, not a widget per customer.
+    std::vector<DeskCardItem> cards(loaded.size());
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        const Json& row = loaded[i];
+        DeskCardItem& card = cards[i];
+        card.title = textOf(row, "name");
+        card.detail = textOf(row, "phone");
+        card.detailColour = c.muted;
+        card.figure = QString::number(asNum(row.value("points", Json())), 'f', 0);
+        card.figureColour = hue::brandBlue;
+        card.key = QVariant::fromValue<qlonglong>(asInt(row.value("id", Json())));
     }
-    column->addStretch(1);
+    list = new DeskCardList();
+    list->setObjectName(QStringLiteral("loyaltyCards"));
+    list->setUniformItemSizes(true);
+    list->setCards(std::move(cards));
+    column->addWidget(list, 1);
     swapTlPage(holder, page, next.page);
 }
 

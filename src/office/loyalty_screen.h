@@ -12,6 +12,7 @@ class QVBoxLayout;
 
 namespace tillora {
 
+class DeskCardList;
 class DeskField;
 class TlPage;
 class ToggleSwitch;
@@ -29,6 +30,8 @@ public:
 
     const LoyaltySettings& settings() const { return shownSettings; }
     const std::vector<Json>& rows() const { return loaded; }
+    // The painted list of the customers with points (null until shown).
+    DeskCardList* cards() const { return list; }
     ToggleSwitch* toggle() const { return onOff; }
     // Checks both amounts and stores the rule with the given on/off state;
     // false (a red toast, nothing stored) when an amount is not above zero.
@@ -44,6 +47,8 @@ private:
     std::vector<Json> loaded;
     QVBoxLayout* holder = nullptr;
     TlPage* page = nullptr;
+    DeskCardList* list = nullptr;
+    bool filled = false; // the fields took the stored rule
     // The form outlives every rebuild, so typed amounts stay.
     QWidget* form = nullptr;
     ToggleSwitch* onOff = nullptr;

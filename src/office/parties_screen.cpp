@@ -187,7 +187,15 @@ void PartiesScreen::setChip(const QString& chip) {
 void PartiesScreen::load() {
     const auto& session = DeskState::instance().session();
     if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
-    loaded = loadParties(*session->db, session->businessId, query);
+    // Every customer with the figures of their sales: read on a worker.
+    const int64_t business = session->businessId;
+    const PartiesQuery asked = query;
+    loadOnWorker<std::vector<Json>>([business, asked](Db& db) { return loadParties(db, business, asked); },
+                                    [this](std::vector<Json> rows) { take(std::move(rows)); });
+}
+
+void PartiesScreen::take(std::vector<Json> rows) {
+    loaded = std::move(rows);
     if (!selection.is_null()) {
         const Json id = selection.value("id", Json());
         Json next;

@@ -65,6 +65,8 @@ private:
 
     bool sup;
     PartiesQuery query;
+    // What a read gave; the selection follows its row or closes.
+    void take(std::vector<Json> rows);
     std::vector<Json> loaded;
     Json selection; // null: none
     QVBoxLayout* holder = nullptr;

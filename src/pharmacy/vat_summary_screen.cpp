@@ -57,7 +57,11 @@ VatSummaryScreen::VatSummaryScreen(QWidget* parent) : DeskScreen(parent) {
 void VatSummaryScreen::load() {
     const TlSession session = TlSession::current();
     if (!session.db) throw UserError(QStringLiteral("Not signed in"));
-    loaded = loadVatMonth(*session.db, session.businessId, key());
+    // A month of sales and purchases with their tax: read on a worker.
+    const int64_t business = session.businessId;
+    const QString asked = key();
+    loadOnWorker<VatMonth>([business, asked](Db& db) { return loadVatMonth(db, business, asked); },
+                           [this](VatMonth read) { loaded = std::move(read); });
 }
 
 void VatSummaryScreen::shift(int by) {

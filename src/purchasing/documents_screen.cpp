@@ -86,7 +86,17 @@ std::vector<DeskCol> DocumentsScreen::columns() {
 
 void DocumentsScreen::load() {
     const TlSession session = TlSession::current();
-    loaded = loadDocuments(*session.db, session.businessId, type);
+    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
+    // The orders or quotations with their lines: read on a worker; their
+    // texts are put in the screen's language here, on the UI thread.
+    const int64_t business = session.businessId;
+    const QString asked = type;
+    loadOnWorker<std::vector<Json>>([business, asked](Db& db) { return loadDocuments(db, business, asked); },
+                                    [this](std::vector<Json> rows) { take(std::move(rows)); });
+}
+
+void DocumentsScreen::take(std::vector<Json> rows) {
+    loaded = std::move(rows);
     for (Json& row : loaded) {
         const auto lines = docLinesOf(row.value("lines", Json()));
         row["items_text"] = lines ? sstr(QString::number(lines->size()) + QStringLiteral(" items")) : "—";

@@ -43,6 +43,8 @@ private:
     std::vector<DeskCol> columns();
 
     QString type;
+    // What a read gave, with its texts in the screen's language.
+    void take(std::vector<Json> rows);
     std::vector<Json> loaded;
     QVBoxLayout* holder = nullptr;
     DeskPage* page = nullptr;

@@ -73,20 +73,33 @@ StatementScreen::StatementScreen(QWidget* parent) : DeskScreen(parent) {
 
 void StatementScreen::load() {
     const TlSession& s = session();
-    partyRows = loadStatementParties(*s.db, s.businessId);
-    // The open statement with its balance as stored now.
-    if (chosen) shown = loadStatement(*s.db, s.businessId, chosen, sqlDay(Clock::now().date()));
+    const int64_t business = s.businessId;
+    const int64_t party = chosen;
+    const QString today = sqlDay(Clock::now().date());
+    // The parties with their balances, and the open statement with its
+    // balance as stored now: read on a worker.
+    loadOnWorker<std::pair<std::vector<Json>, Statement>>(
+        [business, party, today](Db& db) {
+            std::pair<std::vector<Json>, Statement> read;
+            read.first = loadStatementParties(db, business);
+            if (party) read.second = loadStatement(db, business, party, today);
+            return read;
+        },
+        [this](std::pair<std::vector<Json>, Statement> read) {
+            partyRows = std::move(read.first);
+            shown = std::move(read.second);
+        });
 }
 
 void StatementScreen::open(int64_t partyId) {
     chosen = partyId;
     if (!partyId) {
         shown = Statement{};
+        render();
     } else {
-        const TlSession& s = session();
-        shown = loadStatement(*s.db, s.businessId, partyId, sqlDay(Clock::now().date()));
+        // The statement is read with the balance as stored now, on a worker.
+        reload();
     }
-    render();
 }
 
 void StatementScreen::exportStatement() {

@@ -72,8 +72,12 @@ void ExpiryTrackerScreen::setBand(const QString& band) {
 void ExpiryTrackerScreen::load() {
     if (!user) user = signedIn();
     // The bands' dates are worked out afresh from today at every read.
-    ExpiryView next = loadExpiry(*user->db, user->businessId, chosen, Clock::now().date());
-    view = std::move(next);
+    // Read on a worker; the list that stands stays until it lands.
+    const int64_t business = user->businessId;
+    const QString band = chosen;
+    const QDate today = Clock::now().date();
+    loadOnWorker<ExpiryView>([business, band, today](Db& db) { return loadExpiry(db, business, band, today); },
+                             [this](ExpiryView next) { view = std::move(next); });
 }
 
 void ExpiryTrackerScreen::render() {

@@ -52,7 +52,17 @@ void SmartReorderScreen::load() {
         settingsRead = true;
     }
     DeskSettings::set(QStringLiteral("reorder"), days.toJson());
-    loaded = reorderSuggestions(*session.db, session.businessId, days, Clock::now().date());
+    // The sales of up to 90 days of every medicine: read on a worker.
+    const int64_t business = session.businessId;
+    const ReorderSettings asked = days;
+    const QDate today = Clock::now().date();
+    loadOnWorker<std::vector<Json>>(
+        [business, asked, today](Db& db) { return reorderSuggestions(db, business, asked, today); },
+        [this](std::vector<Json> rows) { take(std::move(rows)); });
+}
+
+void SmartReorderScreen::take(std::vector<Json> rows) {
+    loaded = std::move(rows);
     std::set<int64_t> ids;
     for (const Json& r : loaded) ids.insert(asInt(r["id"]));
     if (retick) {

@@ -60,6 +60,8 @@ private:
     bool retick = true;
     bool compact = false;
     std::vector<Json> loaded;
+    // What a read gave, with the ticks and edits kept or begun again.
+    void take(std::vector<Json> rows);
     std::set<int64_t> tickedIds;
     std::map<int64_t, double> edited;
     QVBoxLayout* holder = nullptr;

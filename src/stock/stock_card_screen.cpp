@@ -187,6 +187,12 @@ void StockCardScreen::load() {
     read();
 }
 
+// The grid stays out of the page while no medicine is chosen; then nothing
+// else owns it.
+StockCardScreen::~StockCardScreen() {
+    if (table && !table->parent()) delete table;
+}
+
 void StockCardScreen::render() {
     table->setRows(movements);
     if (page) {

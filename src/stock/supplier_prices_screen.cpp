@@ -83,6 +83,12 @@ void SupplierPricesScreen::load() {
     prices = supplierPrices(*s.db, s.businessId, asInt(chosen["id"]));
 }
 
+// The grid stays out of the page while no medicine is chosen; then nothing
+// else owns it.
+SupplierPricesScreen::~SupplierPricesScreen() {
+    if (table && !table->parent()) delete table;
+}
+
 void SupplierPricesScreen::render() {
     table->setRows(prices);
     if (page) {

@@ -130,6 +130,9 @@ TEST_F(AuditLogTest, lists_the_newest_500_and_exports_every_matching_entry) {
     QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();
     ASSERT_EQ(saveDialog->asked.size(), 1u);
+    // Then the copy to the chosen file, on a worker too.
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
     EXPECT_TRUE(saveDialog->asked[0].proposed.endsWith("Tillora_activity_log.xlsx"));
     QProcess p;
     p.start(python(), {"-c",

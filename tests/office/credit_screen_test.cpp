@@ -1,6 +1,7 @@
 // Credit control and loyalty points as the shop uses them: the customers by
 // debt with the limit line, the limit dialog with its right and refusals,
 // reminders; the loyalty switch, its amounts and the points list.
+#include "desk/kit/desk_card_list.h"
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_theme.h"
@@ -18,9 +19,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <QUrl>
 
@@ -47,22 +50,45 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settled(screen);
         return screen;
     }
-    static QWidget* rowOf(QWidget* s, int64_t id) {
-        for (QWidget* w : s->findChildren<QWidget*>("creditRow"))
-            if (w->property("partyId").toLongLong() == id) return w;
-        return nullptr;
+    // Waits for a read on a worker to land.
+    static void settled(DeskScreen* screen) {
+        QElapsedTimer waited;
+        waited.start();
+        while (screen->reading() && waited.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_FALSE(screen->reading());
+        QApplication::processEvents();
     }
-    static QLabel* lineOf(QWidget* s, int64_t id) {
-        QWidget* row = rowOf(s, id);
-        return row ? row->findChild<QLabel*>("creditLine") : nullptr;
+    // The customer's card in the painted list (-1 when not listed).
+    static int rowOf(CreditControlScreen* s, int64_t id) {
+        DeskCardList* list = s->cards();
+        for (int i = 0; list && i < list->count(); ++i)
+            if (list->card(i).key.toLongLong() == id) return i;
+        return -1;
     }
-    void tap(QWidget* s, int64_t id) {
-        QWidget* row = rowOf(s, id);
-        ASSERT_TRUE(row);
-        auto* frame = row->findChildren<QWidget*>().front();
-        click(frame, QPoint(10, 10));
+    static QString lineOf(CreditControlScreen* s, int64_t id) {
+        const int row = rowOf(s, id);
+        return row < 0 ? QString() : s->cards()->card(row).detail;
+    }
+    static bool redOf(CreditControlScreen* s, int64_t id) {
+        const int row = rowOf(s, id);
+        return row >= 0 && s->cards()->card(row).detailColour == hue::red;
+    }
+    static int actionsOf(CreditControlScreen* s, int64_t id) {
+        const int row = rowOf(s, id);
+        return row < 0 ? -1 : static_cast<int>(s->cards()->card(row).actions.size());
+    }
+    // A real tap on the card, or on one of its action buttons.
+    void tap(CreditControlScreen* s, int64_t id, int action = -1) {
+        const int row = rowOf(s, id);
+        ASSERT_GE(row, 0);
+        DeskCardList* list = s->cards();
+        const QRect at = action < 0 ? list->cardRect(row).adjusted(4, 4, -200, -4) : list->actionRect(row, action);
+        ASSERT_FALSE(at.isEmpty());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
+        settled(s); // a write reads the list again
     }
     // Types the number into the limit dialog and saves, or cancels.
     void answerLimit(const QString& typed, bool save = true) {
@@ -88,15 +114,15 @@ TEST_F(CreditScreenTest, customers_by_debt_with_the_limit_line_and_reminders_for
     ASSERT_EQ(screen->rows().size(), 3u);
     EXPECT_EQ(asInt(screen->rows()[0]["id"]), atLimit);
     EXPECT_EQ(screen->findChild<TlStat*>("creditOwed")->valueLabel()->text(), "KSh 9,799.99");
-    EXPECT_EQ(lineOf(screen, atLimit)->text(), "Owes KSh 5,000.00  |  Limit KSh 5,000.00");
-    EXPECT_TRUE(lineOf(screen, atLimit)->property("red").toBool());
-    EXPECT_FALSE(lineOf(screen, below)->property("red").toBool());
-    EXPECT_EQ(lineOf(screen, inCredit)->text(), "Owes KSh -200.00  |  No limit");
-    EXPECT_TRUE(rowOf(screen, atLimit)->findChild<QToolButton*>("creditWhatsApp"));
-    EXPECT_FALSE(rowOf(screen, inCredit)->findChild<QToolButton*>("creditWhatsApp"));
+    EXPECT_EQ(lineOf(screen, atLimit), "Owes KSh 5,000.00  |  Limit KSh 5,000.00");
+    EXPECT_TRUE(redOf(screen, atLimit));
+    EXPECT_FALSE(redOf(screen, below));
+    EXPECT_EQ(lineOf(screen, inCredit), "Owes KSh -200.00  |  No limit");
+    EXPECT_EQ(actionsOf(screen, atLimit), 2) << "WhatsApp and SMS for a customer who owes";
+    EXPECT_EQ(actionsOf(screen, inCredit), 0);
 
-    rowOf(screen, below)->findChild<QToolButton*>("creditWhatsApp")->click();
-    rowOf(screen, below)->findChild<QToolButton*>("creditSms")->click();
+    tap(screen, below, 0);
+    tap(screen, below, 1);
     ASSERT_EQ(launched.size(), 2u);
     const QString text = "Habari Baraka. Your balance at Afya Chemist is KSh 4,999.99. Kindly clear it at your "
                          "earliest convenience. Asante.";
@@ -106,9 +132,12 @@ TEST_F(CreditScreenTest, customers_by_debt_with_the_limit_line_and_reminders_for
 
     // Part of a phone number finds a customer; a supplier never shows.
     screen->findChild<QLineEdit*>("creditSearch")->setText("000002");
+    settled(screen);
+    EXPECT_TRUE(screen->readOffUiThread());
     ASSERT_EQ(screen->rows().size(), 1u);
     EXPECT_EQ(asInt(screen->rows()[0]["id"]), below);
     screen->findChild<QLineEdit*>("creditSearch")->setText("Dawa");
+    settled(screen);
     EXPECT_TRUE(screen->rows().empty());
 }
 
@@ -120,7 +149,7 @@ TEST_F(CreditScreenTest, a_limit_is_set_from_the_card_and_refused_below_zero_or_
     answerLimit("0");
     tap(screen, id);
     EXPECT_EQ(limitOf(id), 0);
-    EXPECT_EQ(lineOf(screen, id)->text(), "Owes KSh 100.00  |  No limit");
+    EXPECT_EQ(lineOf(screen, id), "Owes KSh 100.00  |  No limit");
     EXPECT_EQ(db().text("SELECT detail FROM audit_log WHERE action = 'Changed credit limit'"), "Achieng: 0.00");
 
     // Cancelled, empty or not a number: nothing changes, nothing is said.
@@ -210,10 +239,12 @@ TEST_F(CreditScreenTest, loyalty_lists_the_customers_whose_points_do_not_cancel_
     auto* screen = shown<LoyaltyScreen>();
     ASSERT_EQ(screen->rows().size(), 2u);
     EXPECT_EQ(asInt(screen->rows()[0]["id"]), b);
-    const auto points = screen->findChildren<QLabel*>("loyaltyPoints");
-    ASSERT_EQ(points.size(), 2);
-    EXPECT_EQ(points[0]->text(), "120");
-    EXPECT_EQ(points[1]->text(), "35");
+    EXPECT_TRUE(screen->readOffUiThread());
+    DeskCardList* list = screen->cards();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->card(0).figure, "120");
+    EXPECT_EQ(list->card(1).figure, "35");
 }
 
 TEST_F(CreditScreenTest, screenshots_in_both_palettes_with_long_names) {

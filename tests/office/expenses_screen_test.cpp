@@ -6,6 +6,7 @@
 #include "desk/kit/desk_grid.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "support/tab_order.h"
 #include "office/expenses_dialogs.h"
 #include "office/expenses_screen.h"
@@ -50,6 +51,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settleScreen(screen);
         return screen;
     }
     static QString subtitle(const QWidget& screen) {
@@ -90,6 +92,8 @@ TEST_F(ExpensesScreenTest, lists_the_month_with_its_totals_and_records_an_entry_
     });
     QSignalSpy ticks(&DeskState::instance(), &DeskState::dataTickChanged);
     screen->findChild<QPushButton*>("moneyRecord")->click();
+    settleScreen(screen);
+    EXPECT_TRUE(screen->readOffUiThread());
     EXPECT_EQ(ticks.count(), 1);
     // Shown, so the write reloads it at once.
     EXPECT_EQ(column(*screen->grid(), 2), (QStringList{"Electricity", "Water"}));
@@ -155,6 +159,7 @@ TEST_F(ExpensesScreenTest, delete_latest_takes_the_higher_id_of_the_same_time_an
         dialog.findChild<QPushButton*>("confirm")->click();
     });
     screen->findChild<QPushButton*>("moneyDeleteLatest")->click();
+    settleScreen(screen);
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM expenses WHERE id = ?", {second}), 0);
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM expenses WHERE id = ?", {april}), 1);
     EXPECT_EQ(column(*screen->grid(), 2), QStringList{"first"});
@@ -170,6 +175,7 @@ TEST_F(ExpensesScreenTest, a_hidden_screen_reloads_only_when_shown_again) {
     EXPECT_TRUE(screen->stale());
     screen->show();
     QApplication::processEvents();
+    settleScreen(screen);
     EXPECT_EQ(screen->loadCount(), loads + 1);
     EXPECT_EQ(column(*screen->grid(), 2), QStringList{"while hidden"});
 }
@@ -182,6 +188,7 @@ TEST_F(ExpensesScreenTest, income_mode_names_and_period_choice) {
     EXPECT_TRUE(screen->findChild<QLabel*>("moneyNothingYet"));
     EXPECT_FALSE(screen->findChild<QPushButton*>("moneyDeleteLatest"));
     screen->setPeriod(DateRange::preset("Last month"));
+    settleScreen(screen);
     EXPECT_TRUE(subtitle(*screen).endsWith("1 Feb \u2013 28 Feb 2026")) << subtitle(*screen).toStdString();
 }
 

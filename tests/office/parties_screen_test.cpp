@@ -12,6 +12,7 @@
 #include "desk/kit/desk_segmented.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "support/tab_order.h"
 #include "desk/tl_links.h"
 #include "office/debts_screen.h"
@@ -72,6 +73,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settleScreen(screen);
         return screen;
     }
     static QStringList column(const DeskGrid& grid, int visible) {
@@ -204,16 +206,20 @@ TEST_F(PartiesScreenTest, the_customer_list_panel_and_form) {
     bool closed = false;
     payNext("1000", &closed);
     screen->findChild<QPushButton*>("partyPay")->click();
+    settleScreen(screen);
     EXPECT_TRUE(closed);
     EXPECT_EQ(asNum(screen->selected()["due"]), 2000);
     EXPECT_EQ(screen->findChild<QWidget*>("partyOwes")->findChild<QLabel*>("figureValue")->text(), "KSh 2,000.00");
 
     // The chip that no longer matches closes the panel.
     screen->chips()->choose("Allergies");
+    settleScreen(screen);
+    EXPECT_TRUE(screen->readOffUiThread());
     EXPECT_EQ(column(*screen->grid(), 0), QStringList{"Wanjiru"});
     screen->select(row(c));
     db().run("UPDATE parties SET allergies='none' WHERE id=?", {c});
     DeskState::instance().touch();
+    settleScreen(screen);
     EXPECT_TRUE(screen->rows().empty());
     EXPECT_TRUE(screen->selected().is_null());
 
@@ -232,6 +238,7 @@ TEST_F(PartiesScreenTest, the_customer_list_panel_and_form) {
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     });
     screen->findChild<QPushButton*>("partiesNew")->click();
+    settleScreen(screen);
     const auto chebet = db().queryOne("SELECT due, opening_balance FROM parties WHERE name='Chebet'");
     ASSERT_TRUE(chebet);
     EXPECT_EQ((*chebet)["due"], 250.0);
@@ -239,6 +246,7 @@ TEST_F(PartiesScreenTest, the_customer_list_panel_and_form) {
 
     // A customer with a sale cannot be deleted; the row and selection stay.
     screen->chips()->choose("All");
+    settleScreen(screen);
     screen->select(row(c));
     answerNext([](QDialog& d) { d.findChild<QPushButton*>("confirm")->click(); });
     screen->findChild<QPushButton*>("partyDelete")->click();
@@ -282,12 +290,15 @@ TEST_F(PartiesScreenTest, debts_are_aged_and_collected) {
     bool closed = false;
     payNext("3700", &closed);
     ASSERT_TRUE(screen->grid()->pressButton(0, 8, 0));
+    settleScreen(screen);
+    EXPECT_TRUE(screen->readOffUiThread());
     EXPECT_TRUE(closed);
     EXPECT_TRUE(screen->parties().empty()) << "paid up: reloaded without them";
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM due_collects"), 3);
 
     sale(0, "S-00009", 100.46, 100.46, "2026-03-09 11:00:00");
     DeskState::instance().touch();
+    settleScreen(screen);
     EXPECT_FALSE(screen->walkInGrid()->isHidden());
     answerNext([&](QDialog& d) {
         auto& dialog = formOf(d);
@@ -298,9 +309,11 @@ TEST_F(PartiesScreenTest, debts_are_aged_and_collected) {
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     });
     screen->collect(screen->walkIns()[0]);
+    settleScreen(screen);
     EXPECT_TRUE(screen->walkIns().empty()) << "nothing left owing for ever";
 
     screen->findChild<DeskSegmented*>("debtsView")->setCurrent(1);
+    settleScreen(screen);
     EXPECT_TRUE(screen->suppliers());
     ASSERT_EQ(screen->parties().size(), 1u);
     EXPECT_EQ(column(*screen->grid(), 6), QStringList{"40.00"});

@@ -7,6 +7,7 @@
 #include "desk/kit/desk_grid.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "office/sales_history_data.h"
 #include "office/parties_screen.h"
 #include "office/sales_history_screen.h"
@@ -16,6 +17,7 @@
 #include "support/shop_builders.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -168,8 +170,18 @@ TEST_F(SalesHistoryScreenTest, the_export_is_written_on_a_worker_with_every_matc
     EXPECT_TRUE(screen->exportRunning());
     EXPECT_FALSE(screen->findChild<QPushButton*>("salesExport")->isEnabled());
     screen->exportList();
+    // The question where to save comes once the file is written; the copy
+    // there runs on a worker too, so the export is still on its way.
     QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();
+    ASSERT_EQ(saveDialog->asked.size(), 1u);
+    EXPECT_TRUE(screen->exportRunning()) << "the copy to the chosen file runs on a worker";
+    QElapsedTimer waited;
+    waited.start();
+    while (screen->exportRunning() && waited.elapsed() < 30000) {
+        QThreadPool::globalInstance()->waitForDone();
+        QApplication::processEvents();
+    }
     EXPECT_FALSE(screen->exportRunning());
     EXPECT_TRUE(screen->findChild<QPushButton*>("salesExport")->isEnabled());
     ASSERT_EQ(saveDialog->asked.size(), 1u);
@@ -348,6 +360,7 @@ TEST_F(SalesHistoryScreenTest, the_customers_screen_opens_a_customers_sales_in_a
     window->show();
     customers->show();
     QApplication::processEvents();
+    settleScreen(customers);
     for (const Json& row : customers->rows())
         if (asInt(row["id"]) == wanjiru) customers->select(row);
     ASSERT_TRUE(customers->findChild<QPushButton*>("partySales"));

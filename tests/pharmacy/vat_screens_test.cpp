@@ -6,6 +6,7 @@
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "desk/kit/tl_ui.h"
 #include "desk/manager_pin.h"
 #include "pharmacy/pharmacy_profile_screen.h"
@@ -38,6 +39,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        if (auto* read = qobject_cast<DeskScreen*>(screen)) settleScreen(read);
         return screen;
     }
     static QString figure(QWidget* s, const char* name) {
@@ -103,7 +105,8 @@ TEST_F(VatScreens, more_input_vat_shows_a_credit_and_the_months_step_over_the_ye
     auto* screen = shown<VatSummaryScreen>();
     screen->findChild<QToolButton*>("vatPrevious")->click();
     screen->findChild<QToolButton*>("vatPrevious")->click();
-    QApplication::processEvents();
+    settleScreen(screen);
+    EXPECT_TRUE(screen->readOffUiThread());
     EXPECT_EQ(screen->key().toStdString(), "2026-01");
     EXPECT_EQ(screen->findChild<QLabel*>("vatMonth")->text().toStdString(), "January 2026");
     EXPECT_EQ(figure(screen, "vatOutput").toStdString(), "KSh 2.00 | Output VAT");
@@ -118,7 +121,7 @@ TEST_F(VatScreens, more_input_vat_shows_a_credit_and_the_months_step_over_the_ye
     EXPECT_TRUE(saveDialog->asked.back().proposed.endsWith(QStringLiteral("Sales_Register_2026-01.xlsx")));
 
     screen->shift(-1);
-    QApplication::processEvents();
+    settleScreen(screen);
     EXPECT_EQ(screen->findChild<QLabel*>("vatMonth")->text().toStdString(), "December 2025");
     delete screen;
 }

@@ -7,6 +7,7 @@
 #include "desk/kit/desk_grid.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "desk/tl_session.h"
 #include "purchasing/documents_data.h"
 #include "purchasing/documents_dialogs.h"
@@ -53,6 +54,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settleScreen(screen);
         return screen;
     }
     int64_t order(const std::vector<DocLine>& lines) {
@@ -85,6 +87,8 @@ TEST_F(DocumentsScreenTest, a_new_order_with_low_stock_is_saved_and_listed) {
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     });
     screen->create();
+    settleScreen(screen);
+    EXPECT_TRUE(screen->readOffUiThread());
     ASSERT_EQ(screen->rows().size(), 1u);
     const Json& listed = screen->rows().front();
     EXPECT_EQ(listed["doc_no"], "PO-00001");
@@ -169,6 +173,8 @@ TEST_F(DocumentsScreenTest, receiving_short_asks_first_orders_the_rest_and_a_sec
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     });
     screen->receive(screen->rows().front());
+    settleScreen(screen);
+    settleScreen(other);
     EXPECT_EQ(row(id)["status"], "Received");
     ASSERT_EQ(screen->rows().size(), 2u);
     const Json rest = screen->rows().front();

@@ -4,6 +4,7 @@
 // reader and by openpyxl.
 #include "desk/kit/desk_grid.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "desk/return_request.h"
 #include "purchasing/statements_data.h"
 #include "purchasing/statements_screen.h"
@@ -158,10 +159,13 @@ TEST_F(StatementsTest, the_page_reads_the_balance_again_and_exports_a_workbook_b
     window->show();
     screen->show();
     QApplication::processEvents();
+    settleScreen(screen);
+    EXPECT_TRUE(screen->readOffUiThread());
     EXPECT_FALSE(screen->findChild<QToolButton*>("statementExport")->isEnabled());
     // The balance moves after the page loaded its parties.
     pay(odd, 20, Json(), "2026-03-05 08:00:00");
     screen->open(odd);
+    settleScreen(screen);
     EXPECT_EQ(screen->findChild<QLabel*>("statementBalance")->text(), "KSh 100.00");
     EXPECT_TRUE(screen->findChild<QToolButton*>("statementExport")->isEnabled());
     EXPECT_EQ(screen->grid()->rowCount(), 3);
@@ -218,8 +222,9 @@ TEST_F(StatementsTest, screenshots_in_both_palettes_with_long_names) {
             window->show();
             screen->show();
             QApplication::processEvents();
+            settleScreen(screen);
             screen->open(party);
-            QApplication::processEvents();
+            settleScreen(screen);
             const QString name = QStringLiteral("statements-%1-%2x%3").arg(dark ? "dark" : "light").arg(size.width()).arg(size.height());
             EXPECT_TRUE(screen->grab().save(QDir(dir).filePath(name + ".png")));
             delete screen;

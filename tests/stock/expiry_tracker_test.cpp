@@ -10,6 +10,7 @@
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "desk/manager_pin.h"
 #include "desk/formats.h"
 #include "stock/expiry_tracker_data.h"
@@ -204,6 +205,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settleScreen(screen);
         return screen;
     }
     // Answers the next number prompt with `typed`.
@@ -257,6 +259,8 @@ TEST_F(ExpiryScreenTest, a_write_off_records_the_quantity_the_batch_holds_at_the
     EXPECT_EQ(screen->grid()->cellAt(1, 2).buttons[0].tip, "Write off");
     ASSERT_TRUE(screen->grid()->pressButton(1, 2, 0));
     QApplication::processEvents();
+    settleScreen(screen);
+    EXPECT_TRUE(screen->readOffUiThread());
     EXPECT_EQ(asked, "5 of Brufen 400 will be removed from stock and logged as Expired.");
     EXPECT_DOUBLE_EQ(stockOf(stock), 0);
     const Json row = *db().queryOne("SELECT * FROM stock_adjustments ORDER BY id DESC LIMIT 1");
@@ -274,6 +278,7 @@ TEST_F(ExpiryScreenTest, a_write_off_records_the_quantity_the_batch_holds_at_the
     // "Cancel" writes nothing.
     answerNext([](QDialog& d) { d.reject(); });
     screen->writeOff(screen->rows()[0]);
+    settleScreen(screen);
     EXPECT_DOUBLE_EQ(stockOf(batchOf(p, "BR-8")), 3);
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM stock_adjustments WHERE reason = 'Expired'"), 1);
     EXPECT_EQ(integrity(db()), "ok");
@@ -287,6 +292,7 @@ TEST_F(ExpiryScreenTest, a_mark_down_of_nothing_says_nothing_and_twenty_percent_
     ExpiryTrackerScreen* screen = shown();
     EXPECT_TRUE(screen->rows().empty()) << "expires today: not expired";
     screen->setBand("Within 30 days");
+    settleScreen(screen);
     ASSERT_EQ(screen->rows().size(), 1u);
     for (const char* typed : {"0", "100", "150", "20%", "abc", ""}) {
         SCOPED_TRACE(typed);
@@ -308,6 +314,7 @@ TEST_F(ExpiryScreenTest, a_hold_is_placed_once_and_logged_each_time) {
     const int64_t p = addProduct("Zinc", {{"", 10, "2026-05-01", 1, 2}});
     ExpiryTrackerScreen* screen = shown();
     screen->setBand("Within 90 days");
+    settleScreen(screen);
     ASSERT_EQ(screen->rows().size(), 1u);
     for (int i = 0; i < 2; ++i) {
         screen->hold(screen->rows()[0]);
@@ -332,9 +339,11 @@ TEST_F(ExpiryScreenTest, write_off_and_mark_down_need_their_rights) {
     ExpiryTrackerScreen* screen = shown();
     ASSERT_EQ(screen->rows().size(), 1u);
     screen->writeOff(screen->rows()[0]);
+    settleScreen(screen);
     ASSERT_EQ(dialogs->asked.size(), 1u);
     EXPECT_DOUBLE_EQ(stockOf(batchOf(p, "OLD")), 5);
     screen->setBand("Within 30 days");
+    settleScreen(screen);
     screen->markDown(screen->rows().at(0));
     EXPECT_EQ(dialogs->asked.size(), 2u);
     EXPECT_DOUBLE_EQ(priceOf(batchOf(p, "NEW")), 99);
@@ -431,15 +440,18 @@ TEST_F(ExpiryScreenTest, screenshots_in_both_palettes_with_long_names) {
                 QStringLiteral("expiry-%1-%2x%3").arg(dark ? "dark" : "light").arg(size.width()).arg(size.height());
             EXPECT_TRUE(screen->grab().save(QDir(dir).filePath(name + ".png")));
             screen->setBand("Within 90 days");
+            settleScreen(screen);
             QApplication::processEvents();
             EXPECT_TRUE(screen->grab().save(QDir(dir).filePath(name + "-90.png")));
             if (size.width() == 1180) {
                 screen->setBand("Expired");
+                settleScreen(screen);
                 answerNext([&](QDialog& d) {
                     d.adjustSize();
                     EXPECT_TRUE(d.grab().save(QDir(dir).filePath(name + "-writeoff.png")));
                 });
                 screen->writeOff(screen->rows().front());
+                settleScreen(screen);
             }
             delete screen;
         }

@@ -2,6 +2,7 @@
 // one grouped pass against the per-medicine reads, sellable stock only, and
 // the purchase orders made from the ticked rows.
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "desk/desk_settings.h"
 #include "desk/kit/desk_theme.h"
 #include "stock/smart_reorder_data.h"
@@ -277,7 +278,9 @@ TEST_F(SmartReorderTest, the_screen_makes_orders_once_and_keeps_its_day_choices)
     window->show();
     screen->show();
     QApplication::processEvents();
+    settleScreen(screen);
     ASSERT_EQ(screen->status(), DeskScreen::Status::shown);
+    EXPECT_TRUE(screen->readOffUiThread());
     ASSERT_EQ(screen->rows().size(), 2u);
     EXPECT_EQ(screen->ticked().size(), 2u);
     EXPECT_EQ(DeskSettings::map("reorder"), (Json{{"lead", 7}, {"cover", 14}, {"period", 30}}));
@@ -324,6 +327,7 @@ TEST_F(SmartReorderTest, the_screen_makes_orders_once_and_keeps_its_day_choices)
     EXPECT_EQ(toast()->message(), "Created PO-00001 (Dawa Distributors Ltd), PO-00002 (no supplier yet). Open Purchase "
                                   "Orders to send or receive them.");
     // A second press makes nothing: the ticks were cleared.
+    settleScreen(screen);
     create = screen->findChild<QPushButton*>("reorderCreate");
     EXPECT_FALSE(create->isEnabled());
     screen->createOrders();
@@ -332,6 +336,7 @@ TEST_F(SmartReorderTest, the_screen_makes_orders_once_and_keeps_its_day_choices)
     ReorderSettings s = screen->settings();
     s.period = 90;
     screen->setSettings(s);
+    settleScreen(screen);
     EXPECT_EQ(DeskSettings::map("reorder")["period"], 90);
     EXPECT_EQ(screen->ticked().size(), 2u) << "a new list ticks every row again";
     delete screen;
@@ -358,6 +363,7 @@ TEST_F(SmartReorderTest, screenshots_in_both_palettes_with_long_names) {
             screen->show();
             screen->resize(size.width() - 256, size.height() - 56 - 40 - 26);
             QApplication::processEvents();
+            settleScreen(screen);
             const QString name = QStringLiteral("smartreorder-%1-%2x%3").arg(dark ? "dark" : "light").arg(size.width()).arg(size.height());
             EXPECT_TRUE(screen->grab().save(QDir(dir).filePath(name + ".png")));
             delete screen;

@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -33,6 +34,8 @@ struct CardFonts {
 };
 
 constexpr int kBorder = 1, kBarWidth = 4, kBarHeight = 38, kBarSpace = 12, kFigureSpace = 12;
+// An action button: its icon, the square it answers taps in, the space between two.
+constexpr int kActionIcon = 22, kActionBox = 32, kActionGap = 4;
 
 // Line breaks in a text count as spaces: the card has its own lines.
 QString oneLine(QString text) {
@@ -43,6 +46,7 @@ QString oneLine(QString text) {
 // Where the parts of a card go in a row of the list.
 struct CardPlaces {
     QRect card, bar, title, detail, note, figure, figureNote;
+    std::vector<QRect> actions;
     int detailLines = 0;
 };
 
@@ -77,6 +81,16 @@ public:
                 at.figureNote = QRect(left, top + fonts.figureHeight + look.lineGap, figureWidth, fonts.noteHeight);
             }
         }
+        if (!c.actions.empty()) {
+            int right = row.right() - kBorder - look.padX + 1;
+            if (!c.figure.isEmpty()) right -= figureColumnWidth(c) + kFigureSpace;
+            int left = right - actionsWidth(c);
+            const int top = innerTop + (inner - kActionBox) / 2;
+            for (size_t i = 0; i < c.actions.size(); ++i) {
+                at.actions.emplace_back(left, top, kActionBox, kActionBox);
+                left += kActionBox + kActionGap;
+            }
+        }
         const int texts = textsHeight(at.detailLines, !c.note.isEmpty());
         int y = innerTop + (inner - texts) / 2;
         at.title = QRect(textX, y, width, fonts.titleHeight);
@@ -97,7 +111,12 @@ private:
     int textWidth(const DeskCardItem& c, int left, int right) const {
         int width = right - left - textLeft(c) - kBorder - look.padX;
         if (!c.figure.isEmpty()) width -= figureColumnWidth(c) + kFigureSpace;
+        if (!c.actions.empty()) width -= actionsWidth(c) + kFigureSpace;
         return std::max(0, width);
+    }
+    static int actionsWidth(const DeskCardItem& c) {
+        const int n = static_cast<int>(c.actions.size());
+        return n == 0 ? 0 : n * kActionBox + (n - 1) * kActionGap;
     }
     // The figure's column: as wide as the figure or its note, whichever is wider.
     int figureColumnWidth(const DeskCardItem& c) const {
@@ -123,6 +142,7 @@ private:
         int h = textsHeight(detailLines, !c.note.isEmpty());
         if (c.bar.isValid()) h = std::max(h, kBarHeight);
         if (!c.figure.isEmpty()) h = std::max(h, figureBlockHeight(c));
+        if (!c.actions.empty()) h = std::max(h, kActionBox);
         return h;
     }
 };
@@ -213,6 +233,7 @@ public:
         p->drawText(at.title, Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(f.title).elidedText(oneLine(card.title), Qt::ElideRight, at.title.width()));
         if (at.detailLines > 0) {
+            p->setPen(card.detailColour.isValid() ? card.detailColour : c.ink);
             p->setFont(f.detail);
             int y = at.detail.top();
             for (const QString& line : detailLines(card.detail, f.detail, at.detail.width(), at.detailLines)) {
@@ -237,6 +258,14 @@ public:
                 p->drawText(at.figureNote, Qt::AlignRight | Qt::AlignVCenter, oneLine(card.figureNote));
             }
         }
+        // The kit's icons are drawn once per size and colour: a copy here.
+        for (size_t i = 0; i < at.actions.size(); ++i) {
+            const DeskCardAction& a = card.actions[i];
+            const QRect box = at.actions[i];
+            const QRect icon(box.left() + (box.width() - kActionIcon) / 2, box.top() + (box.height() - kActionIcon) / 2,
+                             kActionIcon, kActionIcon);
+            p->drawPixmap(icon, deskIconPixmap(a.icon, a.colour.isValid() ? a.colour : c.ink, kActionIcon));
+        }
         p->restore();
     }
 
@@ -244,10 +273,14 @@ public:
     QString tipAt(const QModelIndex& index, const QRect& row, const QPoint& pos) const {
         const DeskCardItem& card = model->at(index.row());
         const CardPlaces at = layout.place(card, row);
+        for (size_t i = 0; i < at.actions.size(); ++i)
+            if (at.actions[i].contains(pos)) return card.actions[i].tip;
         if (at.title.contains(pos)) return card.title;
         if (at.detailLines > 0 && at.detail.contains(pos)) return card.detail;
         return {};
     }
+
+    CardPlaces placesOf(int row, const QRect& rect) const { return layout.place(model->at(row), rect); }
 
     // New fonts after a theme or language change.
     void refresh() { layout = Layout(layout.look); }
@@ -308,8 +341,42 @@ void DeskCardList::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
-void DeskCardList::mousePressEvent(QMouseEvent*) { setFocus(Qt::MouseFocusReason); }
-void DeskCardList::mouseReleaseEvent(QMouseEvent*) {}
+QRect DeskCardList::cardRect(int row) const {
+    if (row < 0 || row >= count()) return {};
+    return delegate->placesOf(row, visualRect(cardModel->index(row))).card;
+}
+
+QRect DeskCardList::actionRect(int row, int action) const {
+    if (row < 0 || row >= count()) return {};
+    const auto at = delegate->placesOf(row, visualRect(cardModel->index(row)));
+    if (action < 0 || action >= static_cast<int>(at.actions.size())) return {};
+    return at.actions[static_cast<size_t>(action)];
+}
+
+void DeskCardList::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    pressedRow = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()).row() : -1;
+}
+
+// A tap is a press and a release on the same card: on one of its action
+// buttons an actionClicked, elsewhere on the card a cardClicked (not in the
+// gap below it).
+void DeskCardList::mouseReleaseEvent(QMouseEvent* event) {
+    const int pressed = pressedRow;
+    pressedRow = -1;
+    if (event->button() != Qt::LeftButton || pressed < 0) return;
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid() || index.row() != pressed) return;
+    const auto at = delegate->placesOf(pressed, visualRect(index));
+    for (size_t i = 0; i < at.actions.size(); ++i) {
+        if (at.actions[i].contains(pos)) {
+            emit actionClicked(pressed, static_cast<int>(i));
+            return;
+        }
+    }
+    if (at.card.contains(pos)) emit cardClicked(pressed);
+}
 void DeskCardList::mouseDoubleClickEvent(QMouseEvent*) {}
 void DeskCardList::mouseMoveEvent(QMouseEvent*) {}
 

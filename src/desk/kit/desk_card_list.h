@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desk/kit/desk_icons.h"
+
 #include <QColor>
 #include <QListView>
 #include <QString>
@@ -13,6 +15,14 @@ namespace card_list_detail {
 class CardModel;
 class CardDelegate;
 } // namespace card_list_detail
+
+// A small icon button at the right of a card (before its figure): a tap on
+// it gives actionClicked and not cardClicked.
+struct DeskCardAction {
+    DeskIcon icon;
+    QColor colour;
+    QString tip; // its tooltip
+};
 
 // One card of a DeskCardList: the title in bold on one line, the detail in
 // ink on at most two lines, the note muted on one line (each left out when
@@ -28,6 +38,8 @@ struct DeskCardItem {
     QString figureNote;
     QColor bar;
     QVariant key; // what the caller knows the card by
+    QColor detailColour; // the detail's colour when valid, else ink
+    std::vector<DeskCardAction> actions;
 };
 
 // How a list's cards are set out: the title's weight, the note's size, the
@@ -44,7 +56,8 @@ struct DeskCardLook {
 // A list of cards painted by a delegate (no widgets per card), so only the
 // cards on screen are drawn and hundreds show at once. The cards look like
 // TlCard's: a surface with a thin border, rounded corners and a soft shadow.
-// No selection and nothing happens on a click; a click gives it the focus,
+// No selection; a click gives cardClicked (or actionClicked over one of the
+// card's action buttons), which a list that wants none ignores; a click gives it the focus,
 // the wheel, the arrow and page keys, Home and End scroll it. The whole title
 // shows as the tooltip over a card's title, the whole detail over its detail.
 //
@@ -68,6 +81,14 @@ public:
     void setCards(std::vector<DeskCardItem> cards);
     int count() const;
     const DeskCardItem& card(int row) const;
+    // Where a card and one of its action buttons are, in the viewport's
+    // coordinates (empty when the row or action does not exist).
+    QRect cardRect(int row) const;
+    QRect actionRect(int row, int action) const;
+
+signals:
+    void cardClicked(int row);
+    void actionClicked(int row, int action);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -81,6 +102,7 @@ protected:
 private:
     card_list_detail::CardModel* cardModel;
     card_list_detail::CardDelegate* delegate;
+    int pressedRow = -1;
 };
 
 } // namespace tillora

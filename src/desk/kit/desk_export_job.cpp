@@ -2,6 +2,7 @@
 
 #include "desk/desk_worker.h"
 #include "desk/kit/desk_grid.h"
+#include "desk/kit/desk_save_steps.h"
 #include "desk/kit/desk_toast.h"
 #include "platform/app_folders.h"
 #include "store/errors.h"
@@ -10,6 +11,8 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QUuid>
+
+#include <optional>
 
 namespace tillora {
 
@@ -28,23 +31,48 @@ void deskExportOnWorker(const DeskExportPass& pass, QObject* context, const QStr
     const QString file = QDir(folder).filePath(fileName);
     const QPointer<QObject> alive(context);
     // The outcome is handled even when the screen has gone, so the folder
-    // never stays behind.
-    auto over = [pass, alive, folder, file, finished](const QString& failure) {
-        struct Tidy {
-            QString folder;
-            ~Tidy() { QDir(folder).removeRecursively(); }
-        } tidy{folder};
-        if (!alive) return;
+    // never stays behind. The UI thread only asks where the file goes; the
+    // copy there (a big workbook, flushed to disk) runs on a worker too.
+    auto tidy = [folder] { QDir(folder).removeRecursively(); };
+    auto end = [alive, tidy, finished] {
+        tidy();
+        if (alive && finished) finished();
+    };
+    auto over = [alive, file, tidy, end](const QString& failure) {
+        if (!alive) {
+            tidy();
+            return;
+        }
         if (!failure.isEmpty()) {
             deskToast(failure, true);
-        } else {
-            try {
-                deskSaveFile(pass, file);
-            } catch (const std::exception& e) {
-                deskToast(QStringLiteral("Could not export: %1").arg(deskFailureText(e)), true);
-            }
+            end();
+            return;
         }
-        if (finished) finished();
+        std::optional<QString> target;
+        try {
+            target = deskSaveTarget(file);
+        } catch (const std::exception& e) {
+            deskToast(QStringLiteral("Could not export: %1").arg(deskFailureText(e)), true);
+        }
+        if (!target) {
+            end();
+            return;
+        }
+        const QString to = *target;
+        deskOnWorker<bool>(
+            qApp,
+            [file, to] {
+                deskCopyToTarget(file, to);
+                return true;
+            },
+            [to, end](bool) {
+                deskSavedToast(to);
+                end();
+            },
+            [end](const QString& reason) {
+                deskToast(QStringLiteral("Could not export: %1").arg(reason), true);
+                end();
+            });
     };
     deskOnWorker<bool>(
         qApp,

@@ -1,4 +1,5 @@
 #include "desk/kit/desk_files.h"
+#include "desk/kit/desk_save_steps.h"
 
 #include "desk/desk_perms.h"
 #include "desk/kit/desk_export_job.h"
@@ -239,6 +240,14 @@ QString exportFileName(const QString& title) {
 }
 
 std::optional<QString> deskSaveFile(const DeskExportPass&, const QString& path) {
+    const std::optional<QString> target = deskSaveTarget(path);
+    if (!target) return std::nullopt;
+    deskCopyToTarget(path, *target);
+    deskSavedToast(*target);
+    return target;
+}
+
+std::optional<QString> deskSaveTarget(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     const QString extension = QFileInfo(name).suffix();
     const QString proposed = QDir(AppFolders::documents()).filePath(name);
@@ -261,10 +270,16 @@ std::optional<QString> deskSaveFile(const DeskExportPass&, const QString& path) 
             target += QLatin1Char('.') + extension;
         break;
     }
+    return target;
+}
+
+void deskCopyToTarget(const QString& path, const QString& target) {
     if (!samePath(path, target)) copyReplacing(path, target);
+}
+
+void deskSavedToast(const QString& target) {
     deskToast(QStringLiteral("Saved ") + QFileInfo(target).fileName(),
               DeskToastAction{QStringLiteral("Show in folder"), [target] { deskReveal(target); }});
-    return target;
 }
 
 void writeWorkbook(const QString& path, const std::optional<QString>& title, const QStringList& header,

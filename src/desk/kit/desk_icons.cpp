@@ -3,6 +3,8 @@
 #include "desk/kit/icon_pen.h"
 
 #include <QGuiApplication>
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -220,8 +222,42 @@ void draw(QPainter& p, DeskIcon icon, const QColor& color) {
 
 } // namespace
 
-QPixmap deskIconPixmap(DeskIcon icon, const QColor& color, int size) {
-    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+namespace {
+
+// Drawing an icon's paths costs far more than copying a pixmap, and lists
+// ask for the same few icons in the same colours hundreds of times: each
+// size and colour is drawn once. Pixmaps are implicitly shared, so a copy
+// out of the cache costs nothing. The number of sizes and colours is small
+// (the palette's colours of two themes); the cap only guards against a
+// caller that keeps making new colours.
+struct IconKey {
+    int icon;
+    QRgb rgba;
+    int size;
+    qreal ratio;
+    bool operator==(const IconKey&) const = default;
+};
+
+size_t qHash(const IconKey& k, size_t seed = 0) noexcept {
+    return qHashMulti(seed, k.icon, k.rgba, k.size, k.ratio);
+}
+
+constexpr qsizetype kIconCacheCap = 4096;
+
+struct IconCache {
+    QMutex lock;
+    QHash<IconKey, QPixmap> pixmaps;
+    QHash<IconKey, QIcon> icons;
+};
+
+IconCache& iconCache() {
+    static IconCache cache;
+    return cache;
+}
+
+qreal screenRatio() { return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0; }
+
+QPixmap drawPixmap(DeskIcon icon, const QColor& color, int size, qreal ratio) {
     QPixmap pm(QSize(size, size) * ratio);
     pm.setDevicePixelRatio(ratio);
     pm.fill(Qt::transparent);
@@ -232,10 +268,38 @@ QPixmap deskIconPixmap(DeskIcon icon, const QColor& color, int size) {
     return pm;
 }
 
+} // namespace
+
+QPixmap deskIconPixmap(DeskIcon icon, const QColor& color, int size) {
+    const qreal ratio = screenRatio();
+    const IconKey key{static_cast<int>(icon), color.rgba(), size, ratio};
+    IconCache& cache = iconCache();
+    {
+        const QMutexLocker locked(&cache.lock);
+        const auto found = cache.pixmaps.constFind(key);
+        if (found != cache.pixmaps.constEnd()) return *found;
+    }
+    QPixmap pm = drawPixmap(icon, color, size, ratio);
+    const QMutexLocker locked(&cache.lock);
+    if (cache.pixmaps.size() >= kIconCacheCap) cache.pixmaps.clear();
+    cache.pixmaps.insert(key, pm);
+    return pm;
+}
+
 QIcon deskIcon(DeskIcon icon, const QColor& color, int size) {
+    const IconKey key{static_cast<int>(icon), color.rgba(), size, screenRatio()};
+    IconCache& cache = iconCache();
+    {
+        const QMutexLocker locked(&cache.lock);
+        const auto found = cache.icons.constFind(key);
+        if (found != cache.icons.constEnd()) return *found;
+    }
     QIcon out;
     out.addPixmap(deskIconPixmap(icon, color, size));
     out.addPixmap(deskIconPixmap(icon, color, size * 2));
+    const QMutexLocker locked(&cache.lock);
+    if (cache.icons.size() >= kIconCacheCap) cache.icons.clear();
+    cache.icons.insert(key, out);
     return out;
 }
 

@@ -108,4 +108,21 @@ TEST_F(KitTest, pill_shows_its_text_plainly) {
     EXPECT_TRUE(label->styleSheet().contains("rgba(18, 181, 166, 33)")) << "13 % of the colour behind";
 }
 
+// An icon is drawn once per size and colour: asking again gives the same
+// pixmap (shared, not redrawn), and another colour or size its own.
+TEST_F(KitTest, icons_are_drawn_once_per_size_and_colour) {
+    const QPixmap first = deskIconPixmap(DeskIcon::message, QColor("#16A34A"), 22);
+    const QPixmap again = deskIconPixmap(DeskIcon::message, QColor("#16A34A"), 22);
+    EXPECT_EQ(first.cacheKey(), again.cacheKey());
+    const QPixmap otherColour = deskIconPixmap(DeskIcon::message, QColor("#DC2626"), 22);
+    const QPixmap otherSize = deskIconPixmap(DeskIcon::message, QColor("#16A34A"), 24);
+    EXPECT_NE(first.cacheKey(), otherColour.cacheKey());
+    EXPECT_NE(first.cacheKey(), otherSize.cacheKey());
+    EXPECT_NE(first.toImage(), otherColour.toImage()) << "the colour is the one asked for";
+    EXPECT_EQ(otherSize.width(), qRound(24 * otherSize.devicePixelRatio()));
+    const QIcon icon = deskIcon(DeskIcon::phone, Qt::white, 22);
+    EXPECT_EQ(icon.cacheKey(), deskIcon(DeskIcon::phone, Qt::white, 22).cacheKey());
+    EXPECT_FALSE(icon.pixmap(22, 22).isNull());
+}
+
 } // namespace tillora::test

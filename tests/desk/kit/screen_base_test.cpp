@@ -7,6 +7,8 @@
 #include "store/errors.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QPushButton>
 #include <QTest>
 
@@ -31,6 +33,46 @@ protected:
 };
 
 } // namespace
+
+// A screen that reads its load on a worker: how many rows the database
+// holds and the thread that read them.
+class WorkerProbe : public DeskScreen {
+public:
+    explicit WorkerProbe(QWidget* parent = nullptr) : DeskScreen(parent) {
+        setContent(new QWidget(this));
+        setEmptyState(DeskIcon::box, "Nothing here yet");
+    }
+    std::function<void()> beforeRead = [] {}; // runs on the worker
+    int64_t users = -1;
+    QThread* readOn = nullptr;
+    int renders = 0;
+    bool shownBeforeLanding = false;
+
+protected:
+    void load() override {
+        auto before = beforeRead;
+        loadOnWorker<std::pair<int64_t, QThread*>>(
+            [before](Db& db) {
+                before();
+                return std::pair<int64_t, QThread*>{db.count("SELECT COUNT(*) FROM users"), QThread::currentThread()};
+            },
+            [this](std::pair<int64_t, QThread*> got) {
+                shownBeforeLanding = shownBeforeLanding || status() == Status::shown;
+                users = got.first;
+                readOn = got.second;
+            });
+    }
+    void render() override { ++renders; }
+    bool isEmpty() const override { return users == 0; }
+};
+
+void waitForRead(DeskScreen& screen) {
+    QElapsedTimer waited;
+    waited.start();
+    while (screen.reading() && waited.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(screen.reading());
+    QApplication::processEvents();
+}
 
 TEST_F(KitTest, screen_base_reads_when_first_shown_and_on_writes_only_while_shown) {
     signIn();
@@ -118,6 +160,77 @@ TEST_F(KitTest, screen_base_catches_what_a_slot_raises_and_shows_it) {
     EXPECT_FALSE(screen.guard([] { throw 42; }));
     EXPECT_TRUE(screen.guard([] {}));
     EXPECT_FALSE(screen.hasUnsavedInput());
+}
+
+TEST_F(KitTest, screen_base_loads_on_a_worker_and_shows_only_what_landed) {
+    signIn();
+    WorkerProbe screen(window.get());
+    window->show();
+    screen.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(screen.reading() || screen.status() == DeskScreen::Status::shown);
+    waitForRead(screen);
+    EXPECT_EQ(screen.status(), DeskScreen::Status::shown);
+    EXPECT_EQ(screen.users, 1);
+    EXPECT_NE(screen.readOn, QApplication::instance()->thread()) << "read off the UI thread";
+    EXPECT_TRUE(screen.readOffUiThread());
+    EXPECT_FALSE(screen.shownBeforeLanding) << "the loading bar stays until the first read lands";
+    EXPECT_EQ(screen.renders, 1);
+
+    // A reload keeps what is shown until the new read lands.
+    screen.reload();
+    EXPECT_TRUE(screen.reading());
+    EXPECT_EQ(screen.status(), DeskScreen::Status::shown);
+    waitForRead(screen);
+    EXPECT_EQ(screen.renders, 2);
+
+    // A read that raises after something was shown: a toast; the list stays.
+    screen.beforeRead = [] { throw UserError("The disk is gone"); };
+    screen.reload();
+    waitForRead(screen);
+    EXPECT_EQ(screen.status(), DeskScreen::Status::shown);
+
+    // Only the newest of two reads lands.
+    screen.beforeRead = [] {};
+    screen.reload();
+    screen.reload();
+    waitForRead(screen);
+    EXPECT_EQ(screen.renders, 3);
+}
+
+TEST_F(KitTest, screen_base_worker_load_fails_or_empties_before_anything_shows) {
+    signIn();
+    WorkerProbe failing(window.get());
+    failing.beforeRead = [] { throw UserError("The disk is gone"); };
+    window->show();
+    failing.show();
+    QApplication::processEvents();
+    waitForRead(failing);
+    EXPECT_EQ(failing.status(), DeskScreen::Status::failed);
+    EXPECT_EQ(failing.failure(), "The disk is gone");
+    failing.beforeRead = [] {};
+    failing.failedPage()->retryButton()->click();
+    waitForRead(failing);
+    EXPECT_EQ(failing.status(), DeskScreen::Status::shown) << "Retry reads again";
+
+    db().run("DELETE FROM api_tokens");
+    db().run("DELETE FROM users");
+    WorkerProbe empty(window.get());
+    empty.show();
+    QApplication::processEvents();
+    waitForRead(empty);
+    EXPECT_EQ(empty.status(), DeskScreen::Status::empty);
+    EXPECT_TRUE(empty.readOffUiThread());
+}
+
+// A screen whose load reads on the UI thread says so.
+TEST_F(KitTest, screen_base_records_a_load_on_the_ui_thread) {
+    ProbeScreen screen(window.get());
+    window->show();
+    screen.show();
+    QApplication::processEvents();
+    EXPECT_EQ(screen.status(), DeskScreen::Status::shown);
+    EXPECT_FALSE(screen.readOffUiThread());
 }
 
 } // namespace tillora::test

@@ -1,0 +1,100 @@
+// `bench_screens_open`: every screen of the module table opened, one after
+// the other, in the main window (the shell at 1440 x 900) on the benchmark
+// pharmacy. For each: the UI thread's longest stall from the open until the
+// screen shows what it read (wall time and the thread's own CPU time), and
+// whether its read ran on a worker or on the UI thread. The machine's load
+// average is printed with the table, since wall time on a shared machine
+// includes waiting for a core.
+#include "bench_pharmacy.h"
+#include "ui_heartbeat.h"
+
+#include "app/desk_modules.h"
+#include "desk/desk_nav.h"
+#include "desk/desk_perms.h"
+#include "desk/desk_screen.h"
+#include "desk/desk_state.h"
+#include "desk/screens/desk_shell.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThreadPool>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include <benchmark/benchmark.h>
+
+namespace tillora::bench {
+namespace {
+
+double loadAverage() {
+    double one[1] = {0};
+    return getloadavg(one, 1) == 1 ? one[0] : -1;
+}
+
+// Until the screen shows what it read, bounded at 60 s.
+void waitUntilRead(DeskScreen* screen) {
+    QElapsedTimer waited;
+    waited.start();
+    auto busy = [screen] {
+        return screen->reading() || screen->status() == DeskScreen::Status::unread ||
+               screen->status() == DeskScreen::Status::loading;
+    };
+    while (busy() && waited.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!screen->readOffUiThread() && QThreadPool::globalInstance()->activeThreadCount() > 0 &&
+           waited.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QApplication::processEvents();
+}
+
+void BM_ScreensOpen(benchmark::State& state) {
+    BenchPharmacy::enterUntouched();
+    DeskState::instance().start();
+    DeskPerms::instance().load();
+    double worst = 0, worstCpu = 0;
+    int over50 = 0, onUi = 0, opened = 0;
+    for (auto _ : state) {
+        QWidget window;
+        window.resize(1440, 900);
+        auto* shell = new DeskShell(kDeskModules(), &window);
+        shell->resize(window.size());
+        window.show();
+        QApplication::processEvents();
+        std::printf("load average at start: %.2f\n", loadAverage());
+        std::printf("%-14s %-9s %10s %10s %8s\n", "module", "read on", "stall_ms", "cpu_ms", "load");
+        for (const DeskModule& m : kDeskModules()) {
+            if (!m.builder) continue;
+            UiHeartbeat heart;
+            heart.start();
+            DeskNav::instance().open(m.id);
+            QApplication::processEvents();
+            auto* screen = dynamic_cast<DeskScreen*>(shell->tabScreen(shell->activeTab()));
+            if (screen) waitUntilRead(screen);
+            heart.stop();
+            const bool off = screen && screen->readOffUiThread();
+            std::printf("%-14s %-9s %10.1f %10.1f %8.2f\n", qUtf8Printable(m.id), screen ? (off ? "worker" : "UI") : "-",
+                        heart.wallStallMs(), heart.cpuStallMs(), loadAverage());
+            std::fflush(stdout);
+            worst = std::max(worst, heart.wallStallMs());
+            worstCpu = std::max(worstCpu, heart.cpuStallMs());
+            if (heart.wallStallMs() > 50) ++over50;
+            if (screen && !off) ++onUi;
+            ++opened;
+        }
+        delete shell;
+        QApplication::processEvents();
+    }
+    state.counters["screens"] = opened;
+    state.counters["over_50ms"] = over50;
+    state.counters["read_on_ui"] = onUi;
+    state.counters["worst_stall_ms"] = worst;
+    state.counters["worst_stall_cpu_ms"] = worstCpu;
+    state.counters["load_avg"] = loadAverage();
+    BenchPharmacy::label(state);
+}
+BENCHMARK(BM_ScreensOpen)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
+} // namespace tillora::bench

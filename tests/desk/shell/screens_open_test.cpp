@@ -1,0 +1,88 @@
+// Every screen of the module table opened in the main window, one after the
+// other: the window never waits on a screen's read. The rule checked is
+// structural (each screen's data read ran off the UI thread), since a timed
+// check would be flaky on a loaded machine; the UI thread's longest stall
+// while each screen opens is printed beside it. The figures that count are
+// the benchmark's, on the large pharmacy.
+#include "shell_fixture.h"
+#include "ui_heartbeat.h"
+
+#include "store/pharmacy_logic.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+#include <QThreadPool>
+
+#include <cstdio>
+
+namespace tillora::test {
+namespace {
+
+// Screens whose load still reads on the UI thread. Each one moved to a
+// worker leaves this list, and the test holds that: a screen listed here
+// that reads off the UI thread fails too, so the list only shrinks.
+const QSet<QString>& stillReadOnUiThread() {
+    static const QSet<QString> ids = {
+        "dashboard", "pos", "sales", "rx", "shift", "dayend", "mpesa", "promos", "medicines",
+        "purchase", "purchases", "stockcard", "supprices", "stocktake", "recall", "packs",
+        "pricelist", "bulkprice", "refills", "sms", "controlled", "insurance", "interactions", "dose", "label",
+        "doselabel", "rxscans", "alternatives", "clinic", "adr", "fridge", "etims", "reports", "insights",
+        "audit", "settings", "staff", "devices", "online", "backup", "manual", "about",
+    };
+    return ids;
+}
+
+class ScreensOpen : public ShellTest {};
+
+// Waits until the screen shows what it read (its worker's read landed),
+// bounded so that a screen that never answers fails rather than hangs.
+void waitUntilRead(DeskScreen* screen) {
+    QElapsedTimer waited;
+    waited.start();
+    auto busy = [screen] {
+        return screen->reading() || screen->status() == DeskScreen::Status::unread ||
+               screen->status() == DeskScreen::Status::loading;
+    };
+    while (busy() && waited.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    // A screen that reads its list on its own worker (after the page shows)
+    // says so once that read has landed.
+    while (!screen->readOffUiThread() && QThreadPool::globalInstance()->activeThreadCount() > 0 &&
+           waited.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QApplication::processEvents();
+}
+
+TEST_F(ScreensOpen, every_screen_reads_off_the_ui_thread_and_its_stall_is_printed) {
+    signIn();
+    openShell();
+    std::printf("%-18s %-10s %12s %12s\n", "module", "read on", "stall_ms", "stall_cpu_ms");
+    QStringList onUi, wronglyListed;
+    for (const DeskModule& m : kDeskModules()) {
+        if (!m.builder) continue;
+        bench::UiHeartbeat heart;
+        heart.start();
+        DeskNav::instance().open(m.id);
+        QApplication::processEvents();
+        auto* screen = dynamic_cast<DeskScreen*>(shell->tabScreen(shell->activeTab()));
+        if (!screen) {
+            heart.stop();
+            std::printf("%-18s %-10s %12.1f %12.1f\n", qUtf8Printable(m.id), "no read", heart.wallStallMs(),
+                        heart.cpuStallMs());
+            continue;
+        }
+        waitUntilRead(screen);
+        heart.stop();
+        const bool off = screen->readOffUiThread();
+        std::printf("%-18s %-10s %12.1f %12.1f\n", qUtf8Printable(m.id), off ? "worker" : "UI thread",
+                    heart.wallStallMs(), heart.cpuStallMs());
+        const bool listed = stillReadOnUiThread().contains(m.id);
+        if (!off && !listed) onUi << m.id;
+        if (off && listed) wronglyListed << m.id;
+    }
+    EXPECT_TRUE(onUi.isEmpty()) << "read on the UI thread: " << onUi.join(", ").toStdString();
+    EXPECT_TRUE(wronglyListed.isEmpty()) << "read off the UI thread now, take them off the list: "
+                                         << wronglyListed.join(", ").toStdString();
+}
+
+} // namespace
+} // namespace tillora::test
