@@ -389,25 +389,47 @@ void DeskCardList::keyPressEvent(QKeyEvent* event) {
         emit cardClicked(row);
         return;
     }
-    CursorAction move;
+    enum class Move { up, down, pageUp, pageDown, home, end } move;
     switch (key) {
-    case Qt::Key_Up: move = MoveUp; break;
-    case Qt::Key_Down: move = MoveDown; break;
-    case Qt::Key_PageUp: move = MovePageUp; break;
-    case Qt::Key_PageDown: move = MovePageDown; break;
-    case Qt::Key_Home: move = MoveHome; break;
-    case Qt::Key_End: move = MoveEnd; break;
+    case Qt::Key_Up: move = Move::up; break;
+    case Qt::Key_Down: move = Move::down; break;
+    case Qt::Key_PageUp: move = Move::pageUp; break;
+    case Qt::Key_PageDown: move = Move::pageDown; break;
+    case Qt::Key_Home: move = Move::home; break;
+    case Qt::Key_End: move = Move::end; break;
     default: event->ignore(); return; // left to the screen and the window
     }
     event->accept();
     if (count() == 0) return;
     int row = currentCard();
-    if (row < 0 && (move == MoveUp || move == MoveDown)) {
-        // No current card yet: the first key picks the first one on screen.
-        row = firstOnScreen(*this);
-    } else {
-        const QModelIndex to = moveCursor(move, event->modifiers());
-        row = to.isValid() ? to.row() : std::max(row, 0);
+    const bool fresh = row < 0;
+    // No current card yet: the moves start from the first one on screen, and
+    // an arrow picks that one itself.
+    if (fresh) row = firstOnScreen(*this);
+    const int last = count() - 1;
+    auto rectOf = [this](int r) { return visualRect(cardModel->index(r)); };
+    const int screen = viewport()->height();
+    switch (move) {
+    case Move::up: if (!fresh) row = std::max(row - 1, 0); break;
+    case Move::down: if (!fresh) row = std::min(row + 1, last); break;
+    case Move::home: row = 0; break;
+    case Move::end: row = last; break;
+    case Move::pageDown: {
+        // The card a screen lower: the last that starts within a screen of
+        // the current card's top, at least the next one.
+        const int from = rectOf(row).top();
+        int to = std::min(row + 1, last);
+        while (to < last && rectOf(to + 1).top() - from < screen) ++to;
+        row = to;
+        break;
+    }
+    case Move::pageUp: {
+        const int from = rectOf(row).bottom();
+        int to = std::max(row - 1, 0);
+        while (to > 0 && from - rectOf(to - 1).bottom() < screen) --to;
+        row = to;
+        break;
+    }
     }
     setCurrentCard(row);
     scrollTo(cardModel->index(row));
