@@ -92,11 +92,16 @@ void CreditControlScreen::render() {
         card.key = QVariant::fromValue<qlonglong>(asInt(row.value("id", Json())));
         if (due > 0) card.actions = {{DeskIcon::message, hue::green, whatsApp}, {DeskIcon::phone, hue::brandBlue, sms}};
     }
+    // The new list keeps the old one's current card (by its customer) and its
+    // focus, so a keyboard user stays where they were after a reload.
+    const QVariant wasKey = list && list->currentCard() >= 0 ? list->card(list->currentCard()).key : QVariant();
+    const bool listFocused = list && list->hasFocus();
     list = new DeskCardList();
     list->setObjectName(QStringLiteral("creditCards"));
     list->setUniformItemSizes(true);
     list->setCursor(Qt::PointingHandCursor);
     list->setCards(std::move(cards));
+    if (wasKey.isValid()) list->setCurrentCard(list->rowOfKey(wasKey));
     connect(list, &DeskCardList::cardClicked, this, [this](int row) {
         if (row < static_cast<int>(loaded.size())) guard([this, r = loaded[static_cast<size_t>(row)]] { setLimit(r); });
     });
@@ -113,6 +118,10 @@ void CreditControlScreen::render() {
         column->addWidget(more);
     }
     swapTlPage(holder, page, next.page);
+    if (listFocused) {
+        list->setFocus(Qt::OtherFocusReason);
+        if (list->currentCard() >= 0) list->scrollTo(list->model()->index(list->currentCard(), 0));
+    }
     if (typing) searchBox->setFocus();
 }
 

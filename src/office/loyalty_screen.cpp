@@ -125,12 +125,21 @@ void LoyaltyScreen::render() {
         card.figureColour = hue::brandBlue;
         card.key = QVariant::fromValue<qlonglong>(asInt(row.value("id", Json())));
     }
+    // The new list keeps the old one's current card (by its customer) and its
+    // focus, so a keyboard user stays where they were after a reload.
+    const QVariant wasKey = list && list->currentCard() >= 0 ? list->card(list->currentCard()).key : QVariant();
+    const bool listFocused = list && list->hasFocus();
     list = new DeskCardList();
     list->setObjectName(QStringLiteral("loyaltyCards"));
     list->setUniformItemSizes(true);
     list->setCards(std::move(cards));
+    if (wasKey.isValid()) list->setCurrentCard(list->rowOfKey(wasKey));
     column->addWidget(list, 1);
     swapTlPage(holder, page, next.page);
+    if (listFocused) {
+        list->setFocus(Qt::OtherFocusReason);
+        if (list->currentCard() >= 0) list->scrollTo(list->model()->index(list->currentCard(), 0));
+    }
 }
 
 bool LoyaltyScreen::save(bool enabled) {

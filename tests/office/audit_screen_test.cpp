@@ -198,8 +198,8 @@ TEST_F(AuditLogTest, with_no_entries_the_empty_state_shows_and_export_rests) {
 }
 
 // The entries are painted, not built of labels: the whole action and detail
-// still show as tooltips over a card cut short, the keys and the wheel scroll
-// the list, and a click selects nothing (a card was never a button).
+// still show as tooltips over a card cut short, the keys move through the list
+// and the wheel scrolls it, and a click selects nothing (a card was never a button).
 TEST_F(AuditLogTest, the_painted_list_keeps_its_tooltips_keys_and_no_selection) {
     const std::string detail(400, 'x');
     for (int i = 0; i < 40; ++i) entry("Changed price " + std::to_string(i), detail + " end " + std::to_string(i));
@@ -231,7 +231,8 @@ TEST_F(AuditLogTest, the_painted_list_keeps_its_tooltips_keys_and_no_selection) 
     EXPECT_EQ(bar->value(), bar->maximum());
     QTest::keyClick(list, Qt::Key_Home);
     EXPECT_EQ(bar->value(), 0);
-    QTest::keyClick(list, Qt::Key_Down);
+    // Down moves the current card; the list follows once it leaves the screen.
+    for (int i = 0; i < listed(screen) && bar->value() == 0; ++i) QTest::keyClick(list, Qt::Key_Down);
     EXPECT_GT(bar->value(), 0);
 
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, card.center());

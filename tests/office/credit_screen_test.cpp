@@ -177,6 +177,35 @@ TEST_F(CreditScreenTest, a_limit_is_set_from_the_card_and_refused_below_zero_or_
     EXPECT_EQ(limitOf(id), 12500);
 }
 
+TEST_F(CreditScreenTest, tab_down_and_enter_open_the_second_customers_limit_as_a_click_would) {
+    setUpShop();
+    party("Achieng", "0712000001", 900, 5000);
+    const int64_t second = party("Baraka", "0712000002", 500, 5000);
+    auto* screen = shown<CreditControlScreen>();
+    ASSERT_EQ(rowOf(screen, second), 1);
+    QApplication::setActiveWindow(window.get());
+    auto* search = screen->findChild<QLineEdit*>("creditSearch");
+    search->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+
+    QTest::keyClick(search, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), screen->cards());
+    QTest::keyClick(screen->cards(), Qt::Key_Down);
+    answerLimit("7000");
+    QTest::keyClick(screen->cards(), Qt::Key_Return);
+    settled(screen); // the write reads the list again
+    EXPECT_EQ(limitOf(second), 7000);
+    EXPECT_EQ(lineOf(screen, second), "Owes KSh 500.00  |  Limit KSh 7,000.00");
+    // The new list keeps the focus and the same customer current, so Enter
+    // opens that customer's limit again.
+    ASSERT_EQ(QApplication::focusWidget(), screen->cards());
+    EXPECT_EQ(screen->cards()->currentCard(), rowOf(screen, second));
+    answerLimit("8000");
+    QTest::keyClick(screen->cards(), Qt::Key_Enter);
+    settled(screen);
+    EXPECT_EQ(limitOf(second), 8000);
+}
+
 TEST_F(CreditScreenTest, staff_without_the_customers_right_need_a_manager_pin) {
     setUpShop("staff", Json{{"desk", {{"actions", {"returns"}}}}});
     const int64_t id = party("Achieng", "0712000001", 100, 5000);

@@ -267,6 +267,16 @@ public:
             p->drawPixmap(icon, deskIconPixmap(a.icon, a.colour.isValid() ? a.colour : c.ink, kActionIcon));
         }
         p->restore();
+        // The current card of a focused list: the kit's focus ring, following
+        // the card's rounded outline.
+        if (view->hasFocus() && view->currentIndex() == index) {
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing);
+            p->setPen(QPen(c.accent, 2));
+            p->setBrush(Qt::NoBrush);
+            p->drawRoundedRect(QRectF(at.card).adjusted(1, 1, 0, 0), 11, 11);
+            p->restore();
+        }
     }
 
     // The whole title over the title, the whole detail over the detail.
@@ -305,6 +315,9 @@ DeskCardList::DeskCardList(const DeskCardLook& look, QWidget* parent) : QListVie
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     viewport()->setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
+    // The keys scroll to the current card themselves; a reload or a click
+    // leaves the list where it is.
+    setAutoScroll(false);
     cardModel = new card_list_detail::CardModel(this);
     setModel(cardModel);
     delegate = new card_list_detail::CardDelegate(look, cardModel, this);
@@ -316,29 +329,119 @@ DeskCardList::~DeskCardList() = default;
 void DeskCardList::setCards(std::vector<DeskCardItem> cards) {
     delegate->refresh();
     const int scrolled = verticalScrollBar()->value();
+    const int wasRow = currentCard();
+    const QVariant wasKey = wasRow >= 0 ? card(wasRow).key : QVariant();
     cardModel->setCards(std::move(cards));
     if (cardModel->rowCount() > 0) {
         doItemsLayout();
         verticalScrollBar()->setValue(scrolled);
     }
+    if (wasRow >= 0 && count() > 0) {
+        const int byKey = wasKey.isValid() ? rowOfKey(wasKey) : -1;
+        setCurrentCard(byKey >= 0 ? byKey : std::min(wasRow, count() - 1));
+    }
+}
+
+int DeskCardList::currentCard() const {
+    const QModelIndex index = currentIndex();
+    return index.isValid() && index.row() < count() ? index.row() : -1;
+}
+
+void DeskCardList::setCurrentCard(int row) {
+    const QModelIndex index = row >= 0 && row < count() ? cardModel->index(row) : QModelIndex();
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+}
+
+int DeskCardList::rowOfKey(const QVariant& key) const {
+    for (int row = 0; row < count(); ++row)
+        if (card(row).key == key) return row;
+    return -1;
 }
 
 int DeskCardList::count() const { return cardModel->rowCount(); }
 
 const DeskCardItem& DeskCardList::card(int row) const { return cardModel->at(row); }
 
+// The first card whose top is on screen, else the one the screen's top cuts.
+static int firstOnScreen(const DeskCardList& list) {
+    const QModelIndex top = list.indexAt(QPoint(1, 0));
+    if (!top.isValid()) return list.count() > 0 ? 0 : -1;
+    if (list.visualRect(top).top() < 0 && top.row() + 1 < list.count()) {
+        const QRect next = list.visualRect(list.model()->index(top.row() + 1, 0));
+        if (next.bottom() < list.viewport()->height()) return top.row() + 1;
+    }
+    return top.row();
+}
+
 void DeskCardList::keyPressEvent(QKeyEvent* event) {
-    QScrollBar* bar = verticalScrollBar();
-    switch (event->key()) {
-    case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-    case Qt::Key_Down: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-    case Qt::Key_PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
-    case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
-    case Qt::Key_Home: bar->triggerAction(QAbstractSlider::SliderToMinimum); break;
-    case Qt::Key_End: bar->triggerAction(QAbstractSlider::SliderToMaximum); break;
+    const int key = event->key();
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        event->ignore(); // left to the screen and the window
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const int row = currentCard();
+        if (row < 0) {
+            event->ignore();
+            return;
+        }
+        event->accept();
+        emit cardClicked(row);
+        return;
+    }
+    enum class Move { up, down, pageUp, pageDown, home, end } move;
+    switch (key) {
+    case Qt::Key_Up: move = Move::up; break;
+    case Qt::Key_Down: move = Move::down; break;
+    case Qt::Key_PageUp: move = Move::pageUp; break;
+    case Qt::Key_PageDown: move = Move::pageDown; break;
+    case Qt::Key_Home: move = Move::home; break;
+    case Qt::Key_End: move = Move::end; break;
     default: event->ignore(); return; // left to the screen and the window
     }
     event->accept();
+    if (count() == 0) return;
+    int row = currentCard();
+    const bool fresh = row < 0;
+    // No current card yet: the moves start from the first one on screen, and
+    // an arrow picks that one itself.
+    if (fresh) row = firstOnScreen(*this);
+    const int last = count() - 1;
+    auto rectOf = [this](int r) { return visualRect(cardModel->index(r)); };
+    const int screen = viewport()->height();
+    switch (move) {
+    case Move::up: if (!fresh) row = std::max(row - 1, 0); break;
+    case Move::down: if (!fresh) row = std::min(row + 1, last); break;
+    case Move::home: row = 0; break;
+    case Move::end: row = last; break;
+    case Move::pageDown: {
+        // The card a screen lower: the last that starts within a screen of
+        // the current card's top, at least the next one.
+        const int from = rectOf(row).top();
+        int to = std::min(row + 1, last);
+        while (to < last && rectOf(to + 1).top() - from < screen) ++to;
+        row = to;
+        break;
+    }
+    case Move::pageUp: {
+        const int from = rectOf(row).bottom();
+        int to = std::max(row - 1, 0);
+        while (to > 0 && from - rectOf(to - 1).bottom() < screen) --to;
+        row = to;
+        break;
+    }
+    }
+    setCurrentCard(row);
+    scrollTo(cardModel->index(row));
+}
+
+void DeskCardList::focusInEvent(QFocusEvent* event) {
+    const bool hadCurrent = currentCard() >= 0;
+    QListView::focusInEvent(event);
+    // Reached by the keyboard: a current card to show and to move from, the
+    // first on screen (the view itself would take the top one).
+    if (!hadCurrent && event->reason() != Qt::MouseFocusReason && count() > 0) setCurrentCard(firstOnScreen(*this));
+    viewport()->update();
 }
 
 QRect DeskCardList::cardRect(int row) const {
@@ -356,6 +459,7 @@ QRect DeskCardList::actionRect(int row, int action) const {
 void DeskCardList::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     pressedRow = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()).row() : -1;
+    if (pressedRow >= 0) setCurrentCard(pressedRow);
 }
 
 // A tap is a press and a release on the same card: on one of its action

@@ -57,9 +57,13 @@ struct DeskCardLook {
 // cards on screen are drawn and hundreds show at once. The cards look like
 // TlCard's: a surface with a thin border, rounded corners and a soft shadow.
 // No selection; a click gives cardClicked (or actionClicked over one of the
-// card's action buttons), which a list that wants none ignores; a click gives it the focus,
-// the wheel, the arrow and page keys, Home and End scroll it. The whole title
-// shows as the tooltip over a card's title, the whole detail over its detail.
+// card's action buttons), which a list that wants none ignores; a click gives it the focus.
+// Tab reaches it too: it then has a current card (the clicked one, else the
+// first on screen) with the kit's focus ring around it; Up and Down, Page Up
+// and Page Down, Home and End move the current card and scroll it into view,
+// and Enter or Return gives cardClicked for it, as a click would. The action
+// buttons stay for the mouse. The wheel scrolls. The whole title shows as
+// the tooltip over a card's title, the whole detail over its detail.
 //
 // The model's rows are the cards: Qt::DisplayRole the title, and the roles
 // below.
@@ -77,8 +81,16 @@ public:
     explicit DeskCardList(const DeskCardLook& look = {}, QWidget* parent = nullptr);
     ~DeskCardList() override;
 
-    // Shows these cards; the list stays where it was scrolled to.
+    // Shows these cards; the list stays where it was scrolled to. The current
+    // card stays the one with the same key when it is still there, else the
+    // one at the same place (the last when the list got shorter).
     void setCards(std::vector<DeskCardItem> cards);
+    // The current card's row, -1 when there is none.
+    int currentCard() const;
+    // Makes a row the current card (none when out of range), without scrolling.
+    void setCurrentCard(int row);
+    // The row of the first card with this key, -1 when none has it.
+    int rowOfKey(const QVariant& key) const;
     int count() const;
     const DeskCardItem& card(int row) const;
     // Where a card and one of its action buttons are, in the viewport's
@@ -96,6 +108,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void updateGeometries() override;
 
