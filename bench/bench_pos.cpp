@@ -4,31 +4,47 @@
 //   shown beside it (each committed write reloads it);
 // - a keystroke in a 50-line cart to the repainted screen (goal: under 16 ms);
 // - a cart change until the customer display's /state answers it (goal:
-//   under 50 ms).
+//   under 50 ms);
+// - F10 on a cart of 5 and of 50 lines for a customer until the till is ready
+//   for the next sale (what the sale changed read again and shown): the UI
+//   thread's longest stall seen by a heartbeat (goal: under 50 ms), and the
+//   post of such a sale alone (the part that stays on the UI thread).
 #include "bench_pharmacy.h"
+#include "ui_heartbeat.h"
 
 #include "desk/customer_display.h"
 #include "desk/desk_perms.h"
 #include "desk/desk_state.h"
 #include "desk/kit/desk_modal.h"
 #include "desk/kit/desk_theme.h"
+#include "desk/tl_session.h"
 #include "office/screens/dashboard_screen.h"
+#include "store/api.h"
+#include "store/clock.h"
 #include "store/db.h"
 #include "store/helpers.h"
 #include "store/offline_db.h"
+#include "store/product_meta.h"
+#include "store/stock_queries.h"
 #include "till/pos_screen.h"
+#include "till/till_complete.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <set>
 
 namespace tillora {
 namespace {
@@ -181,6 +197,136 @@ void BM_PosChangeToDisplayState(benchmark::State& state) {
     till->clear(true);
 }
 BENCHMARK(BM_PosChangeToDisplayState)->Unit(benchmark::kMillisecond);
+
+// `count` medicines in sellable stock that need no prescription and have no
+// packs (no dialog between the add and the line), as search rows.
+std::vector<Json> manyPlainRows(size_t count) {
+    const TlSession s = TlSession::current();
+    const std::string today = sstr(Clock::now().date().toString(QStringLiteral("yyyy-MM-dd")));
+    std::vector<Json> rows;
+    std::set<int64_t> seen;
+    for (char letter = 'a'; letter <= 'z' && rows.size() < count; ++letter)
+        for (Json& r : tillSearch(*s.db, s.businessId, std::string(1, letter), today)) {
+            const int64_t id = asInt(r.value("id", Json()));
+            if (!(asDouble(r.value("stock", Json())) > 20) || seen.count(id)) continue;
+            if (asText(r.value("meta", Json())).find("schedule") != std::string::npos) continue;
+            if (!productPacks(*s.db, id).empty()) continue;
+            seen.insert(id);
+            r["generic"] = genericOf(r.value("meta", Json())).toStdString();
+            rows.push_back(std::move(r));
+            if (rows.size() == count) break;
+        }
+    return rows;
+}
+
+// A retail customer of the pharmacy, as the till lists them.
+std::optional<Json> aCustomer(PosScreen& till) {
+    for (const Json& c : till.finder().customers)
+        if (asText(c.value("type", Json())) == "Retailer" && !asText(c.value("phone", Json())).empty()) return c;
+    return std::nullopt;
+}
+
+// F10 with `lines` lines for a customer, paid in cash, until the till is
+// ready again: the completion, the sale-saved dialog (answered at once), the
+// cart cleared, and what the sale changed read again and shown. The F10 runs
+// from the event loop with a heartbeat on the UI thread; the figures are the
+// longest stall of each sale (the worst and the median over the sales).
+void BM_PosF10UntilReady(benchmark::State& state) {
+    auto till = openTill();
+    const size_t lines = static_cast<size_t>(state.range(0));
+    const auto rows = manyPlainRows(lines);
+    const auto customer = aCustomer(*till);
+    if (rows.size() < lines || !customer) {
+        state.SkipWithError("too few medicines in stock or no customer");
+        return;
+    }
+    std::vector<double> walls, cpus;
+    for (auto _ : state) {
+        state.PauseTiming();
+        till->clear(true);
+        for (const Json& r : rows) till->finder().add(r);
+        till->chooseCustomer(*customer);
+        till->changed();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+        // An event loop of its own, as the program's: what is deleted later
+        // is deleted in it.
+        QEventLoop loop;
+        bool done = false;
+        QTimer::singleShot(0, till.get(), [&] {
+            till->complete();
+            done = true;
+        });
+        QTimer ready;
+        QObject::connect(&ready, &QTimer::timeout, &loop, [&] {
+            if (done && !till->refreshing()) loop.quit();
+        });
+        bench::UiHeartbeat heart;
+        heart.start();
+        ready.start(1);
+        loop.exec();
+        // What the last answer changed is painted in the next pass.
+        QApplication::processEvents();
+        heart.stop();
+        if (!till->model().lines.empty()) {
+            state.SkipWithError("the sale was not completed");
+            break;
+        }
+        walls.push_back(heart.wallStallMs());
+        cpus.push_back(heart.cpuStallMs());
+    }
+    const auto worst = [](std::vector<double> v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+    const auto median = [](std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["ui_stall_ms"] = worst(walls);
+    state.counters["ui_stall_median_ms"] = median(walls);
+    state.counters["ui_stall_cpu_ms"] = worst(cpus);
+    state.counters["ui_stall_cpu_median_ms"] = median(cpus);
+    bench::BenchPharmacy::label(state);
+    till->clear(true);
+}
+BENCHMARK(BM_PosF10UntilReady)->Arg(5)->Arg(50)->ArgName("lines")->Unit(benchmark::kMillisecond)->Iterations(12)
+    ->UseRealTime();
+
+// The sale's post alone, as the completion makes it on the UI thread: the
+// lines split over their batches read now, the body, the store's
+// transaction. `cpu_ms` is the thread's own time per sale.
+void BM_PosPostSale(benchmark::State& state) {
+    auto till = openTill();
+    const size_t lines = static_cast<size_t>(state.range(0));
+    const auto rows = manyPlainRows(lines);
+    if (rows.size() < lines) {
+        state.SkipWithError("too few medicines in stock");
+        return;
+    }
+    const TlSession s = TlSession::current();
+    const QString day = Clock::now().date().toString(QStringLiteral("yyyy-MM-dd"));
+    double cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        till->clear(true);
+        for (const Json& r : rows) till->finder().add(r);
+        const double before = bench::UiHeartbeat::threadCpuMs();
+        state.ResumeTiming();
+        const Json products = splitOverBatches(*s.db, till->model(), day);
+        const Json body = saleRequest(till->model(), products,
+                                      Clock::now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+        benchmark::DoNotOptimize(Api::post(QStringLiteral("sales"), body));
+        state.PauseTiming();
+        cpu += bench::UiHeartbeat::threadCpuMs() - before;
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["cpu_ms"] = cpu / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    bench::BenchPharmacy::label(state);
+    till->clear(true);
+}
+BENCHMARK(BM_PosPostSale)->Arg(5)->Arg(50)->ArgName("lines")->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 } // namespace tillora

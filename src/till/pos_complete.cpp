@@ -120,7 +120,24 @@ void PosScreen::complete() {
         lastSale = saleId;
         const double change = sale.change();
         const double cashPaid = sale.cashTendered();
-        afterSaleWrite(record, details, regLines, asDouble(body.value("discountAmount", Json())));
+        // What the sale changed in what the till shows is read again on a
+        // worker: the medicines' stock, the customer's balance.
+        std::vector<int64_t> sold;
+        for (const TillLine& l : sale.lines) sold.push_back(l.productId);
+        const Json party = body.value("party_id", Json());
+        noteSale(sold, party.is_null() ? std::nullopt : std::optional<int64_t>(asInt(party)));
+        {
+            // Its data tick (raised by the write after the sale) reloads the
+            // other screens; this one has nothing more to read.
+            struct OwnTick {
+                QPointer<PosScreen> screen;
+                ~OwnTick() {
+                    if (screen) screen->ownSaleTick = false;
+                }
+            } own{self};
+            ownSaleTick = true;
+            afterSaleWrite(record, details, regLines, asDouble(body.value("discountAmount", Json())));
+        }
         laterStep(this, QStringLiteral("Queuing the sale for eTIMS"), [&] { DeskInvoices::current().queueSale(saleId); });
         const DeviceSettings& devices = DeviceSettings::instance();
         if (cashPaid > 0 && devices.drawerOnCash && !devices.drawerPrinter.isEmpty())
@@ -134,9 +151,6 @@ void PosScreen::complete() {
                     Json{{"status", "done"}, {"total", asNum(record.value("totalAmount", Json()))}, {"change", change}});
         });
         clear(true);
-        // Balances and best sellers are read again by the data tick of the
-        // write after the sale (a shown till reloads at once, a hidden one
-        // when shown): no second read here.
         if (!self) return;
         if (self && isVisible()) laterStep(this, QStringLiteral("The sale-saved dialog"), [&] { afterSale(record, change); });
     });

@@ -27,6 +27,12 @@ PosScreen::PosScreen(QWidget* parent) : DeskScreen(parent) {
         if (searchBox) searchBox->clear();
     });
     connect(&focusSignal(), &PosFocusSignal::changed, this, [this] { focusSearch(); });
+    quickDue.setSingleShot(true);
+    connect(&quickDue, &QTimer::timeout, this, [this] {
+        pending.bestSellers = true;
+        // A hidden till reads them with its next load.
+        if (isVisible()) refreshChanges();
+    });
     installKeys();
 }
 
@@ -36,6 +42,14 @@ QString PosScreen::day() const { return sqlDay(Clock::now()); }
 bool PosScreen::touchMode() const { return DeviceSettings::instance().touch; }
 
 void PosScreen::load() {
+    if (readyFlag && ownSaleTick) {
+        // The data tick of this till's own sale: what the sale changed is
+        // already being read again on a worker (noteSale), and shown when it
+        // answers; nothing else here changed.
+        skipRender = true;
+        return;
+    }
+    ++wholeLoadCount;
     // The payment types first: without them no sale can be paid, so a failed
     // read shows its message with Retry instead of a till that cannot finish.
     const Json answer = Api::get(QStringLiteral("payment-types"));
@@ -51,6 +65,7 @@ void PosScreen::load() {
     search->loadCustomers();
     sale.promos = loadPromos();
     search->loadQuick();
+    bestSellersRead();
     if (!readyFlag) {
         TillGuard::reset();
         TillRedemption::clear();
@@ -60,10 +75,18 @@ void PosScreen::load() {
         readyFlag = true;
         search->runSearch(QString());
         QTimer::singleShot(0, this, [this] { focusSearch(); });
+    } else {
+        // What earlier sales changed and no read has answered yet.
+        refreshChanges();
     }
 }
 
 void PosScreen::render() {
+    if (skipRender && built) {
+        skipRender = false;
+        return;
+    }
+    skipRender = false;
     if (!built) build();
     shownLines = -1;
     shownPays = -1;

@@ -10,10 +10,13 @@
 #include "till/till_assistants.h"
 #include "till/till_complete.h"
 #include "till/till_money.h"
+#include "till/till_refresh.h"
 #include "till/till_search.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -67,6 +70,20 @@ public:
     TillSearch& finder() { return *search; }
     bool busy() const { return busyFlag; }
     bool ready() const { return readyFlag; }
+    // What the last sales changed is being read again (on a worker).
+    bool refreshing() const { return refreshRunning; }
+    // How many whole reads the till made (payment types, customers,
+    // promotions, best sellers): when it opens and on a data tick that is
+    // not its own sale's.
+    int wholeLoads() const { return wholeLoadCount; }
+    // How many times it read the best sellers, whole reads included.
+    int bestSellerReads() const { return quickReads; }
+    // Whether a read of the best sellers waits for the end of the pause.
+    bool bestSellersDue() const { return quickDue.isActive(); }
+    // The least time between two reads of the best sellers after sales (one
+    // minute). A read already waiting waits only for the rest of the new
+    // pause; tests shorten it.
+    void setBestSellerPause(int ms);
     std::optional<int64_t> lastSaleId() const { return lastSale; }
 
     // The cashier's actions, as the buttons and keys run them.
@@ -151,6 +168,12 @@ private:
     void afterSaleWrite(const Json& saleRecord, const std::optional<PrescriptionDetails>& details,
                         const std::vector<RegisterLine>& lines, double postedBillDiscount);
     void afterSale(const Json& saleRecord, double change);
+    // After a sale: what it changed is read again on a worker; the best
+    // sellers with it at most once a minute.
+    void noteSale(const std::vector<int64_t>& products, std::optional<int64_t> party);
+    void refreshChanges();
+    void applyFresh(const TillFresh& fresh);
+    void bestSellersRead();
 
     TillSale sale;
     std::unique_ptr<TillDialogs> ask;
@@ -163,6 +186,17 @@ private:
     QWidget* keypadBox = nullptr;
     bool built = false;
     std::optional<int64_t> lastSale;
+    // What sales changed and no read has answered yet; the reads' runs.
+    TillChanges pending;
+    DeskRuns refreshRuns;
+    bool refreshRunning = false;
+    bool ownSaleTick = false; // the data tick now running is this till's own sale's
+    bool skipRender = false;  // the load read nothing to show: no render
+    int wholeLoadCount = 0;
+    int quickReads = 0;
+    QElapsedTimer quickAge;   // since the best sellers were last read
+    QTimer quickDue;          // the next read of the best sellers, once the pause is over
+    int quickPause = 60 * 1000;
     int shownLines = -1;
     int shownPays = -1;
     QString shownTypes;
@@ -200,6 +234,7 @@ private:
     QWidget* cartList = nullptr;
     QVBoxLayout* cartRows = nullptr;
     std::vector<PosCartRow*> rows;
+    int rowOnStack = -1; // the row whose own button runs the change now
     QFrame* alertBox = nullptr;
     QVBoxLayout* alertRows = nullptr;
     QLabel* itemsValue = nullptr;

@@ -72,11 +72,22 @@ void PosScreen::renderCart() {
     cartScroll->setVisible(n > 0);
     if (n != shownLines) {
         // Lines came or went: the rows again (fields of a line removed go with it).
+        // The focus leaves the rows first, so none of them takes it on its way out.
+        if (cartList->isAncestorOf(QApplication::focusWidget())) focusSearch();
         const bool touch = touchMode();
-        for (PosCartRow* r : rows) {
-            r->hide();
-            r->setParent(nullptr);
-            r->deleteLater();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            PosCartRow* r = rows[i];
+            if (static_cast<int>(i) == rowOnStack) {
+                // Its own remove button is still running: out of the page now,
+                // deleted once that has returned.
+                r->hide();
+                r->setParent(nullptr);
+                r->deleteLater();
+            } else {
+                // Deleted at once: taking a row out of the page (a new parent)
+                // costs about four times its deletion, 20 ms for 50 rows.
+                delete r;
+            }
         }
         rows.clear();
         while (cartRows->count() > 0) delete cartRows->takeAt(0);
@@ -351,7 +362,10 @@ void PosScreen::removeLine(int index) {
     const int n = static_cast<int>(sale.lines.size());
     search->selected = n == 0 ? -1 : std::min(index, n - 1);
     sale.syncCash(day());
+    // The row's own remove button may be what called.
+    rowOnStack = index;
     changed();
+    rowOnStack = -1;
 }
 
 void PosScreen::addPay(const Json& type) {

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QThreadPool>
 
 namespace tillora::test {
 
@@ -29,6 +30,8 @@ protected:
     void TearDown() override {
         delete screen;
         screen = nullptr;
+        // A read the till started after a sale ends before its data folder goes.
+        QThreadPool::globalInstance()->waitForDone();
         TillGuard::reset();
         TillRedemption::clear();
         CustomerDisplay::reset();

@@ -4,8 +4,10 @@
 #include "desk/kit/kit_fixture.h"
 #include "pharmacy/smart_logic.h"
 #include "store/clock.h"
+#include "store/helpers.h"
 #include "store/stock_queries.h"
 #include "till/till_guard.h"
+#include "till/till_refresh.h"
 #include "till/till_search.h"
 #include "support/waits.h"
 
@@ -403,6 +405,123 @@ TEST_F(TillSearchTest, interacting_medicines_in_the_cart_give_one_alert) {
     const auto alerts = search.alerts();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].severity, QStringLiteral("Contraindicated"));
+}
+
+TEST_F(TillSearchTest, what_a_sale_changed_is_read_again_and_lowers_the_rows_chips_and_lines_it_shows) {
+    const int64_t panadol = product("Panadol 500", "P1");
+    batch(panadol, 40, "2027-03-31", 10, 5, "PA1");
+    batch(panadol, 5, "2026-12-31", 10, 5, "PA0");
+    batch(panadol, 7, "2026-01-01", 10, 5, "OLD"); // expired
+    batch(panadol, 3, "2027-01-31", 10, 5, "H1");
+    hold(panadol, "H1");
+    const int64_t brufen = product("Brufen 400", "B1");
+    batch(brufen, 0, "2027-06-30", 20);
+    const int64_t amoxil = product("Amoxil 500", "A1");
+    batch(amoxil, 9, "2027-06-30", 30);
+    const int64_t achieng = customer("Achieng", "0712000001", "None");
+    const int64_t baraka = customer("Baraka", "0712000002", "None");
+    const int64_t chebet = customer("chebet", "0712000003", "None");
+    const int64_t supplier = customer("Dawa Ltd", "0712000004", "None");
+    db().run("UPDATE parties SET type='Supplier' WHERE id=?", {supplier});
+
+    // As the till showed them before the sale: Panadol 52, Brufen 3.
+    const auto stale = [&](int64_t id, double stock) {
+        Json r = rowOf(id);
+        r["stock"] = stock;
+        return r;
+    };
+    const std::vector<Json> before{stale(amoxil, 9), stale(brufen, 3), stale(panadol, 52)};
+    std::vector<Json> customers;
+    for (const int64_t id : {achieng, baraka, supplier})
+        customers.push_back(*db().queryOne("SELECT id, name, phone, type, due, credit_limit, allergies FROM parties "
+                                           "WHERE id = ?",
+                                           {id}));
+
+    // The sale: Achieng owes 110 now; Baraka is deleted meanwhile.
+    db().run("UPDATE parties SET due=110 WHERE id=?", {achieng});
+    db().run("DELETE FROM parties WHERE id=?", {baraka});
+    TillChanges changes;
+    changes.products = {panadol, brufen};
+    changes.parties = {achieng, baraka, chebet, supplier};
+    const TillFresh fresh = readTillChanges(db(), biz, changes, "2026-12-14", "2026-11-14");
+    // Sellable stock only: not the expired batch, not the held one.
+    EXPECT_DOUBLE_EQ(fresh.stock.at(panadol).stock, 45);
+    EXPECT_EQ(fresh.stock.at(panadol).nearest, Json("2026-12-31"));
+    EXPECT_DOUBLE_EQ(fresh.stock.at(brufen).stock, 0);
+    EXPECT_TRUE(fresh.stock.at(brufen).nearest.is_null());
+    EXPECT_FALSE(fresh.bestSellers) << "read only when asked";
+    ASSERT_TRUE(fresh.parties.at(achieng));
+    EXPECT_DOUBLE_EQ(num(fresh.parties.at(achieng)->value("due", Json())), 110);
+    EXPECT_FALSE(fresh.parties.at(baraka));
+    EXPECT_FALSE(fresh.parties.at(supplier)) << "a supplier is not a customer of the till";
+
+    struct Case {
+        const char* box;
+        QStringList results; // names, with their stock
+    };
+    // The empty box lists medicines in stock: a medicine sold out leaves it;
+    // a typed search lists it with 0.
+    for (const Case& c : {Case{"", {"Amoxil 500 9", "Panadol 500 45"}},
+                          Case{"0", {"Amoxil 500 9", "Brufen 400 0", "Panadol 500 45"}}}) {
+        SCOPED_TRACE(c.box);
+        search.boxText = QString::fromLatin1(c.box);
+        search.results = before;
+        search.quick = before;
+        search.customers = customers;
+        sale.lines.clear();
+        TillLineFields line;
+        line.productId = panadol;
+        line.name = QStringLiteral("Panadol 500");
+        line.price = line.retail = 10;
+        line.stock = 52;
+        sale.lines.emplace_back(line);
+        sale.customer = customers[0];
+
+        const TillApplied applied = applyTillFresh(search, sale, fresh);
+        EXPECT_TRUE(applied.results && applied.quick && applied.lines && applied.customer);
+        QStringList shown;
+        for (const Json& r : search.results)
+            shown << qstr(asText(r["productName"])) + " " + QString::number(num(r["stock"]));
+        EXPECT_EQ(shown, c.results);
+        EXPECT_EQ(search.results.back()["nearest"], Json("2026-12-31"));
+        // A best seller with no stock left is not offered.
+        EXPECT_EQ(names(search.quick), (QStringList{"Amoxil 500", "Panadol 500"}));
+        EXPECT_DOUBLE_EQ(num(search.quick.back()["stock"]), 45);
+        EXPECT_DOUBLE_EQ(sale.lines[0].stock, 45);
+        // Customers: the balance now, one gone, one new in name order.
+        QStringList people;
+        for (const Json& r : search.customers)
+            people << qstr(asText(r["name"])) + " " + QString::number(num(r["due"]));
+        EXPECT_EQ(people, (QStringList{"Achieng 110", "chebet 0"}));
+        EXPECT_DOUBLE_EQ(num(sale.customer->value("due", Json())), 110) << "the customer chosen again meanwhile";
+    }
+
+    // The best sellers when asked: read whole.
+    db().run("INSERT INTO sales (business_id, saleDate, invoiceNumber) VALUES (?, '2026-12-14 09:00:00', 'S-00001')",
+             {biz});
+    const int64_t saleId = db().lastInsertId();
+    db().run("INSERT INTO sale_details (sale_id, product_id, quantities) VALUES (?, ?, 2), (?, ?, 5)",
+             {saleId, amoxil, saleId, panadol});
+    TillChanges withBest;
+    withBest.bestSellers = true;
+    const TillFresh best = readTillChanges(db(), biz, withBest, "2026-12-14", "2026-11-14");
+    ASSERT_TRUE(best.bestSellers);
+    EXPECT_EQ(names(*best.bestSellers), (QStringList{"Panadol 500", "Amoxil 500"}));
+    applyTillFresh(search, sale, best);
+    EXPECT_EQ(names(search.quick), (QStringList{"Panadol 500", "Amoxil 500"}));
+    EXPECT_EQ(asText(search.quick.front()["generic"]), "");
+
+    // What a read covered is forgotten; what came after it stays.
+    TillChanges pending;
+    pending.products = {panadol, brufen, amoxil};
+    pending.parties = {achieng};
+    pending.bestSellers = true;
+    pending.covered(changes);
+    EXPECT_EQ(pending.products, (std::set<int64_t>{amoxil}));
+    EXPECT_TRUE(pending.parties.empty());
+    EXPECT_TRUE(pending.bestSellers);
+    pending.covered(withBest);
+    EXPECT_FALSE(pending.bestSellers);
 }
 
 } // namespace
