@@ -2,10 +2,13 @@
 // their screen is shown: the dashboard's figures (goal: under 50 ms) and the
 // alert list (goal: under 20 ms), on the benchmark pharmacy. A till sale
 // raises the data tick, so each of these is time the window stands still.
+// Also the lists a screen reads when it opens: credit control, loyalty, the
+// medicine picker.
 #include "bench_pharmacy.h"
 
 #include "desk/desk_alerts.h"
 #include "desk/desk_settings.h"
+#include "desk/kit/pickers.h"
 #include "desk/tl_session.h"
 #include "office/credit_data.h"
 #include "office/dashboard_data.h"
@@ -109,6 +112,37 @@ void BM_CreditList(benchmark::State& state) {
     bench::BenchPharmacy::label(state);
 }
 BENCHMARK(BM_CreditList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The loyalty list: every customer's balance of points, the largest first
+// (97,010 loyalty rows on the large pharmacy).
+void BM_LoyaltyList(benchmark::State& state) {
+    bench::BenchPharmacy::enterUntouched();
+    const TlSession session = TlSession::current();
+    size_t rows = 0;
+    for (auto _ : state) rows = loadLoyaltyRows(*session.db, session.businessId).size();
+    state.counters["rows"] = static_cast<double>(rows);
+    bench::BenchPharmacy::label(state);
+}
+BENCHMARK(BM_LoyaltyList)->Unit(benchmark::kMillisecond);
+
+// The medicine picker of purchase orders, quotations and packs, by medicine
+// and by batch: opened (the box empty) and a key typed ("a", "amox", a text
+// found nowhere). It reads on the UI thread: goal under 50 ms.
+void BM_MedicinePicker(benchmark::State& state, const char* text, bool batches) {
+    bench::BenchPharmacy::enterUntouched();
+    const TlSession session = TlSession::current();
+    size_t rows = 0;
+    for (auto _ : state) rows = medicineRows(session, QString::fromLatin1(text), batches).size();
+    state.counters["rows"] = static_cast<double>(rows);
+    bench::BenchPharmacy::label(state);
+}
+BENCHMARK_CAPTURE(BM_MedicinePicker, opened, "", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MedicinePicker, a, "a", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MedicinePicker, amox, "amox", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MedicinePicker, nowhere, "zzqx", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MedicinePicker, batches_opened, "", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MedicinePicker, batches_amox, "amox", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MedicinePicker, batches_nowhere, "zzqx", true)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tillora

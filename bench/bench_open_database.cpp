@@ -60,6 +60,26 @@ void BM_OpenPharmacyDatabase(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenPharmacyDatabase)->Unit(benchmark::kMillisecond);
 
+// The same file's first open without the planner's statistics (made by an
+// older program, or restored from one): the open gathers them, from a sample
+// of each index.
+void BM_OpenPharmacyWithoutStatistics(benchmark::State& state) {
+    bench::BenchPharmacy::enter();
+    const QString file = OfflineDb::databasePath();
+    OfflineDb::close();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Db::open(file)->exec("DROP TABLE IF EXISTS sqlite_stat1");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(&OfflineDb::open());
+        state.PauseTiming();
+        OfflineDb::close();
+        state.ResumeTiming();
+    }
+    bench::BenchPharmacy::label(state);
+}
+BENCHMARK(BM_OpenPharmacyWithoutStatistics)->Unit(benchmark::kMillisecond);
+
 // The day's copy of the pharmacy, as the worker makes it after the first
 // start of a day while the program has the file open: the copy through its
 // own read connection, the copy's quick check, the rotation. It holds up no

@@ -206,6 +206,46 @@ int Db::userVersion() { return static_cast<int>(asInt(scalar("PRAGMA user_versio
 
 void Db::setUserVersion(int version) { exec("PRAGMA user_version=" + std::to_string(version)); }
 
+void Db::keepStatistics() {
+    // At most about this many entries of each index are read: enough for
+    // the planner to tell a selective index from one that is not.
+    exec("PRAGMA analysis_limit=400");
+    // SQLite's own check of every table: what a long-lived connection is
+    // advised to run once it opens.
+    if (sqlite3_libversion_number() >= 3046000) {
+        exec("PRAGMA optimize=0x10002");
+        return;
+    }
+    // An older SQLite's optimize looks only at the tables this connection's
+    // queries have used, which at open are none; the same rules by hand.
+    // The size is the highest row id (one step down the table): rows are
+    // seldom deleted, and a tenfold change is all that is asked of it.
+    const bool gathered = count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_stat1'") > 0;
+    for (const Json& row : query("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
+                                 "AND wr = 0 AND name NOT LIKE 'sqlite_%' ORDER BY name")) {
+        const std::string table = asText(row["name"]);
+        // A partial index may hold no row at all, and then has no statistics
+        // however often they are gathered.
+        if (count("SELECT COUNT(*) FROM pragma_index_list(?) WHERE partial = 0", {table}) == 0) continue;
+        std::string quoted = "\"";
+        for (const char c : table) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        quoted += '"';
+        const Json last = scalar("SELECT MAX(rowid) FROM " + quoted);
+        if (last.is_null()) continue; // empty: nothing to learn yet
+        bool stale = !gathered;
+        if (!stale) {
+            const int64_t missing =
+                count("SELECT COUNT(*) FROM pragma_index_list(?) i WHERE i.partial = 0 AND NOT EXISTS "
+                      "(SELECT 1 FROM sqlite_stat1 s WHERE s.tbl = ? AND s.idx = i.name)",
+                      {table, table});
+            const int64_t recorded = count("SELECT MAX(CAST(stat AS INTEGER)) FROM sqlite_stat1 WHERE tbl = ?", {table});
+            const int64_t rows = asInt(last);
+            stale = missing > 0 || rows > recorded * 10 || rows * 10 < recorded;
+        }
+        if (stale) exec("ANALYZE " + quoted);
+    }
+}
+
 // Transactions: the outermost takes the write lock at once (BEGIN IMMEDIATE),
 // so a write never fails half-way for want of it; inner ones are savepoints.
 Db::Transaction::Transaction(Db& d) : db(d), level(d.depth) {

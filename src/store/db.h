@@ -62,6 +62,13 @@ public:
     int userVersion();
     void setUserVersion(int version);
 
+    // Keeps the query planner's statistics (sqlite_stat1) fit for the data:
+    // gathers them for each table that holds rows and has none, and again
+    // for a table whose size changed tenfold since. Each gathering reads a
+    // sample of each index (analysis_limit), so it costs milliseconds even on
+    // a large pharmacy. Run when the database opens and after a large import.
+    void keepStatistics();
+
     const QString& path() const { return filePath; }
     sqlite3* raw() const { return handle; }
 

@@ -10,6 +10,7 @@
 #include "store/restore_job.h"
 #include "store/schema.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -199,6 +200,16 @@ Db& OfflineDb::open() {
     } catch (...) {
         close();
         throw;
+    }
+    // Statistics make the planner's choices; without them it guesses, and a
+    // join may walk every batch for each medicine. Also how a restored file
+    // or one from an older program gets them. A file whose statistics cannot
+    // be written (a full disk) still opens: the hot queries are written to
+    // choose well without them.
+    try {
+        s.handle->keepStatistics();
+    } catch (const DbError& e) {
+        qWarning().noquote() << "The database's statistics could not be gathered:" << QString::fromUtf8(e.what());
     }
     return *s.handle;
 }

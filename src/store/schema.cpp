@@ -203,7 +203,6 @@ const std::vector<SchemaStatement>& migrationStatements() {
               "matched_sale_id INTEGER, matched_invoice TEXT, created_at TEXT, UNIQUE(business_id, code)"),
         index("idx_audit_business", "audit_log(business_id, id)"),
         index("idx_packs_product", "product_packs(product_id)"),
-        index("idx_loyalty_party", "loyalty_ledger(party_id)"),
         index("idx_holds_product", "batch_holds(product_id)"),
         index("idx_patients_phone", "patients(phone)"),
         index("idx_stocks_product", "stocks(product_id)"),
@@ -232,11 +231,13 @@ const std::vector<SchemaStatement>& migrationStatements() {
         index("idx_sale_returns_sale", "sale_returns(sale_id)"),
         // A business's sales of a period with the amounts the reports add
         // up (the bill discount too, which the sales by medicine and by
-        // category spread over the lines), so their totals and counts read
-        // the index instead of every sale row of the period.
-        {"idx_sales_period", "DROP INDEX IF EXISTS idx_sales_period"}, // the same without the discount
-        index("idx_sales_period_figures",
-              "sales(business_id, saleDate, totalAmount, paidAmount, dueAmount, lossProfit, discountAmount)"),
+        // category spread over the lines, and the cashier the sales by
+        // cashier group by), so their totals and counts read the index
+        // instead of every sale row of the period.
+        {"idx_sales_period", "DROP INDEX IF EXISTS idx_sales_period"}, // without the discount and the cashier
+        {"idx_sales_period_figures", "DROP INDEX IF EXISTS idx_sales_period_figures"}, // without the cashier
+        index("idx_sales_period_sums",
+              "sales(business_id, saleDate, totalAmount, paidAmount, dueAmount, lossProfit, discountAmount, user_id)"),
         // A business's medicines in name order, letter case aside: the till's
         // list of what is in stock stops at its 80th row instead of sorting
         // the whole catalogue.
@@ -302,10 +303,9 @@ const std::vector<SchemaStatement>& migrationStatements() {
         index("idx_purchases_party_spend", "purchases(party_id, purchaseDate, totalAmount)"),
         index("idx_sales_party_open", "sales(party_id, saleDate, dueAmount) WHERE dueAmount > 0"),
         index("idx_purchases_party_open", "purchases(party_id, purchaseDate, dueAmount) WHERE dueAmount > 0"),
-        // A party's statement: its debt payments, and the returns of its
-        // documents with what each gave back; the purchases of a period,
-        // newest first, for the purchase history.
-        index("idx_due_collects_party", "due_collects(party_id, paymentDate)"),
+        // A party's statement: the returns of its documents with what each
+        // gave back (its debt payments: idx_due_collects_statement); the
+        // purchases of a period, newest first, for the purchase history.
         index("idx_purchase_returns_purchase", "purchase_returns(purchase_id)"),
         index("idx_purchase_return_details_return", "purchase_return_details(purchase_return_id, return_amount)"),
         index("idx_sale_return_details_return", "sale_return_details(sale_return_id, return_amount)"),
@@ -350,6 +350,31 @@ const std::vector<SchemaStatement>& migrationStatements() {
         // recalled list) is the last entry of the batch's run, and the
         // checks before a batch is deleted read the same run.
         index("idx_purchase_details_batch", "purchase_details(stock_id, purchase_id)"),
+        // Each customer's points with the business, so a balance, and the
+        // loyalty list's balances of every customer, are summed from this
+        // index alone instead of every loyalty row.
+        {"idx_loyalty_party", "DROP INDEX IF EXISTS idx_loyalty_party"}, // the customer alone
+        index("idx_loyalty_balances", "loyalty_ledger(party_id, business_id, points)"),
+        // The money and the corrections of a period (the day end, the
+        // dashboard, Profit & Loss, the expenses page, the debt collections
+        // and stock losses reports) as a range of their date, and the last
+        // day closings, instead of every row the business ever wrote.
+        index("idx_expenses_period", "expenses(business_id, expenseDate)"),
+        index("idx_incomes_period", "incomes(business_id, incomeDate)"),
+        index("idx_due_collects_period", "due_collects(business_id, paymentDate)"),
+        index("idx_adjustments_period", "stock_adjustments(business_id, adjust_date)"),
+        index("idx_purchase_returns_day", "purchase_returns(business_id, return_date)"),
+        index("idx_day_closures_business", "day_closures(business_id, close_date)"),
+        // The money pages and the debt payments' page, newest first: the
+        // business's rows in the order they were written, so a page of ten
+        // stops after ten.
+        index("idx_expenses_business", "expenses(business_id)"),
+        index("idx_incomes_business", "incomes(business_id)"),
+        index("idx_due_collects_business", "due_collects(business_id)"),
+        // A party's debt payments in the order they were written: its
+        // statement.
+        {"idx_due_collects_party", "DROP INDEX IF EXISTS idx_due_collects_party"}, // by date, not by business
+        index("idx_due_collects_statement", "due_collects(party_id, business_id)"),
     };
     return statements;
 }

@@ -311,6 +311,45 @@ std::vector<Json> tillCustomers(Db& db, int64_t businessId) {
                     {businessId});
 }
 
+std::vector<Json> pickerMedicines(Db& db, int64_t businessId, const std::string& text, bool batches) {
+    const std::string pattern = "%" + text + "%";
+    // The medicines come first, in name order from the business's name
+    // index, so the read stops at the 40th row; a batch is only looked up by
+    // its medicine (the "+" keeps the business off the batches' indexes: on
+    // a one-pharmacy computer its index names every batch, and a planner
+    // without statistics would walk all of them for each medicine). By
+    // batch, a medicine is only opened when it or one of its batch numbers
+    // (read once from the batches' covering index) matches, so a text found
+    // nowhere does not look up every medicine's batches.
+    if (batches)
+        return db.query("SELECT s.id AS stock_id, p.id AS id, s.batch_no, s.expire_date, s.productStock AS qty, "
+                        "s.purchase_with_tax AS cost, s.sales_price AS price, p.productName "
+                        "FROM products p CROSS JOIN stocks s ON s.product_id = p.id "
+                        "WHERE p.business_id = ? AND +s.business_id = ? AND (p.productName LIKE ? OR "
+                        "p.productCode LIKE ? OR p.meta LIKE ? OR p.id IN (SELECT product_id FROM stocks "
+                        "WHERE batch_no LIKE ?)) AND (p.productName LIKE ? OR p.productCode LIKE ? OR "
+                        "s.batch_no LIKE ? OR p.meta LIKE ?) "
+                        "ORDER BY p.productName COLLATE NOCASE, p.id LIMIT 40",
+                        {businessId, businessId, pattern, pattern, pattern, pattern, pattern, pattern, pattern,
+                         pattern});
+    return db.query("SELECT p.id, p.productName, p.meta, COALESCE(SUM(s.productStock), 0) AS qty, "
+                    "COALESCE(MAX(s.purchase_with_tax), 0) AS cost, COALESCE(MAX(s.sales_price), 0) AS price "
+                    "FROM (SELECT id, productName, meta, business_id FROM products WHERE business_id = ? AND "
+                    "(productName LIKE ? OR productCode LIKE ? OR meta LIKE ?) "
+                    "ORDER BY productName COLLATE NOCASE, id LIMIT 40) p "
+                    "LEFT JOIN stocks s ON s.product_id = p.id AND +s.business_id = p.business_id "
+                    "GROUP BY p.id ORDER BY p.productName COLLATE NOCASE, p.id",
+                    {businessId, pattern, pattern, pattern});
+}
+
+std::vector<Json> pickerMedicineNames(Db& db, int64_t businessId, const std::string& text) {
+    const std::string pattern = "%" + text + "%";
+    return db.query("SELECT id, productName, productCode, meta FROM products "
+                    "WHERE business_id = ? AND (productName LIKE ? OR productCode = ? OR meta LIKE ?) "
+                    "ORDER BY productName COLLATE NOCASE, id LIMIT 15",
+                    {businessId, pattern, text, pattern});
+}
+
 std::vector<Json> productPacks(Db& db, int64_t productId) {
     return db.query("SELECT id, name, units, sell_price FROM product_packs WHERE product_id = ? ORDER BY units, id",
                     {productId});

@@ -94,6 +94,21 @@ std::vector<Json> tillAlternatives(Db& db, int64_t businessId, int64_t productId
 // phone, type, due, credit_limit, allergies; by name.
 std::vector<Json> tillCustomers(Db& db, int64_t businessId);
 
+// The medicine picker: the business's medicines whose name, code or details
+// contain `text` (as LIKE reads it), by name, letter case aside (ties by
+// id), at most 40: id, productName, meta, qty (the stock of all its
+// batches), cost and price (the highest of its batches). With `batches`,
+// the batches of the business's medicines whose name, code or details, or
+// the batch number, contain it, in the same order (at most 40): stock_id,
+// id, batch_no, expire_date, qty, cost, price, productName. The medicines
+// are walked in name order on the business's name index and the batches
+// read only for those kept, so opening the picker reads 40 medicines.
+std::vector<Json> pickerMedicines(Db& db, int64_t businessId, const std::string& text, bool batches);
+// The medicine field's suggestions: the business's medicines whose name or
+// details contain `text` or whose code is exactly it, by name (ties by id),
+// at most 15: id, productName, productCode, meta.
+std::vector<Json> pickerMedicineNames(Db& db, int64_t businessId, const std::string& text);
+
 // The sale packs of a medicine: id, name, units, sell_price; fewest units first.
 std::vector<Json> productPacks(Db& db, int64_t productId);
 

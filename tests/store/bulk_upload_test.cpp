@@ -227,6 +227,18 @@ TEST_F(BulkUploadTest, rows_make_medicines_batches_and_their_names_once_whatever
     EXPECT_EQ(test::DataFolderTest::integrity(*db), "ok");
 }
 
+// A list that fills an empty catalogue leaves the planner statistics of the
+// medicines and batches it wrote, not the empty tables' guesses.
+TEST_F(BulkUploadTest, an_import_leaves_statistics_of_the_medicines_and_batches_it_wrote) {
+    std::vector<Row> rows;
+    for (int i = 0; i < 40; ++i)
+        rows.push_back({{kName, "Medicine " + std::to_string(i)}, {kStock, 5}, {kCost, 10}, {kSale, 15},
+                        {kBatch, "B" + std::to_string(i)}});
+    EXPECT_EQ(upload(priceList(rows))["message"], outcome(40, 0));
+    EXPECT_EQ(db->text("SELECT stat FROM sqlite_stat1 WHERE idx = 'idx_products_business'"), "40 40");
+    EXPECT_EQ(db->text("SELECT stat FROM sqlite_stat1 WHERE idx = 'idx_stocks_product'"), "40 1");
+}
+
 TEST_F(BulkUploadTest, prices_follow_the_cells_the_tax_type_and_the_cost) {
     struct Case {
         Row cells;

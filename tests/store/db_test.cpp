@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 namespace tillora {
@@ -106,6 +108,47 @@ TEST_F(DbTest, scalar_helpers_read_the_first_value_as_a_number_a_count_or_text) 
     EXPECT_EQ(db->text("SELECT x FROM v WHERE id = 3"), "abc");
     EXPECT_EQ(db->text("SELECT x FROM v WHERE id = 4"), "");
     EXPECT_EQ(db->text("SELECT x FROM v WHERE id = 1"), "2.75");
+}
+
+// The tables keepStatistics gathers statistics for, one ANALYZE each.
+std::vector<std::string> analysed(Db& db) {
+    std::vector<std::string> run;
+    sqlite3_trace_v2(
+        db.raw(), SQLITE_TRACE_STMT,
+        [](unsigned, void* seen, void*, void* text) {
+            const std::string sql = static_cast<const char*>(text);
+            if (sql.rfind("ANALYZE ", 0) == 0) static_cast<std::vector<std::string>*>(seen)->push_back(sql.substr(8));
+            return 0;
+        },
+        &run);
+    db.keepStatistics();
+    sqlite3_trace_v2(db.raw(), 0, nullptr, nullptr);
+    return run;
+}
+
+// Statistics come for a table once it holds rows, again after it grew or
+// shrank tenfold, and not on every open: a table whose only other index is
+// partial and empty (which never gets a statistics row) is not gathered again
+// for it, and an empty table waits until it has rows.
+TEST_F(DbTest, statistics_are_gathered_once_a_table_has_rows_and_again_after_it_grew_tenfold) {
+    if (sqlite3_libversion_number() >= 3046000) GTEST_SKIP() << "SQLite's own PRAGMA optimize decides";
+    db->exec("CREATE INDEX t_b ON t(b); CREATE INDEX t_owed ON t(c) WHERE c > 1000; "
+             "CREATE TABLE e (id INTEGER PRIMARY KEY, v); CREATE INDEX e_v ON e(v); "
+             "CREATE TABLE plain (id INTEGER PRIMARY KEY, v)");
+    EXPECT_EQ(analysed(*db), std::vector<std::string>{}) << "nothing holds rows yet";
+
+    for (int i = 0; i < 30; ++i) db->run("INSERT INTO t (b, c) VALUES (?, ?)", {"x" + std::to_string(i % 3), i});
+    db->run("INSERT INTO plain (v) VALUES (1)");
+    EXPECT_EQ(analysed(*db), std::vector<std::string>{"\"t\""});
+    EXPECT_EQ(db->text("SELECT stat FROM sqlite_stat1 WHERE idx = 't_b'"), "30 10");
+    EXPECT_EQ(analysed(*db), std::vector<std::string>{}) << "nothing changed";
+
+    for (int i = 0; i < 270; ++i) db->run("INSERT INTO t (b, c) VALUES ('y', ?)", {i});
+    EXPECT_EQ(analysed(*db), std::vector<std::string>{}) << "ten times as many rows is not yet more than tenfold";
+    db->run("INSERT INTO t (b, c) VALUES ('y', 0)");
+    db->run("INSERT INTO e (v) VALUES (1)");
+    EXPECT_EQ(analysed(*db), (std::vector<std::string>{"\"e\"", "\"t\""}));
+    EXPECT_EQ(db->text("SELECT stat FROM sqlite_stat1 WHERE idx = 't_b'"), "301 76");
 }
 
 TEST(DbValues, conversions_from_any_stored_value) {

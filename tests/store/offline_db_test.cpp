@@ -334,6 +334,19 @@ TEST_F(OfflineDbTest, close_then_open_runs_the_migration_again_without_change) {
     EXPECT_EQ(again.scalar("SELECT COUNT(*) FROM currencies WHERE code='KES'"), 1); // not seeded twice
 }
 
+// A file holding rows without the planner's statistics (an older program's,
+// a restored one) has them once opened.
+TEST_F(OfflineDbTest, an_open_gathers_the_statistics_a_file_lacks) {
+    Db& db = OfflineDb::open();
+    for (int i = 0; i < 25; ++i)
+        db.run("INSERT INTO products (business_id, productName) VALUES (1, ?)", {"Medicine " + std::to_string(i)});
+    EXPECT_EQ(db.count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_stat1'"), 0);
+    OfflineDb::close();
+    Db& again = OfflineDb::open();
+    EXPECT_EQ(again.text("SELECT stat FROM sqlite_stat1 WHERE idx = 'idx_products_business'"), "25 25");
+    EXPECT_EQ(again.count("SELECT COUNT(*) FROM sqlite_stat1 WHERE tbl = 'sales'"), 0) << "no sale to learn from";
+}
+
 TEST_F(OfflineDbTest, an_older_file_gains_exactly_the_missing_columns) {
     OfflineDb::open();
     OfflineDb::close();

@@ -35,10 +35,10 @@ TEST_F(SchemaTest, a_new_file_has_every_table_index_and_trigger) {
     for (const auto& t : baseTables()) EXPECT_NE(std::find(tables.begin(), tables.end(), t.name), tables.end()) << t.name;
     EXPECT_EQ(baseTables().size(), 31u);
     // Among them the update that gives an undated sale the time it was recorded.
-    EXPECT_EQ(migrationStatements().size(), 88u);
+    EXPECT_EQ(migrationStatements().size(), 100u);
 
     const auto indexes = names(db, "index");
-    EXPECT_EQ(indexes.size(), 65u);
+    EXPECT_EQ(indexes.size(), 74u);
     for (const auto& i : indexes) EXPECT_EQ(i.rfind("idx_", 0), 0u) << i;
     EXPECT_EQ(names(db, "trigger"),
               (std::vector<std::string>{"audit_no_delete", "audit_no_update", "controlled_no_delete",
@@ -57,6 +57,10 @@ TEST_F(SchemaTest, an_older_file_gains_every_index_at_open) {
     for (const auto& i : wanted) fresh.exec("DROP INDEX " + i);
     fresh.exec("CREATE INDEX idx_sales_number ON sales(business_id, CAST(SUBSTR(invoiceNumber, 3) AS INTEGER))");
     fresh.exec("CREATE INDEX idx_purchase_details_stock ON purchase_details(stock_id)");
+    fresh.exec("CREATE INDEX idx_sales_period_figures ON sales(business_id, saleDate, totalAmount, paidAmount, "
+               "dueAmount, lossProfit, discountAmount)");
+    fresh.exec("CREATE INDEX idx_loyalty_party ON loyalty_ledger(party_id)");
+    fresh.exec("CREATE INDEX idx_due_collects_party ON due_collects(party_id, paymentDate)");
     OfflineDb::close();
     Db& db = OfflineDb::open();
     EXPECT_EQ(names(db, "index"), wanted);

@@ -108,6 +108,34 @@ TEST_F(TillSearchIndexTest, the_index_finds_the_same_medicines_as_the_plain_sear
     }
 }
 
+// The pickers walk the medicines in name order and stop at the 40th; they
+// give the rows of the plain join of every medicine with its batches (the
+// order of equal names by id, a medicine's batches in the order they were
+// made).
+TEST_F(TillSearchIndexTest, the_pickers_give_the_first_forty_rows_of_the_plain_join) {
+    for (int i = 0; i < 340; i += 9) // second batches, some numbered like names
+        batch(i + 1, i % 2 ? Json("PA" + std::to_string(i)) : Json(), 2, Json("2027-01-31"));
+    const std::string byMedicine =
+        "SELECT p.id, p.productName, p.meta, COALESCE(SUM(s.productStock), 0) AS qty, "
+        "COALESCE(MAX(s.purchase_with_tax), 0) AS cost, COALESCE(MAX(s.sales_price), 0) AS price "
+        "FROM products p LEFT JOIN stocks s ON s.product_id = p.id AND s.business_id = p.business_id "
+        "WHERE p.business_id = ? AND (p.productName LIKE ? OR p.productCode LIKE ? OR p.meta LIKE ?) "
+        "GROUP BY p.id ORDER BY p.productName COLLATE NOCASE, p.id LIMIT 40";
+    const std::string byBatch =
+        "SELECT s.id AS stock_id, p.id AS id, s.batch_no, s.expire_date, s.productStock AS qty, "
+        "s.purchase_with_tax AS cost, s.sales_price AS price, p.productName "
+        "FROM stocks s JOIN products p ON p.id = s.product_id WHERE s.business_id = ? AND p.business_id = ? "
+        "AND (p.productName LIKE ? OR p.productCode LIKE ? OR s.batch_no LIKE ? OR p.meta LIKE ?) "
+        "ORDER BY p.productName COLLATE NOCASE, p.id, s.id LIMIT 40";
+    for (const std::string text : {"", "a", "PA", "B1", "b33", "crème", "amox", "generic", "%", "zzqx"}) {
+        const std::string like = "%" + text + "%";
+        EXPECT_EQ(pickerMedicines(*db, 1, text, false), db->query(byMedicine, {1, like, like, like})) << text;
+        EXPECT_EQ(pickerMedicines(*db, 1, text, true), db->query(byBatch, {1, 1, like, like, like, like})) << text;
+    }
+    EXPECT_EQ(pickerMedicines(*db, 1, "", false).size(), 40u);
+    EXPECT_TRUE(pickerMedicines(*db, 2, "zz exact", false).empty()) << "another business's catalogue";
+}
+
 TEST_F(TillSearchIndexTest, typed_text_is_literal_and_key_names_of_the_details_never_match) {
     for (const char* q : {"%", "_"}) {
         const auto rows = tillSearchPlain(*db, 1, q, "2026-03-10");

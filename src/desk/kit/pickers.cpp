@@ -10,6 +10,7 @@
 #include "desk/kit/tl_ui.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/stock_queries.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -52,33 +53,13 @@ std::vector<Json> customerRows(const TlSession& session, const QString& q) {
 }
 
 std::vector<Json> medicineRows(const TlSession& session, const QString& q, bool batches) {
-    const std::string pattern = like(q.trimmed());
-    if (batches)
-        return dbOf(session).query(
-            "SELECT s.id AS stock_id, p.id AS id, s.batch_no, s.expire_date, s.productStock AS qty, "
-            "s.purchase_with_tax AS cost, s.sales_price AS price, p.productName "
-            "FROM stocks s JOIN products p ON p.id = s.product_id "
-            "WHERE s.business_id = ? AND p.business_id = ? AND (p.productName LIKE ? OR p.productCode LIKE ? "
-            "OR s.batch_no LIKE ? OR p.meta LIKE ?) "
-            "ORDER BY p.productName COLLATE NOCASE LIMIT 40",
-            {session.businessId, session.businessId, pattern, pattern, pattern, pattern});
-    return dbOf(session).query(
-        "SELECT p.id, p.productName, p.meta, COALESCE(SUM(s.productStock), 0) AS qty, "
-        "COALESCE(MAX(s.purchase_with_tax), 0) AS cost, COALESCE(MAX(s.sales_price), 0) AS price "
-        "FROM products p LEFT JOIN stocks s ON s.product_id = p.id AND s.business_id = p.business_id "
-        "WHERE p.business_id = ? AND (p.productName LIKE ? OR p.productCode LIKE ? OR p.meta LIKE ?) "
-        "GROUP BY p.id ORDER BY p.productName COLLATE NOCASE LIMIT 40",
-        {session.businessId, pattern, pattern, pattern});
+    return pickerMedicines(dbOf(session), session.businessId, q.trimmed().toStdString(), batches);
 }
 
 std::vector<Json> medicineFieldRows(const TlSession& session, const QString& text) {
     const QString q = text.trimmed();
     if (q.size() < 2) return {};
-    return dbOf(session).query(
-        "SELECT id, productName, productCode, meta FROM products "
-        "WHERE business_id = ? AND (productName LIKE ? OR productCode = ? OR meta LIKE ?) "
-        "ORDER BY productName COLLATE NOCASE LIMIT 15",
-        {session.businessId, like(q), q.toStdString(), like(q)});
+    return pickerMedicineNames(dbOf(session), session.businessId, q.toStdString());
 }
 
 PickerLine customerLine(const Json& row) {

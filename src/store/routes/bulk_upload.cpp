@@ -7,6 +7,7 @@
 #include "store/xlsx_reader.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -310,6 +311,18 @@ Json OfflineApi::bulkUpload(Req& req) {
     } catch (const XlsxError& e) {
         throw ApiError(422, e.message());
     }
+    // A list may add thousands of medicines and batches at once: the
+    // planner's statistics are brought up to date once it is stored. A
+    // failure there loses nothing (the import is committed) and is only
+    // logged.
+    Db* db = &x();
+    req.afterCommit.push_back([db] {
+        try {
+            db->keepStatistics();
+        } catch (const DbError& e) {
+            qWarning().noquote() << "The database's statistics could not be gathered:" << QString::fromUtf8(e.what());
+        }
+    });
     return Json{{"message", "Bulk upload successful: " + std::to_string(added) + " added, " +
                                 std::to_string(updated) + " updated."}};
 }

@@ -202,8 +202,14 @@ Json OfflineApi::duesList(Req& req) {
 }
 
 Json OfflineApi::invoiceWiseDues(Req& req) {
-    Json env = page(req, "sales", std::string("sales WHERE business_id=? AND party_id IS NULL AND dueAmount") + docs::kOpen, {req.businessId},
-                    "id DESC", "id,dueAmount,paidAmount,totalAmount,invoiceNumber,saleDate,meta");
+    // The walk-in sales with a balance, read from their partial index: SQLite
+    // uses it only for a query that states the index's own condition word
+    // for word ("dueAmount>0"), so that stands beside the rule for an open due
+    // (which implies it); without it the page walked every sale.
+    Json env = page(req, "sales",
+                    std::string("sales WHERE business_id=? AND party_id IS NULL AND dueAmount>0 AND dueAmount") +
+                        docs::kOpen,
+                    {req.businessId}, "id DESC", "id,dueAmount,paidAmount,totalAmount,invoiceNumber,saleDate,meta");
     double receivable = 0;
     for (const Json& row : env["data"]) receivable += num(row.value("dueAmount", Json()));
     return Json{{"message", "Data fetched successfully."}, {"total_receivable", receivable}, {"data", env}};
