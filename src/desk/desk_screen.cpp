@@ -84,6 +84,7 @@ void DeskScreen::reload() {
     ++loads;
     if (statusValue == Status::unread) showStatus(Status::loading);
     workerStarted = false;
+    noDataRead = false;
     try {
         load();
     } catch (const std::exception& e) {
@@ -99,7 +100,7 @@ void DeskScreen::reload() {
     }
     // Read on a worker: the screen shows what it read when that lands.
     if (workerStarted) return;
-    lastReadOffUi = false;
+    lastReadOffUi = noDataRead;
     finishLoad();
 }
 

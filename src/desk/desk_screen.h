@@ -103,6 +103,11 @@ protected:
     void showFailure(const QString& message);
     // The page shown when isEmpty(): the kit's empty state.
     void setEmptyState(DeskIcon icon, const QString& title, const QString& hint = {});
+    // Called from load() by a screen whose load reads nothing of the
+    // database (fixed texts, this computer's own settings): it holds the UI
+    // thread for no read, so the window's rule (no read on the UI thread)
+    // counts it as kept.
+    void readsNoData() { noDataRead = true; }
 
     // Reads the screen's list with `work` on the thread pool (on a read-only
     // connection it opens itself). `running` is true while a read is on its
@@ -205,6 +210,7 @@ private:
     bool workerRunning = false;
     bool workerStarted = false; // by the load running now
     bool lastReadOffUi = false;
+    bool noDataRead = false; // said by the load running now
     bool focusWanted = false;
     bool focusQueued = false;
     bool focusRestore = false;
