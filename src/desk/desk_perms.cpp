@@ -131,10 +131,10 @@ QString DeskPerms::actionLabel(const QString& key) {
     return key;
 }
 
-bool DeskPerms::check(const QObject* context, const QString& action, const QString& detail) {
+bool DeskPerms::check(const QObject* context, const QString& action, const QString& detail, const QString& label) {
     if (instance().can(action)) return true;
     if (!DeskDialogs::instance().shown(context)) return false;
-    return ManagerPin::approve(context, actionLabel(action), detail);
+    return ManagerPin::approve(context, label.isEmpty() ? actionLabel(action) : label, detail);
 }
 
 bool DeskPerms::checkOwner(const QObject* context, const QString& label, const QString& detail) {

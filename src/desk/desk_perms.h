@@ -85,8 +85,10 @@ public:
     bool module(const QString& id, const QString& group, bool ownerOnly) const;
 
     // True when the user may, or a manager approves with a PIN; false when the
-    // asking view is no longer shown. `detail` is added to the question.
-    static bool check(const QObject* context, const QString& action, const QString& detail = {});
+    // asking view is no longer shown. `detail` is added to the question;
+    // `label` names what is asked for there (the right's name when empty).
+    static bool check(const QObject* context, const QString& action, const QString& detail = {},
+                      const QString& label = {});
     // True for a discount within the user's limit, or approved by a manager.
     static bool checkDiscount(const QObject* context, double percent);
     // For a step no action key covers and that is the owner's to take: true

@@ -298,7 +298,7 @@ TEST_F(BackupScreensTest, a_backup_to_a_place_of_ones_choosing_needs_the_export_
         const bool asked = c.visibility.is_null();
         EXPECT_EQ(dialogs->asked.size(), questions + (asked ? 2 : 0));
         for (size_t i = questions; i < dialogs->asked.size(); ++i)
-            EXPECT_TRUE(dialogs->asked[i].text.startsWith("Export lists to Excel is not allowed for your account."))
+            EXPECT_TRUE(dialogs->asked[i].text.startsWith("Saving pharmacy data to a file is not allowed for your account."))
                 << dialogs->asked[i].text.toStdString();
         dialogs->answers.clear();
         pickers->folders.clear();

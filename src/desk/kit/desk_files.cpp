@@ -321,7 +321,14 @@ void writeWorkbook(const QString& path, const std::optional<QString>& title, con
 
 std::optional<DeskExportPass> deskMayExport(const QObject* context, const QString& what) {
     const QObject* asking = context ? context : deskToastHost();
-    if (DeskPerms::check(asking, QStringLiteral("export"), what)) return DeskExportPass();
+    const QString right = QStringLiteral("export");
+    // The question names what is being written: the right's own name speaks
+    // of spreadsheets, a PDF, a printed file or a backup is asked for as what
+    // it is.
+    const bool sheet = what.isEmpty() || what.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ||
+                       what.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+    const QString label = sheet ? DeskPerms::actionLabel(right) : QStringLiteral("Saving pharmacy data to a file");
+    if (DeskPerms::check(asking, right, what, label)) return DeskExportPass();
     deskToast(kNotAllowed, true);
     return std::nullopt;
 }

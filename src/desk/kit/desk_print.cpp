@@ -116,7 +116,20 @@ bool deskAskPrinter(QWidget* parent, QPrinter& printer, const QString& jobName, 
     // leaving the program like any export, so it passes the export gate.
     if (!printer.outputFileName().isEmpty())
         return deskMayExport(parent, QFileInfo(printer.outputFileName()).fileName()).has_value();
+    // So does a queue whose driver asks for a file instead of printing.
+    if (deskPrinterWritesFile(printer.printerName()))
+        return deskMayExport(parent, jobName).has_value();
     return true;
+}
+
+bool deskPrinterWritesFile(const QString& printerName) {
+    static const QStringList writers = {QStringLiteral("Print to PDF"), QStringLiteral("XPS Document Writer"),
+                                        QStringLiteral("OneNote"), QStringLiteral("cups-pdf")};
+    const QString name = printerName.trimmed();
+    if (name.compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0) return true;
+    for (const QString& w : writers)
+        if (name.contains(w, Qt::CaseInsensitive)) return true;
+    return false;
 }
 
 bool deskPrintWithDialog(QWidget* parent, const QString& jobName, const QPageLayout& layout,

@@ -64,10 +64,16 @@ bool deskPrintDirect(const QString& printerUrl, const QString& jobName, const QP
 
 // Points the printer at deskDefaultPrinter(), gives it the job name and page
 // layout, and opens the print dialog on it. Whether the person chose a
-// printer and confirmed; printing to a file must also pass the export gate
+// printer and confirmed; printing to a file, or to a queue whose driver
+// writes a file (deskPrinterWritesFile), must also pass the export gate
 // (deskMayExport), or nothing is printed. Every print dialog of the program
 // opens through it.
 bool deskAskPrinter(QWidget* parent, QPrinter& printer, const QString& jobName, const QPageLayout& layout);
+
+// Whether a print queue of that name saves a file where the person chooses
+// rather than printing on paper: Windows' "Microsoft Print to PDF" and "XPS
+// Document Writer", OneNote, and the PDF queue of CUPS.
+bool deskPrinterWritesFile(const QString& printerName);
 
 // Opens the print dialog with that job name and page layout and paints the
 // job to the printer chosen there. Whether it was printed (false when the

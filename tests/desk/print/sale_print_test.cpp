@@ -229,12 +229,26 @@ TEST_F(SalePrintTest, printing_to_a_file_passes_the_export_gate) {
     EXPECT_FALSE(QFile::exists(printDialog->files[0])) << "refused: nothing written";
     ASSERT_EQ(dialogs->asked.size(), 1u);
     EXPECT_EQ(dialogs->asked[0].text.toStdString(),
-              "Export lists to Excel is not allowed for your account. printed-1.pdf");
+              "Saving pharmacy data to a file is not allowed for your account. printed-1.pdf");
 
     dialogs->answers.push_back({QStringLiteral("4321")});
     EXPECT_TRUE(printSale(saleId, std::nullopt, true));
     ASSERT_EQ(printDialog->files.size(), 2u);
     EXPECT_FALSE(readAll(printDialog->files[1]).isEmpty());
+}
+
+// Queues whose driver saves a file where the person chooses pass the export
+// gate like "Print to file"; paper printers, the drawer and label printers
+// do not ask.
+TEST(DeskPrinterWritesFile, file_writing_queues_are_told_from_paper_printers) {
+    const std::vector<std::pair<QString, bool>> cases = {
+        {"Microsoft Print to PDF", true},   {"Microsoft XPS Document Writer", true},
+        {"Send To OneNote 2016", true},     {"PDF", true},
+        {"cups-pdf", true},                 {"EPSON TM-T20II Receipt", false},
+        {"HP LaserJet Pro M404 (PDF-ready)", false}, {"Zebra GK420d", false},
+        {"", false},
+    };
+    for (const auto& [name, writes] : cases) EXPECT_EQ(deskPrinterWritesFile(name), writes) << name.toStdString();
 }
 
 TEST(InvoiceFileName, a_number_never_leaves_the_folder) {

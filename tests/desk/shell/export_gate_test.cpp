@@ -196,7 +196,10 @@ protected:
     int gateQuestions() const {
         int n = 0;
         for (const ManagerPinQuestion& q : dialogs->asked)
-            n += q.text.startsWith(QLatin1String("Export lists to Excel is not allowed for your account.")) ? 1 : 0;
+            n += q.text.startsWith(QLatin1String("Export lists to Excel is not allowed for your account.")) ||
+                         q.text.startsWith(QLatin1String("Saving pharmacy data to a file is not allowed for your account."))
+                     ? 1
+                     : 0;
         return n;
     }
 
