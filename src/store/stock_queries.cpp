@@ -352,22 +352,21 @@ namespace {
 constexpr int kPickerWindow = 400;
 enum class PickerWalk { all, window, indexed };
 
-// Where a picker's medicines `p` come from, `join` (the batches) joined to
+// Where a picker's medicines (named `as`) come from, `join` (the batches) joined to
 // them; binds the business, then (when indexed) the trigram question and
 // what `more` (other ids to keep) binds.
-std::string pickerSource(PickerWalk walk, const std::string& join, const std::string& more) {
+std::string pickerSource(PickerWalk walk, const std::string& as, const std::string& join, const std::string& more) {
     switch (walk) {
     case PickerWalk::window:
         return "(SELECT id, productName, productCode, meta, business_id FROM products WHERE business_id = ? "
                "ORDER BY productName COLLATE NOCASE, id LIMIT " +
-               std::to_string(kPickerWindow) + ") p" + join + " WHERE 1 ";
+               std::to_string(kPickerWindow) + ") " + as + join + " WHERE 1 ";
     case PickerWalk::indexed:
-        return "products p" + join +
-               " WHERE p.business_id = ? AND +p.id IN (SELECT rowid FROM product_search WHERE product_search MATCH ?" +
-               more + ") ";
+        return "products " + as + join + " WHERE " + as + ".business_id = ? AND +" + as +
+               ".id IN (SELECT rowid FROM product_search WHERE product_search MATCH ?" + more + ") ";
     case PickerWalk::all: break;
     }
-    return "products p" + join + " WHERE p.business_id = ? ";
+    return "products " + as + join + " WHERE " + as + ".business_id = ? ";
 }
 
 // One step of the walk: the picker's rows among the medicines it reads.
@@ -387,10 +386,13 @@ std::vector<Json> pickerStep(Db& db, int64_t businessId, const std::string& text
         const std::string byBatchNo = "SELECT product_id FROM stocks WHERE batch_no LIKE ?";
         std::string sql = "SELECT s.id AS stock_id, p.id AS id, s.batch_no, s.expire_date, s.productStock AS qty, "
                           "s.purchase_with_tax AS cost, s.sales_price AS price, p.productName FROM " +
-                          pickerSource(walk, " CROSS JOIN stocks s ON s.product_id = p.id", " UNION ALL " + byBatchNo);
+                          pickerSource(walk, "p", " CROSS JOIN stocks s ON s.product_id = p.id",
+                                       " UNION ALL " + byBatchNo);
+        // (The window's few hundred medicines have their batches read
+        // without that test: fewer rows than the scan of every batch number.)
         if (walk == PickerWalk::indexed) {
             args.push_back(pattern);
-        } else {
+        } else if (walk == PickerWalk::all) {
             sql += "AND (p.productName LIKE ? OR p.productCode LIKE ? OR p.meta LIKE ? OR p.id IN (" + byBatchNo + ")) ";
             args.insert(args.end(), {pattern, pattern, pattern, pattern});
         }
@@ -402,10 +404,10 @@ std::vector<Json> pickerStep(Db& db, int64_t businessId, const std::string& text
     args.insert(args.end(), {pattern, pattern, pattern});
     return db.query("SELECT p.id, p.productName, p.meta, COALESCE(SUM(s.productStock), 0) AS qty, "
                     "COALESCE(MAX(s.purchase_with_tax), 0) AS cost, COALESCE(MAX(s.sales_price), 0) AS price "
-                    "FROM (SELECT p.id, p.productName, p.meta, p.business_id FROM " +
-                        pickerSource(walk, std::string(), std::string()) +
-                        "AND (p.productName LIKE ? OR p.productCode LIKE ? OR p.meta LIKE ?) "
-                        "ORDER BY p.productName COLLATE NOCASE, p.id LIMIT 40) p "
+                    "FROM (SELECT m.id, m.productName, m.meta, m.business_id FROM " +
+                        pickerSource(walk, "m", std::string(), std::string()) +
+                        "AND (m.productName LIKE ? OR m.productCode LIKE ? OR m.meta LIKE ?) "
+                        "ORDER BY m.productName COLLATE NOCASE, m.id LIMIT 40) p "
                         "LEFT JOIN stocks s ON s.product_id = p.id AND +s.business_id = p.business_id "
                         "GROUP BY p.id ORDER BY p.productName COLLATE NOCASE, p.id",
                     args);
@@ -429,7 +431,8 @@ std::vector<Json> pickerMedicineNames(Db& db, int64_t businessId, const std::str
         if (walk == PickerWalk::indexed) args.insert(args.end(), {trigramQuery(text, kFieldColumns), text});
         args.insert(args.end(), {pattern, text, pattern});
         return db.query("SELECT p.id, p.productName, p.productCode, p.meta FROM " +
-                            pickerSource(walk, std::string(), " UNION ALL SELECT id FROM products WHERE productCode = ?") +
+                            pickerSource(walk, "p", std::string(),
+                                         " UNION ALL SELECT id FROM products WHERE productCode = ?") +
                             match,
                         args);
     };
