@@ -13,10 +13,12 @@
 #include "office/credit_data.h"
 #include "office/dashboard_data.h"
 #include "office/shift_data.h"
+#include "store/db.h"
 #include "store/offline_db.h"
 #include "store/pharmacy_logic.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -127,7 +129,7 @@ BENCHMARK(BM_LoyaltyList)->Unit(benchmark::kMillisecond);
 
 // The medicine picker of purchase orders, quotations and packs, by medicine
 // and by batch: opened (the box empty) and a key typed ("a", "amox", a text
-// found nowhere). It reads on the UI thread: goal under 50 ms.
+// found nowhere). It reads on a worker: goal under 20 ms a key.
 void BM_MedicinePicker(benchmark::State& state, const char* text, bool batches) {
     bench::BenchPharmacy::enterUntouched();
     const TlSession session = TlSession::current();
@@ -143,6 +145,51 @@ BENCHMARK_CAPTURE(BM_MedicinePicker, nowhere, "zzqx", false)->Unit(benchmark::kM
 BENCHMARK_CAPTURE(BM_MedicinePicker, batches_opened, "", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MedicinePicker, batches_amox, "amox", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MedicinePicker, batches_nowhere, "zzqx", true)->Unit(benchmark::kMillisecond);
+
+// The pickers as a user types into them: words typed one key at a time, each
+// key's read timed as the picker's worker runs it (on a read-only connection
+// of its own): the medicine picker by medicine (range 0) and by batch (1),
+// and the medicine field's suggestions (2). Reports the slowest key and the
+// mean over every key (goal: each key under 20 ms).
+void BM_PickerPerKey(benchmark::State& state) {
+    bench::BenchPharmacy::enterUntouched();
+    TlSession session = TlSession::current();
+    Db::Options options;
+    options.create = false;
+    options.readOnly = true;
+    const auto worker = Db::open(session.db->path(), options);
+    session.db = worker.get();
+    const int mode = static_cast<int>(state.range(0));
+    const char* words[] = {"amoxicillin", "paracetamol 500", "cold", "zzqx", "Cetirizine syrup", "B12"};
+    double worst = 0, total = 0;
+    int keys = 0;
+    std::string worstText;
+    for (auto _ : state) {
+        for (const char* word : words) {
+            const QString whole = QString::fromUtf8(word);
+            for (qsizetype n = 1; n <= whole.size(); ++n) {
+                const QString typed = whole.left(n);
+                QElapsedTimer key;
+                key.start();
+                if (mode == 2) benchmark::DoNotOptimize(medicineFieldRows(session, typed));
+                else benchmark::DoNotOptimize(medicineRows(session, typed, mode == 1));
+                const double ms = static_cast<double>(key.nsecsElapsed()) / 1e6;
+                total += ms;
+                ++keys;
+                if (ms > worst) {
+                    worst = ms;
+                    worstText = typed.toStdString();
+                }
+            }
+        }
+    }
+    state.counters["keys"] = keys;
+    state.counters["worst_key_ms"] = worst;
+    state.counters["mean_key_ms"] = keys ? total / keys : 0;
+    state.SetLabel(std::to_string(bench::BenchPharmacy::sales() / 1000) + "k sales; slowest key: \"" + worstText +
+                   "\"");
+}
+BENCHMARK(BM_PickerPerKey)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tillora

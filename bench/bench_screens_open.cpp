@@ -2,10 +2,17 @@
 // the other, in the main window (the shell at 1440 x 900) on the benchmark
 // pharmacy. For each: the UI thread's longest stall from the open until the
 // screen shows what it read (wall time and the thread's own CPU time), and
-// whether its read ran on a worker or on the UI thread. The machine's load
-// average is printed with the table, since wall time on a shared machine
-// includes waiting for a core.
+// whether its read ran on a worker or on the UI thread. Then, on the working
+// copy and with each screen shown, a sale, a purchase and a customer's debt
+// payment, each through the store as the program posts it and followed by
+// the data tick its write raises: the UI thread's longest stall from the
+// write until the screen shows what it read again. The machine's load
+// average is printed with the tables, since wall time on a shared machine
+// includes waiting for a core. Goal: no stall over 50 ms; the program exits
+// with 1 when one passes it, so a run is a pass or a fail.
+#include "bench_goal.h"
 #include "bench_pharmacy.h"
+#include "screen_writes.h"
 #include "ui_heartbeat.h"
 
 #include "app/desk_modules.h"
@@ -18,11 +25,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThreadPool>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +57,17 @@ void waitUntilRead(DeskScreen* screen) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     QApplication::processEvents();
 }
+
+// Until the screen has read again after `loadsBefore` loads and shows it.
+void waitUntilReread(DeskScreen* screen, int loadsBefore) {
+    QElapsedTimer waited;
+    waited.start();
+    while (screen->loadCount() <= loadsBefore && waited.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    waitUntilRead(screen);
+}
+
+constexpr double kGoalMs = 50;
 
 void BM_ScreensOpen(benchmark::State& state) {
     BenchPharmacy::enterUntouched();
@@ -79,13 +99,14 @@ void BM_ScreensOpen(benchmark::State& state) {
             std::fflush(stdout);
             worst = std::max(worst, heart.wallStallMs());
             worstCpu = std::max(worstCpu, heart.cpuStallMs());
-            if (heart.wallStallMs() > 50) ++over50;
+            if (heart.wallStallMs() > kGoalMs) ++over50;
             if (screen && !off) ++onUi;
             ++opened;
         }
         delete shell;
         QApplication::processEvents();
     }
+    if (over50 > 0) ++goalsMissed();
     state.counters["screens"] = opened;
     state.counters["over_50ms"] = over50;
     state.counters["read_on_ui"] = onUi;
@@ -95,6 +116,79 @@ void BM_ScreensOpen(benchmark::State& state) {
     BenchPharmacy::label(state);
 }
 BENCHMARK(BM_ScreensOpen)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// With each screen shown: a sale, a purchase and a debt payment, and the
+// stall each holds the UI thread for until the screen has shown its reread.
+void BM_ScreensAfterWrites(benchmark::State& state) {
+    BenchPharmacy::enter();
+    DeskState::instance().start();
+    DeskPerms::instance().load();
+    const TlSession session = TlSession::current();
+    std::optional<ScreenWrites> made;
+    try {
+        made.emplace(*session.db, session.businessId);
+    } catch (const std::exception& e) {
+        ++goalsMissed();
+        state.SkipWithError(e.what());
+        return;
+    }
+    ScreenWrites& writes = *made;
+    using Kind = ScreenWrites::Kind;
+    double worst = 0, worstCpu = 0;
+    int over50 = 0, measured = 0;
+    QString worstWhat;
+    for (auto _ : state) {
+        QWidget window;
+        window.resize(1440, 900);
+        auto* shell = new DeskShell(kDeskModules(), &window);
+        shell->resize(window.size());
+        window.show();
+        QApplication::processEvents();
+        std::printf("load average at start: %.2f\n", loadAverage());
+        std::printf("%-14s %-9s %10s %10s %8s\n", "module", "write", "stall_ms", "cpu_ms", "load");
+        for (const DeskModule& m : kDeskModules()) {
+            if (!m.builder) continue;
+            DeskNav::instance().open(m.id);
+            QApplication::processEvents();
+            auto* screen = dynamic_cast<DeskScreen*>(shell->tabScreen(shell->activeTab()));
+            if (screen) waitUntilRead(screen);
+            for (const Kind kind : {Kind::sale, Kind::purchase, Kind::payment}) {
+                UiHeartbeat heart;
+                heart.start();
+                const int loads = screen ? screen->loadCount() : 0;
+                // The write runs in a turn of the event loop, as a key or a
+                // click that starts it does.
+                QTimer::singleShot(0, [&writes, kind] { writes.write(kind); });
+                QApplication::processEvents();
+                if (screen) waitUntilReread(screen, loads);
+                else QApplication::processEvents();
+                heart.stop();
+                std::printf("%-14s %-9s %10.1f %10.1f %8.2f\n", qUtf8Printable(m.id), ScreenWrites::name(kind),
+                            heart.wallStallMs(), heart.cpuStallMs(), loadAverage());
+                std::fflush(stdout);
+                if (heart.wallStallMs() > worst) {
+                    worst = heart.wallStallMs();
+                    worstWhat = m.id + QLatin1Char(' ') + QString::fromLatin1(ScreenWrites::name(kind));
+                }
+                worstCpu = std::max(worstCpu, heart.cpuStallMs());
+                if (heart.wallStallMs() > kGoalMs) ++over50;
+                ++measured;
+            }
+        }
+        delete shell;
+        QApplication::processEvents();
+    }
+    std::printf("worst stall after a write: %.1f ms (%s); %d of %d over %.0f ms\n", worst, qUtf8Printable(worstWhat),
+                over50, measured, kGoalMs);
+    if (over50 > 0) ++goalsMissed();
+    state.counters["writes"] = measured;
+    state.counters["over_50ms"] = over50;
+    state.counters["worst_stall_ms"] = worst;
+    state.counters["worst_stall_cpu_ms"] = worstCpu;
+    state.counters["load_avg"] = loadAverage();
+    BenchPharmacy::label(state);
+}
+BENCHMARK(BM_ScreensAfterWrites)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 } // namespace tillora::bench

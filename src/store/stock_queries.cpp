@@ -101,7 +101,9 @@ std::string likeLiteral(const std::string& text) {
 // all required. Every medicine that contains the query has them all; the
 // exact match is made afterwards, so reading a few short lists of the index
 // is enough, where the whole phrase would read one list per character.
-std::string trigramQuery(const std::string& text) {
+// `columns` names the columns of the table asked ("{name code}"); the
+// trigrams are looked for in those alone.
+std::string trigramQuery(const std::string& text, const char* columns) {
     const QList<uint> chars = QString::fromStdString(text).toUcs4();
     const qsizetype n = chars.size();
     QList<qsizetype> starts;
@@ -118,7 +120,7 @@ std::string trigramQuery(const std::string& text) {
         }
         out += '"';
     }
-    return out;
+    return std::string(columns) + " : (" + out + ")";
 }
 
 // The text just above every text that begins with `prefix`, compared with
@@ -135,6 +137,24 @@ std::string pastPrefix(const std::string& prefix) {
 // Whether the file has the trigram table (an SQLite without FTS5 cannot make it).
 bool searchIndexed(Db& db) {
     return db.count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'product_search'") > 0;
+}
+
+// The columns of the trigram table each search asks: the till matches names,
+// generic names and codes; the pickers names, codes and the whole details
+// text.
+constexpr const char* kTillColumns = "{name generic code}";
+constexpr const char* kPickerColumns = "{name code meta}";
+constexpr const char* kFieldColumns = "{name meta}";
+
+// Whether the trigram table can name every medicine whose columns hold
+// `text` as the pickers' LIKE reads it: 3 characters or more (it knows
+// nothing shorter) and no LIKE wildcard, which a trigram takes literally. It
+// folds case at least as widely as LIKE, so what it names is never fewer
+// than LIKE finds; the pickers then match exactly as before.
+bool trigramsAnswerPicker(Db& db, const std::string& text) {
+    const QString q = QString::fromStdString(text);
+    if (q.toUcs4().size() < 3 || q.contains(QLatin1Char('%')) || q.contains(QLatin1Char('_'))) return false;
+    return searchIndexed(db);
 }
 
 std::string trimmed(const std::string& typed) { return QString::fromStdString(typed).trimmed().toStdString(); }
@@ -237,7 +257,7 @@ std::vector<Json> tillSearch(Db& db, int64_t businessId, const std::string& type
     page("NOT (stock > 0)");
     if (rows.size() >= 80) return rows;
     if (QString::fromStdString(q).toUcs4().size() >= 3 && searchIndexed(db))
-        return db.query(kSearchTrigram, {today, today, trigramQuery(q), businessId, "%" + lit + "%", lit + "%",
+        return db.query(kSearchTrigram, {today, today, trigramQuery(q, kTillColumns), businessId, "%" + lit + "%", lit + "%",
                                          "%" + lit + "%", q, lit + "%"});
     return tillSearchPlain(db, businessId, q, today);
 }
@@ -250,25 +270,33 @@ std::optional<Json> tillCodeMatch(Db& db, int64_t businessId, const std::string&
 
 void ensureSearchIndex(Db& db) {
     Db::Transaction tx(db);
-    const bool had = db.count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'product_search'") > 0;
+    bool had = db.count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'product_search'") > 0;
+    // A file whose table predates the details column (the pickers search the
+    // whole details text) gets the table made again, with its triggers.
+    if (had && db.count("SELECT COUNT(*) FROM pragma_table_info('product_search') WHERE name = 'meta'") == 0) {
+        db.exec("DROP TRIGGER IF EXISTS product_search_insert; DROP TRIGGER IF EXISTS product_search_delete; "
+                "DROP TRIGGER IF EXISTS product_search_update; DROP TABLE product_search");
+        had = false;
+    }
     try {
-        db.exec("CREATE VIRTUAL TABLE IF NOT EXISTS product_search USING fts5(name, generic, code, tokenize='trigram')");
+        db.exec("CREATE VIRTUAL TABLE IF NOT EXISTS product_search USING fts5(name, generic, code, meta, "
+                "tokenize='trigram')");
     } catch (const DbError&) {
         // An SQLite built without FTS5: the till searches by the plain scan.
         return;
     }
     db.exec("CREATE TRIGGER IF NOT EXISTS product_search_insert AFTER INSERT ON products BEGIN "
-            "INSERT INTO product_search (rowid, name, generic, code) VALUES (NEW.id, NEW.productName, " GENERIC_OF(
-                "NEW.meta") ", NEW.productCode); END");
+            "INSERT INTO product_search (rowid, name, generic, code, meta) VALUES (NEW.id, NEW.productName, " GENERIC_OF(
+                "NEW.meta") ", NEW.productCode, NEW.meta); END");
     db.exec("CREATE TRIGGER IF NOT EXISTS product_search_delete AFTER DELETE ON products BEGIN "
             "DELETE FROM product_search WHERE rowid = OLD.id; END");
     db.exec("CREATE TRIGGER IF NOT EXISTS product_search_update AFTER UPDATE OF id, productName, productCode, meta "
             "ON products BEGIN DELETE FROM product_search WHERE rowid = OLD.id; "
-            "INSERT INTO product_search (rowid, name, generic, code) VALUES (NEW.id, NEW.productName, " GENERIC_OF(
-                "NEW.meta") ", NEW.productCode); END");
+            "INSERT INTO product_search (rowid, name, generic, code, meta) VALUES (NEW.id, NEW.productName, " GENERIC_OF(
+                "NEW.meta") ", NEW.productCode, NEW.meta); END");
     if (!had)
-        db.exec("INSERT INTO product_search (rowid, name, generic, code) SELECT id, productName, " GENERIC_OF(
-            "meta") ", productCode FROM products");
+        db.exec("INSERT INTO product_search (rowid, name, generic, code, meta) SELECT id, productName, " GENERIC_OF(
+            "meta") ", productCode, meta FROM products");
     tx.commit();
 }
 
@@ -311,43 +339,107 @@ std::vector<Json> tillCustomers(Db& db, int64_t businessId) {
                     {businessId});
 }
 
-std::vector<Json> pickerMedicines(Db& db, int64_t businessId, const std::string& text, bool batches) {
+namespace {
+
+// The pickers walk the business's medicines in name order on its name index
+// and stop at the rows they keep; a text that few medicines hold would walk
+// every medicine and read its row to match it. So they search as the till
+// does, in steps that are each exact: first the first kPickerWindow medicines
+// by name (a text that many medicines hold ends there: a full page from them
+// is the first page of all); then, when the till's trigram table can answer,
+// only the medicines it names (their ids tested from the name index alone);
+// else every medicine.
+constexpr int kPickerWindow = 400;
+enum class PickerWalk { all, window, indexed };
+
+// Where a picker's medicines (named `as`) come from, `join` (the batches) joined to
+// them; binds the business, then (when indexed) the trigram question and
+// what `more` (other ids to keep) binds.
+std::string pickerSource(PickerWalk walk, const std::string& as, const std::string& join, const std::string& more) {
+    switch (walk) {
+    case PickerWalk::window:
+        return "(SELECT id, productName, productCode, meta, business_id FROM products WHERE business_id = ? "
+               "ORDER BY productName COLLATE NOCASE, id LIMIT " +
+               std::to_string(kPickerWindow) + ") " + as + join + " WHERE 1 ";
+    case PickerWalk::indexed:
+        return "products " + as + join + " WHERE " + as + ".business_id = ? AND +" + as +
+               ".id IN (SELECT rowid FROM product_search WHERE product_search MATCH ?" + more + ") ";
+    case PickerWalk::all: break;
+    }
+    return "products " + as + join + " WHERE " + as + ".business_id = ? ";
+}
+
+// One step of the walk: the picker's rows among the medicines it reads.
+std::vector<Json> pickerStep(Db& db, int64_t businessId, const std::string& text, bool batches, PickerWalk walk) {
     const std::string pattern = "%" + text + "%";
-    // The medicines come first, in name order from the business's name
-    // index, so the read stops at the 40th row; a batch is only looked up by
-    // its medicine (the "+" keeps the business off the batches' indexes: on
-    // a one-pharmacy computer its index names every batch, and a planner
-    // without statistics would walk all of them for each medicine). By
-    // batch, a medicine is only opened when it or one of its batch numbers
-    // (read once from the batches' covering index) matches, so a text found
-    // nowhere does not look up every medicine's batches.
-    if (batches)
-        return db.query("SELECT s.id AS stock_id, p.id AS id, s.batch_no, s.expire_date, s.productStock AS qty, "
-                        "s.purchase_with_tax AS cost, s.sales_price AS price, p.productName "
-                        "FROM products p CROSS JOIN stocks s ON s.product_id = p.id "
-                        "WHERE p.business_id = ? AND +s.business_id = ? AND (p.productName LIKE ? OR "
-                        "p.productCode LIKE ? OR p.meta LIKE ? OR p.id IN (SELECT product_id FROM stocks "
-                        "WHERE batch_no LIKE ?)) AND (p.productName LIKE ? OR p.productCode LIKE ? OR "
-                        "s.batch_no LIKE ? OR p.meta LIKE ?) "
-                        "ORDER BY p.productName COLLATE NOCASE, p.id LIMIT 40",
-                        {businessId, businessId, pattern, pattern, pattern, pattern, pattern, pattern, pattern,
-                         pattern});
+    Args args{businessId};
+    if (walk == PickerWalk::indexed) args.push_back(trigramQuery(text, kPickerColumns));
+    // The medicines come first, in name order, so the read stops at the 40th
+    // row; a batch is only looked up by its medicine (the "+" keeps the
+    // business off the batches' indexes: on a one-pharmacy computer its
+    // index names every batch, and a planner without statistics would walk
+    // all of them for each medicine). By batch, a medicine is only opened
+    // when it or one of its batch numbers (read once from the batches'
+    // covering index) matches, so a text found nowhere does not look up every
+    // medicine's batches.
+    if (batches) {
+        const std::string byBatchNo = "SELECT product_id FROM stocks WHERE batch_no LIKE ?";
+        std::string sql = "SELECT s.id AS stock_id, p.id AS id, s.batch_no, s.expire_date, s.productStock AS qty, "
+                          "s.purchase_with_tax AS cost, s.sales_price AS price, p.productName FROM " +
+                          pickerSource(walk, "p", " CROSS JOIN stocks s ON s.product_id = p.id",
+                                       " UNION ALL " + byBatchNo);
+        // (The window's few hundred medicines have their batches read
+        // without that test: fewer rows than the scan of every batch number.)
+        if (walk == PickerWalk::indexed) {
+            args.push_back(pattern);
+        } else if (walk == PickerWalk::all) {
+            sql += "AND (p.productName LIKE ? OR p.productCode LIKE ? OR p.meta LIKE ? OR p.id IN (" + byBatchNo + ")) ";
+            args.insert(args.end(), {pattern, pattern, pattern, pattern});
+        }
+        sql += "AND +s.business_id = ? AND (p.productName LIKE ? OR p.productCode LIKE ? OR s.batch_no LIKE ? OR "
+               "p.meta LIKE ?) ORDER BY p.productName COLLATE NOCASE, p.id, s.id LIMIT 40";
+        args.insert(args.end(), {businessId, pattern, pattern, pattern, pattern});
+        return db.query(sql, args);
+    }
+    args.insert(args.end(), {pattern, pattern, pattern});
     return db.query("SELECT p.id, p.productName, p.meta, COALESCE(SUM(s.productStock), 0) AS qty, "
                     "COALESCE(MAX(s.purchase_with_tax), 0) AS cost, COALESCE(MAX(s.sales_price), 0) AS price "
-                    "FROM (SELECT id, productName, meta, business_id FROM products WHERE business_id = ? AND "
-                    "(productName LIKE ? OR productCode LIKE ? OR meta LIKE ?) "
-                    "ORDER BY productName COLLATE NOCASE, id LIMIT 40) p "
-                    "LEFT JOIN stocks s ON s.product_id = p.id AND +s.business_id = p.business_id "
-                    "GROUP BY p.id ORDER BY p.productName COLLATE NOCASE, p.id",
-                    {businessId, pattern, pattern, pattern});
+                    "FROM (SELECT m.id, m.productName, m.meta, m.business_id FROM " +
+                        pickerSource(walk, "m", std::string(), std::string()) +
+                        "AND (m.productName LIKE ? OR m.productCode LIKE ? OR m.meta LIKE ?) "
+                        "ORDER BY m.productName COLLATE NOCASE, m.id LIMIT 40) p "
+                        "LEFT JOIN stocks s ON s.product_id = p.id AND +s.business_id = p.business_id "
+                        "GROUP BY p.id ORDER BY p.productName COLLATE NOCASE, p.id",
+                    args);
+}
+
+} // namespace
+
+std::vector<Json> pickerMedicines(Db& db, int64_t businessId, const std::string& text, bool batches) {
+    if (!trigramsAnswerPicker(db, text)) return pickerStep(db, businessId, text, batches, PickerWalk::all);
+    std::vector<Json> rows = pickerStep(db, businessId, text, batches, PickerWalk::window);
+    if (rows.size() >= 40) return rows;
+    return pickerStep(db, businessId, text, batches, PickerWalk::indexed);
 }
 
 std::vector<Json> pickerMedicineNames(Db& db, int64_t businessId, const std::string& text) {
     const std::string pattern = "%" + text + "%";
-    return db.query("SELECT id, productName, productCode, meta FROM products "
-                    "WHERE business_id = ? AND (productName LIKE ? OR productCode = ? OR meta LIKE ?) "
-                    "ORDER BY productName COLLATE NOCASE, id LIMIT 15",
-                    {businessId, pattern, text, pattern});
+    const std::string match = "AND (p.productName LIKE ? OR p.productCode = ? OR p.meta LIKE ?) "
+                              "ORDER BY p.productName COLLATE NOCASE, p.id LIMIT 15";
+    const auto step = [&](PickerWalk walk) {
+        Args args{businessId};
+        if (walk == PickerWalk::indexed) args.insert(args.end(), {trigramQuery(text, kFieldColumns), text});
+        args.insert(args.end(), {pattern, text, pattern});
+        return db.query("SELECT p.id, p.productName, p.productCode, p.meta FROM " +
+                            pickerSource(walk, "p", std::string(),
+                                         " UNION ALL SELECT id FROM products WHERE productCode = ?") +
+                            match,
+                        args);
+    };
+    if (!trigramsAnswerPicker(db, text)) return step(PickerWalk::all);
+    std::vector<Json> rows = step(PickerWalk::window);
+    if (rows.size() >= 15) return rows;
+    return step(PickerWalk::indexed);
 }
 
 std::vector<Json> productPacks(Db& db, int64_t productId) {

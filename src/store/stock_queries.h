@@ -72,8 +72,9 @@ std::vector<Json> tillSearchPlain(Db& db, int64_t businessId, const std::string&
 std::optional<Json> tillCodeMatch(Db& db, int64_t businessId, const std::string& code, const std::string& today);
 
 // The till's search index: a trigram table over each medicine's name, generic
-// name and code, kept in step with the catalogue by triggers. Made (and
-// filled from the catalogue) when missing; runs at every open.
+// name, code and details text, kept in step with the catalogue by triggers.
+// Made (and filled from the catalogue) when missing or older; runs at every
+// open.
 void ensureSearchIndex(Db& db);
 
 // The sellable batches of a medicine in selling order: dated ones first by
@@ -99,14 +100,18 @@ std::vector<Json> tillCustomers(Db& db, int64_t businessId);
 // id), at most 40: id, productName, meta, qty (the stock of all its
 // batches), cost and price (the highest of its batches). With `batches`,
 // the batches of the business's medicines whose name, code or details, or
-// the batch number, contain it, in the same order (at most 40): stock_id,
-// id, batch_no, expire_date, qty, cost, price, productName. The medicines
-// are walked in name order on the business's name index and the batches
-// read only for those kept, so opening the picker reads 40 medicines.
+// the batch number, contain it, in the same order (ties by batch row, at
+// most 40): stock_id, id, batch_no, expire_date, qty, cost, price,
+// productName. The medicines are walked in name order on the business's name
+// index and the batches read only for those kept, so opening the picker
+// reads 40 medicines; a text of three characters or more (no LIKE wildcard)
+// that the first few hundred medicines do not answer is looked up in the
+// till's trigram table (which holds names, codes and the details text), so a
+// rare text does not read every medicine.
 std::vector<Json> pickerMedicines(Db& db, int64_t businessId, const std::string& text, bool batches);
 // The medicine field's suggestions: the business's medicines whose name or
 // details contain `text` or whose code is exactly it, by name (ties by id),
-// at most 15: id, productName, productCode, meta.
+// at most 15: id, productName, productCode, meta. Read the same way.
 std::vector<Json> pickerMedicineNames(Db& db, int64_t businessId, const std::string& text);
 
 // The sale packs of a medicine: id, name, units, sell_price; fewest units first.

@@ -8,6 +8,7 @@
 #include "desk/kit/desk_segmented.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/picker_settle.h"
 #include "desk/kit/pickers.h"
 #include "desk/desk_settings.h"
 #include "pharmacy/promotions_data.h"
@@ -210,6 +211,7 @@ TEST_F(PromotionsScreenTest, changing_the_kind_drops_the_target_and_a_medicine_o
         auto* picker = dialog.findChild<MedicinePickerField*>("promoMedicine");
         picker->setFocus();
         QTest::keyClicks(picker, "Amox");
+        settlePicker(picker);
         ASSERT_FALSE(picker->offers().empty());
         picker->choose(0);
         EXPECT_EQ(dialog.findChild<QLabel*>("promoMedicineChosen")->text(), "Medicine: Amoxil 250mg syrup");

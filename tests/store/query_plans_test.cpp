@@ -364,6 +364,10 @@ const std::vector<HotRead>& hotReads() {
          {{}, {"idx_products_listing"}}},
         {"batch picker, typed", [](Shop& s) { pickerMedicines(*s.db, s.business, "AM1", true); }},
         {"medicine field", [](Shop& s) { pickerMedicineNames(*s.db, s.business, "amox"); }},
+        // A text few medicines hold: the first names, then the trigram table.
+        {"medicine picker, a rare text", [](Shop& s) { pickerMedicines(*s.db, s.business, "zzqx", false); }},
+        {"batch picker, a rare text", [](Shop& s) { pickerMedicines(*s.db, s.business, "zzqx", true); }},
+        {"medicine field, a rare text", [](Shop& s) { pickerMedicineNames(*s.db, s.business, "zzqx"); }},
         // What every committed write refreshes.
         {"alerts", [](Shop&) { loadAlerts(); }},
         {"low-stock count", [](Shop& s) { lowStockCount(*s.db, s.business); }, {{}, {"idx_products_reorder"}}},

@@ -127,13 +127,29 @@ TEST_F(TillSearchIndexTest, the_pickers_give_the_first_forty_rows_of_the_plain_j
         "FROM stocks s JOIN products p ON p.id = s.product_id WHERE s.business_id = ? AND p.business_id = ? "
         "AND (p.productName LIKE ? OR p.productCode LIKE ? OR s.batch_no LIKE ? OR p.meta LIKE ?) "
         "ORDER BY p.productName COLLATE NOCASE, p.id, s.id LIMIT 40";
-    for (const std::string text : {"", "a", "PA", "B1", "b33", "crème", "amox", "generic", "%", "zzqx"}) {
+    const std::string names =
+        "SELECT id, productName, productCode, meta FROM products WHERE business_id = ? AND "
+        "(productName LIKE ? OR productCode = ? OR meta LIKE ?) ORDER BY productName COLLATE NOCASE, id LIMIT 15";
+    // Beyond the first few hundred names: medicines a text finds only past
+    // the pickers' first step, some by their details alone.
+    for (int i = 0; i < 450; ++i) {
+        const int64_t id = insert("INSERT INTO products (business_id, productName, productCode, meta) VALUES (1, ?, ?, ?)",
+                                  {"Zyrtec " + std::to_string(i), "ZY" + std::to_string(i),
+                                   i % 50 == 7 ? Json(R"({"medicine_details":"Cetirizine syrup, keep cold"})") : Json()});
+        if (i % 3 == 0) batch(id, "ZB" + std::to_string(i), 1, Json("2027-01-31"));
+    }
+    for (const std::string text :
+         {"", "a", "PA", "B1", "b33", "crème", "CRÈ", "écr", "amox", "generic", "POM", "trihydrate", "%", "e_d", "50%",
+          "zzqx", "zyr", "ZYRTEC 4", "keep cold", "zb3", "ZY12", "6161", "sla", "\"q", "mg", "Vitamin C"}) {
         const std::string like = "%" + text + "%";
         EXPECT_EQ(pickerMedicines(*db, 1, text, false), db->query(byMedicine, {1, like, like, like})) << text;
         EXPECT_EQ(pickerMedicines(*db, 1, text, true), db->query(byBatch, {1, 1, like, like, like, like})) << text;
+        EXPECT_EQ(pickerMedicineNames(*db, 1, text), db->query(names, {1, like, text, like})) << text;
     }
     EXPECT_EQ(pickerMedicines(*db, 1, "", false).size(), 40u);
+    EXPECT_EQ(pickerMedicines(*db, 1, "keep cold", false).size(), 9u) << "found by the details text alone";
     EXPECT_TRUE(pickerMedicines(*db, 2, "zz exact", false).empty()) << "another business's catalogue";
+    EXPECT_TRUE(pickerMedicines(*db, 2, "zyrtec", true).empty()) << "another business's catalogue";
 }
 
 TEST_F(TillSearchIndexTest, typed_text_is_literal_and_key_names_of_the_details_never_match) {
@@ -175,6 +191,28 @@ TEST_F(TillSearchIndexTest, an_older_file_gets_its_index_filled_at_the_next_open
     ensureSearchIndex(*db);
     EXPECT_EQ(db->count("SELECT COUNT(*) FROM product_search"), db->count("SELECT COUNT(*) FROM products"));
     EXPECT_EQ(ids(tillSearch(*db, 1, "amox", "2026-03-10")), ids(tillSearchPlain(*db, 1, "amox", "2026-03-10")));
+}
+
+// A file made before the trigram table held the details text gets the table
+// made again (with its triggers) at its next open, and the pickers find a
+// medicine by its details from then on.
+TEST_F(TillSearchIndexTest, an_index_without_the_details_is_made_again) {
+    db->exec("DROP TRIGGER product_search_insert; DROP TRIGGER product_search_update; "
+             "DROP TRIGGER product_search_delete; DROP TABLE product_search");
+    db->exec("CREATE VIRTUAL TABLE product_search USING fts5(name, generic, code, tokenize='trigram')");
+    db->exec("INSERT INTO product_search (rowid, name, code) SELECT id, productName, productCode FROM products");
+    ensureSearchIndex(*db);
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM pragma_table_info('product_search') WHERE name = 'meta'"), 1);
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM product_search"), db->count("SELECT COUNT(*) FROM products"));
+    const int64_t id = insert("INSERT INTO products (business_id, productName, meta) VALUES (1, 'Quinine', ?)",
+                              {R"({"medicine_details":"Store below 25 degrees"})"});
+    const auto found = pickerMedicines(*db, 1, "below 25", false);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(asInt(found[0]["id"]), id);
+    EXPECT_TRUE(tillSearch(*db, 1, "below 25", "2026-03-10").empty()) << "the till matches no details text";
+    ensureSearchIndex(*db); // the next open changes nothing
+    EXPECT_EQ(db->count("SELECT COUNT(*) FROM product_search"), db->count("SELECT COUNT(*) FROM products"));
+    EXPECT_EQ(db->text("PRAGMA integrity_check"), "ok");
 }
 
 TEST(PastDay, the_text_just_above_every_text_of_the_day) {

@@ -23,6 +23,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <optional>
 
 namespace tillora {
 
@@ -87,12 +90,64 @@ PickerLine medicineLine(const Json& row, bool batches) {
     return line;
 }
 
+// ---- PickerReads ----
+
+// The worker's connection, opened by the first read and closed with the last
+// holder; `newest` is the run the UI thread started last.
+struct PickerReads::Connection {
+    QString path;
+    std::mutex lock;
+    std::unique_ptr<Db> db;
+    std::atomic<int> newest{0};
+};
+
+void PickerReads::start(QObject* context, const TlSession& session, Search search,
+                        std::function<void(std::vector<Json>)> landed, std::function<void(const QString&)> failed) {
+    const QString path = session.db ? session.db->path() : QString();
+    if (!connection || connection->path != path) {
+        connection = std::make_shared<Connection>();
+        connection->path = path;
+    }
+    const int run = runs.start();
+    connection->newest.store(run);
+    waiting = true;
+    using Found = std::optional<std::vector<Json>>;
+    deskOnWorker<Found>(
+        context,
+        [shared = connection, run, session, search = std::move(search)]() -> Found {
+            const std::lock_guard<std::mutex> hold(shared->lock);
+            // A newer text is already on its way: this one need not be read.
+            if (shared->newest.load() != run) return std::nullopt;
+            if (shared->path.isEmpty()) throw UserError(QStringLiteral("Not signed in"));
+            if (!shared->db) shared->db = deskReadOnly(shared->path);
+            TlSession onWorker = session;
+            onWorker.db = shared->db.get();
+            return search(onWorker);
+        },
+        [this, run, landed = std::move(landed)](Found rows) {
+            if (!runs.current(run)) return;
+            waiting = false;
+            landed(rows ? std::move(*rows) : std::vector<Json>());
+        },
+        [this, run, failed = std::move(failed)](const QString& reason) {
+            if (!runs.current(run)) return;
+            waiting = false;
+            failed(reason);
+        });
+}
+
+void PickerReads::cancel() {
+    runs.start();
+    if (connection) connection->newest.store(runs.last());
+    waiting = false;
+}
+
 // ---- PickerSheet ----
 
-PickerSheet::PickerSheet(QWidget* parent, const QString& hint, DeskIcon icon, Search searchRows, Line lineOf,
-                         QWidget* empty)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), search(std::move(searchRows)), line(std::move(lineOf)),
-      emptyBlock(empty) {
+PickerSheet::PickerSheet(QWidget* parent, const TlSession& signedIn, const QString& hint, DeskIcon icon,
+                         Search searchRows, Line lineOf, QWidget* empty)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), session(signedIn), search(std::move(searchRows)),
+      line(std::move(lineOf)), emptyBlock(empty) {
     setObjectName(QStringLiteral("pickerSheet"));
     setModal(true);
     const DeskColors& c = deskColors();
@@ -149,15 +204,18 @@ void PickerSheet::showEvent(QShowEvent* event) {
 }
 
 void PickerSheet::refresh() {
-    try {
-        found = search(field->text().trimmed());
-    } catch (const UserError& e) {
-        found.clear();
-        tlToast(this, e.message(), true);
-    } catch (const std::exception& e) {
-        found.clear();
-        tlToast(this, QString::fromUtf8(e.what()), true);
-    }
+    const QString q = field->text().trimmed();
+    reads.start(
+        this, session, [search = search, q](const TlSession& onWorker) { return search(onWorker, q); },
+        [this](std::vector<Json> rows) { showRows(std::move(rows)); },
+        [this](const QString& reason) {
+            showRows({});
+            tlToast(this, reason, true);
+        });
+}
+
+void PickerSheet::showRows(std::vector<Json> rows) {
+    found = std::move(rows);
     list->clear();
     const DeskColors& c = deskColors();
     for (const Json& row : found) {
@@ -175,6 +233,12 @@ void PickerSheet::refresh() {
     if (emptyBlock) stack->setCurrentWidget(found.empty() ? emptyBlock : static_cast<QWidget*>(list));
     // The first row stands ready for Enter.
     if (!found.empty()) list->setCurrentRow(0);
+    // An Enter pressed before these rows came chooses now (nothing when none
+    // was found: the sheet stays open).
+    if (chooseWhenFound) {
+        chooseWhenFound = false;
+        choose(list->currentRow());
+    }
 }
 
 int PickerSheet::highlighted() const { return list->currentRow(); }
@@ -199,6 +263,12 @@ bool PickerSheet::eventFilter(QObject* watched, QEvent* event) {
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            // The rows of the text typed last are on their way: Enter
+            // chooses among them, not among those of an older text.
+            if (reads.pending()) {
+                chooseWhenFound = true;
+                return true;
+            }
             // No row: nothing to choose, and the sheet stays open.
             choose(list->currentRow());
             return true;
@@ -225,8 +295,9 @@ std::optional<Json> tlPickCustomer(QWidget* context, const TlSession& session) {
     QWidget* parent = context ? context->window() : nullptr;
     auto* empty = new TlEmpty(DeskIcon::personOff, QStringLiteral("No matching customer"));
     PickerSheet sheet(
-        parent, tlCaption(context, QStringLiteral("Search customer by name or phone")), DeskIcon::personSearch,
-        [session](const QString& q) { return customerRows(session, q); }, customerLine, empty);
+        parent, session, tlCaption(context, QStringLiteral("Search customer by name or phone")),
+        DeskIcon::personSearch, [](const TlSession& s, const QString& q) { return customerRows(s, q); }, customerLine,
+        empty);
     if (DeskModal::exec(sheet) != QDialog::Accepted) return std::nullopt;
     return sheet.chosen();
 }
@@ -234,8 +305,8 @@ std::optional<Json> tlPickCustomer(QWidget* context, const TlSession& session) {
 std::optional<Json> tlPickMedicine(QWidget* context, const TlSession& session, bool batches) {
     QWidget* parent = context ? context->window() : nullptr;
     PickerSheet sheet(
-        parent, tlCaption(context, QStringLiteral("Search medicine, code or batch")), DeskIcon::search,
-        [session, batches](const QString& q) { return medicineRows(session, q, batches); },
+        parent, session, tlCaption(context, QStringLiteral("Search medicine, code or batch")), DeskIcon::search,
+        [batches](const TlSession& s, const QString& q) { return medicineRows(s, q, batches); },
         [batches](const Json& row) { return medicineLine(row, batches); });
     if (DeskModal::exec(sheet) != QDialog::Accepted) return std::nullopt;
     return sheet.chosen();
@@ -259,17 +330,25 @@ MedicinePickerField::MedicinePickerField(std::function<void(const Json&)> onSele
 }
 
 void MedicinePickerField::refresh(const QString& text) {
-    found.clear();
     const auto& session = DeskState::instance().session();
-    if (session && text.trimmed().size() >= 2) {
-        try {
-            found = medicineFieldRows(*session, text);
-        } catch (const UserError& e) {
-            tlToast(this, e.message(), true);
-        } catch (const std::exception& e) {
-            tlToast(this, QString::fromUtf8(e.what()), true);
-        }
+    if (!session || text.trimmed().size() < 2) {
+        // Nothing to read; an answer still on its way for an older text is
+        // dropped.
+        reads.cancel();
+        offer({});
+        return;
     }
+    reads.start(
+        this, *session, [text](const TlSession& onWorker) { return medicineFieldRows(onWorker, text); },
+        [this](std::vector<Json> rows) { offer(std::move(rows)); },
+        [this](const QString& reason) {
+            offer({});
+            tlToast(this, reason, true);
+        });
+}
+
+void MedicinePickerField::offer(std::vector<Json> rows) {
+    found = std::move(rows);
     names->clear();
     for (const Json& row : found) names->appendRow(new QStandardItem(qstr(asText(row.value("productName", Json())))));
     if (found.empty())

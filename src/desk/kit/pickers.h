@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/desk_worker.h"
 #include "desk/kit/desk_icons.h"
 #include "desk/tl_session.h"
 #include "store/json.h"
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -45,23 +47,56 @@ struct PickerLine {
 PickerLine customerLine(const Json& row);
 PickerLine medicineLine(const Json& row, bool batches);
 
+// The reads of one picker: each on the thread pool, on a read-only
+// connection to the session's database that the picker opens once and keeps
+// (one read at a time on it). Only the newest read answers: a read whose text
+// was typed over before it started is skipped, and the answer of one that
+// ran meanwhile is dropped, so the last answer shown is that of the last text
+// typed and typing never waits for a read.
+class PickerReads {
+public:
+    using Search = std::function<std::vector<Json>(const TlSession& onWorker)>;
+
+    // Starts `search` with the session's business and user on the worker's
+    // connection; `landed` gets its rows on the UI thread, `failed` the
+    // reason it raised ("Not signed in" without a database), while `context`
+    // lives.
+    void start(QObject* context, const TlSession& session, Search search,
+               std::function<void(std::vector<Json>)> landed, std::function<void(const QString&)> failed);
+    // Drops the answers of the reads started so far.
+    void cancel();
+    // Whether a read started is still to answer.
+    bool pending() const { return waiting; }
+
+private:
+    struct Connection;
+    std::shared_ptr<Connection> connection;
+    DeskRuns runs;
+    bool waiting = false;
+};
+
 // A sheet that rises from the bottom of the window (72 % of its height): a
-// search field with the focus and the rows found, searched again at every
-// change of the text. A click on a row closes the sheet with it. From the
-// keyboard: the first row found is highlighted, Up and Down move the
-// highlight (from the search field too), Enter chooses the highlighted row
-// and Esc closes the sheet without a choice.
+// search field with the focus and the rows found, searched again (on a
+// worker) at every change of the text. A click on a row closes the sheet
+// with it. From the keyboard: the first row found is highlighted, Up and Down
+// move the highlight (from the search field too), Enter chooses the
+// highlighted row (pressed while the newest text's rows are on their way, it
+// chooses when they have come) and Esc closes the sheet without a choice.
 class PickerSheet : public QDialog {
     Q_OBJECT
 public:
-    using Search = std::function<std::vector<Json>(const QString& q)>;
+    // The rows for `q`, read through the session's connection (on a worker,
+    // a read-only connection of the worker's own).
+    using Search = std::function<std::vector<Json>(const TlSession& session, const QString& q)>;
     using Line = std::function<PickerLine(const Json& row)>;
 
-    PickerSheet(QWidget* parent, const QString& hint, DeskIcon icon, Search search, Line line,
-                QWidget* emptyBlock = nullptr);
+    PickerSheet(QWidget* parent, const TlSession& session, const QString& hint, DeskIcon icon, Search search,
+                Line line, QWidget* emptyBlock = nullptr);
 
     QLineEdit* searchField() const { return field; }
     const std::vector<Json>& rows() const { return found; }
+    // Whether the rows of the text typed last are still on their way.
+    bool searching() const { return reads.pending(); }
     // The text of a row as shown (title and detail lines).
     PickerLine lineAt(int index) const;
     bool showsEmptyBlock() const;
@@ -77,10 +112,14 @@ protected:
 
 private:
     void refresh();
+    void showRows(std::vector<Json> rows);
     void moveHighlight(int step);
 
+    TlSession session;
     Search search;
     Line line;
+    PickerReads reads;
+    bool chooseWhenFound = false;
     QLineEdit* field;
     QListWidget* list;
     QStackedWidget* stack;
@@ -95,8 +134,9 @@ std::optional<Json> tlPickCustomer(QWidget* context, const TlSession& session);
 std::optional<Json> tlPickMedicine(QWidget* context, const TlSession& session, bool batches = false);
 
 // A text field that offers, as the user types, the products of the signed-in
-// business (see medicineFieldRows) by name; choosing one puts its name in the
-// field and calls onSelected with the row.
+// business (see medicineFieldRows) by name, read on a worker as the picker
+// sheet's rows are; choosing one puts its name in the field and calls
+// onSelected with the row.
 class MedicinePickerField : public QLineEdit {
     Q_OBJECT
 public:
@@ -107,11 +147,15 @@ public:
     // Picks an offer, as the user does in the list.
     void choose(int index);
     QCompleter* offerList() const { return completer; }
+    // Whether the offers for the text typed last are still on their way.
+    bool searching() const { return reads.pending(); }
 
 private:
     void refresh(const QString& text);
+    void offer(std::vector<Json> rows);
 
     std::function<void(const Json&)> selected;
+    PickerReads reads;
     QCompleter* completer;
     QStandardItemModel* names;
     std::vector<Json> found;

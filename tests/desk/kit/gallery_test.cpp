@@ -13,6 +13,7 @@
 #include "desk/kit/tl_prompts.h"
 #include "desk/kit/tl_ui.h"
 #include "kit_fixture.h"
+#include "picker_settle.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -192,6 +193,7 @@ TEST_F(GalleryTest, scenes_in_both_palettes) {
         DateRangeButton(DateRange::preset("This month"), {}).choose(QString::fromUtf8("Custom range\u2026"));
 
         answerNext([&](QDialog& d) {
+            settlePicker(&dynamic_cast<PickerSheet&>(d));
             shoot(d, QSize(720, 420), "customer_picker-" + s);
             d.reject();
         });

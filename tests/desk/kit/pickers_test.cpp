@@ -1,13 +1,18 @@
 #include "desk/formats.h"
+#include "desk/desk_worker.h"
 #include "desk/kit/pickers.h"
 #include "desk/kit/tl_ui.h"
 #include "kit_fixture.h"
+#include "picker_settle.h"
 #include "support/tab_order.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QElapsedTimer>
 #include <QListWidget>
+#include <QThreadPool>
 
+#include <mutex>
 #include <optional>
 
 namespace tillora::test {
@@ -131,8 +136,10 @@ TEST_F(PickerTest, autocomplete_offers_from_two_characters_and_exact_codes) {
     MedicinePickerField field([&](const Json& row) { chosen.push_back(row); }, "Find a medicine");
     EXPECT_EQ(field.placeholderText(), "Find a medicine");
     type(&field, "p");
+    settlePicker(&field);
     EXPECT_TRUE(field.offers().empty());
     type(&field, "a");
+    settlePicker(&field);
     ASSERT_EQ(field.offers().size(), 2u);
     EXPECT_EQ(field.offerList()->model()->rowCount(), 2);
     field.choose(1);
@@ -148,13 +155,16 @@ TEST_F(PickerTest, picker_sheets_search_as_typed_and_return_the_clicked_row) {
     answerNext([](QDialog& d) {
         auto& sheet = dynamic_cast<PickerSheet&>(d);
         EXPECT_EQ(sheet.searchField()->placeholderText(), "Search customer by name or phone");
+        settlePicker(&sheet);
         EXPECT_EQ(sheet.rows().size(), 2u) << "the first customers on opening";
         type(sheet.searchField(), "zz");
+        settlePicker(&sheet);
         EXPECT_TRUE(sheet.showsEmptyBlock());
         auto* empty = sheet.findChild<TlEmpty*>();
         ASSERT_TRUE(empty);
         sheet.searchField()->clear();
         type(sheet.searchField(), "wan");
+        settlePicker(&sheet);
         EXPECT_FALSE(sheet.showsEmptyBlock());
         ASSERT_EQ(sheet.rows().size(), 1u);
         auto* list = sheet.findChild<QListWidget*>();
@@ -173,9 +183,11 @@ TEST_F(PickerTest, picker_sheets_search_as_typed_and_return_the_clicked_row) {
         auto& sheet = dynamic_cast<PickerSheet&>(d);
         EXPECT_EQ(sheet.searchField()->placeholderText(), "Search medicine, code or batch");
         type(sheet.searchField(), "nothing here");
+        settlePicker(&sheet);
         EXPECT_TRUE(sheet.rows().empty());
         EXPECT_FALSE(sheet.showsEmptyBlock()) << "the medicine list is simply empty";
         sheet.searchField()->clear();
+        settlePicker(&sheet);
         sheet.choose(0);
     });
     const auto medicine = tlPickMedicine(window.get(), session);
@@ -209,6 +221,7 @@ TEST_F(PickerTest, picker_sheets_choose_with_enter_and_move_with_up_and_down) {
             auto& sheet = dynamic_cast<PickerSheet&>(d);
             d.show();
             QApplication::processEvents();
+            settlePicker(&sheet);
             EXPECT_EQ(d.focusWidget(), sheet.searchField());
             EXPECT_EQ(sheet.highlighted(), 0) << "the first row stands ready";
             for (size_t i = 0; i < c.keys.size(); ++i) {
@@ -232,6 +245,7 @@ TEST_F(PickerTest, picker_sheets_choose_with_enter_and_move_with_up_and_down) {
     answerNext([](QDialog& d) {
         auto& sheet = dynamic_cast<PickerSheet&>(d);
         type(sheet.searchField(), "nothing here");
+        settlePicker(&sheet);
         EXPECT_EQ(sheet.highlighted(), -1);
         press(sheet.searchField(), Qt::Key_Down);
         press(sheet.searchField(), Qt::Key_Return);
@@ -242,6 +256,7 @@ TEST_F(PickerTest, picker_sheets_choose_with_enter_and_move_with_up_and_down) {
 
     // From the list itself, Enter chooses the highlighted row too.
     answerNext([](QDialog& d) {
+        settlePicker(&dynamic_cast<PickerSheet&>(d));
         auto* list = d.findChild<QListWidget*>();
         list->setFocus();
         press(list, Qt::Key_Down);
@@ -250,6 +265,71 @@ TEST_F(PickerTest, picker_sheets_choose_with_enter_and_move_with_up_and_down) {
     const auto fromList = tlPickMedicine(window.get(), session);
     ASSERT_TRUE(fromList);
     EXPECT_EQ((*fromList)["productName"], "Brufen");
+}
+
+// The sheet reads on a worker, off the UI thread: typing goes on while a
+// read runs, only the answer of the text typed last is shown, and an Enter
+// pressed before that answer has come chooses from it, not from the rows of
+// an older text.
+TEST_F(PickerTest, picker_sheets_read_on_a_worker_and_show_the_newest_text_only) {
+    for (const char* name : {"Amoxil", "Brufen", "Cetrizine", "Zinc"}) product(biz, name, "");
+    std::vector<bool> offUi;
+    std::vector<QString> asked;
+    PickerSheet sheet(
+        window.get(), session, "Search", DeskIcon::search,
+        [&offUi, &asked](const TlSession& s, const QString& q) {
+            // Only the test's thread looks at these after the read lands.
+            static std::mutex lock;
+            const std::lock_guard<std::mutex> hold(lock);
+            offUi.push_back(deskOffUiThread());
+            asked.push_back(q);
+            return medicineRows(s, q, false);
+        },
+        [](const Json& row) { return medicineLine(row, false); });
+    EXPECT_TRUE(sheet.searching()) << "the first rows are read after the sheet is built";
+    settlePicker(&sheet);
+    EXPECT_EQ(namesOf(sheet.rows(), "productName"),
+              (std::vector<std::string>{"Amoxil", "Brufen", "Cetrizine", "Zinc"}));
+
+    // Four keys typed at once: what lands is the last text's answer.
+    type(sheet.searchField(), "zinc");
+    EXPECT_TRUE(sheet.searching());
+    settlePicker(&sheet);
+    EXPECT_EQ(namesOf(sheet.rows(), "productName"), (std::vector<std::string>{"Zinc"}));
+    ASSERT_FALSE(offUi.empty());
+    for (const bool off : offUi) EXPECT_TRUE(off) << "every read runs off the UI thread";
+    EXPECT_EQ(asked.back(), "zinc");
+
+    // Enter right after a key: the rows of "bru", once they come.
+    sheet.searchField()->clear();
+    type(sheet.searchField(), "bru");
+    ASSERT_TRUE(sheet.searching());
+    press(sheet.searchField(), Qt::Key_Return);
+    EXPECT_FALSE(sheet.chosen()) << "nothing is chosen from the rows of an older text";
+    settlePicker(&sheet);
+    ASSERT_TRUE(sheet.chosen());
+    EXPECT_EQ((*sheet.chosen())["productName"], "Brufen");
+}
+
+// The autocomplete reads on a worker too; a text cut below 2 characters
+// drops an answer still on its way.
+TEST_F(PickerTest, autocomplete_shows_only_the_newest_text_offers) {
+    product(biz, "Panadol Extra", "6001234");
+    product(biz, "Paracetamol syrup", "PCM-S");
+    MedicinePickerField field([](const Json&) {}, "Find a medicine");
+    type(&field, "pan");
+    EXPECT_TRUE(field.searching());
+    press(&field, Qt::Key_Backspace);
+    press(&field, Qt::Key_Backspace);
+    EXPECT_EQ(field.text(), "p");
+    EXPECT_FALSE(field.searching());
+    EXPECT_TRUE(field.offers().empty());
+    QElapsedTimer waited;
+    waited.start();
+    while (QThreadPool::globalInstance()->activeThreadCount() > 0 && waited.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QApplication::processEvents();
+    EXPECT_TRUE(field.offers().empty()) << "the answer for \"pan\" came after the text changed and is dropped";
 }
 
 // The sheet's Tab order: the search field, then the list.

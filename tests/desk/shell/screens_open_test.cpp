@@ -5,6 +5,7 @@
 // while each screen opens is printed beside it. The figures that count are
 // the benchmark's, on the large pharmacy.
 #include "shell_fixture.h"
+#include "still_read_on_ui.h"
 #include "ui_heartbeat.h"
 
 #include "store/pharmacy_logic.h"
@@ -16,7 +17,6 @@
 #include <cstdio>
 
 namespace tillora::test {
-namespace {
 
 // Screens whose load still reads on the UI thread. Each one moved to a
 // worker leaves this list, and the test holds that: a screen listed here
@@ -31,6 +31,8 @@ const QSet<QString>& stillReadOnUiThread() {
     };
     return ids;
 }
+
+namespace {
 
 class ScreensOpen : public ShellTest {};
 
