@@ -246,6 +246,12 @@ void Db::keepStatistics() {
     }
 }
 
+void Db::reloadStatistics() {
+    // ANALYZE of the schema table gathers nothing (system tables have no
+    // statistics) and then loads sqlite_stat1 into this connection.
+    exec("ANALYZE sqlite_master");
+}
+
 // Transactions: the outermost takes the write lock at once (BEGIN IMMEDIATE),
 // so a write never fails half-way for want of it; inner ones are savepoints.
 Db::Transaction::Transaction(Db& d) : db(d), level(d.depth) {

@@ -253,6 +253,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settle(screen); // the first read answers from its worker
         return screen;
     }
     static void settle(StockTakeScreen* screen) {
