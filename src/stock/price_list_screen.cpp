@@ -188,13 +188,12 @@ void PriceListScreen::importList() {
 
 void PriceListScreen::takeUpStatistics() {
     // The import gathered the planner's statistics on its own connection;
-    // the program's connection reads them only when told to, and would
-    // otherwise plan the grown tables by the old ones. A failure here loses
-    // nothing (the import is stored) and is only logged.
+    // the program's connection takes them up (and gathers any still
+    // missing), else it would plan the grown tables by the old ones. A
+    // failure here loses nothing (the import is stored) and is only logged.
     const auto& session = DeskState::instance().session();
     if (!session || !session->db) return;
     try {
-        session->db->reloadStatistics();
         session->db->keepStatistics();
     } catch (const DbError& e) {
         qWarning().noquote() << "The database's statistics could not be read again:" << QString::fromUtf8(e.what());

@@ -68,12 +68,6 @@ public:
     // sample of each index (analysis_limit), so it costs milliseconds even on
     // a large pharmacy. Run when the database opens and after a large import.
     void keepStatistics();
-    // Makes this connection's planner use the statistics stored now, those
-    // another connection gathered included (a large import on a worker):
-    // SQLite reads them only when a connection loads the schema, so a
-    // long-lived connection would go on planning with the old ones. Takes
-    // the write lock for a moment; not for a read-only connection.
-    void reloadStatistics();
 
     const QString& path() const { return filePath; }
     sqlite3* raw() const { return handle; }

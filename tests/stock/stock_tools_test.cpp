@@ -205,6 +205,7 @@ TEST_F(StockToolsScreenTest, the_pages_refuse_bad_input_with_a_message_and_relea
     bulk->findChild<DeskField*>("bulkMarkup")->setText(QStringLiteral("10"));
     answerNext([](QDialog& d) { confirm(d); });
     bulk->apply();
+    EXPECT_TRUE(bulk->working()) << "the batches are counted on a worker before the question";
     QElapsedTimer waited;
     waited.start();
     while (bulk->working() && waited.elapsed() < kHungMs) QApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -214,6 +215,7 @@ TEST_F(StockToolsScreenTest, the_pages_refuse_bad_input_with_a_message_and_relea
     auto* packs = shown<PackSetupScreen>();
     packs->choose(Json{{"id", id}, {"productName", "Zinc"}});
     settleScreen(packs);
+    EXPECT_TRUE(packs->readOffUiThread());
     packs->findChild<DeskField*>("packsName")->setText(QStringLiteral("Box"));
     packs->findChild<DeskField*>("packsUnits")->setText(QStringLiteral("1"));
     packs->findChild<DeskField*>("packsPrice")->setText(QStringLiteral("40"));
@@ -235,6 +237,7 @@ TEST_F(StockToolsScreenTest, the_pages_refuse_bad_input_with_a_message_and_relea
 
     auto* holds = shown<BatchHoldScreen>();
     ASSERT_EQ(holds->holds().size(), 1u);
+    EXPECT_TRUE(holds->readOffUiThread());
     answerNext([](QDialog& d) {
         EXPECT_TRUE(d.findChild<QLabel*>("message")->text().startsWith("Zinc can be sold again."));
         confirm(d);

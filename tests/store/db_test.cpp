@@ -117,7 +117,9 @@ std::vector<std::string> analysed(Db& db) {
         db.raw(), SQLITE_TRACE_STMT,
         [](unsigned, void* seen, void*, void* text) {
             const std::string sql = static_cast<const char*>(text);
-            if (sql.rfind("ANALYZE ", 0) == 0) static_cast<std::vector<std::string>*>(seen)->push_back(sql.substr(8));
+            // The schema table's gathers nothing: it loads what is stored.
+            if (sql.rfind("ANALYZE ", 0) == 0 && sql != "ANALYZE sqlite_master")
+                static_cast<std::vector<std::string>*>(seen)->push_back(sql.substr(8));
             return 0;
         },
         &run);
@@ -160,8 +162,8 @@ std::string planOf(Db& db, const std::string& sql) {
 
 // A worker's connection that grows a table and gathers its statistics leaves
 // the program's own connection planning by the old ones (a table of one row:
-// read whole) until it reloads them.
-TEST_F(DbTest, statistics_another_connection_gathered_reach_this_one_once_reloaded) {
+// read whole) until it keeps its statistics again.
+TEST_F(DbTest, statistics_another_connection_gathered_reach_this_one_when_it_keeps_them) {
     db->exec("CREATE TABLE s (id INTEGER PRIMARY KEY, x, y); CREATE INDEX s_x ON s(x); CREATE INDEX s_y ON s(y)");
     db->run("INSERT INTO s (x, y) VALUES (1, 1)");
     db->exec("ANALYZE");
@@ -175,7 +177,7 @@ TEST_F(DbTest, statistics_another_connection_gathered_reach_this_one_once_reload
         EXPECT_EQ(planOf(*worker, sql), "SEARCH s USING INDEX s_x (x=?);");
     }
     EXPECT_EQ(planOf(*db, sql), "SCAN s;") << "still the statistics of one row";
-    db->reloadStatistics();
+    db->keepStatistics();
     EXPECT_EQ(planOf(*db, sql), "SEARCH s USING INDEX s_x (x=?);");
 }
 
