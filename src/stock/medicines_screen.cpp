@@ -36,6 +36,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace tillora {
 
@@ -211,60 +212,102 @@ void MedicinesScreen::load() {
         // and the whole catalogue (a few hundred milliseconds on a large
         // pharmacy) is read on a worker; the rows come when it answers.
         table->setEmptyText(QStringLiteral("Loading medicines\u2026"));
-        readCatalogue();
-        return;
     }
     // A reread after a write runs on a worker the same way while the page
-    // shows what it had; the selected medicine's batches (one index step)
-    // are read at once.
-    if (!chosen.is_null()) chosenBatches = loadMedicineBatches(*signedIn().db, asInt(chosen["id"]));
+    // shows what it had, the selected medicine's batches with it.
     readCatalogue();
 }
 
+namespace {
+
+// What a read on a worker gives the page: the list filtered by the search,
+// chip and day it was started with; with a whole new catalogue (and the
+// batches of the medicine selected then) when it read the database.
+struct MedicinesRead {
+    std::shared_ptr<const MedicineCatalogue> catalogue;
+    MedicineList list;
+    QString search, chip;
+    QDate day;
+    Json batchesOf; // the medicine's id whose batches were read; null: none
+    std::vector<Json> batches;
+};
+
+} // namespace
+
 void MedicinesScreen::readCatalogue() {
     const TlSession& s = signedIn();
-    // Only the newest read may replace the rows: an older one that answers
-    // late is dropped.
-    const quint64 mine = ++readGeneration;
+    const QString path = s.db->path();
     const int64_t business = s.businessId;
     const QDate day = today();
     // The worker also filters by the search and chip as they stand now, so
     // the UI thread only shows the rows unless they changed meanwhile.
     const QString text = search->text(), chipName = chip;
-    auto fresh = std::make_shared<MedicineCatalogue>();
-    auto listed = std::make_shared<MedicineList>();
-    ++pendingReads;
-    runOnWorker(
-        this, s.db->path(),
-        [fresh, listed, business, day, text, chipName](Db& db) {
-            *fresh = loadMedicineCatalogue(db, business, day);
-            *listed = filterMedicines(*fresh, text, chipName, day);
-        },
-        [this, fresh, listed, mine, text, chipName, day](const QString& failure) {
-            --pendingReads;
-            if (mine != readGeneration) return;
-            if (!failure.isEmpty()) {
-                // Nothing read yet: the failed page with its Retry; else the
-                // page keeps what it had.
-                if (!catalogueRead) showFailure(failure);
-                else deskToast(failure, true);
-                return;
+    const Json chosenId = chosen.is_null() ? Json() : chosen["id"];
+    readOnWorker<MedicinesRead>(
+        runs, listRunning, listLanded,
+        [path, business, day, text, chipName, chosenId] {
+            const auto db = deskReadOnly(path);
+            MedicinesRead read;
+            auto fresh = std::make_shared<MedicineCatalogue>(loadMedicineCatalogue(*db, business, day));
+            read.list = filterMedicines(*fresh, text, chipName, day);
+            read.catalogue = std::move(fresh);
+            read.search = text;
+            read.chip = chipName;
+            read.day = day;
+            if (!chosenId.is_null()) {
+                read.batchesOf = chosenId;
+                read.batches = loadMedicineBatches(*db, asInt(chosenId));
             }
+            return read;
+        },
+        [this](MedicinesRead read) {
             guard([&] {
-                catalogue = std::move(*fresh);
+                catalogue = std::move(read.catalogue);
                 if (!catalogueRead) {
                     catalogueRead = true;
                     table->setEmptyText(QStringLiteral("Nothing to show yet."));
                 }
-                const bool same = search->text() == text && chip == chipName && today() == day;
-                if (same ? keepSelection(std::move(*listed)) : applyFilter())
-                    chosenBatches = loadMedicineBatches(*signedIn().db, asInt(chosen["id"]));
-                refresh();
+                listOnly = status() == Status::shown;
+                if (!read.batchesOf.is_null() && !chosen.is_null() && read.batchesOf == chosen["id"])
+                    chosenBatches = std::move(read.batches);
+                // Typed or chosen meanwhile: the new catalogue is filtered
+                // again, and the rows shown stay until that answers.
+                if (search->text() != read.search || chip != read.chip || today() != read.day) {
+                    readFiltered();
+                    return;
+                }
+                keepSelection(std::move(read.list));
+            });
+        });
+    catalogueRun = runs.last();
+}
+
+void MedicinesScreen::readFiltered() {
+    if (!catalogue) return;
+    const std::shared_ptr<const MedicineCatalogue> all = catalogue;
+    const QDate day = today();
+    const QString text = search->text(), chipName = chip;
+    readOnWorker<MedicinesRead>(
+        runs, listRunning, listLanded,
+        [all, day, text, chipName] {
+            MedicinesRead read;
+            read.list = filterMedicines(*all, text, chipName, day);
+            read.search = text;
+            read.chip = chipName;
+            read.day = day;
+            return read;
+        },
+        [this](MedicinesRead read) {
+            guard([&] {
+                listOnly = status() == Status::shown;
+                if (search->text() != read.search || chip != read.chip || today() != read.day) {
+                    readFiltered();
+                    return;
+                }
+                keepSelection(std::move(read.list));
             });
         });
 }
-
-bool MedicinesScreen::applyFilter() { return keepSelection(filterMedicines(catalogue, search->text(), chip, today())); }
 
 bool MedicinesScreen::keepSelection(MedicineList list) {
     loaded = std::move(list);
@@ -283,6 +326,11 @@ bool MedicinesScreen::keepSelection(MedicineList list) {
 }
 
 void MedicinesScreen::render() {
+    // Rows that landed from a worker: only the list and the panel change.
+    if (std::exchange(listOnly, false) && page) {
+        refresh();
+        return;
+    }
     // The frame is made anew (its colours follow the theme); the lasting
     // parts move into it.
     if (page) {
@@ -333,9 +381,10 @@ void MedicinesScreen::refresh() {
 }
 
 void MedicinesScreen::reloadList() {
-    if (!catalogueRead) return; // the first read's answer filters by the text and chip as they stand then
-    applyFilter();
-    refresh();
+    // A read of the catalogue on its way filters by the text and chip as
+    // they stand when it answers.
+    if (!catalogueRead || catalogueReading()) return;
+    readFiltered();
 }
 
 void MedicinesScreen::setSearch(const QString& text) {

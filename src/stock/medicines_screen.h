@@ -4,6 +4,8 @@
 #include "desk/kit/desk_grid.h"
 #include "stock/medicines_data.h"
 
+#include <memory>
+
 class QLabel;
 class QVBoxLayout;
 class QHBoxLayout;
@@ -37,8 +39,9 @@ public:
     DeskGrid* grid() const { return table; }
     bool exporting() const { return exportRunning; }
     // Every read of the catalogue (the first showing's and the reread after a
-    // data tick) runs on a worker; true until its rows are shown.
-    bool refreshing() const { return pendingReads > 0; }
+    // data tick) and every filtering of it (a search key, a chip) runs on a
+    // worker; true until its rows are shown.
+    bool refreshing() const { return listRunning; }
     // Whether a read of the catalogue has been shown yet.
     bool catalogueShown() const { return catalogueRead; }
 
@@ -68,13 +71,15 @@ private:
     std::vector<DeskCol> columns() const;
     void refresh();
     void reloadList();
-    // Reads the whole catalogue on a worker and shows it, unless a newer
-    // read was started meanwhile.
+    // Reads the whole catalogue (and the selected medicine's batches) on a
+    // worker and shows it, unless a newer read was started meanwhile.
     void readCatalogue();
-    // The loaded list from the catalogue for the search and chip; the
-    // selection let go when its medicine is no longer listed.
-    bool applyFilter();
-    // The same with a list filtered already.
+    // Filters the catalogue read last by the search and chip on a worker.
+    void readFiltered();
+    // Whether the newest read on its way reads the whole catalogue.
+    bool catalogueReading() const { return listRunning && runs.last() == catalogueRun; }
+    // The shown list; the selection let go when its medicine is no longer
+    // listed. True when a medicine stays selected.
     bool keepSelection(MedicineList list);
     void rebuildPanel();
     void refit();
@@ -83,14 +88,20 @@ private:
 
     QString startSearch;
     QString chip = QStringLiteral("All");
-    MedicineCatalogue catalogue;
+    // Shared with the filtering on a worker; never changed once read.
+    std::shared_ptr<const MedicineCatalogue> catalogue;
     MedicineList loaded;
     Json chosen;
     std::vector<Json> chosenBatches;
     bool exportRunning = false;
-    int pendingReads = 0;
+    DeskRuns runs;
+    int catalogueRun = 0;
+    bool listRunning = false;
+    bool listLanded = false;
     bool catalogueRead = false;
-    quint64 readGeneration = 0;
+    // A read landed while the page is shown: the next render only puts the
+    // new rows in (the page, the search box and its focus stay).
+    bool listOnly = false;
     Fit fitting = Fit::all;
 
     QVBoxLayout* holder = nullptr;

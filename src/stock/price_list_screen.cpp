@@ -15,6 +15,7 @@
 #include "store/db.h"
 #include "store/errors.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,8 +58,9 @@ PriceListScreen::PriceListScreen(QWidget* parent) : DeskScreen(parent) {
 }
 
 void PriceListScreen::load() {
-    const TlSession& s = signedIn();
-    loaded = loadPriceListCounts(*s.db, s.businessId);
+    const int64_t business = signedIn().businessId;
+    loadOnWorker<PriceListCounts>([business](Db& db) { return loadPriceListCounts(db, business); },
+                                  [this](PriceListCounts counts) { loaded = counts; });
 }
 
 void PriceListScreen::render() {
@@ -150,27 +152,52 @@ void PriceListScreen::importList() {
         if (!DeskPerms::check(this, QLatin1String(right))) return;
     const auto chosen = deskOpenFile(QStringLiteral("Choose the price list"), QStringLiteral("xlsx"));
     if (!chosen) return;
-    QFile file(*chosen);
-    if (file.size() > kMaxWorkbookBytes)
-        throw UserError(QStringLiteral("%1 is too large to import (at most 32 MB).").arg(QFileInfo(*chosen).fileName()));
-    if (!file.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("Could not open %1.").arg(QFileInfo(*chosen).fileName()));
-    const QByteArray bytes = file.readAll();
+    const QString path = *chosen;
+    const QString name = QFileInfo(path).fileName();
+    // The size is known without reading: a file past the limit is refused at once.
+    if (QFileInfo(path).size() > kMaxWorkbookBytes)
+        throw UserError(QStringLiteral("%1 is too large to import (at most 32 MB).").arg(name));
     const TlSession& s = signedIn();
     const QString token = QString::fromStdString(getAuthToken());
-    const QString name = QFileInfo(*chosen).fileName();
     auto answer = std::make_shared<ImportAnswer>();
     setBusy(true);
+    // The file is read, parsed and stored on a worker with a connection of
+    // its own; the store writes it in one transaction there.
     runOnWorker(
-        this, s.db->path(), [bytes, name, token, answer](Db& db) { *answer = uploadPriceList(db, bytes, name, token); },
+        this, s.db->path(),
+        [path, name, token, answer](Db& db) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) throw UserError(QStringLiteral("Could not open %1.").arg(name));
+            const QByteArray bytes = file.read(kMaxWorkbookBytes + 1);
+            if (bytes.size() > kMaxWorkbookBytes)
+                throw UserError(QStringLiteral("%1 is too large to import (at most 32 MB).").arg(name));
+            *answer = uploadPriceList(db, bytes, name, token);
+        },
         [this, answer](const QString& failure) {
             setBusy(false);
             if (!failure.isEmpty()) deskToast(failure, true);
             else deskToast(answer->message, answer->status != 200);
-            // The import wrote on another connection: every open screen reads again.
-            if (answer->status == 200) DeskState::instance().touch();
+            if (failure.isEmpty() && answer->status == 200) {
+                takeUpStatistics();
+                // The import wrote on another connection: every open screen reads again.
+                DeskState::instance().touch();
+            }
             reload();
         });
+}
+
+void PriceListScreen::takeUpStatistics() {
+    // The import gathered the planner's statistics on its own connection;
+    // the program's connection takes them up (and gathers any still
+    // missing), else it would plan the grown tables by the old ones. A
+    // failure here loses nothing (the import is stored) and is only logged.
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) return;
+    try {
+        session->db->keepStatistics();
+    } catch (const DbError& e) {
+        qWarning().noquote() << "The database's statistics could not be read again:" << QString::fromUtf8(e.what());
+    }
 }
 
 } // namespace tillora

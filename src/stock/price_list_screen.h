@@ -11,8 +11,9 @@ namespace tillora {
 class TlButton;
 
 // The Price List page: the number of medicines and of those still without a
-// price, a help card, and the workbook's export and import. Both run on a
-// worker with a connection of its own while a progress bar runs, so a large
+// price (read on a worker), a help card, and the workbook's export and
+// import. Both run on a worker with a connection of its own while a progress
+// bar runs (the import's file is read and parsed there too), so a large
 // catalogue never holds up the window.
 //
 // Parts by object name: "priceListMedicines", "priceListUnpriced" (the
@@ -34,6 +35,8 @@ protected:
 
 private:
     void setBusy(bool on);
+    // After an import: the program's connection plans with fresh statistics.
+    static void takeUpStatistics();
 
     PriceListCounts loaded;
     bool working = false;

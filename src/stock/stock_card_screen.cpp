@@ -153,37 +153,29 @@ void StockCardScreen::navigated(const DeskNavArgs& args) {
 
 void StockCardScreen::read() {
     if (chosen.is_null()) return;
-    const TlSession& s = signedIn();
-    const QString path = s.db->path();
-    const int64_t business = s.businessId;
+    const QString path = signedIn().db->path();
+    const int64_t business = signedIn().businessId;
     const int64_t product = asInt(chosen["id"]);
     const QString batch = chosenBatch;
-    const int run = runs.start();
-    pending = true;
-    deskOnWorker<CardRead>(
-        this,
+    // Only the newest read lands; the page is rendered with it.
+    readOnWorker<CardRead>(
+        runs, pending, cardLanded,
         [path, business, product, batch] {
             const auto db = deskReadOnly(path);
             return CardRead{stockMovements(*db, business, product, batch), stockCardBatches(*db, business, product)};
         },
-        [this, run](CardRead read) {
-            if (!runs.current(run)) return;
-            pending = false;
+        [this](CardRead read) {
             movements = std::move(read.rows);
             batchList = std::move(read.batches);
             if (!chosenBatch.isEmpty() && !batchList.contains(chosenBatch)) chosenBatch.clear();
-            guard([this] { render(); });
-        },
-        [this, run](const QString& reason) {
-            if (!runs.current(run)) return;
-            pending = false;
-            deskToast(reason, true);
         });
 }
 
 void StockCardScreen::load() {
-    // The ledger itself is read on the worker (see read()).
+    // The ledger itself is read on the worker (see read()); before a
+    // medicine is chosen there is nothing to read.
     signedIn();
+    if (chosen.is_null()) readsNoData();
     read();
 }
 

@@ -43,7 +43,7 @@ public:
     const QStringList& batches() const { return batchList; }
     DeskGrid* grid() const { return table; }
     // True while the ledger is read on the worker.
-    bool reading() const { return pending; }
+    bool reading() const { return pending || DeskScreen::reading(); }
     bool printing() const { return printRunning; }
 
     void exportCard();
@@ -64,6 +64,7 @@ private:
     std::vector<Json> movements;
     QStringList batchList;
     bool pending = false;
+    bool cardLanded = false;
     bool printRunning = false;
     QString printProgress;
     DeskRuns runs;

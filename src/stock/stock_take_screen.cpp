@@ -141,17 +141,27 @@ void StockTakeScreen::search() {
         });
 }
 
+namespace {
+
+struct TakeRead {
+    std::vector<Json> rows, history;
+};
+
+} // namespace
+
 void StockTakeScreen::load() {
+    // The batches for the search as it stands and the newest corrections,
+    // read on a worker.
     const TlSession& s = signedIn();
-    recent = adjustmentHistory(*s.db, s.businessId);
-    if (firstRead) {
-        // The first list (no search yet) is the first 40 batches by name: a
-        // short walk of the name index.
-        listed = stockTakeRows(*s.db, s.businessId, query);
-        firstRead = false;
-    } else {
-        search();
-    }
+    const int64_t business = s.businessId;
+    const QString q = query;
+    loadOnWorker<TakeRead>(
+        [business, q](Db& db) { return TakeRead{stockTakeRows(db, business, q), adjustmentHistory(db, business)}; },
+        [this, q](TakeRead read) {
+            recent = std::move(read.history);
+            // A search typed meanwhile brings its own rows.
+            if (q == query) listed = std::move(read.rows);
+        });
 }
 
 void StockTakeScreen::render() {

@@ -38,8 +38,8 @@ public:
     int tab() const { return shownTab; }
     void setTab(int index);
     void setSearch(const QString& text);
-    // True while a search runs on the worker.
-    bool searching() const { return pending; }
+    // True while a search or the page's read runs on the worker.
+    bool searching() const { return pending || reading(); }
     // Counts one listed batch as the double-click does.
     void count(const Json& row);
 
@@ -53,7 +53,6 @@ private:
     QString query;
     std::vector<Json> listed;
     std::vector<Json> recent;
-    bool firstRead = true;
     bool pending = false;
     DeskRuns runs;
     int shownTab = 0;

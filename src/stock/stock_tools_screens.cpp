@@ -1,6 +1,7 @@
 #include "stock/stock_tools_screens.h"
 
 #include "desk/desk_state.h"
+#include "desk/desk_worker.h"
 #include "desk/formats.h"
 #include "desk/kit/desk_dialog.h"
 #include "desk/kit/desk_fields.h"
@@ -95,7 +96,17 @@ void PackSetupScreen::choose(const Json& medicine) {
 
 void PackSetupScreen::load() {
     const TlSession& s = signedIn();
-    loaded = chosen.is_null() ? std::vector<Json>{} : productPacks(*s.db, s.businessId, asInt(chosen["id"]));
+    if (chosen.is_null()) {
+        loaded.clear();
+        readsNoData();
+        return;
+    }
+    const int64_t business = s.businessId, product = asInt(chosen["id"]);
+    loadOnWorker<std::vector<Json>>([business, product](Db& db) { return productPacks(db, business, product); },
+                                    [this, product](std::vector<Json> packs) {
+                                        // Another medicine chosen meanwhile reads its own.
+                                        if (!chosen.is_null() && asInt(chosen["id"]) == product) loaded = std::move(packs);
+                                    });
 }
 
 void PackSetupScreen::render() {
@@ -317,7 +328,29 @@ void BulkPriceScreen::apply() {
     const TlSession& s = signedIn();
     const bool only = onlyUnpriced->isChecked();
     const double roundTo = step->currentIndex() < 0 ? 1.0 : step->currentData().toDouble();
-    const int64_t count = bulkPriceCount(*s.db, s.businessId, only);
+    const int64_t business = s.businessId;
+    const QString path = s.db->path();
+    // The count walks every batch of the business: on a worker, the page
+    // saying it works meanwhile.
+    busy = true;
+    render();
+    deskOnWorker<int64_t>(
+        this, [path, business, only] { return bulkPriceCount(*deskReadOnly(path), business, only); },
+        [this, m, only, roundTo](int64_t count) {
+            busy = false;
+            guard([&] {
+                render();
+                confirmAndApply(count, m, only, roundTo);
+            });
+        },
+        [this](const QString& reason) {
+            busy = false;
+            guard([this] { render(); });
+            deskToast(reason, true);
+        });
+}
+
+void BulkPriceScreen::confirmAndApply(int64_t count, double m, bool only, double roundTo) {
     if (count == 0) {
         deskToast(QStringLiteral("No batches with a cost price to update."), true);
         return;
@@ -327,6 +360,7 @@ void BulkPriceScreen::apply() {
                        QString::number(m, 'f', 1) + QStringLiteral("%."),
                    QStringLiteral("Update")))
         return;
+    const TlSession& s = signedIn();
     busy = true;
     render();
     const AdjustBy by = byOf(s);
@@ -381,8 +415,9 @@ BatchHoldScreen::BatchHoldScreen(QWidget* parent) : DeskScreen(parent) {
 }
 
 void BatchHoldScreen::load() {
-    const TlSession& s = signedIn();
-    loaded = batchHolds(*s.db, s.businessId);
+    const int64_t business = signedIn().businessId;
+    loadOnWorker<std::vector<Json>>([business](Db& db) { return batchHolds(db, business); },
+                                    [this](std::vector<Json> holds) { loaded = std::move(holds); });
 }
 
 void BatchHoldScreen::render() {

@@ -3,6 +3,7 @@
 #include "desk/desk_screen.h"
 #include "store/json.h"
 
+#include <cstdint>
 #include <vector>
 
 class QComboBox;
@@ -48,7 +49,8 @@ private:
 };
 
 // Bulk Pricing: the retail price of many batches set to cost plus a markup,
-// rounded up to a step; the write runs on a worker.
+// rounded up to a step; the count of the batches it touches and the write
+// run on a worker.
 //
 // Parts by object name: "bulkMarkup", "bulkOnlyUnpriced", "bulkStep", "bulkApply".
 class BulkPriceScreen : public DeskScreen {
@@ -60,10 +62,14 @@ public:
     bool working() const { return busy; }
 
 protected:
-    void load() override {}
+    // Reads nothing until a price update asks how many batches it touches.
+    void load() override { readsNoData(); }
     void render() override;
 
 private:
+    // After the count: asks, then writes on a worker.
+    void confirmAndApply(int64_t count, double markup, bool onlyUnpriced, double roundTo);
+
     bool busy = false;
     QVBoxLayout* holder = nullptr;
     DeskPage* page = nullptr;

@@ -79,8 +79,16 @@ void SupplierPricesScreen::choose(const Json& medicine) {
 
 void SupplierPricesScreen::load() {
     const TlSession& s = signedIn();
-    if (chosen.is_null()) return;
-    prices = supplierPrices(*s.db, s.businessId, asInt(chosen["id"]));
+    if (chosen.is_null()) {
+        readsNoData();
+        return;
+    }
+    const int64_t business = s.businessId, product = asInt(chosen["id"]);
+    loadOnWorker<std::vector<Json>>([business, product](Db& db) { return supplierPrices(db, business, product); },
+                                    [this, product](std::vector<Json> rows) {
+                                        // Another medicine chosen meanwhile reads its own.
+                                        if (!chosen.is_null() && asInt(chosen["id"]) == product) prices = std::move(rows);
+                                    });
 }
 
 // The grid stays out of the page while no medicine is chosen; then nothing

@@ -16,7 +16,7 @@ class MedicinePickerField;
 // Supplier Prices: for the medicine picked, what each supplier charged for it
 // (last, lowest and highest price, how often and how much was bought, when
 // last), the cheapest last price first and named on a card above the list.
-// Read on the UI thread: one medicine's purchase lines through their index.
+// Read on a worker: one medicine's purchase lines through their index.
 //
 // Parts by object name: "pricesPicker", "pricesChoose" (the line shown before
 // a medicine is picked), "pricesCheapest" (the card), "pricesGrid".

@@ -210,6 +210,13 @@ void Db::keepStatistics() {
     // At most about this many entries of each index are read: enough for
     // the planner to tell a selective index from one that is not.
     exec("PRAGMA analysis_limit=400");
+    // What another connection gathered (a large import on a worker) reaches
+    // this connection's planner only when it loads the statistics again:
+    // SQLite reads them when a connection loads the schema, so a long-lived
+    // connection would go on planning the grown tables by the old ones.
+    // ANALYZE of the schema table gathers nothing (system tables have none)
+    // and then loads what is stored; with none stored there is nothing to load.
+    if (count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_stat1'") > 0) exec("ANALYZE sqlite_master");
     // SQLite's own check of every table: what a long-lived connection is
     // advised to run once it opens.
     if (sqlite3_libversion_number() >= 3046000) {

@@ -76,7 +76,9 @@ protected:
     int64_t pharmacyCash = 0;
 };
 
-TEST_F(MedicinesScreenTest, chips_and_search_reload_the_list_at_once) {
+// Each chip and search key filters the catalogue on a worker; the rows of the
+// newest one stay.
+TEST_F(MedicinesScreenTest, chips_and_search_reload_the_list_on_a_worker) {
     addProduct("Amoxil", {{"AMX-1", 10, "2026-03-11", 5, 10}});
     addProduct("Brufen", {{"BR-1", 0, "", 5, 10}});
     MedicinesScreen* screen = shown();
@@ -86,11 +88,17 @@ TEST_F(MedicinesScreenTest, chips_and_search_reload_the_list_at_once) {
     EXPECT_EQ(grid.cellAt(0, columnOf(grid, "Next expiry")).text, "11 Mar 2026");
     EXPECT_EQ(grid.cellAt(0, columnOf(grid, "Next expiry")).color, hue::amber) << "1 day left";
     EXPECT_EQ(grid.cellAt(1, columnOf(grid, "Stock")).color, hue::red) << "stock 0 in red";
+    EXPECT_TRUE(screen->readOffUiThread());
     screen->findChild<DeskChips*>("medChips")->choose("Out of stock");
+    EXPECT_TRUE(screen->refreshing()) << "filtered on a worker";
+    settle(screen);
     EXPECT_EQ(names(*screen->grid()), QStringList{"Brufen"});
+    EXPECT_TRUE(screen->readOffUiThread());
     screen->findChild<DeskChips*>("medChips")->choose("All");
     QTest::keyClicks(screen->findChild<QLineEdit*>("medSearch"), "amx");
+    settle(screen);
     EXPECT_EQ(names(*screen->grid()), QStringList{"Amoxil"});
+    EXPECT_EQ(screen->filter(), "All");
     const auto* subtitle = screen->findChild<QLabel*>("pageSubtitle");
     ASSERT_TRUE(subtitle);
     EXPECT_EQ(subtitle->text(), QString::fromUtf8("2 medicines \u00B7 stock at cost KSh 50.00 \u00B7 at selling price KSh 100.00"));
@@ -127,6 +135,30 @@ TEST_F(MedicinesScreenTest, the_first_showing_shows_the_page_at_once_and_fills_i
     delete screen;
 }
 
+// A reread after a write answers with the search as it was when it started;
+// typed meanwhile, the new catalogue is filtered again by the new text, and
+// the selected medicine keeps its panel with its batches read anew.
+TEST_F(MedicinesScreenTest, a_search_typed_while_the_catalogue_is_read_again_filters_the_new_one) {
+    const int64_t id = addProduct("Amoxil", {{"B1", 10, "", 5, 10}});
+    addProduct("Brufen", {{"BR-1", 3, "", 5, 10}});
+    MedicinesScreen* screen = shown();
+    screen->select(screen->grid()->shownRow(0));
+    ASSERT_EQ(screen->batches().size(), 1u);
+    addPurchase(addParty("Dawa Distributors Ltd", "Supplier"), {{id, "B2", 4, 5}}, pharmacyCash, 20);
+    addProduct("Amoxicillin", {{"AC-1", 2, "", 5, 10}});
+    screen->reload();
+    ASSERT_TRUE(screen->refreshing());
+    screen->setSearch("amox");
+    settle(screen);
+    EXPECT_EQ(names(*screen->grid()), (QStringList{"Amoxicillin", "Amoxil"}));
+    ASSERT_FALSE(screen->selected().is_null());
+    EXPECT_EQ(screen->selected()["productName"], "Amoxil");
+    EXPECT_EQ(screen->selected()["stock"], 14);
+    EXPECT_EQ(screen->batches().size(), 2u) << "the batches came with the reread";
+    EXPECT_EQ(screen->findChildren<QWidget*>("medBatchTile").size(), 2);
+    EXPECT_TRUE(screen->readOffUiThread());
+}
+
 TEST_F(MedicinesScreenTest, the_grid_keeps_fewer_columns_as_its_room_shrinks) {
     const std::vector<std::pair<int, MedicinesScreen::Fit>> cases = {
         {1140, MedicinesScreen::Fit::all},     {880, MedicinesScreen::Fit::noCodes},
@@ -150,6 +182,7 @@ TEST_F(MedicinesScreenTest, opens_with_its_starting_search_and_takes_a_new_one_f
     EXPECT_EQ(screen->initialSearch(), "bru");
     EXPECT_EQ(names(*screen->grid()), QStringList{"Brufen"});
     screen->navigated({{QStringLiteral("search"), QStringLiteral("amo")}});
+    settle(screen);
     EXPECT_EQ(names(*screen->grid()), QStringList{"Amoxil"});
 }
 

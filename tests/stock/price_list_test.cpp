@@ -4,6 +4,7 @@
 // dialog and its progress bar.
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "stock/price_list.h"
 #include "stock/price_list_screen.h"
 #include "store/xlsx_reader.h"
@@ -128,7 +129,9 @@ TEST_F(PriceListTest, the_page_exports_and_imports_on_a_worker_and_counts_again)
     window->show();
     screen->show();
     QApplication::processEvents();
+    settleScreen(screen); // the counts are read on a worker
     ASSERT_EQ(screen->status(), DeskScreen::Status::shown);
+    EXPECT_TRUE(screen->readOffUiThread());
     EXPECT_EQ(screen->counts().products, 2);
     EXPECT_EQ(screen->counts().unpriced, 1);
 
@@ -173,6 +176,7 @@ TEST_F(PriceListTest, the_page_exports_and_imports_on_a_worker_and_counts_again)
     QApplication::processEvents();
     ASSERT_TRUE(toast());
     EXPECT_EQ(toast()->message(), "Bulk upload successful: 0 added, 2 updated.");
+    settleScreen(screen); // counted again on a worker
     EXPECT_EQ(db().number("SELECT sales_price FROM stocks WHERE batch_no = 'F1'"), 1200);
     EXPECT_EQ(screen->counts().unpriced, 0);
 }
@@ -184,6 +188,7 @@ TEST_F(PriceListTest, an_import_needs_three_rights_and_a_chosen_file) {
     window->show();
     screen->show();
     QApplication::processEvents();
+    settleScreen(screen);
     screen->importList();
     EXPECT_TRUE(openDialog->asked.empty());
     EXPECT_FALSE(screen->busy());
@@ -194,6 +199,7 @@ TEST_F(PriceListTest, a_file_that_is_no_workbook_is_refused_with_the_stores_mess
     window->show();
     screen->show();
     QApplication::processEvents();
+    settleScreen(screen);
     const QString bogus = dir.filePath("prices.xlsx");
     {
         QFile f(bogus);
@@ -215,6 +221,7 @@ TEST_F(PriceListTest, a_file_past_the_size_limit_is_refused_before_it_is_read) {
     window->show();
     screen->show();
     QApplication::processEvents();
+    settleScreen(screen);
     const QString big = dir.filePath("huge.xlsx");
     {
         QFile f(big);

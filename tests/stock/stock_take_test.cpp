@@ -253,6 +253,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settle(screen); // the first read answers from its worker
         return screen;
     }
     static void settle(StockTakeScreen* screen) {
@@ -415,6 +416,7 @@ TEST_F(StockTakeScreenTest, a_search_reads_on_a_worker_and_the_tabs_switch_lists
     addProduct("Brufen", {{"BRF-9", 5, "", 1, 2}});
     StockTakeScreen* screen = shown();
     ASSERT_EQ(screen->rows().size(), 2u);
+    EXPECT_TRUE(screen->readOffUiThread());
     screen->setSearch(QStringLiteral("brf"));
     EXPECT_TRUE(screen->searching());
     settle(screen);

@@ -1,6 +1,7 @@
 // Packs, bulk pricing and batch holds against the real store.
 #include "desk/kit/desk_dialog.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "stock/stock_card_data.h"
 #include "stock/stock_tools_data.h"
 #include "stock/stock_tools_screens.h"
@@ -186,6 +187,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settleScreen(screen); // the first read answers from its worker
         return screen;
     }
     static void confirm(QDialog& d) { d.findChild<QPushButton*>("confirm")->click(); }
@@ -203,6 +205,7 @@ TEST_F(StockToolsScreenTest, the_pages_refuse_bad_input_with_a_message_and_relea
     bulk->findChild<DeskField*>("bulkMarkup")->setText(QStringLiteral("10"));
     answerNext([](QDialog& d) { confirm(d); });
     bulk->apply();
+    EXPECT_TRUE(bulk->working()) << "the batches are counted on a worker before the question";
     QElapsedTimer waited;
     waited.start();
     while (bulk->working() && waited.elapsed() < kHungMs) QApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -211,6 +214,8 @@ TEST_F(StockToolsScreenTest, the_pages_refuse_bad_input_with_a_message_and_relea
 
     auto* packs = shown<PackSetupScreen>();
     packs->choose(Json{{"id", id}, {"productName", "Zinc"}});
+    settleScreen(packs);
+    EXPECT_TRUE(packs->readOffUiThread());
     packs->findChild<DeskField*>("packsName")->setText(QStringLiteral("Box"));
     packs->findChild<DeskField*>("packsUnits")->setText(QStringLiteral("1"));
     packs->findChild<DeskField*>("packsPrice")->setText(QStringLiteral("40"));
@@ -219,6 +224,7 @@ TEST_F(StockToolsScreenTest, the_pages_refuse_bad_input_with_a_message_and_relea
     EXPECT_TRUE(packs->packs().empty());
     packs->findChild<DeskField*>("packsUnits")->setText(QStringLiteral("10"));
     packs->add();
+    settleScreen(packs);
     EXPECT_EQ(packs->packs().size(), 1u);
     // A conversion by 2.5 is refused before anything is asked further.
     answerNext([](QDialog& d) {
@@ -231,12 +237,14 @@ TEST_F(StockToolsScreenTest, the_pages_refuse_bad_input_with_a_message_and_relea
 
     auto* holds = shown<BatchHoldScreen>();
     ASSERT_EQ(holds->holds().size(), 1u);
+    EXPECT_TRUE(holds->readOffUiThread());
     answerNext([](QDialog& d) {
         EXPECT_TRUE(d.findChild<QLabel*>("message")->text().startsWith("Zinc can be sold again."));
         confirm(d);
     });
     holds->release(holds->holds().front());
     QApplication::processEvents();
+    settleScreen(holds);
     EXPECT_TRUE(holds->holds().empty());
     EXPECT_EQ(audits("Batch released from hold"), 1);
 }
@@ -263,6 +271,7 @@ TEST_F(StockToolsScreenTest, screenshots_in_both_palettes_with_long_names) {
             auto* packs = shown<PackSetupScreen>(size);
             packs->choose(Json{{"id", id}, {"productName", longName}});
             QApplication::processEvents();
+            settleScreen(packs);
             EXPECT_TRUE(packs->grab().save(QDir(dir).filePath("packs-" + tail + ".png")));
             delete packs;
             auto* bulk = shown<BulkPriceScreen>(size);

@@ -2,6 +2,7 @@
 // medicine, the newest line fixed by date then line id, free lines counting
 // only for the last price; and the page with its card and list.
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "desk/kit/desk_grid.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_page.h"
@@ -45,6 +46,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settleScreen(screen);
         return screen;
     }
     int64_t biz = 0, cash = 0, amoxil = 0;
@@ -124,7 +126,7 @@ TEST_F(SupplierPricesTest, the_page_names_the_cheapest_last_price_and_lists_ever
     EXPECT_FALSE(screen->findChild<Kpi*>("pricesCheapest"));
 
     screen->choose(Json{{"id", amoxil}, {"productName", "Amoxil 500mg"}});
-    QApplication::processEvents();
+    settleScreen(screen); // read on a worker
     auto* card = screen->findChild<Kpi*>("pricesCheapest");
     ASSERT_TRUE(card);
     EXPECT_EQ(card->findChild<ElidedLabel*>("kpiLabel")->text(), "Cheapest last price for Amoxil 500mg");
@@ -137,7 +139,7 @@ TEST_F(SupplierPricesTest, the_page_names_the_cheapest_last_price_and_lists_ever
     // A medicine never bought: the list's empty text, no card.
     const int64_t zinc = addProduct("Zinc");
     screen->choose(Json{{"id", zinc}, {"productName", "Zinc"}});
-    QApplication::processEvents();
+    settleScreen(screen);
     EXPECT_FALSE(screen->findChild<Kpi*>("pricesCheapest"));
     EXPECT_EQ(screen->grid()->rowCount(), 0);
     delete screen;
@@ -167,7 +169,7 @@ TEST_F(SupplierPricesTest, screenshots_in_both_palettes_with_long_names) {
             screen->choose(Json{{"id", product},
                                 {"productName", "Amoxicillin and Clavulanate Potassium 625mg film-coated tablets, "
                                                 "blister of 14"}});
-            QApplication::processEvents();
+            settleScreen(screen);
             const QString name =
                 QStringLiteral("supprices-%1-%2x%3").arg(dark ? "dark" : "light").arg(size.width()).arg(size.height());
             EXPECT_TRUE(screen->grab().save(QDir(dir).filePath(name + ".png")));

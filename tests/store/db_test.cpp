@@ -117,7 +117,9 @@ std::vector<std::string> analysed(Db& db) {
         db.raw(), SQLITE_TRACE_STMT,
         [](unsigned, void* seen, void*, void* text) {
             const std::string sql = static_cast<const char*>(text);
-            if (sql.rfind("ANALYZE ", 0) == 0) static_cast<std::vector<std::string>*>(seen)->push_back(sql.substr(8));
+            // The schema table's gathers nothing: it loads what is stored.
+            if (sql.rfind("ANALYZE ", 0) == 0 && sql != "ANALYZE sqlite_master")
+                static_cast<std::vector<std::string>*>(seen)->push_back(sql.substr(8));
             return 0;
         },
         &run);
@@ -149,6 +151,34 @@ TEST_F(DbTest, statistics_are_gathered_once_a_table_has_rows_and_again_after_it_
     db->run("INSERT INTO e (v) VALUES (1)");
     EXPECT_EQ(analysed(*db), (std::vector<std::string>{"\"e\"", "\"t\""}));
     EXPECT_EQ(db->text("SELECT stat FROM sqlite_stat1 WHERE idx = 't_b'"), "301 76");
+}
+
+// What the planner chooses on a connection for a query, as EXPLAIN QUERY PLAN says it.
+std::string planOf(Db& db, const std::string& sql) {
+    std::string plan;
+    for (const Json& row : db.query("EXPLAIN QUERY PLAN " + sql)) plan += asText(row["detail"]) + ";";
+    return plan;
+}
+
+// A worker's connection that grows a table and gathers its statistics leaves
+// the program's own connection planning by the old ones (a table of one row:
+// read whole) until it keeps its statistics again.
+TEST_F(DbTest, statistics_another_connection_gathered_reach_this_one_when_it_keeps_them) {
+    db->exec("CREATE TABLE s (id INTEGER PRIMARY KEY, x, y); CREATE INDEX s_x ON s(x); CREATE INDEX s_y ON s(y)");
+    db->run("INSERT INTO s (x, y) VALUES (1, 1)");
+    db->exec("ANALYZE");
+    const std::string sql = "SELECT id FROM s WHERE x = 5 AND y = 1";
+    {
+        const auto worker = Db::open(dir.filePath("t.db"));
+        Db::Transaction tx(*worker);
+        for (int i = 0; i < 5000; ++i) worker->run("INSERT INTO s (x, y) VALUES (?, 1)", {i});
+        tx.commit();
+        worker->exec("ANALYZE");
+        EXPECT_EQ(planOf(*worker, sql), "SEARCH s USING INDEX s_x (x=?);");
+    }
+    EXPECT_EQ(planOf(*db, sql), "SCAN s;") << "still the statistics of one row";
+    db->keepStatistics();
+    EXPECT_EQ(planOf(*db, sql), "SEARCH s USING INDEX s_x (x=?);");
 }
 
 TEST(DbValues, conversions_from_any_stored_value) {
