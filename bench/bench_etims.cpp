@@ -177,7 +177,9 @@ void BM_EtimsQueuePage(benchmark::State& state) {
     const int64_t business = DeskState::instance().session()->businessId;
     for (auto _ : state) {
         if (whole) {
+            // The reads run on a worker: the reload ends when they have landed and shown.
             screen->reload();
+            while (screen->reading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
             QCoreApplication::processEvents();
         } else {
             benchmark::DoNotOptimize(loadEtimsQueue(db, business, EtimsConfig::load()));

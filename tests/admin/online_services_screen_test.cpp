@@ -16,6 +16,7 @@
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "desk/kit/toggle_switch.h"
 #include "platform/secrets.h"
 #include "store/db.h"
@@ -52,6 +53,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settleScreen(screen);
         return screen;
     }
     static DeskField* fieldOf(QWidget* screen, const QString& key) {

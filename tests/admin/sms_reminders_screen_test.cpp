@@ -9,6 +9,7 @@
 #include "desk/kit/desk_grid.h"
 #include "desk/kit/desk_segmented.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "store/helpers.h"
 #include "support/fake_https_server.h"
 #include "support/waits.h"
@@ -64,6 +65,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settleScreen(screen);
         return screen;
     }
     static QStringList names(const SmsRemindersScreen& s) {

@@ -25,9 +25,9 @@ const QSet<QString>& stillReadOnUiThread() {
     static const QSet<QString> ids = {
         "dashboard", "pos", "sales", "rx", "shift", "dayend", "mpesa", "promos", "medicines",
         "purchase", "purchases", "stockcard", "supprices", "stocktake", "recall", "packs",
-        "pricelist", "bulkprice", "refills", "sms", "controlled", "insurance", "interactions", "dose", "label",
-        "doselabel", "rxscans", "alternatives", "clinic", "adr", "fridge", "etims", "reports", "insights",
-        "audit", "settings", "staff", "devices", "online", "backup", "manual", "about",
+        "pricelist", "bulkprice", "refills", "controlled", "insurance", "interactions", "dose", "label",
+        "doselabel", "rxscans", "alternatives", "clinic", "adr", "fridge", "reports", "insights",
+        "audit",
     };
     return ids;
 }
