@@ -12,7 +12,9 @@
 #include "store/helpers.h"
 #include "store/offline_db.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QMetaObject>
 #include <QUrl>
 
 #include <atomic>
@@ -47,6 +49,60 @@ QString quoted(const QByteArray& raw) {
     return text;
 }
 
+// The POST of `body` to the service's operation `path` with the settings'
+// headers (the cmcKey one unless `withKey` is false).
+HttpRequest etimsRequest(const EtimsConfig& config, const QString& path, const Json& body, bool withKey) {
+    HttpRequest request;
+    request.method = "POST";
+    request.url = QUrl(config.baseUrl() + QLatin1Char('/') + path, QUrl::StrictMode);
+    request.headers = {{"Content-Type", "application/json"},
+                       {"tin", sstr(config.tin())},
+                       {"bhfId", sstr(config.branch())}};
+    if (withKey) request.headers.emplace_back("cmcKey", sstr(config.cmcKey()));
+    request.body = QByteArray::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return request;
+}
+
+NetClient::Limits etimsLimits() {
+    NetClient::Limits limits;
+    limits.connectMs = Etims::kConnectMs;
+    limits.answerMs = Etims::kAnswerMs;
+    return limits;
+}
+
+// How a request to KRA ended: `done` with the decoded answer when its
+// resultCd is "000", else `failed` with the reason.
+void readAnswer(const NetAnswer& a, const std::function<void(const Json&)>& done,
+                const std::function<void(const IntegrationError&)>& failed) {
+    using O = NetAnswer::Outcome;
+    switch (a.outcome) {
+    case O::noConnection: failed(IntegrationError(offlineText(), true)); return;
+    case O::insecure:
+        failed(IntegrationError(QStringLiteral("The secure connection to KRA could not be checked."), true));
+        return;
+    case O::refused: failed(IntegrationError(QStringLiteral("eTIMS address: ") + a.detail, true)); return;
+    case O::timedOut: failed(IntegrationError(QStringLiteral("KRA did not answer in time."))); return;
+    case O::tooLarge: failed(IntegrationError(QStringLiteral("KRA's answer was too large to read."))); return;
+    case O::answered: break;
+    }
+    const Json answer = Json::parse(a.body.constData(), a.body.constData() + a.body.size(), nullptr, false);
+    if (answer.is_discarded()) {
+        failed(IntegrationError(QStringLiteral("KRA's answer could not be read (HTTP %1).").arg(a.status)));
+        return;
+    }
+    if (answer.is_object()) {
+        const QString code = qstr(asText(member(answer, "resultCd")));
+        if (code == QLatin1String("000")) {
+            done(answer);
+            return;
+        }
+        failed(IntegrationError(QStringLiteral("KRA: ") + code + QLatin1Char(' ') +
+                                quoted(QByteArray::fromStdString(asText(member(answer, "resultMsg"))))));
+        return;
+    }
+    failed(IntegrationError(QStringLiteral("KRA: ") + quoted(a.body)));
+}
+
 // The Device's session at this moment: business and user, or none.
 struct Who {
     int64_t business = 0;
@@ -74,7 +130,25 @@ struct Etims::Run {
 
 Etims::Etims() = default;
 
-Etims::~Etims() = default;
+Etims::~Etims() {
+    if (!netThread) return;
+    // A request still on its way is dropped with the thread.
+    netHome->deleteLater();
+    netThread->quit();
+    netThread->wait();
+    delete netThread;
+}
+
+QObject* Etims::senderHome() {
+    if (!netThread) {
+        netThread = new QThread();
+        netThread->setObjectName(QStringLiteral("eTIMS sender"));
+        netHome = new QObject();
+        netHome->moveToThread(netThread);
+        netThread->start();
+    }
+    return netHome;
+}
 
 Etims& Etims::instance() {
     if (!holder()) holder().reset(new Etims());
@@ -235,25 +309,46 @@ void Etims::next() {
 }
 
 void Etims::sendItem(const Json& rowId, const Json& request) {
-    Run* const started = run.get();
-    post(run->config, QStringLiteral("saveTrnsSalesOsdc"), request, true,
-         [this, started, rowId](const Json& answer) {
-             if (run.get() != started) return;
-             EtimsOutcome outcome;
-             outcome.rowId = rowId;
-             outcome.sent = true;
-             outcome.answer = answer;
-             outcome.sentAt = stamp();
-             record(outcome, false);
-         },
-         [this, started, rowId](const IntegrationError& e) {
-             if (run.get() != started) return;
-             EtimsOutcome outcome;
-             outcome.rowId = rowId;
-             outcome.error = e.message();
-             // Without a connection every later row would fail alike.
-             record(outcome, e.offline());
-         });
+    // Built here, sent and read from the network thread; the answer comes
+    // back to this thread.
+    const HttpRequest http = etimsRequest(run->config, QStringLiteral("saveTrnsSalesOsdc"), request, true);
+    QObject* home = senderHome();
+    const QPointer<Etims> self(this);
+    const Run* started = run.get();
+    QMetaObject::invokeMethod(
+        home,
+        [home, http, self, started, rowId] {
+            NetClient::send(http, etimsLimits(), home, [self, started, rowId](const NetAnswer& answer) {
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [self, started, rowId, answer] {
+                        if (self) self->answered(started, rowId, answer);
+                    },
+                    Qt::QueuedConnection);
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+void Etims::answered(const Run* started, const Json& rowId, const NetAnswer& answer) {
+    if (!run || run.get() != started) return;
+    readAnswer(
+        answer,
+        [this, rowId](const Json& kept) {
+            EtimsOutcome outcome;
+            outcome.rowId = rowId;
+            outcome.sent = true;
+            outcome.answer = kept;
+            outcome.sentAt = stamp();
+            record(outcome, false);
+        },
+        [this, rowId](const IntegrationError& e) {
+            EtimsOutcome outcome;
+            outcome.rowId = rowId;
+            outcome.error = e.message();
+            // Without a connection every later row would fail alike.
+            record(outcome, e.offline());
+        });
 }
 
 void Etims::record(const EtimsOutcome& outcome, bool stop) {
@@ -277,46 +372,8 @@ void Etims::record(const EtimsOutcome& outcome, bool stop) {
 
 void Etims::post(const EtimsConfig& config, const QString& path, const Json& body, bool withKey,
                  std::function<void(const Json&)> done, std::function<void(const IntegrationError&)> failed) {
-    HttpRequest request;
-    request.method = "POST";
-    request.url = QUrl(config.baseUrl() + QLatin1Char('/') + path, QUrl::StrictMode);
-    request.headers = {{"Content-Type", "application/json"},
-                       {"tin", sstr(config.tin())},
-                       {"bhfId", sstr(config.branch())}};
-    if (withKey) request.headers.emplace_back("cmcKey", sstr(config.cmcKey()));
-    request.body = QByteArray::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace));
-    NetClient::Limits limits;
-    limits.connectMs = kConnectMs;
-    limits.answerMs = kAnswerMs;
-    NetClient::send(request, limits, this, [done, failed](const NetAnswer& a) {
-        using O = NetAnswer::Outcome;
-        switch (a.outcome) {
-        case O::noConnection: failed(IntegrationError(offlineText(), true)); return;
-        case O::insecure:
-            failed(IntegrationError(QStringLiteral("The secure connection to KRA could not be checked."), true));
-            return;
-        case O::refused: failed(IntegrationError(QStringLiteral("eTIMS address: ") + a.detail, true)); return;
-        case O::timedOut: failed(IntegrationError(QStringLiteral("KRA did not answer in time."))); return;
-        case O::tooLarge: failed(IntegrationError(QStringLiteral("KRA's answer was too large to read."))); return;
-        case O::answered: break;
-        }
-        const Json answer = Json::parse(a.body.constData(), a.body.constData() + a.body.size(), nullptr, false);
-        if (answer.is_discarded()) {
-            failed(IntegrationError(QStringLiteral("KRA's answer could not be read (HTTP %1).").arg(a.status)));
-            return;
-        }
-        if (answer.is_object()) {
-            const QString code = qstr(asText(member(answer, "resultCd")));
-            if (code == QLatin1String("000")) {
-                done(answer);
-                return;
-            }
-            failed(IntegrationError(QStringLiteral("KRA: ") + code + QLatin1Char(' ') +
-                                    quoted(QByteArray::fromStdString(asText(member(answer, "resultMsg"))))));
-            return;
-        }
-        failed(IntegrationError(QStringLiteral("KRA: ") + quoted(a.body)));
-    });
+    NetClient::send(etimsRequest(config, path, body, withKey), etimsLimits(), this,
+                    [done, failed](const NetAnswer& a) { readAnswer(a, done, failed); });
 }
 
 void Etims::initialise(std::function<void(const QString&)> done, std::function<void(const UserError&)> failed) {

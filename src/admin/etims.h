@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdint>
@@ -28,8 +29,9 @@ struct EtimsOutcome;
 // queued sale, every 120 seconds and on "Send now". A run holds the UI
 // thread for none of its database work: a worker with a connection of its
 // own reads the batch, builds and stores the requests, and records each
-// answer in a short transaction of its own; the requests go out
-// asynchronously from the UI thread, one after the other.
+// answer in a short transaction of its own; the requests go out one after
+// the other, asynchronously, from a network thread of the link's own, so
+// the UI thread only hands each one on and hears how it ended.
 class Etims : public QObject {
     Q_OBJECT
 public:
@@ -93,6 +95,11 @@ private:
     void tick();
     void next();
     void sendItem(const Json& rowId, const Json& request);
+    // KRA's answer to one sale of the run `started` (none: another run now).
+    void answered(const Run* started, const Json& rowId, const NetAnswer& answer);
+    // The object living on the network thread the runs send from; made on
+    // first use.
+    QObject* senderHome();
     // Records how a send ended (on the run's worker), then goes on: the
     // next sale, or the end of the run when `stop`.
     void record(const EtimsOutcome& outcome, bool stop);
@@ -102,6 +109,8 @@ private:
     QTimer* ticker = nullptr;
     std::unique_ptr<Run> run;
     bool lastOffUi = false;
+    QThread* netThread = nullptr;
+    QObject* netHome = nullptr;
 };
 
 // The link as the desk's DeskInvoices: what the till and its receipts call.
