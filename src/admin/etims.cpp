@@ -130,14 +130,7 @@ struct Etims::Run {
 
 Etims::Etims() = default;
 
-Etims::~Etims() {
-    if (!netThread) return;
-    // A request still on its way is dropped with the thread.
-    netHome->deleteLater();
-    netThread->quit();
-    netThread->wait();
-    delete netThread;
-}
+Etims::~Etims() { stopSender(); }
 
 QObject* Etims::senderHome() {
     if (!netThread) {
@@ -146,8 +139,23 @@ QObject* Etims::senderHome() {
         netHome = new QObject();
         netHome->moveToThread(netThread);
         netThread->start();
+        // The thread ends with the program's event loop, not after it.
+        if (QCoreApplication::instance())
+            connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &Etims::stopSender);
     }
     return netHome;
+}
+
+void Etims::stopSender() {
+    if (!netThread) return;
+    // A request still on its way is dropped with the thread; its run never
+    // hears of it (the run ends with the link).
+    netHome->deleteLater();
+    netThread->quit();
+    netThread->wait();
+    delete netThread;
+    netThread = nullptr;
+    netHome = nullptr;
 }
 
 Etims& Etims::instance() {

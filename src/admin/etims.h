@@ -100,6 +100,8 @@ private:
     // The object living on the network thread the runs send from; made on
     // first use.
     QObject* senderHome();
+    // Ends the network thread (at quit, or with the link).
+    void stopSender();
     // Records how a send ended (on the run's worker), then goes on: the
     // next sale, or the end of the run when `stop`.
     void record(const EtimsOutcome& outcome, bool stop);
