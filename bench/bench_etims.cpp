@@ -109,7 +109,10 @@ void BM_EtimsDrain10k(benchmark::State& state) {
         beat.start();
         heart.start(10);
         nextRun();
-        while (running) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // Blocks until the next event: the overload with a time limit never
+        // waits (it drops WaitForMoreEvents), and would count its own
+        // spinning as the UI thread's CPU time.
+        while (running) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         heart.stop();
         const double cpu = threadCpuMs() - cpu0;
         state.counters["invoices"] = static_cast<double>(sent);
@@ -177,7 +180,9 @@ void BM_EtimsQueuePage(benchmark::State& state) {
     const int64_t business = DeskState::instance().session()->businessId;
     for (auto _ : state) {
         if (whole) {
+            // The reads run on a worker: the reload ends when they have landed and shown.
             screen->reload();
+            while (screen->reading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             QCoreApplication::processEvents();
         } else {
             benchmark::DoNotOptimize(loadEtimsQueue(db, business, EtimsConfig::load()));

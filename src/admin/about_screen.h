@@ -23,7 +23,8 @@ public:
     void openDataFolder();
 
 protected:
-    void load() override {}
+    // Fixed texts and this computer's own details: nothing of the database.
+    void load() override { readsNoData(); }
     void render() override;
 
 private:

@@ -66,7 +66,12 @@ DeskBackupScreen::DeskBackupScreen(QWidget* parent) : DeskScreen(parent) {
     setContent(content);
 }
 
-void DeskBackupScreen::load() { loaded = loadDeskBackup(); }
+void DeskBackupScreen::load() {
+    // This computer's backup preferences and the archives in its folder:
+    // nothing of the database.
+    readsNoData();
+    loaded = loadDeskBackup();
+}
 
 void DeskBackupScreen::render() {
     const DeskColors& c = deskColors();

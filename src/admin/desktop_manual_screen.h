@@ -31,7 +31,8 @@ public:
     void next() { open(index + 1); }
 
 protected:
-    void load() override {}
+    // The manual's fixed texts: nothing of the database.
+    void load() override { readsNoData(); }
     void render() override;
 
 private:

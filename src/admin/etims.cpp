@@ -1,6 +1,7 @@
 #include "admin/etims.h"
 
-#include "admin/etims_sale.h"
+#include "admin/etims_drain.h"
+#include "desk/desk_worker.h"
 #include "desk/desk_settings.h"
 #include "desk/desk_state.h"
 #include "platform/secrets.h"
@@ -9,9 +10,14 @@
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/offline_db.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QMetaObject>
 #include <QUrl>
+
+#include <atomic>
 
 namespace tillora {
 
@@ -43,6 +49,60 @@ QString quoted(const QByteArray& raw) {
     return text;
 }
 
+// The POST of `body` to the service's operation `path` with the settings'
+// headers (the cmcKey one unless `withKey` is false).
+HttpRequest etimsRequest(const EtimsConfig& config, const QString& path, const Json& body, bool withKey) {
+    HttpRequest request;
+    request.method = "POST";
+    request.url = QUrl(config.baseUrl() + QLatin1Char('/') + path, QUrl::StrictMode);
+    request.headers = {{"Content-Type", "application/json"},
+                       {"tin", sstr(config.tin())},
+                       {"bhfId", sstr(config.branch())}};
+    if (withKey) request.headers.emplace_back("cmcKey", sstr(config.cmcKey()));
+    request.body = QByteArray::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return request;
+}
+
+NetClient::Limits etimsLimits() {
+    NetClient::Limits limits;
+    limits.connectMs = Etims::kConnectMs;
+    limits.answerMs = Etims::kAnswerMs;
+    return limits;
+}
+
+// How a request to KRA ended: `done` with the decoded answer when its
+// resultCd is "000", else `failed` with the reason.
+void readAnswer(const NetAnswer& a, const std::function<void(const Json&)>& done,
+                const std::function<void(const IntegrationError&)>& failed) {
+    using O = NetAnswer::Outcome;
+    switch (a.outcome) {
+    case O::noConnection: failed(IntegrationError(offlineText(), true)); return;
+    case O::insecure:
+        failed(IntegrationError(QStringLiteral("The secure connection to KRA could not be checked."), true));
+        return;
+    case O::refused: failed(IntegrationError(QStringLiteral("eTIMS address: ") + a.detail, true)); return;
+    case O::timedOut: failed(IntegrationError(QStringLiteral("KRA did not answer in time."))); return;
+    case O::tooLarge: failed(IntegrationError(QStringLiteral("KRA's answer was too large to read."))); return;
+    case O::answered: break;
+    }
+    const Json answer = Json::parse(a.body.constData(), a.body.constData() + a.body.size(), nullptr, false);
+    if (answer.is_discarded()) {
+        failed(IntegrationError(QStringLiteral("KRA's answer could not be read (HTTP %1).").arg(a.status)));
+        return;
+    }
+    if (answer.is_object()) {
+        const QString code = qstr(asText(member(answer, "resultCd")));
+        if (code == QLatin1String("000")) {
+            done(answer);
+            return;
+        }
+        failed(IntegrationError(QStringLiteral("KRA: ") + code + QLatin1Char(' ') +
+                                quoted(QByteArray::fromStdString(asText(member(answer, "resultMsg"))))));
+        return;
+    }
+    failed(IntegrationError(QStringLiteral("KRA: ") + quoted(a.body)));
+}
+
 // The Device's session at this moment: business and user, or none.
 struct Who {
     int64_t business = 0;
@@ -58,11 +118,10 @@ std::optional<Who> signedIn() {
 
 struct Etims::Run {
     Who who;
-    Db* db = nullptr; // the session's connection, kept for answers that come after a sign-out
-    QString userName;
     EtimsConfig config;
-    Json business;
-    std::vector<Json> rows;
+    // The run's own connection, used by one worker job at a time.
+    std::shared_ptr<EtimsConnection> connection;
+    std::vector<EtimsOutgoing> outgoing;
     size_t index = 0;
     int sent = 0;
     std::function<void(int)> done;
@@ -71,7 +130,33 @@ struct Etims::Run {
 
 Etims::Etims() = default;
 
-Etims::~Etims() = default;
+Etims::~Etims() { stopSender(); }
+
+QObject* Etims::senderHome() {
+    if (!netThread) {
+        netThread = new QThread();
+        netThread->setObjectName(QStringLiteral("eTIMS sender"));
+        netHome = new QObject();
+        netHome->moveToThread(netThread);
+        netThread->start();
+        // The thread ends with the program's event loop, not after it.
+        if (QCoreApplication::instance())
+            connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &Etims::stopSender);
+    }
+    return netHome;
+}
+
+void Etims::stopSender() {
+    if (!netThread) return;
+    // A request still on its way is dropped with the thread; its run never
+    // hears of it (the run ends with the link).
+    netHome->deleteLater();
+    netThread->quit();
+    netThread->wait();
+    delete netThread;
+    netThread = nullptr;
+    netHome = nullptr;
+}
 
 Etims& Etims::instance() {
     if (!holder()) holder().reset(new Etims());
@@ -167,6 +252,7 @@ void Etims::sendPending(std::function<void(int)> done, std::function<void(const 
     r->done = std::move(done);
     r->failed = std::move(failed);
     run = std::move(r);
+    EtimsBatchAsk ask;
     try {
         run->config = EtimsConfig::load();
         if (!run->config.ready()) {
@@ -174,21 +260,34 @@ void Etims::sendPending(std::function<void(int)> done, std::function<void(const 
             return;
         }
         const auto& session = *DeskState::instance().session();
-        run->userName = session.userName;
-        run->db = session.db;
-        Db& db = *session.db;
-        // Fewest failures first, then the oldest: rows KRA refuses for good
-        // sink to the end and never hold up newer sales.
-        run->rows = db.query("SELECT * FROM etims_queue WHERE business_id = ? AND status IS NOT 'Sent' "
-                             "ORDER BY attempts, id LIMIT ?",
-                             {who->business, kBatch});
-        const auto business = db.queryOne("SELECT * FROM businesses WHERE id = ?", {who->business});
-        run->business = business ? *business : Json::object();
+        run->connection = std::make_shared<EtimsConnection>(session.db->path(), OfflineDb::busyTimeout());
+        ask.business = who->business;
+        ask.limit = kBatch;
+        ask.config = run->config;
+        ask.userName = session.userName;
+        ask.headers = Api::headers();
     } catch (const std::exception& e) {
         finish(QString::fromUtf8(e.what()));
         return;
     }
-    next();
+    // The batch is read, and its new requests stored, on a worker.
+    Run* const started = run.get();
+    auto offUi = std::make_shared<std::atomic<bool>>(false);
+    deskOnWorker<std::vector<EtimsOutgoing>>(
+        this,
+        [connection = run->connection, ask, offUi] {
+            offUi->store(deskOffUiThread());
+            return prepareEtimsBatch(connection->db(), ask);
+        },
+        [this, started, offUi](std::vector<EtimsOutgoing> outgoing) {
+            if (run.get() != started) return;
+            lastOffUi = offUi->load();
+            run->outgoing = std::move(outgoing);
+            next();
+        },
+        [this, started](const QString& why) {
+            if (run.get() == started) finish(why);
+        });
 }
 
 void Etims::finish(const QString& failure) {
@@ -205,147 +304,84 @@ void Etims::next() {
     if (!run) return;
     // A run works for the session it started in; it ends when another
     // user or business signs in.
-    if (!sameSession() || run->index >= run->rows.size()) {
+    if (!sameSession() || run->index >= run->outgoing.size()) {
         finish();
         return;
     }
-    const Json row = run->rows[run->index++];
+    const EtimsOutgoing& item = run->outgoing[run->index++];
     try {
-        sendRow(row);
+        sendItem(item.rowId, item.request);
     } catch (const std::exception& e) {
         finish(QString::fromUtf8(e.what()));
     }
 }
 
-Json Etims::requestFor(const Json& row) {
-    // A sale is sent with the same request every time: KRA may hold a sale
-    // whose answer never came back, and must see the same invoice again.
-    const Json stored = member(row, "request");
-    if (stored.is_string() && !stored.get<std::string>().empty()) {
-        Json request = Json::parse(stored.get<std::string>(), nullptr, false);
-        if (request.is_object()) return request;
-    }
-    Db& db = *run->db;
-    const int64_t saleId = asInt(member(row, "sale_id"));
-    const Json sale = Api::get(QStringLiteral("sales/%1").arg(saleId)).value("data", Json::object());
-    std::map<int64_t, double> rates;
-    const Json details = member(sale, "details");
-    if (details.is_array())
-        for (const Json& line : details) {
-            const int64_t productId = asInt(member(line, "product_id"));
-            if (rates.count(productId)) continue;
-            const auto tax = db.queryOne(
-                "SELECT t.rate FROM products p JOIN taxes t ON t.id = p.tax_id WHERE p.id = ?", {productId});
-            rates[productId] = tax ? num((*tax)["rate"]) : 0.0;
-        }
-    const QDateTime queued =
-        QDateTime::fromString(qstr(asText(member(row, "created_at"))), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    Json request = buildEtimsSale(sale, run->config, run->business, run->userName, rates, queued);
-    db.run("UPDATE etims_queue SET request = ? WHERE id = ?",
-           {request.dump(-1, ' ', false, Json::error_handler_t::replace), member(row, "id")});
-    return request;
+void Etims::sendItem(const Json& rowId, const Json& request) {
+    // Built here, sent and read from the network thread; the answer comes
+    // back to this thread.
+    const HttpRequest http = etimsRequest(run->config, QStringLiteral("saveTrnsSalesOsdc"), request, true);
+    QObject* home = senderHome();
+    const QPointer<Etims> self(this);
+    const Run* started = run.get();
+    QMetaObject::invokeMethod(
+        home,
+        [home, http, self, started, rowId] {
+            NetClient::send(http, etimsLimits(), home, [self, started, rowId](const NetAnswer& answer) {
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [self, started, rowId, answer] {
+                        if (self) self->answered(started, rowId, answer);
+                    },
+                    Qt::QueuedConnection);
+            });
+        },
+        Qt::QueuedConnection);
 }
 
-void Etims::sendRow(const Json& row) {
-    const Json rowId = member(row, "id");
-    Db& db = *run->db;
-    const auto markFailed = [&db, rowId](const QString& message) {
-        db.run("UPDATE etims_queue SET status = 'Failed', attempts = COALESCE(attempts, 0) + 1, last_error = ? "
-               "WHERE id = ?",
-               {sstr(message), rowId});
-    };
-    Json request;
-    try {
-        request = requestFor(row);
-    } catch (const ApiException& e) {
-        // The sale cannot be read any more (deleted, not this business's):
-        // that row fails and the others go on.
-        markFailed(QStringLiteral("The sale could not be read: ") + e.message());
-        QTimer::singleShot(0, this, &Etims::next);
-        return;
-    }
-    post(run->config, QStringLiteral("saveTrnsSalesOsdc"), request, true,
-         [this, rowId](const Json& answer) {
-             if (!run) return;
-             try {
-                 Db& db = *run->db;
-                 Json data = member(answer, "data");
-                 if (!data.is_object()) data = Json::object();
-                 const auto text = [&data](const char* key) { return asText(member(data, key)); };
-                 const Json when = member(data, "vsdcRcptPbctDate");
-                 db.run("UPDATE etims_queue SET status = 'Sent', receipt_no = ?, signature = ?, internal_data = ?, "
-                        "sdc_id = ?, sdc_time = ?, sent_at = ?, last_error = NULL WHERE id = ?",
-                        {text("rcptNo"), text("rcptSign"), text("intrlData"), text("sdcId"),
-                         when.is_null() ? text("sdcDateTime") : asText(when), stamp(), rowId});
-                 ++run->sent;
-             } catch (const std::exception& e) {
-                 finish(QString::fromUtf8(e.what()));
-                 return;
-             }
-             next();
-         },
-         [this, rowId](const IntegrationError& e) {
-             if (!run) return;
-             try {
-                 run->db->run(
-                     "UPDATE etims_queue SET status = 'Failed', attempts = COALESCE(attempts, 0) + 1, last_error = ? "
-                     "WHERE id = ?",
-                     {sstr(e.message()), rowId});
-             } catch (const std::exception& dbError) {
-                 finish(QString::fromUtf8(dbError.what()));
-                 return;
-             }
-             // Without a connection every later row would fail alike.
-             if (e.offline()) {
-                 finish();
-                 return;
-             }
-             next();
-         });
+void Etims::answered(const Run* started, const Json& rowId, const NetAnswer& answer) {
+    if (!run || run.get() != started) return;
+    readAnswer(
+        answer,
+        [this, rowId](const Json& kept) {
+            EtimsOutcome outcome;
+            outcome.rowId = rowId;
+            outcome.sent = true;
+            outcome.answer = kept;
+            outcome.sentAt = stamp();
+            record(outcome, false);
+        },
+        [this, rowId](const IntegrationError& e) {
+            EtimsOutcome outcome;
+            outcome.rowId = rowId;
+            outcome.error = e.message();
+            // Without a connection every later row would fail alike.
+            record(outcome, e.offline());
+        });
+}
+
+void Etims::record(const EtimsOutcome& outcome, bool stop) {
+    Run* const started = run.get();
+    deskOnWorker<bool>(
+        this,
+        [connection = run->connection, outcome] {
+            recordEtimsOutcome(connection->db(), outcome);
+            return outcome.sent;
+        },
+        [this, started, stop](bool sent) {
+            if (run.get() != started) return;
+            if (sent) ++run->sent;
+            if (stop) finish();
+            else next();
+        },
+        [this, started](const QString& why) {
+            if (run.get() == started) finish(why);
+        });
 }
 
 void Etims::post(const EtimsConfig& config, const QString& path, const Json& body, bool withKey,
                  std::function<void(const Json&)> done, std::function<void(const IntegrationError&)> failed) {
-    HttpRequest request;
-    request.method = "POST";
-    request.url = QUrl(config.baseUrl() + QLatin1Char('/') + path, QUrl::StrictMode);
-    request.headers = {{"Content-Type", "application/json"},
-                       {"tin", sstr(config.tin())},
-                       {"bhfId", sstr(config.branch())}};
-    if (withKey) request.headers.emplace_back("cmcKey", sstr(config.cmcKey()));
-    request.body = QByteArray::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace));
-    NetClient::Limits limits;
-    limits.connectMs = kConnectMs;
-    limits.answerMs = kAnswerMs;
-    NetClient::send(request, limits, this, [done, failed](const NetAnswer& a) {
-        using O = NetAnswer::Outcome;
-        switch (a.outcome) {
-        case O::noConnection: failed(IntegrationError(offlineText(), true)); return;
-        case O::insecure:
-            failed(IntegrationError(QStringLiteral("The secure connection to KRA could not be checked."), true));
-            return;
-        case O::refused: failed(IntegrationError(QStringLiteral("eTIMS address: ") + a.detail, true)); return;
-        case O::timedOut: failed(IntegrationError(QStringLiteral("KRA did not answer in time."))); return;
-        case O::tooLarge: failed(IntegrationError(QStringLiteral("KRA's answer was too large to read."))); return;
-        case O::answered: break;
-        }
-        const Json answer = Json::parse(a.body.constData(), a.body.constData() + a.body.size(), nullptr, false);
-        if (answer.is_discarded()) {
-            failed(IntegrationError(QStringLiteral("KRA's answer could not be read (HTTP %1).").arg(a.status)));
-            return;
-        }
-        if (answer.is_object()) {
-            const QString code = qstr(asText(member(answer, "resultCd")));
-            if (code == QLatin1String("000")) {
-                done(answer);
-                return;
-            }
-            failed(IntegrationError(QStringLiteral("KRA: ") + code + QLatin1Char(' ') +
-                                    quoted(QByteArray::fromStdString(asText(member(answer, "resultMsg"))))));
-            return;
-        }
-        failed(IntegrationError(QStringLiteral("KRA: ") + quoted(a.body)));
-    });
+    NetClient::send(etimsRequest(config, path, body, withKey), etimsLimits(), this,
+                    [done, failed](const NetAnswer& a) { readAnswer(a, done, failed); });
 }
 
 void Etims::initialise(std::function<void(const QString&)> done, std::function<void(const UserError&)> failed) {

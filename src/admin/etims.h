@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdint>
@@ -18,13 +19,19 @@
 
 namespace tillora {
 
+struct EtimsOutcome;
+
 // The eTIMS link: every sale of the signed-in business goes, through the
 // queue table etims_queue, to KRA's eTIMS service as a tax invoice, and KRA's
 // answer (receipt number, signature, internal data, control unit id and time)
 // is kept for the receipt. Sales never wait for it: a sale is queued, and a
 // run sends up to 30 queued sales one after the other, right after each
-// queued sale, every 120 seconds and on "Send now". All on the UI thread,
-// asynchronous.
+// queued sale, every 120 seconds and on "Send now". A run holds the UI
+// thread for none of its database work: a worker with a connection of its
+// own reads the batch, builds and stores the requests, and records each
+// answer in a short transaction of its own; the requests go out one after
+// the other, asynchronously, from a network thread of the link's own, so
+// the UI thread only hands each one on and hears how it ended.
 class Etims : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +69,9 @@ public:
     // once, possibly before sendPending returns.
     void sendPending(std::function<void(int)> done = {}, std::function<void(const QString&)> failed = {});
     bool busy() const { return run != nullptr; }
+    // Whether the newest run's reads and writes of the database ran on a
+    // worker thread (false before any run has read); tests hold it.
+    bool lastRunOffUiThread() const { return lastOffUi; }
 
     // Asks KRA for the device's CMC key and stores it sealed in the settings.
     // `done` gets the key; `failed` the IntegrationError (or UserError).
@@ -84,13 +94,25 @@ private:
     Etims();
     void tick();
     void next();
-    void sendRow(const Json& row);
-    Json requestFor(const Json& row);
+    void sendItem(const Json& rowId, const Json& request);
+    // KRA's answer to one sale of the run `started` (none: another run now).
+    void answered(const Run* started, const Json& rowId, const NetAnswer& answer);
+    // The object living on the network thread the runs send from; made on
+    // first use.
+    QObject* senderHome();
+    // Ends the network thread (at quit, or with the link).
+    void stopSender();
+    // Records how a send ended (on the run's worker), then goes on: the
+    // next sale, or the end of the run when `stop`.
+    void record(const EtimsOutcome& outcome, bool stop);
     void finish(const QString& failure = {});
     bool sameSession() const;
 
     QTimer* ticker = nullptr;
     std::unique_ptr<Run> run;
+    bool lastOffUi = false;
+    QThread* netThread = nullptr;
+    QObject* netHome = nullptr;
 };
 
 // The link as the desk's DeskInvoices: what the till and its receipts call.

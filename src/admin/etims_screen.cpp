@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tillora {
 
 namespace {
@@ -75,7 +77,12 @@ EtimsScreen::EtimsScreen(QWidget* parent) : DeskScreen(parent) {
 void EtimsScreen::load() {
     const auto& session = DeskState::instance().session();
     if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
-    loaded = loadEtimsQueue(*session->db, session->businessId, EtimsConfig::load());
+    // The settings are one by key; the queue's newest rows and counts are
+    // read on a worker.
+    const int64_t business = session->businessId;
+    const EtimsConfig config = EtimsConfig::load();
+    loadOnWorker<EtimsQueuePage>([business, config](Db& db) { return loadEtimsQueue(db, business, config); },
+                                 [this](EtimsQueuePage page) { loaded = std::move(page); });
 }
 
 void EtimsScreen::render() {

@@ -30,6 +30,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace tillora {
 
 namespace {
@@ -80,17 +84,32 @@ OnlineServicesScreen::OnlineServicesScreen(QWidget* parent) : DeskScreen(parent)
 }
 
 void OnlineServicesScreen::load() {
-    QMap<QString, Json> read;
-    for (const QString& name : onlineSections()) read[name] = DeskSettings::map(name);
-    if (fresh) {
-        typed.clear();
-    } else {
-        // A reload on the data tick keeps the choices made and not saved yet.
-        for (const char* key : {"type", "env"})
-            if (sections.value(kMpesa).contains(key)) read[kMpesa][key] = sections.value(kMpesa)[key];
-    }
-    fresh = false;
-    sections = read;
+    // The sections are settings by key, read on a worker as DeskSettings::map
+    // reads them (an empty object when missing, unreadable or not an object).
+    std::vector<std::pair<QString, std::string>> keys;
+    for (const QString& name : onlineSections()) keys.emplace_back(name, DeskSettings::key(name));
+    loadOnWorker<QMap<QString, Json>>(
+        [keys](Db& db) {
+            QMap<QString, Json> read;
+            for (const auto& [name, key] : keys) {
+                Json value;
+                const auto row = db.queryOne("SELECT v FROM app_kv WHERE k = ?", {key});
+                if (row && (*row)["v"].is_string()) value = Json::parse((*row)["v"].get<std::string>(), nullptr, false);
+                read[name] = value.is_object() ? value : Json::object();
+            }
+            return read;
+        },
+        [this](QMap<QString, Json> read) {
+            if (fresh) {
+                typed.clear();
+            } else {
+                // A reload on the data tick keeps the choices made and not saved yet.
+                for (const char* key : {"type", "env"})
+                    if (sections.value(kMpesa).contains(key)) read[kMpesa][key] = sections.value(kMpesa)[key];
+            }
+            fresh = false;
+            sections = read;
+        });
 }
 
 QString OnlineServicesScreen::fieldText(const QString& key) const {

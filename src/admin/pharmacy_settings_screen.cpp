@@ -1,5 +1,6 @@
 #include "admin/pharmacy_settings_screen.h"
 
+#include "admin/store_reads.h"
 #include "desk/desk_state.h"
 #include "desk/formats.h"
 #include "desk/kit/desk_dialog.h"
@@ -24,6 +25,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace tillora {
 
@@ -224,9 +227,18 @@ void PharmacySettingsScreen::load() {
         autoPrint->setChecked(edited.autoPrint);
         logoText->setChecked(edited.showLogoText);
     }
-    methods = dataOf(Api::get(QStringLiteral("payment-types")));
-    rates = dataOf(Api::get(QStringLiteral("taxes")));
     first = false;
+    // The two lists through the store's routes, on a worker.
+    const Headers headers = Api::headers();
+    loadOnWorker<std::pair<std::vector<Json>, std::vector<Json>>>(
+        [headers](Db& db) {
+            return std::make_pair(dataOf(storeGetOn(db, QStringLiteral("payment-types"), headers)),
+                                  dataOf(storeGetOn(db, QStringLiteral("taxes"), headers)));
+        },
+        [this](std::pair<std::vector<Json>, std::vector<Json>> read) {
+            methods = std::move(read.first);
+            rates = std::move(read.second);
+        });
 }
 
 void PharmacySettingsScreen::fillPrinters() {

@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tillora {
 
 namespace {
@@ -184,10 +186,20 @@ void SmsRemindersScreen::setTicked(int64_t id, bool on) {
 void SmsRemindersScreen::load() {
     const TlSession& s = signedIn();
     smsReady = SmsConfig::load().ready();
-    loaded = loadReminderRows(*s.db, s.businessId, list, Clock::now().date());
-    logRows = loadSmsLog(*s.db, s.businessId);
-    ticked.clear();
-    for (const Json& r : loaded) ticked.insert(idOf(r));
+    // The list and the log: read on a worker.
+    const int64_t business = s.businessId;
+    const QString asked = list;
+    const QDate today = Clock::now().date();
+    loadOnWorker<std::pair<std::vector<Json>, std::vector<Json>>>(
+        [business, asked, today](Db& db) {
+            return std::make_pair(loadReminderRows(db, business, asked, today), loadSmsLog(db, business));
+        },
+        [this](std::pair<std::vector<Json>, std::vector<Json>> read) {
+            loaded = std::move(read.first);
+            logRows = std::move(read.second);
+            ticked.clear();
+            for (const Json& r : loaded) ticked.insert(idOf(r));
+        });
 }
 
 void SmsRemindersScreen::render() {

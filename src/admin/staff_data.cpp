@@ -1,5 +1,6 @@
 #include "admin/staff_data.h"
 
+#include "admin/store_reads.h"
 #include "desk/desk_state.h"
 #include "desk/manager_pin.h"
 #include "store/api.h"
@@ -260,18 +261,23 @@ QString managerPinRefusal(const QString& pin, const QString& again) {
     return {};
 }
 
-StaffList loadStaffList(Db& db, int64_t signedInUserId) {
-    StaffList list;
-    const Json answer = Api::get(QStringLiteral("users"));
+std::vector<Json> loadStaffRows(Db& db, const Headers& headers) {
+    std::vector<Json> rows;
+    const Json answer = storeGetOn(db, QStringLiteral("users"), headers);
     const Json data = answer.value("data", Json::array());
     if (data.is_array())
         for (const Json& r : data)
-            if (r.is_object()) list.rows.push_back(r);
+            if (r.is_object()) rows.push_back(r);
+    return rows;
+}
+
+QSet<int64_t> staffWithPins(Db& db, const std::vector<Json>& rows, int64_t signedInUserId) {
+    QSet<int64_t> pins;
     std::vector<int64_t> ids{signedInUserId};
-    for (const Json& r : list.rows) ids.push_back(asInt(r.value("id", Json())));
+    for (const Json& r : rows) ids.push_back(asInt(r.value("id", Json())));
     for (int64_t id : ids)
-        if (id > 0 && ManagerPin::hasPin(db, id)) list.pins.insert(id);
-    return list;
+        if (id > 0 && ManagerPin::hasPin(db, id)) pins.insert(id);
+    return pins;
 }
 
 void saveStaff(const StaffEditor& editor, const QString& name, const QString& email, const QString& password) {

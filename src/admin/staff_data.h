@@ -2,6 +2,7 @@
 
 #include "desk/desk_nav.h"
 #include "desk/desk_perms.h"
+#include "store/http.h"
 #include "store/json.h"
 
 #include <QSet>
@@ -120,7 +121,12 @@ struct StaffList {
     std::vector<Json> rows;
     QSet<int64_t> pins;
 };
-StaffList loadStaffList(Db& db, int64_t signedInUserId);
+// The rows, read on `db` (a worker's own connection) through the users route
+// with the signed-in `headers`.
+std::vector<Json> loadStaffRows(Db& db, const Headers& headers);
+// Who among `rows` and the signed-in user has a manager PIN: a setting by
+// key each, on the program's connection.
+QSet<int64_t> staffWithPins(Db& db, const std::vector<Json>& rows, int64_t signedInUserId);
 
 // The rights a listed row grants (its visibility read with the defaults).
 DeskRights staffRights(const Json& row);

@@ -10,6 +10,7 @@
 #include "desk/kit/desk_page.h"
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
+#include "store/api.h"
 #include "store/db.h"
 #include "store/errors.h"
 
@@ -139,7 +140,16 @@ void StaffScreen::load() {
     const auto& session = DeskState::instance().session();
     if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
     me = session->userId;
-    loaded = loadStaffList(*session->db, me);
+    // The list through the users route, on a worker; who has a PIN is a
+    // setting by key per person, looked at when the list lands.
+    const Headers headers = Api::headers();
+    loadOnWorker<std::vector<Json>>([headers](Db& db) { return loadStaffRows(db, headers); },
+                                    [this](std::vector<Json> rows) {
+                                        const auto& now = DeskState::instance().session();
+                                        if (!now || !now->db) throw UserError(QStringLiteral("Not signed in"));
+                                        loaded.pins = staffWithPins(*now->db, rows, me);
+                                        loaded.rows = std::move(rows);
+                                    });
 }
 
 QWidget* StaffScreen::rowActions() {

@@ -93,6 +93,8 @@ TillDevicesScreen::TillDevicesScreen(QWidget* parent) : DeskScreen(parent) {
 }
 
 void TillDevicesScreen::load() {
+    // This computer's printers and addresses: nothing of the database.
+    readsNoData();
     // Either list failing leaves it empty: the page still works without it.
     try {
         printerList = deskPrinters();

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tillora {
 
 PharmacyProfileScreen::PharmacyProfileScreen(QWidget* parent) : DeskScreen(parent) {
@@ -59,7 +61,10 @@ void PharmacyProfileScreen::load() {
     const TlSession session = TlSession::current();
     if (!session.db) throw UserError(QStringLiteral("Not signed in"));
     businessId = session.businessId;
-    stored = loadPharmacyProfile(*session.db, businessId);
+    // The KRA PIN and the PPB record: read on a worker.
+    const int64_t business = businessId;
+    loadOnWorker<PharmacyProfile>([business](Db& db) { return loadPharmacyProfile(db, business); },
+                                  [this](PharmacyProfile read) { stored = std::move(read); });
 }
 
 void PharmacyProfileScreen::render() {

@@ -11,6 +11,7 @@
 #include "desk/kit/desk_segmented.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "desk/kit/toggle_switch.h"
 #include "desk/manager_pin.h"
 #include "desk/print_settings.h"
@@ -97,6 +98,7 @@ protected:
         window->show();
         page->show();
         QApplication::processEvents();
+        if (auto* screen = qobject_cast<DeskScreen*>(page)) settleScreen(screen);
         return made;
     }
     // A staff member without the drawer right, and an owner with the PIN 4321, of one business.
@@ -356,6 +358,7 @@ TEST_F(SettingsPageTest, payment_methods_switch_add_and_refuse_names_taken_in_ot
     ASSERT_EQ(switches.size(), 2);
     EXPECT_TRUE(switches[0]->isChecked());
     switches[1]->click();
+    settleScreen(screen);
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM payment_types WHERE name = 'M-Pesa' AND status IN (0, 'false')"), 1);
     switches = screen->findChildren<ToggleSwitch*>("settingsMethod");
     ASSERT_EQ(switches.size(), 2);
@@ -376,6 +379,7 @@ TEST_F(SettingsPageTest, payment_methods_switch_add_and_refuse_names_taken_in_ot
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     });
     part<QPushButton>(screen, "settingsAddMethod")->click();
+    settleScreen(screen);
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM payment_types WHERE name = 'Card'"), 1);
     EXPECT_EQ(screen->findChildren<ToggleSwitch*>("settingsMethod").size(), 3);
 }
@@ -404,6 +408,7 @@ TEST_F(SettingsPageTest, a_refused_switch_is_a_toast_and_the_switch_stays) {
     ASSERT_TRUE(mpesa);
     const int loads = screen->loadCount();
     mpesa->click();
+    settleScreen(screen);
     ASSERT_TRUE(toast());
     EXPECT_TRUE(toast()->isError());
     EXPECT_EQ(toast()->message(), "This payment method is used by an open shift.");
@@ -443,6 +448,7 @@ TEST_F(SettingsPageTest, vat_rates_must_be_numbers_from_0_to_100) {
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     });
     part<QPushButton>(screen, "settingsAddRate")->click();
+    settleScreen(screen);
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM taxes WHERE name = 'VAT 16%' AND rate = 16"), 1);
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM taxes WHERE rate = 0"), 0);
     const auto rows = screen->findChildren<QWidget*>("settingsRate");

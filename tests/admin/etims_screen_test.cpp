@@ -5,6 +5,7 @@
 #include "desk/kit/desk_grid.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "support/fake_https_server.h"
 #include "support/shop_builders.h"
 #include "support/waits.h"
@@ -64,6 +65,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settleScreen(screen);
         return screen;
     }
     static QString subtitle(const QWidget& screen) {
@@ -157,6 +159,7 @@ TEST_F(EtimsScreenTest, send_now_sends_then_tells_how_many_and_reloads) {
     EXPECT_EQ(sendButton(*screen)->text(), QString::fromUtf8("Sending\u2026"));
     EXPECT_FALSE(sendButton(*screen)->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->sending(); }, kHungMs));
+    settleScreen(screen);
     ASSERT_TRUE(toast());
     EXPECT_EQ(toast()->message(), "1 sent to KRA.");
     EXPECT_EQ(screen->grid()->cellAt(0, 2).text, "Sent");
@@ -174,6 +177,7 @@ TEST_F(EtimsScreenTest, send_now_during_a_background_run_reports_0_sent) {
     EtimsScreen* screen = shown();
     screen->sendNow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->sending(); }, kHungMs));
+    settleScreen(screen);
     ASSERT_TRUE(toast());
     EXPECT_EQ(toast()->message(), "0 sent to KRA.");
     EXPECT_TRUE(sendButton(*screen)->isEnabled());
@@ -192,6 +196,7 @@ TEST_F(EtimsScreenTest, a_run_that_fails_shows_a_red_toast_and_frees_the_button)
     EXPECT_TRUE(toast()->message().startsWith("Sending to KRA stopped: ")) << toast()->message().toStdString();
     db().exec("ALTER TABLE etims_queue_away RENAME TO etims_queue");
     screen->reload();
+    settleScreen(screen);
     EXPECT_TRUE(sendButton(*screen)->isEnabled());
     delete screen;
 }

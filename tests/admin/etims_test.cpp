@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -266,6 +268,8 @@ TEST_F(EtimsTest, a_run_ends_when_another_user_signs_in) {
     script.push_back(slow);
     int count = -1;
     Etims::instance().sendPending([&](int n) { count = n; });
+    // The batch is read on a worker; the first request is on its way once KRA has it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kra->requestCount() == 1; }, kHungMs));
     const int64_t other = business("Other Chemist");
     signInAndStart(user(other, "Kamau", "shop-owner"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return count != -1; }, kHungMs));
@@ -273,6 +277,42 @@ TEST_F(EtimsTest, a_run_ends_when_another_user_signs_in) {
     EXPECT_EQ(row(a)["status"], "Sent");
     EXPECT_EQ(row(b)["status"], "Pending");
     EXPECT_EQ(kra->requestCount(), 1);
+}
+
+// A run holds the UI thread for none of its database work: while it sends
+// three sales (one of them gone), the program's own connection runs no
+// statement on the queue, the sales or the business, and the run says its
+// reads ran on a worker; what it keeps is the same as ever.
+TEST_F(EtimsTest, a_run_reads_and_writes_the_queue_on_a_worker) {
+    linkOn();
+    const int64_t a = sale();
+    const int64_t b = sale();
+    for (const int64_t s : {a, b, int64_t{777777}})
+        db().run("INSERT INTO etims_queue (business_id, sale_id, invoice) VALUES (?, ?, 'S')", {biz, s});
+    script.push_back(FakeAnswer::json(R"({"resultCd":"910","resultMsg":"Invalid PIN"})"));
+    QStringList onUi;
+    const auto trace = [](unsigned, void* seen, void*, void* sql) -> int {
+        const QString text = QString::fromUtf8(static_cast<const char*>(sql));
+        if (text.contains(QLatin1String("etims_queue")) || text.contains(QLatin1String("sales")) ||
+            text.contains(QLatin1String("businesses")))
+            static_cast<QStringList*>(seen)->append(text);
+        return 0;
+    };
+    sqlite3_trace_v2(db().raw(), SQLITE_TRACE_STMT, trace, &onUi);
+    const int sent = sendNow();
+    sqlite3_trace_v2(db().raw(), 0, nullptr, nullptr);
+    EXPECT_EQ(sent, 1);
+    EXPECT_TRUE(onUi.isEmpty()) << "on the UI thread's connection: " << onUi.join(" | ").toStdString();
+    EXPECT_TRUE(Etims::instance().lastRunOffUiThread());
+    EXPECT_EQ(row(a)["status"], "Failed");
+    EXPECT_EQ(row(a)["last_error"], "KRA: 910 Invalid PIN");
+    EXPECT_EQ(row(a)["attempts"], 1);
+    EXPECT_EQ(row(b)["status"], "Sent");
+    EXPECT_EQ(row(b)["receipt_no"], "1");
+    EXPECT_EQ(row(777777)["status"], "Failed");
+    EXPECT_EQ(row(777777)["last_error"], "The sale could not be read: Record not found.");
+    for (const int64_t s : {a, b}) EXPECT_TRUE(row(s)["request"].is_string()) << "kept for the retry";
+    EXPECT_EQ(db().scalar("PRAGMA integrity_check"), "ok");
 }
 
 TEST_F(EtimsTest, the_address_must_be_https_at_save_and_at_send) {

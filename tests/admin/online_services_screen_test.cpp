@@ -16,6 +16,7 @@
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "desk/kit/toggle_switch.h"
 #include "platform/secrets.h"
 #include "store/db.h"
@@ -52,6 +53,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settleScreen(screen);
         return screen;
     }
     static DeskField* fieldOf(QWidget* screen, const QString& key) {
@@ -177,6 +179,7 @@ TEST_F(OnlineServicesScreenTest, a_changed_pin_serial_or_address_drops_the_cmc_k
     screen->initialiseDevice();
     ASSERT_TRUE(QTest::qWaitFor([&] { return EtimsConfig::load().cmcKey() == "KEY-1" && screen->loadCount() >= 2; }, kHungMs));
     QApplication::processEvents();
+    settleScreen(screen);
     status = screen->findChild<QLabel*>("onlineEtimsStatus");
     EXPECT_EQ(status->text(), "Device initialised. CMC key saved.");
     screen->save("etims");
@@ -187,6 +190,7 @@ TEST_F(OnlineServicesScreenTest, a_changed_pin_serial_or_address_drops_the_cmc_k
         DeskSettings::set("etims", Json{{"enabled", true}, {"tin", "P051234567X"}, {"bhfId", "00"}, {"serial", "SN-1"},
                                         {"url", sstr(kra.base()) + "/etims-api"}, {"cmcKey", "KEY-1"}});
         screen->reload();
+        settleScreen(screen);
         typeInto(screen, key, value);
         screen->save("etims");
         EXPECT_FALSE(DeskSettings::map("etims").contains("cmcKey")) << key.toStdString();

@@ -9,6 +9,7 @@
 #include "desk/kit/desk_grid.h"
 #include "desk/kit/desk_segmented.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "store/helpers.h"
 #include "support/fake_https_server.h"
 #include "support/waits.h"
@@ -64,6 +65,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settleScreen(screen);
         return screen;
     }
     static QStringList names(const SmsRemindersScreen& s) {
@@ -100,6 +102,7 @@ TEST_F(SmsRemindersTest, lists_refills_due_within_three_days_and_customers_who_o
     EXPECT_TRUE(screen->sendButton()->isEnabled());
 
     screen->findChild<DeskSegmented*>("smsList")->setCurrent(1);
+    settleScreen(screen);
     EXPECT_EQ(names(*screen), (QStringList{"Owes most", "Owes little"}));
 }
 
@@ -119,10 +122,12 @@ TEST_F(SmsRemindersTest, messages_greet_by_first_name_and_keep_unknown_words) {
 
     // Another list brings its own template; coming back drops the edit.
     screen->findChild<DeskSegmented*>("smsList")->setCurrent(1);
+    settleScreen(screen);
     EXPECT_EQ(screen->message(screen->rows().front()).toStdString(),
               std::string("Hello Kamau, a friendly reminder from Afya Chemist") +
                   ": your balance is KSh 1,234.50. Pay by M-Pesa or at the counter. Thank you.");
     screen->findChild<DeskSegmented*>("smsList")->setCurrent(0);
+    settleScreen(screen);
     EXPECT_EQ(screen->templateText(), reminderTemplate("refills"));
 }
 
@@ -135,6 +140,7 @@ TEST_F(SmsRemindersTest, the_send_button_needs_sms_set_up_and_a_tick) {
 
     smsOn();
     screen->reload();
+    settleScreen(screen);
     EXPECT_TRUE(screen->findChild<QWidget*>("smsNotice")->isHidden());
     EXPECT_TRUE(screen->sendButton()->isEnabled());
     EXPECT_TRUE(screen->grid()->toggleCheck(0, 0));
@@ -159,6 +165,7 @@ TEST_F(SmsRemindersTest, a_run_sends_each_ticked_row_and_sums_up) {
     EXPECT_TRUE(screen->sending());
     EXPECT_EQ(screen->sendButton()->text(), QString::fromUtf8("Sending\u2026"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->sending(); }, kHungMs));
+    settleScreen(screen);
     EXPECT_EQ(gateway->requestCount(), 2) << "the short code is never sent";
     EXPECT_EQ(logCount(), 3);
     ASSERT_TRUE(toast());
@@ -182,6 +189,7 @@ TEST_F(SmsRemindersTest, a_run_stops_at_once_when_sms_is_switched_off_or_offline
     answerNext([](QDialog& d) { d.accept(); });
     screen->send();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->sending(); }, kHungMs));
+    settleScreen(screen);
     EXPECT_EQ(logCount(), 0);
     ASSERT_TRUE(toast());
     EXPECT_EQ(toast()->message(),
@@ -195,9 +203,11 @@ TEST_F(SmsRemindersTest, a_run_stops_at_once_when_sms_is_switched_off_or_offline
     }
     SmsConfig::save(closed);
     screen->reload();
+    settleScreen(screen);
     answerNext([](QDialog& d) { d.accept(); });
     screen->send();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->sending(); }, kHungMs));
+    settleScreen(screen);
     EXPECT_EQ(logCount(), 1) << "stopped after the first";
     EXPECT_EQ(toast()->message(),
               "No internet connection. Sending stopped: 0 of 4 messages accepted by the SMS provider.");

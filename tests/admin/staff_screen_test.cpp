@@ -9,6 +9,7 @@
 #include "desk/kit/desk_grid.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "support/tab_order.h"
 #include "desk/manager_pin.h"
 #include "store/api.h"
@@ -70,6 +71,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settleScreen(screen);
         return screen;
     }
     int rowOf(int64_t id) const {
@@ -119,6 +121,7 @@ TEST_F(StaffScreenTest, rights_saved_in_the_editor_are_what_the_person_gets_at_s
         EXPECT_EQ(dialog.result(), QDialog::Accepted) << errorIn(d).toStdString();
     });
     screen->addMember();
+    settleScreen(screen);
     ASSERT_EQ(screen->grid()->rowCount(), 1) << "the page reloaded";
 
     // The person signs in on this computer.
@@ -286,6 +289,7 @@ TEST_F(StaffScreenTest, the_owners_own_pin_notice_goes_once_a_pin_is_saved) {
     EXPECT_EQ(toast()->message(), "PIN saved.");
     EXPECT_TRUE(ManagerPin::hasPin(db(), owner));
     QApplication::processEvents();
+    settleScreen(screen);
     EXPECT_FALSE(screen->findChild<QWidget*>("staffPinNotice"));
     EXPECT_EQ(part<QPushButton>(*screen, "staffMyPin")->text(), "Change my manager PIN");
     EXPECT_TRUE(ManagerPin::match(db(), state().session()->businessId, "4321"));
@@ -311,6 +315,7 @@ TEST_F(StaffScreenTest, only_a_person_who_may_approve_gets_a_pin_button) {
         formOf(d).saveButton()->click();
     });
     pinButton->click();
+    settleScreen(screen);
     EXPECT_TRUE(ManagerPin::hasPin(db(), manager));
     EXPECT_EQ(cell(manager, 5), QString::fromUtf8("\u2713"));
 }
@@ -325,6 +330,7 @@ TEST_F(StaffScreenTest, removing_asks_first_and_ends_the_persons_sign_ins) {
             part<QPushButton>(d, confirm ? "confirm" : "cancel")->click();
         });
         screen->remove(screen->grid()->shownRow(rowOf(id)));
+        settleScreen(screen);
         EXPECT_EQ(db().count("SELECT COUNT(*) FROM users WHERE id = ?", {id}), confirm ? 0 : 1);
     }
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM api_tokens WHERE user_id = ?", {id}), 0);

@@ -23,11 +23,9 @@ namespace tillora::test {
 // that reads off the UI thread fails too, so the list only shrinks.
 const QSet<QString>& stillReadOnUiThread() {
     static const QSet<QString> ids = {
-        "dashboard", "pos", "sales", "rx", "shift", "dayend", "mpesa", "promos",
-        "purchase", "purchases",
-        "refills", "sms", "controlled", "insurance", "interactions", "dose", "label",
-        "doselabel", "rxscans", "alternatives", "clinic", "adr", "fridge", "etims", "reports", "insights",
-        "audit", "settings", "staff", "devices", "online", "backup", "manual", "about",
+        "dashboard", "pos", "sales", "rx", "shift", "dayend", "mpesa", "promos", "purchase", "purchases",
+        "refills", "controlled", "insurance", "interactions", "dose", "label", "doselabel", "rxscans",
+        "alternatives", "clinic", "adr", "fridge", "reports", "insights", "audit",
     };
     return ids;
 }
