@@ -40,7 +40,8 @@ public:
     bool print();
 
 protected:
-    void load() override {}
+    // A form on what is typed and picked: nothing is read to show it.
+    void load() override { readsNoData(); }
     void render() override;
 
 private:
@@ -81,7 +82,8 @@ public:
     void chooseCustomer();
 
 protected:
-    void load() override {}
+    // A form on what is typed and picked: nothing is read to show it.
+    void load() override { readsNoData(); }
     void render() override;
 
 private:

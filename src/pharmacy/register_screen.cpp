@@ -116,7 +116,18 @@ void RegisterScreen::setSearch(const QString& text) {
 
 void RegisterScreen::load() {
     if (!session) session = TlSession::current();
-    loaded = loadRegister(*session->db, session->businessId, description, searchText);
+    // Up to 300 entries and the count of every match (a search walks the
+    // whole register): read on a worker. Only what the read needs of the
+    // description goes along, no function of the screen's.
+    RegisterSpec query;
+    query.table = description.table;
+    query.searchColumns = description.searchColumns;
+    query.orderBy = description.orderBy;
+    const int64_t business = session->businessId;
+    const QString text = searchText;
+    loadOnWorker<RegisterPage>(
+        [business, query = std::move(query), text](Db& db) { return loadRegister(db, business, query, text); },
+        [this](RegisterPage page) { loaded = std::move(page); });
 }
 
 void RegisterScreen::render() {

@@ -173,7 +173,10 @@ AlternativesScreen::AlternativesScreen(QWidget* parent) : DeskScreen(parent) {
 }
 
 void AlternativesScreen::load() {
+    // Only the session (one row by the sign-in token); the list is read when
+    // a medicine is chosen.
     if (!session) session = TlSession::current();
+    readsNoData();
 }
 
 void AlternativesScreen::pick() {
@@ -186,9 +189,19 @@ void AlternativesScreen::pick() {
 
 void AlternativesScreen::choose(int64_t productId) {
     if (!session) session = TlSession::current();
-    found = findAlternatives(*session->db, session->businessId, productId);
-    chosen = true;
-    render();
+    // The generic name is looked for in every medicine: read on a worker.
+    const QString path = session->db->path();
+    const int64_t business = session->businessId;
+    readOnWorker<Alternatives>(
+        runs, readRunning, readLanded,
+        [path, business, productId] {
+            const auto db = deskReadOnly(path);
+            return findAlternatives(*db, business, productId);
+        },
+        [this](Alternatives read) {
+            found = std::move(read);
+            chosen = true;
+        });
 }
 
 void AlternativesScreen::render() {

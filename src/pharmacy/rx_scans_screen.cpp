@@ -137,7 +137,13 @@ void RxScansScreen::showMore() {
 void RxScansScreen::load() {
     const TlSession session = TlSession::current();
     if (!session.db) throw UserError(QStringLiteral("Not signed in"));
-    loaded = loadScans(*session.db, session.businessId, search, shown, 0);
+    // The page of scans and the count of every match (a search walks them
+    // all): read on a worker.
+    const int64_t business = session.businessId;
+    const QString text = search;
+    const int limit = shown;
+    loadOnWorker<ScanPage>([business, text, limit](Db& db) { return loadScans(db, business, text, limit, 0); },
+                           [this](ScanPage page) { loaded = std::move(page); });
 }
 
 bool RxScansScreen::open(const Json& row) {

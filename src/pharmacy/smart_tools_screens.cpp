@@ -76,7 +76,12 @@ InteractionCheckScreen::InteractionCheckScreen(QWidget* parent) : DeskScreen(par
     entry->hide();
 }
 
-void InteractionCheckScreen::load() { TlSession::current(); }
+void InteractionCheckScreen::load() {
+    // Only that someone is signed in (one row by the sign-in token); the
+    // entries live with the screen.
+    TlSession::current();
+    readsNoData();
+}
 
 void InteractionCheckScreen::addTyped() {
     const QString typed = name->text();

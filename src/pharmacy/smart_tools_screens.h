@@ -65,7 +65,8 @@ public:
     std::optional<DoseResult> result() const { return doseOfForm(form()); }
 
 protected:
-    void load() override {}
+    // Arithmetic on what is typed: nothing is read.
+    void load() override { readsNoData(); }
     void render() override;
 
 private:

@@ -8,6 +8,7 @@
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/tl_ui.h"
 #include "pharmacy/register_screens.h"
@@ -43,16 +44,18 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settleScreen(screen);
         return screen;
     }
-    static std::vector<QWidget*> cards(QWidget* s) {
+    static std::vector<QWidget*> cards(RegisterScreen* s) {
+        settleScreen(s);               // a search or a save reads the list again on a worker
         QApplication::processEvents(); // new cards show once the queue runs
         std::vector<QWidget*> out;
         for (QWidget* w : s->findChildren<QWidget*>("registerEntry"))
             if (w->isVisible()) out.push_back(w);
         return out;
     }
-    static QStringList badges(QWidget* s) {
+    static QStringList badges(RegisterScreen* s) {
         QStringList out;
         for (QWidget* c : cards(s))
             if (auto* b = c->findChild<QLabel*>("registerBadge")) out << b->text();
@@ -133,6 +136,7 @@ TEST_F(RegisterScreenTest, insurance_figures_follow_the_search) {
                  "claim_amount, paid_amount, status) VALUES (?, '2026-03-01', 'AAR', 'M', ?, 'S-1', ?, ?, ?)",
                  {biz, name, claim, paid, status});
     RegisterScreen* s = shown("insurance");
+    EXPECT_TRUE(s->readOffUiThread()) << "the list and its search are read on a worker";
     const auto figures = [&] {
         QStringList out;
         for (QWidget* summary : s->findChildren<QWidget*>("registerSummary"))
@@ -226,10 +230,18 @@ TEST_F(RegisterScreenTest, alternatives_list_the_same_generic_in_stock) {
     s->show();
     QApplication::processEvents();
     EXPECT_FALSE(s->findChild<QWidget*>("alternativesChosen"));
-    s->choose(chosen);
+    const auto chooseAndWait = [s](int64_t id) {
+        s->choose(id);
+        QElapsedTimer waited;
+        waited.start();
+        while (s->choosing() && waited.elapsed() < kHungMs) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_FALSE(s->choosing());
+        QApplication::processEvents();
+    };
+    chooseAndWait(chosen);
+    EXPECT_TRUE(s->readOffUiThread());
     EXPECT_EQ(s->findChildren<QWidget*>("alternativesRow").size(), 1);
-    s->choose(lonely);
-    QApplication::processEvents();
+    chooseAndWait(lonely);
     EXPECT_EQ(s->result().generic, "");
     EXPECT_TRUE(s->result().found.empty());
 }

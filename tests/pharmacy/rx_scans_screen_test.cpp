@@ -6,6 +6,7 @@
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_files.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "pharmacy/rx_scans_screen.h"
 #include "store/offline_db.h"
 
@@ -54,6 +55,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settleScreen(screen);
         return screen;
     }
     QString picture(const QString& name, QSize size = QSize(400, 300)) {
@@ -90,6 +92,8 @@ TEST_F(RxScansScreenTest, a_scan_attached_with_a_prescription_then_a_customer_ke
     EXPECT_EQ(asInt(row["rx_id"]), rx);
     EXPECT_EQ(asInt(row["party_id"]), baraka);
     EXPECT_EQ(row["patient"], "Baraka Mwangi");
+    settleScreen(s); // the list is read again on a worker
+    EXPECT_TRUE(s->readOffUiThread());
     ASSERT_EQ(s->data().rows.size(), 1u);
     QApplication::processEvents();
     auto tiles = s->findChildren<QWidget*>("scanTile");
@@ -139,6 +143,7 @@ TEST_F(RxScansScreenTest, screenshots_in_both_palettes_with_long_names) {
             auto* s = shown(body);
             s->reload();
             QApplication::processEvents();
+            settleScreen(s);
             const QString name = QStringLiteral("rxscans-%1-%2x%3").arg(dark ? "dark" : "light").arg(size.width()).arg(size.height());
             EXPECT_TRUE(s->grab().save(QDir(dir).filePath(name + ".png")));
             delete s;

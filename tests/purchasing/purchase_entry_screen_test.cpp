@@ -7,6 +7,7 @@
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "purchasing/purchase_entry_screen.h"
 #include "store/api.h"
 #include "support/shop_builders.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QElapsedTimer>
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDir>
@@ -45,6 +47,7 @@ protected:
         screen->show();
         QApplication::setActiveWindow(window.get()); // focus and Tab need an active window
         QApplication::processEvents();
+        settleScreen(screen);
         return screen;
     }
     static Json supplierNamed(PurchaseEntryScreen& s, const QString& name) {
@@ -265,6 +268,8 @@ TEST_F(PurchaseEntryScreenTest, a_new_supplier_from_the_page_is_chosen) {
         dialog.saveButton()->click();
     });
     screen->newSupplier();
+    settleScreen(screen); // chosen once the suppliers are read again on a worker
+    EXPECT_TRUE(screen->readOffUiThread());
     ASSERT_TRUE(screen->form().supplier);
     EXPECT_EQ((*screen->form().supplier)["name"], "Kenya Pharma Distributors");
     EXPECT_EQ(screen->findChild<QLineEdit*>("purchaseSupplier")->text(), "Kenya Pharma Distributors");
@@ -284,7 +289,13 @@ void pickByKeys(PurchaseEntryScreen& s, const QString& typed) {
     box->setFocus(Qt::OtherFocusReason);
     QTest::keyClicks(box, typed);
     QCompleter* list = box->completer() ? box->completer() : box->findChild<QCompleter*>();
-    ASSERT_TRUE(list && list->popup()->isVisible()) << "the list of medicines shows";
+    ASSERT_TRUE(list);
+    // Each key's search is read on a worker; the list shows when it lands.
+    QElapsedTimer waited;
+    waited.start();
+    while ((s.searchingMedicines() || !list->popup()->isVisible()) && waited.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(list->popup()->isVisible()) << "the list of medicines shows";
     QTest::keyClick(list->popup(), Qt::Key_Down);
     QTest::keyClick(list->popup(), Qt::Key_Return);
     QApplication::processEvents(); // the line is added once the list is done
