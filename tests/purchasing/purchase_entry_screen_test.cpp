@@ -6,6 +6,7 @@
 #include "desk/kit/desk_dialog.h"
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_toast.h"
+#include "desk/desk_state.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
 #include "purchasing/purchase_entry_screen.h"
@@ -302,6 +303,52 @@ void pickByKeys(PurchaseEntryScreen& s, const QString& typed) {
     // The list was a window of its own: the page's window is active again.
     QApplication::setActiveWindow(s.window());
     ASSERT_EQ(QApplication::focusWidget(), box) << "the focus stays in the box";
+}
+
+// The medicine box searches on a worker: the list shows the newest text's
+// medicines only, and a search that lands after the page was built anew (a
+// data tick) touches nothing of the old page.
+TEST_F(PurchaseEntryScreenTest, the_medicine_box_lists_the_newest_search_read_on_a_worker) {
+    PurchaseEntryScreen* screen = shown();
+    const auto offered = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (screen->searchingMedicines() && waited.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_FALSE(screen->searchingMedicines());
+        QApplication::processEvents();
+        QStringList names;
+        QLineEdit* box = screen->findChild<QLineEdit*>("purchaseMedicine");
+        QCompleter* list = box->completer() ? box->completer() : box->findChild<QCompleter*>();
+        for (int i = 0; list && i < list->model()->rowCount(); ++i)
+            names << list->model()->index(i, 0).data().toString().section(QStringLiteral("  ·  "), 0, 0);
+        return names;
+    };
+    QLineEdit* box = screen->findChild<QLineEdit*>("purchaseMedicine");
+    box->setFocus(Qt::OtherFocusReason);
+    // Typed one after the other without waiting: only the last text lists.
+    QTest::keyClicks(box, "Amox");
+    box->selectAll();
+    QTest::keyClicks(box, "Panad");
+    EXPECT_EQ(offered(), QStringList{"Panadol Extra"});
+    // One letter reads nothing and lists nothing.
+    box->selectAll();
+    QTest::keyClicks(box, "A");
+    EXPECT_FALSE(screen->searchingMedicines());
+    EXPECT_TRUE(offered().isEmpty());
+
+    // A search on its way while a write's data tick builds the page anew.
+    box = screen->findChild<QLineEdit*>("purchaseMedicine");
+    QTest::keyClicks(box, "mo");
+    DeskState::instance().touch();
+    settleScreen(screen);
+    QElapsedTimer waited;
+    waited.start();
+    while (screen->searchingMedicines() && waited.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QApplication::processEvents();
+    EXPECT_EQ(screen->status(), DeskScreen::Status::shown);
+    delete screen;
 }
 
 // Tab after a pick goes through the picked line's boxes, then the footer's
