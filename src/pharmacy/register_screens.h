@@ -48,7 +48,9 @@ private:
     Alternatives found;
     DeskRuns runs;
     bool readRunning = false;
-    bool readLanded = false;
+    // The page shows before any medicine is chosen, so a failed read is told
+    // in a toast over it (as though one had landed), never the failed page.
+    bool readLanded = true;
     QVBoxLayout* list = nullptr;
 };
 
