@@ -149,8 +149,11 @@ TEST_F(RegisterScreenTest, insurance_figures_follow_the_search) {
     EXPECT_EQ(badges(s), (QStringList{"Paid", "Submitted", "Pending"}));
     s->setSearch("  "); // only blanks: everything
     EXPECT_EQ(cards(s).size(), 3u);
+    // Keys typed before the earlier search landed: only the newest text shows.
+    s->setSearch("baraka");
     s->setSearch("amina");
     EXPECT_EQ(cards(s).size(), 1u);
+    EXPECT_EQ(badges(s), QStringList{"Pending"});
     EXPECT_EQ(figures(), (QStringList{"KSh 1,000.00", "KSh 0.00"}));
 }
 
