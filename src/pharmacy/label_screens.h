@@ -45,6 +45,11 @@ protected:
     void render() override;
 
 private:
+    // What the page's colours and captions were made for.
+    static QString pageKey();
+    // The page around the form (panels, preview, print button), in the
+    // theme's colours; the form moves into it.
+    void buildPage();
     void refresh();
 
     std::optional<Json> medicine;
@@ -64,6 +69,7 @@ private:
     QComboBox* language = nullptr;
     ToggleSwitch* large = nullptr;
     QVBoxLayout* preview = nullptr;
+    QString builtFor;
     bool ready = false;
 };
 
@@ -87,9 +93,15 @@ protected:
     void render() override;
 
 private:
+    // What the page's colours and captions were made for.
+    static QString pageKey();
+    // The page around the form, in the theme's colours; the form moves into it.
+    void buildPage();
+
     QVBoxLayout* holder = nullptr;
     TlPage* page = nullptr;
     QWidget* form = nullptr;
+    QString builtFor;
     DeskField* medicine = nullptr;
     DeskField* quantity = nullptr;
     DeskField* patient = nullptr;
