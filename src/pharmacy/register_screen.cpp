@@ -162,6 +162,7 @@ void RegisterScreen::render() {
         head->addWidget(empty);
         head->addStretch(1);
         outer->setStretchFactor(headHolder, 1);
+        headHolder->show();
         return;
     }
     outer->setStretchFactor(headHolder, 0);

@@ -129,6 +129,17 @@ TEST_F(RegisterScreenTest, controlled_entries_keep_their_balance_and_cannot_be_o
     tap(s, 0);
     s->cards()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(s->cards(), Qt::Key_Return);
+    // A search that matches nothing shows the empty state in place of the
+    // cards, and the cards come back with the next match.
+    s->setSearch("no such drug");
+    EXPECT_TRUE(cards(s).empty());
+    QWidget* empty = nullptr;
+    for (QWidget* w : s->findChildren<QWidget*>("registerEmpty"))
+        if (w->isVisible()) empty = w;
+    EXPECT_TRUE(empty) << "the empty state shows";
+    s->setSearch("pethidine");
+    ASSERT_EQ(cards(s).size(), 1u);
+    EXPECT_EQ(cards(s)[0].figure, "100");
 }
 
 // A card opens its own entry's form, by a click or from the keyboard (the
