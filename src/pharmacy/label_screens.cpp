@@ -65,7 +65,20 @@ DosageLabelScreen::DosageLabelScreen(QWidget* parent) : DeskScreen(parent) {
     holder->setContentsMargins(0, 0, 0, 0);
     setContent(content);
 
-    form = new QWidget(content);
+    // The form scrolls inside its panel when the window is low; the scroll
+    // area lives as long as the screen (what is typed survives a new page).
+    formScroll = new QScrollArea(content);
+    formScroll->setWidgetResizable(true);
+    formScroll->setFrameShape(QFrame::NoFrame);
+    formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    formScroll->viewport()->setAutoFillBackground(false);
+    form = new QWidget();
+    form->setAutoFillBackground(false);
+    formScroll->setWidget(form);
+    // The page first, then the form's widgets made in their place: a form
+    // built elsewhere and then moved into a page has each of its widgets
+    // styled again at every move (tens of milliseconds).
+    buildPage();
     auto* lines = new QVBoxLayout(form);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(4);
@@ -148,16 +161,6 @@ DosageLabelScreen::DosageLabelScreen(QWidget* parent) : DeskScreen(parent) {
     });
     largeRow->addWidget(large, 0, Qt::AlignVCenter);
     lines->addLayout(largeRow);
-    // The form scrolls inside its panel when the window is low; the scroll
-    // area lives as long as the screen and moves into each new page.
-    formScroll = new QScrollArea(content);
-    formScroll->setWidgetResizable(true);
-    formScroll->setFrameShape(QFrame::NoFrame);
-    formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    formScroll->viewport()->setAutoFillBackground(false);
-    form->setAutoFillBackground(false);
-    formScroll->setWidget(form);
-    formScroll->hide();
     ready = true;
 }
 
@@ -202,8 +205,19 @@ bool DosageLabelScreen::print() {
 }
 
 void DosageLabelScreen::render() {
-    formScroll->hide();
-    formScroll->setParent(content());
+    // The page takes the theme's colours when it is made: a new one only
+    // after a theme or language change, else the preview follows the form.
+    if (builtFor != pageKey()) buildPage();
+    refresh();
+}
+
+QString DosageLabelScreen::pageKey() {
+    const DeskState& state = DeskState::instance();
+    return QString::number(state.themeTick()) + QLatin1Char('/') + state.locale();
+}
+
+void DosageLabelScreen::buildPage() {
+    builtFor = pageKey();
     auto* body = new QWidget();
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
@@ -239,7 +253,6 @@ void DosageLabelScreen::render() {
     }
     page = next;
     holder->addWidget(page);
-    refresh();
 }
 
 void DosageLabelScreen::refresh() {
@@ -282,6 +295,9 @@ DispensingLabelScreen::DispensingLabelScreen(QWidget* parent) : DeskScreen(paren
     setContent(content);
 
     form = new QWidget(content);
+    // The page first, then the form's widgets made in their place (see the
+    // Dosage Labels).
+    buildPage();
     auto* lines = new QVBoxLayout(form);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(0);
@@ -326,7 +342,6 @@ DispensingLabelScreen::DispensingLabelScreen(QWidget* parent) : DeskScreen(paren
     auto* printIt = new TlButton(QStringLiteral("Print Label"), guarded([this] { print(); }), DeskIcon::printer, std::nullopt, form);
     printIt->setObjectName(QStringLiteral("labelPrint"));
     lines->addWidget(printIt);
-    form->hide();
 }
 
 DispensingLabelInput DispensingLabelScreen::input() const {
@@ -361,6 +376,18 @@ void DispensingLabelScreen::chooseCustomer() {
 }
 
 void DispensingLabelScreen::render() {
+    // Nothing is read: the page is made again only for a new theme or
+    // language, never on the data tick.
+    if (builtFor != pageKey()) buildPage();
+}
+
+QString DispensingLabelScreen::pageKey() {
+    const DeskState& state = DeskState::instance();
+    return QString::number(state.themeTick()) + QLatin1Char('/') + state.locale();
+}
+
+void DispensingLabelScreen::buildPage() {
+    builtFor = pageKey();
     form->hide();
     form->setParent(content());
     TlColumnPage next = tlColumnPage(QStringLiteral("Dispensing Label"));

@@ -40,10 +40,16 @@ public:
     bool print();
 
 protected:
-    void load() override {}
+    // A form on what is typed and picked: nothing is read to show it.
+    void load() override { readsNoData(); }
     void render() override;
 
 private:
+    // What the page's colours and captions were made for.
+    static QString pageKey();
+    // The page around the form (panels, preview, print button), in the
+    // theme's colours; the form moves into it.
+    void buildPage();
     void refresh();
 
     std::optional<Json> medicine;
@@ -63,6 +69,7 @@ private:
     QComboBox* language = nullptr;
     ToggleSwitch* large = nullptr;
     QVBoxLayout* preview = nullptr;
+    QString builtFor;
     bool ready = false;
 };
 
@@ -81,13 +88,20 @@ public:
     void chooseCustomer();
 
 protected:
-    void load() override {}
+    // A form on what is typed and picked: nothing is read to show it.
+    void load() override { readsNoData(); }
     void render() override;
 
 private:
+    // What the page's colours and captions were made for.
+    static QString pageKey();
+    // The page around the form, in the theme's colours; the form moves into it.
+    void buildPage();
+
     QVBoxLayout* holder = nullptr;
     TlPage* page = nullptr;
     QWidget* form = nullptr;
+    QString builtFor;
     DeskField* medicine = nullptr;
     DeskField* quantity = nullptr;
     DeskField* patient = nullptr;

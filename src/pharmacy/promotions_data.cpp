@@ -3,6 +3,7 @@
 #include "desk/formats.h"
 #include "desk/kit/desk_fields.h"
 #include "store/clock.h"
+#include "store/db.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -68,6 +69,17 @@ Promo promoFromDraft(const PromoDraft& draft, std::optional<Promo> base) {
     p.from = from.isEmpty() ? std::nullopt : std::optional<QString>(from);
     p.to = to.isEmpty() ? std::nullopt : std::optional<QString>(to);
     return p;
+}
+
+std::vector<Promo> readStoredPromos(Db& db, const std::string& key) {
+    std::vector<Promo> out;
+    const auto row = db.queryOne("SELECT v FROM app_kv WHERE k = ?", {key});
+    if (!row || !(*row)["v"].is_string()) return out;
+    const Json stored = Json::parse((*row)["v"].get<std::string>(), nullptr, false);
+    if (stored.is_discarded() || !stored.is_array()) return out;
+    for (const Json& element : stored)
+        if (element.is_object()) out.push_back(Promo::fromJson(element));
+    return out;
 }
 
 Promo storePromo(Promo promo, bool isNew) {

@@ -12,9 +12,12 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tillora {
+
+class Db;
 
 // "Everything" for a promotion on all medicines, else its target's name.
 QString promoAppliesTo(const Promo& promo);
@@ -48,6 +51,12 @@ QString promoDraftProblem(const PromoDraft& draft);
 // The promotion a good draft makes of `base` (a new one when `base` has no
 // id: its id is the time in microseconds, switched on).
 Promo promoFromDraft(const PromoDraft& draft, std::optional<Promo> base);
+
+// The promotions stored under the settings row `key` (DeskSettings::key of
+// "promos"), read from `db` as loadPromos() reads them: an empty list when
+// the row is missing or unreadable, elements that are not objects left out.
+// For a read on a worker's own connection.
+std::vector<Promo> readStoredPromos(Db& db, const std::string& key);
 
 // Stores one promotion: a new one at the end of the list, under an id no
 // stored promotion has; an edited one in place of the stored one with its id

@@ -1,6 +1,7 @@
 #include "pharmacy/promotions_screen.h"
 
 #include "desk/desk_perms.h"
+#include "desk/desk_settings.h"
 #include "desk/formats.h"
 #include "desk/kit/desk_dialog.h"
 #include "desk/kit/desk_grid.h"
@@ -105,7 +106,12 @@ std::optional<Promo> PromotionsScreen::byId(const QString& id) const {
     return std::nullopt;
 }
 
-void PromotionsScreen::load() { loaded = loadPromos(); }
+void PromotionsScreen::load() {
+    // The row's key names the signed-in business (UserError when none).
+    const std::string key = DeskSettings::key(QStringLiteral("promos"));
+    loadOnWorker<std::vector<Promo>>([key](Db& db) { return readStoredPromos(db, key); },
+                                     [this](std::vector<Promo> read) { loaded = std::move(read); });
+}
 
 void PromotionsScreen::render() {
     const QString today = sqlDay(Clock::now().date());

@@ -1,6 +1,7 @@
 #include "pharmacy/register_screen.h"
 
 #include "desk/desk_state.h"
+#include "desk/kit/desk_card_list.h"
 #include "desk/kit/desk_date_field.h"
 #include "desk/kit/desk_dialog.h"
 #include "desk/kit/desk_fields.h"
@@ -28,9 +29,11 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <thread>
 
 namespace tillora {
@@ -38,17 +41,34 @@ namespace tillora {
 namespace {
 
 const QColor kNewEntryBlue(0x0B, 0x5C, 0xAB);
+// Room under the last card for the floating "New entry" button.
+constexpr int kRoomForButton = 84;
 
 void clearLayout(QVBoxLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
-            // Later: this may run inside a click on one of the old cards.
+            // Later: this may run inside a click on the page.
             w->hide();
             w->deleteLater();
         }
         delete item;
     }
 }
+
+// The card list scrolled a little past its last card, so the floating
+// button never covers it.
+class RegisterCardList final : public DeskCardList {
+public:
+    using DeskCardList::DeskCardList;
+
+protected:
+    void updateGeometries() override {
+        DeskCardList::updateGeometries();
+        if (count() == 0) return;
+        QScrollBar* bar = verticalScrollBar();
+        bar->setMaximum(std::max(0, contentsSize().height() + kRoomForButton - viewport()->height()));
+    }
+};
 
 } // namespace
 
@@ -64,26 +84,26 @@ RegisterScreen::RegisterScreen(RegisterSpec spec, RegisterLook registerLook, QWi
 
     auto* body = new QWidget();
     body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    auto* outer = new QVBoxLayout(body);
+    outer = new QVBoxLayout(body);
     outer->setContentsMargins(16, 16, 16, 0);
     outer->setSpacing(12);
     search = new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
                             tlCaption(this, QStringLiteral("Search")), false, body);
     search->setObjectName(QStringLiteral("registerSearch"));
     outer->addWidget(search);
-    auto* scroll = new QScrollArea(body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* inner = new QWidget();
-    inner->setAutoFillBackground(false);
-    list = new QVBoxLayout(inner);
-    // Room under the last card for the floating button.
-    list->setContentsMargins(0, 0, 0, 84);
-    list->setSpacing(0);
-    scroll->setWidget(inner);
-    outer->addWidget(scroll, 1);
+    headHolder = new QWidget(body);
+    head = new QVBoxLayout(headHolder);
+    head->setContentsMargins(0, 0, 0, 0);
+    head->setSpacing(0);
+    outer->addWidget(headHolder);
+    // Painted cards, not a widget per entry: the 300 shown build at once.
+    list = new RegisterCardList(DeskCardLook{}, body);
+    list->setObjectName(QStringLiteral("registerCards"));
+    if (description.editable) list->setCursor(Qt::PointingHandCursor);
+    connect(list, &DeskCardList::cardClicked, this, [this](int row) { guard([&] { cardChosen(row); }); });
+    connect(list, &DeskCardList::actionClicked, this,
+            [this](int row, int action) { guard([&] { actionChosen(row, action); }); });
+    outer->addWidget(list, 1);
 
     exportButton = new QToolButton();
     exportButton->setObjectName(QStringLiteral("registerExport"));
@@ -116,25 +136,40 @@ void RegisterScreen::setSearch(const QString& text) {
 
 void RegisterScreen::load() {
     if (!session) session = TlSession::current();
-    loaded = loadRegister(*session->db, session->businessId, description, searchText);
+    // Up to 300 entries and the count of every match (a search walks the
+    // whole register): read on a worker. Only what the read needs of the
+    // description goes along, no function of the screen's.
+    RegisterSpec query;
+    query.table = description.table;
+    query.searchColumns = description.searchColumns;
+    query.orderBy = description.orderBy;
+    const int64_t business = session->businessId;
+    const QString text = searchText;
+    loadOnWorker<RegisterPage>(
+        [business, query = std::move(query), text](Db& db) { return loadRegister(db, business, query, text); },
+        [this](RegisterPage page) { loaded = std::move(page); });
 }
 
 void RegisterScreen::render() {
     const DeskColors& c = deskColors();
-    clearLayout(list);
+    clearLayout(head);
     exportButton->setEnabled(!loaded.rows.empty());
     if (loaded.rows.empty()) {
+        list->setCards({});
+        list->hide();
         auto* empty = new TlEmpty(DeskIcon::inbox, QStringLiteral("Nothing recorded yet"), description.emptyHint);
         empty->setObjectName(QStringLiteral("registerEmpty"));
-        list->addWidget(empty);
-        list->addStretch(1);
+        head->addWidget(empty);
+        head->addStretch(1);
+        outer->setStretchFactor(headHolder, 1);
+        headHolder->show();
         return;
     }
+    outer->setStretchFactor(headHolder, 0);
     if (look.summary) {
         QWidget* summary = look.summary(loaded.rows);
         summary->setObjectName(QStringLiteral("registerSummary"));
-        list->addWidget(summary);
-        list->addSpacing(12);
+        head->addWidget(summary);
     }
     if (loaded.total > static_cast<int64_t>(loaded.rows.size())) {
         const QLocale english(QLocale::English);
@@ -145,60 +180,52 @@ void RegisterScreen::render() {
                                   deskFont(12.5), c.muted);
         more->setObjectName(QStringLiteral("registerMore"));
         more->setWordWrap(true);
-        list->addWidget(more);
-        list->addSpacing(8);
+        if (look.summary) head->addSpacing(12);
+        head->addWidget(more);
     }
-    for (const Json& row : loaded.rows) list->addWidget(card(row));
-    list->addStretch(1);
+    headHolder->setVisible(head->count() > 0);
+
+    std::vector<DeskCardAction> actions;
+    actions.reserve(look.actions.size());
+    for (const RegisterAction& a : look.actions) actions.push_back({a.icon, a.color, tlCaption(this, a.label)});
+    std::vector<DeskCardItem> cards(loaded.rows.size());
+    for (size_t i = 0; i < loaded.rows.size(); ++i) {
+        const Json& entry = loaded.rows[i];
+        DeskCardItem& card = cards[i];
+        card.title = description.titleOf(entry);
+        // The second line may hold a break (the medicines under the date): its
+        // first part on the detail's lines, the rest on the note's.
+        const QString sub = description.subtitleOf(entry);
+        const qsizetype cut = sub.indexOf(QLatin1Char('\n'));
+        card.detail = cut < 0 ? sub : sub.left(cut);
+        card.detailColour = c.muted;
+        if (cut >= 0) card.note = sub.mid(cut + 1);
+        if (look.figure) {
+            const RegisterFigure figure = look.figure(entry);
+            card.figure = figure.text;
+            card.figureColour = figure.colour;
+            card.figureNote = figure.note;
+        }
+        card.key = QVariant::fromValue<qlonglong>(asInt(entry.value("id", Json())));
+        card.actions = actions;
+    }
+    list->setCards(std::move(cards));
+    list->show();
 }
 
-QWidget* RegisterScreen::card(const Json& entry) {
-    const DeskColors& c = deskColors();
-    auto* inside = new QWidget();
-    auto* line = new QHBoxLayout(inside);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(12);
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(3);
-    auto* title = new ElidedLabel(description.titleOf(entry), 1, inside);
-    title->setObjectName(QStringLiteral("registerTitle"));
-    title->setFont(deskFont(14, 600));
-    title->setWholeTextTip(true);
-    setTextColor(title, c.ink);
-    texts->addWidget(title);
-    // The second line may hold a break (the medicines under the date): its
-    // first part on one line, the rest on at most two more.
-    const QString sub = description.subtitleOf(entry);
-    const qsizetype cut = sub.indexOf(QLatin1Char('\n'));
-    const QStringList parts = cut < 0 ? QStringList{sub} : QStringList{sub.left(cut), sub.mid(cut + 1)};
-    for (int i = 0; i < parts.size(); ++i) {
-        auto* subtitle = new ElidedLabel(parts[i], i == 0 ? 1 : 2, inside);
-        subtitle->setObjectName(QStringLiteral("registerSubtitle"));
-        subtitle->setFont(deskFont(12.5));
-        subtitle->setWholeTextTip(true);
-        setTextColor(subtitle, c.muted);
-        texts->addWidget(subtitle);
-    }
-    line->addLayout(texts, 1);
-    if (look.trailing) line->addWidget(look.trailing(entry), 0, Qt::AlignVCenter);
-    for (const RegisterAction& action : look.actions) {
-        auto* b = new QToolButton(inside);
-        b->setObjectName(QStringLiteral("registerAction"));
-        b->setProperty("label", action.label);
-        b->setToolTip(tlCaption(this, action.label));
-        b->setIcon(deskIcon(action.icon, action.color, 21));
-        b->setIconSize(QSize(21, 21));
-        b->setAutoRaise(true);
-        b->setCursor(Qt::PointingHandCursor);
-        connect(b, &QToolButton::clicked, this, guarded([this, action, entry] { runAction(action, entry); }));
-        line->addWidget(b, 0, Qt::AlignVCenter);
-    }
-    std::function<void()> tap;
-    if (description.editable) tap = guarded([this, entry] { open(entry); });
-    auto* framed = new TlCard(inside, tap);
-    framed->setObjectName(QStringLiteral("registerEntry"));
-    framed->setProperty("entryId", QVariant::fromValue<qlonglong>(asInt(entry.value("id", Json()))));
-    return framed;
+void RegisterScreen::cardChosen(int row) {
+    if (!description.editable || row < 0 || row >= static_cast<int>(loaded.rows.size())) return;
+    // A copy: the form's save reads the list again.
+    const Json entry = loaded.rows[static_cast<size_t>(row)];
+    open(entry);
+}
+
+void RegisterScreen::actionChosen(int row, int action) {
+    if (row < 0 || row >= static_cast<int>(loaded.rows.size())) return;
+    if (action < 0 || action >= static_cast<int>(look.actions.size())) return;
+    const RegisterAction chosen = look.actions[static_cast<size_t>(action)];
+    const Json entry = loaded.rows[static_cast<size_t>(row)];
+    runAction(chosen, entry);
 }
 
 void RegisterScreen::open(const Json& entry) {

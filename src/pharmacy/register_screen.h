@@ -21,6 +21,7 @@ class QVBoxLayout;
 
 namespace tillora {
 
+class DeskCardList;
 class DeskDateField;
 class DeskField;
 class TlPage;
@@ -34,24 +35,33 @@ struct RegisterAction {
     std::function<bool(QWidget* view, const TlSession& session, const Json& entry)> run;
 };
 
-// What a register shows beyond its data: the small view at the right of an
+// The figure at the right of an entry: its text in its colour, with a small
+// muted note under it when not empty (a status, a balance).
+struct RegisterFigure {
+    QString text = {};
+    QColor colour = {};
+    QString note = {};
+};
+
+// What a register shows beyond its data: the figure at the right of an
 // entry, the figure tiles above the list (from the rows shown) and the
 // per-entry buttons.
 struct RegisterLook {
-    std::function<QWidget*(const Json& entry)> trailing = {};
+    std::function<RegisterFigure(const Json& entry)> figure = {};
     std::function<QWidget*(const std::vector<Json>& rows)> summary = {};
     std::vector<RegisterAction> actions = {};
 };
 
 // One register's list: a search box (every change reads again, trimmed), the
-// summary tiles, one card per entry (title, subtitle, trailing view, action
+// summary tiles, one card per entry (title, subtitle, figure, action
 // buttons; at most 300, with a note when more match), "New entry" and the
-// export of every matching entry. A card opens the entry form when the
-// register is editable.
+// export of every matching entry. The cards are painted in the kit's card
+// list (no widgets per card); a card opens the entry form when the register
+// is editable, by a click or by Enter on the current card.
 //
 // Parts by object name: "registerSearch", "registerExport", "registerNew",
-// "registerSummary", "registerMore", "registerEntry" (each card, property
-// "entryId"), "registerAction" (property "label"), "registerEmpty".
+// "registerSummary", "registerMore", "registerCards" (the card list: a card's
+// key is its entry's id, its actions follow the look's), "registerEmpty".
 class RegisterScreen : public DeskScreen {
     Q_OBJECT
 public:
@@ -60,6 +70,7 @@ public:
     const RegisterSpec& spec() const { return description; }
     const RegisterPage& shown() const { return loaded; }
     QLineEdit* searchBox() const { return search; }
+    DeskCardList* cards() const { return list; }
 
     void setSearch(const QString& text);
     // The form over a stored entry (an object) or a new one (null); reads the
@@ -77,7 +88,8 @@ protected:
     void render() override;
 
 private:
-    QWidget* card(const Json& entry);
+    void cardChosen(int row);
+    void actionChosen(int row, int action);
 
     RegisterSpec description;
     RegisterLook look;
@@ -87,7 +99,12 @@ private:
     TlPage* page = nullptr;
     QLineEdit* search = nullptr;
     QToolButton* exportButton = nullptr;
-    QVBoxLayout* list = nullptr;
+    // Above the cards: the summary tiles and the note of more entries, or the
+    // empty state in place of the cards.
+    QWidget* headHolder = nullptr;
+    QVBoxLayout* head = nullptr;
+    QVBoxLayout* outer = nullptr;
+    DeskCardList* list = nullptr;
     bool exporting = false;
 };
 

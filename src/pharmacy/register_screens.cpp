@@ -33,49 +33,32 @@ QWidget* statRow(const QList<QWidget*>& tiles) {
     return row;
 }
 
-QLabel* badge(const QString& text, const QColor& colour) {
-    QLabel* b = tlBadge(text, colour);
-    b->setObjectName(QStringLiteral("registerBadge"));
-    return b;
-}
-
 } // namespace
 
 RegisterLook controlledLook() {
     RegisterLook l;
-    l.trailing = [](const Json& e) {
-        auto* box = new QWidget();
-        box->setObjectName(QStringLiteral("registerBalance"));
-        auto* column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
+    l.figure = [](const Json& e) {
         const double balance = num(e.value("balance", Json()));
-        QLabel* figure = plainLabel(QString::number(std::isfinite(balance) ? std::llround(balance) : 0),
-                                    deskFont(20, 700), registerHue::blue, box);
-        figure->setAlignment(Qt::AlignRight);
-        column->addWidget(figure);
-        QLabel* word = plainLabel(QStringLiteral("balance"), deskFont(11), deskColors().muted, box);
-        word->setAlignment(Qt::AlignRight);
-        column->addWidget(word);
-        return box;
+        return RegisterFigure{QString::number(std::isfinite(balance) ? std::llround(balance) : 0), registerHue::blue,
+                              QStringLiteral("balance")};
     };
     return l;
 }
 
 RegisterLook adverseReactionsLook() {
     RegisterLook l;
-    l.trailing = [](const Json& e) {
+    l.figure = [](const Json& e) {
         const QString status = entryText(e, QStringLiteral("ppb_status"));
-        return badge(status, status == QLatin1String("Reported to PPB") ? registerHue::green : registerHue::amber);
+        return RegisterFigure{status, status == QLatin1String("Reported to PPB") ? registerHue::green : registerHue::amber};
     };
     return l;
 }
 
 RegisterLook insuranceLook() {
     RegisterLook l;
-    l.trailing = [](const Json& e) {
+    l.figure = [](const Json& e) {
         const QString status = entryText(e, QStringLiteral("status"));
-        return badge(status, claimColour(status));
+        return RegisterFigure{status, claimColour(status)};
     };
     l.summary = [](const std::vector<Json>& rows) {
         const ClaimTotals t = claimTotals(rows);
@@ -87,9 +70,9 @@ RegisterLook insuranceLook() {
 
 RegisterLook refillsLook() {
     RegisterLook l;
-    l.trailing = [](const Json& e) {
+    l.figure = [](const Json& e) {
         const RefillBadge b = refillBadge(e, Clock::now().date(), deskColors().muted);
-        return badge(b.text, b.colour);
+        return RegisterFigure{b.text, b.colour};
     };
     l.summary = [](const std::vector<Json>& rows) {
         const RefillCounts n = refillCounts(rows, Clock::now().date());
@@ -120,9 +103,9 @@ RegisterLook refillsLook() {
 
 RegisterLook fridgeLook() {
     RegisterLook l;
-    l.trailing = [](const Json& e) {
+    l.figure = [](const Json& e) {
         const QString status = entryText(e, QStringLiteral("status"));
-        return badge(status, status == QLatin1String("In range") ? registerHue::green : registerHue::red);
+        return RegisterFigure{status, status == QLatin1String("In range") ? registerHue::green : registerHue::red};
     };
     return l;
 }
@@ -173,7 +156,10 @@ AlternativesScreen::AlternativesScreen(QWidget* parent) : DeskScreen(parent) {
 }
 
 void AlternativesScreen::load() {
+    // Only the session (one row by the sign-in token); the list is read when
+    // a medicine is chosen.
     if (!session) session = TlSession::current();
+    readsNoData();
 }
 
 void AlternativesScreen::pick() {
@@ -186,9 +172,19 @@ void AlternativesScreen::pick() {
 
 void AlternativesScreen::choose(int64_t productId) {
     if (!session) session = TlSession::current();
-    found = findAlternatives(*session->db, session->businessId, productId);
-    chosen = true;
-    render();
+    // The generic name is looked for in every medicine: read on a worker.
+    const QString path = session->db->path();
+    const int64_t business = session->businessId;
+    readOnWorker<Alternatives>(
+        runs, readRunning, readLanded,
+        [path, business, productId] {
+            const auto db = deskReadOnly(path);
+            return findAlternatives(*db, business, productId);
+        },
+        [this](Alternatives read) {
+            found = std::move(read);
+            chosen = true;
+        });
 }
 
 void AlternativesScreen::render() {

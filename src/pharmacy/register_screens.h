@@ -34,8 +34,9 @@ public:
     const Alternatives& result() const { return found; }
     // Runs the picker, then shows what it found.
     void pick();
-    // Shows the alternatives of a product.
+    // Shows the alternatives of a product once they are read (on a worker).
     void choose(int64_t productId);
+    bool choosing() const { return readRunning; }
 
 protected:
     void load() override;
@@ -45,6 +46,11 @@ private:
     std::optional<TlSession> session;
     bool chosen = false;
     Alternatives found;
+    DeskRuns runs;
+    bool readRunning = false;
+    // The page shows before any medicine is chosen, so a failed read is told
+    // in a toast over it (as though one had landed), never the failed page.
+    bool readLanded = true;
     QVBoxLayout* list = nullptr;
 };
 

@@ -149,4 +149,14 @@ ScanPage loadScans(Db& db, int64_t businessId, const QString& search, int limit,
     return page;
 }
 
+ScanChoices loadScanChoices(Db& db, int64_t businessId) {
+    ScanChoices out;
+    out.prescriptions = db.query("SELECT id, rx_no, patient_name, party_id, rx_date FROM prescriptions WHERE business_id = ? "
+                                 "ORDER BY id DESC LIMIT 200",
+                                 {businessId});
+    out.customers = db.query(
+        "SELECT id, name, phone FROM parties WHERE business_id = ? AND type IS NOT 'Supplier' ORDER BY name", {businessId});
+    return out;
+}
+
 } // namespace tillora

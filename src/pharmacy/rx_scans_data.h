@@ -66,4 +66,13 @@ struct ScanPage {
 };
 ScanPage loadScans(Db& db, int64_t businessId, const QString& search, int limit = kScanPage, int offset = 0);
 
+// What an attachment may link to: the newest 200 prescriptions (id, rx_no,
+// patient_name, party_id, rx_date) and every customer (id, name, phone) by
+// name.
+struct ScanChoices {
+    std::vector<Json> prescriptions;
+    std::vector<Json> customers;
+};
+ScanChoices loadScanChoices(Db& db, int64_t businessId);
+
 } // namespace tillora

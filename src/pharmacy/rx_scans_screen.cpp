@@ -1,6 +1,7 @@
 #include "pharmacy/rx_scans_screen.h"
 
 #include "desk/desk_state.h"
+#include "desk/desk_worker.h"
 #include "desk/formats.h"
 #include "desk/kit/desk_dialog.h"
 #include "desk/kit/desk_fields.h"
@@ -8,6 +9,7 @@
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_page.h"
+#include "desk/kit/desk_states.h"
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
 #include "platform/app_folders.h"
@@ -137,7 +139,13 @@ void RxScansScreen::showMore() {
 void RxScansScreen::load() {
     const TlSession session = TlSession::current();
     if (!session.db) throw UserError(QStringLiteral("Not signed in"));
-    loaded = loadScans(*session.db, session.businessId, search, shown, 0);
+    // The page of scans and the count of every match (a search walks them
+    // all): read on a worker.
+    const int64_t business = session.businessId;
+    const QString text = search;
+    const int limit = shown;
+    loadOnWorker<ScanPage>([business, text, limit](Db& db) { return loadScans(db, business, text, limit, 0); },
+                           [this](ScanPage page) { loaded = std::move(page); });
 }
 
 bool RxScansScreen::open(const Json& row) {
@@ -162,12 +170,6 @@ bool RxScansScreen::attach() {
     const TlSession session = TlSession::current();
     if (!session.db) throw UserError(QStringLiteral("Not signed in"));
     Db& db = *session.db;
-    const std::vector<Json> rxs = db.query(
-        "SELECT id, rx_no, patient_name, party_id, rx_date FROM prescriptions WHERE business_id = ? ORDER BY id DESC LIMIT 200",
-        {session.businessId});
-    const std::vector<Json> customers = db.query(
-        "SELECT id, name, phone FROM parties WHERE business_id = ? AND type IS NOT 'Supplier' ORDER BY name",
-        {session.businessId});
 
     auto* body = new QWidget();
     auto* lines = new QVBoxLayout(body);
@@ -175,23 +177,20 @@ bool RxScansScreen::attach() {
     auto* fileName = new ElidedLabel(QFileInfo(choice.path).fileName(), 1, body);
     fileName->setFont(deskFont(14, 700));
     lines->addWidget(fileName);
+    // The choices are read on a worker while the dialog shows: until they
+    // land the boxes rest under a loading bar.
+    auto* loading = new DeskLoading(body);
+    loading->setObjectName(QStringLiteral("scanChoicesLoading"));
+    lines->addWidget(loading);
     auto* rxBox = new QComboBox(body);
     rxBox->setObjectName(QStringLiteral("scanRx"));
     rxBox->addItem(QStringLiteral("\u2014"), -1);
-    for (size_t i = 0; i < rxs.size(); ++i) {
-        const Json& r = rxs[i];
-        const QString no = textOf(r, "rx_no");
-        rxBox->addItem((no.isEmpty() ? QStringLiteral("Rx") : no) + QStringLiteral(" \u00B7 ") + textOf(r, "patient_name") +
-                           QStringLiteral(" \u00B7 ") + dayOf(r.value("rx_date", Json())),
-                       static_cast<int>(i));
-    }
+    rxBox->setEnabled(false);
     lines->addWidget(labelledField(QStringLiteral("Link to a prescription (optional)"), rxBox, body));
     auto* customerBox = new QComboBox(body);
     customerBox->setObjectName(QStringLiteral("scanCustomer"));
     customerBox->addItem(QStringLiteral("\u2014"), -1);
-    for (size_t i = 0; i < customers.size(); ++i)
-        customerBox->addItem(textOf(customers[i], "name") + QStringLiteral(" \u00B7 ") + textOf(customers[i], "phone"),
-                             static_cast<int>(i));
+    customerBox->setEnabled(false);
     lines->addWidget(labelledField(QStringLiteral("Patient (customer)"), customerBox, body));
     auto* patient = new DeskField(QStringLiteral("Patient name"), {}, body);
     patient->setObjectName(QStringLiteral("scanPatientName"));
@@ -200,25 +199,59 @@ bool RxScansScreen::attach() {
     note->setObjectName(QStringLiteral("scanNote"));
     lines->addWidget(note);
 
+    // What the boxes offer, indexed by each item's data; empty until read.
+    auto choices = std::make_shared<ScanChoices>();
+    deskOnWorker<ScanChoices>(
+        body,
+        [path = db.path(), business = session.businessId] {
+            const auto reader = deskReadOnly(path);
+            return loadScanChoices(*reader, business);
+        },
+        [=](ScanChoices read) {
+            *choices = std::move(read);
+            for (size_t i = 0; i < choices->prescriptions.size(); ++i) {
+                const Json& r = choices->prescriptions[i];
+                const QString no = textOf(r, "rx_no");
+                rxBox->addItem((no.isEmpty() ? QStringLiteral("Rx") : no) + QStringLiteral(" \u00B7 ") +
+                                   textOf(r, "patient_name") + QStringLiteral(" \u00B7 ") +
+                                   dayOf(r.value("rx_date", Json())),
+                               static_cast<int>(i));
+            }
+            for (size_t i = 0; i < choices->customers.size(); ++i)
+                customerBox->addItem(textOf(choices->customers[i], "name") + QStringLiteral(" \u00B7 ") +
+                                         textOf(choices->customers[i], "phone"),
+                                     static_cast<int>(i));
+            loading->hide();
+            rxBox->setEnabled(true);
+            customerBox->setEnabled(true);
+        },
+        [=](const QString& failure) {
+            // The links are optional: the scan may still be attached without them.
+            loading->hide();
+            tlToast(body, failure, true);
+        });
+
     auto links = std::make_shared<std::pair<Json, Json>>(Json(), Json()); // rx id, party id
     connect(rxBox, &QComboBox::currentIndexChanged, body, [=](int) {
         const int i = rxBox->currentData().toInt();
-        if (i < 0) {
+        if (i < 0 || i >= static_cast<int>(choices->prescriptions.size())) {
             links->first = Json();
             return;
         }
-        links->first = rxs[i].value("id", Json());
-        patient->setText(textOf(rxs[i], "patient_name"));
-        links->second = rxs[i].value("party_id", Json());
+        const Json& r = choices->prescriptions[static_cast<size_t>(i)];
+        links->first = r.value("id", Json());
+        patient->setText(textOf(r, "patient_name"));
+        links->second = r.value("party_id", Json());
     });
     connect(customerBox, &QComboBox::currentIndexChanged, body, [=](int) {
         const int i = customerBox->currentData().toInt();
-        if (i < 0) {
+        if (i < 0 || i >= static_cast<int>(choices->customers.size())) {
             links->second = Json();
             return;
         }
-        links->second = customers[i].value("id", Json());
-        patient->setText(textOf(customers[i], "name"));
+        const Json& c = choices->customers[static_cast<size_t>(i)];
+        links->second = c.value("id", Json());
+        patient->setText(textOf(c, "name"));
     });
     DeskDialogOptions options;
     options.title = QStringLiteral("Attach prescription scan");

@@ -1,5 +1,6 @@
 #include "pharmacy/smart_tools_screens.h"
 
+#include "desk/desk_state.h"
 #include "desk/kit/desk_chips.h"
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_fonts.h"
@@ -76,7 +77,12 @@ InteractionCheckScreen::InteractionCheckScreen(QWidget* parent) : DeskScreen(par
     entry->hide();
 }
 
-void InteractionCheckScreen::load() { TlSession::current(); }
+void InteractionCheckScreen::load() {
+    // Only that someone is signed in (one row by the sign-in token); the
+    // entries live with the screen.
+    TlSession::current();
+    readsNoData();
+}
 
 void InteractionCheckScreen::addTyped() {
     const QString typed = name->text();
@@ -120,11 +126,20 @@ void InteractionCheckScreen::addCustomer(int64_t partyId) {
     render();
 }
 
-void InteractionCheckScreen::render() {
-    const DeskColors& c = deskColors();
+QString InteractionCheckScreen::pageKey() {
+    const DeskState& state = DeskState::instance();
+    return QString::number(state.themeTick()) + QLatin1Char('/') + state.locale();
+}
+
+void InteractionCheckScreen::buildPage() {
+    builtFor = pageKey();
     entry->hide();
     entry->setParent(content());
+    // The empty page goes in place first and its parts are made in it: a
+    // page built aside and then put in place has each of its widgets styled
+    // again on the move.
     TlColumnPage next = tlColumnPage(QStringLiteral("Interaction Check"));
+    swapTlPage(holder, page, next.page);
     QVBoxLayout* column = next.column;
     column->addWidget(new TlCard(entry, {}, QMargins(14, 6, 6, 6)));
     entry->show();
@@ -141,9 +156,35 @@ void InteractionCheckScreen::render() {
     pair->addWidget(customer, 1);
     column->addWidget(buttons);
 
+    results = new QWidget();
+    results->setAutoFillBackground(false);
+    resultLines = new QVBoxLayout(results);
+    resultLines->setContentsMargins(0, 0, 0, 0);
+    resultLines->setSpacing(column->spacing());
+    column->addWidget(results);
+    column->addWidget(toolNote(QStringLiteral("A short list of well-known interactions, kept on this computer. It is not "
+                                              "complete. Use a current clinical reference and your professional judgement.")));
+    column->addStretch(1);
+}
+
+void InteractionCheckScreen::render() {
+    const DeskColors& c = deskColors();
+    // The page (name field, buttons, note) is made once, and again only for
+    // a new theme or language; each render makes the chips and findings.
+    if (builtFor != pageKey()) buildPage();
+    while (QLayoutItem* item = resultLines->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            // Later: this may run inside a click on a chip's button.
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    QVBoxLayout* column = resultLines;
+
     if (!list.empty()) {
         // The chips, three to a row, each name cut to its width.
-        auto* chips = new QWidget();
+        auto* chips = new QWidget(results);
         auto* grid = new QGridLayout(chips);
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setSpacing(8);
@@ -203,10 +244,6 @@ void InteractionCheckScreen::render() {
             column->addWidget(card);
         }
     }
-    column->addWidget(toolNote(QStringLiteral("A short list of well-known interactions, kept on this computer. It is not "
-                                              "complete. Use a current clinical reference and your professional judgement.")));
-    column->addStretch(1);
-    swapTlPage(holder, page, next.page);
 }
 
 // ---- Dose Calculator --------------------------------------------------------

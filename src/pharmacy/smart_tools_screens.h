@@ -42,12 +42,20 @@ protected:
 
 private:
     void addTyped();
+    // What the page's colours and captions were made for.
+    static QString pageKey();
+    // The page around the entries: the name field, the two buttons, the
+    // place of the chips and findings, the note.
+    void buildPage();
 
     MedicineTexts list;
     QVBoxLayout* holder = nullptr;
     TlPage* page = nullptr;
     QLineEdit* name = nullptr;
     QWidget* entry = nullptr;
+    QWidget* results = nullptr;
+    QVBoxLayout* resultLines = nullptr;
+    QString builtFor;
 };
 
 // "Dose Calculator": the weight-based dose arithmetic as the user types.
@@ -65,7 +73,8 @@ public:
     std::optional<DoseResult> result() const { return doseOfForm(form()); }
 
 protected:
-    void load() override {}
+    // Arithmetic on what is typed: nothing is read.
+    void load() override { readsNoData(); }
     void render() override;
 
 private:

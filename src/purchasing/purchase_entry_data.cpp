@@ -1,7 +1,6 @@
 #include "purchasing/purchase_entry_data.h"
 
 #include "desk/formats.h"
-#include "store/api.h"
 #include "store/db.h"
 #include "store/helpers.h"
 #include "store/number_limits.h"
@@ -232,11 +231,9 @@ std::vector<Json> supplierOptions(const std::vector<Json>& suppliers, const QStr
     return out;
 }
 
-std::vector<Json> loadPayTypes() {
-    const Json answer = Api::get(QStringLiteral("payment-types"));
-    std::vector<Json> out;
-    for (const Json& row : answer.value("data", Json::array())) out.push_back(row);
-    return out;
+std::vector<Json> loadPayTypes(Db& db, int64_t businessId) {
+    return db.query("SELECT * FROM payment_types WHERE business_id=? OR business_id IS NULL ORDER BY id ASC",
+                    {businessId});
 }
 
 std::vector<Json> searchPurchaseMedicines(Db& db, int64_t businessId, const QString& text) {

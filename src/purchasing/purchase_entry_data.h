@@ -110,9 +110,9 @@ Json purchaseRequest(const PurchaseForm& form, const QDateTime& now);
 std::vector<Json> loadSuppliers(Db& db, int64_t businessId);
 // The first 12 suppliers whose "name phone" holds the text, any case.
 std::vector<Json> supplierOptions(const std::vector<Json>& suppliers, const QString& text);
-// Payment types of the business and the shared ones (id, name), by id,
-// through the store.
-std::vector<Json> loadPayTypes();
+// Payment types of the business and the shared ones (every column), by id,
+// as the store's list of them gives them.
+std::vector<Json> loadPayTypes(Db& db, int64_t businessId);
 // Medicines for the entry's search box: none under 2 characters; an exact
 // code first, then by name in any case, at most 15. Each row: id,
 // productName, productCode, meta, cost and price of the newest batch, stock.

@@ -94,17 +94,34 @@ void PurchaseEntryScreen::keyPressEvent(QKeyEvent* event) {
 
 void PurchaseEntryScreen::load() {
     const TlSession& s = session();
-    supplierRows = loadSuppliers(*s.db, s.businessId);
-    payTypeRows = loadPayTypes();
+    // The suppliers and the payment types: read on a worker.
+    const int64_t business = s.businessId;
+    loadOnWorker<EntryLists>(
+        [business](Db& db) {
+            EntryLists read;
+            read.suppliers = loadSuppliers(db, business);
+            read.payTypes = loadPayTypes(db, business);
+            return read;
+        },
+        [this](EntryLists read) { take(std::move(read)); });
+}
+
+void PurchaseEntryScreen::take(EntryLists read) {
+    supplierRows = std::move(read.suppliers);
+    payTypeRows = std::move(read.payTypes);
     if (!state.payTypeId && !payTypeRows.empty()) state.payTypeId = asInt(payTypeRows.front().value("id", Json()));
-    // The chosen supplier as stored now (its due may have moved).
-    if (state.supplier) {
-        const int64_t id = asInt(state.supplier->value("id", Json()));
-        state.supplier.reset();
-        for (const Json& r : supplierRows)
-            if (asInt(r.value("id", Json())) == id) state.supplier = r;
-        if (!state.supplier) state.supplierText.clear();
-    }
+    // A supplier just added from this page is chosen; else the chosen one as
+    // stored now (its due may have moved), or none when it is gone.
+    const std::optional<int64_t> added = addedSupplier;
+    addedSupplier.reset();
+    if (!added && !state.supplier) return;
+    const int64_t id = added ? *added : asInt(state.supplier->value("id", Json()));
+    const bool wasChosen = state.supplier.has_value();
+    state.supplier.reset();
+    for (const Json& r : supplierRows)
+        if (asInt(r.value("id", Json())) == id) state.supplier = r;
+    if (added && state.supplier) state.supplierText = qstr(asText(state.supplier->value("name", Json())));
+    else if (!state.supplier && wasChosen) state.supplierText.clear();
 }
 
 std::vector<Json> PurchaseEntryScreen::supplierChoices(const QString& text) const {
@@ -125,6 +142,38 @@ void PurchaseEntryScreen::chooseSupplier(const Json& row) {
 std::vector<Json> PurchaseEntryScreen::medicineChoices(const QString& text) const {
     const TlSession& s = session();
     return searchPurchaseMedicines(*s.db, s.businessId, text);
+}
+
+void PurchaseEntryScreen::searchMedicines(const QString& text, std::function<void(std::vector<Json>)> show) {
+    const int run = medicineRuns.start();
+    // Too short to search: nothing is read (and an older search is dropped).
+    if (text.trimmed().size() < 2) {
+        medicineSearching = false;
+        show({});
+        return;
+    }
+    const TlSession& s = session();
+    // Each key reads the medicines whose name, code or details hold the text:
+    // on a worker, and only the newest key's answer is shown.
+    const QString path = s.db->path();
+    const int64_t business = s.businessId;
+    medicineSearching = true;
+    deskOnWorker<std::vector<Json>>(
+        this,
+        [path, business, text] {
+            const auto db = deskReadOnly(path);
+            return searchPurchaseMedicines(*db, business, text);
+        },
+        [this, run, show = std::move(show)](std::vector<Json> rows) {
+            if (!medicineRuns.current(run)) return;
+            medicineSearching = false;
+            guard([&] { show(std::move(rows)); });
+        },
+        [this, run](const QString& reason) {
+            if (!medicineRuns.current(run)) return;
+            medicineSearching = false;
+            tlToast(this, reason, true);
+        });
 }
 
 void PurchaseEntryScreen::addLine(const Json& searchRow) {
@@ -207,11 +256,9 @@ void PurchaseEntryScreen::newSupplier() {
         },
         options);
     if (!id) return;
-    load();
-    for (const Json& r : supplierRows)
-        if (asInt(r.value("id", Json())) == *id) state.supplier = r;
-    if (state.supplier) state.supplierText = qstr(asText(state.supplier->value("name", Json())));
-    render();
+    // Chosen once the suppliers are read again (on a worker).
+    addedSupplier = *id;
+    reload();
 }
 
 void PurchaseEntryScreen::payInFull() {

@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -46,7 +48,11 @@ public:
     // What the boxes offer for a typed text, and a choice from them.
     std::vector<Json> supplierChoices(const QString& text) const;
     void chooseSupplier(const Json& row);
+    // The medicines for a typed text, read here and now (the medicine box
+    // reads them on a worker instead: searchMedicines).
     std::vector<Json> medicineChoices(const QString& text) const;
+    // Whether a search of the medicine box is on its way.
+    bool searchingMedicines() const { return medicineSearching; }
     void addLine(const Json& searchRow);
     void removeLine(int index);
     void setDay(const QDate& day);
@@ -65,6 +71,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What load() reads.
+    struct EntryLists {
+        std::vector<Json> suppliers;
+        std::vector<Json> payTypes;
+    };
+    void take(EntryLists read);
+    // The medicines for a typed text, read on a worker; `show` gets those of
+    // the newest text only.
+    void searchMedicines(const QString& text, std::function<void(std::vector<Json>)> show);
+
     QWidget* header();
     QWidget* items();
     QWidget* totals();
@@ -79,6 +95,9 @@ private:
     std::vector<Json> supplierRows;
     std::vector<Json> payTypeRows;
     bool busy = false;
+    std::optional<int64_t> addedSupplier; // added from this page, chosen when the suppliers are read again
+    DeskRuns medicineRuns;
+    bool medicineSearching = false;
 
     QVBoxLayout* holder = nullptr;
     DeskPage* page = nullptr;

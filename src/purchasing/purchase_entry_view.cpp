@@ -119,19 +119,27 @@ QWidget* PurchaseEntryScreen::items() {
     auto* model = new QStandardItemModel(medicineBox);
     QCompleter* list = listCompleter(medicineBox, model);
     auto found = std::make_shared<std::vector<Json>>();
-    connect(medicineBox, &QLineEdit::textEdited, this, [this, model, list, found](const QString& text) {
+    // The list of a search shows when its read lands, while the box and its
+    // list still live (a render makes new ones).
+    const QPointer<QStandardItemModel> liveModel(model);
+    const QPointer<QCompleter> liveList(list);
+    const QPointer<QLineEdit> liveBox(medicineBox);
+    connect(medicineBox, &QLineEdit::textEdited, this, [this, liveModel, liveList, liveBox, found](const QString& text) {
         guard([&] {
-            model->clear();
-            *found = medicineChoices(text);
-            for (size_t i = 0; i < found->size(); ++i) {
-                const Json& r = (*found)[i];
-                auto* item = new QStandardItem(qstr(asText(r.value("productName", Json()))) +
-                                               QStringLiteral("  ·  stock ") + qty(r.value("stock", Json())) +
-                                               QStringLiteral("  ·  last cost ") + money(r.value("cost", Json())));
-                item->setData(static_cast<int>(i), Qt::UserRole);
-                model->appendRow(item);
-            }
-            if (!found->empty()) list->complete();
+            searchMedicines(text, [liveModel, liveList, liveBox, found](std::vector<Json> rows) {
+                if (!liveModel || !liveList || !liveBox) return;
+                liveModel->clear();
+                *found = std::move(rows);
+                for (size_t i = 0; i < found->size(); ++i) {
+                    const Json& r = (*found)[i];
+                    auto* item = new QStandardItem(qstr(asText(r.value("productName", Json()))) +
+                                                   QStringLiteral("  ·  stock ") + qty(r.value("stock", Json())) +
+                                                   QStringLiteral("  ·  last cost ") + money(r.value("cost", Json())));
+                    item->setData(static_cast<int>(i), Qt::UserRole);
+                    liveModel->appendRow(item);
+                }
+                if (!found->empty()) liveList->complete();
+            });
         });
     });
     connect(list, qOverload<const QModelIndex&>(&QCompleter::activated), this,

@@ -111,7 +111,14 @@ void PurchaseHistoryScreen::setQuery(const QString& text) {
 
 void PurchaseHistoryScreen::load() {
     const TlSession& s = session();
-    loaded = loadPurchaseHistory(*s.db, s.businessId, range, query);
+    // The period's purchases with their line counts (a search walks the
+    // whole period): read on a worker.
+    const int64_t business = s.businessId;
+    const DateRange period = range;
+    const QString text = query;
+    loadOnWorker<std::vector<Json>>(
+        [business, period, text](Db& db) { return loadPurchaseHistory(db, business, period, text); },
+        [this](std::vector<Json> rows) { loaded = std::move(rows); });
 }
 
 void PurchaseHistoryScreen::open(const Json& row) {

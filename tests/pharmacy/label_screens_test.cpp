@@ -5,8 +5,11 @@
 #include "desk/desk_state.h"
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_page.h"
+#include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_print.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/tl_ui.h"
 #include "desk/print/print_support.h"
 #include "pharmacy/label_screens.h"
 
@@ -103,6 +106,48 @@ TEST_F(LabelScreens, the_dosage_label_waits_for_a_medicine_and_prints_the_previe
     delete s;
 }
 
+// A write elsewhere (the data tick) only brings the preview up to date: the
+// page and what is typed stay. A theme change makes the page again in the
+// new colours, the form moved into it as typed.
+TEST_F(LabelScreens, the_dosage_page_survives_a_data_tick_and_follows_a_theme_change) {
+    auto* s = shown<DosageLabelScreen>();
+    const auto page = [s] {
+        QApplication::processEvents();
+        for (DeskPage* p : s->findChildren<DeskPage*>())
+            if (p->isVisible()) return p;
+        return static_cast<DeskPage*>(nullptr);
+    };
+    DeskPage* first = page();
+    ASSERT_TRUE(first);
+    s->choose(Json{{"id", 1}, {"productName", "Amoxicillin 500mg"}});
+    s->findChild<DeskField*>("doseLabelPatient")->setText(QStringLiteral("Amina"));
+    const QStringList before = preview(s);
+    ASSERT_TRUE(before.contains(QStringLiteral("For: Amina")));
+
+    DeskState::instance().touch();
+    EXPECT_EQ(page(), first);
+    EXPECT_EQ(preview(s), before);
+    EXPECT_TRUE(s->findChild<QPushButton*>("doseLabelPrint")->isEnabled());
+
+    DeskState::instance().setDark(true);
+    applyDeskTheme(*qApp);
+    DeskPage* dark = page();
+    ASSERT_TRUE(dark);
+    EXPECT_NE(dark, first);
+    EXPECT_TRUE(dark->isAncestorOf(s->findChild<DeskField*>("doseLabelPatient")));
+    EXPECT_EQ(s->findChild<DeskField*>("doseLabelPatient")->text(), QStringLiteral("Amina"));
+    EXPECT_EQ(preview(s), before);
+    QFrame* box = nullptr;
+    for (QFrame* f : s->findChildren<QFrame*>("doseLabelPreview"))
+        if (f->isVisible()) box = f;
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->styleSheet().contains(css(deskColorsFor(true).surface))) << box->styleSheet().toStdString();
+    EXPECT_TRUE(dark->findChild<QPushButton*>("doseLabelPrint")->isEnabled());
+    DeskState::instance().setDark(false);
+    applyDeskTheme(*qApp);
+    delete s;
+}
+
 TEST_F(LabelScreens, a_blank_medicine_or_a_failed_print_shows_a_red_toast) {
     auto* s = shown<DispensingLabelScreen>();
     s->findChild<DeskField*>("labelMedicine")->setText(QStringLiteral("   "));
@@ -129,6 +174,25 @@ TEST_F(LabelScreens, the_dispensing_label_prints_the_form) {
     s->findChild<DeskField*>("labelMedicine")->setText(QStringLiteral("Amoxicillin 250mg/5ml"));
     s->findChild<DeskField*>("labelQuantity")->setText(QStringLiteral("15"));
     s->findChild<QComboBox*>("labelDose")->setCurrentText(QStringLiteral("5 ml"));
+    // A write elsewhere keeps the page as it is; a theme change moves the
+    // form as typed into a page in the new colours.
+    const auto page = [s] {
+        QApplication::processEvents();
+        for (TlPage* p : s->findChildren<TlPage*>())
+            if (p->isVisible()) return p;
+        return static_cast<TlPage*>(nullptr);
+    };
+    TlPage* first = page();
+    ASSERT_TRUE(first);
+    DeskState::instance().touch();
+    EXPECT_EQ(page(), first);
+    DeskState::instance().setDark(true);
+    applyDeskTheme(*qApp);
+    ASSERT_TRUE(page());
+    EXPECT_NE(page(), first);
+    EXPECT_TRUE(page()->isAncestorOf(s->findChild<QPushButton*>("labelPrint")));
+    DeskState::instance().setDark(false);
+    applyDeskTheme(*qApp);
     s->findChild<QPushButton*>("labelPrint")->click();
     const QString text = printed();
     EXPECT_TRUE(text.contains(QStringLiteral("Amoxicillin 250mg/5ml x15"))) << text.toStdString();

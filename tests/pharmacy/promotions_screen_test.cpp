@@ -9,6 +9,7 @@
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/picker_settle.h"
+#include "desk/kit/screen_settle.h"
 #include "desk/kit/pickers.h"
 #include "desk/desk_settings.h"
 #include "pharmacy/promotions_data.h"
@@ -52,6 +53,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settleScreen(screen);
         return screen;
     }
     static QStringList column(const DeskGrid& grid, int visible) {
@@ -89,6 +91,7 @@ TEST_F(PromotionsScreenTest, rows_show_what_runs_today) {
     savePromos({product, promo("2", "Last year", "2025-01-01", "2025-02-01"), promo("3", "Switched off", "", "", false),
                 promo("4", "Always", "", "")});
     PromotionsScreen* screen = shown();
+    EXPECT_TRUE(screen->readOffUiThread());
     DeskGrid& grid = *screen->grid();
     EXPECT_EQ(column(grid, 0), (QStringList{"Panadol week", "Last year", "Switched off", "Always"}));
     EXPECT_EQ(column(grid, 1), (QStringList{"Panadol 500mg", "Everything", "Everything", "Everything"}));
@@ -223,6 +226,7 @@ TEST_F(PromotionsScreenTest, changing_the_kind_drops_the_target_and_a_medicine_o
     EXPECT_EQ(stored[0].kind, "product");
     EXPECT_EQ(stored[0].targetId, std::optional<int64_t>(medicine));
     EXPECT_EQ(stored[0].targetName, "Amoxil 250mg syrup");
+    settleScreen(screen);
     EXPECT_EQ(screen->grid()->cellAt(0, 1).text, "Amoxil 250mg syrup");
 
     // Edited in place, by double-click or Enter on the row.
@@ -269,6 +273,7 @@ TEST_F(PromotionsScreenTest, the_owner_switches_and_deletes_after_confirming) {
 
     EXPECT_TRUE(grid.toggleCheck(0, 6));
     EXPECT_FALSE(loadPromos().front().active);
+    settleScreen(screen); // the list is read again on a worker
     EXPECT_EQ(grid.cellAt(0, 5).text, "Off");
 
     answerNext([](QDialog& d) { d.reject(); });
@@ -282,11 +287,13 @@ TEST_F(PromotionsScreenTest, the_owner_switches_and_deletes_after_confirming) {
     answerNext([](QDialog& d) { d.accept(); });
     EXPECT_TRUE(grid.pressButton(1, 7, 0));
     EXPECT_EQ(storedNames(), (QStringList{"First", "Added elsewhere"}));
+    settleScreen(screen);
     EXPECT_EQ(column(grid, 0), (QStringList{"First", "Added elsewhere"}));
 
     for (int i = 0; i < 2; ++i) {
         answerNext([](QDialog& d) { d.accept(); });
         EXPECT_TRUE(grid.pressButton(0, 7, 0));
+        settleScreen(screen);
     }
     EXPECT_TRUE(loadPromos().empty());
     EXPECT_EQ(screen->status(), DeskScreen::Status::shown);
@@ -302,6 +309,7 @@ TEST_F(PromotionsScreenTest, a_failed_save_shows_why_and_the_list_shows_what_is_
     db().exec("CREATE TRIGGER no_writes BEFORE UPDATE ON app_kv BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
               "CREATE TRIGGER no_inserts BEFORE INSERT ON app_kv BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
     EXPECT_TRUE(screen->grid()->toggleCheck(0, 6));
+    settleScreen(screen);
     ASSERT_TRUE(toast());
     EXPECT_TRUE(toast()->isError());
     EXPECT_TRUE(loadPromos().front().active);

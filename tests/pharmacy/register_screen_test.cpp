@@ -2,12 +2,14 @@
 // badges, figures and buttons; the entry form with its checks and customer
 // link; the export of every matching entry; Find Alternatives.
 #include "desk/desk_state.h"
+#include "desk/kit/desk_card_list.h"
 #include "desk/kit/desk_date_field.h"
 #include "desk/kit/desk_dialog.h"
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/tl_ui.h"
 #include "pharmacy/register_screens.h"
@@ -23,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QToolButton>
 
@@ -43,20 +46,33 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settleScreen(screen);
         return screen;
     }
-    static std::vector<QWidget*> cards(QWidget* s) {
+    // The cards as painted, once the newest read has landed (none while the
+    // list is hidden for the empty state).
+    static std::vector<DeskCardItem> cards(RegisterScreen* s) {
+        settleScreen(s);               // a search or a save reads the list again on a worker
         QApplication::processEvents(); // new cards show once the queue runs
-        std::vector<QWidget*> out;
-        for (QWidget* w : s->findChildren<QWidget*>("registerEntry"))
-            if (w->isVisible()) out.push_back(w);
+        std::vector<DeskCardItem> out;
+        DeskCardList* list = s->findChild<DeskCardList*>("registerCards");
+        if (!list || !list->isVisible()) return out;
+        for (int row = 0; row < list->count(); ++row) out.push_back(list->card(row));
         return out;
     }
-    static QStringList badges(QWidget* s) {
+    // Each card's status (its figure, in the status's colour).
+    static QStringList badges(RegisterScreen* s) {
         QStringList out;
-        for (QWidget* c : cards(s))
-            if (auto* b = c->findChild<QLabel*>("registerBadge")) out << b->text();
+        for (const DeskCardItem& c : cards(s))
+            if (!c.figure.isEmpty()) out << c.figure;
         return out;
+    }
+    // A tap on a card, or on one of its buttons, where the list paints it.
+    static void tap(RegisterScreen* s, int row, int action = -1) {
+        DeskCardList* list = s->cards();
+        const QRect at = action < 0 ? list->cardRect(row) : list->actionRect(row, action);
+        ASSERT_FALSE(at.isEmpty()) << "row " << row << " action " << action << " is not on screen";
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
     }
     // Fills the form's fields (by key) and saves; a refusal's toast is kept.
     void answerForm(const QMap<QString, QString>& typed, bool expectSaved = true) {
@@ -106,9 +122,80 @@ TEST_F(RegisterScreenTest, controlled_entries_keep_their_balance_and_cannot_be_o
     s->open(Json());
     EXPECT_EQ(refused, "Enter a quantity above 0.");
     ASSERT_EQ(cards(s).size(), 1u);
-    EXPECT_EQ(cards(s)[0]->findChild<QWidget*>("registerBalance")->findChild<QLabel*>()->text(), "100");
-    // A click on the card opens nothing: no dialog is expected.
+    EXPECT_EQ(cards(s)[0].figure, "100");
+    EXPECT_EQ(cards(s)[0].figureNote, "balance");
+    // A click on the card, or Enter on it, opens nothing: no dialog is expected.
     s->open(s->shown().rows.front());
+    tap(s, 0);
+    s->cards()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(s->cards(), Qt::Key_Return);
+    // A search that matches nothing shows the empty state in place of the
+    // cards, and the cards come back with the next match.
+    s->setSearch("no such drug");
+    EXPECT_TRUE(cards(s).empty());
+    QWidget* empty = nullptr;
+    for (QWidget* w : s->findChildren<QWidget*>("registerEmpty"))
+        if (w->isVisible()) empty = w;
+    EXPECT_TRUE(empty) << "the empty state shows";
+    s->setSearch("pethidine");
+    ASSERT_EQ(cards(s).size(), 1u);
+    EXPECT_EQ(cards(s)[0].figure, "100");
+}
+
+// A card opens its own entry's form, by a click or from the keyboard (the
+// arrows and the page keys move the current card, Enter opens it).
+TEST_F(RegisterScreenTest, a_card_opens_its_own_entry_by_click_or_keyboard) {
+    {
+        Db::Transaction tx(db());
+        for (int i = 0; i < 40; ++i)
+            db().run("INSERT INTO health_checks (business_id, check_date, patient_name, service, reading, done_by) "
+                     "VALUES (?, ?, ?, 'Blood pressure', '120/80', 'W')",
+                     {biz, QStringLiteral("2026-03-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')).toStdString(),
+                      QStringLiteral("Patient %1").arg(i, 2, 10, QLatin1Char('0')).toStdString()});
+        tx.commit();
+    }
+    RegisterScreen* s = shown("clinic");
+    const auto rows = cards(s);
+    ASSERT_EQ(rows.size(), 40u);
+    DeskCardList* list = s->cards();
+    // The patient in the form that opens, and the card's own entry's.
+    const auto opened = [&](const std::function<void()>& act) {
+        QString name;
+        answerNext([&](QDialog& d) {
+            name = d.findChild<DeskField*>("patient_name")->text();
+            d.reject();
+        });
+        act();
+        return name;
+    };
+    const auto patientOf = [&](int row) {
+        const qlonglong id = list->card(row).key.toLongLong();
+        for (const Json& e : s->shown().rows)
+            if (asInt(e.value("id", Json())) == id) return qstr(asText(e.value("patient_name", Json())));
+        return QString();
+    };
+    for (int row : {0, 1, 39}) EXPECT_TRUE(list->card(row).title.startsWith(patientOf(row))) << row;
+    EXPECT_EQ(opened([&] { tap(s, 1); }), patientOf(1));
+    list->setFocus(Qt::TabFocusReason);
+    const struct {
+        Qt::Key key;
+        const char* what;
+    } moves[] = {{Qt::Key_Home, "Home"}, {Qt::Key_Down, "Down"}, {Qt::Key_Down, "Down"}, {Qt::Key_Up, "Up"},
+                 {Qt::Key_PageDown, "Page Down"}, {Qt::Key_End, "End"}, {Qt::Key_PageUp, "Page Up"}};
+    int expected = 1;
+    for (const auto& m : moves) {
+        QTest::keyClick(list, m.key);
+        const int row = list->currentCard();
+        if (m.key == Qt::Key_Home) expected = 0;
+        else if (m.key == Qt::Key_Down) expected += 1;
+        else if (m.key == Qt::Key_Up) expected -= 1;
+        else if (m.key == Qt::Key_End) expected = 39;
+        else if (m.key == Qt::Key_PageDown) EXPECT_GT(row, expected) << m.what;
+        else EXPECT_LT(row, expected) << m.what;
+        if (m.key == Qt::Key_PageDown || m.key == Qt::Key_PageUp) expected = row;
+        EXPECT_EQ(row, expected) << m.what;
+        EXPECT_EQ(opened([&] { QTest::keyClick(list, Qt::Key_Return); }), patientOf(row)) << m.what;
+    }
 }
 
 TEST_F(RegisterScreenTest, required_fields_stop_the_save_with_their_message) {
@@ -133,6 +220,7 @@ TEST_F(RegisterScreenTest, insurance_figures_follow_the_search) {
                  "claim_amount, paid_amount, status) VALUES (?, '2026-03-01', 'AAR', 'M', ?, 'S-1', ?, ?, ?)",
                  {biz, name, claim, paid, status});
     RegisterScreen* s = shown("insurance");
+    EXPECT_TRUE(s->readOffUiThread()) << "the list and its search are read on a worker";
     const auto figures = [&] {
         QStringList out;
         for (QWidget* summary : s->findChildren<QWidget*>("registerSummary"))
@@ -145,8 +233,11 @@ TEST_F(RegisterScreenTest, insurance_figures_follow_the_search) {
     EXPECT_EQ(badges(s), (QStringList{"Paid", "Submitted", "Pending"}));
     s->setSearch("  "); // only blanks: everything
     EXPECT_EQ(cards(s).size(), 3u);
+    // Keys typed before the earlier search landed: only the newest text shows.
+    s->setSearch("baraka");
     s->setSearch("amina");
     EXPECT_EQ(cards(s).size(), 1u);
+    EXPECT_EQ(badges(s), QStringList{"Pending"});
     EXPECT_EQ(figures(), (QStringList{"KSh 1,000.00", "KSh 0.00"}));
 }
 
@@ -157,18 +248,21 @@ TEST_F(RegisterScreenTest, refill_buttons_remind_and_move_the_date) {
              {biz});
     RegisterScreen* s = shown("refills");
     EXPECT_EQ(badges(s), QStringList{"3d late"});
-    const auto button = [&](const QString& label) -> QToolButton* {
-        for (QToolButton* b : cards(s)[0]->findChildren<QToolButton*>("registerAction"))
-            if (b->property("label").toString() == label) return b;
-        return nullptr;
+    // The card's button with this tooltip, tapped where the list paints it.
+    const auto press = [&](const QString& label) {
+        const auto shownCards = cards(s);
+        ASSERT_EQ(shownCards.size(), 1u);
+        const auto& actions = shownCards[0].actions;
+        for (size_t i = 0; i < actions.size(); ++i)
+            if (actions[i].tip == label) return tap(s, 0, static_cast<int>(i));
+        ADD_FAILURE() << "no button " << label.toStdString();
     };
-    ASSERT_TRUE(button("WhatsApp"));
-    button("WhatsApp")->click();
-    button("SMS")->click();
+    press("WhatsApp");
+    press("SMS");
     ASSERT_EQ(launched.size(), 2u);
     EXPECT_TRUE(launched[0].arguments.join(" ").contains("wa.me/254712000001"));
     EXPECT_TRUE(launched[1].arguments.join(" ").startsWith("sms:"));
-    button("Refilled today")->click();
+    press("Refilled today");
     QApplication::processEvents();
     EXPECT_EQ(db().text("SELECT next_due FROM refills"), "2026-04-09");
     EXPECT_EQ(badges(s), QStringList{"30d"});
@@ -226,10 +320,18 @@ TEST_F(RegisterScreenTest, alternatives_list_the_same_generic_in_stock) {
     s->show();
     QApplication::processEvents();
     EXPECT_FALSE(s->findChild<QWidget*>("alternativesChosen"));
-    s->choose(chosen);
+    const auto chooseAndWait = [s](int64_t id) {
+        s->choose(id);
+        QElapsedTimer waited;
+        waited.start();
+        while (s->choosing() && waited.elapsed() < kHungMs) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_FALSE(s->choosing());
+        QApplication::processEvents();
+    };
+    chooseAndWait(chosen);
+    EXPECT_TRUE(s->readOffUiThread());
     EXPECT_EQ(s->findChildren<QWidget*>("alternativesRow").size(), 1);
-    s->choose(lonely);
-    QApplication::processEvents();
+    chooseAndWait(lonely);
     EXPECT_EQ(s->result().generic, "");
     EXPECT_TRUE(s->result().found.empty());
 }

@@ -6,11 +6,14 @@
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_files.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "pharmacy/rx_scans_screen.h"
 #include "store/offline_db.h"
+#include "support/waits.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPushButton>
@@ -54,6 +57,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settleScreen(screen);
         return screen;
     }
     QString picture(const QString& name, QSize size = QSize(400, 300)) {
@@ -68,18 +72,40 @@ protected:
 };
 
 TEST_F(RxScansScreenTest, a_scan_attached_with_a_prescription_then_a_customer_keeps_both_links) {
-    db().run("INSERT INTO prescriptions (business_id, rx_no, patient_name, rx_date) VALUES (?, 'RX-7', 'Amina', '2026-03-01')", {biz});
-    const int64_t rx = db().lastInsertId();
-    db().run("INSERT INTO parties (business_id, name, phone, type) VALUES (?, 'Baraka Mwangi', '0711000000', 'Retailer')", {biz});
-    const int64_t baraka = db().lastInsertId();
+    // Neighbours on both sides of the chosen ones: the choice must link its
+    // own row, whatever order the read lists them in.
+    int64_t rx = 0, baraka = 0;
+    for (const char* no : {"RX-6", "RX-7", "RX-8"}) {
+        db().run("INSERT INTO prescriptions (business_id, rx_no, patient_name, rx_date) VALUES (?, ?, ?, '2026-03-01')",
+                 {biz, no, QLatin1String(no) == QLatin1String("RX-7") ? "Amina" : "Someone else"});
+        if (QLatin1String(no) == QLatin1String("RX-7")) rx = db().lastInsertId();
+    }
+    for (const char* name : {"Achieng Otieno", "Baraka Mwangi", "Zawadi Njeri"}) {
+        db().run("INSERT INTO parties (business_id, name, phone, type) VALUES (?, ?, '0711000000', 'Retailer')", {biz, name});
+        if (QLatin1String(name) == QLatin1String("Baraka Mwangi")) baraka = db().lastInsertId();
+    }
     auto* s = shown();
     open->answers.push_back({OpenChoice::Kind::chosen, picture("scan.png")});
     answerNext([](QDialog& d) {
         auto* rxBox = d.findChild<QComboBox*>("scanRx");
-        rxBox->setCurrentIndex(1);
-        EXPECT_EQ(d.findChild<DeskField*>("scanPatientName")->text().toStdString(), "Amina");
         auto* customer = d.findChild<QComboBox*>("scanCustomer");
-        customer->setCurrentIndex(1);
+        // The choices are read on a worker: the boxes rest until they land.
+        QElapsedTimer waited;
+        waited.start();
+        while (!rxBox->isEnabled() && waited.elapsed() < kHungMs) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_TRUE(rxBox->isEnabled());
+        ASSERT_TRUE(customer->isEnabled());
+        EXPECT_FALSE(d.findChild<QWidget*>("scanChoicesLoading")->isVisible());
+        ASSERT_EQ(rxBox->count(), 4);
+        ASSERT_EQ(customer->count(), 4);
+        const auto itemWith = [](QComboBox* box, const QString& text) {
+            for (int i = 0; i < box->count(); ++i)
+                if (box->itemText(i).startsWith(text)) return i;
+            return -1;
+        };
+        rxBox->setCurrentIndex(itemWith(rxBox, "RX-7"));
+        EXPECT_EQ(d.findChild<DeskField*>("scanPatientName")->text().toStdString(), "Amina");
+        customer->setCurrentIndex(itemWith(customer, "Baraka Mwangi"));
         EXPECT_EQ(d.findChild<DeskField*>("scanPatientName")->text().toStdString(), "Baraka Mwangi");
         dynamic_cast<DeskFormDialog&>(d).startSave();
     });
@@ -90,6 +116,8 @@ TEST_F(RxScansScreenTest, a_scan_attached_with_a_prescription_then_a_customer_ke
     EXPECT_EQ(asInt(row["rx_id"]), rx);
     EXPECT_EQ(asInt(row["party_id"]), baraka);
     EXPECT_EQ(row["patient"], "Baraka Mwangi");
+    settleScreen(s); // the list is read again on a worker
+    EXPECT_TRUE(s->readOffUiThread());
     ASSERT_EQ(s->data().rows.size(), 1u);
     QApplication::processEvents();
     auto tiles = s->findChildren<QWidget*>("scanTile");
@@ -139,6 +167,7 @@ TEST_F(RxScansScreenTest, screenshots_in_both_palettes_with_long_names) {
             auto* s = shown(body);
             s->reload();
             QApplication::processEvents();
+            settleScreen(s);
             const QString name = QStringLiteral("rxscans-%1-%2x%3").arg(dark ? "dark" : "light").arg(size.width()).arg(size.height());
             EXPECT_TRUE(s->grab().save(QDir(dir).filePath(name + ".png")));
             delete s;

@@ -2,7 +2,9 @@
 // chips, the empty block, alerts from a customer's current medicines, the
 // toast for a customer without any; the dose lines as fields change.
 // Screenshots in both palettes.
+#include "desk/desk_state.h"
 #include "desk/kit/desk_chips.h"
+#include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/tl_ui.h"
@@ -88,6 +90,46 @@ TEST_F(SmartToolsScreens, a_customers_current_medicines_add_chips_and_the_alert)
     EXPECT_EQ(visible<QWidget>(s, "interEmpty"), 1);
     s->add(QStringLiteral("Vitamin C"));
     EXPECT_EQ(visible<QWidget>(s, "interNone"), 1);
+    delete s;
+}
+
+// A write elsewhere (the data tick) keeps the page and what is typed, with
+// the chips and the finding; a theme change makes the page again in the new
+// colours with the same entries.
+TEST_F(SmartToolsScreens, the_interaction_page_survives_a_data_tick_and_follows_a_theme_change) {
+    auto* s = shown<InteractionCheckScreen>();
+    const auto page = [s] {
+        QApplication::processEvents();
+        for (TlPage* p : s->findChildren<TlPage*>())
+            if (p->isVisible()) return p;
+        return static_cast<TlPage*>(nullptr);
+    };
+    s->add(QStringLiteral("Warfarin 5mg"));
+    s->add(QStringLiteral("Ibuprofen 400"));
+    auto* name = s->findChild<QLineEdit*>("interName");
+    name->setText(QStringLiteral("Parace"));
+    TlPage* first = page();
+    ASSERT_TRUE(first);
+    for (const bool dark : {false, true}) {
+        if (dark) {
+            DeskState::instance().setDark(true);
+            applyDeskTheme(*qApp);
+            EXPECT_NE(page(), first);
+        } else {
+            DeskState::instance().touch();
+            EXPECT_EQ(page(), first);
+        }
+        ASSERT_TRUE(page());
+        EXPECT_TRUE(page()->isAncestorOf(name)) << dark;
+        EXPECT_EQ(name->text(), QStringLiteral("Parace")) << dark;
+        EXPECT_EQ(visible<QWidget>(s, "interChip"), 2) << dark;
+        EXPECT_EQ(visible<QWidget>(s, "interAlert"), 1) << dark;
+        EXPECT_EQ(visible<QWidget>(s, "interEmpty"), 0) << dark;
+        EXPECT_EQ(visible<QWidget>(s, "toolNote"), 1) << dark;
+        EXPECT_EQ(visible<QWidget>(s, "interFromStock"), 1) << dark;
+    }
+    DeskState::instance().setDark(false);
+    applyDeskTheme(*qApp);
     delete s;
 }
 

@@ -6,7 +6,9 @@
 #include "desk/kit/desk_dialog.h"
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_toast.h"
+#include "desk/desk_state.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "purchasing/purchase_entry_screen.h"
 #include "store/api.h"
 #include "support/shop_builders.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QElapsedTimer>
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDir>
@@ -45,6 +48,7 @@ protected:
         screen->show();
         QApplication::setActiveWindow(window.get()); // focus and Tab need an active window
         QApplication::processEvents();
+        settleScreen(screen);
         return screen;
     }
     static Json supplierNamed(PurchaseEntryScreen& s, const QString& name) {
@@ -265,6 +269,8 @@ TEST_F(PurchaseEntryScreenTest, a_new_supplier_from_the_page_is_chosen) {
         dialog.saveButton()->click();
     });
     screen->newSupplier();
+    settleScreen(screen); // chosen once the suppliers are read again on a worker
+    EXPECT_TRUE(screen->readOffUiThread());
     ASSERT_TRUE(screen->form().supplier);
     EXPECT_EQ((*screen->form().supplier)["name"], "Kenya Pharma Distributors");
     EXPECT_EQ(screen->findChild<QLineEdit*>("purchaseSupplier")->text(), "Kenya Pharma Distributors");
@@ -284,13 +290,65 @@ void pickByKeys(PurchaseEntryScreen& s, const QString& typed) {
     box->setFocus(Qt::OtherFocusReason);
     QTest::keyClicks(box, typed);
     QCompleter* list = box->completer() ? box->completer() : box->findChild<QCompleter*>();
-    ASSERT_TRUE(list && list->popup()->isVisible()) << "the list of medicines shows";
+    ASSERT_TRUE(list);
+    // Each key's search is read on a worker; the list shows when it lands.
+    QElapsedTimer waited;
+    waited.start();
+    while ((s.searchingMedicines() || !list->popup()->isVisible()) && waited.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(list->popup()->isVisible()) << "the list of medicines shows";
     QTest::keyClick(list->popup(), Qt::Key_Down);
     QTest::keyClick(list->popup(), Qt::Key_Return);
     QApplication::processEvents(); // the line is added once the list is done
     // The list was a window of its own: the page's window is active again.
     QApplication::setActiveWindow(s.window());
     ASSERT_EQ(QApplication::focusWidget(), box) << "the focus stays in the box";
+}
+
+// The medicine box searches on a worker: the list shows the newest text's
+// medicines only, and a search that lands after the page was built anew (a
+// data tick) touches nothing of the old page.
+TEST_F(PurchaseEntryScreenTest, the_medicine_box_lists_the_newest_search_read_on_a_worker) {
+    PurchaseEntryScreen* screen = shown();
+    const auto offered = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (screen->searchingMedicines() && waited.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_FALSE(screen->searchingMedicines());
+        QApplication::processEvents();
+        QStringList names;
+        QLineEdit* box = screen->findChild<QLineEdit*>("purchaseMedicine");
+        QCompleter* list = box->completer() ? box->completer() : box->findChild<QCompleter*>();
+        for (int i = 0; list && i < list->model()->rowCount(); ++i)
+            names << list->model()->index(i, 0).data().toString().section(QStringLiteral("  ·  "), 0, 0);
+        return names;
+    };
+    QLineEdit* box = screen->findChild<QLineEdit*>("purchaseMedicine");
+    box->setFocus(Qt::OtherFocusReason);
+    // Typed one after the other without waiting: only the last text lists.
+    QTest::keyClicks(box, "Amox");
+    box->selectAll();
+    QTest::keyClicks(box, "Panad");
+    EXPECT_EQ(offered(), QStringList{"Panadol Extra"});
+    // One letter reads nothing and lists nothing.
+    box->selectAll();
+    QTest::keyClicks(box, "A");
+    EXPECT_FALSE(screen->searchingMedicines());
+    EXPECT_TRUE(offered().isEmpty());
+
+    // A search on its way while a write's data tick builds the page anew.
+    box = screen->findChild<QLineEdit*>("purchaseMedicine");
+    QTest::keyClicks(box, "mo");
+    DeskState::instance().touch();
+    settleScreen(screen);
+    QElapsedTimer waited;
+    waited.start();
+    while (screen->searchingMedicines() && waited.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QApplication::processEvents();
+    EXPECT_EQ(screen->status(), DeskScreen::Status::shown);
+    delete screen;
 }
 
 // Tab after a pick goes through the picked line's boxes, then the footer's

@@ -6,6 +6,7 @@
 #include "desk/kit/desk_grid.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "purchasing/purchase_history_screen.h"
 #include "store/api.h"
 #include "support/shop_builders.h"
@@ -41,6 +42,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settleScreen(screen);
         return screen;
     }
     double shopCash() { return db().number("SELECT remainingShopBalance FROM businesses WHERE id=?", {biz}); }
@@ -70,18 +72,22 @@ protected:
 TEST_F(PurchaseHistoryTest, lists_the_period_and_finds_by_the_suppliers_reference) {
     addPurchase(dawa, {{amoxil, "A1", 1, 100}}, cash, 100, "2026-02-20T09:00:00"); // last month
     PurchaseHistoryScreen* screen = shown();
+    EXPECT_TRUE(screen->readOffUiThread());
     ASSERT_EQ(screen->rows().size(), 1u);
     EXPECT_EQ(screen->findChild<QLabel*>("pageSubtitle")->text(),
               QString::fromUtf8("1 invoices · KSh 1,000.00 · still owed KSh 400.00"));
     for (const char* q : {"   ", "INV-42", "dawa", "P-00001"}) {
         SCOPED_TRACE(q);
         screen->setQuery(q);
+        settleScreen(screen); // each search is read on a worker
         EXPECT_EQ(screen->rows().size(), 1u);
     }
     screen->setQuery("nothing like it");
+    settleScreen(screen);
     EXPECT_TRUE(screen->rows().empty());
     screen->setQuery("");
     screen->setPeriod(DateRange::preset("This year"));
+    settleScreen(screen);
     EXPECT_EQ(screen->rows().size(), 2u);
     delete screen;
 }
@@ -160,6 +166,7 @@ TEST_F(PurchaseHistoryTest, a_delete_is_refused_once_some_is_sold_and_undoes_eve
     EXPECT_EQ(db().number("SELECT productStock FROM stocks WHERE product_id=?", {amoxil}), 0);
     EXPECT_EQ(due(), 0);
     EXPECT_NEAR(shopCash(), cashBefore + 150 + 600, 1e-9);
+    settleScreen(screen); // the data tick's reload
     EXPECT_TRUE(screen->rows().empty());
     EXPECT_EQ(db().text("PRAGMA integrity_check"), "ok");
     delete screen;

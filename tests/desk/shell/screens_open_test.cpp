@@ -23,9 +23,7 @@ namespace tillora::test {
 // that reads off the UI thread fails too, so the list only shrinks.
 const QSet<QString>& stillReadOnUiThread() {
     static const QSet<QString> ids = {
-        "dashboard", "pos", "sales", "rx", "shift", "dayend", "mpesa", "promos", "purchase", "purchases",
-        "refills", "controlled", "insurance", "interactions", "dose", "label", "doselabel", "rxscans",
-        "alternatives", "clinic", "adr", "fridge", "reports", "insights", "audit",
+        "dashboard", "pos", "sales", "shift", "dayend", "mpesa", "reports", "insights", "audit",
     };
     return ids;
 }
