@@ -174,6 +174,8 @@ private:
     void refreshChanges();
     void applyFresh(const TillFresh& fresh);
     void bestSellersRead();
+    // What a whole read gave, put in place (the cart and the box untouched).
+    void takeWhole(TillWhole whole);
 
     TillSale sale;
     std::unique_ptr<TillDialogs> ask;
@@ -188,6 +190,9 @@ private:
     std::optional<int64_t> lastSale;
     // What sales changed and no read has answered yet; the reads' runs.
     TillChanges pending;
+    // What sales changed since the whole read on its way started: read again
+    // after it lands, so an older whole read never hides a newer change.
+    TillChanges sinceWhole;
     DeskRuns refreshRuns;
     bool refreshRunning = false;
     bool ownSaleTick = false; // the data tick now running is this till's own sale's

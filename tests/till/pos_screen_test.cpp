@@ -685,6 +685,7 @@ TEST_F(PosScreenTest, a_failed_read_of_the_payment_types_shows_its_message_with_
     signInAndStart(again);
     DeskPerms::instance().load();
     screen->reload();
+    settleScreen(screen);
     EXPECT_EQ(screen->status(), DeskScreen::Status::shown);
     EXPECT_TRUE(screen->ready());
 }

@@ -23,7 +23,7 @@ namespace {
 // that reads off the UI thread fails too, so the list only shrinks.
 const QSet<QString>& stillReadOnUiThread() {
     static const QSet<QString> ids = {
-        "dashboard", "pos", "sales", "rx", "shift", "dayend", "mpesa", "promos", "medicines",
+        "dashboard", "rx", "promos", "medicines",
         "purchase", "purchases", "stockcard", "supprices", "stocktake", "recall", "packs",
         "pricelist", "bulkprice", "refills", "sms", "controlled", "insurance", "interactions", "dose", "label",
         "doselabel", "rxscans", "alternatives", "clinic", "adr", "fridge", "etims", "reports", "insights",
