@@ -50,7 +50,7 @@ const InteractionCheck& installedInteractionCheck() { return interactionCheck();
 TillSearch::TillSearch(TillSale& s, TillAsk& a, QObject* parent) : QObject(parent), sale(s), ask(a) {
     debounce.setSingleShot(true);
     debounce.setInterval(kPauseMs);
-    connect(&debounce, &QTimer::timeout, this, [this] { runSearch(pending); });
+    connect(&debounce, &QTimer::timeout, this, [this] { searchOnWorker(pending); });
 }
 
 QString TillSearch::day() const { return sqlDay(Clock::now()); }
@@ -64,7 +64,46 @@ void TillSearch::onSearchChanged(const QString& text) {
 
 void TillSearch::runSearch(const QString& query) { search(query); }
 
+void TillSearch::searchNow(const QString& text) {
+    boxText = text;
+    debounce.stop();
+    searchOnWorker(text);
+}
+
+void TillSearch::searchOnWorker(const QString& query) {
+    const QString q = query.trimmed();
+    const TlSession s = TlSession::current();
+    if (!s.db) return;
+    const QString path = s.db->path();
+    const int64_t business = s.businessId;
+    const std::string typed = q.toStdString();
+    const std::string today = day().toStdString();
+    const int run = runs.start();
+    searching = true;
+    deskOnWorker<std::vector<Json>>(
+        this,
+        [path, business, typed, today] {
+            const auto db = deskReadOnly(path);
+            return withGenerics(tillSearch(*db, business, typed, today));
+        },
+        [this, run, q](std::vector<Json> rows) {
+            if (!runs.current(run)) return;
+            searching = false;
+            if (!ask.shown() || boxText.trimmed() != q) return; // a later change has its own search
+            results = std::move(rows);
+            emit changed();
+        },
+        [this, run](const QString& reason) {
+            if (!runs.current(run)) return;
+            searching = false;
+            if (ask.shown()) ask.toast(reason, true);
+        });
+}
+
 std::vector<Json> TillSearch::search(const QString& query) {
+    // A search read here answers for the box: one still on its way is dropped.
+    runs.start();
+    searching = false;
     const QString q = query.trimmed();
     const TlSession s = TlSession::current();
     auto rows = withGenerics(tillSearch(*s.db, s.businessId, q.toStdString(), day().toStdString()));
@@ -91,7 +130,8 @@ void TillSearch::onSearchSubmit(const QString& text) {
     add(*row);
     boxText.clear();
     emit boxCleared();
-    runSearch(QString());
+    // The in-stock list again, read on a worker.
+    searchNow(QString());
 }
 
 void TillSearch::loadQuick() {

@@ -7,6 +7,7 @@
 // interaction alerts of the cart. Plain logic: questions go through TillAsk,
 // and `changed` asks the screen to rebuild.
 
+#include "desk/desk_worker.h"
 #include "store/json.h"
 #include "till/till_ask.h"
 #include "till/till_money.h"
@@ -52,11 +53,16 @@ public:
     int selected = -1;         // the selected cart line
     bool saleDone = false;     // the customer display still shows a finished sale
 
-    // Every change of the box: the search runs after a pause in typing.
+    // Every change of the box: the search runs after a pause in typing, on a
+    // worker (a connection of its own), and its answer is applied while the
+    // box still shows its text.
     void onSearchChanged(const QString& text);
+    // The box now shows `text`: its search starts on a worker at once.
+    void searchNow(const QString& text);
     // Enter in the box (a scanner types the code and Enter).
     void onSearchSubmit(const QString& text);
-    // Replaces the results, unless the box shows other text by now.
+    // Replaces the results, unless the box shows other text by now; read
+    // here, on the caller's thread.
     void runSearch(const QString& query);
     void loadQuick();
     void loadCustomers();
@@ -66,7 +72,9 @@ public:
     void offerAlternatives(const Json& row);
     std::vector<CartAlert> alerts() const;
 
-    bool pausePending() const { return debounce.isActive(); }
+    // Whether the box's text has a search not answered yet: its pause, or
+    // its read on a worker.
+    bool pausePending() const { return debounce.isActive() || searching; }
 
 signals:
     void changed();
@@ -76,11 +84,14 @@ private:
     QString day() const;
     // The rows of a query, applied to the results while the box shows it.
     std::vector<Json> search(const QString& query);
+    void searchOnWorker(const QString& query);
 
     TillSale& sale;
     TillAsk& ask;
     QTimer debounce;
     QString pending;
+    DeskRuns runs; // only the newest search lands
+    bool searching = false;
 };
 
 } // namespace tillora

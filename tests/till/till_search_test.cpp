@@ -169,6 +169,12 @@ TEST_F(TillSearchTest, the_box_answer_is_applied_only_while_the_box_still_shows_
     search.boxText = QStringLiteral("pir");
     search.runSearch(QStringLiteral("pan"));
     EXPECT_EQ(names(search.results), QStringList{"Panadol"}) << "an old query's answer is dropped";
+    // Read on workers, only the newest text's answer lands, whichever ends first.
+    search.searchNow(QStringLiteral("pir"));
+    search.searchNow(QStringLiteral("pan"));
+    EXPECT_TRUE(search.pausePending()) << "answered on a worker";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !search.pausePending(); }, kHungMs));
+    EXPECT_EQ(names(search.results), QStringList{"Panadol"});
 }
 
 TEST_F(TillSearchTest, enter_on_a_name_adds_the_first_match_only_when_it_has_stock) {
