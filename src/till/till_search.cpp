@@ -246,16 +246,46 @@ void TillSearch::offerAlternatives(const Json& row) {
             break;
         }
     const TlSession s = TlSession::current();
-    const auto rows = withGenerics(tillAlternatives(*s.db, s.businessId, asInt(row.value("id", Json())),
-                                                    word.toStdString(), day().toStdString()));
-    if (!ask.shown()) return;
-    if (rows.empty()) {
-        ask.toast(name + QStringLiteral(" is out of stock and no other ") + g + QStringLiteral(" is in stock."), true);
-        return;
-    }
-    const auto chosen = ask.chooseAlternative(name + QStringLiteral(" is out of stock"),
-                                              QStringLiteral("Same generic (") + g + QStringLiteral(") in stock:"), rows);
-    if (chosen) add(*chosen);
+    if (!s.db) return;
+    const QString path = s.db->path();
+    const int64_t business = s.businessId;
+    const int64_t productId = asInt(row.value("id", Json()));
+    const std::string generic = word.toStdString();
+    const std::string today = day().toStdString();
+    // Every medicine's generic name is looked through: on a worker.
+    const int run = alternativeRuns.start();
+    findingAlternatives = true;
+    deskOnWorker<std::vector<Json>>(
+        this,
+        [path, business, productId, generic, today] {
+            const auto db = deskReadOnly(path);
+            return withGenerics(tillAlternatives(*db, business, productId, generic, today));
+        },
+        [this, run, name, g](std::vector<Json> rows) {
+            if (!alternativeRuns.current(run)) return;
+            findingAlternatives = false;
+            if (!ask.shown()) return;
+            if (rows.empty()) {
+                ask.toast(name + QStringLiteral(" is out of stock and no other ") + g + QStringLiteral(" is in stock."),
+                          true);
+                return;
+            }
+            // Answered from the event loop: nothing raised here may leave it.
+            try {
+                const auto chosen = ask.chooseAlternative(
+                    name + QStringLiteral(" is out of stock"),
+                    QStringLiteral("Same generic (") + g + QStringLiteral(") in stock:"), rows);
+                if (chosen) add(*chosen);
+            } catch (const std::exception& e) {
+                qWarning("till: the alternative was not added: %s", e.what());
+                ask.toast(deskFailureText(e), true);
+            }
+        },
+        [this, run](const QString& reason) {
+            if (!alternativeRuns.current(run)) return;
+            findingAlternatives = false;
+            if (ask.shown()) ask.toast(reason, true);
+        });
 }
 
 std::vector<CartAlert> TillSearch::alerts() const {

@@ -69,7 +69,10 @@ public:
     // Adds one medicine (a search, best-seller or alternative row).
     void add(const Json& row);
     void choosePack(size_t lineIndex);
+    // The same generic in stock, read on a worker; then the choice (or the
+    // toast that there is none) while the till is still shown.
     void offerAlternatives(const Json& row);
+    bool alternativesPending() const { return findingAlternatives; }
     std::vector<CartAlert> alerts() const;
 
     // Whether the box's text has a search not answered yet: its pause, or
@@ -92,6 +95,8 @@ private:
     QString pending;
     DeskRuns runs; // only the newest search lands
     bool searching = false;
+    bool findingAlternatives = false;
+    DeskRuns alternativeRuns;
 };
 
 } // namespace tillora

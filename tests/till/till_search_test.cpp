@@ -270,6 +270,8 @@ TEST_F(TillSearchTest, held_or_expired_stock_offers_the_alternatives_instead_of_
     stale["stock"] = 10;
     ask.alternatives.push_back(0);
     search.add(stale);
+    EXPECT_TRUE(search.alternativesPending()) << "looked for on a worker";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !search.alternativesPending(); }, kHungMs));
     EXPECT_EQ(ask.asked, QStringList{"Flagyl 400 is out of stock / Same generic (Metronidazole) in stock: Metro 200"});
     ASSERT_EQ(sale.lines.size(), 1u);
     EXPECT_EQ(sale.lines[0].name, QStringLiteral("Metro 200"));
