@@ -384,6 +384,7 @@ void PosScreen::afterSale(const Json& record, double change) {
 void PosScreen::clear(bool silent) {
     if (!silent && CustomerDisplay::instance().running()) CustomerDisplay::instance().show(Json{{"status", "idle"}});
     sale.lines.clear();
+    search->dropSubmit();
     search->selected = -1;
     padTarget.reset();
     sale.customer.reset();

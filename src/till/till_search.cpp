@@ -57,6 +57,9 @@ QString TillSearch::day() const { return sqlDay(Clock::now()); }
 
 void TillSearch::onSearchChanged(const QString& text) {
     boxText = text;
+    // An Enter whose search is still on its way is for the text before.
+    submitRuns.start();
+    submitting = false;
     debounce.stop();
     pending = text;
     debounce.start();
@@ -91,6 +94,7 @@ void TillSearch::searchOnWorker(const QString& query) {
             searching = false;
             if (!ask.shown() || boxText.trimmed() != q) return; // a later change has its own search
             results = std::move(rows);
+            answered = q;
             emit changed();
         },
         [this, run](const QString& reason) {
@@ -109,6 +113,7 @@ std::vector<Json> TillSearch::search(const QString& query) {
     auto rows = withGenerics(tillSearch(*s.db, s.businessId, q.toStdString(), day().toStdString()));
     if (!ask.shown() || boxText.trimmed() != q) return rows; // a later change has its own search
     results = rows;
+    answered = q;
     emit changed();
     return rows;
 }
@@ -117,17 +122,73 @@ void TillSearch::onSearchSubmit(const QString& text) {
     const QString q = text.trimmed();
     if (q.isEmpty()) return;
     const TlSession s = TlSession::current();
-    // A scanned code is one look-up on the code index; a name runs the search.
-    std::optional<Json> row = tillCodeMatch(*s.db, s.businessId, q.toStdString(), day().toStdString());
-    if (row) {
-        row = withGeneric(std::move(*row));
-    } else {
-        const auto rows = search(q);
-        if (rows.size() == 1) row = rows.front();
-        else if (!rows.empty() && asDouble(rows.front().value("stock", Json())) > 0) row = rows.front();
+    // A scanned code is one look-up on the code index, here, so a scanner's
+    // code and Enter add the medicine at once.
+    if (std::optional<Json> row = tillCodeMatch(*s.db, s.businessId, q.toStdString(), day().toStdString())) {
+        submitRuns.start();
+        submitting = false;
+        addSubmitted(withGeneric(std::move(*row)));
+        return;
     }
-    if (!row) return;
-    add(*row);
+    // A name: the answer the list shows for it when it has one, else the
+    // search read on a worker.
+    if (!pausePending() && answered == q && boxText.trimmed() == q) {
+        if (const auto row = bestOf(results)) addSubmitted(*row);
+        return;
+    }
+    submitOnWorker(q);
+}
+
+void TillSearch::submitOnWorker(const QString& q) {
+    const TlSession s = TlSession::current();
+    const QString path = s.db->path();
+    const int64_t business = s.businessId;
+    const std::string typed = q.toStdString();
+    const std::string today = day().toStdString();
+    const int run = submitRuns.start();
+    submitting = true;
+    deskOnWorker<std::vector<Json>>(
+        this,
+        [path, business, typed, today] {
+            const auto db = deskReadOnly(path);
+            return withGenerics(tillSearch(*db, business, typed, today));
+        },
+        [this, run, q](std::vector<Json> rows) {
+            // Typing after the Enter drops it.
+            if (!submitRuns.current(run)) return;
+            submitting = false;
+            if (!ask.shown()) return;
+            if (boxText.trimmed() == q) {
+                runs.start();
+                searching = false;
+                results = rows;
+                answered = q;
+                emit changed();
+            }
+            // Answered from the event loop: nothing raised here may leave it.
+            try {
+                if (const auto row = bestOf(rows)) addSubmitted(*row);
+            } catch (const std::exception& e) {
+                qWarning("till: the medicine was not added: %s", e.what());
+                ask.toast(deskFailureText(e), true);
+            }
+        },
+        [this, run](const QString& reason) {
+            if (!submitRuns.current(run)) return;
+            submitting = false;
+            if (ask.shown()) ask.toast(reason, true);
+        });
+}
+
+std::optional<Json> TillSearch::bestOf(const std::vector<Json>& rows) {
+    // The only match, or the first when it has stock.
+    if (rows.size() == 1) return rows.front();
+    if (!rows.empty() && asDouble(rows.front().value("stock", Json())) > 0) return rows.front();
+    return std::nullopt;
+}
+
+void TillSearch::addSubmitted(const Json& row) {
+    add(row);
     boxText.clear();
     emit boxCleared();
     // The in-stock list again, read on a worker.

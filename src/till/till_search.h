@@ -59,8 +59,15 @@ public:
     void onSearchChanged(const QString& text);
     // The box now shows `text`: its search starts on a worker at once.
     void searchNow(const QString& text);
-    // Enter in the box (a scanner types the code and Enter).
+    // Enter in the box (a scanner types the code and Enter): the medicine of
+    // the code at once; for a name, the only match or the first when it has
+    // stock, from the list shown for that name or from a search on a worker.
     void onSearchSubmit(const QString& text);
+    // An Enter still on its way adds nothing (the cart was cleared meanwhile).
+    void dropSubmit() {
+        submitRuns.start();
+        submitting = false;
+    }
     // Replaces the results, unless the box shows other text by now; read
     // here, on the caller's thread.
     void runSearch(const QString& query);
@@ -76,8 +83,8 @@ public:
     std::vector<CartAlert> alerts() const;
 
     // Whether the box's text has a search not answered yet: its pause, or
-    // its read on a worker.
-    bool pausePending() const { return debounce.isActive() || searching; }
+    // its read on a worker (of the typing or of an Enter).
+    bool pausePending() const { return debounce.isActive() || searching || submitting; }
 
 signals:
     void changed();
@@ -88,6 +95,10 @@ private:
     // The rows of a query, applied to the results while the box shows it.
     std::vector<Json> search(const QString& query);
     void searchOnWorker(const QString& query);
+    void submitOnWorker(const QString& query);
+    static std::optional<Json> bestOf(const std::vector<Json>& rows);
+    // Adds a row Enter found, empties the box and lists the medicines in stock.
+    void addSubmitted(const Json& row);
 
     TillSale& sale;
     TillAsk& ask;
@@ -95,6 +106,9 @@ private:
     QString pending;
     DeskRuns runs; // only the newest search lands
     bool searching = false;
+    QString answered; // the text whose answer `results` holds
+    DeskRuns submitRuns;
+    bool submitting = false;
     bool findingAlternatives = false;
     DeskRuns alternativeRuns;
 };

@@ -181,22 +181,38 @@ TEST_F(TillSearchTest, enter_on_a_name_adds_the_first_match_only_when_it_has_sto
     const int64_t a = product("Cetirizine 10mg", {}, "x");
     batch(product("Cetirizine syrup"), 5, "", 80);
     batch(a, 0, "", 10);
+    // A name's search runs on a worker; Enter adds when it answers.
+    const auto submit = [&](const QString& text) {
+        search.onSearchSubmit(text);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !search.pausePending(); }, kHungMs));
+    };
     // Several matches: the first (in stock) is added.
-    search.onSearchSubmit(QStringLiteral("cetiri"));
+    submit(QStringLiteral("cetiri"));
     ASSERT_EQ(sale.lines.size(), 1u);
     EXPECT_EQ(sale.lines[0].name, QStringLiteral("Cetirizine syrup"));
     // One match without stock: it goes to the alternatives.
-    search.onSearchSubmit(QStringLiteral("Cetirizine 10"));
+    submit(QStringLiteral("Cetirizine 10"));
     EXPECT_EQ(sale.lines.size(), 1u);
     EXPECT_EQ(ask.toasts, QStringList{QStringLiteral("red: Cetirizine 10mg is out of stock (or only expired or held "
                                                      "batches are left). Receive stock in New Purchase (F6).")});
     // Several matches, none in stock: nothing.
     batch(product("Zyrtec A"), 0, "", 1);
     batch(product("Zyrtec B"), 0, "", 1);
-    search.onSearchSubmit(QStringLiteral("zyrtec"));
+    submit(QStringLiteral("zyrtec"));
     EXPECT_EQ(sale.lines.size(), 1u);
-    search.onSearchSubmit(QStringLiteral("nothing like it"));
+    submit(QStringLiteral("nothing like it"));
     EXPECT_EQ(sale.lines.size(), 1u) << "a scan that matches nothing adds nothing";
+
+    // Typing on before the answer: the Enter was for the text before, and adds nothing.
+    search.onSearchSubmit(QStringLiteral("cetiri"));
+    search.onSearchChanged(QStringLiteral("cetirizine s"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !search.pausePending(); }, kHungMs));
+    EXPECT_EQ(sale.lines.size(), 1u);
+    // The list shown for the typed text answers Enter at once, reading nothing.
+    search.onSearchSubmit(QStringLiteral("cetirizine s"));
+    ASSERT_EQ(sale.lines.size(), 1u);
+    EXPECT_EQ(sale.lines[0].qty(), 2) << "the syrup once more, before any read could answer";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !search.pausePending(); }, kHungMs));
 }
 
 TEST_F(TillSearchTest, the_same_medicine_twice_is_one_line_and_the_cash_row_follows) {
