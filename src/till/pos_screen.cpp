@@ -75,6 +75,9 @@ void PosScreen::load() {
 }
 
 void PosScreen::takeWhole(TillWhole whole) {
+    // On a till in use the cart's rows stay as they are (their fields, what
+    // is typed in them and the focus): a whole read changes none of its lines.
+    keepCart = readyFlag && built;
     sale.payTypes = std::move(whole.payTypes);
     search->customers = std::move(whole.customers);
     sale.promos = std::move(whole.promos);
@@ -105,8 +108,8 @@ void PosScreen::render() {
     }
     skipRender = false;
     if (!built) build();
-    shownLines = -1;
-    shownPays = -1;
+    if (keepCart) keepCart = false;
+    else shownLines = -1; // the rows again (first showing, theme or language)
     renderQuick();
     renderResults();
     changed();

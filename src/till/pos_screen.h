@@ -203,7 +203,7 @@ private:
     QTimer quickDue;          // the next read of the best sellers, once the pause is over
     int quickPause = 60 * 1000;
     int shownLines = -1;
-    int shownPays = -1;
+    bool keepCart = false; // the render after a whole read leaves the cart's rows be
     QString shownTypes;
     bool tabStale = false; // rows were made again: the Tab order is set anew
     QString shownAlertKey = QStringLiteral("-");

@@ -8,6 +8,7 @@
 #include "desk/kit/desk_grid.h"
 #include "support/waits.h"
 
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -132,6 +133,37 @@ TEST_F(PosRefreshTest, f10_shows_the_sold_stock_and_the_balance_without_reading_
     DeskState::instance().touch();
     EXPECT_EQ(screen->wholeLoads(), whole + 1);
     screen->clear(true);
+}
+
+// A write elsewhere (its data tick) reads the till again on a worker while
+// the cashier types a quantity: the cart, the field being typed in, its text
+// and the focus stay; what was read (a new customer) is there once it lands.
+TEST_F(PosRefreshTest, a_data_tick_reads_the_till_on_a_worker_and_leaves_the_typing_alone) {
+    product("Panadol 500", "P1", 10, 50);
+    shown();
+    ASSERT_TRUE(screen->readOffUiThread()) << "the till's first read ran on a worker";
+    scan("P1");
+    QPointer<QLineEdit> qty = fields("posQty").front();
+    qty->setFocus();
+    qty->selectAll();
+    QTest::keyClicks(qty, "12");
+    ASSERT_EQ(QApplication::focusWidget(), qty.data());
+    const int whole = screen->wholeLoads();
+    const int64_t wanjiru = customer("Wanjiru Kamau", "0722000111");
+
+    DeskState::instance().touch(); // another screen's write
+    EXPECT_TRUE(screen->reading()) << "read on a worker, the till in use meanwhile";
+    settleScreen(screen);
+    EXPECT_EQ(screen->wholeLoads(), whole + 1);
+    EXPECT_TRUE(screen->readOffUiThread());
+    ASSERT_TRUE(qty) << "the row was not built again";
+    EXPECT_EQ(QApplication::focusWidget(), qty.data());
+    EXPECT_EQ(qty->text(), "12");
+    ASSERT_EQ(screen->model().lines.size(), 1u);
+    EXPECT_EQ(screen->model().lines[0].qty(), 12);
+    bool listed = false;
+    for (const Json& c : screen->finder().customers) listed = listed || asInt(c["id"]) == wanjiru;
+    EXPECT_TRUE(listed);
 }
 
 } // namespace
