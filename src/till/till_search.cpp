@@ -141,6 +141,7 @@ void TillSearch::onSearchSubmit(const QString& text) {
 
 void TillSearch::submitOnWorker(const QString& q) {
     const TlSession s = TlSession::current();
+    if (!s.db) return;
     const QString path = s.db->path();
     const int64_t business = s.businessId;
     const std::string typed = q.toStdString();
