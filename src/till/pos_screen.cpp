@@ -65,11 +65,15 @@ void PosScreen::load() {
     const std::string since = sstr(sqlDay(Clock::now().addSecs(-2592000)));
     const bool opening = !readyFlag;
     sinceWhole = TillChanges();
-    // The best sellers' pause runs from this read.
-    bestSellersRead();
+    // The best sellers (30 days of sale lines) at most once a minute, as
+    // after a sale: a write elsewhere within the pause has them read when it
+    // is over.
+    const bool quickToo = opening || !quickAge.isValid() || quickAge.elapsed() >= quickPause;
+    if (quickToo) bestSellersRead();
+    else if (!quickDue.isActive()) quickDue.start(static_cast<int>(std::max<qint64>(0, quickPause - quickAge.elapsed())));
     loadOnWorker<TillWhole>(
-        [business, promosKey, today, since, opening](Db& db) {
-            return readTillWhole(db, business, promosKey, today, since, opening);
+        [business, promosKey, today, since, quickToo, opening](Db& db) {
+            return readTillWhole(db, business, promosKey, today, since, quickToo, opening);
         },
         [this](TillWhole whole) { takeWhole(std::move(whole)); });
 }
@@ -81,7 +85,7 @@ void PosScreen::takeWhole(TillWhole whole) {
     sale.payTypes = std::move(whole.payTypes);
     search->customers = std::move(whole.customers);
     sale.promos = std::move(whole.promos);
-    search->quick = std::move(whole.bestSellers);
+    if (whole.bestSellers) search->quick = std::move(*whole.bestSellers);
     if (!readyFlag) {
         TillGuard::reset();
         TillRedemption::clear();

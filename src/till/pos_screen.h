@@ -73,8 +73,8 @@ public:
     // What the last sales changed is being read again (on a worker).
     bool refreshing() const { return refreshRunning; }
     // How many whole reads the till made (payment types, customers,
-    // promotions, best sellers): when it opens and on a data tick that is
-    // not its own sale's.
+    // promotions; the best sellers with them at most once a minute): when it
+    // opens and on a data tick that is not its own sale's.
     int wholeLoads() const { return wholeLoadCount; }
     // How many times it read the best sellers, whole reads included.
     int bestSellerReads() const { return quickReads; }

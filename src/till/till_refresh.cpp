@@ -84,7 +84,7 @@ bool payTypeInUse(const Json& row) {
 } // namespace
 
 TillWhole readTillWhole(Db& db, int64_t businessId, const std::string& promosKey, const std::string& today,
-                        const std::string& since, bool inStock) {
+                        const std::string& since, bool bestSellers, bool inStock) {
     TillWhole whole;
     for (const Json& row : db.query("SELECT id, name, status FROM payment_types WHERE business_id = ? OR business_id "
                                     "IS NULL ORDER BY id ASC",
@@ -98,7 +98,7 @@ TillWhole readTillWhole(Db& db, int64_t businessId, const std::string& promosKey
             for (const Json& element : list)
                 if (element.is_object()) whole.promos.push_back(Promo::fromJson(element));
     }
-    whole.bestSellers = withGenerics(tillBestSellers(db, businessId, since, today));
+    if (bestSellers) whole.bestSellers = withGenerics(tillBestSellers(db, businessId, since, today));
     if (inStock) whole.inStock = withGenerics(tillSearch(db, businessId, std::string(), today));
     return whole;
 }

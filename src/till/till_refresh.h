@@ -60,15 +60,16 @@ struct TillWhole {
     std::vector<Json> payTypes;  // {id, name} of the types in use, in id order
     std::vector<Json> customers; // as tillCustomers lists them
     std::vector<Promo> promos;   // the promotions saved under the given key
-    std::vector<Json> bestSellers;
-    std::optional<std::vector<Json>> inStock; // the empty search's list, when asked
+    std::optional<std::vector<Json>> bestSellers; // when asked
+    std::optional<std::vector<Json>> inStock;     // the empty search's list, when asked
 };
 
 // Reads a TillWhole on `db` (a worker's own connection). `promosKey` is the
 // settings key the promotions are saved under; `today` and `since` as for
-// readTillChanges; `inStock` asks for the list an empty search box shows.
+// readTillChanges; `bestSellers` asks for them, `inStock` for the list an
+// empty search box shows.
 TillWhole readTillWhole(Db& db, int64_t businessId, const std::string& promosKey, const std::string& today,
-                        const std::string& since, bool inStock);
+                        const std::string& since, bool bestSellers, bool inStock);
 
 // What applying a read touched, so the screen shows only that again.
 struct TillApplied {

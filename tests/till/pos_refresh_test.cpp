@@ -129,9 +129,18 @@ TEST_F(PosRefreshTest, f10_shows_the_sold_stock_and_the_balance_without_reading_
     EXPECT_EQ(screen->wholeLoads(), whole);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sales"), 4 + 2);
 
-    // Another screen's write still reads the whole till.
+    // Another screen's write still reads the whole till; the best sellers,
+    // read a moment ago, wait for the end of their pause.
+    screen->setBestSellerPause(60 * 1000);
     DeskState::instance().touch();
     EXPECT_EQ(screen->wholeLoads(), whole + 1);
+    settleScreen(screen);
+    EXPECT_EQ(screen->bestSellerReads(), bestReads + 2);
+    EXPECT_TRUE(screen->bestSellersDue());
+    EXPECT_EQ(chips(), (QStringList{"Cetrizine 10", "Panadol 500", "Amoxil 500"})) << "the chips stay";
+    screen->setBestSellerPause(0);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return screen->bestSellerReads() == bestReads + 3 && !screen->refreshing(); }, kHungMs));
     screen->clear(true);
 }
 
