@@ -53,7 +53,12 @@ std::unique_ptr<PosScreen> showTill() {
     auto till = std::make_unique<PosScreen>();
     till->resize(1440 - 256, 900 - 122);
     till->show();
-    for (int i = 0; i < 5 && !till->ready(); ++i) QApplication::processEvents();
+    // The till reads what it shows on a worker: ready once that has landed.
+    QElapsedTimer waited;
+    waited.start();
+    while ((!till->ready() || till->reading()) && waited.elapsed() < 120000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QApplication::processEvents();
     return till;
 }
 

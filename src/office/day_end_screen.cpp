@@ -79,7 +79,11 @@ void DayEndScreen::load() {
         if (!s || !s->db) throw UserError(QStringLiteral("Not signed in"));
         session = *s;
     }
-    loaded = loadDayFigures(*session->db, session->businessId, date);
+    // The day's takings, drawer sums and closings: read on a worker.
+    const int64_t business = session->businessId;
+    const QDate day = date;
+    loadOnWorker<DayFigures>([business, day](Db& db) { return loadDayFigures(db, business, day); },
+                             [this](DayFigures figures) { loaded = std::move(figures); });
 }
 
 double DayEndScreen::expected() const { return loaded.expected(shownAmount(floatCtl)); }

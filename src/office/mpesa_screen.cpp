@@ -51,7 +51,11 @@ void MpesaMatchScreen::load() {
     const auto& s = DeskState::instance().session();
     if (!s || !s->db) throw UserError(QStringLiteral("Not signed in"));
     session = *s;
-    loaded = loadMpesaView(*session->db, session->businessId, Clock::now().date());
+    // The stored messages and today's sums: read on a worker.
+    const int64_t business = s->businessId;
+    const QDate today = Clock::now().date();
+    loadOnWorker<MpesaView>([business, today](Db& db) { return loadMpesaView(db, business, today); },
+                            [this](MpesaView view) { loaded = std::move(view); });
 }
 
 void MpesaMatchScreen::render() {

@@ -209,7 +209,12 @@ void SalesHistoryScreen::setPeriod(const DateRange& range) {
 
 void SalesHistoryScreen::load() {
     const TlSession& s = signedIn();
-    loaded = loadSales(*s.db, s.businessId, q);
+    // Up to a thousand sales of the period and the figures of them all: read
+    // on a worker, as is every search, filter and period change (a reload).
+    const int64_t business = s.businessId;
+    const SalesQuery query = q;
+    loadOnWorker<SalesList>([business, query](Db& db) { return loadSales(db, business, query); },
+                            [this](SalesList list) { loaded = std::move(list); });
 }
 
 void SalesHistoryScreen::exportList() {

@@ -58,8 +58,13 @@ void ShiftScreen::load() {
     const auto& s = DeskState::instance().session();
     if (!s || !s->db) throw UserError(QStringLiteral("Not signed in"));
     session = *s;
-    loaded = loadShiftView(*session->db, session->businessId);
-    read = true;
+    // The open shift's takings (its sales and drawer movements): read on a worker.
+    const int64_t business = s->businessId;
+    loadOnWorker<ShiftView>([business](Db& db) { return loadShiftView(db, business); },
+                            [this](ShiftView view) {
+                                loaded = std::move(view);
+                                read = true;
+                            });
 }
 
 double ShiftScreen::expected() const {

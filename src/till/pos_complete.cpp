@@ -384,6 +384,7 @@ void PosScreen::afterSale(const Json& record, double change) {
 void PosScreen::clear(bool silent) {
     if (!silent && CustomerDisplay::instance().running()) CustomerDisplay::instance().show(Json{{"status", "idle"}});
     sale.lines.clear();
+    search->dropSubmit();
     search->selected = -1;
     padTarget.reset();
     sale.customer.reset();
@@ -438,7 +439,12 @@ void PosScreen::newCustomer() {
             },
             options);
         if (!id) return;
-        search->loadCustomers();
+        // The new customer's row alone joins the list the till keeps (the
+        // whole list is read only with the till's own reads, on a worker).
+        const TlSession s = TlSession::current();
+        TillChanges added;
+        added.parties.insert(*id);
+        applyTillFresh(*search, sale, readTillChanges(*s.db, s.businessId, added, sstr(day()), std::string()));
         for (const Json& c : search->customers)
             if (asInt(c.value("id", Json())) == *id) {
                 changeCustomer(sale, c, day());

@@ -76,8 +76,8 @@ bool PosScreen::tillShortcutOverride(QObject* watched, QEvent* event) {
 void PosScreen::escape() {
     if (!searchBox) return;
     searchBox->clear();
-    search->onSearchChanged(QString());
-    search->runSearch(QString());
+    // The in-stock list again, read on a worker.
+    search->searchNow(QString());
     focusSearch();
 }
 

@@ -20,6 +20,10 @@ void PosScreen::setBestSellerPause(int ms) {
 void PosScreen::noteSale(const std::vector<int64_t>& products, std::optional<int64_t> party) {
     pending.products.insert(products.begin(), products.end());
     if (party) pending.parties.insert(*party);
+    if (reading()) {
+        sinceWhole.products.insert(products.begin(), products.end());
+        if (party) sinceWhole.parties.insert(*party);
+    }
     if (!pending.bestSellers) {
         const qint64 left = quickAge.isValid() ? quickPause - quickAge.elapsed() : 0;
         if (left <= 0) {

@@ -3,6 +3,7 @@
 #include "till/pos_parts.h"
 
 #include "desk/desk_mpesa.h"
+#include "desk/desk_settings.h"
 
 namespace tillora {
 
@@ -47,25 +48,44 @@ void PosScreen::load() {
         // already being read again on a worker (noteSale), and shown when it
         // answers; nothing else here changed.
         skipRender = true;
+        readsNoData();
         return;
     }
     ++wholeLoadCount;
-    // The payment types first: without them no sale can be paid, so a failed
-    // read shows its message with Retry instead of a till that cannot finish.
-    const Json answer = Api::get(QStringLiteral("payment-types"));
-    std::vector<Json> types;
-    const Json data = answer.value("data", Json::array());
-    if (data.is_array())
-        for (const Json& row : data) {
-            const Json status = row.value("status", Json());
-            if (!status.is_null() && asDouble(status) == 0 && !(status.is_string() && asText(status) != "0")) continue;
-            types.push_back(Json{{"id", row.value("id", Json())}, {"name", row.value("name", Json())}});
-        }
-    sale.payTypes = types;
-    search->loadCustomers();
-    sale.promos = loadPromos();
-    search->loadQuick();
-    bestSellersRead();
+    // Everything the till shows but the sale (payment types, customers,
+    // promotions, 30 days of best sellers and, as it opens, the medicines in
+    // stock) is read on a worker. Until the first read lands the till shows
+    // its loading bar; a later one leaves the till in use, the cart and what
+    // is typed untouched, and puts what it read in place when it lands.
+    const TlSession s = TlSession::current();
+    if (!s.db) throw UserError(QStringLiteral("Not signed in"));
+    const int64_t business = s.businessId;
+    const std::string promosKey = DeskSettings::key(QStringLiteral("promos"));
+    const std::string today = sstr(day());
+    const std::string since = sstr(sqlDay(Clock::now().addSecs(-2592000)));
+    const bool opening = !readyFlag;
+    sinceWhole = TillChanges();
+    // The best sellers (30 days of sale lines) at most once a minute, as
+    // after a sale: a write elsewhere within the pause has them read when it
+    // is over.
+    const bool quickToo = opening || !quickAge.isValid() || quickAge.elapsed() >= quickPause;
+    if (quickToo) bestSellersRead();
+    else if (!quickDue.isActive()) quickDue.start(static_cast<int>(std::max<qint64>(0, quickPause - quickAge.elapsed())));
+    loadOnWorker<TillWhole>(
+        [business, promosKey, today, since, quickToo, opening](Db& db) {
+            return readTillWhole(db, business, promosKey, today, since, quickToo, opening);
+        },
+        [this](TillWhole whole) { takeWhole(std::move(whole)); });
+}
+
+void PosScreen::takeWhole(TillWhole whole) {
+    // On a till in use the cart's rows stay as they are (their fields, what
+    // is typed in them and the focus): a whole read changes none of its lines.
+    keepCart = readyFlag && built;
+    sale.payTypes = std::move(whole.payTypes);
+    search->customers = std::move(whole.customers);
+    sale.promos = std::move(whole.promos);
+    if (whole.bestSellers) search->quick = std::move(*whole.bestSellers);
     if (!readyFlag) {
         TillGuard::reset();
         TillRedemption::clear();
@@ -73,10 +93,14 @@ void PosScreen::load() {
         // Read once as the till opens: saved settings show the prompt after a reopening.
         mpesaReady = DeskMpesa::current().ready();
         readyFlag = true;
-        search->runSearch(QString());
+        if (whole.inStock && search->boxText.trimmed().isEmpty()) search->results = std::move(*whole.inStock);
         QTimer::singleShot(0, this, [this] { focusSearch(); });
     } else {
-        // What earlier sales changed and no read has answered yet.
+        // What earlier sales changed and no read has answered yet, and what
+        // sales changed while this read was on its way (it may predate them).
+        pending.products.insert(sinceWhole.products.begin(), sinceWhole.products.end());
+        pending.parties.insert(sinceWhole.parties.begin(), sinceWhole.parties.end());
+        sinceWhole = TillChanges();
         refreshChanges();
     }
 }
@@ -88,8 +112,8 @@ void PosScreen::render() {
     }
     skipRender = false;
     if (!built) build();
-    shownLines = -1;
-    shownPays = -1;
+    if (keepCart) keepCart = false;
+    else shownLines = -1; // the rows again (first showing, theme or language)
     renderQuick();
     renderResults();
     changed();

@@ -73,8 +73,8 @@ public:
     // What the last sales changed is being read again (on a worker).
     bool refreshing() const { return refreshRunning; }
     // How many whole reads the till made (payment types, customers,
-    // promotions, best sellers): when it opens and on a data tick that is
-    // not its own sale's.
+    // promotions; the best sellers with them at most once a minute): when it
+    // opens and on a data tick that is not its own sale's.
     int wholeLoads() const { return wholeLoadCount; }
     // How many times it read the best sellers, whole reads included.
     int bestSellerReads() const { return quickReads; }
@@ -174,6 +174,8 @@ private:
     void refreshChanges();
     void applyFresh(const TillFresh& fresh);
     void bestSellersRead();
+    // What a whole read gave, put in place (the cart and the box untouched).
+    void takeWhole(TillWhole whole);
 
     TillSale sale;
     std::unique_ptr<TillDialogs> ask;
@@ -188,6 +190,9 @@ private:
     std::optional<int64_t> lastSale;
     // What sales changed and no read has answered yet; the reads' runs.
     TillChanges pending;
+    // What sales changed since the whole read on its way started: read again
+    // after it lands, so an older whole read never hides a newer change.
+    TillChanges sinceWhole;
     DeskRuns refreshRuns;
     bool refreshRunning = false;
     bool ownSaleTick = false; // the data tick now running is this till's own sale's
@@ -198,7 +203,7 @@ private:
     QTimer quickDue;          // the next read of the best sellers, once the pause is over
     int quickPause = 60 * 1000;
     int shownLines = -1;
-    int shownPays = -1;
+    bool keepCart = false; // the render after a whole read leaves the cart's rows be
     QString shownTypes;
     bool tabStale = false; // rows were made again: the Tab order is set anew
     QString shownAlertKey = QStringLiteral("-");

@@ -11,6 +11,11 @@ namespace tillora {
 
 namespace {
 
+std::vector<Json> withGenerics(std::vector<Json> rows) {
+    for (Json& r : rows) r["generic"] = genericOf(r.value("meta", Json())).toStdString();
+    return rows;
+}
+
 bool isSupplier(const Json& row) { return asText(row.value("type", Json())) == "Supplier"; }
 
 int64_t idOf(const Json& row) { return asInt(row.value("id", Json())); }
@@ -62,11 +67,40 @@ TillFresh readTillChanges(Db& db, int64_t businessId, const TillChanges& changes
         fresh.parties[id] = std::move(row);
     }
     if (changes.bestSellers) {
-        std::vector<Json> rows = tillBestSellers(db, businessId, since, today);
-        for (Json& r : rows) r["generic"] = genericOf(r.value("meta", Json())).toStdString();
-        fresh.bestSellers = std::move(rows);
+        fresh.bestSellers = withGenerics(tillBestSellers(db, businessId, since, today));
     }
     return fresh;
+}
+
+namespace {
+
+// A payment type the till offers: any but one switched off (a status of 0,
+// as a number or the text "0").
+bool payTypeInUse(const Json& row) {
+    const Json status = row.value("status", Json());
+    return status.is_null() || asDouble(status) != 0 || (status.is_string() && asText(status) != "0");
+}
+
+} // namespace
+
+TillWhole readTillWhole(Db& db, int64_t businessId, const std::string& promosKey, const std::string& today,
+                        const std::string& since, bool bestSellers, bool inStock) {
+    TillWhole whole;
+    for (const Json& row : db.query("SELECT id, name, status FROM payment_types WHERE business_id = ? OR business_id "
+                                    "IS NULL ORDER BY id ASC",
+                                    {businessId}))
+        if (payTypeInUse(row)) whole.payTypes.push_back(Json{{"id", row.value("id", Json())}, {"name", row.value("name", Json())}});
+    whole.customers = tillCustomers(db, businessId);
+    if (const auto stored = db.queryOne("SELECT v FROM app_kv WHERE k = ?", {promosKey})) {
+        const Json& v = (*stored)["v"];
+        const Json list = v.is_string() ? Json::parse(v.get<std::string>(), nullptr, false) : Json();
+        if (list.is_array())
+            for (const Json& element : list)
+                if (element.is_object()) whole.promos.push_back(Promo::fromJson(element));
+    }
+    if (bestSellers) whole.bestSellers = withGenerics(tillBestSellers(db, businessId, since, today));
+    if (inStock) whole.inStock = withGenerics(tillSearch(db, businessId, std::string(), today));
+    return whole;
 }
 
 TillApplied applyTillFresh(TillSearch& search, TillSale& sale, const TillFresh& fresh) {

@@ -7,6 +7,7 @@
 // the best sellers. The rest of what the till read (payment types,
 // promotions, the other medicines and customers) a sale does not change.
 
+#include "desk/promos.h"
 #include "store/db.h"
 #include "store/json.h"
 #include "till/till_money.h"
@@ -51,6 +52,24 @@ struct TillFresh {
 // best sellers' period.
 TillFresh readTillChanges(Db& db, int64_t businessId, const TillChanges& changes, const std::string& today,
                           const std::string& since);
+
+// Everything the till shows that is not the sale itself, read whole: when it
+// opens and on a data tick that is not its own sale's. Read on a worker; the
+// UI thread only puts it in place.
+struct TillWhole {
+    std::vector<Json> payTypes;  // {id, name} of the types in use, in id order
+    std::vector<Json> customers; // as tillCustomers lists them
+    std::vector<Promo> promos;   // the promotions saved under the given key
+    std::optional<std::vector<Json>> bestSellers; // when asked
+    std::optional<std::vector<Json>> inStock;     // the empty search's list, when asked
+};
+
+// Reads a TillWhole on `db` (a worker's own connection). `promosKey` is the
+// settings key the promotions are saved under; `today` and `since` as for
+// readTillChanges; `bestSellers` asks for them, `inStock` for the list an
+// empty search box shows.
+TillWhole readTillWhole(Db& db, int64_t businessId, const std::string& promosKey, const std::string& today,
+                        const std::string& since, bool bestSellers, bool inStock);
 
 // What applying a read touched, so the screen shows only that again.
 struct TillApplied {

@@ -50,13 +50,16 @@ const InteractionCheck& installedInteractionCheck() { return interactionCheck();
 TillSearch::TillSearch(TillSale& s, TillAsk& a, QObject* parent) : QObject(parent), sale(s), ask(a) {
     debounce.setSingleShot(true);
     debounce.setInterval(kPauseMs);
-    connect(&debounce, &QTimer::timeout, this, [this] { runSearch(pending); });
+    connect(&debounce, &QTimer::timeout, this, [this] { searchOnWorker(pending); });
 }
 
 QString TillSearch::day() const { return sqlDay(Clock::now()); }
 
 void TillSearch::onSearchChanged(const QString& text) {
     boxText = text;
+    // An Enter whose search is still on its way is for the text before.
+    submitRuns.start();
+    submitting = false;
     debounce.stop();
     pending = text;
     debounce.start();
@@ -64,12 +67,53 @@ void TillSearch::onSearchChanged(const QString& text) {
 
 void TillSearch::runSearch(const QString& query) { search(query); }
 
+void TillSearch::searchNow(const QString& text) {
+    boxText = text;
+    debounce.stop();
+    searchOnWorker(text);
+}
+
+void TillSearch::searchOnWorker(const QString& query) {
+    const QString q = query.trimmed();
+    const TlSession s = TlSession::current();
+    if (!s.db) return;
+    const QString path = s.db->path();
+    const int64_t business = s.businessId;
+    const std::string typed = q.toStdString();
+    const std::string today = day().toStdString();
+    const int run = runs.start();
+    searching = true;
+    deskOnWorker<std::vector<Json>>(
+        this,
+        [path, business, typed, today] {
+            const auto db = deskReadOnly(path);
+            return withGenerics(tillSearch(*db, business, typed, today));
+        },
+        [this, run, q](std::vector<Json> rows) {
+            if (!runs.current(run)) return;
+            searching = false;
+            if (!ask.shown() || boxText.trimmed() != q) return; // a later change has its own search
+            results = std::move(rows);
+            answered = q;
+            emit changed();
+        },
+        [this, run](const QString& reason) {
+            if (!runs.current(run)) return;
+            searching = false;
+            if (ask.shown()) ask.toast(reason, true);
+        });
+}
+
 std::vector<Json> TillSearch::search(const QString& query) {
+    // A search read here answers for the box: one still on its way is dropped.
+    runs.start();
+    searching = false;
     const QString q = query.trimmed();
     const TlSession s = TlSession::current();
     auto rows = withGenerics(tillSearch(*s.db, s.businessId, q.toStdString(), day().toStdString()));
     if (!ask.shown() || boxText.trimmed() != q) return rows; // a later change has its own search
     results = rows;
+    answered = q;
     emit changed();
     return rows;
 }
@@ -78,20 +122,78 @@ void TillSearch::onSearchSubmit(const QString& text) {
     const QString q = text.trimmed();
     if (q.isEmpty()) return;
     const TlSession s = TlSession::current();
-    // A scanned code is one look-up on the code index; a name runs the search.
-    std::optional<Json> row = tillCodeMatch(*s.db, s.businessId, q.toStdString(), day().toStdString());
-    if (row) {
-        row = withGeneric(std::move(*row));
-    } else {
-        const auto rows = search(q);
-        if (rows.size() == 1) row = rows.front();
-        else if (!rows.empty() && asDouble(rows.front().value("stock", Json())) > 0) row = rows.front();
+    // A scanned code is one look-up on the code index, here, so a scanner's
+    // code and Enter add the medicine at once.
+    if (std::optional<Json> row = tillCodeMatch(*s.db, s.businessId, q.toStdString(), day().toStdString())) {
+        submitRuns.start();
+        submitting = false;
+        addSubmitted(withGeneric(std::move(*row)));
+        return;
     }
-    if (!row) return;
-    add(*row);
+    // A name: the answer the list shows for it when it has one, else the
+    // search read on a worker.
+    if (!pausePending() && answered == q && boxText.trimmed() == q) {
+        if (const auto row = bestOf(results)) addSubmitted(*row);
+        return;
+    }
+    submitOnWorker(q);
+}
+
+void TillSearch::submitOnWorker(const QString& q) {
+    const TlSession s = TlSession::current();
+    if (!s.db) return;
+    const QString path = s.db->path();
+    const int64_t business = s.businessId;
+    const std::string typed = q.toStdString();
+    const std::string today = day().toStdString();
+    const int run = submitRuns.start();
+    submitting = true;
+    deskOnWorker<std::vector<Json>>(
+        this,
+        [path, business, typed, today] {
+            const auto db = deskReadOnly(path);
+            return withGenerics(tillSearch(*db, business, typed, today));
+        },
+        [this, run, q](std::vector<Json> rows) {
+            // Typing after the Enter drops it.
+            if (!submitRuns.current(run)) return;
+            submitting = false;
+            if (!ask.shown()) return;
+            if (boxText.trimmed() == q) {
+                runs.start();
+                searching = false;
+                results = rows;
+                answered = q;
+                emit changed();
+            }
+            // Answered from the event loop: nothing raised here may leave it.
+            try {
+                if (const auto row = bestOf(rows)) addSubmitted(*row);
+            } catch (const std::exception& e) {
+                qWarning("till: the medicine was not added: %s", e.what());
+                ask.toast(deskFailureText(e), true);
+            }
+        },
+        [this, run](const QString& reason) {
+            if (!submitRuns.current(run)) return;
+            submitting = false;
+            if (ask.shown()) ask.toast(reason, true);
+        });
+}
+
+std::optional<Json> TillSearch::bestOf(const std::vector<Json>& rows) {
+    // The only match, or the first when it has stock.
+    if (rows.size() == 1) return rows.front();
+    if (!rows.empty() && asDouble(rows.front().value("stock", Json())) > 0) return rows.front();
+    return std::nullopt;
+}
+
+void TillSearch::addSubmitted(const Json& row) {
+    add(row);
     boxText.clear();
     emit boxCleared();
-    runSearch(QString());
+    // The in-stock list again, read on a worker.
+    searchNow(QString());
 }
 
 void TillSearch::loadQuick() {
@@ -206,16 +308,46 @@ void TillSearch::offerAlternatives(const Json& row) {
             break;
         }
     const TlSession s = TlSession::current();
-    const auto rows = withGenerics(tillAlternatives(*s.db, s.businessId, asInt(row.value("id", Json())),
-                                                    word.toStdString(), day().toStdString()));
-    if (!ask.shown()) return;
-    if (rows.empty()) {
-        ask.toast(name + QStringLiteral(" is out of stock and no other ") + g + QStringLiteral(" is in stock."), true);
-        return;
-    }
-    const auto chosen = ask.chooseAlternative(name + QStringLiteral(" is out of stock"),
-                                              QStringLiteral("Same generic (") + g + QStringLiteral(") in stock:"), rows);
-    if (chosen) add(*chosen);
+    if (!s.db) return;
+    const QString path = s.db->path();
+    const int64_t business = s.businessId;
+    const int64_t productId = asInt(row.value("id", Json()));
+    const std::string generic = word.toStdString();
+    const std::string today = day().toStdString();
+    // Every medicine's generic name is looked through: on a worker.
+    const int run = alternativeRuns.start();
+    findingAlternatives = true;
+    deskOnWorker<std::vector<Json>>(
+        this,
+        [path, business, productId, generic, today] {
+            const auto db = deskReadOnly(path);
+            return withGenerics(tillAlternatives(*db, business, productId, generic, today));
+        },
+        [this, run, name, g](std::vector<Json> rows) {
+            if (!alternativeRuns.current(run)) return;
+            findingAlternatives = false;
+            if (!ask.shown()) return;
+            if (rows.empty()) {
+                ask.toast(name + QStringLiteral(" is out of stock and no other ") + g + QStringLiteral(" is in stock."),
+                          true);
+                return;
+            }
+            // Answered from the event loop: nothing raised here may leave it.
+            try {
+                const auto chosen = ask.chooseAlternative(
+                    name + QStringLiteral(" is out of stock"),
+                    QStringLiteral("Same generic (") + g + QStringLiteral(") in stock:"), rows);
+                if (chosen) add(*chosen);
+            } catch (const std::exception& e) {
+                qWarning("till: the alternative was not added: %s", e.what());
+                ask.toast(deskFailureText(e), true);
+            }
+        },
+        [this, run](const QString& reason) {
+            if (!alternativeRuns.current(run)) return;
+            findingAlternatives = false;
+            if (ask.shown()) ask.toast(reason, true);
+        });
 }
 
 std::vector<CartAlert> TillSearch::alerts() const {

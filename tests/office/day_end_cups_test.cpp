@@ -5,6 +5,7 @@
 #include "desk/device_settings.h"
 #include "desk/kit/desk_print.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "desk/print_settings.h"
 #include "office/day_end_screen.h"
 #include "print/private_cups.h"
@@ -61,6 +62,7 @@ protected:
         window->show();
         screen.show();
         QApplication::processEvents();
+        settleScreen(&screen);
         screen.print();
     }
 

@@ -7,6 +7,7 @@
 #include "desk/kit/desk_print.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "desk/print/print_support.h"
 #include "desk/return_request.h"
 #include "office/day_end_data.h"
@@ -76,6 +77,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settleScreen(screen);
         return screen;
     }
     int64_t biz = 0, cash = 0, mpesa = 0, card = 0, amoxil = 0, wanjiru = 0;
@@ -203,6 +205,7 @@ TEST_F(DayEndTest, one_closing_per_date_a_second_asks_and_is_logged) {
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM day_closures"), 1);
     EXPECT_EQ(db().number("SELECT variance FROM day_closures"), 0);
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM audit_log WHERE action = 'Replaced day closing'"), 1);
+    settleScreen(screen);
     EXPECT_EQ(screen->figures().closings.size(), 1u);
 
     // Closed from another screen after this one asked nothing: refused, not

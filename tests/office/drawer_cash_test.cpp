@@ -6,6 +6,7 @@
 #include "desk/formats.h"
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "desk/return_request.h"
 #include "office/day_end_data.h"
 #include "office/day_end_screen.h"
@@ -239,6 +240,7 @@ TEST_F(DrawerCashTest, both_screens_show_and_store_the_users_drawer_as_it_is) {
     window->show();
     shiftScreen->show();
     QApplication::processEvents();
+    settleScreen(shiftScreen);
     const auto line = [&](const char* label) {
         for (QWidget* w : shiftScreen->findChildren<QWidget*>("shiftLine"))
             if (w->property("label").toString() == QString::fromUtf8(label)) return w->property("amount").toString();
@@ -263,6 +265,7 @@ TEST_F(DrawerCashTest, both_screens_show_and_store_the_users_drawer_as_it_is) {
     auto* dayScreen = new DayEndScreen(window.get());
     dayScreen->show();
     QApplication::processEvents();
+    settleScreen(dayScreen);
     dayScreen->floatField()->setText(QStringLiteral("1,000"));
     dayScreen->countedField()->setText(QStringLiteral("1,476.63"));
     EXPECT_EQ(dayScreen->findChild<QLabel*>("dayExpected")->text(), "KSh 1,476.63");

@@ -4,6 +4,7 @@
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "desk/kit/tl_ui.h"
 #include "desk/kit/desk_labels.h"
 #include "office/mpesa_screen.h"
@@ -59,6 +60,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settleScreen(screen);
         return screen;
     }
     static QString tile(MpesaMatchScreen* s, const char* name) {
@@ -68,6 +70,8 @@ protected:
     void read(MpesaMatchScreen* s, const QString& text) {
         s->pasteField()->setPlainText(text);
         s->findChild<QPushButton*>("mpesaRead")->click();
+        // The import's data tick reads the screen again on a worker.
+        settleScreen(s);
     }
     QStringList badges(MpesaMatchScreen* s) {
         QApplication::processEvents();

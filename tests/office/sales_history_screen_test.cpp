@@ -81,6 +81,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settleScreen(screen);
         return screen;
     }
     static QString subtitle(const QWidget& screen) {
@@ -131,6 +132,7 @@ TEST_F(SalesHistoryScreenTest, lists_the_days_sales_with_figures_filters_and_sea
         SCOPED_TRACE(std::string(c.filter) + " / " + c.search);
         screen->setFilter(QString::fromUtf8(c.filter));
         screen->setSearch(QString::fromUtf8(c.search));
+        settleScreen(screen);
         EXPECT_EQ(column(*screen->grid(), 2), c.customers);
     }
     delete screen;
@@ -230,6 +232,7 @@ TEST_F(SalesHistoryScreenTest, a_return_gives_back_what_was_paid_and_the_panel_s
     EXPECT_EQ(labelText(*screen, "saleReturns"), "1 return(s): SR-00001");
     EXPECT_EQ(labelText(*screen, "saleTotal"), "Total KSh 0.00");
     EXPECT_EQ(db().number("SELECT due FROM parties WHERE id = ?", {wanjiru}), 0);
+    settleScreen(screen); // the return's data tick reads the list again
     EXPECT_EQ(column(*screen->grid(), screen->grid()->visibleCount() - 1), QStringList{"Return"});
     delete screen;
 }
@@ -243,6 +246,7 @@ TEST_F(SalesHistoryScreenTest, a_sale_is_found_opened_and_returned_by_keyboard_a
     ASSERT_TRUE(search);
     search->setFocus();
     QTest::keyClicks(search, "S-00001");
+    settleScreen(screen);
     QApplication::processEvents(); // the page rebuilt around the search box gives it the keyboard back
     ASSERT_EQ(QApplication::focusWidget(), search);
     ASSERT_EQ(screen->grid()->rowCount(), 1);
@@ -375,6 +379,7 @@ TEST_F(SalesHistoryScreenTest, the_customers_screen_opens_a_customers_sales_in_a
     sales->resize(1180, 720);
     sales->show();
     QApplication::processEvents();
+    settleScreen(sales);
     EXPECT_EQ(sales->data().count, 1) << "only hers, over all time";
     delete customers;
 }

@@ -5,6 +5,7 @@
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "office/shift_screen.h"
 #include "store/clock.h"
 #include "support/shop_builders.h"
@@ -35,6 +36,7 @@ protected:
         window->show();
         screen->show();
         QApplication::processEvents();
+        settleScreen(screen);
         return screen;
     }
     static DeskField* fieldOf(ShiftScreen* s, const char* name) { return s->findChild<DeskField*>(name); }
@@ -50,8 +52,15 @@ protected:
             if (w->property("label").toString() == QString::fromUtf8(label)) return w->property("amount").toString();
         return "(none)";
     }
-    void clickOpen(ShiftScreen* s) { s->findChild<QPushButton*>("shiftOpen")->click(); }
-    void clickClose(ShiftScreen* s) { s->findChild<QPushButton*>("shiftClose")->click(); }
+    // A write's data tick reads the screen again on a worker: the clicks wait for it.
+    void clickOpen(ShiftScreen* s) {
+        s->findChild<QPushButton*>("shiftOpen")->click();
+        settleScreen(s);
+    }
+    void clickClose(ShiftScreen* s) {
+        s->findChild<QPushButton*>("shiftClose")->click();
+        settleScreen(s);
+    }
 
     int64_t cash = 0, mpesa = 0, medicine = 0;
 };
@@ -102,6 +111,7 @@ TEST_F(ShiftScreenTest, two_tabs_closing_one_shift_store_the_first_close_only) {
     clickClose(second);
     fieldOf(first, "shiftCounted")->setText("450");
     EXPECT_FALSE(first->guard([&] { first->end(); }));
+    settleScreen(first);
     ASSERT_TRUE(toast());
     EXPECT_TRUE(toast()->isError());
     EXPECT_EQ(db().number("SELECT counted_cash FROM shifts"), 500);

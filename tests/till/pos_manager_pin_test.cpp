@@ -2,7 +2,9 @@
 // manager-approval dialog (driven as a person would): a right PIN sells with
 // the approval on record; a wrong one says so in the dialog and sells nothing.
 #include "desk/kit/desk_pin_dialog.h"
+#include "desk/kit/desk_segmented.h"
 #include "desk/manager_pin.h"
+#include "support/waits.h"
 #include "till_fixture.h"
 
 #include <QLabel>
@@ -77,6 +79,42 @@ TEST_F(PosManagerPinTest, a_wrong_pin_is_named_in_the_dialog_and_nothing_is_sold
     EXPECT_EQ(sales(), 0);
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM audit_log WHERE action = 'Manager approved'"), 0);
     EXPECT_EQ(screen->model().lines.size(), 1u) << "the sale stays on the till to change or approve";
+}
+
+// An approval writes its activity row and nothing the till shows: the till
+// reads nothing again for it, and the cart and what was typed stay; the
+// approved sale then reads again only what it changed.
+TEST_F(PosManagerPinTest, an_approval_reads_nothing_of_the_till_again_and_keeps_the_cart) {
+    const int whole = screen->wholeLoads();
+    const int bestReads = screen->bestSellerReads();
+    const QString typed = find<QLineEdit>("posBillDiscount")->text();
+    const auto approveWith = [&](const char* typed) {
+        answerNext([typed](QDialog& d) {
+            QLineEdit* pin = d.findChild<QLineEdit*>(DeskPinDialogs::kPinField);
+            QTest::keyClicks(pin, typed);
+            QTest::keyClick(pin, Qt::Key_Return);
+        });
+    };
+    // Wholesale prices for the cart, which this cashier may not choose alone.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->finder().pausePending(); }, kHungMs));
+    approveWith("4321");
+    find<DeskSegmented>("posLevel")->segment(1)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(screen->model().level, "Wholesaler");
+    EXPECT_FALSE(screen->reading());
+    EXPECT_EQ(screen->wholeLoads(), whole);
+    ASSERT_EQ(screen->model().lines.size(), 1u);
+    EXPECT_EQ(find<QLineEdit>("posBillDiscount")->text(), typed) << "what was typed stays";
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM audit_log WHERE action = 'Manager approved'"), 1);
+
+    approveWith("4321");
+    QString saved;
+    nextCustomer(&saved);
+    pressF10();
+    EXPECT_EQ(saved, "Sale S-00001 saved");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->refreshing() && !screen->reading(); }, kHungMs));
+    EXPECT_EQ(screen->wholeLoads(), whole) << "only what the sale changed was read";
+    EXPECT_EQ(screen->bestSellerReads(), bestReads);
 }
 
 } // namespace

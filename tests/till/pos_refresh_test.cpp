@@ -8,6 +8,7 @@
 #include "desk/kit/desk_grid.h"
 #include "support/waits.h"
 
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -128,10 +129,50 @@ TEST_F(PosRefreshTest, f10_shows_the_sold_stock_and_the_balance_without_reading_
     EXPECT_EQ(screen->wholeLoads(), whole);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sales"), 4 + 2);
 
-    // Another screen's write still reads the whole till.
+    // Another screen's write still reads the whole till; the best sellers,
+    // read a moment ago, wait for the end of their pause.
+    screen->setBestSellerPause(60 * 1000);
     DeskState::instance().touch();
     EXPECT_EQ(screen->wholeLoads(), whole + 1);
+    settleScreen(screen);
+    EXPECT_EQ(screen->bestSellerReads(), bestReads + 2);
+    EXPECT_TRUE(screen->bestSellersDue());
+    EXPECT_EQ(chips(), (QStringList{"Cetrizine 10", "Panadol 500", "Amoxil 500"})) << "the chips stay";
+    screen->setBestSellerPause(0);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return screen->bestSellerReads() == bestReads + 3 && !screen->refreshing(); }, kHungMs));
     screen->clear(true);
+}
+
+// A write elsewhere (its data tick) reads the till again on a worker while
+// the cashier types a quantity: the cart, the field being typed in, its text
+// and the focus stay; what was read (a new customer) is there once it lands.
+TEST_F(PosRefreshTest, a_data_tick_reads_the_till_on_a_worker_and_leaves_the_typing_alone) {
+    product("Panadol 500", "P1", 10, 50);
+    shown();
+    ASSERT_TRUE(screen->readOffUiThread()) << "the till's first read ran on a worker";
+    scan("P1");
+    QPointer<QLineEdit> qty = fields("posQty").front();
+    qty->setFocus();
+    qty->selectAll();
+    QTest::keyClicks(qty, "12");
+    ASSERT_EQ(QApplication::focusWidget(), qty.data());
+    const int whole = screen->wholeLoads();
+    const int64_t wanjiru = customer("Wanjiru Kamau", "0722000111");
+
+    DeskState::instance().touch(); // another screen's write
+    EXPECT_TRUE(screen->reading()) << "read on a worker, the till in use meanwhile";
+    settleScreen(screen);
+    EXPECT_EQ(screen->wholeLoads(), whole + 1);
+    EXPECT_TRUE(screen->readOffUiThread());
+    ASSERT_TRUE(qty) << "the row was not built again";
+    EXPECT_EQ(QApplication::focusWidget(), qty.data());
+    EXPECT_EQ(qty->text(), "12");
+    ASSERT_EQ(screen->model().lines.size(), 1u);
+    EXPECT_EQ(screen->model().lines[0].qty(), 12);
+    bool listed = false;
+    for (const Json& c : screen->finder().customers) listed = listed || asInt(c["id"]) == wanjiru;
+    EXPECT_TRUE(listed);
 }
 
 } // namespace

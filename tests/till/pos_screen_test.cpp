@@ -685,6 +685,7 @@ TEST_F(PosScreenTest, a_failed_read_of_the_payment_types_shows_its_message_with_
     signInAndStart(again);
     DeskPerms::instance().load();
     screen->reload();
+    settleScreen(screen);
     EXPECT_EQ(screen->status(), DeskScreen::Status::shown);
     EXPECT_TRUE(screen->ready());
 }
@@ -770,6 +771,9 @@ TEST_F(PosScreenTest, a_new_customer_is_chosen_with_the_price_level_picked) {
     EXPECT_EQ(asText((*screen->model().customer)["name"]), "Mama Mboga Traders");
     EXPECT_EQ(screen->model().level, "Wholesaler");
     EXPECT_EQ(screen->model().lines[0].price(), 80);
+    bool listed = false;
+    for (const Json& c : screen->finder().customers) listed = listed || asText(c["name"]) == "Mama Mboga Traders";
+    EXPECT_TRUE(listed) << "the till's customer list holds the new one";
 }
 
 // ----- pictures ----------------------------------------------------------------

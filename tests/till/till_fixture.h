@@ -5,6 +5,7 @@
 #include "desk/customer_display.h"
 #include "desk/device_settings.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
 #include "store/api.h"
 #include "store/helpers.h"
 #include "till/pos_screen.h"
@@ -62,6 +63,8 @@ protected:
         screen->show();
         QApplication::processEvents();
         QApplication::processEvents();
+        // The till reads what it shows on a worker; it shows it once that lands.
+        settleScreen(screen);
         return screen;
     }
     template <typename T = QWidget>

@@ -169,28 +169,50 @@ TEST_F(TillSearchTest, the_box_answer_is_applied_only_while_the_box_still_shows_
     search.boxText = QStringLiteral("pir");
     search.runSearch(QStringLiteral("pan"));
     EXPECT_EQ(names(search.results), QStringList{"Panadol"}) << "an old query's answer is dropped";
+    // Read on workers, only the newest text's answer lands, whichever ends first.
+    search.searchNow(QStringLiteral("pir"));
+    search.searchNow(QStringLiteral("pan"));
+    EXPECT_TRUE(search.pausePending()) << "answered on a worker";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !search.pausePending(); }, kHungMs));
+    EXPECT_EQ(names(search.results), QStringList{"Panadol"});
 }
 
 TEST_F(TillSearchTest, enter_on_a_name_adds_the_first_match_only_when_it_has_stock) {
     const int64_t a = product("Cetirizine 10mg", {}, "x");
     batch(product("Cetirizine syrup"), 5, "", 80);
     batch(a, 0, "", 10);
+    // A name's search runs on a worker; Enter adds when it answers.
+    const auto submit = [&](const QString& text) {
+        search.onSearchSubmit(text);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !search.pausePending(); }, kHungMs));
+    };
     // Several matches: the first (in stock) is added.
-    search.onSearchSubmit(QStringLiteral("cetiri"));
+    submit(QStringLiteral("cetiri"));
     ASSERT_EQ(sale.lines.size(), 1u);
     EXPECT_EQ(sale.lines[0].name, QStringLiteral("Cetirizine syrup"));
     // One match without stock: it goes to the alternatives.
-    search.onSearchSubmit(QStringLiteral("Cetirizine 10"));
+    submit(QStringLiteral("Cetirizine 10"));
     EXPECT_EQ(sale.lines.size(), 1u);
     EXPECT_EQ(ask.toasts, QStringList{QStringLiteral("red: Cetirizine 10mg is out of stock (or only expired or held "
                                                      "batches are left). Receive stock in New Purchase (F6).")});
     // Several matches, none in stock: nothing.
     batch(product("Zyrtec A"), 0, "", 1);
     batch(product("Zyrtec B"), 0, "", 1);
-    search.onSearchSubmit(QStringLiteral("zyrtec"));
+    submit(QStringLiteral("zyrtec"));
     EXPECT_EQ(sale.lines.size(), 1u);
-    search.onSearchSubmit(QStringLiteral("nothing like it"));
+    submit(QStringLiteral("nothing like it"));
     EXPECT_EQ(sale.lines.size(), 1u) << "a scan that matches nothing adds nothing";
+
+    // Typing on before the answer: the Enter was for the text before, and adds nothing.
+    search.onSearchSubmit(QStringLiteral("cetiri"));
+    search.onSearchChanged(QStringLiteral("cetirizine s"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !search.pausePending(); }, kHungMs));
+    EXPECT_EQ(sale.lines.size(), 1u);
+    // The list shown for the typed text answers Enter at once, reading nothing.
+    search.onSearchSubmit(QStringLiteral("cetirizine s"));
+    ASSERT_EQ(sale.lines.size(), 1u);
+    EXPECT_EQ(sale.lines[0].qty(), 2) << "the syrup once more, before any read could answer";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !search.pausePending(); }, kHungMs));
 }
 
 TEST_F(TillSearchTest, the_same_medicine_twice_is_one_line_and_the_cash_row_follows) {
@@ -264,6 +286,8 @@ TEST_F(TillSearchTest, held_or_expired_stock_offers_the_alternatives_instead_of_
     stale["stock"] = 10;
     ask.alternatives.push_back(0);
     search.add(stale);
+    EXPECT_TRUE(search.alternativesPending()) << "looked for on a worker";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !search.alternativesPending(); }, kHungMs));
     EXPECT_EQ(ask.asked, QStringList{"Flagyl 400 is out of stock / Same generic (Metronidazole) in stock: Metro 200"});
     ASSERT_EQ(sale.lines.size(), 1u);
     EXPECT_EQ(sale.lines[0].name, QStringLiteral("Metro 200"));

@@ -23,7 +23,7 @@ namespace tillora::test {
 // that reads off the UI thread fails too, so the list only shrinks.
 const QSet<QString>& stillReadOnUiThread() {
     static const QSet<QString> ids = {
-        "dashboard", "pos", "sales", "shift", "dayend", "mpesa", "reports", "insights", "audit",
+        "dashboard", "reports", "insights", "audit",
     };
     return ids;
 }
