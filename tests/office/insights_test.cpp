@@ -124,6 +124,7 @@ TEST_F(InsightsTest, share_copies_the_summary_word_for_word_and_a_chip_reads_its
     QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();
     ASSERT_TRUE(screen->data());
+    EXPECT_TRUE(screen->readOffUiThread());
     EXPECT_TRUE(screen->findChild<QToolButton*>("insightsShare")->isEnabled());
     screen->share();
     EXPECT_EQ(QApplication::clipboard()->text(),

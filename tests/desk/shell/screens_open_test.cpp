@@ -23,11 +23,11 @@ namespace {
 // that reads off the UI thread fails too, so the list only shrinks.
 const QSet<QString>& stillReadOnUiThread() {
     static const QSet<QString> ids = {
-        "dashboard", "pos", "sales", "rx", "shift", "dayend", "mpesa", "promos", "medicines",
+        "pos", "sales", "rx", "shift", "dayend", "mpesa", "promos", "medicines",
         "purchase", "purchases", "stockcard", "supprices", "stocktake", "recall", "packs",
         "pricelist", "bulkprice", "refills", "sms", "controlled", "insurance", "interactions", "dose", "label",
-        "doselabel", "rxscans", "alternatives", "clinic", "adr", "fridge", "etims", "reports", "insights",
-        "audit", "settings", "staff", "devices", "online", "backup", "manual", "about",
+        "doselabel", "rxscans", "alternatives", "clinic", "adr", "fridge", "etims",
+        "settings", "staff", "devices", "online", "backup", "manual", "about",
     };
     return ids;
 }
