@@ -47,13 +47,17 @@ SaleRange salesOfDays(const std::string& columns, const Json& biz, const std::st
             r.args.push_back(end);
         }
     };
+    // The undated arms compare created_at with its index turned off ("+"):
+    // the index of the period's sales then finds the few undated ones by
+    // their empty or missing saleDate, instead of the index of the recorded
+    // times naming every sale of the period to be looked up one by one.
     SaleRange r;
     r.sql = "(";
     arm("", "saleDate", r);
     r.sql += " UNION ALL ";
-    arm("saleDate = '' AND ", "created_at", r);
+    arm("saleDate = '' AND ", "+created_at", r);
     r.sql += " UNION ALL ";
-    arm("saleDate IS NULL AND ", "created_at", r);
+    arm("saleDate IS NULL AND ", "+created_at", r);
     r.sql += ")";
     return r;
 }
@@ -154,9 +158,9 @@ DashboardData readDashboard(Db& db, int64_t businessId, const QDateTime& now) {
              "SELECT substr(saleDate, 1, 10) AS d, totalAmount, lossProfit FROM sales "
              "WHERE business_id = ? AND saleDate >= ? UNION ALL "
              "SELECT substr(created_at, 1, 10), totalAmount, lossProfit FROM sales "
-             "WHERE business_id = ? AND saleDate = '' AND created_at >= ? UNION ALL "
+             "WHERE business_id = ? AND saleDate = '' AND +created_at >= ? UNION ALL "
              "SELECT substr(created_at, 1, 10), totalAmount, lossProfit FROM sales "
-             "WHERE business_id = ? AND saleDate IS NULL AND created_at >= ?) GROUP BY d",
+             "WHERE business_id = ? AND saleDate IS NULL AND +created_at >= ?) GROUP BY d",
              {biz, first, biz, first, biz, first})) {
         byDay.insert(dashboardText(r, "d"), {asNum(r.value("total", Json())), asNum(r.value("profit", Json()))});
     }
