@@ -177,11 +177,11 @@ std::vector<DeskCol> ReportsScreen::gridColumns(const ReportResult& result) {
 
 void ReportsScreen::exportResult() {
     if (!last || !lastEntry || exportRunning) return;
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
     const QString title = reportExportTitle(*lastEntry, lastPeriod);
     const auto pass = deskMayExport(this, exportFileName(title));
     if (!pass) return;
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
     // A year of lines makes a big workbook: its cells are made and written
     // on a worker, from the result shown (shared, not copied).
     const std::shared_ptr<const ReportResult> shown = last;
