@@ -218,6 +218,11 @@ TEST_F(FirstStartTest, a_new_pharmacy_from_sign_up_to_sign_out) {
     EXPECT_TRUE(shell->accountMenu()->actions().first()->text().startsWith(QStringLiteral("Amina Hassan · ")))
         << shell->accountMenu()->actions().first()->text().toStdString();
     if (moduleById(QStringLiteral("dashboard"))->available()) {
+        // The dashboard shows its page once its read on a worker has landed.
+        auto* dashboard = dynamic_cast<DeskScreen*>(shell->tabScreen(shell->activeTab()));
+        ASSERT_NE(dashboard, nullptr);
+        ASSERT_TRUE(waitFor([&] { return dashboard->status() == DeskScreen::Status::shown && !dashboard->reading(); }));
+        settle();
         auto* greeting = part<QLabel>(QStringLiteral("dashboardGreeting"));
         ASSERT_NE(greeting, nullptr);
         EXPECT_TRUE(greeting->text().endsWith(QStringLiteral(", Amina"))) << greeting->text().toStdString();
