@@ -40,14 +40,45 @@ QString downloadSite() {
 
 } // namespace
 
-std::vector<DeskAlert> loadAlerts() {
-    const TlSession session = TlSession::current();
-    Db& db = *session.db;
-    const Json biz = session.businessId;
-    const QDateTime now = Clock::now();
+DeskAlertCounts readAlertCounts(Db& db, int64_t businessId, const QDateTime& now) {
+    const Json biz = businessId;
     const std::string today = sqlDay(now).toStdString();
     const std::string horizon = sqlDay(now.addSecs(kHorizonSeconds)).toStdString();
+    DeskAlertCounts n;
+    n.expired = expiredBatchCount(db, businessId, today);
+    n.expiring = expiringBatchCount(db, businessId, today, horizon);
+    // Batches below zero add nothing; a medicine without batches has 0.
+    n.low = lowStockCount(db, businessId);
+    // A refill without a due date is not due.
+    n.refills = db.count("SELECT COUNT(*) FROM refills WHERE business_id = ? AND status = 'Active' "
+                         "AND next_due IS NOT NULL AND next_due <> '' AND next_due <= ?",
+                         {biz, today});
+    // A sale older than 60 days: its day (the first 10 characters of
+    // saleDate) before the day 60 days ago, read as a range of saleDate on the
+    // index of sales still owed.
+    const std::string cutoff = sqlDay(now.date().addDays(-60)).toStdString();
+    n.debtors = db.count("SELECT COUNT(DISTINCT party_id) FROM sales WHERE business_id = ? "
+                         "AND dueAmount > 0 AND party_id IS NOT NULL AND saleDate > '' AND saleDate < ?",
+                         {biz, cutoff});
+    n.fridgeToday = db.count("SELECT COUNT(*) FROM fridge_log WHERE business_id = ? AND substr(log_date, 1, 10) = ?",
+                             {biz, today});
+    n.fridgeEver = db.count("SELECT COUNT(*) FROM fridge_log WHERE business_id = ?", {biz});
+    // Through the index of the rows still to send (ensureDeskSchema): the
+    // planner would otherwise walk every row the business ever queued.
+    n.unsent = db.count(
+        "SELECT COUNT(*) FROM etims_queue INDEXED BY etims_queue_waiting WHERE business_id = ? AND status IS NOT 'Sent'",
+        {biz});
+    return n;
+}
 
+std::vector<DeskAlert> loadAlerts() {
+    const TlSession session = TlSession::current();
+    const QDateTime now = Clock::now();
+    return alertsFrom(readAlertCounts(*session.db, session.businessId, now), now);
+}
+
+std::vector<DeskAlert> alertsFrom(const DeskAlertCounts& counts, const QDateTime& now) {
+    const std::string today = sqlDay(now).toStdString();
     std::vector<DeskAlert> alerts;
 
     // The day's copy of the database failed its check: the file itself is
@@ -61,50 +92,32 @@ std::vector<DeskAlert> loadAlerts() {
                           DeskIcon::warning, hue::red, QStringLiteral("backup"), true});
     }
 
-    const int64_t expired = expiredBatchCount(db, session.businessId, today);
-    if (expired > 0)
+    if (const int64_t expired = counts.expired; expired > 0)
         alerts.push_back({counted(expired, " expired batch", " expired batches") + QStringLiteral(" still in stock"),
                           QStringLiteral("Take them off the shelf, then return or write them off."),
                           DeskIcon::warning, hue::red, QStringLiteral("suppreturn"), true});
 
-    const int64_t expiring = expiringBatchCount(db, session.businessId, today, horizon);
-    if (expiring > 0)
+    if (const int64_t expiring = counts.expiring; expiring > 0)
         alerts.push_back({counted(expiring, " batch", " batches") + QStringLiteral(" expire within 30 days"),
                           QStringLiteral("Sell these first or arrange returns with suppliers."), DeskIcon::calendarOff,
                           hue::amber, QStringLiteral("expiry"), false});
 
-    // Batches below zero add nothing; a medicine without batches has 0.
-    const int64_t low = lowStockCount(db, session.businessId);
-    if (low > 0)
+    if (const int64_t low = counts.low; low > 0)
         alerts.push_back({counted(low, " medicine is", " medicines are") + QStringLiteral(" at or below the reorder level"),
                           QStringLiteral("Smart Reorder suggests how much to order from whom."), DeskIcon::box, hue::amber,
                           QStringLiteral("smartreorder"), false});
 
-    // A refill without a due date is not due.
-    const int64_t refills = db.count("SELECT COUNT(*) FROM refills WHERE business_id = ? AND status = 'Active' "
-                                     "AND next_due IS NOT NULL AND next_due <> '' AND next_due <= ?",
-                                     {biz, today});
-    if (refills > 0)
+    if (const int64_t refills = counts.refills; refills > 0)
         alerts.push_back({counted(refills, " refill", " refills") + QStringLiteral(" due or overdue"),
                           QStringLiteral("Call or SMS the patients."), DeskIcon::repeat, hue::brandBlue,
                           QStringLiteral("refills"), false});
 
-    // A sale older than 60 days: its day (the first 10 characters of
-    // saleDate) before the day 60 days ago, read as a range of saleDate on the
-    // index of sales still owed.
-    const std::string cutoff = sqlDay(now.date().addDays(-60)).toStdString();
-    const int64_t debtors = db.count("SELECT COUNT(DISTINCT party_id) FROM sales WHERE business_id = ? "
-                                     "AND dueAmount > 0 AND party_id IS NOT NULL AND saleDate > '' AND saleDate < ?",
-                                     {biz, cutoff});
-    if (debtors > 0)
+    if (const int64_t debtors = counts.debtors; debtors > 0)
         alerts.push_back({counted(debtors, " customer owes", " customers owe") + QStringLiteral(" for more than 60 days"),
                           QStringLiteral("Send reminders from Debts & Payments."), DeskIcon::wallet, hue::red,
                           QStringLiteral("debts"), false});
 
-    const int64_t fridgeToday = db.count(
-        "SELECT COUNT(*) FROM fridge_log WHERE business_id = ? AND substr(log_date, 1, 10) = ?", {biz, today});
-    const int64_t fridgeEver = db.count("SELECT COUNT(*) FROM fridge_log WHERE business_id = ?", {biz});
-    if (fridgeToday == 0 && fridgeEver > 0)
+    if (counts.fridgeToday == 0 && counts.fridgeEver > 0)
         alerts.push_back({QStringLiteral("Fridge temperature not logged today"),
                           QStringLiteral("Vaccines and insulin need two readings a day."), DeskIcon::snowflake, hue::brandBlue,
                           QStringLiteral("fridge"), false});
@@ -133,12 +146,7 @@ std::vector<DeskAlert> loadAlerts() {
                               QStringLiteral(". Rename or move them, then back up again."),
                           DeskIcon::backup, hue::amber, QStringLiteral("backup"), false});
 
-    // Through the index of the rows still to send (ensureDeskSchema): the
-    // planner would otherwise walk every row the business ever queued.
-    const int64_t unsent = db.count(
-        "SELECT COUNT(*) FROM etims_queue INDEXED BY etims_queue_waiting WHERE business_id = ? AND status IS NOT 'Sent'",
-        {biz});
-    if (unsent > 0)
+    if (const int64_t unsent = counts.unsent; unsent > 0)
         alerts.push_back({counted(unsent, " sale", " sales") + QStringLiteral(" not yet sent to KRA eTIMS"),
                           QStringLiteral("They are sent automatically when the internet is back."), DeskIcon::receipt,
                           hue::amber, QStringLiteral("etims"), false});

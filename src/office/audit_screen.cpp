@@ -79,53 +79,31 @@ void AuditLogScreen::setSearch(const QString& text) {
     if (trimmed == searchText) return;
     searchText = trimmed;
     if (status() == Status::unread) return; // the first load reads it
-    if (searchText.isEmpty()) reload();
-    else startSearch();
+    reload();
 }
 
 void AuditLogScreen::load() {
     if (!session) session = TlSession::current();
-    if (!searchText.isEmpty()) {
-        // A search reads every entry of the business; it runs on a worker
-        // while the list shows what it had.
-        startSearch();
-        return;
-    }
-    // No search: the newest entries, one walk down the index. A search still
-    // running is dropped. One more than is shown tells whether there are
+    // On a worker, with the list showing what it had until the newest read
+    // lands (an older one, overtaken, never does). Without a search: the
+    // newest entries, one walk down the index; a search reads every entry
+    // of the business. One more than is shown tells whether there are
     // others, without counting every entry.
-    runs.start();
-    searchRunning = false;
-    loaded = auditEntries(*session->db, session->businessId, searchText, kAuditShown + 1);
-    hasMore = loaded.size() > static_cast<size_t>(kAuditShown);
-    if (hasMore) loaded.pop_back();
-}
-
-void AuditLogScreen::startSearch() {
-    if (!session) session = TlSession::current();
-    const int run = runs.start();
-    searchRunning = true;
-    const QString path = session->db->path();
     const int64_t business = session->businessId;
     const QString text = searchText;
-    deskOnWorker<std::vector<Json>>(
-        this,
-        [path, business, text] {
-            const auto db = deskReadOnly(path);
-            return auditEntries(*db, business, text, kAuditShown + 1);
+    loadOnWorker<std::vector<Json>>(
+        [business, text](Db& db) {
+            if (text.isEmpty()) return auditEntries(db, business, text, kAuditShown + 1);
+            try {
+                return auditEntries(db, business, text, kAuditShown + 1);
+            } catch (const std::exception& e) {
+                throw UserError(QStringLiteral("The search could not be run: %1").arg(deskFailureText(e)));
+            }
         },
-        [this, run](std::vector<Json> found) {
-            if (!runs.current(run)) return; // a newer search or load came after it
-            searchRunning = false;
+        [this](std::vector<Json> found) {
             loaded = std::move(found);
             hasMore = loaded.size() > static_cast<size_t>(kAuditShown);
             if (hasMore) loaded.pop_back();
-            if (status() == Status::shown) guard([this] { render(); });
-        },
-        [this, run](const QString& reason) {
-            if (!runs.current(run)) return;
-            searchRunning = false;
-            tlToast(this, QStringLiteral("The search could not be run: %1").arg(reason), true);
         });
 }
 

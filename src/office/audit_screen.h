@@ -18,8 +18,8 @@ class DeskCardList;
 class DeskSearch;
 
 // The Activity Log: the business's newest 500 entries matching the search
-// (every keystroke reads again, on a worker: the list keeps what it shows
-// until the newest search answers), each with a bar in its colour, the action,
+// (read on a worker, the first time, on the data tick and again on every
+// keystroke: the list keeps what it shows until the newest read answers), each with a bar in its colour, the action,
 // the detail and the time and staff name; "Export to Excel" writes every
 // matching entry, not only those listed, on a worker.
 //
@@ -44,9 +44,9 @@ public:
     const std::vector<Json>& rows() const { return loaded; }
     // Whether more entries match than the list shows.
     bool more() const { return hasMore; }
-    // Whether a search is running on a worker (the list shows the rows of
-    // the one before it meanwhile).
-    bool searching() const { return searchRunning; }
+    // Whether a read of the list is running on a worker (the list shows the
+    // rows of the one before it meanwhile).
+    bool searching() const { return reading(); }
     void setSearch(const QString& text);
     void exportAll();
     bool exportRunning() const { return exporting; }
@@ -56,10 +56,6 @@ protected:
     void render() override;
 
 private:
-    // Runs the search on a worker with a connection of its own; only the
-    // newest run's rows are shown.
-    void startSearch();
-
     std::optional<TlSession> session;
     QString searchText;
     std::vector<Json> loaded;
@@ -70,8 +66,6 @@ private:
     DeskCardList* list = nullptr;
     QWidget* note = nullptr; // the "more" line or the empty state, made anew each render
     bool exporting = false;
-    DeskRuns runs;
-    bool searchRunning = false;
 };
 
 } // namespace tillora

@@ -47,13 +47,17 @@ SaleRange salesOfDays(const std::string& columns, const Json& biz, const std::st
             r.args.push_back(end);
         }
     };
+    // The undated arms compare created_at with its index turned off ("+"):
+    // the index of the period's sales then finds the few undated ones by
+    // their empty or missing saleDate, instead of the index of the recorded
+    // times naming every sale of the period to be looked up one by one.
     SaleRange r;
     r.sql = "(";
     arm("", "saleDate", r);
     r.sql += " UNION ALL ";
-    arm("saleDate = '' AND ", "created_at", r);
+    arm("saleDate = '' AND ", "+created_at", r);
     r.sql += " UNION ALL ";
-    arm("saleDate IS NULL AND ", "created_at", r);
+    arm("saleDate IS NULL AND ", "+created_at", r);
     r.sql += ")";
     return r;
 }
@@ -78,9 +82,18 @@ const QLocale& english() {
 
 DashboardData loadDashboard(const TlSession& session) {
     if (!session.db) throw UserError(QStringLiteral("Not signed in"));
-    Db& db = *session.db;
-    const Json biz = session.businessId;
-    const QDateTime now = Clock::now();
+    DashboardData d = readDashboard(*session.db, session.businessId, Clock::now());
+    readDashboardUpkeep(d);
+    return d;
+}
+
+void readDashboardUpkeep(DashboardData& d) {
+    d.lastBackup = DeskUpkeep::current().lastBackup();
+    d.backupError = DeskUpkeep::current().lastBackupError();
+}
+
+DashboardData readDashboard(Db& db, int64_t businessId, const QDateTime& now) {
+    const Json biz = businessId;
     const QDate todayDate = now.date();
     const std::string today = sstr(sqlDay(todayDate));
     const std::string monthStart = sstr(sqlDay(QDate(todayDate.year(), todayDate.month(), 1)));
@@ -145,9 +158,9 @@ DashboardData loadDashboard(const TlSession& session) {
              "SELECT substr(saleDate, 1, 10) AS d, totalAmount, lossProfit FROM sales "
              "WHERE business_id = ? AND saleDate >= ? UNION ALL "
              "SELECT substr(created_at, 1, 10), totalAmount, lossProfit FROM sales "
-             "WHERE business_id = ? AND saleDate = '' AND created_at >= ? UNION ALL "
+             "WHERE business_id = ? AND saleDate = '' AND +created_at >= ? UNION ALL "
              "SELECT substr(created_at, 1, 10), totalAmount, lossProfit FROM sales "
-             "WHERE business_id = ? AND saleDate IS NULL AND created_at >= ?) GROUP BY d",
+             "WHERE business_id = ? AND saleDate IS NULL AND +created_at >= ?) GROUP BY d",
              {biz, first, biz, first, biz, first})) {
         byDay.insert(dashboardText(r, "d"), {asNum(r.value("total", Json())), asNum(r.value("profit", Json()))});
     }
@@ -159,12 +172,12 @@ DashboardData loadDashboard(const TlSession& session) {
     }
 
     // 2. Low stock: the tile counts them all, the list shows the first 8.
-    LowStock low = lowStock(db, session.businessId, 8);
+    LowStock low = lowStock(db, businessId, 8);
     d.lowStock = std::move(low.rows);
     f["lowStock"] = static_cast<double>(low.total);
 
     // 3. Expiring within 90 days, expired batches included.
-    d.expiring = expiringBatches(db, session.businessId, sstr(sqlDay(now.addSecs(7776000))), 8);
+    d.expiring = expiringBatches(db, businessId, sstr(sqlDay(now.addSecs(7776000))), 8);
 
     // 4. Refills due within 3 days (late ones included).
     d.refills = db.query(
@@ -189,10 +202,6 @@ DashboardData loadDashboard(const TlSession& session) {
             " s JOIN sale_details sd ON sd.sale_id = s.id GROUP BY sd.product_id ORDER BY amount DESC LIMIT 8) t "
             "LEFT JOIN products p ON p.id = t.product_id ORDER BY t.amount DESC",
         monthIds.args);
-
-    // 7. The last backup.
-    d.lastBackup = DeskUpkeep::current().lastBackup();
-    d.backupError = DeskUpkeep::current().lastBackupError();
     return d;
 }
 

@@ -5,10 +5,12 @@
 
 #include <QColor>
 #include <QDate>
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 #include <QTime>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -45,9 +47,19 @@ struct DashboardData {
     double figure(const QString& key) const { return figures.value(key, 0); }
 };
 
-// Reads the dashboard of the session's business at Clock::now(). Database
-// failures are raised as they come.
+class Db;
+
+// Reads the dashboard of the session's business at Clock::now(): its
+// figures (readDashboard) and the backup lines (readDashboardUpkeep).
+// Database failures are raised as they come.
 DashboardData loadDashboard(const TlSession& session);
+// The figures and lists of the business at `now`, read on `db` alone (no
+// backup lines): it touches nothing else, so it may run on a worker with a
+// connection of its own. Database failures are raised as they come.
+DashboardData readDashboard(Db& db, int64_t businessId, const QDateTime& now);
+// Sets the backup lines of `data` from this computer's upkeep (its settings,
+// not the database): on the UI thread.
+void readDashboardUpkeep(DashboardData& data);
 
 // "Good morning" before 12:00, "Good afternoon" until 16:59, "Good evening"
 // from 17:00; then ", " and the first word of the name (nothing without one).

@@ -112,7 +112,10 @@ InsightsScreen::InsightsScreen(QWidget* parent) : DeskScreen(parent) {
 void InsightsScreen::load() {
     // The first show reads; later data ticks leave the figures until a
     // period is chosen.
-    if (started) return;
+    if (started) {
+        readsNoData();
+        return;
+    }
     started = true;
     start();
 }
@@ -129,24 +132,28 @@ void InsightsScreen::start() {
     const int64_t business = session->businessId;
     const int days = period;
     const QDateTime now = Clock::now();
-    const int runNo = runs.start();
-    running = true;
-    deskOnWorker<InsightsData>(
-        this,
+    // A failed read answers why instead of raising: the figures shown stay
+    // and a toast says so.
+    readOnWorker<Answer>(
+        runs, running, landed,
         [path, business, days, now] {
-            const auto db = deskReadOnly(path);
-            return loadInsights(*db, business, days, now);
+            Answer answer;
+            try {
+                const auto db = deskReadOnly(path);
+                answer.data = loadInsights(*db, business, days, now);
+            } catch (const std::exception& e) {
+                answer.failure = deskFailureText(e);
+            } catch (...) {
+                answer.failure = QStringLiteral("Unknown error");
+            }
+            return answer;
         },
-        [this, runNo](InsightsData d) {
-            if (!runs.current(runNo)) return;
-            shownData = std::move(d);
-            running = false;
-            if (status() == Status::shown) guard([this] { render(); });
-        },
-        [this, runNo](const QString& reason) {
-            if (!runs.current(runNo)) return;
-            running = false;
-            deskToast(QStringLiteral("The insights could not be read: %1").arg(reason), true);
+        [this](Answer answer) {
+            if (!answer.data) {
+                deskToast(QStringLiteral("The insights could not be read: %1").arg(answer.failure), true);
+                return;
+            }
+            shownData = std::move(answer.data);
         });
 }
 

@@ -39,6 +39,11 @@ protected:
 
 private:
     void start();
+    // What a read answered: the figures, or why it failed.
+    struct Answer {
+        std::optional<InsightsData> data;
+        QString failure;
+    };
     QWidget* section(const QString& title, const std::vector<Json>& rows,
                      const std::function<QString(const Json&)>& value, const QColor& colour);
 
@@ -46,6 +51,7 @@ private:
     std::optional<InsightsData> shownData;
     DeskRuns runs;
     bool running = false;
+    bool landed = false;
     bool started = false;
     QVBoxLayout* column = nullptr;
     QToolButton* shareButton = nullptr;

@@ -105,7 +105,10 @@ const std::vector<const ReportEntry*>& ReportsScreen::entries() {
 void ReportsScreen::load() {
     // The first show runs the first report; later loads (the data tick)
     // leave the figures as they are until a report is run again.
-    if (listed) return;
+    if (listed) {
+        readsNoData();
+        return;
+    }
     entries();
     run();
 }
@@ -135,33 +138,34 @@ void ReportsScreen::run() {
     const QString path = session->db->path();
     const int64_t business = session->businessId;
     const bool seeProfit = DeskPerms::instance().can(QStringLiteral("view_profit"));
-    const int runNo = runs.start();
-    running = true;
-    if (status() == Status::shown) render();
-    deskOnWorker<ReportResult>(
-        this,
+    // A failed run answers why instead of raising, so it keeps the last
+    // result and says so in a toast, whether or not one has landed yet.
+    readOnWorker<Answer>(
+        runs, running, landed,
         [path, business, period, seeProfit, entry] {
-            const auto db = deskReadOnly(path);
-            return entry->run(*db, business, period, seeProfit);
+            Answer answer;
+            try {
+                const auto db = deskReadOnly(path);
+                answer.result = std::make_shared<const ReportResult>(entry->run(*db, business, period, seeProfit));
+            } catch (const std::exception& e) {
+                answer.failure = deskFailureText(e);
+            } catch (...) {
+                answer.failure = QStringLiteral("Unknown error");
+            }
+            return answer;
         },
-        [this, runNo, entry, period](ReportResult r) { finished(runNo, entry, period, std::move(r)); },
-        [this, runNo](const QString& reason) { failed(runNo, reason); });
+        [this, entry, period](Answer answer) { take(entry, period, std::move(answer)); });
+    if (status() == Status::shown) render();
 }
 
-void ReportsScreen::finished(int runNo, const ReportEntry* entry, const DateRange& ran, ReportResult result) {
-    if (!runs.current(runNo)) return; // a newer run was started meanwhile
-    last = std::move(result);
+void ReportsScreen::take(const ReportEntry* entry, const DateRange& ran, Answer answer) {
+    if (!answer.result) {
+        deskToast(QStringLiteral("The report could not be run: %1").arg(answer.failure), true);
+        return;
+    }
+    last = std::move(answer.result);
     lastEntry = entry;
     lastPeriod = ran;
-    running = false;
-    if (status() == Status::shown) guard([this] { render(); });
-}
-
-void ReportsScreen::failed(int runNo, const QString& reason) {
-    if (!runs.current(runNo)) return;
-    running = false;
-    if (status() == Status::shown) guard([this] { render(); });
-    deskToast(QStringLiteral("The report could not be run: %1").arg(reason), true);
 }
 
 std::vector<DeskCol> ReportsScreen::gridColumns(const ReportResult& result) {
@@ -172,30 +176,54 @@ std::vector<DeskCol> ReportsScreen::gridColumns(const ReportResult& result) {
 }
 
 void ReportsScreen::exportResult() {
-    if (!last || !lastEntry) return;
-    exportGrid(reportExportTitle(*lastEntry, lastPeriod), gridColumns(*last), last->rows);
+    if (!last || !lastEntry || exportRunning) return;
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    const QString title = reportExportTitle(*lastEntry, lastPeriod);
+    const auto pass = deskMayExport(this, exportFileName(title));
+    if (!pass) return;
+    // A year of lines makes a big workbook: its cells are made and written
+    // on a worker, from the result shown (shared, not copied).
+    const std::shared_ptr<const ReportResult> shown = last;
+    exportRunning = true;
+    if (status() == Status::shown) render();
+    deskExportOnWorker(
+        *pass, this, session->db->path(), exportFileName(title),
+        [title, shown](Db&, const QString& file) {
+            const std::vector<DeskCol> columns = gridColumns(*shown);
+            writeWorkbook(file, title, gridExportHeader(columns), gridExportRows(columns, shown->rows));
+        },
+        [this] {
+            exportRunning = false;
+            if (status() == Status::shown) guard([this] { render(); });
+        });
 }
 
 DeskTableDoc ReportsScreen::document() const {
+    if (!last || !lastEntry) return {};
+    return documentOf(*lastEntry, lastPeriod, *last, DeskState::instance().pharmacyName());
+}
+
+DeskTableDoc ReportsScreen::documentOf(const ReportEntry& entry, const DateRange& period, const ReportResult& result,
+                                       const QString& heading) {
     DeskTableDoc doc;
-    if (!last || !lastEntry) return doc;
-    doc.heading = DeskState::instance().pharmacyName();
-    const QString when = reportPeriodText(*lastEntry, lastPeriod);
-    doc.title = when.isEmpty() ? lastEntry->title : lastEntry->title + QString::fromUtf8(" \u00B7 ") + when;
+    doc.heading = heading;
+    const QString when = reportPeriodText(entry, period);
+    doc.title = when.isEmpty() ? entry.title : entry.title + QString::fromUtf8(" \u00B7 ") + when;
     QStringList totals;
-    for (const auto& [label, text] : last->totals) totals << label + QStringLiteral(": ") + text;
+    for (const auto& [label, text] : result.totals) totals << label + QStringLiteral(": ") + text;
     doc.totalsLine = totals.join(QStringLiteral("    "));
-    doc.note = last->note;
-    for (const ReportColumn& c : last->columns) {
+    doc.note = result.note;
+    for (const ReportColumn& c : result.columns) {
         doc.header << c.label;
         doc.flex.push_back(c.flex);
         doc.numeric.push_back(c.numeric());
     }
-    doc.rows.reserve(last->rows.size());
-    for (const Json& row : last->rows) {
+    doc.rows.reserve(result.rows.size());
+    for (const Json& row : result.rows) {
         QStringList cells;
-        cells.reserve(static_cast<int>(last->columns.size()));
-        for (const ReportColumn& c : last->columns) cells << reportPrintText(c, row);
+        cells.reserve(static_cast<int>(result.columns.size()));
+        for (const ReportColumn& c : result.columns) cells << reportPrintText(c, row);
         doc.rows.push_back(std::move(cells));
     }
     return doc;
@@ -203,21 +231,25 @@ DeskTableDoc ReportsScreen::document() const {
 
 void ReportsScreen::print() {
     if (!last || !lastEntry || printRunning) return;
-    const DeskTableDoc doc = document();
     const QString title = lastEntry->title;
     QPrinter printer(QPrinter::HighResolution);
     if (!deskAskPrinter(this, printer, title, deskA4Landscape())) return;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-        // A PDF is written on a worker, so a long report never stalls the
-        // window; the button shows how far it got.
+        // A PDF is made and written on a worker, from the result shown, so
+        // a long report never stalls the window; the button shows how far
+        // it got.
         const QString file = printer.outputFileName();
+        const std::shared_ptr<const ReportResult> shown = last;
+        const ReportEntry* entry = lastEntry;
+        const DateRange period = lastPeriod;
+        const QString heading = DeskState::instance().pharmacyName();
         printRunning = true;
         printProgress = QStringLiteral("Preparing PDF");
         render();
         deskPdfOnWorker(
             this, file,
-            [doc, file, title](const DeskDocProgress& progress) {
-                return writeTableDocPdf(doc, file, title, progress);
+            [shown, entry, period, heading, file, title](const DeskDocProgress& progress) {
+                return writeTableDocPdf(documentOf(*entry, period, *shown, heading), file, title, progress);
             },
             [this](const QString& text) {
                 printProgress = text;
@@ -231,7 +263,7 @@ void ReportsScreen::print() {
     }
     // The page format the dialog proposes is ignored: always A4 landscape.
     printer.setPageLayout(deskA4Landscape());
-    if (paintTableDoc(doc, printer) == 0) throw UserError(QStringLiteral("The report could not be printed."));
+    if (paintTableDoc(document(), printer) == 0) throw UserError(QStringLiteral("The report could not be printed."));
 }
 
 QWidget* ReportsScreen::listPanel() {
@@ -355,12 +387,12 @@ void ReportsScreen::render() {
     rangeButton->setVisible(shown && shown->ranged);
     if (shown && shown->ranged && !compact) actions << rangeButton;
     QPushButton* excel = titleButton(QStringLiteral("Excel"), DeskIcon::spreadsheet, "reportsExcel", false);
-    excel->setEnabled(last.has_value());
+    excel->setEnabled(last && !exportRunning);
     connect(excel, &QPushButton::clicked, this, guarded([this] { exportResult(); }));
     QPushButton* printButton =
         titleButton(printRunning ? printProgress : QStringLiteral("Print / PDF"), DeskIcon::printer, "reportsPrint",
                     true);
-    printButton->setEnabled(last.has_value() && !printRunning);
+    printButton->setEnabled(last && !printRunning);
     connect(printButton, &QPushButton::clicked, this, guarded([this] { print(); }));
     actions << excel << printButton;
     page = new DeskPage(shown ? shown->title : QString(), body(), shown ? shown->subtitle : QString(), actions,

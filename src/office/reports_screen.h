@@ -7,6 +7,7 @@
 #include "desk/kit/desk_table_doc.h"
 #include "office/reports_data.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,7 +27,8 @@ class DeskPage;
 // worker with a read-only connection of its own; runs are numbered so that
 // only the newest one's result is shown. A failed run clears the busy state
 // and says why in a toast, keeping the last result. The screen does not
-// follow the data tick: figures change when a report is run again.
+// follow the data tick: figures change when a report is run again. The
+// workbook and the PDF are written on workers too, from the result shown.
 //
 // Parts by object name: "reportsList" (the panel), "reportEntry" (each
 // entry, property "title", "selected"), "reportsRange", "reportsExcel",
@@ -42,11 +44,13 @@ public:
     const ReportEntry* current() const { return cur; }
     const DateRange& period() const { return range; }
     bool busy() const { return running; }
-    const std::optional<ReportResult>& result() const { return last; }
+    // The result shown; none before the first run has answered.
+    const ReportResult* result() const { return last.get(); }
     // The entry and period of the result shown.
     const ReportEntry* resultEntry() const { return lastEntry; }
     DeskGrid* grid() const { return table; }
     bool printing() const { return printRunning; }
+    bool exporting() const { return exportRunning; }
 
     // A tap on an entry of the list: makes it current and runs it.
     void choose(const QString& title);
@@ -54,13 +58,17 @@ public:
     void setPeriod(const DateRange& chosen);
     // Runs the current report on a worker.
     void run();
-    // The workbook of the last result.
+    // The workbook of the last result, written on a worker.
     void exportResult();
     // The print dialog, then the PDF (on a worker, with its progress) or the
     // printer.
     void print();
     // The last result as the printed document.
     DeskTableDoc document() const;
+    // A result as the printed document under `heading`; plain data, so the
+    // PDF makes it on its worker.
+    static DeskTableDoc documentOf(const ReportEntry& entry, const DateRange& period, const ReportResult& result,
+                                   const QString& heading);
     // The grid columns of a result.
     static std::vector<DeskCol> gridColumns(const ReportResult& result);
 
@@ -74,8 +82,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void finished(int runNo, const ReportEntry* entry, const DateRange& ran, ReportResult result);
-    void failed(int runNo, const QString& reason);
+    // What a run answered: its result, or why it failed.
+    struct Answer {
+        std::shared_ptr<const ReportResult> result;
+        QString failure;
+    };
+    void take(const ReportEntry* entry, const DateRange& ran, Answer answer);
     QWidget* listPanel();
     QWidget* body();
 
@@ -83,12 +95,15 @@ private:
     bool listed = false;
     const ReportEntry* cur = nullptr;
     DateRange range;
-    std::optional<ReportResult> last;
+    // Shared with an export on its way, which writes it on a worker.
+    std::shared_ptr<const ReportResult> last;
     const ReportEntry* lastEntry = nullptr;
     DateRange lastPeriod;
     DeskRuns runs;
     bool running = false;
+    bool landed = false;
     bool printRunning = false;
+    bool exportRunning = false;
     bool compact = false;
     QString printProgress;
 

@@ -170,14 +170,16 @@ TEST_F(AuditLogTest, a_search_runs_on_a_worker_and_only_the_newest_is_shown) {
     EXPECT_EQ(listed(screen), 1);
 
     // A data tick while searching reads the search again; clearing the box
-    // lists the newest entries at once and drops a search still running.
+    // lists the newest entries again and drops a search still running.
     entry("Changed price", "Panadol extra");
-    screen->reload();
+    DeskState::instance().touch();
+    EXPECT_TRUE(screen->searching()) << "the data tick reads on a worker";
     settle(screen);
     EXPECT_EQ(screen->rows().size(), 2u);
     box->setText("shift");
     box->setText("");
-    EXPECT_FALSE(screen->searching());
+    settle(screen);
+    EXPECT_TRUE(screen->readOffUiThread());
     EXPECT_EQ(screen->rows().size(), all + 1);
     QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();

@@ -124,6 +124,7 @@ TEST_F(InsightsTest, share_copies_the_summary_word_for_word_and_a_chip_reads_its
     QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();
     ASSERT_TRUE(screen->data());
+    EXPECT_TRUE(screen->readOffUiThread());
     EXPECT_TRUE(screen->findChild<QToolButton*>("insightsShare")->isEnabled());
     screen->share();
     EXPECT_EQ(QApplication::clipboard()->text(),
@@ -142,6 +143,42 @@ TEST_F(InsightsTest, share_copies_the_summary_word_for_word_and_a_chip_reads_its
     QApplication::processEvents();
     EXPECT_EQ(screen->data()->days, 365);
     EXPECT_EQ(screen->data()->count, 3);
+    delete screen;
+}
+
+// A period whose read fails keeps the figures shown and says why; the data
+// tick reads nothing (the figures change when a period is chosen).
+TEST_F(InsightsTest, a_failed_read_keeps_the_figures_and_says_why) {
+    auto* screen = new InsightsScreen(window.get());
+    screen->resize(924, 598);
+    window->show();
+    screen->show();
+    QApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+    ASSERT_TRUE(screen->data());
+    ASSERT_EQ(screen->data()->days, 30);
+
+    db().exec("ALTER TABLE parties RENAME TO parties_away");
+    screen->choose(7);
+    EXPECT_TRUE(screen->loading());
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+    EXPECT_FALSE(screen->loading());
+    ASSERT_TRUE(toast());
+    EXPECT_TRUE(toast()->isError());
+    EXPECT_TRUE(toast()->message().startsWith("The insights could not be read: ")) << toast()->message().toStdString();
+    ASSERT_TRUE(screen->data());
+    EXPECT_EQ(screen->data()->days, 30) << "the figures shown stay";
+    EXPECT_EQ(screen->status(), DeskScreen::Status::shown);
+    db().exec("ALTER TABLE parties_away RENAME TO parties");
+
+    const int loads = screen->loadCount();
+    DeskState::instance().touch();
+    QApplication::processEvents();
+    EXPECT_EQ(screen->loadCount(), loads + 1);
+    EXPECT_FALSE(screen->loading()) << "the data tick reads nothing";
+    EXPECT_TRUE(screen->readOffUiThread());
     delete screen;
 }
 

@@ -124,6 +124,12 @@ TEST_F(ReportsScreenTest, an_owner_opens_on_profit_and_loss_and_staff_on_sales_b
     EXPECT_EQ(owner->resultEntry()->title, "Profit & Loss");
     EXPECT_EQ(tiles(*owner), (QStringList{"Sales", "Gross margin", "Net profit"}));
     EXPECT_FALSE(owner->busy());
+    EXPECT_TRUE(owner->readOffUiThread());
+    // A data tick reads nothing: the figures stay until a report is run again.
+    DeskState::instance().touch();
+    QApplication::processEvents();
+    EXPECT_FALSE(owner->busy());
+    EXPECT_TRUE(owner->readOffUiThread());
     delete owner;
 
     signInAndStart(user(biz, "Wanjiru", "staff"));
@@ -176,6 +182,14 @@ TEST_F(ReportsScreenTest, the_workbook_holds_the_title_row_numbers_and_the_margi
     const QString path = QDir(root()).filePath(QStringLiteral("medicines.xlsx"));
     saveDialog->answers.push_back({SaveChoice::Kind::chosen, path});
     screen->exportResult();
+    // The workbook is written on a worker; meanwhile a second press adds nothing.
+    EXPECT_TRUE(screen->exporting());
+    EXPECT_FALSE(screen->findChild<QPushButton*>("reportsExcel")->isEnabled());
+    screen->exportResult();
+    settle(); // written, then the place asked for
+    settle(); // and the copy there, on a worker too
+    EXPECT_FALSE(screen->exporting());
+    EXPECT_TRUE(screen->findChild<QPushButton*>("reportsExcel")->isEnabled());
     ASSERT_EQ(saveDialog->asked.size(), 1u);
     EXPECT_TRUE(saveDialog->asked[0].proposed.endsWith("Sales_by_medicine_1_Mar_10_Mar_2026.xlsx"))
         << saveDialog->asked[0].proposed.toStdString();

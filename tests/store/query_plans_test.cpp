@@ -376,7 +376,11 @@ const std::vector<HotRead>& hotReads() {
              belowReorderLevel(*s.db, s.business, s.day());
              expiringBatches(*s.db, s.business, s.day(), 8);
          }},
-        {"dashboard", [](Shop&) { loadDashboard(TlSession::current()); }},
+        // Its figures grow with the month's sales and every batch in stock:
+        // read from the covering indexes, never the rows.
+        {"dashboard", [](Shop&) { loadDashboard(TlSession::current()); },
+         {{}, {"idx_sales_period_sums", "idx_sale_lines_figures", "idx_sale_payments", "idx_stocks_in_stock",
+               "idx_products_reorder"}}},
         // The screens' reads.
         {"loyalty points", [](Shop& s) { loadLoyaltyRows(*s.db, s.business); }, {{}, {"idx_loyalty_balances"}}},
         {"credit control", [](Shop& s) { loadCreditRows(*s.db, s.business, QString()); }},
@@ -572,6 +576,26 @@ TEST_F(QueryPlansTest, every_report_over_a_year_keeps_to_its_indexes_without_sta
         const HotRead read{name.c_str(), [&](Shop& s) { entry.run(*s.db, s.business, s.year(), true); },
                            found == expected.end() ? Expect{} : found->second};
         for (const std::string& fault : check(read)) ADD_FAILURE() << name << ": " << fault;
+    }
+}
+
+// The dashboard reloads after every committed write. Its sums of a day, a
+// month and 30 days read the period's sales from the covering index; the
+// arms for sales without a saleDate (a handful, from older files) find them
+// by that empty day, never by walking every sale recorded in the period and
+// looking each one up.
+TEST_F(QueryPlansTest, the_dashboard_never_looks_up_each_sale_of_the_period) {
+    const std::vector<std::string> statements = statementsOf(*db, [] { loadDashboard(TlSession::current()); });
+    ASSERT_FALSE(statements.empty());
+    for (const std::string& sql : statements) {
+        if (sql.find("FROM sales") == std::string::npos) continue;
+        const auto plan = planOf(*db, sql);
+        for (const PlanRow& r : plan) {
+            const bool recorded = r.detail.find("idx_sales_recorded") != std::string::npos;
+            const bool bySaleOnly = r.detail.find("SEARCH sales USING INDEX idx_sales_business") != std::string::npos &&
+                                    sql.find("LIMIT") == std::string::npos;
+            EXPECT_FALSE(recorded || bySaleOnly) << sql << "\n" << planText(plan);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "desk/desk_perms.h"
 #include "desk/desk_screen.h"
 #include "desk/desk_state.h"
+#include "desk/desk_worker.h"
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/desk_dialog.h"
@@ -614,15 +615,67 @@ void DeskShell::setAlertsLoaderForTests(std::function<std::vector<DeskAlert>()> 
 void DeskShell::refreshAlerts() {
     // Reloads may overlap (timer, data ticks): each takes a number, and only
     // the newest one started may replace the list.
-    const quint64 mine = ++alertGeneration;
-    const QPointer<DeskShell> self(this);
-    std::vector<DeskAlert> fresh;
-    try {
-        fresh = alertsLoader() ? alertsLoader()() : loadAlerts();
-    } catch (...) {
-        return; // the previous list stays; the next tick tries again
+    if (alertsLoader()) {
+        const quint64 mine = ++alertGeneration;
+        const QPointer<DeskShell> self(this);
+        std::vector<DeskAlert> fresh;
+        try {
+            fresh = alertsLoader()();
+        } catch (...) {
+            return; // the previous list stays; the next tick tries again
+        }
+        if (!self || mine != alertGeneration) return;
+        showAlerts(std::move(fresh));
+        return;
     }
-    if (!self || mine != alertGeneration) return;
+    // The counts read every batch and medicine of a large pharmacy: on a
+    // worker, with a connection of its own. Ticks that come while a count is
+    // on its way are one more count after it, not one each.
+    if (alertsReading) {
+        alertsAgain = true;
+        return;
+    }
+    const auto& session = DeskState::instance().session();
+    if (!session || !session->db) return; // nothing to count; the list stays
+    const QString path = session->db->path();
+    const int64_t business = session->businessId;
+    const QDateTime at = Clock::now();
+    const quint64 mine = ++alertGeneration;
+    alertsReading = true;
+    alertsAgain = false;
+    ++alertCounts;
+    deskOnWorker<DeskAlertCounts>(
+        this,
+        [path, business, at] {
+            const auto db = deskReadOnly(path);
+            return readAlertCounts(*db, business, at);
+        },
+        [this, mine, at](DeskAlertCounts counts) {
+            alertsReading = false;
+            if (mine == alertGeneration) {
+                try {
+                    showAlerts(alertsFrom(counts, at));
+                } catch (const std::exception& e) {
+                    qWarning("The alerts could not be shown: %s", e.what());
+                }
+            }
+            alertsCountLanded();
+        },
+        [this](const QString& reason) {
+            // The previous list stays; the next tick tries again.
+            qWarning("The alerts could not be counted: %s", qUtf8Printable(reason));
+            alertsReading = false;
+            alertsCountLanded();
+        });
+}
+
+void DeskShell::alertsCountLanded() {
+    if (!alertsAgain) return;
+    alertsAgain = false;
+    refreshAlerts();
+}
+
+void DeskShell::showAlerts(std::vector<DeskAlert> fresh) {
     alertList = std::move(fresh);
     if (alertsBtn) alertsBtn->setAlerts(alertList);
 }

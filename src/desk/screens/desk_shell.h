@@ -109,9 +109,16 @@ public:
     static QColor groupColor(const QString& group);
 
     const std::vector<DeskAlert>& alerts() const { return alertList; }
-    // Reloads the alerts; a failed load keeps the list, and a reload that
-    // ends after a newer one was started leaves the newer answer standing.
+    // Reloads the alerts: their counts on a worker (a connection of its own),
+    // the list then on the UI thread. A failed load keeps the list; a reload
+    // asked while a count is on its way runs once after it (any number of
+    // ticks meanwhile make one count), and a reload that ends after a newer
+    // one was started leaves the newer answer standing.
     void refreshAlerts();
+    // Whether a count of the alerts is on its way, and how many counts were
+    // started since the shell was made.
+    bool alertsCounting() const { return alertsReading; }
+    int alertCountsStarted() const { return alertCounts; }
     AlertsButton* alertsButton() const { return alertsBtn; }
 
     // The command palette, then what was chosen in it.
@@ -193,6 +200,11 @@ private:
     QStringList foldedList;
     std::vector<DeskAlert> alertList;
     quint64 alertGeneration = 0;
+    bool alertsReading = false; // a count on its way
+    bool alertsAgain = false;   // asked again meanwhile
+    int alertCounts = 0;
+    void alertsCountLanded();
+    void showAlerts(std::vector<DeskAlert> fresh);
 
     QTimer* clock = nullptr;
     QTimer* alertTimer = nullptr;

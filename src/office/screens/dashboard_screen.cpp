@@ -149,7 +149,17 @@ bool DashboardScreen::owner() const { return DeskPerms::instance().can(QStringLi
 void DashboardScreen::load() {
     const auto& session = DeskState::instance().session();
     if (!session) throw UserError(QStringLiteral("Not signed in"));
-    state = loadDashboard(*session);
+    // Every committed write reloads the page, and its figures read a month
+    // of sales and every batch: on a worker, with the values copied here.
+    // Until the new figures land the page keeps showing the last ones.
+    const int64_t business = session->businessId;
+    const QDateTime now = Clock::now();
+    loadOnWorker<DashboardData>([business, now](Db& db) { return readDashboard(db, business, now); },
+                                [this](DashboardData read) {
+                                    state = std::move(read);
+                                    // The backup lines are this computer's settings, not the database's.
+                                    readDashboardUpkeep(state);
+                                });
 }
 
 void DashboardScreen::render() {

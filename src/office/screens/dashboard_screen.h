@@ -26,7 +26,9 @@ namespace tillora {
 // that need attention. It reads only; its tiles, buttons and links open
 // modules by id ("New medicine" opens the medicines screen with its new-record
 // form), disabled where that module is not part of this build. On the screen
-// base: read when shown, again on a write while shown.
+// base: read when shown, again on a write while shown, each time on a worker
+// with a connection of its own (the page keeps the last figures until the
+// new ones land).
 class DashboardScreen : public DeskScreen {
     Q_OBJECT
 public:

@@ -5,6 +5,8 @@
 #include "desk/kit/desk_page.h"
 #include "desk/tl_session.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/screen_settle.h"
+#include "desk/kit/desk_toast.h"
 #include "office/screens/dashboard_chart.h"
 #include "office/screens/dashboard_screen.h"
 #include "platform/prefs.h"
@@ -110,12 +112,13 @@ protected:
         }
         return nullptr;
     }
-    // A shown dashboard after its first load.
+    // A shown dashboard after its first load (read on a worker) has landed.
     std::unique_ptr<DashboardScreen> screen() {
         auto page = std::make_unique<DashboardScreen>();
         page->resize(1280, 1000);
         page->show();
         QApplication::processEvents();
+        settleScreen(page.get());
         return page;
     }
 
@@ -367,6 +370,7 @@ TEST_F(DashboardTest, page_shows_the_figures_and_opens_modules) {
 
     auto page = screen();
     ASSERT_TRUE(page->loaded());
+    EXPECT_TRUE(page->readOffUiThread()) << "the figures are read on a worker";
     EXPECT_FALSE(page->findChild<QProgressBar*>()->isVisible());
     EXPECT_EQ(texts<QLabel>(*page, "dashboardGreeting"), QStringList{"Good morning, Otieno"});
     EXPECT_EQ(texts<QLabel>(*page, "dashboardDateLine"),
@@ -397,22 +401,35 @@ TEST_F(DashboardTest, page_shows_the_figures_and_opens_modules) {
     }
     EXPECT_EQ(nav.opened, QStringList({"sales", "pos", "backup"})) << "Receive stock is not in this build";
 
-    // A committed write anywhere reloads the page.
+    // A committed write anywhere reloads the page, on a worker: until the
+    // new figures land the page keeps showing the last ones.
     sale(biz, 500, 50, "2026-03-10 09:00:00", "x", Json(), "S-101");
     DeskState::instance().touch();
+    EXPECT_TRUE(page->reading());
+    EXPECT_TRUE(page->loaded());
+    EXPECT_TRUE(texts<QLabel>(*page, "dashboardDateLine").value(0).endsWith("1 sales today, KSh 1,000.00"));
+    settleScreen(page.get());
     EXPECT_EQ(texts<QLabel>(*page, "dashboardDateLine"),
               QStringList{QString::fromUtf8("Tuesday, 10 March 2026  \u00B7  2 sales today, KSh 1,500.00")});
+    EXPECT_TRUE(page->readOffUiThread());
 
-    // A failing load shows the failed page; Retry reads again.
+    // A reload that fails once the page has shown keeps the figures and
+    // says why in a red toast; the next write reads again.
     db().exec("ALTER TABLE refills RENAME TO refills_away");
     DeskState::instance().touch();
-    EXPECT_FALSE(page->loaded());
-    EXPECT_EQ(page->status(), DeskScreen::Status::failed);
-    EXPECT_TRUE(page->failedPage()->isVisible());
-    db().exec("ALTER TABLE refills_away RENAME TO refills");
-    page->failedPage()->retryButton()->click();
+    settleScreen(page.get());
     EXPECT_TRUE(page->loaded());
     EXPECT_TRUE(texts<QLabel>(*page, "dashboardDateLine").value(0).endsWith("2 sales today, KSh 1,500.00"));
+    DeskToast* said = DeskToast::current(page.get());
+    ASSERT_TRUE(said);
+    EXPECT_TRUE(said->isError());
+    EXPECT_TRUE(said->message().contains("refills")) << said->message().toStdString();
+    db().exec("ALTER TABLE refills_away RENAME TO refills");
+    sale(biz, 250, 20, "2026-03-10 10:00:00", "x", Json(), "S-102");
+    DeskState::instance().touch();
+    settleScreen(page.get());
+    EXPECT_TRUE(page->loaded());
+    EXPECT_TRUE(texts<QLabel>(*page, "dashboardDateLine").value(0).endsWith("3 sales today, KSh 1,750.00"));
 
     // A closed page no longer listens.
     page.reset();

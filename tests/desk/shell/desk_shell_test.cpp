@@ -13,6 +13,7 @@
 #include "store/http.h"
 
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -395,6 +396,10 @@ TEST_F(DeskShellTest, every_road_shows_a_module_not_in_this_build_disabled_the_s
     // The dashboard's buttons, tiles and list links.
     auto* dashboard = dynamic_cast<DashboardScreen*>(shell->tabScreen(0));
     ASSERT_NE(dashboard, nullptr);
+    QElapsedTimer waited; // its figures are read on a worker
+    waited.start();
+    while ((dashboard->reading() || !dashboard->loaded()) && waited.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_TRUE(dashboard->loaded());
     const QStringList toUnbuilt = {"New sale", "Set up backup"};
     int seen = 0;

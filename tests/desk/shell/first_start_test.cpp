@@ -31,9 +31,12 @@
 #include <QMenu>
 #include <QPromise>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <sqlite3.h>
 
 namespace tillora::test {
 
@@ -215,6 +218,11 @@ TEST_F(FirstStartTest, a_new_pharmacy_from_sign_up_to_sign_out) {
     EXPECT_TRUE(shell->accountMenu()->actions().first()->text().startsWith(QStringLiteral("Amina Hassan · ")))
         << shell->accountMenu()->actions().first()->text().toStdString();
     if (moduleById(QStringLiteral("dashboard"))->available()) {
+        // The dashboard shows its page once its read on a worker has landed.
+        auto* dashboard = dynamic_cast<DeskScreen*>(shell->tabScreen(shell->activeTab()));
+        ASSERT_NE(dashboard, nullptr);
+        ASSERT_TRUE(waitFor([&] { return dashboard->status() == DeskScreen::Status::shown && !dashboard->reading(); }));
+        settle();
         auto* greeting = part<QLabel>(QStringLiteral("dashboardGreeting"));
         ASSERT_NE(greeting, nullptr);
         EXPECT_TRUE(greeting->text().endsWith(QStringLiteral(", Amina"))) << greeting->text().toStdString();
@@ -320,6 +328,83 @@ TEST_F(FirstStartTest, a_new_pharmacy_from_sign_up_to_sign_out) {
     EXPECT_NE(screenAs<DeskSignIn>(), nullptr);
     EXPECT_EQ(root->shell(), nullptr);
     EXPECT_EQ(integrity(db()), "ok");
+}
+
+// From the sign-in to the dashboard's figures the window reads none of the
+// pharmacy's growing tables itself: the dashboard's figures and the alerts'
+// counts are read on workers, each on a connection of its own, so the UI
+// thread's connection runs only the sign-in's own statements (the account,
+// its token and rights, the pharmacy's row) and the order of what shows
+// stays: the main window, the dashboard's loading bar, then its figures.
+TEST_F(FirstStartTest, from_the_sign_in_to_the_dashboard_the_window_reads_no_growing_table_itself) {
+    if (!moduleById(QStringLiteral("dashboard"))->available()) GTEST_SKIP() << "no dashboard in this build";
+    startProgram();
+    ASSERT_TRUE(waitFor([this] { return root->ready(); }));
+    settleScreen();
+    const int64_t biz = business();
+    user(biz, "Otieno", "shop-owner"); // otieno@afya.ke, password "secret1"
+    db().run("INSERT INTO products (business_id, productName, alert_qty) VALUES (?, 'Amoxil 500', 10)", {biz});
+    db().run("INSERT INTO stocks (business_id, product_id, productStock, expire_date) VALUES (?, ?, 2, '2030-01-01')",
+             {biz, db().lastInsertId()});
+    db().run("INSERT INTO sales (business_id, invoiceNumber, saleDate, totalAmount, lossProfit) "
+             "VALUES (?, 'S-1', '2026-03-10 08:00:00', 400, 80)",
+             {biz});
+
+    // Every statement the UI thread's connection runs meanwhile.
+    struct Seen {
+        std::vector<std::string> sql;
+    } seen;
+    sqlite3_trace_v2(
+        db().raw(), SQLITE_TRACE_STMT,
+        [](unsigned, void* into, void* stmt, void*) {
+            static_cast<Seen*>(into)->sql.push_back(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+            return 0;
+        },
+        &seen);
+    auto* form = screenAs<DeskSignIn>();
+    ASSERT_NE(form, nullptr);
+    form->setCreateMode(false); // it opened on creating the first account
+    form->emailField()->setText(QStringLiteral("otieno@afya.ke"));
+    form->passwordField()->setText(QStringLiteral("secret1"));
+    form->submitButton()->click();
+    ASSERT_EQ(state().stage(), DeskStage::ready);
+    settleScreen();
+    ASSERT_NE(shell, nullptr);
+    auto* dashboard = dynamic_cast<DeskScreen*>(shell->tabScreen(shell->activeTab()));
+    ASSERT_NE(dashboard, nullptr);
+    EXPECT_EQ(shell->tabTitle(shell->activeTab()), "Dashboard");
+    ASSERT_TRUE(waitFor([&] {
+        return dashboard->status() == DeskScreen::Status::shown && !dashboard->reading() && !shell->alertsCounting();
+    }));
+    settle();
+    sqlite3_trace_v2(db().raw(), 0, nullptr, nullptr);
+
+    EXPECT_TRUE(dashboard->readOffUiThread());
+    const QStringList lines = [&] {
+        QStringList out;
+        for (const QLabel* l : dashboard->findChildren<QLabel*>(QStringLiteral("dashboardDateLine"))) out << l->text();
+        return out;
+    }();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith("1 sales today, KSh 400.00")) << lines[0].toStdString();
+    QStringList titles;
+    for (const DeskAlert& a : shell->alerts()) titles << a.title;
+    EXPECT_TRUE(titles.contains("1 medicine is at or below the reorder level")) << titles.join(" | ").toStdString();
+
+    static const QRegularExpression growing(
+        QStringLiteral("\\b(?:FROM|JOIN)\\s+(sales|sale_details|sale_payment_types|stocks|products|parties|expenses|"
+                       "refills|fridge_log|etims_queue|audit_log|loyalty_ledger|purchases|purchase_details|"
+                       "due_collects|stock_adjustments)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList read;
+    for (const std::string& sql : seen.sql) {
+        const QString text = QString::fromStdString(sql).trimmed();
+        const bool reads = text.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) ||
+                           text.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive);
+        if (reads && growing.match(text).hasMatch()) read << text;
+    }
+    EXPECT_TRUE(read.isEmpty()) << "read on the UI thread:\n" << read.join("\n").toStdString();
+    EXPECT_FALSE(seen.sql.empty()) << "the sign-in itself ran on this connection";
 }
 
 TEST_F(FirstStartTest, the_stored_language_reaches_every_view_of_the_window) {

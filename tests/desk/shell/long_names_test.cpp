@@ -16,6 +16,7 @@
 #include "support/shop_builders.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -72,6 +73,17 @@ protected:
         for (int i = 0; i < 50 && !(root->shell() && root->shell()->booted()); ++i) settle();
         shell = root->shell();
         ASSERT_NE(shell, nullptr);
+        settle();
+        // The dashboard shows its page once its read on a worker has landed.
+        auto* first = dynamic_cast<DeskScreen*>(shell->tabScreen(shell->activeTab()));
+        ASSERT_NE(first, nullptr);
+        QElapsedTimer waited;
+        waited.start();
+        while ((first->reading() || first->status() == DeskScreen::Status::unread ||
+                first->status() == DeskScreen::Status::loading) &&
+               waited.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_FALSE(first->reading()) << "the dashboard's read did not land";
         settle();
     }
     void stop() {

@@ -23,7 +23,6 @@ namespace tillora::test {
 // that reads off the UI thread fails too, so the list only shrinks.
 const QSet<QString>& stillReadOnUiThread() {
     static const QSet<QString> ids = {
-        "dashboard", "reports", "insights", "audit",
     };
     return ids;
 }

@@ -13,6 +13,7 @@
 #include "store/http.h"
 
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -289,6 +290,58 @@ TEST_F(ShellSidebarTest, alert_reloads_keep_the_list_on_failure_and_the_newest_w
 
     emit shell->alertsButton()->chosen("expiry");
     EXPECT_EQ(activeTitle(), "Expiry Tracker");
+}
+
+// The real alerts: counted on a worker after every committed write, the list
+// set on the UI thread when the count lands. Writes that come while a count
+// is on its way make one more count after it, not one each, and that count
+// sees every one of them.
+TEST_F(ShellSidebarTest, alert_counts_run_on_a_worker_and_ticks_meanwhile_make_one_more) {
+    const int64_t biz = openShellAs();
+    const auto settled = [this] {
+        QElapsedTimer waited;
+        waited.start();
+        while (shell->alertsCounting() && waited.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_FALSE(shell->alertsCounting()) << "the count never landed";
+        QApplication::processEvents();
+    };
+    // The low-stock alert's title in the list shown ("" without one).
+    const auto lowTitle = [](const std::vector<DeskAlert>& alerts) {
+        for (const DeskAlert& a : alerts)
+            if (a.module == "smartreorder") return a.title;
+        return QString();
+    };
+    settled();
+    const int counted = shell->alertCountsStarted();
+    ASSERT_GE(counted, 1) << "the boot counts";
+    EXPECT_EQ(lowTitle(shell->alerts()), "");
+
+    const auto lowStock = [&](const char* name) {
+        db().run("INSERT INTO products (business_id, productName, alert_qty) VALUES (?, ?, 5)", {biz, name});
+        state().touch();
+    };
+    lowStock("Amoxil 500");
+    EXPECT_TRUE(shell->alertsCounting());
+    EXPECT_EQ(lowTitle(shell->alerts()), "") << "the list changes when the count lands, not before";
+    lowStock("Panadol");
+    lowStock("Cetrizine");
+    shell->refreshAlerts();
+    EXPECT_EQ(shell->alertCountsStarted(), counted + 1) << "one count at a time";
+    settled();
+    EXPECT_EQ(shell->alertCountsStarted(), counted + 2) << "the ticks meanwhile make one more count";
+    EXPECT_EQ(lowTitle(shell->alerts()), "3 medicines are at or below the reorder level");
+    EXPECT_EQ(lowTitle(shell->alertsButton()->alerts()), "3 medicines are at or below the reorder level");
+
+    // A count that fails keeps the list; the next write counts again.
+    db().exec("ALTER TABLE refills RENAME TO refills_away");
+    lowStock("Zinc");
+    settled();
+    EXPECT_EQ(lowTitle(shell->alerts()), "3 medicines are at or below the reorder level");
+    db().exec("ALTER TABLE refills_away RENAME TO refills");
+    state().touch();
+    settled();
+    EXPECT_EQ(lowTitle(shell->alerts()), "4 medicines are at or below the reorder level");
 }
 
 } // namespace
