@@ -5,7 +5,6 @@
 // while each screen opens is printed beside it. The figures that count are
 // the benchmark's, on the large pharmacy.
 #include "shell_fixture.h"
-#include "still_read_on_ui.h"
 #include "ui_heartbeat.h"
 
 #include "store/pharmacy_logic.h"
@@ -17,15 +16,6 @@
 #include <cstdio>
 
 namespace tillora::test {
-
-// Screens whose load still reads on the UI thread. Each one moved to a
-// worker leaves this list, and the test holds that: a screen listed here
-// that reads off the UI thread fails too, so the list only shrinks.
-const QSet<QString>& stillReadOnUiThread() {
-    static const QSet<QString> ids = {
-    };
-    return ids;
-}
 
 namespace {
 
@@ -53,7 +43,7 @@ TEST_F(ScreensOpen, every_screen_reads_off_the_ui_thread_and_its_stall_is_printe
     signIn();
     openShell();
     std::printf("%-18s %-10s %12s %12s\n", "module", "read on", "stall_ms", "stall_cpu_ms");
-    QStringList onUi, wronglyListed;
+    QStringList onUi, notScreens;
     for (const DeskModule& m : kDeskModules()) {
         if (!m.builder) continue;
         bench::UiHeartbeat heart;
@@ -65,6 +55,7 @@ TEST_F(ScreensOpen, every_screen_reads_off_the_ui_thread_and_its_stall_is_printe
             heart.stop();
             std::printf("%-18s %-10s %12.1f %12.1f\n", qUtf8Printable(m.id), "no read", heart.wallStallMs(),
                         heart.cpuStallMs());
+            notScreens << m.id;
             continue;
         }
         waitUntilRead(screen);
@@ -72,13 +63,11 @@ TEST_F(ScreensOpen, every_screen_reads_off_the_ui_thread_and_its_stall_is_printe
         const bool off = screen->readOffUiThread();
         std::printf("%-18s %-10s %12.1f %12.1f\n", qUtf8Printable(m.id), off ? "worker" : "UI thread",
                     heart.wallStallMs(), heart.cpuStallMs());
-        const bool listed = stillReadOnUiThread().contains(m.id);
-        if (!off && !listed) onUi << m.id;
-        if (off && listed) wronglyListed << m.id;
+        if (!off) onUi << m.id;
     }
     EXPECT_TRUE(onUi.isEmpty()) << "read on the UI thread: " << onUi.join(", ").toStdString();
-    EXPECT_TRUE(wronglyListed.isEmpty()) << "read off the UI thread now, take them off the list: "
-                                         << wronglyListed.join(", ").toStdString();
+    // A tab that is not a screen escapes the rule: every module's page is one.
+    EXPECT_TRUE(notScreens.isEmpty()) << "not built on the screen base: " << notScreens.join(", ").toStdString();
 }
 
 } // namespace

@@ -1,15 +1,13 @@
 // Every screen of the module table shown in the main window while a sale, a
 // purchase and a customer's debt payment are posted through the store (as the
 // till and the screens post them) and the data tick their writes raise: each
-// screen's reread then runs off the UI thread, unless its module is still
-// listed as reading on it (still_read_on_ui.h). The rule checked is
+// screen's reread then runs off the UI thread. The rule checked is
 // structural, since a timed check would be flaky on a loaded machine; the UI
 // thread's longest stall from each write until the screen shows its reread
 // is printed beside it. The figures that count are the benchmark's
 // (bench_screens_open), on the large pharmacy.
 #include "screen_writes.h"
 #include "shell_fixture.h"
-#include "still_read_on_ui.h"
 #include "ui_heartbeat.h"
 
 #include "support/shop_builders.h"
@@ -81,7 +79,7 @@ TEST_F(ScreensTick, every_shown_screen_rereads_off_the_ui_thread_after_a_sale_a_
             const bool off = screen->readOffUiThread();
             std::printf("%-18s %-9s %-10s %12.1f %12.1f\n", qUtf8Printable(m.id), bench::ScreenWrites::name(kind),
                         off ? "worker" : "UI thread", heart.wallStallMs(), heart.cpuStallMs());
-            if (!off && !stillReadOnUiThread().contains(m.id))
+            if (!off)
                 onUi << m.id + QLatin1Char(' ') + QString::fromLatin1(bench::ScreenWrites::name(kind));
             ++checked;
         }
