@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace tillora {
 
@@ -34,6 +35,11 @@ namespace {
 AppWindow::CloseWork& closeWork() {
     static AppWindow::CloseWork work;
     return work;
+}
+
+bool& fillsScreen() {
+    static bool on = true;
+    return on;
 }
 
 int& closeLimit() {
@@ -46,6 +52,8 @@ int& closeLimit() {
 QString AppWindow::title() { return QStringLiteral("Tillora Desktop POS · Powered by Quorvel"); }
 
 void AppWindow::setCloseWork(CloseWork work) { closeWork() = std::move(work); }
+
+void AppWindow::setFillScreenForTests(bool on) { fillsScreen() = on; }
 
 void AppWindow::setCloseLimitForTests(int ms) { closeLimit() = ms < 0 ? kCloseLimitMs : ms; }
 
@@ -76,33 +84,62 @@ void AppWindow::place() {
     // Centred on the screen that holds the mouse.
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen) screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        QRect frame(QPoint(), size());
-        frame.moveCenter(area.center());
-        // On a screen smaller than the window (a virtual display) the top
-        // left corner stays on the screen, never at a negative place.
-        move(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
-    }
+    if (screen) fitTo(screen->availableGeometry(), true);
+}
+
+void AppWindow::fitTo(const QRect& area, bool centre) {
+    if (area.isEmpty()) return;
+    // The frame (title bar and borders, once a window manager drew them)
+    // counts: the whole window is inside the free area.
+    const QSize frame = frameGeometry().size() - size();
+    const QSize room(std::max(1, area.width() - frame.width()), std::max(1, area.height() - frame.height()));
+    // Never smaller than the program's minimum, unless the screen itself is.
+    setMinimumSize(std::min(kMinWidth, room.width()), std::min(kMinHeight, room.height()));
+    resize(size().boundedTo(room));
+    QRect outer(frameGeometry().topLeft(), size() + frame);
+    if (centre) outer.moveCenter(area.center());
+    // Pushed back inside the area: right and bottom first, so that on an area
+    // smaller than the window the top left corner stays on it.
+    if (outer.right() > area.right()) outer.moveRight(area.right());
+    if (outer.bottom() > area.bottom()) outer.moveBottom(area.bottom());
+    if (outer.left() < area.left()) outer.moveLeft(area.left());
+    if (outer.top() < area.top()) outer.moveTop(area.top());
+    move(outer.topLeft());
 }
 
 void AppWindow::fillScreen() {
     if (!isVisible() || closing) return;
     showMaximized();
     // Without a window manager nobody maximises the window: it is given the
-    // screen's free area itself.
+    // screen's free area itself, larger or smaller than it was.
     QTimer::singleShot(kMaximiseAfterMs, this, [this] {
         QScreen* screen = this->screen();
         if (!screen || !isVisible() || closing) return;
         const QRect area = screen->availableGeometry();
-        if (frameGeometry().width() < area.width() - 40 || frameGeometry().height() < area.height() - 80)
+        if (frameGeometry().width() < area.width() - 40 || frameGeometry().height() < area.height() - 80 ||
+            !area.contains(frameGeometry())) {
+            setMinimumSize(std::min(kMinWidth, area.width()), std::min(kMinHeight, area.height()));
             setGeometry(area);
+        }
+    });
+}
+
+void AppWindow::followScreens() {
+    QWindow* handle = windowHandle();
+    if (!handle || followingScreens) return;
+    followingScreens = true;
+    // Moved to another screen (or the screen changed its size): the window
+    // fits that screen's free area, unless the window manager sizes it.
+    connect(handle, &QWindow::screenChanged, this, [this](QScreen* screen) {
+        if (!screen || isMaximized() || isFullScreen()) return;
+        fitTo(screen->availableGeometry(), false);
     });
 }
 
 void AppWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (shownOnce) return;
+    followScreens();
+    if (shownOnce || !fillsScreen()) return;
     shownOnce = true;
     // The first frame is drawn on the next turn of the event loop; the window
     // fills the screen (both ways) 400 ms after it.

@@ -32,6 +32,9 @@ public:
     // when it has ended. Set by the automatic backup; none by default.
     using CloseWork = std::function<QFuture<void>()>;
     static void setCloseWork(CloseWork work);
+    // Tests: whether the window fills the screen shortly after it first
+    // shows (on by default).
+    static void setFillScreenForTests(bool on);
     // Tests: how long closing waits for the work (negative: back to 20 s).
     static void setCloseLimitForTests(int ms);
     // The program's close-time work: the automatic backup when it is due.
@@ -39,8 +42,14 @@ public:
     // Whether closing runs the program's own work with the 20 s limit.
     static bool production();
 
-    // 1440 by 900, at least 1180 by 720, centred on the screen with the mouse.
+    // 1440 by 900, at least 1180 by 720, centred on the screen with the mouse
+    // and fitted to its free area.
     void place();
+    // Fits the window to a screen's free area: no larger than it (the
+    // minimum gives way on a screen smaller than 1180 by 720), the whole
+    // frame inside it, centred when `centre`. Run at start and whenever the
+    // window moves to another screen.
+    void fitTo(const QRect& area, bool centre);
     // Maximised; without a window manager, sized to the screen's free area.
     void fillScreen();
 
@@ -50,10 +59,12 @@ protected:
 
 private:
     void runCloseWork();
+    void followScreens();
 
     TilloraDesktop* rootView;
     bool shownOnce = false;
     bool closing = false;
+    bool followingScreens = false;
 };
 
 // The program: the application and its theme, the in-process client and the

@@ -281,12 +281,17 @@ QWidget* PartiesScreen::panel(const Json& party) {
     contactLine->setWordWrap(true);
     column->addWidget(contactLine);
 
-    auto* figures = new QHBoxLayout();
+    // The two figures side by side while both fit the panel, one above the
+    // other when they are large: never cut.
+    const QString owes = kes(due), spent = kes(asNum(rowValue(party, "spent")));
+    const QFontMetrics figureMetrics(deskFont(16, 700));
+    const bool stacked = figureMetrics.horizontalAdvance(owes) + figureMetrics.horizontalAdvance(spent) + 2 * 26 + 10 >
+                         panelHost->width() - 48;
+    auto* figures = new QBoxLayout(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     figures->setSpacing(10);
-    figures->addWidget(figure(sup ? QStringLiteral("We owe") : QStringLiteral("Owes us"), kes(due),
+    figures->addWidget(figure(sup ? QStringLiteral("We owe") : QStringLiteral("Owes us"), owes,
                               due > 0 ? hue::red : hue::green, "partyOwes"));
-    figures->addWidget(figure(sup ? QStringLiteral("Bought") : QStringLiteral("Spent"),
-                              kes(asNum(rowValue(party, "spent"))), c.ink, "partySpent"));
+    figures->addWidget(figure(sup ? QStringLiteral("Bought") : QStringLiteral("Spent"), spent, c.ink, "partySpent"));
     column->addLayout(figures);
     const double limit = asNum(rowValue(party, "credit_limit"));
     if (limit > 0) {
@@ -305,7 +310,9 @@ QWidget* PartiesScreen::panel(const Json& party) {
         b->setCursor(Qt::PointingHandCursor);
         if (colour) b->setStyleSheet(QStringLiteral("color: %1;").arg(css(*colour)));
         connect(b, &QPushButton::clicked, this, guarded(std::move(run)));
-        actions->addWidget(b, placed / 3, placed % 3);
+        // Two a row: the longest label ("Receive payment") whole in the
+        // narrow panel.
+        actions->addWidget(b, placed / 2, placed % 2);
         ++placed;
     };
     action(QStringLiteral("Edit"), "partyEdit", [this, party] { edit(party); });

@@ -140,9 +140,10 @@ DosageLabelScreen::DosageLabelScreen(QWidget* parent) : DeskScreen(parent) {
         chip->setCheckable(true);
         chip->setChecked(warnings.contains(QString::fromUtf8(w.key)));
         chip->setCursor(Qt::PointingHandCursor);
-        // Long warnings are cut to the chip, never widen the panel.
+        // Long warnings are cut to the chip with an ellipsis (whole in the
+        // tooltip), never widen the panel.
         chip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        chip->setToolTip(chip->text());
+        elideButtonText(chip);
         const QString key = QString::fromUtf8(w.key);
         connect(chip, &QPushButton::toggled, this, [this, key](bool on) { setWarning(key, on); });
         grid->addWidget(chip, at / 2, at % 2);

@@ -48,10 +48,13 @@ QString orDash(const Json& v) {
 
 // The list's columns; `narrow` leaves the supplier's reference, the line
 // count and the paid amount to the export, so the rest stay readable beside
-// the panel.
+// the panel, and shows the day without its time (the panel has it), so the
+// sums keep their room.
 std::vector<DeskCol> columns(bool narrow = false) {
     DeskCol date = DeskCol::text(QStringLiteral("Date"), "purchaseDate", 2);
-    date.cell = [](const Json& row) { return DeskCell(dayTimeOf(rowValue(row, "purchaseDate"))); };
+    date.cell = [narrow](const Json& row) {
+        return DeskCell(narrow ? dayOf(rowValue(row, "purchaseDate")) : dayTimeOf(rowValue(row, "purchaseDate")));
+    };
     DeskCol items = DeskCol::num(QStringLiteral("Items"), "items", std::nullopt, 1, false);
     DeskCol owed = DeskCol::num(QStringLiteral("Owed"), "dueAmount", std::nullopt, 2);
     owed.cell = [](const Json& row) {
@@ -61,7 +64,7 @@ std::vector<DeskCol> columns(bool narrow = false) {
     owed.sortKey = [](const Json& row) { return Json(asNum(rowValue(row, "dueAmount"))); };
     DeskCol invoice = DeskCol::text(QStringLiteral("Invoice"), "invoiceNumber", 2);
     invoice.width = 88;
-    date.width = 146;
+    date.width = narrow ? 104 : 146;
     items.width = 64;
     DeskCol total = DeskCol::num(QStringLiteral("Total"), "totalAmount", std::nullopt, 2);
     DeskCol paid = DeskCol::num(QStringLiteral("Paid"), "paidAmount", std::nullopt, 2);

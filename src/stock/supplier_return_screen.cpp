@@ -121,9 +121,18 @@ SupplierReturnBody::SupplierReturnBody(bool toSupplier, const std::vector<Json>&
                                   c.muted, this);
         note->setWordWrap(true);
         column->addWidget(note);
-        warningLabel = plainLabel(QString(), deskFont(12.5, 600), hue::red, this);
+        // The warning comes and goes as the credit is typed: its three lines
+        // are kept free, so the remarks field below never moves under the
+        // pointer. A longer warning ends with an ellipsis, whole in its tooltip.
+        warningLabel = new ElidedLabel(QString(), 3, this);
+        warningLabel->setFont(deskFont(12.5, 600));
+        setTextColor(warningLabel, hue::red);
+        warningLabel->setWholeTextTip(true);
         warningLabel->setObjectName(QStringLiteral("returnCreditWarning"));
-        warningLabel->setWordWrap(true);
+        warningLabel->setFixedHeight(3 * QFontMetrics(warningLabel->font()).lineSpacing());
+        QSizePolicy kept = warningLabel->sizePolicy();
+        kept.setRetainSizeWhenHidden(true);
+        warningLabel->setSizePolicy(kept);
         warningLabel->hide();
         column->addSpacing(6);
         column->addWidget(warningLabel);
@@ -299,13 +308,13 @@ void SupplierReturnScreen::render() {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    if (count) {
-        QLabel* selected = plainLabel(QStringLiteral("Selected value at cost: ") +
-                                          kes(valueAtCost(tickedRows(loaded, tickedIds))),
-                                      deskFont(14, 700), c.ink, body);
-        selected->setObjectName(QStringLiteral("returnSelected"));
-        column->addWidget(selected);
-    }
+    // The line over the grid is there with or without ticks, so ticking the
+    // first row never pushes the rows down under the pointer.
+    QLabel* selected = plainLabel(QStringLiteral("Selected value at cost: "), deskFont(14, 700), c.ink, body);
+    selected->setFixedHeight(selected->sizeHint().height());
+    selected->setText(count ? selected->text() + kes(valueAtCost(tickedRows(loaded, tickedIds))) : QString());
+    selected->setObjectName(QStringLiteral("returnSelected"));
+    column->addWidget(selected);
     column->addWidget(table, 1);
     page = new DeskPage(QStringLiteral("Expired & Recalled Stock"), body,
                         QStringLiteral("Return batches to suppliers for credit, or write them off with a disposal "

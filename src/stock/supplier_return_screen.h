@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace tillora {
 
 class DeskField;
+class ElidedLabel;
 class DeskPage;
 
 // Expired & Recalled Stock: the batches in stock that expired (or expire
@@ -89,7 +90,7 @@ private:
     std::vector<Json> suppliers;
     QComboBox* supplierBox = nullptr;
     DeskField* credit = nullptr;
-    QLabel* warningLabel = nullptr;
+    ElidedLabel* warningLabel = nullptr;
     QComboBox* methodBox = nullptr;
     DeskField* remarksField = nullptr;
 };

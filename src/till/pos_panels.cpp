@@ -1,5 +1,7 @@
 #include "till/pos_parts.h"
 
+#include <QGridLayout>
+
 // The till screen's panels: the customer, the cart and the totals with the payments.
 
 namespace tillora {
@@ -213,6 +215,16 @@ QWidget* PosScreen::buildTotals() {
 
     changeRow = figure(QStringLiteral("Change"), changeValue, "posChange");
     setTextColor(changeValue, hue::green);
+    // "Change" and what is still due never show together: they share one
+    // line that is kept whether either shows or not, so the button below
+    // never moves under the pointer as the cash is typed.
+    auto* slot = new QWidget();
+    slot->setObjectName(QStringLiteral("posChangeOrDue"));
+    auto* slotGrid = new QGridLayout(slot);
+    slotGrid->setContentsMargins(0, 0, 0, 0);
+    col->removeWidget(changeRow);
+    slotGrid->addWidget(changeRow, 0, 0);
+    col->addWidget(slot);
     dueRow = new QWidget();
     auto* dueLine = new QHBoxLayout(dueRow);
     dueLine->setContentsMargins(0, 0, 0, 0);
@@ -222,7 +234,12 @@ QWidget* PosScreen::buildTotals() {
     dueValue = label(QString(), 13, true, hue::red);
     dueValue->setObjectName(QStringLiteral("posDue"));
     dueLine->addWidget(dueValue);
-    col->addWidget(dueRow);
+    slotGrid->addWidget(dueRow, 0, 0);
+    for (QWidget* kept : {changeRow, dueRow}) {
+        QSizePolicy policy = kept->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        kept->setSizePolicy(policy);
+    }
 
     completeButton = new QPushButton(QStringLiteral("Complete sale  (F10)"));
     completeButton->setObjectName(QStringLiteral("posComplete"));

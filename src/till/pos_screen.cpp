@@ -218,6 +218,8 @@ QWidget* PosScreen::buildLeft() {
     quickRow->setSpacing(6);
     quickScroll->setWidget(chips);
     quickScroll->setObjectName(QStringLiteral("posQuick"));
+    // A row of chips that scrolls sideways by design (the layout check reads it).
+    quickScroll->setProperty("deskScrollsSideways", true);
     quickCol->addWidget(quickScroll);
     col->addWidget(quickBox);
 

@@ -57,6 +57,8 @@ private:
 class PosScreen : public DeskScreen {
     Q_OBJECT
 public:
+    // The widest a best seller's chip is drawn; a longer name is cut.
+    static constexpr int kQuickChipWidth = 240;
     static PosFocusSignal& focusSignal();
 
     explicit PosScreen(QWidget* parent = nullptr);

@@ -1,5 +1,7 @@
 #include "till/pos_parts.h"
 
+#include <QScrollBar>
+
 #include "desk/payment_kinds.h"
 #include "desk/kit/desk_tab_order.h"
 
@@ -43,12 +45,22 @@ void PosScreen::renderQuick() {
         f.setPointSizeF((touch ? 14 : 12.5) * 0.75);
         chip->setFont(f);
         chip->setFocusPolicy(Qt::NoFocus);
-        connect(chip, &QPushButton::clicked, this, [this, row] { addRow(row); });
         quickRow->addWidget(chip);
+        chip->ensurePolished();
+        // A long name is cut with an ellipsis (whole in the tooltip), so one
+        // chip never pushes the others out of sight.
+        if (chip->sizeHint().width() > kQuickChipWidth) {
+            chip->setFixedWidth(kQuickChipWidth);
+            elideButtonText(chip);
+        }
+        connect(chip, &QPushButton::clicked, this, [this, row] { addRow(row); });
     }
     quickRow->addStretch(1);
     quickBox->setVisible(!search->quick.empty());
-    quickBox->findChild<QScrollArea*>()->setFixedHeight(touch ? 50 : 40);
+    // Room for the chips and, below them, for the scroll bar that many chips
+    // bring: the bar never covers a chip, and the row never changes height.
+    auto* quickScroll = quickBox->findChild<QScrollArea*>();
+    quickScroll->setFixedHeight((touch ? 50 : 40) + quickScroll->horizontalScrollBar()->sizeHint().height());
 }
 
 void PosScreen::renderResults() {

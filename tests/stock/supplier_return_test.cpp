@@ -8,6 +8,7 @@
 #include "desk/kit/desk_dialog.h"
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_grid.h"
+#include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
 #include "desk/kit/kit_fixture.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -316,7 +318,7 @@ TEST_F(SupplierReturnTest, three_ticked_batches_of_two_suppliers_make_one_credit
         EXPECT_EQ(d.findChild<DeskField*>("returnCredit")->text(), "555.00");
         d.findChild<DeskField*>("returnCredit")->setText("500");
         d.findChild<DeskField*>("returnRemarks")->setText("  Dawa CN 4471  ");
-        EXPECT_EQ(d.findChild<QLabel*>("returnCreditWarning")->isHidden(), true);
+        EXPECT_EQ(d.findChild<ElidedLabel*>("returnCreditWarning")->isHidden(), true);
         form(d).saveButton()->click();
         EXPECT_EQ(d.result(), QDialog::Accepted);
     });
@@ -365,10 +367,23 @@ TEST_F(SupplierReturnTest, a_credit_above_what_we_owe_is_warned_and_its_surplus_
         auto* supplier = d.findChild<QComboBox*>("returnSupplier");
         EXPECT_EQ(supplier->currentIndex(), -1) << "no purchase made the batch: no supplier chosen";
         supplier->setCurrentIndex(supplier->findData(QVariant::fromValue<qlonglong>(dawa)));
-        auto* warning = d.findChild<QLabel*>("returnCreditWarning");
+        auto* warning = d.findChild<ElidedLabel*>("returnCreditWarning");
         EXPECT_FALSE(warning->isHidden()) << "400 at cost is more than the 100 owed";
+        // Remarks typed while the warning comes and goes stay, and stay put.
+        auto* remarks = d.findChild<DeskField*>("returnRemarks");
+        remarks->setText("Dawa CN 4471");
+        QApplication::processEvents();
+        const QPoint remarksAt = remarks->mapTo(&d, QPoint(0, 0));
+        d.findChild<DeskField*>("returnCredit")->setText("50");
+        QApplication::processEvents();
+        EXPECT_TRUE(warning->isHidden()) << "50 is less than the 100 owed";
+        EXPECT_EQ(remarks->mapTo(&d, QPoint(0, 0)), remarksAt);
         d.findChild<DeskField*>("returnCredit")->setText("250");
+        QApplication::processEvents();
         EXPECT_FALSE(warning->isHidden());
+        EXPECT_EQ(remarks->mapTo(&d, QPoint(0, 0)), remarksAt);
+        EXPECT_EQ(remarks->text(), "Dawa CN 4471");
+        remarks->setText("");
         EXPECT_EQ(warning->text(), "KSh 150.00 of this credit is more than you owe Dawa Distributors Ltd (KSh 100.00) "
                                    "and will not come off the balance. It is noted on the credit note.");
         form(d).saveButton()->click();
@@ -494,13 +509,18 @@ TEST_F(SupplierReturnTest, the_flag_reads_the_list_again_and_unticks_what_left_i
     EXPECT_EQ(screen->rows().size(), 1u);
     EXPECT_FALSE(screen->findChild<QPushButton*>("returnToSupplier")->isEnabled());
     EXPECT_FALSE(screen->findChild<QPushButton*>("returnWriteOff")->isEnabled());
-    EXPECT_FALSE(screen->findChild<QLabel*>("returnSelected"));
+    EXPECT_EQ(screen->findChild<QLabel*>("returnSelected")->text(), "");
     screen->findChild<QPushButton*>("returnExpiring")->click();
     settle(screen);
     EXPECT_TRUE(screen->expiring());
     ASSERT_EQ(screen->rows().size(), 2u);
     EXPECT_EQ(screen->grid()->cellAt(1, 4).text, "Expired") << "listed for its date soon: amber, as the expired";
+    QApplication::processEvents();
+    const QPoint rowsAt = screen->grid()->view()->viewport()->mapTo(screen, QPoint(0, 0));
     screen->setTicked(batchOf(amox, "A-SOON"), true);
+    QApplication::processEvents();
+    EXPECT_EQ(screen->grid()->view()->viewport()->mapTo(screen, QPoint(0, 0)), rowsAt)
+        << "the first tick does not push the rows down under the pointer";
     screen->setTicked(batchOf(amox, "A-OLD"), true);
     EXPECT_TRUE(screen->findChild<QPushButton*>("returnWriteOff")->isEnabled());
     screen->findChild<QPushButton*>("returnExpiring")->click();

@@ -706,7 +706,16 @@ TEST_F(PosScreenTest, buttons_titles_and_rows_follow_the_cart) {
     EXPECT_FALSE(find<QWidget>("posChange")->isVisible());
     scan("6161000004");
     EXPECT_EQ(find<QLabel>("posCartTitle")->text(), "Sale · 2 items");
-    typeOver(fields("posPayAmount").front(), "1000");
+    // "Change" and the amount still due come and go as the cash is typed;
+    // the button under them stays where it is.
+    QApplication::processEvents();
+    auto* complete = find<QPushButton>("posComplete");
+    const QPoint completeAt = complete->mapTo(screen, QPoint(0, 0));
+    for (const char* cash : {"100", "1000", "0", "850", "1000"}) {
+        typeOver(fields("posPayAmount").front(), cash);
+        QApplication::processEvents();
+        EXPECT_EQ(complete->mapTo(screen, QPoint(0, 0)), completeAt) << cash;
+    }
     EXPECT_EQ(find<QLabel>("posChange")->text(), "KSh 150.00");
     // A used payment type has no chip; removing its row brings it back.
     EXPECT_EQ(screen->findChildren<QPushButton*>("posPayChip").size(), 1);

@@ -43,6 +43,12 @@ DeskGrid::DeskGrid(QWidget* parent) : QFrame(parent) {
     head->setSectionResizeMode(QHeaderView::Fixed);
     head->setMinimumSectionSize(24);
     head->setTextElideMode(Qt::ElideRight);
+    // The headers' bold is the header's own font, not the style sheet's: the
+    // header measures its ellipsis with its own font, so a label too long
+    // for its column ends with "…" instead of being cut off.
+    QFont bold = head->font();
+    bold.setWeight(QFont::Bold);
+    head->setFont(bold);
     connect(head, &QHeaderView::sectionClicked, this, [this](int section) { clickHeader(section); });
     layout->addWidget(table, 1);
 
@@ -179,6 +185,20 @@ DeskCell DeskGrid::cellAt(int index, int visibleColumn) const {
     return c.cell(shownRow(index));
 }
 
+QString DeskGrid::cellTip(int index, int visibleColumn) const {
+    if (index < 0 || index >= rowCount() || visibleColumn < 0 || visibleColumn >= visibleCount()) return {};
+    const DeskCell cell = cellAt(index, visibleColumn);
+    if (cell.text.isEmpty() || cell.pill || cell.checked || !cell.buttons.empty() || cell.bar) return {};
+    QFont f = table->font();
+    if (cell.bold) f.setWeight(QFont::DemiBold);
+    const int room = table->horizontalHeader()->sectionSize(visibleColumn) - 20;
+    const QFontMetrics fm(f);
+    const bool cut = fm.horizontalAdvance(cell.text) > room ||
+                     (!cell.sub.isEmpty() && QFontMetrics(deskFont(11.5)).horizontalAdvance(cell.sub) > room);
+    if (!cut) return {};
+    return cell.sub.isEmpty() ? cell.text : cell.text + QLatin1Char('\n') + cell.sub;
+}
+
 bool DeskGrid::showsEmptyText() const { return order.empty() && !emptyLabel->isHidden(); }
 
 QString DeskGrid::footerText() const {
@@ -232,6 +252,8 @@ void DeskGrid::rebuild() {
         }
     });
     table->verticalScrollBar()->setValue(scroll);
+    // New figures may need wider columns.
+    layoutColumns();
     refreshChrome();
 }
 
@@ -254,12 +276,51 @@ void DeskGrid::layoutColumns() {
             flexSum += std::max(0, c.flex);
     }
     const double free = std::max(0.0, total - fixed);
-    QHeaderView* head = table->horizontalHeader();
+    std::vector<double> widths(static_cast<size_t>(visibleCount()));
     for (int i = 0; i < visibleCount(); ++i) {
         const DeskCol& c = visibleColumn(i);
-        double w = c.width ? *c.width : (flexSum > 0 ? free * std::max(0, c.flex) / flexSum : 0);
-        head->resizeSection(i, std::max(24, static_cast<int>(w)));
+        widths[static_cast<size_t>(i)] = c.width ? *c.width : (flexSum > 0 ? free * std::max(0, c.flex) / flexSum : 0);
     }
+    // A figure is never cut: a column of figures wider than its share takes
+    // the room it needs from the text columns (whose texts end with an
+    // ellipsis, whole in their tooltip), each kept at least kTextFloor wide.
+    constexpr double kTextFloor = 64;
+    const int sample = std::min(rowCount(), 300);
+    double wanted = 0;
+    std::vector<double> grow(widths.size(), 0);
+    for (int i = 0; i < visibleCount(); ++i) {
+        if (!visibleColumn(i).numeric) continue;
+        int widest = 0;
+        for (int row = 0; row < sample; ++row) {
+            const DeskCell cell = cellAt(row, i);
+            if (cell.text.isEmpty() || cell.pill || cell.checked || !cell.buttons.empty() || cell.bar) continue;
+            QFont f = table->font();
+            if (cell.bold) f.setWeight(QFont::DemiBold);
+            widest = std::max(widest, QFontMetrics(f).horizontalAdvance(cell.text));
+        }
+        const double need = widest + 22.0;
+        if (need > widths[static_cast<size_t>(i)]) {
+            grow[static_cast<size_t>(i)] = need - widths[static_cast<size_t>(i)];
+            wanted += grow[static_cast<size_t>(i)];
+        }
+    }
+    if (wanted > 0) {
+        double spare = 0;
+        for (int i = 0; i < visibleCount(); ++i)
+            if (!visibleColumn(i).numeric && !visibleColumn(i).width)
+                spare += std::max(0.0, widths[static_cast<size_t>(i)] - kTextFloor);
+        const double given = std::min(wanted, spare);
+        if (given > 0) {
+            for (int i = 0; i < visibleCount(); ++i) {
+                double& w = widths[static_cast<size_t>(i)];
+                if (visibleColumn(i).numeric) w += grow[static_cast<size_t>(i)] * given / wanted;
+                else if (!visibleColumn(i).width) w -= std::max(0.0, w - kTextFloor) * given / spare;
+            }
+        }
+    }
+    QHeaderView* head = table->horizontalHeader();
+    for (int i = 0; i < visibleCount(); ++i)
+        head->resizeSection(i, std::max(24, static_cast<int>(widths[static_cast<size_t>(i)])));
 }
 
 void DeskGrid::resizeEvent(QResizeEvent* event) {

@@ -180,6 +180,9 @@ public:
     bool pressButton(int index, int visibleColumn, int button);
     // The cell a visible column shows for a shown row.
     DeskCell cellAt(int index, int visibleColumn) const;
+    // The tooltip of a text cell drawn cut at its column's width: its whole
+    // text (and second line); "" for a cell shown whole.
+    QString cellTip(int index, int visibleColumn) const;
     const DeskCol& visibleColumn(int index) const;
     int visibleCount() const { return static_cast<int>(shown.size()); }
 

@@ -276,6 +276,8 @@ protected:
                 const auto buttons = grid->cellAt(index.row(), index.column()).buttons;
                 const int at = cellButtonAt(visualRect(index), static_cast<int>(buttons.size()), help->pos());
                 if (at >= 0) tip = buttons[at].tip;
+                // A text cut at the column's width is whole in the tooltip.
+                else tip = grid->cellTip(index.row(), index.column());
             }
             if (tip.isEmpty()) QToolTip::hideText();
             else QToolTip::showText(help->globalPos(), tip, viewport());

@@ -1,5 +1,9 @@
 #include "desk/kit/desk_labels.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
+
+#include <QAbstractButton>
 #include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
@@ -28,6 +32,116 @@ void setTextColor(QWidget* widget, const QColor& color) {
     p.setColor(QPalette::WindowText, color);
     p.setColor(QPalette::Text, color);
     widget->setPalette(p);
+}
+
+namespace {
+
+// Cuts a button's text to its width on every resize (elideButtonText).
+class ButtonTextCutter final : public QObject {
+public:
+    ButtonTextCutter(QAbstractButton* button, const QString& whole) : QObject(button), button(button), whole(whole) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == button && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) cut();
+        return QObject::eventFilter(watched, event);
+    }
+    void cut() {
+        const QFontMetrics fm(button->font());
+        // What the button needs besides its text (padding, icon, indicator),
+        // as its style gives it now.
+        const int chrome = std::max(0, button->sizeHint().width() - fm.horizontalAdvance(button->text()));
+        const QString shown = fm.elidedText(whole, Qt::ElideRight, std::max(0, button->width() - chrome));
+        if (shown != button->text()) button->setText(shown);
+    }
+
+private:
+    QAbstractButton* button;
+    QString whole;
+};
+
+} // namespace
+
+void elideButtonText(QAbstractButton* button) {
+    const QString whole = button->text();
+    button->setToolTip(whole);
+    auto* cutter = new ButtonTextCutter(button, whole);
+    button->installEventFilter(cutter);
+    cutter->cut();
+}
+
+namespace {
+
+// The label of cutLabel.
+class PageTextLabel final : public QLabel {
+public:
+    PageTextLabel(const QString& text, int maxLines, QWidget* parent) : QLabel(parent), kLines(maxLines) {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+        setToolTip(text);
+        // Says that it draws a cut text with an ellipsis (the layout check reads it).
+        setProperty("deskElides", true);
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
+    QSize sizeHint() const override {
+        const int w = fontMetrics().horizontalAdvance(text()) + 2;
+        return {w, heightForWidth(w)};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        return fontMetrics().height() * static_cast<int>(lines(width).size());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        // A screen sets a new subtitle through QLabel::setText, which no
+        // override sees; the tooltip follows it before it is drawn.
+        if (toolTip() != text()) setToolTip(text());
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(foregroundRole()));
+        const QRect r = contentsRect();
+        const int h = fontMetrics().height();
+        const QStringList shown = lines(r.width());
+        const int top = r.top() + std::max(0, (r.height() - h * static_cast<int>(shown.size())) / 2);
+        for (int i = 0; i < shown.size(); ++i)
+            p.drawText(QRect(r.left(), top + i * h, r.width(), h), static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter),
+                       shown[i]);
+    }
+
+private:
+    // The text's lines at a width: at most kLines, the last one cut.
+    QStringList lines(int width) const {
+        const QString whole = text();
+        const QFontMetrics fm = fontMetrics();
+        if (width <= 0 || fm.horizontalAdvance(whole) <= width) return {whole};
+        QStringList out;
+        QTextLayout layout(whole, font());
+        layout.beginLayout();
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) break;
+            line.setLineWidth(width);
+            if (out.size() == kLines - 1) {
+                out << fm.elidedText(whole.mid(line.textStart()), Qt::ElideRight, width);
+                break;
+            }
+            out << whole.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        if (out.isEmpty()) out << QString();
+        return out;
+    }
+
+    const int kLines;
+};
+
+} // namespace
+
+QLabel* cutLabel(const QString& text, int maxLines, QWidget* parent) {
+    return new PageTextLabel(text, std::max(1, maxLines), parent);
 }
 
 // ---- ElidedLabel ----
@@ -108,6 +222,22 @@ void ElidedLabel::setEntrySeparator(const QString& separator) {
 void ElidedLabel::setWholeTextTip(bool on) {
     wholeTextTip = on;
     setToolTip(on ? content : QString());
+}
+
+QString ElidedLabel::hoverTip() const {
+    if (!toolTip().isEmpty()) return toolTip();
+    return elided() ? content : QString();
+}
+
+bool ElidedLabel::event(QEvent* event) {
+    // A cut text is whole a hover away, tooltip or not.
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        const QString tip = hoverTip();
+        if (tip.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 QSize ElidedLabel::sizeHint() const {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+class QAbstractButton;
+
 namespace tillora {
 
 // A QLabel that shows its text as plain text: texts from data or the network
@@ -15,6 +17,18 @@ QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
 QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 // Sets a widget's text colour.
 void setTextColor(QWidget* widget, const QColor& color);
+
+// A QLabel of plain text that may be narrower than its text: it wraps onto
+// at most `maxLines` lines, and a text longer still ends the last one with an
+// ellipsis, the whole text in its tooltip (which follows setText); text()
+// stays whole. It never asks for the width of its whole text.
+QLabel* cutLabel(const QString& text, int maxLines = 1, QWidget* parent = nullptr);
+
+// A button whose room may be narrower than its text (a chip in a grid of
+// equal columns): the text is cut with an ellipsis to the button's width
+// whenever it changes size, and the whole text is its tooltip. Call it once
+// the button holds its whole text and its style.
+void elideButtonText(QAbstractButton* button);
 
 // Plain text on at most `maxLines` lines, cut with an ellipsis where it does
 // not fit.
@@ -33,6 +47,9 @@ public:
     // Names and other texts a person may need whole: the tooltip always
     // holds the whole text.
     void setWholeTextTip(bool on);
+    // What a pointer resting on the label shows: its tooltip when it has
+    // one, else the whole text while it is cut, else nothing.
+    QString hoverTip() const;
     // One-line texts made of entries (key hints): cut between whole entries,
     // never inside one, with "…" after the last entry that fits.
     void setEntrySeparator(const QString& separator);
@@ -43,6 +60,7 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 

@@ -80,31 +80,7 @@ void DeskCard::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- DeskPage ----
 
-namespace {
 
-// A plain-text subtitle that may be narrower than its text: it then draws
-// the text cut with an ellipsis; text() stays whole.
-class SubtitleLabel final : public QLabel {
-public:
-    SubtitleLabel(const QString& text, QWidget* parent) : QLabel(parent) {
-        setTextFormat(Qt::PlainText);
-        setText(text);
-        setToolTip(text);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setFont(font());
-        p.setPen(palette().color(foregroundRole()));
-        p.drawText(contentsRect(), static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter),
-                   fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
-    }
-};
-
-} // namespace
 
 
 DeskPage::DeskPage(const QString& title, QWidget* body, const QString& subtitle, const QList<QWidget*>& actions,
@@ -125,12 +101,15 @@ DeskPage::DeskPage(const QString& title, QWidget* body, const QString& subtitle,
     auto* titles = new QVBoxLayout();
     titles->setSpacing(2);
     const DeskTextStyle t = deskTitle(21);
-    QLabel* titleText = plainLabel(title, t.font, t.color, this);
+    // Actions that leave the title too little room cut it with an ellipsis.
+    QLabel* titleText = cutLabel(title, 1, this);
+    titleText->setFont(t.font);
+    setTextColor(titleText, t.color);
     titleText->setObjectName(QStringLiteral("pageTitle"));
     titles->addWidget(titleText);
     if (!subtitle.isEmpty()) {
         const DeskTextStyle m = deskMuted();
-        auto* sub = new SubtitleLabel(subtitle, this);
+        auto* sub = cutLabel(subtitle, 2, this);
         sub->setFont(m.font);
         setTextColor(sub, m.color);
         sub->setObjectName(QStringLiteral("pageSubtitle"));
@@ -166,7 +145,10 @@ DeskPanel::DeskPanel(QWidget* child, const QString& title, QWidget* trailing, co
         auto* head = new QHBoxLayout();
         head->setContentsMargins(14, 10, 10, 10);
         const DeskTextStyle t = deskTitle(14.5);
-        QLabel* titleText = plainLabel(title, t.font, t.color, this);
+        // A long title (a customer's whole name) ends with an ellipsis.
+        QLabel* titleText = cutLabel(title, 1, this);
+        titleText->setFont(t.font);
+        setTextColor(titleText, t.color);
         titleText->setObjectName(QStringLiteral("panelTitle"));
         head->addWidget(titleText, 1);
         if (trailing) {

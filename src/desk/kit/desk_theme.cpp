@@ -3,7 +3,10 @@
 #include "desk/desk_state.h"
 #include "desk/kit/desk_fonts.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -39,6 +42,41 @@ public:
         if (hint == SH_ToolTip_WakeUpDelay) return 500;
         if (hint == SH_ScrollBar_Transient) return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    // Drop-down lists and number boxes take the mouse wheel only once they
+    // have the keyboard: a wheel turned to scroll the page over one never
+    // changes its value (the page scrolls instead), and the wheel alone
+    // never gives one the keyboard.
+    void polish(QWidget* widget) override {
+        QProxyStyle::polish(widget);
+        if (!takesWheelWhenFocused(widget)) return;
+        if (widget->focusPolicy() == Qt::WheelFocus) widget->setFocusPolicy(Qt::StrongFocus);
+        widget->installEventFilter(this);
+    }
+    void unpolish(QWidget* widget) override {
+        if (takesWheelWhenFocused(widget)) widget->removeEventFilter(this);
+        QProxyStyle::unpolish(widget);
+    }
+    using QProxyStyle::polish;
+    using QProxyStyle::unpolish;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Wheel) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (!widget->hasFocus()) {
+                // Ignored and kept from the box: the wheel goes on to the
+                // box's parents (the page's scroll area).
+                event->ignore();
+                return true;
+            }
+        }
+        return QProxyStyle::eventFilter(watched, event);
+    }
+
+private:
+    static bool takesWheelWhenFocused(const QWidget* widget) {
+        return qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
     }
 };
 
@@ -144,7 +182,7 @@ QFrame[deskCard="true"] { background: @surface; border: 1px solid @border; borde
 QFrame#deskGrid { background: @surface; border: 1px solid @border; border-radius: 10px; }
 QFrame#deskGrid QTableView { background: @surface; border: none; color: @ink; }
 QFrame#deskGrid QHeaderView::section { background: @band; color: @ink; border: none;
-  border-bottom: 1px solid @border; padding: 0 10px; font-weight: 700; }
+  border-bottom: 1px solid @border; padding: 0 10px; }
 QLabel#deskGridFooter { color: @muted; border-top: 1px solid @border; padding: 0 12px; }
 QTabBar#tlTabs { background: transparent; }
 QTabBar#tlTabs::tab { color: white; background: transparent; padding: 10px 18px; border: none;

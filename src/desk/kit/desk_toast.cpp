@@ -6,7 +6,11 @@
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_theme.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +18,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+
+#include <vector>
 
 namespace tillora {
 
@@ -132,9 +138,40 @@ void DeskToast::place() {
     // title, the fields and the buttons all stay in sight.
     const bool overDialog = qobject_cast<QDialog*>(host.data()) != nullptr;
     if (overDialog) makeRoom(height + 12);
-    setGeometry((host->width() - width) / 2, host->height() - height - (overDialog ? 12 : 24), width, height);
+    QRect at((host->width() - width) / 2, host->height() - height - (overDialog ? 12 : 24), width, height);
+    if (!overDialog) at = clearOfControls(at);
+    setGeometry(at);
     raise();
     placing = false;
+}
+
+QRect DeskToast::clearOfControls(QRect at) const {
+    // The buttons and fields the window shows, in its coordinates (the part
+    // of each that its parents leave in sight).
+    std::vector<QRect> controls;
+    for (QWidget* w : host->findChildren<QWidget*>()) {
+        if (w == this || isAncestorOf(w) || !w->isVisible() || w->window() != host->window()) continue;
+        if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w) &&
+            !qobject_cast<QAbstractSpinBox*>(w))
+            continue;
+        QRect r(w->mapTo(host, QPoint(0, 0)), w->size());
+        for (QWidget* up = w->parentWidget(); up && up != host; up = up->parentWidget())
+            r &= QRect(up->mapTo(host, QPoint(0, 0)), up->size());
+        if (!r.isEmpty()) controls.push_back(r);
+    }
+    // Up, above each control it would cover, until nothing clickable is
+    // under it; at the bottom still when no such place is left.
+    const QRect bottom = at;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const QRect& r : controls) {
+            if (!r.intersects(at)) continue;
+            at.moveBottom(r.top() - 8);
+            moved = true;
+        }
+        if (at.top() < 8) return bottom;
+    }
+    return at;
 }
 
 void DeskToast::makeRoom(int extra) {

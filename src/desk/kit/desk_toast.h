@@ -20,7 +20,8 @@ struct DeskToastAction {
     std::function<void()> run;
 };
 
-// A short floating message at the bottom of a window. A window shows one at
+// A short floating message at the bottom of a window, never over a button
+// or a field: where one sits there, the toast shows just above it. A window shows one at
 // a time: a new toast replaces the one that is showing. Without an action it
 // closes by itself after 4 seconds; with one it stays until the action is
 // pressed, the toast is closed or another replaces it.
@@ -59,6 +60,9 @@ protected:
 private:
     DeskToast(QWidget* host, const QString& message, Tone tone, std::optional<DeskToastAction> action);
     void place();
+    // The place nearest to `at`, going up, where the toast covers no button
+    // or field of its window.
+    QRect clearOfControls(QRect at) const;
     // Over a dialog: the room made below the dialog's buttons (0 for none).
     void makeRoom(int extra);
 

@@ -104,7 +104,10 @@ TlPage::TlPage(const QString& titleText, QWidget* body, const QList<QWidget*>& a
     });
     row->addWidget(back);
     row->addSpacing(8);
-    title = plainLabel(tlCaption(this, titleText), poppins(600, 18), Qt::white, rowHolder);
+    // A long title (a customer's whole name) ends with an ellipsis.
+    title = cutLabel(tlCaption(this, titleText), 1, rowHolder);
+    title->setFont(poppins(600, 18));
+    setTextColor(title, Qt::white);
     title->setObjectName(QStringLiteral("tlTitle"));
     row->addWidget(title, 1);
     for (QWidget* action : actions) {

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 namespace tillora::test {
@@ -338,6 +340,40 @@ TEST_F(KitTest, toasts_replace_each_other_and_close_unless_they_carry_an_action)
     setDeskToastHost(nullptr);
     deskToast("nobody sees this");
     EXPECT_EQ(toast()->message(), "Saved");
+}
+
+// A toast never covers a button or a field: it shows just above the
+// controls at the bottom of the window, and at the bottom where none is.
+TEST_F(KitTest, toasts_stay_clear_of_buttons_and_fields) {
+    window->resize(1180, 720);
+    auto* addPack = new QPushButton("Add pack", window.get());
+    addPack->setGeometry(500, 660, 140, 36);
+    auto* field = new QLineEdit(window.get());
+    field->setGeometry(420, 600, 300, 34);
+    auto* aside = new QPushButton("Export", window.get());
+    aside->setGeometry(20, 660, 100, 36);
+    window->show();
+    QApplication::processEvents();
+
+    deskToast("That pack size is already on this medicine.", true);
+    ASSERT_TRUE(toast());
+    const QRect placed = toast()->geometry();
+    for (QWidget* control : std::initializer_list<QWidget*>{addPack, field, aside})
+        EXPECT_FALSE(placed.intersects(control->geometry())) << control->metaObject()->className();
+    EXPECT_EQ(placed.bottom(), field->geometry().top() - 8) << "right above the field, not further up";
+
+    // Nothing clickable below: at the bottom as always.
+    addPack->hide();
+    field->hide();
+    deskToast("Saved");
+    EXPECT_EQ(toast()->geometry().bottom(), window->height() - 25);
+    // The window shrinks: the toast keeps clear of the controls still shown.
+    addPack->show();
+    window->resize(1180, 700);
+    addPack->move(500, 640);
+    window->resize(1180, 701);
+    QApplication::processEvents();
+    EXPECT_FALSE(toast()->geometry().intersects(addPack->geometry()));
 }
 
 TEST_F(KitTest, reveal_and_open_start_the_platforms_programs) {

@@ -3,6 +3,7 @@
 #include "desk/kit/desk_page.h"
 #include "kit_fixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -31,6 +32,30 @@ TEST_F(KitTest, page_shows_title_subtitle_actions_and_body) {
 
     DeskPage bare("Stock", new QWidget());
     EXPECT_FALSE(bare.findChild<QLabel*>("pageSubtitle"));
+}
+
+// A subtitle too long for the title row wraps onto a second line (the
+// figures at its end stay readable), then ends with an ellipsis; the
+// tooltip follows each new text the screen sets.
+TEST_F(KitTest, a_long_subtitle_takes_two_lines_and_its_tooltip_follows_the_text) {
+    auto* action = new QPushButton("Add medicine");
+    const QString figures = "12 medicines · stock at cost KSh 123,456,789,012.00 · at selling price KSh 987,654,321,098.00";
+    DeskPage page("Medicines & Stock", new QWidget(), "0 medicines · KSh 0.00", {action});
+    page.resize(760, 500);
+    page.show();
+    auto* subtitle = page.findChild<QLabel*>("pageSubtitle");
+    ASSERT_TRUE(subtitle);
+    subtitle->setText(figures);
+    QApplication::processEvents();
+    page.grab();
+    EXPECT_EQ(subtitle->toolTip(), figures) << "not the text it was built with";
+    const int line = subtitle->fontMetrics().height();
+    ASSERT_GT(subtitle->fontMetrics().horizontalAdvance(figures), subtitle->width());
+    EXPECT_LT(subtitle->fontMetrics().horizontalAdvance(figures), 2 * subtitle->width());
+    EXPECT_GE(subtitle->height(), 2 * line) << "two lines, the selling price on the second";
+    subtitle->setText(figures + " · " + figures + " · " + figures);
+    QApplication::processEvents();
+    EXPECT_LE(subtitle->height(), 2 * line + 2) << "never more than two";
 }
 
 TEST_F(KitTest, panel_header_and_height) {

@@ -4,7 +4,13 @@
 #include "kit_fixture.h"
 #include "store/assets.h"
 
+#include <QComboBox>
 #include <QFontInfo>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QWheelEvent>
 #include <QPointer>
 #include <QVariantAnimation>
 
@@ -71,6 +77,56 @@ TEST_F(KitTest, the_pdf_font_is_loaded_from_the_assets_on_every_call) {
     // Without the asset there is no fallback: the caller's print fails.
     Assets::setRoot(root());
     EXPECT_THROW(loadOfflinePdfFont(), UserError);
+}
+
+// The wheel turned over a drop-down list or a number box that does not have
+// the keyboard scrolls the page and leaves the value alone; once the box has
+// the keyboard the wheel steps it.
+TEST_F(KitTest, the_wheel_changes_a_box_only_once_it_has_the_keyboard) {
+    applyDeskTheme(*qApp);
+    window->resize(600, 300);
+    auto* area = new QScrollArea(window.get());
+    area->setGeometry(0, 0, 600, 300);
+    auto* page = new QWidget;
+    page->resize(560, 1200);
+    auto* prices = new QComboBox(page);
+    prices->addItems({"Excluding VAT", "Including VAT"});
+    prices->setGeometry(20, 100, 200, 34);
+    auto* count = new QSpinBox(page);
+    count->setRange(0, 100);
+    count->setGeometry(20, 160, 120, 34);
+    auto* first = new QLineEdit(page);
+    first->setGeometry(20, 40, 200, 34);
+    area->setWidget(page);
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    first->setFocus();
+    QApplication::processEvents();
+
+    count->setValue(5);
+    // Whether the box took the wheel; left untaken, the wheel goes on to the
+    // box's parents (the page's scroll area) as any wheel a widget leaves.
+    auto wheelOver = [](QWidget* box) {
+        const QPointF at(box->width() / 2.0, box->height() / 2.0);
+        QWheelEvent down(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &down);
+        return down.isAccepted();
+    };
+    for (QWidget* box : std::initializer_list<QWidget*>{prices, count}) {
+        SCOPED_TRACE(box->metaObject()->className());
+        EXPECT_EQ(box->focusPolicy(), Qt::StrongFocus) << "the wheel alone gives no box the keyboard";
+        EXPECT_FALSE(wheelOver(box)) << "left to the page";
+        EXPECT_EQ(prices->currentText(), "Excluding VAT");
+        EXPECT_EQ(count->value(), 5);
+    }
+    prices->setFocus();
+    EXPECT_TRUE(wheelOver(prices));
+    EXPECT_EQ(prices->currentText(), "Including VAT");
+    count->setFocus();
+    EXPECT_TRUE(wheelOver(count));
+    EXPECT_EQ(count->value(), 4);
 }
 
 TEST(Splash, the_loading_bar_grows_from_a_quarter_and_the_highlight_crosses_it) {

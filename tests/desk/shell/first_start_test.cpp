@@ -31,7 +31,9 @@
 #include <QMenu>
 #include <QPromise>
 #include <QPushButton>
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -493,6 +495,9 @@ protected:
     void TearDown() override {
         AppWindow::setCloseWork({});
         AppWindow::setCloseLimitForTests(-1);
+        AppWindow::setFillScreenForTests(true);
+        TilloraDesktop::setSplashMinimumForTests(-1);
+        TilloraDesktop::setCrossFadeForTests(true);
         KitTest::TearDown();
     }
 };
@@ -500,13 +505,67 @@ protected:
 TEST_F(AppWindowTest, has_the_title_and_sizes_and_holds_the_root_view) {
     AppWindow w;
     EXPECT_EQ(w.windowTitle(), "Tillora Desktop POS · Powered by Quorvel");
-    EXPECT_EQ(w.size(), QSize(1440, 900));
-    EXPECT_EQ(w.minimumSize(), QSize(1180, 720));
+    // 1440 by 900 where the screen holds it, else the screen's free area.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(w.size(), QSize(1440, 900).boundedTo(area.size()));
+    EXPECT_EQ(w.minimumSize(), QSize(1180, 720).boundedTo(area.size()));
     EXPECT_EQ(w.centralWidget(), w.root());
     // The test screen is smaller than the window: it is placed from the
     // screen's corner, not at a negative place.
     EXPECT_GE(w.x(), 0);
     EXPECT_GE(w.y(), 0);
+}
+
+// Placed without a window manager, the window fits the screen's free area
+// at start and again on each screen it is moved to: the top bar's right end
+// ("New sale", the account menu) is always on the screen.
+TEST_F(AppWindowTest, fits_the_free_area_of_each_screen_it_is_placed_on) {
+    signIn();
+    TilloraDesktop::setSplashMinimumForTests(0);
+    TilloraDesktop::setCrossFadeForTests(false);
+    AppWindow::setFillScreenForTests(false);
+    {
+        AppWindow w;
+        struct Case {
+            const char* name;
+            QRect area;
+            bool centre;
+            QSize size;
+        };
+        // One after the other, as the window is moved from screen to screen.
+        const Case cases[] = {
+            {"a laptop's 1180 by 720", QRect(0, 0, 1180, 720), true, QSize(1180, 720)},
+            {"a large screen keeps the size it has", QRect(0, 0, 1920, 1080), true, QSize(1180, 720)},
+            {"a screen to the right, with a task bar", QRect(1920, 0, 1280, 680), false, QSize(1180, 680)},
+            {"a small screen under the minimum", QRect(-1024, 0, 1024, 600), false, QSize(1024, 600)},
+        };
+        // No window manager draws a frame around it.
+        w.setWindowFlag(Qt::FramelessWindowHint);
+        w.show();
+        for (int i = 0; i < 50 && !(w.root()->shell() && w.root()->shell()->booted()); ++i) QApplication::processEvents();
+        ASSERT_NE(w.root()->shell(), nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            w.fitTo(c.area, c.centre);
+            QApplication::processEvents();
+            EXPECT_EQ(w.frameGeometry().size(), c.size);
+            EXPECT_TRUE(c.area.contains(w.frameGeometry()))
+                << w.frameGeometry().x() << "," << w.frameGeometry().y() << " " << w.frameGeometry().width() << "x"
+                << w.frameGeometry().height() << " client " << w.x() << "," << w.y() << " " << w.width() << "x" << w.height();
+            for (const char* part : {"deskNewSale", "deskAccount"}) {
+                auto* shown = w.findChild<QWidget*>(QString::fromLatin1(part));
+                ASSERT_NE(shown, nullptr) << part;
+                EXPECT_TRUE(shown->isVisible()) << part;
+                const QRect onScreen(shown->mapToGlobal(QPoint(0, 0)), shown->size());
+                EXPECT_TRUE(c.area.contains(onScreen)) << part;
+            }
+        }
+        // Back on a large screen, started afresh: 1440 by 900, centred.
+        w.resize(AppWindow::kWidth, AppWindow::kHeight);
+        w.fitTo(QRect(0, 0, 1920, 1080), true);
+        EXPECT_EQ(w.geometry(), QRect(240, 90, 1440, 900));
+        EXPECT_EQ(w.minimumSize(), QSize(1180, 720));
+    }
 }
 
 TEST_F(AppWindowTest, closing_waits_for_the_close_work_only_up_to_its_limit) {

@@ -1,0 +1,412 @@
+// Every screen of the module table in the main window, at the smallest
+// window the program allows and at the common laptop size, in English and
+// Swahili, in the light and the dark palette, over a small pharmacy whose
+// medicine, customer and supplier have 300-character names and whose sums
+// run to twelve figures. Each screen is checked, once it shows what it read,
+// for the faults a person meets first:
+//  - a text cut without an ellipsis: a label or a button narrower (or lower)
+//    than its text, a figure cut in a grid, a name cut in a grid or a label
+//    that says nothing of the whole text in its tooltip;
+//  - a widget that lies (partly) outside the window;
+//  - two interactive widgets (buttons, fields, lists, grids) drawn over
+//    each other.
+// Pictures of every screen in every mode are left in the build folder
+// (screenshots/layout/<mode>/<module>.png).
+//
+// Faults still to be mended are listed below: the walk fails on a fault that
+// is not listed, and on a listed one that no longer occurs (take it off then),
+// so the list only shrinks.
+#include "shell_fixture.h"
+#include "support/shop_builders.h"
+
+#include "desk/kit/desk_grid.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_theme.h"
+#include "desk/kit/desk_toast.h"
+#include "store/api.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTextEdit>
+#include <QThreadPool>
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+namespace tillora::test {
+namespace {
+
+// One way of showing the desk.
+struct Mode {
+    QSize size;
+    bool swahili;
+    bool dark;
+    QString name() const {
+        return QStringLiteral("%1x%2-%3-%4")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(swahili ? QStringLiteral("sw") : QStringLiteral("en"), dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    }
+};
+
+// A fault still to be mended: the module ("shell" for the window's own
+// frame), the modes it occurs in (a prefix of the mode's name: "" for every
+// mode, "1180x720" for both languages and palettes at that size) and the
+// fault as the walk words it.
+struct KnownFault {
+    const char* module;
+    const char* modes;
+    const char* fault;
+};
+
+const std::vector<KnownFault>& knownFaults() {
+    static const std::vector<KnownFault> faults = {
+#include "layout_known_faults.inc"
+    };
+    return faults;
+}
+
+// 300 characters of a name, starting with `start`.
+std::string longName(const std::string& start) {
+    std::string name = start;
+    const std::string more = " Extended Release Community Wellness Supply";
+    while (name.size() < 300) name += more;
+    name.resize(300);
+    return name;
+}
+
+QString screenshotRoot() {
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots/layout"));
+}
+
+// A short, stable name for a widget in a fault: its object name, else its
+// class with the start of its text, else its class under the nearest named
+// ancestor.
+QString widgetName(const QWidget* w) {
+    if (!w->objectName().isEmpty()) return w->objectName();
+    QString text;
+    if (auto* l = qobject_cast<const QLabel*>(w)) text = l->text();
+    else if (auto* b = qobject_cast<const QAbstractButton*>(w)) text = b->text();
+    else if (auto* e = qobject_cast<const ElidedLabel*>(w)) text = e->text();
+    text = text.simplified();
+    if (text.size() > 24) text = text.left(24) + QStringLiteral("...");
+    QString cls = QString::fromLatin1(w->metaObject()->className());
+    cls.remove(QStringLiteral("tillora::"));
+    if (!text.isEmpty()) return cls + QStringLiteral(" '") + text + QStringLiteral("'");
+    for (const QWidget* up = w->parentWidget(); up; up = up->parentWidget())
+        if (!up->objectName().isEmpty()) return cls + QStringLiteral(" in ") + up->objectName();
+    return cls;
+}
+
+// The part of a widget the window shows: its rectangle in the window,
+// clipped by every ancestor (a scrolled-away widget gives an empty one).
+QRect shownRect(const QWidget* w, const QWidget* window) {
+    QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+    for (const QWidget* up = w->parentWidget(); up && up != window; up = up->parentWidget())
+        r &= QRect(up->mapTo(window, QPoint(0, 0)), up->size());
+    return r & window->rect();
+}
+
+// Whether a widget sits in a scrolling area (it may then lie beyond the
+// window, scrolled away).
+bool scrolls(const QWidget* w, const QWidget* window) {
+    for (const QWidget* up = w->parentWidget(); up && up != window; up = up->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(up)) return true;
+    return false;
+}
+
+bool interactive(const QWidget* w) {
+    if (qobject_cast<const QHeaderView*>(w) || qobject_cast<const QScrollBar*>(w)) return false;
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QTextEdit*>(w) ||
+           qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QCalendarWidget*>(w);
+}
+
+// The nearest interactive ancestor (a combo's field, a spin box's field, a
+// grid's editor belong to it).
+const QWidget* interactiveAncestor(const QWidget* w, const QWidget* window) {
+    for (const QWidget* up = w->parentWidget(); up && up != window; up = up->parentWidget())
+        if (interactive(up)) return up;
+    return nullptr;
+}
+
+bool insideToast(const QWidget* w) {
+    for (const QWidget* up = w; up; up = up->parentWidget())
+        if (qobject_cast<const DeskToast*>(up)) return true;
+    return false;
+}
+
+class Layout : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        signIn();
+        const int64_t cash = idOf(Api::post("payment-types", Json{{"name", "Cash"}}));
+        Api::post("payment-types", Json{{"name", "M-Pesa"}});
+        // The long ones: a medicine in two batches (one expired) worth twelve
+        // figures at cost, a customer and a supplier who owe twelve figures
+        // (more than one sale may hold: set as years of trade would leave
+        // them), the supplier also owed 10,000 from this month.
+        const int64_t medicine = addProduct(longName("Amoxicillin Clavulanate Potassium 625mg Film-Coated Tablets"),
+                                            {{"AMX-2601", 5, "2026-02-01", 6000000, 9999999},
+                                             {"AMX-2602", 100000, "2027-06-30", 6000000, 9999999}},
+                                            2);
+        const int64_t plain = addProduct("Paracetamol 500mg Tablets", {{"PCM-01", 100, "2028-01-31", 5, 10}}, 10);
+        const int64_t customer = addParty(longName("Nyambura Wanjiku-Achieng Chepkoech Kamau"), "Retailer", "0711234567");
+        const int64_t supplier = addParty(longName("Dawa Bora Pharmaceutical Distributors Kenya Limited"), "Supplier",
+                                          "0722345678");
+        addSale({{medicine, "AMX-2602", 99, 9999999}}, cash, 1000, customer, "2026-03-09T10:00:00");
+        addSale({{plain, "PCM-01", 3, 10}}, cash, 30, 0, "2026-03-10T08:00:00");
+        addPurchase(supplier, {{medicine, "AMX-2602", 100, 6000000}}, cash, 1000, "2026-03-01T09:00:00");
+        addPurchase(supplier, {{plain, "PCM-01", 1000, 10}}, cash, 0, "2026-03-08T09:00:00");
+        for (const int64_t party : {customer, supplier})
+            db().run("UPDATE parties SET due = ? WHERE id = ?", {123456789012.5, party});
+        openShell();
+    }
+    void TearDown() override {
+        DeskState::instance().setLocale(QStringLiteral("en"));
+        DeskState::instance().setDark(true);
+        applyDeskTheme(*qApp);
+        ShellTest::TearDown();
+    }
+
+    static int64_t idOf(const Json& answer) {
+        return asInt(answer.value("data", Json::object()).value("id", Json()));
+    }
+
+    void enter(const Mode& mode) {
+        if (DeskState::instance().locale() != (mode.swahili ? "sw" : "en"))
+            DeskState::instance().setLocale(mode.swahili ? QStringLiteral("sw") : QStringLiteral("en"));
+        if (deskDark() != mode.dark) {
+            DeskState::instance().setDark(mode.dark);
+            applyDeskTheme(*qApp);
+        }
+        window->resize(mode.size);
+        shell->setGeometry(0, 0, mode.size.width(), mode.size.height());
+        settle();
+    }
+
+    // Waits until the screen shows what it read, bounded so that a screen
+    // that never answers fails rather than hangs.
+    static void waitUntilRead(DeskScreen* screen) {
+        QElapsedTimer waited;
+        waited.start();
+        auto busy = [screen] {
+            return screen->reading() || screen->status() == DeskScreen::Status::unread ||
+                   screen->status() == DeskScreen::Status::loading;
+        };
+        while (busy() && waited.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (QThreadPool::globalInstance()->activeThreadCount() > 0 && waited.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_FALSE(busy()) << "still reading: " << screen->objectName().toStdString();
+        settle();
+    }
+
+    // The module a widget belongs to: the screen's, or "shell".
+    QString ownerOf(const QWidget* w, const QWidget* screen, const QString& module) const {
+        for (const QWidget* up = w; up; up = up->parentWidget())
+            if (up == screen) return module;
+        return QStringLiteral("shell");
+    }
+
+    // Every fault the window shows now, as "module\tfault".
+    std::set<QString> faultsNow(const QWidget* screen, const QString& module) {
+        std::set<QString> found;
+        const QWidget* win = window.get();
+        auto add = [&](const QWidget* w, const QString& fault) { found.insert(ownerOf(w, screen, module) + '\t' + fault); };
+        std::vector<std::pair<const QWidget*, QRect>> controls;
+        for (const QWidget* w : win->findChildren<QWidget*>()) {
+            if (!w->isVisible() || !w->isVisibleTo(win) || w->width() <= 0 || w->height() <= 0) continue;
+            if (w->window() != win || insideToast(w)) continue;
+            const QString name = widgetName(w);
+            // Outside the window.
+            if (!scrolls(w, win)) {
+                const QRect r(w->mapTo(win, QPoint(0, 0)), w->size());
+                if (!win->rect().adjusted(-1, -1, 1, 1).contains(r)) add(w, QStringLiteral("outside window: ") + name);
+            }
+            // Cut texts.
+            if (auto* label = qobject_cast<const QLabel*>(w)) checkLabel(label, name, add);
+            else if (auto* elided = qobject_cast<const ElidedLabel*>(w)) {
+                if (elided->elided() && elided->hoverTip().isEmpty()) add(w, QStringLiteral("cut without tooltip: ") + name);
+            } else if (auto* button = qobject_cast<const QAbstractButton*>(w)) {
+                checkButton(button, name, add);
+            } else if (auto* grid = qobject_cast<const DeskGrid*>(w)) {
+                checkGrid(grid, name, add);
+            } else if (auto* area = qobject_cast<const QScrollArea*>(w)) {
+                // Content wider than its panel: whatever sits at its right is cut.
+                if (area->horizontalScrollBar()->isVisible() && !area->property("deskScrollsSideways").toBool())
+                    add(w, QStringLiteral("scrolls sideways: ") + name);
+            }
+            // Interactive widgets, for the overlap check.
+            if (interactive(w) && !interactiveAncestor(w, win)) {
+                const QRect r = shownRect(w, win);
+                if (r.width() > 1 && r.height() > 1) controls.emplace_back(w, r);
+            }
+        }
+        for (size_t i = 0; i < controls.size(); ++i)
+            for (size_t j = i + 1; j < controls.size(); ++j) {
+                const QRect both = controls[i].second & controls[j].second;
+                if (both.width() < 2 || both.height() < 2) continue;
+                QString a = widgetName(controls[i].first), b = widgetName(controls[j].first);
+                if (b < a) std::swap(a, b);
+                add(controls[i].first, QStringLiteral("overlap: ") + a + QStringLiteral(" / ") + b);
+            }
+        return found;
+    }
+
+    template <typename Add>
+    static void checkLabel(const QLabel* label, const QString& name, Add& add) {
+        const QString text = label->text();
+        if (text.isEmpty()) return;
+        if (label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
+            return;
+        const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+        const QFontMetrics fm(label->font());
+        bool cut = false;
+        if (label->wordWrap()) {
+            cut = label->heightForWidth(label->width()) > label->height() + 2;
+        } else {
+            int wide = 0;
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            for (const QString& line : lines) wide = std::max(wide, fm.horizontalAdvance(line));
+            const int indent = std::max(0, label->indent());
+            cut = wide > room.width() - indent + 1 || fm.height() * lines.size() > room.height() + 3;
+        }
+        if (!cut) return;
+        // A label that draws its text cut with an ellipsis says so, and then
+        // needs the whole text in its tooltip.
+        if (label->property("deskElides").toBool() && label->toolTip() == text) return;
+        add(label, QStringLiteral("cut: ") + name);
+    }
+
+    template <typename Add>
+    static void checkButton(const QAbstractButton* button, const QString& name, Add& add) {
+        if (button->text().isEmpty()) return;
+        const QSize wanted = button->sizeHint();
+        if (button->width() < wanted.width() - 2 || button->height() < wanted.height() - 4)
+            add(button, QStringLiteral("cut: ") + name);
+    }
+
+    template <typename Add>
+    static void checkGrid(const DeskGrid* grid, const QString& name, Add& add) {
+        QTableView* view = grid->view();
+        const int rows = std::min(grid->rowCount(), 40);
+        for (int column = 0; column < grid->visibleCount(); ++column) {
+            const bool figure = grid->visibleColumn(column).numeric;
+            bool cutFigure = false, cutNoTip = false;
+            for (int row = 0; row < rows; ++row) {
+                const DeskCell cell = grid->cellAt(row, column);
+                if (cell.text.isEmpty() || cell.pill || cell.checked || !cell.buttons.empty() || cell.bar) continue;
+                QFont f = view->font();
+                if (cell.bold) f.setWeight(QFont::DemiBold);
+                const int room = view->horizontalHeader()->sectionSize(column) - 20;
+                if (QFontMetrics(f).horizontalAdvance(cell.text) <= room) continue;
+                if (figure) cutFigure = true;
+                else if (grid->cellTip(row, column).isEmpty()) cutNoTip = true;
+            }
+            const QString where = name + QStringLiteral(" column ") + QString::number(column);
+            if (cutFigure) add(grid, QStringLiteral("figure cut: ") + where);
+            if (cutNoTip) add(grid, QStringLiteral("cut without tooltip: ") + where);
+        }
+    }
+
+    // The first row of the screen's list chosen, as a person would: the
+    // side panels and details that a choice shows are checked too.
+    static void chooseFirstRow(QWidget* tab) {
+        if (!tab) return;
+        for (DeskGrid* grid : tab->findChildren<DeskGrid*>()) {
+            if (!grid->isVisible() || grid->rowCount() == 0 || grid->selectedIndex() >= 0) continue;
+            press(grid->view(), Qt::Key_Down);
+            QElapsedTimer waited;
+            waited.start();
+            settle();
+            while (QThreadPool::globalInstance()->activeThreadCount() > 0 && waited.elapsed() < 30000)
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            settle();
+            return;
+        }
+    }
+
+    // Walks every module in each mode; checks the faults against the list.
+    void walk(const std::vector<Mode>& modes) {
+        std::map<QString, std::set<QString>> byMode; // mode -> "module\tfault"
+        for (const Mode& mode : modes) {
+            enter(mode);
+            const QString dir = QDir(screenshotRoot()).filePath(mode.name());
+            QDir().mkpath(dir);
+            for (const DeskModule& m : kDeskModules()) {
+                if (!m.builder) continue;
+                DeskNav::instance().open(m.id);
+                settle();
+                QWidget* tab = shell->tabScreen(shell->activeTab());
+                if (auto* screen = dynamic_cast<DeskScreen*>(tab)) waitUntilRead(screen);
+                chooseFirstRow(tab);
+                if (DeskToast* shown = DeskToast::current(window.get())) shown->dismiss();
+                settle();
+                for (const QString& f : faultsNow(tab, m.id)) byMode[mode.name()].insert(f);
+                EXPECT_TRUE(window->grab().save(QDir(dir).filePath(m.id + QStringLiteral(".png"))));
+            }
+        }
+        // New faults, and listed ones gone.
+        QStringList fresh, gone;
+        std::vector<bool> seen(knownFaults().size(), false);
+        for (const auto& [mode, faults] : byMode) {
+            for (const QString& f : faults) {
+                const QString module = f.section('\t', 0, 0), fault = f.section('\t', 1);
+                bool listed = false;
+                for (size_t i = 0; i < knownFaults().size(); ++i) {
+                    const KnownFault& k = knownFaults()[i];
+                    if (module == QLatin1String(k.module) && fault == QString::fromUtf8(k.fault) &&
+                        mode.startsWith(QLatin1String(k.modes))) {
+                        listed = true;
+                        seen[i] = true;
+                    }
+                }
+                if (!listed) fresh << QStringLiteral("    {\"%1\", \"%2\", \"%3\"},").arg(module, mode, fault);
+            }
+        }
+        for (size_t i = 0; i < knownFaults().size(); ++i) {
+            const KnownFault& k = knownFaults()[i];
+            bool walked = false;
+            for (const Mode& mode : modes) walked = walked || mode.name().startsWith(QLatin1String(k.modes));
+            if (walked && !seen[i])
+                gone << QStringLiteral("    {\"%1\", \"%2\", \"%3\"},").arg(QLatin1String(k.module), QLatin1String(k.modes),
+                                                                         QString::fromUtf8(k.fault));
+        }
+        std::fflush(stdout);
+        EXPECT_TRUE(fresh.isEmpty()) << "layout faults (screenshots in " << screenshotRoot().toStdString() << "):\n"
+                                     << fresh.join('\n').toStdString();
+        EXPECT_TRUE(gone.isEmpty()) << "listed faults that no longer occur, take them off the list:\n"
+                                    << gone.join('\n').toStdString();
+    }
+};
+
+std::vector<Mode> modesAt(QSize size) {
+    std::vector<Mode> modes;
+    for (const bool swahili : {false, true})
+        for (const bool dark : {false, true}) modes.push_back({size, swahili, dark});
+    return modes;
+}
+
+// The two sizes are two cases, so they run side by side in CI.
+TEST_F(Layout, every_screen_at_1180x720_in_both_languages_and_palettes) { walk(modesAt(QSize(1180, 720))); }
+
+TEST_F(Layout, every_screen_at_1440x900_in_both_languages_and_palettes) { walk(modesAt(QSize(1440, 900))); }
+
+} // namespace
+} // namespace tillora::test
