@@ -37,12 +37,6 @@ constexpr int kQuoteMax = 300;
 
 QString offlineText() { return QStringLiteral("No internet connection."); }
 
-Json member(const Json& object, const char* key) {
-    if (!object.is_object()) return Json();
-    const auto it = object.find(key);
-    return it == object.end() ? Json() : *it;
-}
-
 QString quoted(const QByteArray& raw) {
     QString text = QString::fromUtf8(raw).simplified();
     if (text.size() > kQuoteMax) text = text.left(kQuoteMax) + QStringLiteral("…");
@@ -91,13 +85,13 @@ void readAnswer(const NetAnswer& a, const std::function<void(const Json&)>& done
         return;
     }
     if (answer.is_object()) {
-        const QString code = qstr(asText(member(answer, "resultCd")));
+        const QString code = qstr(asText(jsonMember(answer, "resultCd")));
         if (code == QLatin1String("000")) {
             done(answer);
             return;
         }
         failed(IntegrationError(QStringLiteral("KRA: ") + code + QLatin1Char(' ') +
-                                quoted(QByteArray::fromStdString(asText(member(answer, "resultMsg"))))));
+                                quoted(QByteArray::fromStdString(asText(jsonMember(answer, "resultMsg"))))));
         return;
     }
     failed(IntegrationError(QStringLiteral("KRA: ") + quoted(a.body)));
@@ -402,7 +396,7 @@ void Etims::initialise(std::function<void(const QString&)> done, std::function<v
     const Who asked = *who;
     post(config, QStringLiteral("selectInitOsdcInfo"), body, false,
          [asked, done, failed](const Json& answer) {
-             const Json key = member(member(member(answer, "data"), "info"), "cmcKey");
+             const Json key = jsonMember(jsonMember(jsonMember(answer, "data"), "info"), "cmcKey");
              const QString text = key.is_null() ? QString() : qstr(asText(key));
              if (text.isEmpty()) {
                  failed(IntegrationError(QStringLiteral("KRA did not return a CMC key.")));

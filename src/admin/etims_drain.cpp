@@ -14,12 +14,6 @@ namespace tillora {
 
 namespace {
 
-Json member(const Json& object, const char* key) {
-    if (!object.is_object()) return Json();
-    const auto it = object.find(key);
-    return it == object.end() ? Json() : *it;
-}
-
 // The sale as the store's "sales/{id}" route answers it, read on `db`;
 // ApiException with the store's words when it cannot be read.
 Json readSale(Db& db, const EtimsBatchAsk& ask, int64_t saleId) {
@@ -32,24 +26,24 @@ Json readSale(Db& db, const EtimsBatchAsk& ask, int64_t saleId) {
 // `built` tells which.
 Json requestFor(Db& db, const EtimsBatchAsk& ask, const Json& business, const Json& row, bool& built) {
     built = false;
-    const Json stored = member(row, "request");
+    const Json stored = jsonMember(row, "request");
     if (stored.is_string() && !stored.get<std::string>().empty()) {
         Json request = Json::parse(stored.get<std::string>(), nullptr, false);
         if (request.is_object()) return request;
     }
-    const Json sale = readSale(db, ask, asInt(member(row, "sale_id")));
+    const Json sale = readSale(db, ask, asInt(jsonMember(row, "sale_id")));
     std::map<int64_t, double> rates;
-    const Json details = member(sale, "details");
+    const Json details = jsonMember(sale, "details");
     if (details.is_array())
         for (const Json& line : details) {
-            const int64_t productId = asInt(member(line, "product_id"));
+            const int64_t productId = asInt(jsonMember(line, "product_id"));
             if (rates.count(productId)) continue;
             const auto tax = db.queryOne(
                 "SELECT t.rate FROM products p JOIN taxes t ON t.id = p.tax_id WHERE p.id = ?", {productId});
             rates[productId] = tax ? num((*tax)["rate"]) : 0.0;
         }
     const QDateTime queued =
-        QDateTime::fromString(qstr(asText(member(row, "created_at"))), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QDateTime::fromString(qstr(asText(jsonMember(row, "created_at"))), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     built = true;
     return buildEtimsSale(sale, ask.config, business, ask.userName, rates, queued);
 }
@@ -74,7 +68,7 @@ std::vector<EtimsOutgoing> prepareEtimsBatch(Db& db, const EtimsBatchAsk& ask) {
     std::vector<std::pair<Json, std::string>> newRequests;
     std::vector<std::pair<Json, QString>> unreadable;
     for (const Json& row : rows) {
-        const Json rowId = member(row, "id");
+        const Json rowId = jsonMember(row, "id");
         try {
             bool built = false;
             Json request = requestFor(db, ask, business, row, built);
@@ -101,10 +95,10 @@ void recordEtimsOutcome(Db& db, const EtimsOutcome& outcome) {
         db.run(kFailRow, {sstr(outcome.error), outcome.rowId});
         return;
     }
-    Json data = member(outcome.answer, "data");
+    Json data = jsonMember(outcome.answer, "data");
     if (!data.is_object()) data = Json::object();
-    const auto text = [&data](const char* key) { return asText(member(data, key)); };
-    const Json when = member(data, "vsdcRcptPbctDate");
+    const auto text = [&data](const char* key) { return asText(jsonMember(data, key)); };
+    const Json when = jsonMember(data, "vsdcRcptPbctDate");
     db.run("UPDATE etims_queue SET status = 'Sent', receipt_no = ?, signature = ?, internal_data = ?, "
            "sdc_id = ?, sdc_time = ?, sent_at = ?, last_error = NULL WHERE id = ?",
            {text("rcptNo"), text("rcptSign"), text("intrlData"), text("sdcId"),

@@ -23,12 +23,6 @@ namespace {
 constexpr int kQuoteMax = 300;
 const QString kWaiting = QStringLiteral("Waiting for the customer");
 
-Json member(const Json& object, const char* key) {
-    if (!object.is_object()) return Json();
-    const auto it = object.find(key);
-    return it == object.end() ? Json() : *it;
-}
-
 QString textOf(const Json& value) { return value.is_null() ? QString() : qstr(asText(value)); }
 
 QString quoted(const QByteArray& raw) {
@@ -103,7 +97,7 @@ void withToken(const MpesaConfig& config, const Mpesa::Options& o, QObject* cont
             return;
         }
         const Json answer = Json::parse(a.body.constData(), a.body.constData() + a.body.size(), nullptr, false);
-        const Json token = member(answer, "access_token");
+        const Json token = jsonMember(answer, "access_token");
         if (token.is_null() || textOf(token).isEmpty()) {
             failed(QStringLiteral("Safaricom refused the keys: ") + quoted(a.body));
             return;
@@ -154,10 +148,10 @@ void MpesaConfig::save(Json map) {
     DeskSettings::set(QStringLiteral("mpesa"), map);
 }
 
-QString MpesaConfig::text(const char* name) const { return textOf(member(section, name)); }
+QString MpesaConfig::text(const char* name) const { return textOf(jsonMember(section, name)); }
 
 bool MpesaConfig::enabled() const {
-    const Json v = member(section, "enabled");
+    const Json v = jsonMember(section, "enabled");
     return v.is_boolean() && v.get<bool>();
 }
 bool MpesaConfig::isTill() const { return text("type") == QLatin1String("till"); }
@@ -167,7 +161,7 @@ QString MpesaConfig::shortcode() const { return text("shortcode").trimmed(); }
 QString MpesaConfig::till() const { return text("till").trimmed(); }
 
 QString MpesaConfig::callback() const {
-    const Json v = member(section, "callback");
+    const Json v = jsonMember(section, "callback");
     return v.is_null() ? QLatin1String(kDefaultCallback) : textOf(v);
 }
 
@@ -271,14 +265,14 @@ void Mpesa::push(const QString& phone, const QString& reference, double amount, 
                                            .arg(a.status));
                                 return;
                             }
-                            if (textOf(member(answer, "ResponseCode")) != QLatin1String("0")) {
-                                QString why = textOf(member(answer, "errorMessage"));
-                                if (why.isEmpty()) why = textOf(member(answer, "CustomerMessage"));
+                            if (textOf(jsonMember(answer, "ResponseCode")) != QLatin1String("0")) {
+                                QString why = textOf(jsonMember(answer, "errorMessage"));
+                                if (why.isEmpty()) why = textOf(jsonMember(answer, "CustomerMessage"));
                                 if (why.isEmpty()) why = quoted(a.body);
                                 refuse(why);
                                 return;
                             }
-                            const QString checkout = textOf(member(answer, "CheckoutRequestID")).trimmed();
+                            const QString checkout = textOf(jsonMember(answer, "CheckoutRequestID")).trimmed();
                             if (checkout.isEmpty()) {
                                 // Accepted without an id nothing can be followed: never a row without one.
                                 refuse(QStringLiteral("M-Pesa accepted the prompt without a checkout number, so "
@@ -337,14 +331,14 @@ void Mpesa::query(const QString& checkout, QObject* context, Answered answered) 
                                 waiting(QStringLiteral("unreadable answer"));
                                 return;
                             }
-                            const Json code = member(answer, "ResultCode");
+                            const Json code = jsonMember(answer, "ResultCode");
                             if (code.is_null()) {
-                                const QString why = textOf(member(answer, "errorMessage"));
+                                const QString why = textOf(jsonMember(answer, "errorMessage"));
                                 answered(std::nullopt, why.isEmpty() ? kWaiting : why);
                                 return;
                             }
                             const bool paid = textOf(code) == QLatin1String("0");
-                            const QString desc = textOf(member(answer, "ResultDesc"));
+                            const QString desc = textOf(jsonMember(answer, "ResultDesc"));
                             try {
                                 Db* db = dbOf(businessId);
                                 if (!db) throw UserError(QStringLiteral("signed out"));

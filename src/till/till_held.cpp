@@ -11,12 +11,6 @@ namespace tillora {
 
 namespace {
 
-Json member(const Json& object, const char* key) {
-    if (!object.is_object()) return Json();
-    const auto it = object.find(key);
-    return it == object.end() ? Json() : *it;
-}
-
 QString textOf(const Json& value) {
     if (value.is_null() || value.is_object() || value.is_array()) return QString();
     return qstr(asText(value));
@@ -40,8 +34,8 @@ const char* kUnreadable = "The held sales could not be read, so they were left a
 Json HeldSale::of(const TillSale& sale, const QString& by, const QDateTime& at) {
     Json lines = Json::array();
     for (const TillLine& l : sale.lines) lines.push_back(l.toJson());
-    const Json id = sale.customer ? member(*sale.customer, "id") : Json();
-    const QString name = sale.customer ? textOf(member(*sale.customer, "name")) : QString();
+    const Json id = sale.customer ? jsonMember(*sale.customer, "id") : Json();
+    const QString name = sale.customer ? textOf(jsonMember(*sale.customer, "name")) : QString();
     Json entry = Json::object();
     entry["at"] = sstr(at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
     entry["by"] = sstr(by);
@@ -53,23 +47,23 @@ Json HeldSale::of(const TillSale& sale, const QString& by, const QDateTime& at) 
 }
 
 QString HeldSale::title(const Json& entry) {
-    QString label = textOf(member(entry, "label"));
+    QString label = textOf(jsonMember(entry, "label"));
     if (label.isEmpty()) label = QStringLiteral("Walk-in");
-    return label + QStringLiteral(" · ") + kes(numberOf(member(entry, "total")));
+    return label + QStringLiteral(" · ") + kes(numberOf(jsonMember(entry, "total")));
 }
 
 QString HeldSale::subtitle(const Json& entry) {
-    const Json lines = member(entry, "lines");
+    const Json lines = jsonMember(entry, "lines");
     const size_t n = lines.is_array() ? lines.size() : 0;
-    const QString at = textOf(member(entry, "at"));
+    const QString at = textOf(jsonMember(entry, "at"));
     QDateTime when = QDateTime::fromString(at, Qt::ISODateWithMs);
     if (!when.isValid()) when = QDateTime::fromString(at, Qt::ISODate);
     const QString time = when.isValid() ? when.toString(QStringLiteral("dd MMM yyyy, HH:mm")) : at;
-    return QStringLiteral("%1 items · %2 · %3").arg(n).arg(time, textOf(member(entry, "by")));
+    return QStringLiteral("%1 items · %2 · %3").arg(n).arg(time, textOf(jsonMember(entry, "by")));
 }
 
 std::vector<TillLine> HeldSale::lines(const Json& entry) {
-    const Json stored = member(entry, "lines");
+    const Json stored = jsonMember(entry, "lines");
     if (!entry.is_object() || !stored.is_array())
         throw UserError(QStringLiteral("This held sale cannot be brought back: its items cannot be read. It stays held."));
     std::vector<TillLine> out;
@@ -85,7 +79,7 @@ std::vector<TillLine> HeldSale::lines(const Json& entry) {
 }
 
 std::optional<int64_t> HeldSale::customer(const Json& entry) {
-    const Json id = member(entry, "customer");
+    const Json id = jsonMember(entry, "customer");
     if (id.is_number_integer()) return id.get<int64_t>();
     if (id.is_number()) return static_cast<int64_t>(id.get<double>());
     return std::nullopt;
@@ -97,7 +91,7 @@ std::vector<Json> TillHeld::held(Db& db, int64_t businessId) {
     const std::optional<Json> row =
         db.queryOne("SELECT v FROM app_kv WHERE k = ?", {sstr(heldKey(businessId))});
     if (!row) return {};
-    const Json value = member(*row, "v");
+    const Json value = jsonMember(*row, "v");
     if (value.is_null()) return {};
     const std::string text = asText(value);
     const Json list = Json::parse(text, nullptr, false);

@@ -75,20 +75,12 @@ void TillSearch::searchNow(const QString& text) {
 
 void TillSearch::searchOnWorker(const QString& query) {
     const QString q = query.trimmed();
-    const TlSession s = TlSession::current();
-    if (!s.db) return;
-    const QString path = s.db->path();
-    const int64_t business = s.businessId;
-    const std::string typed = q.toStdString();
-    const std::string today = day().toStdString();
+    auto read = searchRead(q);
+    if (!read) return;
     const int run = runs.start();
     searching = true;
     deskOnWorker<std::vector<Json>>(
-        this,
-        [path, business, typed, today] {
-            const auto db = deskReadOnly(path);
-            return withGenerics(tillSearch(*db, business, typed, today));
-        },
+        this, std::move(read),
         [this, run, q](std::vector<Json> rows) {
             if (!runs.current(run)) return;
             searching = false;
@@ -139,21 +131,23 @@ void TillSearch::onSearchSubmit(const QString& text) {
     submitOnWorker(q);
 }
 
-void TillSearch::submitOnWorker(const QString& q) {
+std::function<std::vector<Json>()> TillSearch::searchRead(const QString& q) const {
     const TlSession s = TlSession::current();
-    if (!s.db) return;
-    const QString path = s.db->path();
-    const int64_t business = s.businessId;
-    const std::string typed = q.toStdString();
-    const std::string today = day().toStdString();
+    if (!s.db) return {};
+    // Values only: the read runs on a worker with a connection of its own.
+    return [path = s.db->path(), business = s.businessId, typed = q.toStdString(), today = day().toStdString()] {
+        const auto db = deskReadOnly(path);
+        return withGenerics(tillSearch(*db, business, typed, today));
+    };
+}
+
+void TillSearch::submitOnWorker(const QString& q) {
+    auto read = searchRead(q);
+    if (!read) return;
     const int run = submitRuns.start();
     submitting = true;
     deskOnWorker<std::vector<Json>>(
-        this,
-        [path, business, typed, today] {
-            const auto db = deskReadOnly(path);
-            return withGenerics(tillSearch(*db, business, typed, today));
-        },
+        this, std::move(read),
         [this, run, q](std::vector<Json> rows) {
             // Typing after the Enter drops it.
             if (!submitRuns.current(run)) return;

@@ -94,6 +94,8 @@ private:
     QString day() const;
     // The rows of a query, applied to the results while the box shows it.
     std::vector<Json> search(const QString& query);
+    // The search of `q` as a read for a worker; none without a session.
+    std::function<std::vector<Json>()> searchRead(const QString& q) const;
     void searchOnWorker(const QString& query);
     void submitOnWorker(const QString& query);
     static std::optional<Json> bestOf(const std::vector<Json>& rows);
