@@ -12,6 +12,7 @@
 // with 1 when one passes it, so a run is a pass or a fail.
 #include "bench_goal.h"
 #include "bench_pharmacy.h"
+#include "screen_wait.h"
 #include "screen_writes.h"
 #include "ui_heartbeat.h"
 
@@ -43,28 +44,13 @@ double loadAverage() {
     return getloadavg(one, 1) == 1 ? one[0] : -1;
 }
 
-// Until the screen shows what it read, bounded at 60 s.
-void waitUntilRead(DeskScreen* screen) {
-    QElapsedTimer waited;
-    waited.start();
-    auto busy = [screen] {
-        return screen->reading() || screen->status() == DeskScreen::Status::unread ||
-               screen->status() == DeskScreen::Status::loading;
-    };
-    while (busy() && waited.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 5);
-    while (!screen->readOffUiThread() && QThreadPool::globalInstance()->activeThreadCount() > 0 &&
-           waited.elapsed() < 60000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    QApplication::processEvents();
-}
-
 // Until the screen has read again after `loadsBefore` loads and shows it.
 void waitUntilReread(DeskScreen* screen, int loadsBefore) {
     QElapsedTimer waited;
     waited.start();
     while (screen->loadCount() <= loadsBefore && waited.elapsed() < 60000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
-    waitUntilRead(screen);
+    waitUntilRead(screen, 60000, 5);
 }
 
 constexpr double kGoalMs = 50;
@@ -91,7 +77,7 @@ void BM_ScreensOpen(benchmark::State& state) {
             DeskNav::instance().open(m.id);
             QApplication::processEvents();
             auto* screen = dynamic_cast<DeskScreen*>(shell->tabScreen(shell->activeTab()));
-            if (screen) waitUntilRead(screen);
+            if (screen) waitUntilRead(screen, 60000, 5);
             heart.stop();
             const bool off = screen && screen->readOffUiThread();
             std::printf("%-14s %-9s %10.1f %10.1f %8.2f\n", qUtf8Printable(m.id), screen ? (off ? "worker" : "UI") : "-",
@@ -151,7 +137,7 @@ void BM_ScreensAfterWrites(benchmark::State& state) {
             DeskNav::instance().open(m.id);
             QApplication::processEvents();
             auto* screen = dynamic_cast<DeskScreen*>(shell->tabScreen(shell->activeTab()));
-            if (screen) waitUntilRead(screen);
+            if (screen) waitUntilRead(screen, 60000, 5);
             for (const Kind kind : {Kind::sale, Kind::purchase, Kind::payment}) {
                 UiHeartbeat heart;
                 heart.start();

@@ -16,6 +16,7 @@
 // Faults still to be mended are listed below: the walk fails on a fault that
 // is not listed, and on a listed one that no longer occurs (take it off then),
 // so the list only shrinks.
+#include "screen_wait.h"
 #include "shell_fixture.h"
 #include "support/shop_builders.h"
 
@@ -204,16 +205,15 @@ protected:
     // Waits until the screen shows what it read, bounded so that a screen
     // that never answers fails rather than hangs.
     static void waitUntilRead(DeskScreen* screen) {
+        bench::waitUntilRead(screen, 30000, 10);
+        // Every worker ends before the page is measured: a late list changes it.
         QElapsedTimer waited;
         waited.start();
-        auto busy = [screen] {
-            return screen->reading() || screen->status() == DeskScreen::Status::unread ||
-                   screen->status() == DeskScreen::Status::loading;
-        };
-        while (busy() && waited.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 10);
         while (QThreadPool::globalInstance()->activeThreadCount() > 0 && waited.elapsed() < 30000)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
-        EXPECT_FALSE(busy()) << "still reading: " << screen->objectName().toStdString();
+        const bool busy = screen->reading() || screen->status() == DeskScreen::Status::unread ||
+                          screen->status() == DeskScreen::Status::loading;
+        EXPECT_FALSE(busy) << "still reading: " << screen->objectName().toStdString();
         settle();
     }
 

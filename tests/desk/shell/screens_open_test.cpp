@@ -4,6 +4,7 @@
 // check would be flaky on a loaded machine; the UI thread's longest stall
 // while each screen opens is printed beside it. The figures that count are
 // the benchmark's, on the large pharmacy.
+#include "screen_wait.h"
 #include "shell_fixture.h"
 #include "ui_heartbeat.h"
 
@@ -20,24 +21,6 @@ namespace tillora::test {
 namespace {
 
 class ScreensOpen : public ShellTest {};
-
-// Waits until the screen shows what it read (its worker's read landed),
-// bounded so that a screen that never answers fails rather than hangs.
-void waitUntilRead(DeskScreen* screen) {
-    QElapsedTimer waited;
-    waited.start();
-    auto busy = [screen] {
-        return screen->reading() || screen->status() == DeskScreen::Status::unread ||
-               screen->status() == DeskScreen::Status::loading;
-    };
-    while (busy() && waited.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    // A screen that reads its list on its own worker (after the page shows)
-    // says so once that read has landed.
-    while (!screen->readOffUiThread() && QThreadPool::globalInstance()->activeThreadCount() > 0 &&
-           waited.elapsed() < 30000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    QApplication::processEvents();
-}
 
 TEST_F(ScreensOpen, every_screen_reads_off_the_ui_thread_and_its_stall_is_printed) {
     signIn();
@@ -57,7 +40,7 @@ TEST_F(ScreensOpen, every_screen_reads_off_the_ui_thread_and_its_stall_is_printe
                         heart.cpuStallMs());
             continue;
         }
-        waitUntilRead(screen);
+        bench::waitUntilRead(screen, 30000, 10);
         heart.stop();
         const bool off = screen->readOffUiThread();
         std::printf("%-18s %-10s %12.1f %12.1f\n", qUtf8Printable(m.id), off ? "worker" : "UI thread",
