@@ -394,12 +394,14 @@ void Desk::stopProgram() {
 }
 
 void Desk::waitMainWindow() {
-    waitWindow("^Tillora Desktop POS · Powered by Quorvel$");
+    const std::string title = "^Tillora Desktop POS · Powered by Quorvel$";
+    waitUntil("the main window", [&] { return windowShown(title); });
     const std::string id =
         runCommand({"xdotool", "search", "--onlyvisible", "--name", "^Tillora Desktop POS · Powered by Quorvel$"},
                    environment(false));
     const std::string first = id.substr(0, id.find('\n'));
     if (!first.empty()) runCommand({"xdotool", "windowactivate", "--sync", first}, environment(false), nullptr, 10000);
+    waitWindow(title);
 }
 
 // ----- keys ------------------------------------------------------------------
@@ -458,8 +460,30 @@ bool Desk::windowShown(const std::string& title) {
     return code == 0 && !out.empty();
 }
 
+// Shown is not enough: under load the window manager hands the keyboard to a
+// new dialog a moment after it is mapped, and keys sent in between land in the
+// window below (a Tab lost, then a space on the dialog's first button, Cancel).
 void Desk::waitWindow(const std::string& title, int ms) {
-    waitUntil("a window titled /" + title + "/", [&] { return windowShown(title); }, ms);
+    waitUntil("a window titled /" + title + "/ with the keyboard", [&] { return windowHasKeyboard(title); }, ms);
+}
+
+// A managed window has the keyboard once the window manager made it the
+// active one; a pop-up (override-redirect, never activated) grabs the
+// keyboard itself as it shows.
+bool Desk::windowHasKeyboard(const std::string& title) {
+    int code = 0;
+    const std::string ids = runCommand({"xdotool", "search", "--onlyvisible", "--name", title}, environment(false), &code);
+    if (code != 0 || ids.empty()) return false;
+    const std::string active = runCommand({"xdotool", "getactivewindow"}, environment(false));
+    std::istringstream lines(ids);
+    std::string id;
+    while (std::getline(lines, id)) {
+        if (id.empty()) continue;
+        if (id == active.substr(0, active.find('\n'))) return true;
+        XWindowAttributes a;
+        if (x && XGetWindowAttributes(dpy(x), static_cast<Window>(std::stoul(id)), &a) && a.override_redirect) return true;
+    }
+    return false;
 }
 
 void Desk::waitWindowGone(const std::string& title, int ms) {

@@ -79,6 +79,7 @@ public:
     bool windowShown(const std::string& title);
     void waitWindow(const std::string& title, int ms = kWait);
     void waitWindowGone(const std::string& title, int ms = kWait);
+    bool windowHasKeyboard(const std::string& title);
     // The title of the window that holds the keyboard.
     std::string activeTitle();
 
