@@ -55,6 +55,14 @@ void waitUntilReread(DeskScreen* screen, int loadsBefore) {
 
 constexpr double kGoalMs = 50;
 
+// TILLORA_BENCH_SCREENS=till,reports,... measures only those modules (while
+// working on a few screens); unset, every module of the table.
+bool chosen(const QString& id) {
+    static const QStringList only =
+        qEnvironmentVariable("TILLORA_BENCH_SCREENS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return only.isEmpty() || only.contains(id);
+}
+
 void BM_ScreensOpen(benchmark::State& state) {
     BenchPharmacy::enterUntouched();
     DeskState::instance().start();
@@ -71,7 +79,7 @@ void BM_ScreensOpen(benchmark::State& state) {
         std::printf("load average at start: %.2f\n", loadAverage());
         std::printf("%-14s %-9s %10s %10s %8s\n", "module", "read on", "stall_ms", "cpu_ms", "load");
         for (const DeskModule& m : kDeskModules()) {
-            if (!m.builder) continue;
+            if (!m.builder || !chosen(m.id)) continue;
             UiHeartbeat heart;
             heart.start();
             DeskNav::instance().open(m.id);
@@ -133,7 +141,7 @@ void BM_ScreensAfterWrites(benchmark::State& state) {
         std::printf("load average at start: %.2f\n", loadAverage());
         std::printf("%-14s %-9s %10s %10s %8s\n", "module", "write", "stall_ms", "cpu_ms", "load");
         for (const DeskModule& m : kDeskModules()) {
-            if (!m.builder) continue;
+            if (!m.builder || !chosen(m.id)) continue;
             DeskNav::instance().open(m.id);
             QApplication::processEvents();
             auto* screen = dynamic_cast<DeskScreen*>(shell->tabScreen(shell->activeTab()));
