@@ -6,9 +6,10 @@
 // copy and with each screen shown, a sale, a purchase and a customer's debt
 // payment, each through the store as the program posts it and followed by
 // the data tick its write raises: the UI thread's longest stall from the
-// write until the screen shows what it read again. The machine's load
-// average is printed with the tables, since wall time on a shared machine
-// includes waiting for a core. Goal: no stall over 50 ms; the program exits
+// write until the screen shows what it read again (a screen that shows
+// nothing of the database is not read again: then the write and its tick
+// alone). The machine's load average is printed with the tables, since wall
+// time on a shared machine includes waiting for a core. Goal: no stall over 50 ms; the program exits
 // with 1 when one passes it, so a run is a pass or a fail.
 #include "bench_goal.h"
 #include "bench_pharmacy.h"
@@ -154,7 +155,9 @@ void BM_ScreensAfterWrites(benchmark::State& state) {
                 // click that starts it does.
                 QTimer::singleShot(0, [&writes, kind] { writes.write(kind); });
                 QApplication::processEvents();
-                if (screen) waitUntilReread(screen, loads);
+                // A screen that shows nothing of the database ignores the
+                // tick: the stall is the write's and the tick's alone.
+                if (screen && screen->followsData()) waitUntilReread(screen, loads);
                 else QApplication::processEvents();
                 heart.stop();
                 std::printf("%-14s %-9s %10.1f %10.1f %8.2f\n", qUtf8Printable(m.id), ScreenWrites::name(kind),

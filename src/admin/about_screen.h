@@ -14,6 +14,8 @@ class AboutScreen : public DeskScreen {
     Q_OBJECT
 public:
     explicit AboutScreen(QWidget* parent = nullptr);
+    // Nothing it shows changes with a committed write.
+    bool followsData() const override { return false; }
 
     // The line under the tagline: "Version <this build's version> · Powered by <the maker>".
     static QString versionLine();

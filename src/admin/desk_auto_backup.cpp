@@ -223,6 +223,7 @@ void DeskAutoBackup::finish() {
         } catch (...) {
         }
     }
+    emit finished();
     if (run->done) {
         try {
             run->done(outcome);

@@ -99,6 +99,11 @@ public:
     void setUploadHook(std::function<void(const QString& archive)> hook);
     const std::function<void(const QString& archive)>& uploadHook() const { return upload; }
 
+signals:
+    // A run ended, made or failed; the last-backup preferences already say
+    // so. Comes before the run's own `done`.
+    void finished();
+
 private:
     struct Run;
     DeskAutoBackup() = default;

@@ -64,6 +64,12 @@ DeskBackupScreen::DeskBackupScreen(QWidget* parent) : DeskScreen(parent) {
     holder = new QVBoxLayout(content);
     holder->setContentsMargins(0, 0, 0, 0);
     setContent(content);
+    // A backup made meanwhile (the daily one, the one at a close, one from
+    // another page) changes the last backup and the archives shown. This
+    // page's own "Back up now" reads again when its run reports back.
+    connect(&DeskAutoBackup::instance(), &DeskAutoBackup::finished, this, [this] {
+        if (!working) refreshWhenShown();
+    });
 }
 
 void DeskBackupScreen::load() {

@@ -24,6 +24,9 @@ class DeskBackupScreen : public DeskScreen {
     Q_OBJECT
 public:
     explicit DeskBackupScreen(QWidget* parent = nullptr);
+    // This computer's backup preferences and folder: a committed write
+    // changes nothing of them; a finished backup does (see the constructor).
+    bool followsData() const override { return false; }
 
     const DeskBackupState& data() const { return loaded; }
     bool busy() const { return working; }

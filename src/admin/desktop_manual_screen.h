@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class QLabel;
 class QPushButton;
 class QScrollArea;
 
@@ -22,6 +23,8 @@ public:
     // `modules` is the program's module table; the chapters name its
     // screens and keys.
     explicit DesktopManualScreen(const std::vector<DeskModule>& modules, QWidget* parent = nullptr);
+    // The manual's fixed texts: a committed write changes nothing in them.
+    bool followsData() const override { return false; }
 
     const std::vector<ManualChapter>& chapters() const { return list; }
     int current() const { return index; }
@@ -36,12 +39,23 @@ protected:
     void render() override;
 
 private:
-    QWidget* chapterList();
-    QWidget* chapterView();
+    // What the page's colours and captions were made for.
+    static QString pageKey();
+    // The whole page: the chapter list and the open chapter beside it.
+    void buildPage();
+    QWidget* chapterList(QWidget* parent);
+    // The open chapter, in its card (the card stays; its inside is new).
+    void fillChapterView();
+    // The list rows' look for the open chapter.
+    void markOpenRow();
 
     std::vector<ManualChapter> list;
     int index = 0;
     QWidget* shown = nullptr;
+    QString builtFor;
+    std::vector<QPushButton*> rows;
+    std::vector<QLabel*> rowIcons;
+    QScrollArea* view = nullptr;
 };
 
 } // namespace tillora

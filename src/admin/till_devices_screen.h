@@ -36,6 +36,9 @@ class TillDevicesScreen : public DeskScreen {
     Q_OBJECT
 public:
     explicit TillDevicesScreen(QWidget* parent = nullptr);
+    // This computer's printers, addresses and device settings: a committed
+    // write changes nothing of them.
+    bool followsData() const override { return false; }
 
     const std::vector<DeskPrinter>& printers() const { return printerList; }
     const QStringList& addresses() const { return addressList; }

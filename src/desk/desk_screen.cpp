@@ -206,6 +206,11 @@ void DeskScreen::showEvent(QShowEvent* event) {
 }
 
 void DeskScreen::onDataTick() {
+    if (!followsData()) return;
+    refreshWhenShown();
+}
+
+void DeskScreen::refreshWhenShown() {
     if (statusValue == Status::unread) return; // read on its first show anyway
     if (isVisible()) reload();
     else staleValue = true;

@@ -24,7 +24,9 @@ class DeskFailed;
 // - the first load runs when the screen is first shown (the tab paints its
 //   loading bar first); until then nothing is read;
 // - on the data tick (a committed write) a shown screen reloads at once; a
-//   hidden one only marks itself stale and reloads when it is shown again;
+//   hidden one only marks itself stale and reloads when it is shown again; a
+//   screen that shows nothing of the database (followsData() false) ignores
+//   the tick;
 // - while the first load has not ended: the kit's loading bar; a load that
 //   raises: the failed page with the reason and "Retry"; a load after which
 //   isEmpty() answers true: the screen's empty page (when it set one);
@@ -69,6 +71,13 @@ public:
     // The screen's module was opened again while its tab is open.
     virtual void reopened() {}
 
+    // Whether a committed write can change what the screen shows: true by
+    // default. A screen that shows nothing read from the database (fixed
+    // texts, a form on what is typed, this computer's own settings and
+    // files) answers false, and the data tick neither reloads nor re-renders
+    // it: rebuilding such a page on every sale holds the window for nothing.
+    virtual bool followsData() const { return true; }
+
     // Typed input not yet saved; none by default.
     bool hasUnsavedInput() const override { return false; }
 
@@ -108,6 +117,10 @@ protected:
     // thread for no read, so the window's rule (no read on the UI thread)
     // counts it as kept.
     void readsNoData() { noDataRead = true; }
+    // Something the screen shows changed outside the database (a preference,
+    // a file): reads again now while shown, else when it is shown next, as
+    // the data tick does for a screen that follows the data.
+    void refreshWhenShown();
 
     // Reads the screen's list with `work` on the thread pool (on a read-only
     // connection it opens itself). `running` is true while a read is on its

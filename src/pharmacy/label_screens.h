@@ -32,6 +32,8 @@ class DosageLabelScreen : public DeskScreen {
     Q_OBJECT
 public:
     explicit DosageLabelScreen(QWidget* parent = nullptr);
+    // A form on what is typed: a committed write changes nothing on it.
+    bool followsData() const override { return false; }
 
     // The label as it would print now.
     DosageLabelInput input() const;
@@ -82,6 +84,8 @@ class DispensingLabelScreen : public DeskScreen {
     Q_OBJECT
 public:
     explicit DispensingLabelScreen(QWidget* parent = nullptr);
+    // A form on what is typed: a committed write changes nothing on it.
+    bool followsData() const override { return false; }
 
     DispensingLabelInput input() const;
     bool print();

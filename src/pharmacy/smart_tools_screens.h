@@ -26,6 +26,8 @@ class InteractionCheckScreen : public DeskScreen {
     Q_OBJECT
 public:
     explicit InteractionCheckScreen(QWidget* parent = nullptr);
+    // The entries live with the screen: a committed write changes nothing in them.
+    bool followsData() const override { return false; }
 
     const MedicineTexts& entries() const { return list; }
     void add(const QString& name, const QString& generic = {});
@@ -68,6 +70,8 @@ class DoseCalculatorScreen : public DeskScreen {
     Q_OBJECT
 public:
     explicit DoseCalculatorScreen(QWidget* parent = nullptr);
+    // Arithmetic on what is typed: a committed write changes nothing in it.
+    bool followsData() const override { return false; }
 
     DoseForm form() const;
     std::optional<DoseResult> result() const { return doseOfForm(form()); }

@@ -57,6 +57,8 @@ class BulkPriceScreen : public DeskScreen {
     Q_OBJECT
 public:
     explicit BulkPriceScreen(QWidget* parent = nullptr);
+    // A form; the count of the batches it touches is read when it applies.
+    bool followsData() const override { return false; }
 
     void apply();
     bool working() const { return busy; }

@@ -251,6 +251,39 @@ TEST_F(BackupScreensTest, back_up_now_and_change_folder_on_the_desk_page) {
     EXPECT_TRUE(QFileInfo(root() + "/USB").isDir());
 }
 
+// The page shows nothing of the database, so a committed write leaves it as
+// it is; a backup made while it is open (the daily one here) is what changes
+// it, shown at once, or when a hidden page shows again.
+TEST_F(BackupScreensTest, the_desk_page_ignores_the_data_tick_and_shows_a_backup_made_while_it_is_open) {
+    signIn();
+    DeskAutoBackup::instance().setEnabled(true);
+    auto screen = shown<DeskBackupScreen>();
+    ASSERT_EQ(text(*screen, "backupLastRun"), "No backup yet.");
+    const int loads = screen->loadCount();
+    state().touch();
+    QApplication::processEvents();
+    EXPECT_EQ(screen->loadCount(), loads);
+
+    DeskAutoBackup::instance().runIfDue(false);
+    ASSERT_TRUE(DeskAutoBackup::instance().running());
+    DeskAutoBackup::instance().waitFor(60000);
+    QApplication::processEvents();
+    EXPECT_EQ(text(*screen, "backupLastRun"), lastRunLine(DeskAutoBackup::lastRun()));
+    EXPECT_NE(text(*screen, "backupLastRun"), "No backup yet.");
+    EXPECT_EQ(screen->findChildren<QWidget*>("backupArchiveRow").size(), 1);
+
+    // Hidden meanwhile: read again once shown.
+    screen->hide();
+    DeskAutoBackup::instance().backupNow();
+    DeskAutoBackup::instance().waitFor(60000);
+    QApplication::processEvents();
+    EXPECT_EQ(screen->findChildren<QWidget*>("backupArchiveRow").size(), 1);
+    screen->show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(screen->findChildren<QWidget*>("backupArchiveRow").size(), 2);
+}
+
 // Both roads by which all data can go where the person chooses (the Restore
 // page's backup offered for saving, the desk page's backup folder) pass the
 // export gate: staff without the right "export" need a manager's PIN, asked

@@ -1,7 +1,9 @@
 // Every screen of the module table shown in the main window while a sale, a
 // purchase and a customer's debt payment are posted through the store (as the
 // till and the screens post them) and the data tick their writes raise: each
-// screen's reread then runs off the UI thread. The rule checked is
+// screen's reread then runs off the UI thread, and a screen that shows
+// nothing of the database (fixed texts, forms, this computer's settings) is
+// not read again at all. The rule checked is
 // structural, since a timed check would be flaky on a loaded machine; the UI
 // thread's longest stall from each write until the screen shows its reread
 // is printed beside it. The figures that count are the benchmark's
@@ -57,7 +59,7 @@ TEST_F(ScreensTick, every_shown_screen_rereads_off_the_ui_thread_after_a_sale_a_
     openShell();
     std::printf("%-18s %-9s %-10s %12s %12s\n", "module", "write", "reread on", "stall_ms", "stall_cpu_ms");
     QStringList onUi;
-    int checked = 0;
+    int checked = 0, ignored = 0;
     for (const DeskModule& m : kDeskModules()) {
         if (!m.builder) continue;
         DeskNav::instance().open(m.id);
@@ -74,6 +76,17 @@ TEST_F(ScreensTick, every_shown_screen_rereads_off_the_ui_thread_after_a_sale_a_
             // that starts it does.
             QTimer::singleShot(0, [&writes, kind] { writes.write(kind); });
             QApplication::processEvents();
+            if (!screen->followsData()) {
+                // Shows nothing of the database: the tick leaves it as it is.
+                QApplication::processEvents();
+                heart.stop();
+                EXPECT_EQ(screen->loadCount(), loads) << "the data tick reloaded a screen that shows no data";
+                EXPECT_EQ(screen->status(), DeskScreen::Status::shown);
+                std::printf("%-18s %-9s %-10s %12.1f %12.1f\n", qUtf8Printable(m.id), bench::ScreenWrites::name(kind),
+                            "not read", heart.wallStallMs(), heart.cpuStallMs());
+                ++ignored;
+                continue;
+            }
             waitUntilReread(screen, loads);
             heart.stop();
             const bool off = screen->readOffUiThread();
@@ -85,6 +98,7 @@ TEST_F(ScreensTick, every_shown_screen_rereads_off_the_ui_thread_after_a_sale_a_
         }
     }
     EXPECT_GT(checked, 0);
+    EXPECT_GT(ignored, 0);
     EXPECT_TRUE(onUi.isEmpty()) << "reread on the UI thread after a write: " << onUi.join(", ").toStdString();
     EXPECT_EQ(session.db->text("PRAGMA integrity_check"), "ok");
 }
