@@ -5,12 +5,14 @@
 #include "desk/kit/desk_icons.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_page.h"
+#include "desk/desk_state.h"
 #include "desk/kit/desk_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -19,12 +21,14 @@ namespace tillora {
 
 namespace {
 
-QScrollArea* scrolling(QWidget* inside) {
-    auto* scroll = new QScrollArea();
+// An empty scroll area. What it scrolls goes in while still empty and is
+// filled there: a filled page put into a shown one is restyled and laid out
+// whole once more.
+QScrollArea* scrolling(QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(inside);
     return scroll;
 }
 
@@ -39,23 +43,41 @@ DesktopManualScreen::DesktopManualScreen(const std::vector<DeskModule>& modules,
     setContent(content);
 }
 
+QString DesktopManualScreen::pageKey() {
+    const DeskState& state = DeskState::instance();
+    return QString::number(state.themeTick()) + QLatin1Char('/') + state.locale();
+}
+
 void DesktopManualScreen::open(int chapter) {
     if (chapter < 0 || chapter >= static_cast<int>(list.size()) || chapter == index) return;
     index = chapter;
     if (status() == Status::shown) render();
 }
 
-QWidget* DesktopManualScreen::chapterList() {
+QWidget* DesktopManualScreen::chapterList(QWidget* parent) {
     const DeskColors& c = deskColors();
-    auto* rows = new QWidget();
-    auto* lines = new QVBoxLayout(rows);
+    QScrollArea* scroll = scrolling(nullptr);
+    auto* panel = new DeskPanel(scroll, QStringLiteral("User Manual"), nullptr, QMargins(8, 8, 6, 8), true, parent);
+    panel->setFixedWidth(280);
+    auto* holder = new QWidget();
+    holder->setObjectName(QStringLiteral("manualChapters"));
+    // One sheet for every row; a row's "open" property picks its colours.
+    holder->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; border-radius: 8px; background: "
+                                         "transparent; }"
+                                         "QPushButton:hover { background: %1; }"
+                                         "QPushButton[open=\"true\"] { background: %2; }"
+                                         "QPushButton[open=\"true\"]:hover { background: %3; }")
+                              .arg(css(withAlpha(c.accent, 0.08)), css(withAlpha(c.accent, 0.16)),
+                                   css(withAlpha(c.accent, 0.2))));
+    scroll->setWidget(holder);
+    auto* lines = new QVBoxLayout(holder);
     lines->setContentsMargins(0, 0, 4, 0);
     lines->setSpacing(2);
     // A row: the icon and the title, wrapped onto a second line when long.
     constexpr int kTextWidth = 196;
     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
         const bool isOpen = i == index;
-        auto* row = new QPushButton(rows);
+        auto* row = new QPushButton(holder);
         row->setObjectName(QStringLiteral("manualChapter_%1").arg(i));
         row->setAccessibleName(list[i].title);
         row->setProperty("open", isOpen);
@@ -72,26 +94,44 @@ QWidget* DesktopManualScreen::chapterList() {
         inside->addWidget(title, 1, Qt::AlignVCenter);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
-        const int height = std::max(34, title->heightForWidth(kTextWidth) + 12);
-        row->setStyleSheet(QStringLiteral("QPushButton { border: none; min-height: %1px; max-height: %1px; "
-                                          "padding: 0; border-radius: 8px; background: %2; }"
-                                          "QPushButton:hover { background: %3; }")
-                               .arg(height)
-                               .arg(isOpen ? css(withAlpha(c.accent, 0.16)) : QStringLiteral("transparent"),
-                                    css(withAlpha(c.accent, isOpen ? 0.2 : 0.08))));
+        row->setFixedHeight(std::max(34, title->heightForWidth(kTextWidth) + 12));
         connect(row, &QPushButton::clicked, this, guarded([this, i] { open(i); }));
         lines->addWidget(row);
+        rows.push_back(row);
+        rowIcons.push_back(icon);
     }
     lines->addStretch(1);
-    auto* panel = new DeskPanel(scrolling(rows), QStringLiteral("User Manual"), nullptr, QMargins(8, 8, 6, 8), true);
-    panel->setFixedWidth(280);
     return panel;
 }
 
-QWidget* DesktopManualScreen::chapterView() {
+void DesktopManualScreen::markOpenRow() {
+    const DeskColors& c = deskColors();
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        const bool isOpen = i == index;
+        QPushButton* row = rows[static_cast<size_t>(i)];
+        if (row->property("open").toBool() == isOpen) continue;
+        row->setProperty("open", isOpen);
+        rowIcons[static_cast<size_t>(i)]->setPixmap(deskIconPixmap(list[static_cast<size_t>(i)].icon,
+                                                                    isOpen ? c.accent : c.muted, 18));
+        // The sheet reads the property when the row is polished.
+        row->style()->unpolish(row);
+        row->style()->polish(row);
+        row->update();
+    }
+}
+
+void DesktopManualScreen::fillChapterView() {
     const DeskColors& c = deskColors();
     const ManualChapter& chapter = list[static_cast<size_t>(index)];
+    if (QWidget* old = view->takeWidget()) {
+        // Later: this may run inside a click on one of its buttons.
+        old->hide();
+        old->deleteLater();
+    }
     auto* inside = new QWidget();
+    view->setWidget(inside);
+    // Filled out of sight, then shown whole.
+    inside->hide();
     auto* column = new QVBoxLayout(inside);
     column->setContentsMargins(28, 24, 28, 24);
     column->setSpacing(0);
@@ -148,16 +188,12 @@ QWidget* DesktopManualScreen::chapterView() {
     }
     column->addLayout(steps);
     column->addStretch(1);
-
-    auto* panel = new DeskCard();
-    auto* frame = new QVBoxLayout(panel);
-    frame->setContentsMargins(0, 0, 0, 0);
-    frame->addWidget(scrolling(inside));
-    return panel;
+    inside->show();
 }
 
-void DesktopManualScreen::render() {
+void DesktopManualScreen::buildPage() {
     const DeskColors& c = deskColors();
+    builtFor = pageKey();
     if (shown) {
         content()->layout()->removeWidget(shown);
         shown->hide();
@@ -165,7 +201,10 @@ void DesktopManualScreen::render() {
         shown->setParent(nullptr);
         shown->deleteLater();
     }
-    auto* page = new QWidget();
+    rows.clear();
+    rowIcons.clear();
+    // Built inside the screen, where it stays: nothing is restyled twice.
+    auto* page = new QWidget(content());
     page->setAutoFillBackground(true);
     QPalette background = page->palette();
     background.setColor(QPalette::Window, c.page);
@@ -173,10 +212,23 @@ void DesktopManualScreen::render() {
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(22, 18, 22, 18);
     row->setSpacing(16);
-    row->addWidget(chapterList());
-    row->addWidget(chapterView(), 1);
+    row->addWidget(chapterList(page));
+    auto* card = new DeskCard(page);
+    auto* frame = new QVBoxLayout(card);
+    frame->setContentsMargins(0, 0, 0, 0);
+    view = scrolling(card);
+    frame->addWidget(view);
+    row->addWidget(card, 1);
     shown = page;
     content()->layout()->addWidget(page);
+}
+
+void DesktopManualScreen::render() {
+    // The page is built once (again for a new theme or language); opening a
+    // chapter marks its row and fills the chapter's card anew.
+    if (!shown || builtFor != pageKey()) buildPage();
+    markOpenRow();
+    fillChapterView();
 }
 
 } // namespace tillora

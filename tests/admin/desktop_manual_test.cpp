@@ -131,6 +131,7 @@ TEST_F(DesktopManualScreenTest, back_and_next_step_through_the_chapters) {
     EXPECT_EQ(buttonText(*screen, "manualBack"), "Getting started");
     EXPECT_EQ(buttonText(*screen, "manualNext"), "Medicines, batches and prices");
     EXPECT_TRUE(screen->findChild<QPushButton*>("manualChapter_1")->property("open").toBool());
+    EXPECT_FALSE(screen->findChild<QPushButton*>("manualChapter_0")->property("open").toBool());
 
     screen->findChild<QPushButton*>("manualChapter_16")->click();
     QApplication::processEvents();
@@ -151,6 +152,27 @@ TEST_F(DesktopManualScreenTest, back_and_next_step_through_the_chapters) {
     screen->open(99);
     screen->open(-1);
     EXPECT_EQ(screen->current(), 15);
+}
+
+// The page is kept while chapters open; a new palette makes it again, in its
+// colours and on the chapter that was open.
+TEST_F(DesktopManualScreenTest, a_theme_change_draws_the_page_again_on_the_open_chapter) {
+    auto screen = shown();
+    screen->open(3);
+    QApplication::processEvents();
+    const QString title = screen->findChild<QLabel*>("manualTitle")->text();
+    const QColor ink = screen->findChild<QLabel*>("manualTitle")->palette().color(QPalette::WindowText);
+    const bool dark = deskDark();
+    state().setDark(!dark);
+    QApplication::processEvents();
+    EXPECT_EQ(screen->current(), 3);
+    EXPECT_EQ(screen->findChild<QLabel*>("manualTitle")->text(), title);
+    EXPECT_NE(screen->findChild<QLabel*>("manualTitle")->palette().color(QPalette::WindowText), ink);
+    EXPECT_TRUE(screen->findChild<QPushButton*>("manualChapter_3")->property("open").toBool());
+    EXPECT_FALSE(screen->findChild<QPushButton*>("manualChapter_0")->property("open").toBool());
+    EXPECT_EQ(screen->findChildren<QPushButton*>("manualChapter_3").size(), 1);
+    state().setDark(dark);
+    QApplication::processEvents();
 }
 
 TEST_F(DesktopManualScreenTest, screenshots_in_both_palettes) {

@@ -201,8 +201,17 @@ UserManualScreen::UserManualScreen(QWidget* parent) : QWidget(parent) {
     });
     // A change of the program's language shows the other list with the same
     // search text; other changes of the state leave the cards as they are.
-    connect(&DeskState::instance(), &DeskState::changed, this, [this] { redraw(); });
-    redraw();
+    // Until the page first shows there is no list to change.
+    connect(&DeskState::instance(), &DeskState::changed, this, [this] {
+        if (drawn) redraw();
+    });
+}
+
+void UserManualScreen::showEvent(QShowEvent* event) {
+    // The cards are made when the page first shows, inside the tab that
+    // holds it: made before, moving them into the tab restyles every one.
+    if (!drawn) redraw();
+    QWidget::showEvent(event);
 }
 
 void UserManualScreen::resizeEvent(QResizeEvent* event) {
@@ -212,7 +221,7 @@ void UserManualScreen::resizeEvent(QResizeEvent* event) {
 
 void UserManualScreen::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LocaleChange) redraw();
+    if (event->type() == QEvent::LocaleChange && drawn) redraw();
 }
 
 QString UserManualScreen::language() const {
@@ -240,6 +249,11 @@ void UserManualScreen::redraw() {
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("manualContent"));
     content->setAutoFillBackground(false);
+    // In while empty, then filled out of sight and shown whole: a filled
+    // list put into the shown scroll area would be restyled and measured
+    // whole once more.
+    scroll->setWidget(content);
+    content->hide();
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 6);
     column->setSpacing(0);
@@ -259,7 +273,7 @@ void UserManualScreen::redraw() {
         }
         column->addStretch(1);
     }
-    scroll->setWidget(content);
+    content->show();
 }
 
 } // namespace tillora
