@@ -361,7 +361,8 @@ void DeskShell::showActive(bool fresh) {
         body->setCurrentWidget(tabs[active].stack);
     }
     rebuildTabStrip();
-    rebuildSidebar();
+    // Another tab changes only which row is marked: the list stays.
+    if (!markSidebarActive()) rebuildSidebar();
     focusActivePage(fresh);
 }
 

@@ -183,6 +183,12 @@ private:
     // The sidebar (desk_shell_sidebar.cpp).
     QWidget* buildSidebar();
     void rebuildSidebar();
+    // What the sidebar's rows are made of, but the active module.
+    QString sidebarKey() const;
+    // Marks the active module's rows in the sidebar as it stands; false when
+    // the sidebar must be built anew (its rows were made for other rights,
+    // filter, pins, folds, theme or language).
+    bool markSidebarActive();
     void styleSidebar();
     void animateSidebar();
     void storePins();
@@ -195,6 +201,7 @@ private:
     bool bootedValue = false;
     bool shownOnce = false;
     bool attached = false;
+    QString sidebarBuiltFor;
     QDateTime now;
     QStringList pinList;
     QStringList foldedList;

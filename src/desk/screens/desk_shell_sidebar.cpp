@@ -72,6 +72,13 @@ public:
     const DeskModule& module;
     std::function<void()> onPin;
 
+    void setActive(bool active) {
+        if (isActive == active) return;
+        isActive = active;
+        setProperty("active", active);
+        update();
+    }
+
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override {
         event->accept();
@@ -483,6 +490,26 @@ void DeskShell::rebuildSidebar() {
     rows->addStretch(1);
     list->setWidget(content);
     list->verticalScrollBar()->setValue(scroll);
+    sidebarBuiltFor = sidebarKey();
+}
+
+QString DeskShell::sidebarKey() const {
+    // Everything the rows are made of but which one is active.
+    QStringList key{collapsedValue ? QStringLiteral("narrow") : QStringLiteral("wide"), filter->text().trimmed().toLower(),
+                    pinList.join(QLatin1Char(',')), foldedList.join(QLatin1Char(',')),
+                    QString::number(DeskState::instance().themeTick()), DeskState::instance().locale(), locale().name()};
+    for (const DeskModule& module : modules)
+        if (allowed(module)) key << module.id;
+    return key.join(QLatin1Char('\n'));
+}
+
+bool DeskShell::markSidebarActive() {
+    if (!bootedValue || !list || !list->widget() || sidebarBuiltFor != sidebarKey()) return false;
+    const QString activeId = activeModuleId();
+    // The rows carry no meta object of their own: found as buttons.
+    for (QAbstractButton* button : list->widget()->findChildren<QAbstractButton*>())
+        if (auto* row = dynamic_cast<NavRow*>(button)) row->setActive(row->module.id == activeId);
+    return true;
 }
 
 void DeskShell::setCollapsed(bool collapse) {

@@ -191,6 +191,13 @@ TEST_F(DeskShellTest, a_one_tab_module_comes_forward_without_a_second_screen) {
     EXPECT_EQ(shell->tabScreen(1), first);
     EXPECT_EQ(builds["sales"], 1);
     EXPECT_TRUE(row("sales")->property("active").toBool());
+    // One row marked: the mark moves with the tab shown.
+    EXPECT_FALSE(row("reports")->property("active").toBool());
+    EXPECT_FALSE(row("dashboard")->property("active").toBool());
+    shell->setActiveTab(0);
+    EXPECT_TRUE(row("dashboard")->property("active").toBool());
+    EXPECT_FALSE(row("sales")->property("active").toBool());
+    shell->setActiveTab(1);
     shell->openModule("no-such-module");
     EXPECT_EQ(shell->tabCount(), 3);
     EXPECT_EQ(toast(), nullptr);
