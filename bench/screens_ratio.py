@@ -11,24 +11,43 @@ floor (10 ms): a screen that goes from 2 ms to 7 ms is not a growth fault,
 the few milliseconds of a loaded machine's scheduling are.
 
     screens_ratio.py small.json large.json [--limit 3] [--floor 10] [--figure stall_ms|cpu_ms]
+
+A single stall on a shared machine swings by tens of milliseconds from run
+to run; several runs of each size, joined by commas (small1.json,small2.json),
+are set side by side by each row's median.
 """
 import argparse
 import json
+import statistics
 import sys
 
 
-def rows(doc, table, key):
-    return {(r["module"], r[key]): r for r in doc.get(table, [])}
+def rows(docs, table, key, fig):
+    """Each row's median over the runs, keyed by (module, read_on or write)."""
+    seen = {}
+    for doc in docs:
+        for r in doc.get(table, []):
+            seen.setdefault((r["module"], r[key]), []).append(r[fig])
+    return {k: statistics.median(v) for k, v in seen.items()}
 
 
-def about(doc):
-    return f"{doc.get('sales', 0):,.0f} sales, load {doc.get('load_at_start', -1):.2f} at start"
+def load(names):
+    docs = []
+    for name in names.split(","):
+        with open(name, encoding="utf-8") as f:
+            docs.append(json.load(f))
+    return docs
+
+
+def about(docs):
+    loads = ", ".join(f"{d.get('load_at_start', -1):.2f}" for d in docs)
+    return f"{docs[0].get('sales', 0):,.0f} sales, {len(docs)} run(s), load at start {loads}"
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("small")
-    ap.add_argument("large")
+    ap.add_argument("small", help="the small pharmacy's results (several: joined by commas)")
+    ap.add_argument("large", help="the large pharmacy's results (several: joined by commas)")
     ap.add_argument("--limit", type=float, default=3.0, help="largest ratio allowed (default 3)")
     ap.add_argument("--floor", type=float, default=10.0,
                     help="large figures at or under this many ms never fail (default 10)")
@@ -36,10 +55,7 @@ def main():
                     help="the wall-time stall (default) or the UI thread's CPU time in it")
     args = ap.parse_args()
     try:
-        with open(args.small, encoding="utf-8") as f:
-            small = json.load(f)
-        with open(args.large, encoding="utf-8") as f:
-            large = json.load(f)
+        small, large = load(args.small), load(args.large)
     except (OSError, ValueError) as e:
         print(f"screens_ratio: {e}", file=sys.stderr)
         return 2
@@ -47,7 +63,7 @@ def main():
     fig = args.figure
     failed = []
     for title, table, key in (("first showing", "open", "read_on"), ("after a write", "after_writes", "write")):
-        s_rows, l_rows = rows(small, table, key), rows(large, table, key)
+        s_rows, l_rows = rows(small, table, key, fig), rows(large, table, key, fig)
         if not s_rows and not l_rows:
             continue
         print(f"{title} ({fig}; small: {about(small)}; large: {about(large)})")
@@ -56,7 +72,7 @@ def main():
             if k not in s_rows or k not in l_rows:
                 print(f"{k[0]:<14} {k[1]:<9} {'(only in one run)':>27}")
                 continue
-            a, b = s_rows[k][fig], l_rows[k][fig]
+            a, b = s_rows[k], l_rows[k]
             # A stall under 1 ms is counted as 1 ms: the ratio of two
             # near-zero figures says nothing.
             ratio = b / max(a, 1.0)
