@@ -98,7 +98,7 @@ void waitUntilReread(DeskScreen* screen, int loadsBefore) {
 
 constexpr double kGoalMs = 50;
 
-// TILLORA_BENCH_SCREENS=till,reports,... measures only those modules (while
+// TILLORA_BENCH_SCREENS=pos,reports,... measures only those modules (while
 // working on a few screens); unset, every module of the table.
 bool chosen(const QString& id) {
     static const QStringList only =
