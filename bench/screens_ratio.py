@@ -35,7 +35,17 @@ def load(names):
     docs = []
     for name in names.split(","):
         with open(name, encoding="utf-8") as f:
-            docs.append(json.load(f))
+            doc = json.load(f)
+        # Every row must carry what is compared, or the file is not one of
+        # bench_screens_open's results.
+        tables = (("open", "read_on"), ("after_writes", "write"))
+        if not isinstance(doc, dict) or not all(
+            isinstance(r, dict) and all(k in r for k in ("module", key, "stall_ms", "cpu_ms"))
+            for table, key in tables
+            for r in doc.get(table, [])
+        ):
+            raise ValueError(f"{name}: not a results file of bench_screens_open")
+        docs.append(doc)
     return docs
 
 
