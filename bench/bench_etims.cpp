@@ -9,6 +9,7 @@
 //   the screen with its 2,000 rows (goal under 100 ms).
 #include "bench_fake_server.h"
 #include "bench_pharmacy.h"
+#include "event_wait.h"
 
 #include "admin/etims.h"
 #include "admin/etims_data.h"
@@ -109,10 +110,10 @@ void BM_EtimsDrain10k(benchmark::State& state) {
         beat.start();
         heart.start(10);
         nextRun();
-        // Blocks until the next event: the overload with a time limit never
-        // waits (it drops WaitForMoreEvents), and would count its own
-        // spinning as the UI thread's CPU time.
-        while (running) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // Asleep between events (event_wait.h), so the UI thread's CPU time
+        // is the link's work and not a spinning wait.
+        if (!bench::waitUntil([&] { return !running; }, 1800000))
+            state.SkipWithError("the queue was not drained within 30 minutes");
         heart.stop();
         const double cpu = threadCpuMs() - cpu0;
         state.counters["invoices"] = static_cast<double>(sent);
@@ -182,7 +183,7 @@ void BM_EtimsQueuePage(benchmark::State& state) {
         if (whole) {
             // The reads run on a worker: the reload ends when they have landed and shown.
             screen->reload();
-            while (screen->reading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            bench::waitUntil([&] { return !screen->reading(); }, 120000);
             QCoreApplication::processEvents();
         } else {
             benchmark::DoNotOptimize(loadEtimsQueue(db, business, EtimsConfig::load()));

@@ -6,6 +6,7 @@
 // page's first showing: the UI thread's longest stall while it shows and
 // fills (goal: under 50 ms).
 #include "bench_pharmacy.h"
+#include "event_wait.h"
 #include "ui_heartbeat.h"
 
 #include "desk/desk_perms.h"
@@ -127,7 +128,7 @@ void BM_MedicinesFirstShowing(benchmark::State& state) {
             auto* page = new MedicinesScreen({}, &first);
             first.show();
             page->show();
-            while (!page->catalogueShown() || page->refreshing()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            bench::waitUntil([&] { return page->catalogueShown() && !page->refreshing(); }, 120000);
             QApplication::processEvents();
             warm = false;
             state.ResumeTiming();
@@ -144,10 +145,13 @@ void BM_MedicinesFirstShowing(benchmark::State& state) {
         window.show();
         screen->show();
         double shown = -1;
-        while (!screen->catalogueShown() || screen->refreshing()) {
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-            if (shown < 0 && screen->status() == DeskScreen::Status::shown) shown = static_cast<double>(wall.nsecsElapsed()) / 1e6;
-        }
+        bench::waitUntil(
+            [&] {
+                if (shown < 0 && screen->status() == DeskScreen::Status::shown)
+                    shown = static_cast<double>(wall.nsecsElapsed()) / 1e6;
+                return screen->catalogueShown() && !screen->refreshing();
+            },
+            120000);
         // The rows painted: one more pass of the loop after they came.
         QApplication::processEvents();
         heart.stop();

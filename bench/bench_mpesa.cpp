@@ -8,6 +8,7 @@
 //   (goal: under 50 ms).
 #include "bench_fake_server.h"
 #include "bench_pharmacy.h"
+#include "event_wait.h"
 
 #include "admin/mpesa.h"
 #include "desk/desk_perms.h"
@@ -54,10 +55,7 @@ std::unique_ptr<PosScreen> showTill() {
     till->resize(1440 - 256, 900 - 122);
     till->show();
     // The till reads what it shows on a worker: ready once that has landed.
-    QElapsedTimer waited;
-    waited.start();
-    while ((!till->ready() || till->reading()) && waited.elapsed() < 120000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    bench::waitUntil([&] { return till->ready() && !till->reading(); }, 120000);
     QApplication::processEvents();
     return till;
 }
@@ -159,15 +157,14 @@ void BM_PosPromptLongestStall(benchmark::State& state) {
         heartbeat.start(5);
         prompt->click();
         bool seen = false;
-        QElapsedTimer limit;
-        limit.start();
         // Until the waiting dialog came and went (five tries without an answer).
-        while (limit.elapsed() < 20000) {
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-            const bool open = till->findChild<QDialog*>(QStringLiteral("mpesaWaiting")) != nullptr;
-            seen = seen || open;
-            if (seen && !open) break;
-        }
+        bench::waitUntil(
+            [&] {
+                const bool open = till->findChild<QDialog*>(QStringLiteral("mpesaWaiting")) != nullptr;
+                seen = seen || open;
+                return seen && !open;
+            },
+            20000);
         heartbeat.stop();
         if (!seen) state.SkipWithError("the prompt never waited");
         stalls.push_back(longest);

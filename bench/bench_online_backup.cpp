@@ -6,6 +6,7 @@
 // 50 ms) and the throughput.
 #include "bench_fake_server.h"
 #include "bench_pharmacy.h"
+#include "event_wait.h"
 #include "ui_heartbeat.h"
 
 #include "admin/net_client.h"
@@ -88,7 +89,7 @@ void BM_OnlineBackupUpload256MB(benchmark::State& state) {
         heartbeat.start();
         sampler.start(5);
         OnlineBackup::upload(path, &context, [&](const QString& o) { outcome = o; });
-        while (outcome.isEmpty()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        bench::waitUntil([&] { return !outcome.isEmpty(); }, 600000);
         heartbeat.stop();
         sampler.stop();
         seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;

@@ -4,6 +4,7 @@
 // first page of tiles is painted with the visible previews decoded (goal:
 // under 300 ms); the VAT summary of a month of trade (goal: under 100 ms).
 #include "bench_pharmacy.h"
+#include "event_wait.h"
 
 #include "desk/desk_perms.h"
 #include "desk/desk_settings.h"
@@ -134,8 +135,12 @@ void BM_RxScansList(benchmark::State& state) {
         screen->resize(1440 - 256, 900 - 122);
         window.show();
         screen->show();
-        while (screen->status() != DeskScreen::Status::shown && screen->status() != DeskScreen::Status::failed)
-            QApplication::processEvents();
+        bench::waitUntil(
+            [&] {
+                return screen->status() == DeskScreen::Status::shown ||
+                       screen->status() == DeskScreen::Status::failed;
+            },
+            120000);
         benchmark::DoNotOptimize(screen->grab()); // the paint
         tiles = screen->data().rows.size();
         total = screen->data().total;
@@ -172,8 +177,12 @@ void BM_VatSummaryPage(benchmark::State& state) {
         screen->resize(1440 - 256, 900 - 122);
         window.show();
         screen->show();
-        while (screen->status() != DeskScreen::Status::shown && screen->status() != DeskScreen::Status::failed)
-            QApplication::processEvents();
+        bench::waitUntil(
+            [&] {
+                return screen->status() == DeskScreen::Status::shown ||
+                       screen->status() == DeskScreen::Status::failed;
+            },
+            120000);
         benchmark::DoNotOptimize(screen->grab());
         state.PauseTiming();
         delete screen;

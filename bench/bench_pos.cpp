@@ -10,6 +10,7 @@
 //   thread's longest stall seen by a heartbeat (goal: under 50 ms), and the
 //   post of such a sale alone (the part that stays on the UI thread).
 #include "bench_pharmacy.h"
+#include "event_wait.h"
 #include "ui_heartbeat.h"
 
 #include "desk/customer_display.h"
@@ -71,10 +72,7 @@ std::unique_ptr<PosScreen> openTill() {
     till->resize(1440 - 256, 900 - 122);
     till->show();
     // The till reads what it shows on a worker: ready once that has landed.
-    QElapsedTimer waited;
-    waited.start();
-    while ((!till->ready() || till->reading()) && waited.elapsed() < 120000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    bench::waitUntil([&] { return till->ready() && !till->reading(); }, 120000);
     QApplication::processEvents();
     return till;
 }

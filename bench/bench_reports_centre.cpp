@@ -5,6 +5,7 @@
 // 1 s) and one keystroke of the activity log's search (goal: under 100 ms),
 // as a read and on the screen, where it runs on a worker.
 #include "bench_pharmacy.h"
+#include "event_wait.h"
 #include "ui_heartbeat.h"
 
 #include "desk/desk_perms.h"
@@ -173,13 +174,13 @@ void BM_AuditSearchOnScreen(benchmark::State& state) {
     screen->resize(1440 - 256, 900 - 122);
     window.show();
     screen->show();
-    while (screen->status() != DeskScreen::Status::shown) QApplication::processEvents();
+    bench::waitUntil([&] { return screen->status() == DeskScreen::Status::shown; }, 120000);
     auto* box = screen->findChild<DeskSearch*>(QStringLiteral("auditSearch"));
     double worst = 0, worstCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         box->setText(QString::fromUtf8(before[state.range(0)])); // laid out before the clock runs
-        while (screen->searching()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        bench::waitUntil([&] { return !screen->searching(); }, 120000);
         for (int i = 0; i < 5; ++i) {
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QApplication::processEvents();
@@ -188,7 +189,7 @@ void BM_AuditSearchOnScreen(benchmark::State& state) {
         bench::UiHeartbeat heart;
         heart.start();
         box->setText(QString::fromUtf8(typed[state.range(0)]));
-        while (screen->searching()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        bench::waitUntil([&] { return !screen->searching(); }, 120000);
         for (int i = 0; i < 3; ++i) {
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QApplication::processEvents();

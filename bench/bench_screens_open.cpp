@@ -11,8 +11,13 @@
 // alone). The machine's load average is printed with the tables, since wall
 // time on a shared machine includes waiting for a core. Goal: no stall over 50 ms; the program exits
 // with 1 when one passes it, so a run is a pass or a fail.
+//
+// TILLORA_BENCH_SCREENS_OUT=FILE also writes every row of both tables to
+// FILE as JSON, for bench/screens_ratio.py to set a small pharmacy's run
+// beside a large one's.
 #include "bench_goal.h"
 #include "bench_pharmacy.h"
+#include "event_wait.h"
 #include "screen_wait.h"
 #include "screen_writes.h"
 #include "ui_heartbeat.h"
@@ -25,7 +30,12 @@
 #include "desk/screens/desk_shell.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 #include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
@@ -45,18 +55,51 @@ double loadAverage() {
     return getloadavg(one, 1) == 1 ? one[0] : -1;
 }
 
+// Every row the two tables printed, kept for TILLORA_BENCH_SCREENS_OUT.
+struct Results {
+    QJsonArray open, afterWrites;
+    double loadAtStart = -1;
+    QString started = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+};
+Results& results() {
+    static Results r;
+    return r;
+}
+
+QJsonObject row(const QString& module, const char* what, const char* whatKey, double stall, double cpu) {
+    return QJsonObject{{QStringLiteral("module"), module},
+                       {QLatin1String(whatKey), QString::fromLatin1(what)},
+                       {QStringLiteral("stall_ms"), stall},
+                       {QStringLiteral("cpu_ms"), cpu},
+                       {QStringLiteral("load"), loadAverage()}};
+}
+
+// Rewritten after each benchmark, so a run of one of them leaves a file too.
+void saveResults() {
+    const QString path = qEnvironmentVariable("TILLORA_BENCH_SCREENS_OUT");
+    if (path.isEmpty()) return;
+    const Results& r = results();
+    const QJsonObject doc{{QStringLiteral("pharmacy"), BenchPharmacy::sourceFile()},
+                          {QStringLiteral("sales"), static_cast<double>(BenchPharmacy::sales())},
+                          {QStringLiteral("started_utc"), r.started},
+                          {QStringLiteral("ended_utc"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+                          {QStringLiteral("load_at_start"), r.loadAtStart},
+                          {QStringLiteral("open"), r.open},
+                          {QStringLiteral("after_writes"), r.afterWrites}};
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(doc).toJson()) < 0 || !out.commit())
+        std::fprintf(stderr, "could not write %s: %s\n", qUtf8Printable(path), qUtf8Printable(out.errorString()));
+}
+
 // Until the screen has read again after `loadsBefore` loads and shows it.
 void waitUntilReread(DeskScreen* screen, int loadsBefore) {
-    QElapsedTimer waited;
-    waited.start();
-    while (screen->loadCount() <= loadsBefore && waited.elapsed() < 60000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    waitUntil([&] { return screen->loadCount() > loadsBefore; }, 60000);
     waitUntilRead(screen, 60000, 5);
 }
 
 constexpr double kGoalMs = 50;
 
-// TILLORA_BENCH_SCREENS=till,reports,... measures only those modules (while
+// TILLORA_BENCH_SCREENS=pos,reports,... measures only those modules (while
 // working on a few screens); unset, every module of the table.
 bool chosen(const QString& id) {
     static const QStringList only =
@@ -77,6 +120,7 @@ void BM_ScreensOpen(benchmark::State& state) {
         shell->resize(window.size());
         window.show();
         QApplication::processEvents();
+        if (results().loadAtStart < 0) results().loadAtStart = loadAverage();
         std::printf("load average at start: %.2f\n", loadAverage());
         std::printf("%-14s %-9s %10s %10s %8s\n", "module", "read on", "stall_ms", "cpu_ms", "load");
         for (const DeskModule& m : kDeskModules()) {
@@ -89,8 +133,10 @@ void BM_ScreensOpen(benchmark::State& state) {
             if (screen) waitUntilRead(screen, 60000, 5);
             heart.stop();
             const bool off = screen && screen->readOffUiThread();
-            std::printf("%-14s %-9s %10.1f %10.1f %8.2f\n", qUtf8Printable(m.id), screen ? (off ? "worker" : "UI") : "-",
-                        heart.wallStallMs(), heart.cpuStallMs(), loadAverage());
+            const char* readOn = screen ? (off ? "worker" : "UI") : "-";
+            std::printf("%-14s %-9s %10.1f %10.1f %8.2f\n", qUtf8Printable(m.id), readOn, heart.wallStallMs(),
+                        heart.cpuStallMs(), loadAverage());
+            results().open.append(row(m.id, readOn, "read_on", heart.wallStallMs(), heart.cpuStallMs()));
             std::fflush(stdout);
             worst = std::max(worst, heart.wallStallMs());
             worstCpu = std::max(worstCpu, heart.cpuStallMs());
@@ -102,6 +148,7 @@ void BM_ScreensOpen(benchmark::State& state) {
         QApplication::processEvents();
     }
     if (over50 > 0) ++goalsMissed();
+    saveResults();
     state.counters["screens"] = opened;
     state.counters["over_50ms"] = over50;
     state.counters["read_on_ui"] = onUi;
@@ -139,6 +186,7 @@ void BM_ScreensAfterWrites(benchmark::State& state) {
         shell->resize(window.size());
         window.show();
         QApplication::processEvents();
+        if (results().loadAtStart < 0) results().loadAtStart = loadAverage();
         std::printf("load average at start: %.2f\n", loadAverage());
         std::printf("%-14s %-9s %10s %10s %8s\n", "module", "write", "stall_ms", "cpu_ms", "load");
         for (const DeskModule& m : kDeskModules()) {
@@ -162,6 +210,8 @@ void BM_ScreensAfterWrites(benchmark::State& state) {
                 heart.stop();
                 std::printf("%-14s %-9s %10.1f %10.1f %8.2f\n", qUtf8Printable(m.id), ScreenWrites::name(kind),
                             heart.wallStallMs(), heart.cpuStallMs(), loadAverage());
+                results().afterWrites.append(
+                    row(m.id, ScreenWrites::name(kind), "write", heart.wallStallMs(), heart.cpuStallMs()));
                 std::fflush(stdout);
                 if (heart.wallStallMs() > worst) {
                     worst = heart.wallStallMs();
@@ -178,6 +228,7 @@ void BM_ScreensAfterWrites(benchmark::State& state) {
     std::printf("worst stall after a write: %.1f ms (%s); %d of %d over %.0f ms\n", worst, qUtf8Printable(worstWhat),
                 over50, measured, kGoalMs);
     if (over50 > 0) ++goalsMissed();
+    saveResults();
     state.counters["writes"] = measured;
     state.counters["over_50ms"] = over50;
     state.counters["worst_stall_ms"] = worst;

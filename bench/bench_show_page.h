@@ -4,6 +4,7 @@
 // thread: shared by the benchmarks of the pages that show a long list.
 
 #include "bench_pharmacy.h"
+#include "event_wait.h"
 #include "ui_heartbeat.h"
 
 #include "desk/desk_perms.h"
@@ -45,7 +46,7 @@ inline void showPage(benchmark::State& state, const std::function<bool(Screen*)>
         window.show();
         screen->show();
         QApplication::processEvents();
-        while (busy(screen)) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        waitUntil([&] { return !busy(screen); }, 120000);
         if (then) {
             QApplication::processEvents();
             then(screen);

@@ -5,6 +5,7 @@
 // message.
 #include "bench_fake_server.h"
 #include "bench_pharmacy.h"
+#include "event_wait.h"
 #include "ui_heartbeat.h"
 
 #include "admin/sms.h"
@@ -60,8 +61,9 @@ void BM_Sms200(benchmark::State& state) {
         };
         heart.start();
         next();
-        while (running) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        const bool ended = bench::waitUntil([&] { return !running; }, 600000);
         heart.stop();
+        if (!ended) state.SkipWithError("the messages were not all answered within 10 minutes");
         worstGap = std::max(worstGap, heart.wallStallMs());
         worstCpu = std::max(worstCpu, heart.cpuStallMs());
     }

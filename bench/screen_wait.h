@@ -1,18 +1,22 @@
 #pragma once
 
 #include "desk/desk_screen.h"
+#include "event_wait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThreadPool>
 
+#include <algorithm>
+
 namespace tillora::bench {
 
 // Waits until the screen shows what it read (its worker's read landed),
 // bounded by `boundMs` so that a screen that never answers ends the wait
-// rather than hanging it; `stepMs` is how long each turn of the event loop
-// may wait. A screen that reads its list on its own worker after the page
-// shows says so once that read has landed.
+// rather than hanging it. The loop sleeps between events; `stepMs` is how
+// often it wakes to look at what no event announces (the pool's threads).
+// A screen that reads its list on its own worker after the page shows says
+// so once that read has landed.
 inline void waitUntilRead(DeskScreen* screen, int boundMs, int stepMs) {
     QElapsedTimer waited;
     waited.start();
@@ -20,10 +24,13 @@ inline void waitUntilRead(DeskScreen* screen, int boundMs, int stepMs) {
         return screen->reading() || screen->status() == DeskScreen::Status::unread ||
                screen->status() == DeskScreen::Status::loading;
     };
-    while (busy() && waited.elapsed() < boundMs) QApplication::processEvents(QEventLoop::AllEvents, stepMs);
-    while (!screen->readOffUiThread() && QThreadPool::globalInstance()->activeThreadCount() > 0 &&
-           waited.elapsed() < boundMs)
-        QApplication::processEvents(QEventLoop::AllEvents, stepMs);
+    waitUntil([&] { return !busy(); }, boundMs, stepMs);
+    const int left = std::max<int>(0, boundMs - static_cast<int>(waited.elapsed()));
+    waitUntil(
+        [screen] {
+            return screen->readOffUiThread() || QThreadPool::globalInstance()->activeThreadCount() == 0;
+        },
+        left, stepMs);
     QApplication::processEvents();
 }
 
