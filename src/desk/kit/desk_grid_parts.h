@@ -60,6 +60,13 @@ public:
         if (orientation != Qt::Horizontal || section < 0 || section >= grid->visibleCount()) return {};
         if (role == Qt::DisplayRole) return grid->headerText(section);
         if (role == Qt::TextAlignmentRole) return alignment(section);
+        if (role == Qt::ToolTipRole) {
+            // A label the header cuts with an ellipsis, whole (10 pixels of
+            // padding each side, see the style sheet).
+            const QHeaderView* head = grid->view()->horizontalHeader();
+            const QString text = grid->headerText(section);
+            if (QFontMetrics(head->font()).horizontalAdvance(text) > head->sectionSize(section) - 20) return text;
+        }
         return {};
     }
     void reset(const std::function<void()>& change) {
