@@ -334,7 +334,12 @@ public:
         showHeld(disc, l.discText);
         level->setVisible(!l.pack);
         level->setIcon(deskIcon(DeskIcon::tag, l.level == QLatin1String("Retailer") ? deskColors().muted : hue::teal, 16));
-        net->setText(money(Json(l.net())));
+        // The line's total is never cut: its column widens for a long figure.
+        const QString total = money(Json(l.net()));
+        if (net->text() != total) {
+            net->setText(total);
+            net->setFixedWidth(std::max(92, net->fontMetrics().horizontalAdvance(total) + 4));
+        }
         const bool bad = !l.unreadable().isEmpty();
         net->setToolTip(bad ? QStringLiteral("A field of this line is not a number") : QString());
         if (selected != isSelected) {
