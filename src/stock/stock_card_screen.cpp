@@ -16,7 +16,11 @@
 #include "store/db.h"
 #include "store/errors.h"
 
+#include <algorithm>
+
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QTableView>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,7 +100,13 @@ std::vector<DeskCol> StockCardScreen::columns() const {
     date.exportValue = [](const Json& r) { return r.value("date", Json()); };
     DeskCol kind;
     kind.label = QStringLiteral("Movement");
-    kind.flex = 3;
+    // As wide as the longest kind's pill (10 pixels each side of the text,
+    // 10 each side of the pill), measured once from the font.
+    const QFontMetrics pillFont(deskFont(11.5, 700));
+    int widest = 0;
+    for (const char* k : {"Opening stock", "Purchase", "Sale", "Adjustment", "Customer return", "Return to supplier"})
+        widest = std::max(widest, pillFont.horizontalAdvance(QLatin1String(k)));
+    kind.width = widest + 44;
     kind.cell = [](const Json& r) {
         DeskCell c(textOf(r, "type"), kindColour(textOf(r, "type")));
         c.pill = true;
@@ -113,11 +123,17 @@ std::vector<DeskCol> StockCardScreen::columns() const {
     balance.numeric = true;
     balance.cell = [](const Json& r) { return DeskCell(qty(r.value("balance", Json(0))), std::nullopt, true); };
     balance.exportValue = [](const Json& r) { return Json(asNum(r.value("balance", Json(0)))); };
+    // The batch column as wide as the medicine's longest batch number.
+    DeskCol batch = DeskCol::text(QStringLiteral("Batch"), "batch", 2);
+    const QFontMetrics cellFont(table ? table->view()->font() : font());
+    int longest = cellFont.horizontalAdvance(QStringLiteral("Batch")) + 16;
+    for (const QString& b : batchList) longest = std::max(longest, cellFont.horizontalAdvance(b));
+    batch.width = std::clamp(longest + 24, 90, 240);
     return {date,
             kind,
-            DeskCol::text(QStringLiteral("Reference"), "ref", 3),
+            DeskCol::text(QStringLiteral("Reference"), "ref", 2),
             DeskCol::text(QStringLiteral("Customer / supplier"), "party", 3),
-            DeskCol::text(QStringLiteral("Batch"), "batch", 2),
+            batch,
             in,
             out,
             balance};
@@ -186,6 +202,8 @@ StockCardScreen::~StockCardScreen() {
 }
 
 void StockCardScreen::render() {
+    // The batch column follows the medicine's batch numbers.
+    table->setColumns(columns());
     table->setRows(movements);
     if (page) {
         table->setParent(nullptr);

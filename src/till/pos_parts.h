@@ -199,9 +199,14 @@ public:
         row->setSpacing(6);
         auto* words = new QVBoxLayout();
         words->setSpacing(1);
-        name = label({}, touch ? 15 : 13.5, true, deskColors().ink);
+        // A long name ends with an ellipsis, whole in its tooltip.
+        name = cutLabel({}, 1, this);
+        QFont nameFont = name->font();
+        nameFont.setPointSizeF((touch ? 15 : 13.5) * 0.75);
+        nameFont.setBold(true);
+        name->setFont(nameFont);
+        setTextColor(name, deskColors().ink);
         name->setMinimumWidth(40);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         info = label({}, 11.5, false, deskColors().muted);
         info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto* pillBox = new QWidget(this);

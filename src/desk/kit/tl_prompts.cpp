@@ -35,9 +35,12 @@ struct Prompt {
         layout->setContentsMargins(24, 20, 24, 18);
         layout->setSpacing(14);
         const DeskTextStyle t = deskTitle(17);
-        QLabel* heading = plainLabel(tlCaption(context, title), t.font, t.color, &dialog);
+        // A title holding a whole name wraps onto three lines at most, then
+        // ends with an ellipsis, whole in its tooltip.
+        QLabel* heading = cutLabel(tlCaption(context, title), 3, &dialog);
+        heading->setFont(t.font);
+        setTextColor(heading, t.color);
         heading->setObjectName(QStringLiteral("promptTitle"));
-        heading->setWordWrap(true);
         layout->addWidget(heading);
         cancel = new QPushButton(tlCaption(context, QStringLiteral("Cancel")), &dialog);
         cancel->setObjectName(QStringLiteral("cancel"));

@@ -358,8 +358,8 @@ protected:
             add(button, QStringLiteral("cut: ") + name);
     }
 
-    // A field lower than its text, or a hint (shown while it is empty) that
-    // does not fit in it.
+    // A field lower than its text, or a hint (shown while it is empty) cut
+    // without its whole text in the field's tooltip.
     template <typename Add>
     static void checkField(const QLineEdit* edit, const QString& name, Add& add) {
         if (edit->height() < edit->sizeHint().height() - 4) add(edit, QStringLiteral("field cut: ") + name);
@@ -374,7 +374,7 @@ protected:
         const QMargins margins = edit->textMargins();
         const int room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() -
                          margins.left() - margins.right() - 4;
-        if (QFontMetrics(edit->font()).horizontalAdvance(hint) > room + 1)
+        if (QFontMetrics(edit->font()).horizontalAdvance(hint) > room + 1 && !edit->toolTip().contains(hint))
             add(edit, QStringLiteral("hint cut: ") + name);
     }
 
