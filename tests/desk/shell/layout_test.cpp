@@ -404,10 +404,14 @@ protected:
                 else if (grid->cellTip(row, column).isEmpty()) cutNoTip = true;
             }
             const QString where = name + QStringLiteral(" column ") + QString::number(column);
-            // A header cut with an ellipsis tells its whole text in its tooltip.
+            // A header shows a label that fits, or one cut with an ellipsis
+            // whose tooltip tells it whole.
             const QString label = grid->headerText(column);
-            if (QFontMetrics(head->font()).horizontalAdvance(label) > room &&
-                head->model()->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString() != label)
+            const QString shownLabel = head->model()->headerData(column, Qt::Horizontal).toString();
+            if (QFontMetrics(head->font()).horizontalAdvance(shownLabel) > room ||
+                (shownLabel != label &&
+                 (!shownLabel.endsWith(QChar(0x2026)) ||
+                  head->model()->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString() != label)))
                 add(grid, QStringLiteral("header cut: ") + where);
             if (cutFigure) add(grid, QStringLiteral("figure cut: ") + where);
             if (cutNoTip) add(grid, QStringLiteral("cut without tooltip: ") + where);
