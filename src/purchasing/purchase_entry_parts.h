@@ -34,6 +34,8 @@ inline QLineEdit* box(const QString& text, const QString& hint, bool number, int
     auto* e = new QLineEdit(text);
     e->setObjectName(QLatin1String(name));
     e->setPlaceholderText(hint);
+    // A narrow box may cut its hint: the tooltip says it whole.
+    if (!number) e->setToolTip(hint);
     if (width > 0) e->setFixedWidth(width);
     if (number) {
         // A text that is no number is kept and shown in error with a message

@@ -221,10 +221,12 @@ QWidget* PurchaseEntryScreen::lineRow(int index) {
     name->setFont(deskFont(13, 600));
     setTextColor(name, c.ink);
     names->addWidget(name);
-    QLabel* margin = plainLabel(QString(), deskFont(11.5), c.muted, row);
+    // The margin and the real cost take a second line where the name's
+    // room is narrow; whatever is still cut is whole in the tooltip.
+    QLabel* margin = cutLabel(QString(), 2, row);
+    margin->setFont(deskFont(11.5));
+    setTextColor(margin, c.muted);
     margin->setObjectName(QStringLiteral("lineMargin"));
-    margin->setMinimumWidth(1);
-    margin->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     names->addWidget(margin);
     layout->addLayout(names, 1);
 
@@ -292,17 +294,24 @@ void PurchaseEntryScreen::refreshLine(QWidget* row) {
     const int i = indexOf(row);
     if (i < 0) return;
     const PLine& l = state.lines[i];
-    if (auto* amount = row->findChild<QLabel*>(QStringLiteral("lineAmount"))) amount->setText(money(Json(l.amount())));
+    if (auto* amount = row->findChild<QLabel*>(QStringLiteral("lineAmount"))) {
+        // A figure is never cut: the column widens for a long amount.
+        const QString text = money(Json(l.amount()));
+        amount->setText(text);
+        amount->setFixedWidth(std::max(kAmountW, amount->fontMetrics().horizontalAdvance(text) + 4));
+    }
     auto* margin = row->findChild<QLabel*>(QStringLiteral("lineMargin"));
     if (!margin) return;
     const std::optional<double> m = l.margin();
     if (!m) {
         margin->clear();
+        margin->setToolTip(QString());
         return;
     }
     QString text = QStringLiteral("Margin ") + QString::number(roundTo(*m, 0), 'f', 0) + QStringLiteral("%");
     if (l.fr() > 0) text += QStringLiteral(" · real cost ") + money(Json(l.unitCost()));
     margin->setText(text);
+    margin->setToolTip(text);
     setTextColor(margin, *m < 10 ? hue::red : deskColors().muted);
 }
 

@@ -163,6 +163,8 @@ DeskTableDoc stockCardDoc(const QString& pharmacy, const QString& medicine, cons
                   QStringLiteral("Party"), QStringLiteral("Batch"),    QStringLiteral("In"),
                   QStringLiteral("Out"),   QStringLiteral("Balance")};
     doc.flex = {3, 3, 3, 3, 2, 2, 2, 2};
+    // Batch numbers and dates whole; names share what is left.
+    doc.widthsFromContent = true;
     doc.numeric = {false, false, false, false, false, true, true, true};
     doc.rows.reserve(rows.size());
     auto text = [](const Json& r, const char* key) {

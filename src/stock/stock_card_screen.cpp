@@ -16,7 +16,12 @@
 #include "store/db.h"
 #include "store/errors.h"
 
+#include <algorithm>
+
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QSet>
+#include <QTableView>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,9 +88,14 @@ StockCardScreen::StockCardScreen(QWidget* parent) : DeskScreen(parent) {
 }
 
 std::vector<DeskCol> StockCardScreen::columns() const {
+    // The date and the movement's pill are as wide as their texts, measured
+    // once from the fonts; the other texts share the rest, and the grid gives
+    // the figures the room they need from them (the texts cut there end with
+    // an ellipsis, whole in their tooltip).
+    const QFontMetrics cellFont(table ? table->view()->font() : font());
     DeskCol date;
     date.label = QStringLiteral("Date");
-    date.width = 160;
+    date.width = cellFont.horizontalAdvance(dayTimeOf(Json("2026-09-30T23:59:00"))) + 28;
     date.cell = [](const Json& r) {
         const Json d = r.value("date", Json());
         if (d.is_null()) return DeskCell(QString::fromUtf8("\u2014"));
@@ -96,7 +106,14 @@ std::vector<DeskCol> StockCardScreen::columns() const {
     date.exportValue = [](const Json& r) { return r.value("date", Json()); };
     DeskCol kind;
     kind.label = QStringLiteral("Movement");
-    kind.flex = 3;
+    // The kinds this card shows (a handful), each measured once: 10 pixels
+    // each side of the pill's text, 10 each side of the pill.
+    QSet<QString> kinds;
+    for (const Json& r : movements) kinds.insert(textOf(r, "type"));
+    const QFontMetrics pillFont(deskFont(11.5, 700));
+    int widest = cellFont.horizontalAdvance(kind.label);
+    for (const QString& k : kinds) widest = std::max(widest, pillFont.horizontalAdvance(k) + 20);
+    kind.width = widest + 24;
     kind.cell = [](const Json& r) {
         DeskCell c(textOf(r, "type"), kindColour(textOf(r, "type")));
         c.pill = true;
@@ -104,20 +121,18 @@ std::vector<DeskCol> StockCardScreen::columns() const {
     };
     kind.exportValue = [](const Json& r) { return r.value("type", Json()); };
     DeskCol in = DeskCol::num(QStringLiteral("In"), "in", hue::green, 1, false);
-    in.width = 90;
     DeskCol out = DeskCol::num(QStringLiteral("Out"), "out", hue::red, 1, false);
-    out.width = 90;
     DeskCol balance;
     balance.label = QStringLiteral("Balance");
-    balance.flex = 2;
+    balance.flex = 1;
     balance.numeric = true;
     balance.cell = [](const Json& r) { return DeskCell(qty(r.value("balance", Json(0))), std::nullopt, true); };
     balance.exportValue = [](const Json& r) { return Json(asNum(r.value("balance", Json(0)))); };
     return {date,
             kind,
-            DeskCol::text(QStringLiteral("Reference"), "ref", 3),
+            DeskCol::text(QStringLiteral("Reference"), "ref", 2),
             DeskCol::text(QStringLiteral("Customer / supplier"), "party", 3),
-            DeskCol::text(QStringLiteral("Batch"), "batch", 2),
+            DeskCol::text(QStringLiteral("Batch"), "batch", 3),
             in,
             out,
             balance};
@@ -186,6 +201,8 @@ StockCardScreen::~StockCardScreen() {
 }
 
 void StockCardScreen::render() {
+    // The columns follow what the card shows (its kinds of movement).
+    table->setColumns(columns());
     table->setRows(movements);
     if (page) {
         table->setParent(nullptr);

@@ -199,9 +199,14 @@ public:
         row->setSpacing(6);
         auto* words = new QVBoxLayout();
         words->setSpacing(1);
-        name = label({}, touch ? 15 : 13.5, true, deskColors().ink);
+        // A long name ends with an ellipsis, whole in its tooltip.
+        name = cutLabel({}, 1, this);
+        QFont nameFont = name->font();
+        nameFont.setPointSizeF((touch ? 15 : 13.5) * 0.75);
+        nameFont.setBold(true);
+        name->setFont(nameFont);
+        setTextColor(name, deskColors().ink);
         name->setMinimumWidth(40);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         info = label({}, 11.5, false, deskColors().muted);
         info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto* pillBox = new QWidget(this);
@@ -334,7 +339,12 @@ public:
         showHeld(disc, l.discText);
         level->setVisible(!l.pack);
         level->setIcon(deskIcon(DeskIcon::tag, l.level == QLatin1String("Retailer") ? deskColors().muted : hue::teal, 16));
-        net->setText(money(Json(l.net())));
+        // The line's total is never cut: its column widens for a long figure.
+        const QString total = money(Json(l.net()));
+        if (net->text() != total) {
+            net->setText(total);
+            net->setFixedWidth(std::max(92, net->fontMetrics().horizontalAdvance(total) + 4));
+        }
         const bool bad = !l.unreadable().isEmpty();
         net->setToolTip(bad ? QStringLiteral("A field of this line is not a number") : QString());
         if (selected != isSelected) {

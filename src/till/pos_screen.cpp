@@ -140,7 +140,7 @@ void PosScreen::build() {
     rightCol->setContentsMargins(0, 0, 0, 0);
     rightCol->setSpacing(8);
     rightCol->addWidget(rightPane, 1);
-    rightCol->addWidget(completeButton);
+    rightCol->addWidget(completeButton, 0, Qt::AlignLeft);
     row->addWidget(rightBox);
     setContent(content);
     fitPanes();
@@ -157,6 +157,8 @@ void PosScreen::fitPanes() {
     rightPane->setFixedWidth(width + bar);
     rightBox->setFixedWidth(width + bar);
     rightPane->widget()->setMaximumWidth(width);
+    // The button is as wide as the cards above it, not their scroll bar too.
+    completeButton->setFixedWidth(width);
     const bool narrow = width < 540;
     // On a narrow pane the balance owed goes under the price switch.
     if (narrow && owesPill->parentWidget() && priceRow->indexOf(owesPill) >= 0) {
@@ -183,6 +185,8 @@ QWidget* PosScreen::buildLeft() {
     searchBox = new QLineEdit();
     searchBox->setObjectName(QStringLiteral("posSearch"));
     searchBox->setPlaceholderText(QStringLiteral("Scan a barcode or type a medicine, generic or code, then Enter"));
+    // The box is narrow on a small window: the hint is whole in the tooltip.
+    searchBox->setToolTip(searchBox->placeholderText());
     searchBox->addAction(deskIcon(DeskIcon::search, deskColors().muted, 18), QLineEdit::LeadingPosition);
     searchBox->setClearButtonEnabled(true);
     QFont f = searchBox->font();
@@ -212,14 +216,16 @@ QWidget* PosScreen::buildLeft() {
     quickScroll->setFrameShape(QFrame::NoFrame);
     quickScroll->setWidgetResizable(true);
     quickScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The row shows the chips that fit (see fitQuickChips): no scroll bar
+    // ever lies under them.
+    quickScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    quickScroll->viewport()->installEventFilter(this);
     auto* chips = new QWidget();
     quickRow = new QHBoxLayout(chips);
     quickRow->setContentsMargins(0, 0, 0, 0);
     quickRow->setSpacing(6);
     quickScroll->setWidget(chips);
     quickScroll->setObjectName(QStringLiteral("posQuick"));
-    // A row of chips that scrolls sideways by design (the layout check reads it).
-    quickScroll->setProperty("deskScrollsSideways", true);
     quickCol->addWidget(quickScroll);
     col->addWidget(quickBox);
 

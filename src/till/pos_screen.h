@@ -140,6 +140,8 @@ private:
     QWidget* buildCartPanel();
     QWidget* buildTotals();
     void renderQuick();
+    // Shows the best sellers' chips that fit the row's width.
+    void fitQuickChips();
     void renderResults();
     void renderCart();
     void renderRows();

@@ -57,10 +57,25 @@ void PosScreen::renderQuick() {
     }
     quickRow->addStretch(1);
     quickBox->setVisible(!search->quick.empty());
-    // Room for the chips and, below them, for the scroll bar that many chips
-    // bring: the bar never covers a chip, and the row never changes height.
     auto* quickScroll = quickBox->findChild<QScrollArea*>();
-    quickScroll->setFixedHeight((touch ? 50 : 40) + quickScroll->horizontalScrollBar()->sizeHint().height());
+    quickScroll->setFixedHeight(touch ? 50 : 40);
+    fitQuickChips();
+}
+
+void PosScreen::fitQuickChips() {
+    if (!built) return;
+    auto* quickScroll = quickBox->findChild<QScrollArea*>();
+    // The best sellers in order, as many as the row holds whole; the others
+    // are a search away.
+    const int room = quickScroll->viewport()->width();
+    int used = 0;
+    for (int i = 0; i < quickRow->count(); ++i) {
+        QWidget* chip = quickRow->itemAt(i)->widget();
+        if (!chip) continue;
+        const int wide = chip->minimumWidth() == chip->maximumWidth() ? chip->width() : chip->sizeHint().width();
+        used += (used > 0 ? quickRow->spacing() : 0) + wide;
+        chip->setVisible(used <= room || i == 0);
+    }
 }
 
 void PosScreen::renderResults() {
@@ -405,6 +420,9 @@ void PosScreen::chooseCustomer(const std::optional<Json>& customer) {
 }
 
 bool PosScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && quickBox && watched != searchBox &&
+        watched == quickBox->findChild<QScrollArea*>()->viewport())
+        fitQuickChips();
     if (watched == searchBox && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape && !searchBox->text().isEmpty()) {

@@ -181,6 +181,13 @@ PackPicker::PackPicker(int64_t productId, QWidget* parent) : QWidget(parent), pr
     group = new QButtonGroup(this);
     group->setExclusive(true);
     connect(qtyField, &QLineEdit::textEdited, this, [this] { emitPicked(); });
+    // The number row keeps its room while hidden: the dialog opens tall
+    // enough for it, so choosing a pack never leaves the field cut below.
+    for (QWidget* kept : {static_cast<QWidget*>(qtyLabel), static_cast<QWidget*>(qtyField)}) {
+        QSizePolicy policy = kept->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        kept->setSizePolicy(policy);
+    }
     qtyLabel->hide();
     qtyField->hide();
     hide();

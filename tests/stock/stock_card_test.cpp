@@ -311,6 +311,29 @@ TEST_F(StockCardTest, the_pdf_is_a4_portrait_with_the_header_on_every_page) {
     EXPECT_TRUE(second.contains(QStringLiteral("Balance"))) << second.toStdString();
 }
 
+// The A4 card gives the batch numbers the width they need and wraps a long
+// medicine name in its title, so neither is cut while the page has room.
+TEST_F(StockCardTest, the_pdf_keeps_batch_numbers_and_a_long_name_whole) {
+    const QString name = QStringLiteral("Amoxicillin Clavulanate Potassium 625mg Film-Coated Tablets Extended Release "
+                                        "Community Wellness Supply Pack of Twenty One Tablets");
+    const int64_t id = addProduct(name.toStdString(), {{"AMX-2601", 0, "", 1, 2}, {"AMX-2602", 0, "", 1, 2}});
+    addPurchase(supplier, {{id, "AMX-2601", 500, 1}, {id, "AMX-2602", 700, 1}}, cash, 1200);
+    addSale({{id, "AMX-2601", 3, 2}, {id, "AMX-2602", 4, 2}}, cash, 14);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("card.pdf");
+    ASSERT_EQ(writeStockCardPdf(stockCardDoc(QStringLiteral("Afya Chemist"), name, {}, stockMovements(db(), biz, id, {})),
+                                pdf),
+              1);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(kHungMs));
+    const QString all = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString& whole : {QStringLiteral("AMX-2601"), QStringLiteral("AMX-2602")})
+        EXPECT_EQ(all.count(whole), 2) << whole.toStdString() << " in a purchase and a sale:\n" << all.toStdString();
+    EXPECT_TRUE(all.simplified().contains(QStringLiteral("Stock card: ") + name)) << all.toStdString();
+    EXPECT_FALSE(all.contains(QString::fromUtf8("\u2026"))) << "nothing cut:\n" << all.toStdString();
+}
+
 class StockCardScreenTest : public StockCardTest {
 protected:
     StockCardScreen* shown(QSize size = QSize(1180, 720)) {

@@ -33,9 +33,12 @@ QPushButton* button(const QString& text, const char* kind, QWidget* parent) {
 }
 
 QLabel* titleLabel(const QString& title, QWidget* parent) {
+    // A title holding a whole name wraps onto two lines at most, then ends
+    // with an ellipsis, whole in its tooltip.
     const DeskTextStyle style = deskTitle(17);
-    QLabel* label = plainLabel(title, style.font, style.color, parent);
-    label->setWordWrap(true);
+    QLabel* label = cutLabel(title, 2, parent);
+    label->setFont(style.font);
+    setTextColor(label, style.color);
     return label;
 }
 

@@ -196,6 +196,8 @@ DeskSearch::DeskSearch(std::function<void(const QString&)> onChanged, const QStr
     : QLineEdit(parent) {
     setFixedWidth(320);
     setPlaceholderText(hint);
+    // The icon and the clear button may leave a long hint cut: whole here.
+    setToolTip(hint);
     setClearButtonEnabled(true);
     addAction(deskIcon(DeskIcon::search, deskColors().muted, 18), QLineEdit::LeadingPosition);
     if (onChanged) connect(this, &QLineEdit::textChanged, this, std::move(onChanged));

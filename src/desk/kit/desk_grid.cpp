@@ -188,10 +188,12 @@ DeskCell DeskGrid::cellAt(int index, int visibleColumn) const {
 QString DeskGrid::cellTip(int index, int visibleColumn) const {
     if (index < 0 || index >= rowCount() || visibleColumn < 0 || visibleColumn >= visibleCount()) return {};
     const DeskCell cell = cellAt(index, visibleColumn);
-    if (cell.text.isEmpty() || cell.pill || cell.checked || !cell.buttons.empty() || cell.bar) return {};
+    if (cell.text.isEmpty() || cell.checked || !cell.buttons.empty() || cell.bar) return {};
+    const int room = table->horizontalHeader()->sectionSize(visibleColumn) - 20;
+    // A pill keeps 10 pixels each side of its text (see paintPill).
+    if (cell.pill) return QFontMetrics(deskFont(11.5, 700)).horizontalAdvance(cell.text) > room - 20 ? cell.text : QString();
     QFont f = table->font();
     if (cell.bold) f.setWeight(QFont::DemiBold);
-    const int room = table->horizontalHeader()->sectionSize(visibleColumn) - 20;
     const QFontMetrics fm(f);
     const bool cut = fm.horizontalAdvance(cell.text) > room ||
                      (!cell.sub.isEmpty() && QFontMetrics(deskFont(11.5)).horizontalAdvance(cell.sub) > room);

@@ -58,8 +58,19 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation != Qt::Horizontal || section < 0 || section >= grid->visibleCount()) return {};
-        if (role == Qt::DisplayRole) return grid->headerText(section);
         if (role == Qt::TextAlignmentRole) return alignment(section);
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+            // A label wider than its column (less 10 pixels of padding each
+            // side, see the style sheet) ends with an ellipsis, and its
+            // tooltip says it whole: the header itself would clip it.
+            const QHeaderView* head = grid->view()->horizontalHeader();
+            const QString text = grid->headerText(section);
+            const QFontMetrics fm(head->font());
+            const int room = head->sectionSize(section) - 20;
+            const bool cut = fm.horizontalAdvance(text) > room;
+            if (role == Qt::ToolTipRole) return cut ? QVariant(text) : QVariant();
+            return cut ? fm.elidedText(text, Qt::ElideRight, std::max(0, room)) : text;
+        }
         return {};
     }
     void reset(const std::function<void()>& change) {

@@ -52,11 +52,20 @@ struct Measures {
 
 double lineHeight(const QFont& f) { return metricsOf(f).height(); }
 
+// A long title (a medicine's whole name) wraps onto up to three lines.
+constexpr int kTitleLines = 3;
+double titleHeight(const QString& title, double width) {
+    const QFont f = pointFont(11);
+    const QRectF need = metricsOf(f).boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, title);
+    const double line = lineHeight(f);
+    return std::clamp(std::ceil(need.height() / line - 0.01), 1.0, double(kTitleLines)) * line;
+}
+
 Measures measure(const DeskTableDoc& doc, const QRectF& page) {
     Measures m;
     m.width = page.width();
     m.height = page.height();
-    m.headerBlock = lineHeight(pointFont(15, true)) + lineHeight(pointFont(11));
+    m.headerBlock = lineHeight(pointFont(15, true)) + titleHeight(doc.title, m.width);
     if (!doc.totalsLine.isEmpty()) m.headerBlock += lineHeight(pointFont(9.5));
     if (!doc.note.isEmpty()) m.headerBlock += lineHeight(pointFont(8.5));
     m.headerBlock += 8;
@@ -77,6 +86,40 @@ std::vector<double> columnWidths(const DeskTableDoc& doc, double width) {
     const double total = std::accumulate(flex.begin(), flex.end(), 0.0);
     std::vector<double> w(n);
     for (int i = 0; i < n; ++i) w[i] = total > 0 ? width * flex[i] / total : 0;
+    if (!doc.widthsFromContent || n == 0) return w;
+    // What each column needs: its widest text and the 3 points each side.
+    std::vector<double> need(n, 0);
+    const QFontMetricsF head = metricsOf(pointFont(9, true)), body = metricsOf(pointFont(8.5));
+    for (int i = 0; i < n; ++i) need[i] = head.horizontalAdvance(doc.header[i]) + 7;
+    for (const QStringList& row : doc.rows)
+        for (int i = 0; i < n && i < row.size(); ++i) need[i] = std::max(need[i], body.horizontalAdvance(row[i]) + 7);
+    const double wanted = std::accumulate(need.begin(), need.end(), 0.0);
+    if (wanted <= width) {
+        // Every text whole; the room left shared by flex.
+        for (int i = 0; i < n; ++i) w[i] = need[i] + (width - wanted) * flex[i] / total;
+        return w;
+    }
+    // Too little room: columns that need less than their share get what they
+    // need, and the rest share what is left by flex (cut there, if at all).
+    std::vector<bool> fixed(n, false);
+    double left = width;
+    for (bool changed = true; changed;) {
+        changed = false;
+        double shares = 0;
+        for (int i = 0; i < n; ++i)
+            if (!fixed[i]) shares += flex[i];
+        for (int i = 0; i < n; ++i)
+            if (!fixed[i] && shares > 0 && need[i] <= left * flex[i] / shares) {
+                fixed[i] = true;
+                w[i] = need[i];
+                left -= need[i];
+                changed = true;
+            }
+        if (!changed) {
+            for (int i = 0; i < n; ++i)
+                if (!fixed[i]) w[i] = shares > 0 ? left * flex[i] / shares : 0;
+        }
+    }
     return w;
 }
 
@@ -92,7 +135,20 @@ void paintPage(QPainter& p, const DeskTableDoc& doc, const Measures& m, const st
         y += h;
     };
     line(doc.heading, pointFont(15, true), Qt::black);
-    line(doc.title, pointFont(11), Qt::black);
+    {
+        const QFont f = pointFont(11);
+        const double h = titleHeight(doc.title, m.width);
+        p.setFont(f);
+        p.setPen(Qt::black);
+        // Whole words on up to three lines; the last one cut if it must be.
+        QString shown = doc.title;
+        const QFontMetricsF fm = metricsOf(f);
+        while (shown.size() > 1 &&
+               fm.boundingRect(QRectF(0, 0, m.width, 1e6), Qt::TextWordWrap, shown).height() > h + 0.5)
+            shown = shown.left(std::max(1, static_cast<int>(shown.size()) - 4)).trimmed() + QStringLiteral("\u2026");
+        p.drawText(QRectF(0, y, m.width, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown);
+        y += h;
+    }
     if (!doc.totalsLine.isEmpty()) line(doc.totalsLine, pointFont(9.5), Qt::black);
     if (!doc.note.isEmpty()) line(doc.note, pointFont(8.5), kFooterGrey);
     y += 8;

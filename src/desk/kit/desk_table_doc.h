@@ -18,13 +18,16 @@ namespace tillora {
 
 struct DeskTableDoc {
     QString heading;    // 15 pt bold (the pharmacy's name)
-    QString title;      // 11 pt
+    QString title;      // 11 pt, wrapped onto up to three lines
     QString totalsLine; // 9.5 pt; "" for none
     QString note;       // 8.5 pt under the totals; "" for none
     QStringList header; // the column labels
     std::vector<int> flex;     // share of the width per column (1 when missing)
     std::vector<bool> numeric; // right-aligned columns
     std::vector<QStringList> rows;
+    // Columns as wide as their longest text (the header's included) where the
+    // page has room, the room left shared by flex; off: widths by flex alone.
+    bool widthsFromContent = false;
     QString footer = QString::fromUtf8("Tillora Desktop POS \u00B7 Powered by Quorvel");
 };
 

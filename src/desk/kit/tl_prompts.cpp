@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tillora {
@@ -34,9 +35,12 @@ struct Prompt {
         layout->setContentsMargins(24, 20, 24, 18);
         layout->setSpacing(14);
         const DeskTextStyle t = deskTitle(17);
-        QLabel* heading = plainLabel(tlCaption(context, title), t.font, t.color, &dialog);
+        // A title holding a whole name wraps onto three lines at most, then
+        // ends with an ellipsis, whole in its tooltip.
+        QLabel* heading = cutLabel(tlCaption(context, title), 3, &dialog);
+        heading->setFont(t.font);
+        setTextColor(heading, t.color);
         heading->setObjectName(QStringLiteral("promptTitle"));
-        heading->setWordWrap(true);
         layout->addWidget(heading);
         cancel = new QPushButton(tlCaption(context, QStringLiteral("Cancel")), &dialog);
         cancel->setObjectName(QStringLiteral("cancel"));
@@ -78,10 +82,18 @@ std::optional<double> tlAskNumber(QWidget* context, const QString& title, const 
     Prompt prompt(context, title, QStringLiteral("Save"));
     auto* input = new QLineEdit(&prompt.dialog);
     input->setObjectName(QStringLiteral("number"));
-    input->setPlaceholderText(hint);
     input->setText(tlNumberText(initial));
     input->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    input->setMinimumWidth(320);
+    // The field is as wide as its hint (within reason); a hint longer still
+    // is cut with an ellipsis and shown whole in the tooltip.
+    input->ensurePolished();
+    const QFontMetrics fm(input->font());
+    const int chrome = std::max(0, input->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x')));
+    const int width = std::clamp(fm.horizontalAdvance(hint) + chrome + 8, 320, 480);
+    input->setMinimumWidth(width);
+    const QString shown = fm.elidedText(hint, Qt::ElideRight, width - chrome - 8);
+    input->setPlaceholderText(shown);
+    if (shown != hint) input->setToolTip(hint);
     prompt.layout->addWidget(input);
     prompt.finish();
     QObject::connect(input, &QLineEdit::returnPressed, &prompt.dialog, &QDialog::accept);

@@ -142,6 +142,11 @@ TlPage::TlPage(const QString& titleText, QWidget* body, const QList<QWidget*>& a
     if (floating) {
         floating->setParent(this);
         floating->raise();
+        // The body ends above the floating button, so the button never lies
+        // over the last entry of a list.
+        floating->ensurePolished();
+        holder->setContentsMargins(0, 0, 0,
+                                   std::max(floating->minimumHeight(), floating->sizeHint().height()) + 2 * kFabGap);
     }
 }
 
@@ -163,7 +168,7 @@ void TlPage::resizeEvent(QResizeEvent* event) {
 void TlPage::placeFab() {
     if (!floating) return;
     floating->adjustSize();
-    floating->move(width() - floating->width() - 24, height() - floating->height() - 24);
+    floating->move(width() - floating->width() - kFabGap, height() - floating->height() - kFabGap);
     floating->raise();
 }
 

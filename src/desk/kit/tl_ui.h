@@ -41,6 +41,8 @@ class TlPage : public QWidget {
 public:
     static constexpr int kBarHeight = 50;
     static constexpr int kMaxBodyWidth = 1180;
+    // The floating button's distance from the page's corner.
+    static constexpr int kFabGap = 24;
 
     TlPage(const QString& title, QWidget* body, const QList<QWidget*>& actions = {}, QWidget* fab = nullptr,
            QTabBar* tabs = nullptr, QWidget* parent = nullptr);

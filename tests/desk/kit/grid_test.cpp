@@ -71,6 +71,31 @@ TEST_F(KitTest, grid_header_clicks_come_from_the_header_view) {
         << "number headers are right-aligned";
 }
 
+// A header label or a pill wider than its column ends with an ellipsis and
+// says its whole text in its tooltip; one that fits has no tooltip.
+TEST_F(KitTest, grid_headers_and_pills_cut_to_their_column_keep_their_whole_text_in_a_tooltip) {
+    DeskCol kind = DeskCol::pill("Movement", "kind", [](const Json&) { return QColor(Qt::blue); });
+    kind.width = 70;
+    DeskCol party = DeskCol::text("Customer / supplier", "party");
+    party.width = 80;
+    DeskCol name = DeskCol::text("Name", "name");
+    name.width = 200;
+    DeskGrid grid({kind, party, name}, {Json{{"id", 1}, {"kind", "Opening stock"}, {"party", "x"}, {"name", "y"}},
+                                        Json{{"id", 2}, {"kind", "Sale"}, {"party", "x"}, {"name", "y"}}});
+    grid.resize(600, 300);
+    grid.show();
+    QApplication::processEvents();
+    QAbstractItemModel* head = grid.view()->horizontalHeader()->model();
+    const QString shown = head->headerData(1, Qt::Horizontal).toString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(QFontMetrics(grid.view()->horizontalHeader()->font()).horizontalAdvance(shown), 80 - 20);
+    EXPECT_EQ(head->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(), "Customer / supplier");
+    EXPECT_EQ(head->headerData(2, Qt::Horizontal).toString(), "Name");
+    EXPECT_FALSE(head->headerData(2, Qt::Horizontal, Qt::ToolTipRole).isValid());
+    EXPECT_EQ(grid.cellTip(0, 0), "Opening stock");
+    EXPECT_EQ(grid.cellTip(1, 0), "") << "a short pill shows whole";
+}
+
 TEST_F(KitTest, grid_cells_of_the_three_column_kinds_and_their_missing_values) {
     DeskGrid grid(medicineColumns(), {row(1, "Amoxil", 1234.5, 2.5, "2026-03-05 14:30:00"),
                                       Json{{"id", 2}, {"price", "abc"}}});

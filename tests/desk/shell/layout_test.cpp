@@ -20,11 +20,19 @@
 #include "shell_fixture.h"
 #include "support/shop_builders.h"
 
+#include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_grid.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
+#include "desk/tl_session.h"
+#include "pharmacy/registers.h"
+#include "purchasing/purchase_entry_screen.h"
+#include "stock/stock_card_screen.h"
 #include "store/api.h"
+#include "store/clock.h"
+#include "till/pos_screen.h"
+#include "till/till_search.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -38,8 +46,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTextEdit>
 #include <QThreadPool>
@@ -175,15 +186,54 @@ protected:
         addSale({{plain, "PCM-01", 3, 10}}, cash, 30, 0, "2026-03-10T08:00:00");
         addPurchase(supplier, {{medicine, "AMX-2602", 100, 6000000}}, cash, 1000, "2026-03-01T09:00:00");
         addPurchase(supplier, {{plain, "PCM-01", 1000, 10}}, cash, 0, "2026-03-08T09:00:00");
+        // A third batch with a long number and a large quantity for the
+        // stock card, a pack to sell the medicine by, and a medicine with no
+        // price yet (the till asks for one).
+        addPurchase(supplier, {{medicine, "AMX-2603-KE-LOT-004417", 1234567, 10}}, cash, 0, "2026-03-05T09:00:00");
+        db().run("INSERT INTO product_packs (business_id, product_id, name, units, sell_price) VALUES (?, ?, ?, ?, ?)",
+                 {session().businessId, medicine, "Box of 10 strips", 100, 999999900});
+        const int64_t unpriced = addProduct(longName("Ferrous Sulphate Folic Acid Haematinic Syrup"),
+                                            {{"FER-01", 40, "2028-05-31", 0, 0}});
         for (const int64_t party : {customer, supplier})
             db().run("UPDATE parties SET due = ? WHERE id = ?", {123456789012.5, party});
+        fillRegisters();
+        longMedicine = medicine;
+        unpricedMedicine = unpriced;
         openShell();
     }
+    int64_t longMedicine = 0;
+    int64_t unpricedMedicine = 0;
+
     void TearDown() override {
         DeskState::instance().setLocale(QStringLiteral("en"));
         DeskState::instance().setDark(true);
         applyDeskTheme(*qApp);
         ShellTest::TearDown();
+    }
+
+    static const TlSession& session() { return *DeskState::instance().session(); }
+
+    // One entry in each of the pharmacy's registers, its texts long, its
+    // amounts the largest a register takes.
+    void fillRegisters() {
+        const QDate today = Clock::now().date();
+        for (const RegisterSpec& spec : {prescriptionRegister(), controlledDrugRegister(), clinicServicesRegister(),
+                                         adverseReactionsRegister(), insuranceClaimsRegister(), refillsRegister(),
+                                         fridgeLogRegister()}) {
+            RegisterValues values = startingValues(spec, Json(), today);
+            for (const RegisterField& f : spec.fields) {
+                QString& v = values.text[f.key];
+                if (f.kind == FieldKind::number) v = f.limit ? QStringLiteral("999999999") : QStringLiteral("5");
+                else if (f.kind == FieldKind::text || f.kind == FieldKind::multiline)
+                    v = QString::fromStdString(longName(f.label.toStdString() + " of Wanjiku-Achieng Chepkoech"));
+                if (f.key.contains(QLatin1String("phone"))) v = QStringLiteral("0733456789");
+                else if (f.key.contains(QLatin1String("age"))) v = QStringLiteral("45");
+            }
+            // Received, so the controlled drug's balance stays above zero.
+            if (values.text.contains(QStringLiteral("direction"))) values.text[QStringLiteral("direction")] = "Received";
+            if (values.text.contains(QStringLiteral("quantity"))) values.text[QStringLiteral("quantity")] = "1234567";
+            saveRegisterEntry(db(), session().businessId, session().userId, session().userName, spec, Json(), values);
+        }
     }
 
     static int64_t idOf(const Json& answer) {
@@ -226,8 +276,12 @@ protected:
 
     // Every fault the window shows now, as "module\tfault".
     std::set<QString> faultsNow(const QWidget* screen, const QString& module) {
+        return faultsIn(window.get(), screen, module);
+    }
+
+    // Every fault a window (the main one, or a dialog over it) shows now.
+    std::set<QString> faultsIn(const QWidget* win, const QWidget* screen, const QString& module) {
         std::set<QString> found;
-        const QWidget* win = window.get();
         auto add = [&](const QWidget* w, const QString& fault) { found.insert(ownerOf(w, screen, module) + '\t' + fault); };
         std::vector<std::pair<const QWidget*, QRect>> controls;
         for (const QWidget* w : win->findChildren<QWidget*>()) {
@@ -247,6 +301,8 @@ protected:
                 checkButton(button, name, add);
             } else if (auto* grid = qobject_cast<const DeskGrid*>(w)) {
                 checkGrid(grid, name, add);
+            } else if (auto* edit = qobject_cast<const QLineEdit*>(w)) {
+                checkField(edit, name, add);
             } else if (auto* area = qobject_cast<const QScrollArea*>(w)) {
                 // Content wider than its panel: whatever sits at its right is cut.
                 if (area->horizontalScrollBar()->isVisible() && !area->property("deskScrollsSideways").toBool())
@@ -302,24 +358,61 @@ protected:
             add(button, QStringLiteral("cut: ") + name);
     }
 
+    // A field lower than its text, or a hint (shown while it is empty) cut
+    // without its whole text in the field's tooltip.
+    template <typename Add>
+    static void checkField(const QLineEdit* edit, const QString& name, Add& add) {
+        if (edit->height() < edit->sizeHint().height() - 4) add(edit, QStringLiteral("field cut: ") + name);
+        const QString hint = edit->placeholderText();
+        if (hint.isEmpty() || !edit->text().isEmpty()) return;
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.rect = edit->rect();
+        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        option.midLineWidth = 0;
+        option.state |= QStyle::State_Sunken;
+        const QMargins margins = edit->textMargins();
+        const int room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() -
+                         margins.left() - margins.right() - 4;
+        if (QFontMetrics(edit->font()).horizontalAdvance(hint) > room + 1 && !edit->toolTip().contains(hint))
+            add(edit, QStringLiteral("hint cut: ") + name);
+    }
+
     template <typename Add>
     static void checkGrid(const DeskGrid* grid, const QString& name, Add& add) {
         QTableView* view = grid->view();
+        QHeaderView* head = view->horizontalHeader();
         const int rows = std::min(grid->rowCount(), 40);
         for (int column = 0; column < grid->visibleCount(); ++column) {
             const bool figure = grid->visibleColumn(column).numeric;
             bool cutFigure = false, cutNoTip = false;
+            const int room = head->sectionSize(column) - 20;
             for (int row = 0; row < rows; ++row) {
                 const DeskCell cell = grid->cellAt(row, column);
-                if (cell.text.isEmpty() || cell.pill || cell.checked || !cell.buttons.empty() || cell.bar) continue;
+                if (cell.text.isEmpty() || cell.checked || !cell.buttons.empty() || cell.bar) continue;
+                if (cell.pill) {
+                    // A pill keeps 10 pixels each side of its text.
+                    if (QFontMetrics(deskFont(11.5, 700)).horizontalAdvance(cell.text) > room - 20 &&
+                        grid->cellTip(row, column).isEmpty())
+                        cutNoTip = true;
+                    continue;
+                }
                 QFont f = view->font();
                 if (cell.bold) f.setWeight(QFont::DemiBold);
-                const int room = view->horizontalHeader()->sectionSize(column) - 20;
                 if (QFontMetrics(f).horizontalAdvance(cell.text) <= room) continue;
                 if (figure) cutFigure = true;
                 else if (grid->cellTip(row, column).isEmpty()) cutNoTip = true;
             }
             const QString where = name + QStringLiteral(" column ") + QString::number(column);
+            // A header shows a label that fits, or one cut with an ellipsis
+            // whose tooltip tells it whole.
+            const QString label = grid->headerText(column);
+            const QString shownLabel = head->model()->headerData(column, Qt::Horizontal).toString();
+            if (QFontMetrics(head->font()).horizontalAdvance(shownLabel) > room ||
+                (shownLabel != label &&
+                 (!shownLabel.endsWith(QChar(0x2026)) ||
+                  head->model()->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString() != label)))
+                add(grid, QStringLiteral("header cut: ") + where);
             if (cutFigure) add(grid, QStringLiteral("figure cut: ") + where);
             if (cutNoTip) add(grid, QStringLiteral("cut without tooltip: ") + where);
         }
@@ -342,6 +435,108 @@ protected:
         }
     }
 
+    // The active tab's screen, once it shows what it read.
+    template <typename Screen>
+    Screen* opened(const QString& module, const DeskNavArgs& args = {}) {
+        DeskNav::instance().open(module, args);
+        settle();
+        auto* screen = dynamic_cast<Screen*>(shell->tabScreen(shell->activeTab()));
+        if (screen) waitUntilRead(screen);
+        EXPECT_NE(screen, nullptr) << module.toStdString();
+        return screen;
+    }
+
+    // Checks the window as it shows now under the name `state`, with its picture.
+    void checkWindow(const QString& state, const QWidget* screen, const QString& dir, std::set<QString>& faults) {
+        if (DeskToast* shown = DeskToast::current(window.get())) shown->dismiss();
+        settle();
+        for (const QString& f : faultsNow(screen, state)) faults.insert(f);
+        EXPECT_TRUE(window->grab().save(QDir(dir).filePath(state + QStringLiteral(".png"))));
+    }
+
+    // Scripts the next dialog: shown at its own size, `prepare` run on it,
+    // checked under the name `state` with its picture, then cancelled.
+    void checkNextDialog(const QString& state, const QString& dir, std::set<QString>& faults, bool& shown,
+                         std::function<void(QDialog&)> prepare = {}) {
+        answerNext([this, state, dir, &faults, &shown, prepare](QDialog& dialog) {
+            shown = true;
+            dialog.show();
+            settle();
+            if (prepare) prepare(dialog);
+            settle();
+            for (const QString& f : faultsIn(&dialog, &dialog, state)) faults.insert(f);
+            EXPECT_TRUE(dialog.grab().save(QDir(dir).filePath(state + QStringLiteral(".png"))));
+            dialog.reject();
+        });
+    }
+
+    // What shows only once a medicine is chosen or a dialog is open: the
+    // stock card of the long medicine, a purchase line with its real cost,
+    // the till with a line of twelve figures, its best sellers, the pack
+    // dialog and the price question. Each is left as the walk found it.
+    void walkStates(const QString& dir, std::set<QString>& faults) {
+        if (auto* card = opened<StockCardScreen>(QStringLiteral("stockcard"),
+                                                 {{QStringLiteral("product_id"), QVariant::fromValue(longMedicine)}})) {
+            EXPECT_EQ(card->batches().size(), 3);
+            checkWindow(QStringLiteral("stockcard+medicine"), card, dir, faults);
+            shell->closeTab(shell->activeTab());
+            settle();
+        }
+        if (auto* entry = opened<PurchaseEntryScreen>(QStringLiteral("purchase"))) {
+            const std::vector<Json> found = entry->medicineChoices(QStringLiteral("Amoxicillin"));
+            EXPECT_FALSE(found.empty());
+            if (!found.empty()) {
+                entry->addLine(found.front());
+                settle();
+                for (const auto& [box, text] : std::vector<std::pair<const char*, const char*>>{
+                         {"lineQty", "100000"}, {"lineBonus", "10"}, {"lineCost", "9999999"}, {"lineSell", "19999999"}})
+                    if (auto* e = entry->findChild<QLineEdit*>(QLatin1String(box))) e->setText(QLatin1String(text));
+                settle();
+                auto* margin = entry->findChild<QLabel*>(QStringLiteral("lineMargin"));
+                EXPECT_TRUE(margin && margin->text().contains(QStringLiteral("real cost")));
+                checkWindow(QStringLiteral("purchase+line"), entry, dir, faults);
+                entry->removeLine(0);
+            }
+            shell->closeTab(shell->activeTab());
+            settle();
+        }
+        if (auto* till = opened<PosScreen>(QStringLiteral("pos"))) {
+            EXPECT_FALSE(till->finder().quick.empty()) << "the best sellers show";
+            std::optional<Json> amoxicillin, unpriced;
+            for (const std::vector<Json>* rows : {&till->finder().quick, &till->finder().results})
+                for (const Json& row : *rows) {
+                    if (asInt(row.value("id", Json())) == longMedicine) amoxicillin = row;
+                    if (asInt(row.value("id", Json())) == unpricedMedicine) unpriced = row;
+                }
+            ASSERT_TRUE(amoxicillin && unpriced);
+            // A medicine sold by packs asks how it is sold first.
+            bool packShown = false, priceShown = false;
+            checkNextDialog(QStringLiteral("pos+pack"), dir, faults, packShown, [](QDialog& dialog) {
+                // The first pack chosen: the number of packs shows.
+                const QList<QPushButton*> chips = dialog.findChildren<QPushButton*>(QStringLiteral("packChip"));
+                if (chips.size() > 1) chips[1]->click();
+            });
+            till->finder().add(*amoxicillin);
+            EXPECT_TRUE(packShown);
+            settle();
+            // 100,000 at 9,999,999: a line of twelve figures.
+            if (auto* qtyField = till->findChild<QLineEdit*>(QStringLiteral("posQty"))) {
+                qtyField->selectAll();
+                type(qtyField, QStringLiteral("100000"));
+            }
+            settle();
+            EXPECT_EQ(till->model().lines.size(), 1u);
+            if (!till->model().lines.empty()) EXPECT_GE(till->model().lines[0].net(), 1e11);
+            checkWindow(QStringLiteral("pos+cart"), till, dir, faults);
+
+            checkNextDialog(QStringLiteral("pos+price"), dir, faults, priceShown);
+            till->finder().add(*unpriced);
+            EXPECT_TRUE(priceShown);
+            till->clear(true);
+            settle();
+        }
+    }
+
     // Walks every module in each mode; checks the faults against the list.
     void walk(const std::vector<Mode>& modes) {
         std::map<QString, std::set<QString>> byMode; // mode -> "module\tfault"
@@ -361,6 +556,7 @@ protected:
                 for (const QString& f : faultsNow(tab, m.id)) byMode[mode.name()].insert(f);
                 EXPECT_TRUE(window->grab().save(QDir(dir).filePath(m.id + QStringLiteral(".png"))));
             }
+            walkStates(dir, byMode[mode.name()]);
         }
         // New faults, and listed ones gone.
         QStringList fresh, gone;
