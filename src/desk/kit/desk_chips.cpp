@@ -1,5 +1,6 @@
 #include "desk/kit/desk_chips.h"
 
+#include "desk/desk_state.h"
 #include "desk/kit/desk_theme.h"
 
 #include <QHBoxLayout>
@@ -27,6 +28,9 @@ DeskChips::DeskChips(const QStringList& labels, const QString& chosen, std::func
     }
     row->addStretch(1);
     restyle();
+    // The chips carry the palette's colours: a screen that lives on through a
+    // theme switch keeps chips that match it.
+    connect(&DeskState::instance(), &DeskState::themeTickChanged, this, [this] { restyle(); });
 }
 
 QPushButton* DeskChips::chip(const QString& label) const {
