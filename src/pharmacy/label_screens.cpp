@@ -162,6 +162,7 @@ DosageLabelScreen::DosageLabelScreen(QWidget* parent) : DeskScreen(parent) {
     });
     largeRow->addWidget(large, 0, Qt::AlignVCenter);
     lines->addLayout(largeRow);
+    lines->addStretch(1); // spare height stays under the form
     ready = true;
 }
 
@@ -223,7 +224,10 @@ void DosageLabelScreen::buildPage() {
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
-    auto* left = new DeskPanel(formScroll, QStringLiteral("Instructions"));
+    // The form's panel takes the page's whole height from the top (its form
+    // scrolls inside it when the window is low); the preview keeps its own
+    // height at the top beside it.
+    auto* left = new DeskPanel(formScroll, QStringLiteral("Instructions"), nullptr, QMargins(14, 14, 14, 14), true);
     row->addWidget(left, 1);
     formScroll->show();
 
