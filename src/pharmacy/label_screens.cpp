@@ -127,7 +127,12 @@ DosageLabelScreen::DosageLabelScreen(QWidget* parent) : DeskScreen(parent) {
     for (QComboBox* box : {unit, times, food, language})
         connect(box, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
 
-    lines->addWidget(plainLabel(QStringLiteral("Warnings"), deskFont(14, 600), deskColors().ink, form));
+    // In the palette's text colour, so it follows a theme switch (the form
+    // outlives the page around it).
+    QLabel* warningsTitle = plainLabel(QStringLiteral("Warnings"), form);
+    warningsTitle->setObjectName(QStringLiteral("doseLabelWarningsTitle"));
+    warningsTitle->setFont(deskFont(14, 600));
+    lines->addWidget(warningsTitle);
     auto* chips = new QWidget(form);
     auto* grid = new QGridLayout(chips);
     grid->setContentsMargins(0, 4, 0, 8);

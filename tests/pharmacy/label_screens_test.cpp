@@ -143,6 +143,9 @@ TEST_F(LabelScreens, the_dosage_page_survives_a_data_tick_and_follows_a_theme_ch
     ASSERT_TRUE(box);
     EXPECT_TRUE(box->styleSheet().contains(css(deskColorsFor(true).surface))) << box->styleSheet().toStdString();
     EXPECT_TRUE(dark->findChild<QPushButton*>("doseLabelPrint")->isEnabled());
+    // The form's own heading takes the new palette's text colour too.
+    EXPECT_EQ(s->findChild<QLabel*>("doseLabelWarningsTitle")->palette().color(QPalette::WindowText),
+              deskColorsFor(true).ink);
     DeskState::instance().setDark(false);
     applyDeskTheme(*qApp);
     delete s;
