@@ -31,6 +31,8 @@ void DeskNav::open(const QString& id, const DeskNavArgs& args) {
 
 bool DeskNav::built(const QString& id) const { return target && target->built(id); }
 
+bool DeskNav::mayOpen(const QString& id) const { return !target || target->mayOpen(id); }
+
 std::function<void()> DeskNav::opener(const QString& id, const DeskNavArgs& args) const {
     if (!built(id)) return {};
     return [id, args] { DeskNav::instance().open(id, args); };

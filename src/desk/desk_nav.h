@@ -74,6 +74,13 @@ public:
     virtual void openModule(const QString& id, const DeskNavArgs& args) = 0;
     // Whether the module is in the table and its screen is part of this build.
     virtual bool built(const QString& id) const = 0;
+    // Whether the signed-in user may open the module (a refused one answers
+    // with the access toast). A target that keeps no rights lets every one
+    // through.
+    virtual bool mayOpen(const QString& id) const {
+        (void)id;
+        return true;
+    }
     // `belongsTo` is the module whose rights the page needs and whose row the
     // sidebar marks while the page is shown; empty for none.
     virtual void openPage(const QString& title, DeskIcon icon, QWidget* screen, const QString& belongsTo) = 0;
@@ -102,6 +109,10 @@ public:
     // module's screen is part of this build (rights aside: a refused module
     // answers with the access toast).
     bool built(const QString& id) const;
+    // Whether the user's rights let open(id) show the module: a screen offers
+    // no road to a module that would only answer with a refusal. True while
+    // no main window is shown.
+    bool mayOpen(const QString& id) const;
     // What a link or tile to the module runs: open(id, args); none when the
     // module is not built, so the caller shows it disabled.
     std::function<void()> opener(const QString& id, const DeskNavArgs& args = {}) const;

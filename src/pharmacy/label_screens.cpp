@@ -127,7 +127,12 @@ DosageLabelScreen::DosageLabelScreen(QWidget* parent) : DeskScreen(parent) {
     for (QComboBox* box : {unit, times, food, language})
         connect(box, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
 
-    lines->addWidget(plainLabel(QStringLiteral("Warnings"), deskFont(14, 600), deskColors().ink, form));
+    // In the palette's text colour, so it follows a theme switch (the form
+    // outlives the page around it).
+    QLabel* warningsTitle = plainLabel(QStringLiteral("Warnings"), form);
+    warningsTitle->setObjectName(QStringLiteral("doseLabelWarningsTitle"));
+    warningsTitle->setFont(deskFont(14, 600));
+    lines->addWidget(warningsTitle);
     auto* chips = new QWidget(form);
     auto* grid = new QGridLayout(chips);
     grid->setContentsMargins(0, 4, 0, 8);
@@ -162,6 +167,7 @@ DosageLabelScreen::DosageLabelScreen(QWidget* parent) : DeskScreen(parent) {
     });
     largeRow->addWidget(large, 0, Qt::AlignVCenter);
     lines->addLayout(largeRow);
+    lines->addStretch(1); // spare height stays under the form
     ready = true;
 }
 
@@ -223,7 +229,10 @@ void DosageLabelScreen::buildPage() {
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
-    auto* left = new DeskPanel(formScroll, QStringLiteral("Instructions"));
+    // The form's panel takes the page's whole height from the top (its form
+    // scrolls inside it when the window is low); the preview keeps its own
+    // height at the top beside it.
+    auto* left = new DeskPanel(formScroll, QStringLiteral("Instructions"), nullptr, QMargins(14, 14, 14, 14), true);
     row->addWidget(left, 1);
     formScroll->show();
 

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <QUuid>
@@ -413,12 +414,33 @@ RegisterValues RegisterFormBody::values() const {
 
 bool RegisterFormBody::check() {
     const QMap<QString, QString> failed = checkValues(spec, values());
+    QLabel* firstError = nullptr;
+    QWidget* firstInput = nullptr;
     for (const RegisterField& f : spec.fields) {
         auto* error = findChild<QLabel*>(f.key + QStringLiteral("Error"));
         if (!error) continue;
         const QString message = failed.value(f.key);
         error->setText(message == QLatin1String("Required") ? tlCaption(this, message) : message);
         error->setVisible(!message.isEmpty());
+        if (!message.isEmpty() && !firstError) {
+            firstError = error;
+            firstInput = findChild<QWidget*>(f.key);
+        }
+    }
+    if (firstError) {
+        // The form may be scrolled away from the field that failed: it is
+        // brought into view with its message (once the messages just shown
+        // are laid out) and takes the keyboard.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // Every scroll area around it, the form's own first (a dialog on a
+        // low screen scrolls the whole form too).
+        QWidget* cell = firstError->parentWidget();
+        for (QWidget* around = cell->parentWidget(); around; around = around->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(around)) area->ensureWidgetVisible(cell, 0, 8);
+        // A drop-down and a date field carry the key themselves; a typed
+        // field gives the keyboard to its editor.
+        if (auto* typed = qobject_cast<DeskField*>(firstInput)) firstInput = typed->editor();
+        if (firstInput) firstInput->setFocus(Qt::OtherFocusReason);
     }
     return failed.isEmpty();
 }

@@ -121,7 +121,8 @@ public:
                      QWidget* parent = nullptr);
 
     RegisterValues values() const;
-    // Shows the check messages; false when one failed.
+    // Shows the check messages; false when one failed, and then the first
+    // field that failed is scrolled into view and has the keyboard.
     bool check();
     // Puts a chosen customer's details into the form.
     void chooseCustomer(const Json& customer);

@@ -113,6 +113,9 @@ bool receiveOrder(QWidget* context, const Json& doc) {
         });
         b.expiry = new DeskDateField(tlTr(body, QStringLiteral("Expiry date")));
         b.expiry->setObjectName(QStringLiteral("recvExpiry"));
+        // From today on; a delivery's expiry is most often about a year away.
+        const QDate today = Clock::now().date();
+        b.expiry->setPickerDays(today, QDate(2100, 1, 1), today.addDays(365));
         inside->addWidget(fieldRow({b.qty, b.cost, b.sell, b.batch, b.expiry}));
         QObject::connect(b.qty, &DeskField::textChanged, body, refresh);
         QObject::connect(b.cost, &DeskField::textChanged, body, refresh);

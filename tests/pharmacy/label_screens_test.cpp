@@ -143,6 +143,9 @@ TEST_F(LabelScreens, the_dosage_page_survives_a_data_tick_and_follows_a_theme_ch
     ASSERT_TRUE(box);
     EXPECT_TRUE(box->styleSheet().contains(css(deskColorsFor(true).surface))) << box->styleSheet().toStdString();
     EXPECT_TRUE(dark->findChild<QPushButton*>("doseLabelPrint")->isEnabled());
+    // The form's own heading takes the new palette's text colour too.
+    EXPECT_EQ(s->findChild<QLabel*>("doseLabelWarningsTitle")->palette().color(QPalette::WindowText),
+              deskColorsFor(true).ink);
     DeskState::instance().setDark(false);
     applyDeskTheme(*qApp);
     delete s;
@@ -199,6 +202,35 @@ TEST_F(LabelScreens, the_dispensing_label_prints_the_form) {
     EXPECT_TRUE(text.contains(QStringLiteral("5 ml, 3 times a day")));
     EXPECT_TRUE(text.contains(QStringLiteral("Date: 13/12/2026")));
     delete s;
+}
+
+// At the body of a 1180 x 720 window (and a larger one) the form's panel
+// starts at the top beside the preview, with no empty band above it, and
+// runs down the page: the form is not squeezed into part of it.
+TEST_F(LabelScreens, the_dosage_form_fills_the_page_from_the_top) {
+    for (const QSize size : {QSize(1180, 720), QSize(1440, 900)}) {
+        SCOPED_TRACE(size.width());
+        const QSize body(size.width() - 256, size.height() - 56 - 40 - 26);
+        auto* dosage = shown<DosageLabelScreen>(body);
+        QApplication::processEvents();
+        DeskPanel* form = nullptr;
+        DeskPanel* preview = nullptr;
+        for (DeskPanel* panel : dosage->findChildren<DeskPanel*>()) {
+            if (!panel->isVisible()) continue;
+            const QString title = panel->findChild<QLabel*>("panelTitle")->text();
+            if (title == "Instructions") form = panel;
+            if (title == "Preview") preview = panel;
+        }
+        ASSERT_TRUE(form && preview);
+        const QRect formAt(form->mapTo(dosage, QPoint()), form->size());
+        const QRect previewAt(preview->mapTo(dosage, QPoint()), preview->size());
+        EXPECT_EQ(formAt.top(), previewAt.top()) << "no band above the form";
+        EXPECT_GE(formAt.bottom(), dosage->height() - 40) << "the form's panel runs down the page";
+        // The form's first fields are in view inside it.
+        auto* patient = dosage->findChild<DeskField*>("doseLabelPatient");
+        EXPECT_TRUE(QRect(QPoint(), form->size()).contains(QRect(patient->mapTo(form, QPoint()), patient->size())));
+        delete dosage;
+    }
 }
 
 TEST_F(LabelScreens, screenshots_in_both_palettes_with_long_names) {

@@ -17,6 +17,7 @@
 #include "store/xlsx_reader.h"
 #include "support/waits.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -25,6 +26,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
@@ -211,6 +214,93 @@ TEST_F(RegisterScreenTest, required_fields_stop_the_save_with_their_message) {
     });
     s->open(Json());
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM health_checks"), 0);
+}
+
+// A save refused for a field out of sight (the form scrolls in a window of
+// 1180 x 720) brings the first red field into view with its message and
+// gives it the keyboard, whichever end of the form it is at.
+TEST_F(RegisterScreenTest, a_refused_save_shows_and_focuses_the_first_red_field) {
+    window->resize(1180, 720);
+    RegisterScreen* s = shown("controlled");
+    const struct {
+        const char* empty;    // the one required field left empty
+        bool scrolledToEnd;   // where the form stands when saved
+    } cases[] = {{"pharmacist", false}, {"drug_name", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.empty);
+        answerNext([&](QDialog& d) {
+            d.show();
+            QApplication::processEvents();
+            ASSERT_LE(d.height(), 720);
+            const QMap<QString, QString> typed = {
+                {"drug_name", "Pethidine 50mg/ml"}, {"quantity", "2"}, {"pharmacist", "Achieng"}};
+            for (auto it = typed.begin(); it != typed.end(); ++it)
+                d.findChild<DeskField*>(it.key())->setText(it.key() == QLatin1String(c.empty) ? QString() : it.value());
+            auto* body = d.findChild<RegisterFormBody*>();
+            ASSERT_TRUE(body);
+            auto* area = body->findChild<QScrollArea*>();
+            ASSERT_TRUE(area);
+            QScrollBar* bar = area->verticalScrollBar();
+            ASSERT_GT(bar->maximum(), 0) << "the form is taller than its window";
+            bar->setValue(c.scrolledToEnd ? bar->maximum() : 0);
+            auto* save = dynamic_cast<DeskFormDialog&>(d).saveButton();
+            save->setFocus();
+            save->click();
+            EXPECT_NE(d.result(), QDialog::Accepted);
+            auto* error = d.findChild<QLabel*>(QString::fromLatin1(c.empty) + "Error");
+            ASSERT_TRUE(error->isVisibleTo(&d));
+            // In view of the form's scroll area and of the dialog's around it.
+            QWidget* cell = error->parentWidget();
+            for (QWidget* around = cell->parentWidget(); around; around = around->parentWidget()) {
+                auto* scroller = qobject_cast<QScrollArea*>(around);
+                if (!scroller) continue;
+                const QRect inView(cell->mapTo(scroller->viewport(), QPoint()), cell->size());
+                EXPECT_TRUE(scroller->viewport()->rect().contains(inView))
+                    << "the field and its message in view: " << inView.y() << "+" << inView.height() << " of "
+                    << scroller->viewport()->height();
+            }
+            EXPECT_EQ(d.focusWidget(), d.findChild<DeskField*>(c.empty)->editor());
+            d.reject();
+        });
+        s->open(Json());
+    }
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM controlled_register"), 0);
+}
+
+// The controlled drugs form's drop-down lists (schedule, movement) open
+// with every choice in view, in both palettes.
+TEST_F(RegisterScreenTest, the_form_drop_down_lists_open_with_every_choice_in_view) {
+    window->resize(1180, 720);
+    RegisterScreen* s = shown("controlled");
+    for (const bool dark : {false, true}) {
+        DeskState::instance().setDark(dark);
+        applyDeskTheme(*qApp);
+        answerNext([&](QDialog& d) {
+            d.show();
+            QApplication::processEvents();
+            for (const char* key : {"schedule", "direction"}) {
+                SCOPED_TRACE(std::string(key) + (dark ? " dark" : " light"));
+                auto* box = d.findChild<QComboBox*>(key);
+                ASSERT_TRUE(box);
+                ASSERT_GE(box->count(), 3);
+                box->showPopup();
+                QApplication::processEvents();
+                QAbstractItemView* view = box->view();
+                ASSERT_TRUE(view->isVisible());
+                for (int row = 0; row < box->count(); ++row) {
+                    const QRect at = view->visualRect(view->model()->index(row, 0));
+                    EXPECT_TRUE(view->viewport()->rect().contains(at.adjusted(0, 0, -1, 0)))
+                        << "row " << row << " at " << at.y() << "+" << at.height() << " of "
+                        << view->viewport()->height();
+                }
+                box->hidePopup();
+            }
+            d.reject();
+        });
+        s->open(Json());
+    }
+    DeskState::instance().setDark(false);
+    applyDeskTheme(*qApp);
 }
 
 TEST_F(RegisterScreenTest, insurance_figures_follow_the_search) {

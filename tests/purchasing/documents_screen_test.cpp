@@ -17,6 +17,7 @@
 #include "support/shop_builders.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -196,6 +197,37 @@ TEST_F(DocumentsScreenTest, receiving_short_asks_first_orders_the_rest_and_a_sec
     });
     other->receive(stale);
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM purchases"), 1);
+}
+
+// The expiry of a delivered line is picked, from today to 1 January 2100,
+// on a calendar that opens a year ahead; a picked day opens it again there.
+TEST_F(DocumentsScreenTest, the_expiry_picker_opens_a_year_ahead_and_offers_today_on) {
+    order({{amoxil, "Amoxil 500mg", 10, 40}});
+    DocumentsScreen* screen = shown();
+    answerNext([&](QDialog& d) {
+        auto* expiry = d.findChild<DeskDateField*>("recvExpiry");
+        ASSERT_TRUE(expiry);
+        answerNext([](QDialog& p) {
+            auto& picker = dynamic_cast<DeskDayPicker&>(p);
+            EXPECT_EQ(picker.calendar()->selectedDate(), QDate(2027, 3, 10));
+            EXPECT_EQ(picker.calendar()->yearShown(), 2027);
+            EXPECT_EQ(picker.calendar()->minimumDate(), QDate(2026, 3, 10));
+            EXPECT_EQ(picker.calendar()->maximumDate(), QDate(2100, 1, 1));
+            picker.pick(QDate(2026, 3, 9)); // yesterday: not offered
+            EXPECT_NE(picker.result(), QDialog::Accepted);
+            picker.pick(QDate(2028, 5, 31));
+        });
+        expiry->pick();
+        EXPECT_EQ(expiry->text(), "2028-05-31");
+        answerNext([](QDialog& p) {
+            EXPECT_EQ(dynamic_cast<DeskDayPicker&>(p).calendar()->selectedDate(), QDate(2028, 5, 31));
+            p.reject();
+        });
+        expiry->pick();
+        EXPECT_EQ(expiry->text(), "2028-05-31") << "cancelled: kept";
+        d.reject();
+    });
+    screen->receive(screen->rows().front());
 }
 
 // Pictures of the lists, the editor and the receiving page in both

@@ -104,6 +104,37 @@ TEST_F(MedicinesScreenTest, chips_and_search_reload_the_list_on_a_worker) {
     EXPECT_EQ(subtitle->text(), QString::fromUtf8("2 medicines \u00B7 stock at cost KSh 50.00 \u00B7 at selling price KSh 100.00"));
 }
 
+// The chips of a page left open take the new palette at once when the theme
+// is switched: no chip keeps the dark palette's near-white text on the light
+// page (or the other way round).
+TEST_F(MedicinesScreenTest, the_chips_follow_a_theme_switch_while_the_page_is_open) {
+    DeskState::instance().setDark(true);
+    applyDeskTheme(*qApp);
+    MedicinesScreen* screen = shown();
+    auto* chips = screen->findChild<DeskChips*>("medChips");
+    ASSERT_TRUE(chips);
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "to dark" : "to light");
+        DeskState::instance().setDark(dark);
+        applyDeskTheme(*qApp);
+        QApplication::processEvents();
+        const DeskColors& now = deskColorsFor(dark);
+        const DeskColors& before = deskColorsFor(!dark);
+        for (const QString& label : chips->labels()) {
+            SCOPED_TRACE(label.toStdString());
+            QPushButton* chip = chips->chip(label);
+            const bool chosen = label == chips->chosen();
+            const QColor text = chip->palette().color(QPalette::ButtonText);
+            EXPECT_EQ(text, chosen ? now.accent : now.ink);
+            EXPECT_NE(text, chosen ? before.accent : before.ink);
+            EXPECT_GT(std::abs(text.lightness() - now.page.lightness()), 100) << "readable on the page";
+        }
+    }
+    DeskState::instance().setDark(false);
+    applyDeskTheme(*qApp);
+    delete screen;
+}
+
 // The first showing reads the catalogue on a worker: the page is there at
 // once saying it is loading, the rows come with the worker's answer, and of
 // two reads only the newer one's rows stay.

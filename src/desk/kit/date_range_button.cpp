@@ -48,16 +48,12 @@ RangeCalendar::RangeCalendar(const DateRange& start, QWidget* parent) : QDialog(
     cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     cal->setGridVisible(false);
     cal->setFirstDayOfWeek(Qt::Monday);
-    // Weekends in ink like other days (red is the colour of errors here), and
-    // the month arrows drawn in the palette.
+    // Weekends in ink like other days (red is the colour of errors here); the
+    // month arrows come from the theme's style.
     QTextCharFormat weekend;
     weekend.setForeground(deskColors().ink);
     cal->setWeekdayTextFormat(Qt::Saturday, weekend);
     cal->setWeekdayTextFormat(Qt::Sunday, weekend);
-    if (auto* prev = cal->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth")))
-        prev->setIcon(deskIcon(DeskIcon::chevronLeft, deskColors().ink, 20));
-    if (auto* next = cal->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth")))
-        next->setIcon(deskIcon(DeskIcon::chevronRight, deskColors().ink, 20));
     layout->addWidget(cal, 1);
 
     auto* buttons = new QHBoxLayout();

@@ -1,7 +1,9 @@
 #include "desk/kit/desk_chips.h"
 
+#include "desk/desk_state.h"
 #include "desk/kit/desk_theme.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -27,6 +29,9 @@ DeskChips::DeskChips(const QStringList& labels, const QString& chosen, std::func
     }
     row->addStretch(1);
     restyle();
+    // The chips carry the palette's colours: a screen that lives on through a
+    // theme switch keeps chips that match it.
+    connect(&DeskState::instance(), &DeskState::themeTickChanged, this, [this] { restyle(); });
 }
 
 QPushButton* DeskChips::chip(const QString& label) const {
@@ -60,6 +65,12 @@ void DeskChips::restyle() {
                : QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; "
                                 "border-radius: 16px; padding: 0 14px; %3 }")
                      .arg(css(c.ink), css(c.border), height));
+        // As wide as when chosen (its text in bold), chosen or not: choosing
+        // a chip moves no other chip from under the pointer. The text, the
+        // 14 px padding each side, the border and a little slack.
+        QFont bold = font();
+        bold.setWeight(QFont::DemiBold);
+        buttons[i]->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(names.at(i)) + 2 * 14 + 2 + 6);
     }
 }
 

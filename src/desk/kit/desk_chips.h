@@ -13,6 +13,7 @@ namespace tillora {
 // A row of choice chips: rounded labels of which exactly one is chosen (the
 // accent on a tint of it, the others outlined). A click chooses its chip and
 // calls onChoose with the label; choosing the chosen one again calls nothing.
+// The chips take the new palette at every theme switch.
 class DeskChips : public QWidget {
     Q_OBJECT
 public:

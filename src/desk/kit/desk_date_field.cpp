@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tillora {
 
 namespace {
@@ -69,10 +71,16 @@ QString DeskDateField::text() const { return line->text(); }
 
 void DeskDateField::setText(const QString& text) { line->setText(text); }
 
+void DeskDateField::setPickerDays(const QDate& first, const QDate& last, const QDate& startWhenEmpty) {
+    if (first.isValid()) firstDay = first;
+    if (last.isValid()) lastDay = last;
+    emptyStart = startWhenEmpty;
+}
+
 void DeskDateField::pick() {
     const QDate shown = QDate::fromString(line->text().trimmed(), kDay);
-    const QDate start = shown.isValid() ? shown : Clock::now().date();
-    DeskDayPicker picker(start, QDate(2015, 1, 1), QDate(2100, 1, 1), this);
+    const QDate start = shown.isValid() ? shown : emptyStart.isValid() ? emptyStart : Clock::now().date();
+    DeskDayPicker picker(std::clamp(start, firstDay, std::max(firstDay, lastDay)), firstDay, lastDay, this);
     if (DeskModal::exec(picker) == QDialog::Accepted && picker.picked().isValid())
         line->setText(picker.picked().toString(kDay));
 }

@@ -29,8 +29,9 @@ private:
 
 // A labelled date that is picked, not typed: a read-only line holding
 // "yyyy-MM-dd" (or nothing) with a calendar button. The picker runs from
-// 1 January 2015 to 1 January 2100 and starts on the field's date when it
-// reads as one, else on today; cancelling leaves the field as it was.
+// 1 January 2015 to 1 January 2100 (or the days set by setPickerDays) and
+// starts on the field's date when it reads as one, else on today (or the
+// day set); cancelling leaves the field as it was.
 class DeskDateField : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +42,9 @@ public:
     QLineEdit* lineEdit() const { return line; }
     // Opens the picker, as the calendar button does.
     void pick();
+    // The days the picker offers, and the day it starts on while the field
+    // is empty. An invalid day keeps the default.
+    void setPickerDays(const QDate& first, const QDate& last, const QDate& startWhenEmpty);
 
 signals:
     void textChanged(const QString& text);
@@ -48,6 +52,9 @@ signals:
 private:
     QLineEdit* line;
     QToolButton* button;
+    QDate firstDay{2015, 1, 1};
+    QDate lastDay{2100, 1, 1};
+    QDate emptyStart;
 };
 
 } // namespace tillora

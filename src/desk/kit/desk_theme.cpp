@@ -2,9 +2,11 @@
 
 #include "desk/desk_state.h"
 #include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_icons.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QEvent>
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QPolygonF>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QToolButton>
 #include <QWidget>
 
 namespace tillora {
@@ -50,6 +53,7 @@ public:
     // never gives one the keyboard.
     void polish(QWidget* widget) override {
         QProxyStyle::polish(widget);
+        drawCalendarArrow(widget);
         if (!takesWheelWhenFocused(widget)) return;
         if (widget->focusPolicy() == Qt::WheelFocus) widget->setFocusPolicy(Qt::StrongFocus);
         widget->installEventFilter(this);
@@ -75,6 +79,21 @@ public:
     }
 
 private:
+    // The month arrows of every calendar, drawn in the palette's ink (the
+    // toolkit's own arrows are dark on the dark palette's surface). A widget
+    // is polished again at every change of the style sheet, so the arrows
+    // follow the theme.
+    static void drawCalendarArrow(QWidget* widget) {
+        auto* button = qobject_cast<QToolButton*>(widget);
+        if (!button) return;
+        const bool back = button->objectName() == QLatin1String("qt_calendar_prevmonth");
+        if (!back && button->objectName() != QLatin1String("qt_calendar_nextmonth")) return;
+        QWidget* above = button->parentWidget();
+        while (above && !qobject_cast<QCalendarWidget*>(above)) above = above->parentWidget();
+        if (!above) return;
+        button->setIcon(deskIcon(back ? DeskIcon::chevronLeft : DeskIcon::chevronRight, deskColors().ink, 20));
+    }
+
     static bool takesWheelWhenFocused(const QWidget* widget) {
         return qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
     }
@@ -144,10 +163,12 @@ QPlainTextEdit:focus, QTextEdit:focus { padding: 3px 5px; }
 QLineEdit:disabled, QPlainTextEdit:disabled { color: @muted; }
 QLineEdit[deskError="true"] { border: 1px solid @red; }
 QLineEdit[deskError="true"]:focus { border: 2px solid @red; padding: 6px 9px; }
+QComboBox { combobox-popup: 0; }
 QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; border: none; width: 24px; }
 QComboBox::down-arrow { image: url(@arrow); width: 10px; height: 10px; }
 QComboBox QAbstractItemView { background: @surface; color: @ink; border: 1px solid @border;
   selection-background-color: @selection; selection-color: @ink; }
+QComboBox QAbstractItemView::item { padding: 4px 10px; }
 QPushButton { min-height: 40px; border-radius: 10px; padding: 0 16px; border: 1px solid @border;
   color: @ink; background: transparent; font-size: 10.5pt; }
 QPushButton:hover { background: @hover; }
@@ -190,7 +211,7 @@ QTabBar#tlTabs::tab { color: white; background: transparent; padding: 10px 18px;
 QTabBar#tlTabs::tab:selected { border-bottom: 3px solid @amber; font-weight: 600; }
 QCalendarWidget QWidget#qt_calendar_navigationbar { background: @surface; }
 QCalendarWidget QToolButton { color: @ink; background: transparent; border: none; padding: 4px 8px;
-  border-radius: 6px; min-height: 0; font-weight: 600; }
+  border-radius: 6px; min-height: 28px; font-weight: 600; }
 QCalendarWidget QToolButton::menu-indicator { image: none; width: 0; }
 QCalendarWidget QSpinBox { min-height: 0; padding: 2px 6px; }
 QCalendarWidget QToolButton:hover { background: @hover; }

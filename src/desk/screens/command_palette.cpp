@@ -19,7 +19,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace tillora {
 
@@ -209,10 +211,25 @@ std::vector<const DeskModule*> CommandPalette::hits() const {
         }
         return out;
     }
+    // Screens whose title starts with the query first, then those with a
+    // word of the title that does, then every other match (inside a title
+    // word, the group or the search words); table order within each.
+    auto rank = [&q](const DeskModule* m) {
+        const QString title = m->title.toLower();
+        if (title.startsWith(q)) return 0;
+        for (qsizetype at = title.indexOf(q); at > 0; at = title.indexOf(q, at + 1))
+            if (!title.at(at - 1).isLetterOrNumber()) return 1;
+        return 2;
+    };
+    std::vector<std::pair<int, const DeskModule*>> found;
     for (const DeskModule* m : allowed) {
-        if (static_cast<int>(out.size()) == kQueryHits) break;
         const QString haystack = (m->title + QLatin1Char(' ') + m->group + QLatin1Char(' ') + m->words).toLower();
-        if (haystack.contains(q)) out.push_back(m);
+        if (haystack.contains(q)) found.emplace_back(rank(m), m);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [tier, m] : found) {
+        if (static_cast<int>(out.size()) == kQueryHits) break;
+        out.push_back(m);
     }
     return out;
 }

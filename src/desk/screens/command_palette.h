@@ -44,7 +44,8 @@ public:
     // The last medicine rows: id, productName, stock, price.
     const std::vector<Json>& medicines() const { return found; }
     // The screen hits for the query: the first 9 modules while it is empty,
-    // else the first 8 whose title, group and words hold it.
+    // else the first 8 whose title, group and words hold it, those whose
+    // title starts with it first, then those with a title word that does.
     std::vector<const DeskModule*> hits() const;
     // The rows on screen, screens first and then medicines, in selection
     // order; headers are not counted.

@@ -249,6 +249,11 @@ bool DeskShell::built(const QString& id) const {
     return module && module->available();
 }
 
+bool DeskShell::mayOpen(const QString& id) const {
+    const DeskModule* module = moduleById(id);
+    return module && allowed(*module);
+}
+
 namespace {
 
 // Hands navigation arguments to a screen built on the screen base.

@@ -56,6 +56,7 @@ public:
     // go to the screen (DeskScreen::navigated), new or already open.
     void openModule(const QString& id, const DeskNavArgs& args = {}) override;
     bool built(const QString& id) const override;
+    bool mayOpen(const QString& id) const override;
     // A new tab showing exactly `screen`. With `belongsTo` naming a module,
     // that module's rights are checked first (refused: the access toast and
     // the screen is deleted) and its sidebar row is marked while the tab shows.

@@ -212,15 +212,21 @@ QWidget* DashboardScreen::buildBanner() {
                    {"Receive stock", DeskIcon::truck, "purchase"},
                    {"Reorder", DeskIcon::cart, "smartreorder"},
                    {"Day end", DeskIcon::clock, "dayend"}};
+    // Only what the account may open: a button that answers with a refusal
+    // is not offered.
+    const DeskNav& nav = DeskNav::instance();
     for (const auto& a : actions) {
+        if (!nav.mayOpen(QLatin1String(a.module))) continue;
         QPushButton* b = button(QLatin1String(a.label), a.icon, c.accent);
-        DeskNav::instance().wire(b, QLatin1String(a.module));
+        nav.wire(b, QLatin1String(a.module));
         row->addWidget(b);
     }
-    QPushButton* add = button(QStringLiteral("New medicine"), DeskIcon::plus, Qt::white, "filled");
-    add->setObjectName(QStringLiteral("dashboardNewMedicine"));
-    DeskNav::instance().wire(add, QStringLiteral("medicines"), {{QStringLiteral("action"), QStringLiteral("new")}});
-    row->addWidget(add);
+    if (nav.mayOpen(QStringLiteral("medicines"))) {
+        QPushButton* add = button(QStringLiteral("New medicine"), DeskIcon::plus, Qt::white, "filled");
+        add->setObjectName(QStringLiteral("dashboardNewMedicine"));
+        nav.wire(add, QStringLiteral("medicines"), {{QStringLiteral("action"), QStringLiteral("new")}});
+        row->addWidget(add);
+    }
     return banner;
 }
 

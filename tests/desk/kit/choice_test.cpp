@@ -57,6 +57,30 @@ TEST_F(KitTest, chips_and_segments_fit_inside_their_row_under_the_theme) {
     }
 }
 
+// Choosing a chip (drawn in bold) moves no chip: each keeps its place and
+// width, so the next chip stays under the pointer.
+TEST_F(KitTest, choosing_a_chip_moves_no_chip) {
+    QWidget page;
+    const QStringList labels = {"All", "Low stock", "Out of stock", "Expiring soon", "Expired", "No barcode", "Controlled"};
+    auto* chips = new DeskChips(labels, "All", {}, &page);
+    page.resize(1100, 100);
+    chips->resize(1100, 40);
+    page.show();
+    QCoreApplication::processEvents();
+    std::vector<QRect> at;
+    for (const QString& label : labels) at.push_back(chips->chip(label)->geometry());
+    for (const QString& label : labels) {
+        SCOPED_TRACE(label.toStdString());
+        chips->chip(label)->click();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < labels.size(); ++i) {
+            QPushButton* chip = chips->chip(labels[i]);
+            EXPECT_EQ(chip->geometry(), at[static_cast<size_t>(i)]) << labels[i].toStdString();
+            EXPECT_GE(chip->width(), chip->sizeHint().width()) << labels[i].toStdString() << " shows its text whole";
+        }
+    }
+}
+
 TEST_F(KitTest, a_click_on_a_cell_button_runs_that_button_for_its_row) {
     std::vector<std::pair<int, int>> pressed; // row id, button
     DeskCol name = DeskCol::text("Name", "name");

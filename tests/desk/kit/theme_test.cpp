@@ -1,15 +1,19 @@
+#include "desk/kit/desk_date_field.h"
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_splash.h"
 #include "desk/kit/desk_theme.h"
 #include "kit_fixture.h"
 #include "store/assets.h"
 
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <QPointer>
 #include <QVariantAnimation>
@@ -127,6 +131,117 @@ TEST_F(KitTest, the_wheel_changes_a_box_only_once_it_has_the_keyboard) {
     count->setFocus();
     EXPECT_TRUE(wheelOver(count));
     EXPECT_EQ(count->value(), 4);
+}
+
+// How many rows a drop-down's open list shows whole.
+int wholeRows(QComboBox* box) {
+    QAbstractItemView* view = box->view();
+    const QRect viewport = view->viewport()->rect();
+    int whole = 0;
+    for (int row = 0; row < box->count(); ++row) {
+        const QRect at = view->visualRect(view->model()->index(row, 0));
+        if (at.height() >= view->fontMetrics().height() && viewport.contains(at.adjusted(0, 0, -1, 0))) ++whole;
+    }
+    return whole;
+}
+
+// Every drop-down list opens below (or above) its box with up to ten rows
+// in view, all of them for a shorter list, in both palettes; a longer list
+// scrolls.
+TEST_F(KitTest, drop_down_lists_show_up_to_ten_whole_rows_in_both_palettes) {
+    window->resize(1180, 720);
+    window->show();
+    for (const bool dark : {false, true}) {
+        DeskState::instance().setDark(dark);
+        applyDeskTheme(*qApp);
+        for (const int count : {2, 3, 4, 10, 15}) {
+            SCOPED_TRACE(testing::Message() << (dark ? "dark " : "light ") << count << " items");
+            QComboBox box(window.get());
+            for (int i = 0; i < count; ++i) box.addItem(QStringLiteral("Choice %1").arg(i + 1));
+            box.setCurrentIndex(count - 1); // the list never starts at the chosen row
+            box.setGeometry(40, 200, 260, 40);
+            box.show();
+            QApplication::processEvents();
+            box.showPopup();
+            QApplication::processEvents();
+            QWidget* popup = box.view()->window();
+            ASSERT_TRUE(popup->isVisible());
+            EXPECT_EQ(wholeRows(&box), std::min(count, 10));
+            // (The list starts on the box's last line of pixels.)
+            const QRect boxOnScreen = QRect(box.mapToGlobal(QPoint()), box.size()).adjusted(0, 0, 0, -1);
+            EXPECT_FALSE(popup->geometry().intersects(boxOnScreen)) << "the list leaves its box in sight";
+            if (count > 10) EXPECT_TRUE(box.view()->verticalScrollBar()->isVisible());
+            box.hidePopup();
+        }
+    }
+    DeskState::instance().setDark(true);
+    applyDeskTheme(*qApp);
+}
+
+// The colour of the most opaque pixel of an icon: its ink.
+QColor inkOf(const QIcon& icon) {
+    const QImage image = icon.pixmap(20, 20).toImage();
+    QColor ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).alpha() > ink.alpha() || !ink.isValid()) ink = image.pixelColor(x, y);
+    ink.setAlpha(255);
+    return ink;
+}
+
+// How far the pixel of an image that stands out most from `ground` is from
+// it in lightness.
+int contrastOn(const QImage& image, const QColor& ground) {
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            most = std::max(most, std::abs(image.pixelColor(x, y).lightness() - ground.lightness()));
+    return most;
+}
+
+// The day picker's calendar shows its month and year over the days, with
+// arrows drawn in the palette's ink to either side; a theme switch while it
+// is open redraws the arrows.
+TEST_F(KitTest, calendars_show_their_month_year_and_arrows_in_both_palettes) {
+    DeskState::instance().setDark(false);
+    applyDeskTheme(*qApp);
+    DeskDayPicker picker(QDate(2026, 3, 10), QDate(2015, 1, 1), QDate(2100, 1, 1), window.get());
+    picker.show();
+    for (const bool dark : {false, true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        DeskState::instance().setDark(dark);
+        applyDeskTheme(*qApp);
+        QApplication::processEvents();
+        QCalendarWidget* cal = picker.calendar();
+        auto* bar = cal->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+        ASSERT_TRUE(bar);
+        EXPECT_TRUE(bar->isVisible());
+        for (const char* name : {"qt_calendar_monthbutton", "qt_calendar_yearbutton"}) {
+            auto* heading = cal->findChild<QToolButton*>(QString::fromLatin1(name));
+            ASSERT_TRUE(heading) << name;
+            EXPECT_TRUE(heading->isVisible()) << name;
+            EXPECT_GE(heading->height(), heading->fontMetrics().height()) << name << " shows its text whole";
+            EXPECT_GE(heading->width(), heading->fontMetrics().horizontalAdvance(heading->text())) << name;
+            EXPECT_GT(contrastOn(heading->grab().toImage(), deskColors().surface), 100) << name << " is readable";
+        }
+        EXPECT_EQ(cal->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"))->text(), "March");
+        EXPECT_EQ(cal->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"))->text(), "2026");
+        for (const char* name : {"qt_calendar_prevmonth", "qt_calendar_nextmonth"}) {
+            auto* arrow = cal->findChild<QToolButton*>(QString::fromLatin1(name));
+            ASSERT_TRUE(arrow) << name;
+            EXPECT_TRUE(arrow->isVisible()) << name;
+            EXPECT_GE(arrow->height(), 20) << name;
+            EXPECT_FALSE(arrow->icon().isNull()) << name;
+            EXPECT_EQ(inkOf(arrow->icon()), deskColors().ink) << name;
+        }
+        // The arrows move the month.
+        cal->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"))->click();
+        EXPECT_EQ(cal->monthShown(), 4);
+        cal->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth"))->click();
+        EXPECT_EQ(cal->monthShown(), 3);
+    }
+    DeskState::instance().setDark(true);
+    applyDeskTheme(*qApp);
 }
 
 TEST(Splash, the_loading_bar_grows_from_a_quarter_and_the_highlight_crosses_it) {

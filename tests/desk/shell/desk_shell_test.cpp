@@ -348,6 +348,60 @@ TEST_F(DeskShellTest, a_screen_not_in_this_build_is_listed_disabled_and_never_op
     EXPECT_EQ(toast(), nullptr);
 }
 
+// The dashboard offers only the actions the account may open: a cashier
+// (Sell and People) is not shown "Receive stock", "Reorder" or "New
+// medicine", which would only answer with a refusal; a store keeper (Stock
+// alone) is not shown the till or the day end; the owner sees them all.
+TEST_F(DeskShellTest, the_dashboard_shows_only_the_actions_the_account_may_open) {
+    auto rights = [](const char* role, QStringList groups) {
+        Json list = Json::array();
+        for (const QString& g : groups) list.push_back(g.toStdString());
+        return Json{{"desk", Json{{"role", role}, {"groups", list}}}};
+    };
+    const QStringList every = {"New sale", "Receive stock", "Reorder", "Day end", "New medicine"};
+    const struct {
+        const char* who;
+        std::string role;
+        Json visibility;
+        QStringList shown;
+    } cases[] = {
+        {"cashier", "staff", rights("Cashier", {"Sell", "People"}), {"New sale", "Day end"}},
+        {"store keeper", "staff", rights("Store keeper", {"Stock"}), {"Receive stock", "Reorder", "New medicine"}},
+        {"owner", "shop-owner", Json(), every},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        DeskPerms::reset();
+        signIn(c.role, c.visibility);
+        installScreens(defaultScreens() << "smartreorder" << "dayend");
+        setDeskModuleBuilderForTests("dashboard", [] { return new DashboardScreen(); });
+        openShell();
+        settle();
+        auto* dashboard = dynamic_cast<DashboardScreen*>(shell->tabScreen(0));
+        ASSERT_NE(dashboard, nullptr);
+        QElapsedTimer waited; // its figures are read on a worker
+        waited.start();
+        while ((dashboard->reading() || !dashboard->loaded()) && waited.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(dashboard->loaded());
+        QStringList shown;
+        for (QPushButton* b : dashboard->findChildren<QPushButton*>())
+            if (every.contains(b->text()) && b->isVisibleTo(dashboard)) shown << b->text();
+        EXPECT_EQ(shown, c.shown);
+        // Each one shown opens its screen, with no refusal.
+        for (QPushButton* b : dashboard->findChildren<QPushButton*>()) {
+            if (!c.shown.contains(b->text())) continue;
+            SCOPED_TRACE(b->text().toStdString());
+            EXPECT_TRUE(b->isEnabled());
+            b->click();
+            settle();
+            EXPECT_EQ(toast(), nullptr) << "refused: " << (toast() ? toast()->message().toStdString() : "");
+        }
+        closeShell();
+        restoreDeskModuleBuilders();
+    }
+}
+
 TEST_F(DeskShellTest, every_road_shows_a_module_not_in_this_build_disabled_the_same_way) {
     const QString notBuilt = "Not part of this version yet";
     signIn();

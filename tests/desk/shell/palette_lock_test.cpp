@@ -129,7 +129,7 @@ TEST_F(PaletteTest, screens_match_title_group_and_words_and_medicines_start_at_t
     EXPECT_EQ(palette.rowCount(), 5);
 
     typeInto(palette, "  STOCK ");
-    EXPECT_EQ(idsOf(palette.hits()), "expiry stocktake") << "trimmed, any case, group too";
+    EXPECT_EQ(idsOf(palette.hits()), "stocktake expiry") << "trimmed, any case, group too; the title first";
 
     // At most 8 screens and 6 medicines.
     std::vector<DeskModule> many;
@@ -145,6 +145,38 @@ TEST_F(PaletteTest, screens_match_title_group_and_words_and_medicines_start_at_t
     typeInto(full, "screen");
     EXPECT_EQ(full.hits().size(), 8u);
     EXPECT_EQ(full.medicines().size(), 6u);
+}
+
+// A screen whose title starts with the typed word comes before one whose
+// title has a word starting with it, and both before one that only holds it
+// inside a word, in its group or in its search words; table order within each.
+TEST_F(PaletteTest, titles_that_start_with_the_query_rank_first) {
+    std::vector<const DeskModule*> all;
+    for (const DeskModule& m : kDeskModules()) all.push_back(&m);
+    CommandPalette palette(all, window.get());
+    typeInto(palette, "Backup");
+    ASSERT_GE(palette.hits().size(), 2u);
+    EXPECT_EQ(palette.hits()[0]->id, "backup");
+    EXPECT_TRUE(idsOf(palette.hits()).contains("online")) << "still found by its words";
+
+    auto row = [](const char* id, const char* title, const char* group, const char* words) {
+        DeskModule m;
+        m.id = QString::fromLatin1(id);
+        m.title = QString::fromLatin1(title);
+        m.group = QString::fromLatin1(group);
+        m.words = QString::fromLatin1(words);
+        m.builder = builtScreen;
+        return m;
+    };
+    std::vector<DeskModule> rows = {
+        row("words", "Shift Handover", "Money", "count cash"),
+        row("inside", "Discounts", "Money", ""),
+        row("word", "Petty Cash Count", "Money", ""),
+        row("title", "Counter Sales", "Sell", ""),
+    };
+    CommandPalette ranked(pointers(rows), window.get());
+    typeInto(ranked, "count");
+    EXPECT_EQ(idsOf(ranked.hits()), "title word words inside");
 }
 
 TEST_F(PaletteTest, medicines_are_found_by_name_description_or_exact_code) {
