@@ -1,5 +1,7 @@
 #include "desk/swahili.h"
 
+#include "desk/desk_state.h"
+
 #include <QHash>
 #include <QLocale>
 #include <QObject>
@@ -296,20 +298,185 @@ constexpr TlTrRow kRows[] = {
 
 static_assert(std::size(kRows) == 282, "the Swahili table has 282 rows");
 
+// Texts of the desk's own screens and the counts and messages built on them,
+// added to the phone app's rows above.
+constexpr TlTrRow kDeskRows[] = {
+    {"Expenses paid in cash", "Matumizi yaliyolipwa kwa pesa taslimu"},
+    {"Cash refunds", "Marejesho ya pesa taslimu"},
+    {"%1 today", "%1 leo"},
+    {"double-click or Enter to open", "bofya mara mbili au bonyeza Enter kufungua"},
+    {"Expected cash in drawer", "Pesa taslimu inayotarajiwa kwenye droo"},
+    {"Past closings", "Kufunga kwa siku zilizopita"},
+    {"Close the day", "Funga siku"},
+    {"Day End (Z Report)", "Mwisho wa Siku (Ripoti ya Z)"},
+    {"Debts collected", "Madeni yaliyokusanywa"},
+    {"Gross profit", "Faida ghafi"},
+    {"M-Pesa to confirm", "M-Pesa ya kuthibitisha"},
+    {"Other income", "Mapato mengine"},
+    {"Sold on credit", "Imeuzwa kwa mkopo"},
+    {"Contraindicated", "Hairuhusiwi kabisa"},
+    {"Major", "Hatari kubwa"},
+    {"Moderate", "Hatari ya wastani"},
+    {"Type a medicine name", "Andika jina la dawa"},
+    {"Add two or more medicines", "Ongeza dawa mbili au zaidi"},
+    {"Add from stock, type a name, or load a customer's current medicines.", "Ongeza kutoka kwa bidhaa, andika jina, au pakia dawa anazotumia mteja sasa."},
+    {"No interaction found on this short list. That does not mean the combination is safe.", "Hakuna mwingiliano uliopatikana kwenye orodha hii fupi. Hiyo haimaanishi kwamba mchanganyiko huu ni salama."},
+    {"A short list of well-known interactions, kept on this computer. It is not complete. Use a current clinical reference and your professional judgement.", "Orodha fupi ya mwingiliano unaojulikana sana, iliyohifadhiwa kwenye kompyuta hii. Haijakamilika. Tumia marejeo ya kitabibu ya sasa na busara yako ya kitaaluma."},
+    {"This customer has no current medicines saved.", "Mteja huyu hana dawa za sasa zilizohifadhiwa."},
+    {"Remove", "Ondoa"},
+    {"Dose (mg/kg)", "Dozi (mg/kg)"},
+    {"Maximum single dose (mg)", "Dozi kubwa zaidi kwa mara moja (mg)"},
+    {"Optional, but recommended", "Si lazima, lakini inashauriwa"},
+    {"Strength (mg)", "Nguvu (mg)"},
+    {"Strength per tablet (mg)", "Nguvu kwa kidonge (mg)"},
+    {"In how many mL", "Ndani ya mL ngapi"},
+    {"Days of treatment", "Siku za matibabu"},
+    {"This only does the arithmetic. Take the dose and maximum from a current clinical reference and check the answer yourself.", "Hiki kinafanya hesabu tu. Chukua dozi na kiwango cha juu kutoka kwa marejeo ya kitabibu ya sasa, na ukague jibu wewe mwenyewe."},
+    {"mg/kg per dose", "mg/kg kwa dozi"},
+    {"mg/kg per day", "mg/kg kwa siku"},
+    {"Liquid", "Dawa ya maji"},
+    {"Tablets", "Vidonge"},
+    {"tablets", "vidonge"},
+    {"Limited to the maximum single dose you entered.", "Imepunguzwa hadi dozi kubwa zaidi kwa mara moja uliyoweka."},
+    {"for the whole course", "kwa matibabu yote"},
+    {"Sell the medicine using the Insurance payment type, then log the claim here.", "Uza dawa kwa aina ya malipo ya Bima, kisha urekodi dai hapa."},
+    {"Enter how many days between refills, 1 or more.", "Weka idadi ya siku kati ya kujaza dawa, 1 au zaidi."},
+    {"Fill in the fields marked in red.", "Jaza sehemu zilizowekwa alama nyekundu."},
+    {"This entry is no longer on the register.", "Ingizo hili halipo tena kwenye rejista."},
+    {"Entries cannot be edited after saving, so the running balance stays trustworthy.", "Maingizo hayawezi kuhaririwa baada ya kuhifadhiwa, ili salio linaloendelea libaki la kuaminika."},
+    {"Record each prescription you dispense, as the Pharmacy and Poisons Act requires.", "Rekodi kila agizo la daktari unalotoa, kama Sheria ya Famasia na Sumu inavyotaka."},
+    {"Keep a scan or photo of every prescription with the patient record. Saved in backups too.", "Weka nakala iliyoskaniwa au picha ya kila agizo la daktari pamoja na kumbukumbu ya mgonjwa. Huhifadhiwa pia kwenye nakala rudufu."},
+    {"No scans yet. Scan the prescription with your scanner or phone, then attach the file.", "Hakuna nakala bado. Skani agizo la daktari kwa skana au simu yako, kisha uambatishe faili."},
+    {"Patient, note or Rx number", "Mgonjwa, maelezo au nambari ya Rx"},
+    {"Add expiry dates when you receive purchases and they will be tracked here.", "Weka tarehe za kuisha muda unapopokea manunuzi na zitafuatiliwa hapa."},
+    {"Return list", "Orodha ya kurudisha"},
+    {"Write off", "Futa kwenye hesabu"},
+    {"Stock value at cost: ", "Thamani ya bidhaa kwa bei ya kununua: "},
+    {"Nothing is below its reorder level", "Hakuna kilicho chini ya kiwango chake cha kuagiza upya"},
+    {"No batch below this margin", "Hakuna batch iliyo chini ya asilimia hii ya faida"},
+    {"Based on sales in the period chosen. Medicines with no sales in that period are in Insights under dead stock.", "Kulingana na mauzo ya kipindi ulichochagua. Dawa zisizo na mauzo katika kipindi hicho ziko kwenye Maarifa chini ya bidhaa zisizouzika."},
+    {"in stock", "zilizopo"},
+    {"sold per day", "zinauzwa kwa siku"},
+    {"batches in stock have no selling price yet.", "batch zilizopo bado hazina bei ya kuuza."},
+    {"Loading…", "Inapakia…"},
+    {"Share", "Shiriki"},
+    {"If KRA eTIMS is switched on in Online Services, each sale is sent to KRA automatically. Otherwise use this register with your eTIMS account or tax agent. Most medicines are VAT exempt: set the correct tax on each medicine.", "Ikiwa eTIMS ya KRA imewashwa kwenye Huduma za Mtandaoni, kila mauzo hutumwa kwa KRA moja kwa moja. La sivyo tumia rejista hii na akaunti yako ya eTIMS au wakala wako wa kodi. Dawa nyingi hazitozwi VAT: weka kodi sahihi kwa kila dawa."},
+    {"Export sales register", "Hamisha rejista ya mauzo"},
+    {"Next month", "Mwezi ujao"},
+    {"Previous month", "Mwezi uliopita"},
+    {"Batches kept out of sale: recalls and quarantine.", "Batch zilizozuiwa kuuzwa: zilizorejeshwa na zilizotengwa."},
+    {"No batches on hold. A batch on hold disappears from the till until you release it.", "Hakuna batch zilizozuiwa. Batch iliyozuiwa haionekani kwenye kaunta hadi uiachilie."},
+    {"Set a batch to what is really on the shelf; every change is kept.", "Weka batch kulingana na kilicho kwenye rafu kweli; kila badiliko huhifadhiwa."},
+    {"Double-click a batch to enter what is on the shelf.", "Bofya batch mara mbili kuweka kilicho kwenye rafu."},
+    {"On record", "Kwenye kumbukumbu"},
+    {"Count", "Hesabu"},
+    {"Batches without a cost price are never priced here. Wholesale and dealer prices stay as they are.", "Batch zisizo na bei ya kununua haziwekewi bei hapa. Bei za jumla na za wakala hubaki kama zilivyo."},
+    {"No rounding", "Bila kupandisha"},
+    {"Set the retail price of many batches to their cost plus a markup.", "Weka bei ya rejareja ya batch nyingi kuwa gharama yake pamoja na nyongeza."},
+    {"The fastest way to price your whole shelf:", "Njia ya haraka zaidi ya kuweka bei kwa rafu yako yote:"},
+    {"1. Tap Export and open the file in Excel or Google Sheets.", "1. Bonyeza Hamisha na ufungue faili kwenye Excel au Google Sheets."},
+    {"2. Fill in Purchase Price, Sale Price, Batch No and Expire Date. Keep the column order.", "2. Jaza Purchase Price, Sale Price, Batch No na Expire Date. Usibadilishe mpangilio wa safu."},
+    {"3. Tap Import and choose the file. Matching medicines are updated, new ones are added.", "3. Bonyeza Leta na uchague faili. Dawa zinazolingana husasishwa, mpya huongezwa."},
+    {"Still without a price", "Bado hazina bei"},
+    {"You can also type a price at the till. It is remembered after the first sale.", "Unaweza pia kuandika bei kwenye kaunta. Hukumbukwa baada ya mauzo ya kwanza."},
+    {"Double-click an open order to edit it. Receive it when the goods arrive.", "Bofya oda iliyo wazi mara mbili kuihariri. Ipokee bidhaa zikifika."},
+    {"Double-click an open quotation to edit it.", "Bofya nukuu ya bei iliyo wazi mara mbili kuihariri."},
+    {"Items", "Bidhaa"},
+    {"Number", "Nambari"},
+    {"Amount", "Kiasi"},
+    {"Medicine", "Dawa"},
+    {"Read-only", "Kusoma tu"},
+    {"Add the medicines to order.", "Ongeza dawa za kuagiza."},
+    {"Enter a quantity up to 10,000,000.", "Weka idadi hadi 10,000,000."},
+    {"The lines of this document cannot be read, so it cannot be changed.", "Mistari ya hati hii haisomeki, kwa hivyo haiwezi kubadilishwa."},
+    {"The lines of this document cannot be read. It is shown read-only so that nothing stored is lost.", "Mistari ya hati hii haisomeki. Inaonyeshwa kwa kusoma tu ili kisipotee chochote kilichohifadhiwa."},
+    {"The lines of this order cannot be read.", "Mistari ya oda hii haisomeki."},
+    {"Make a new order for what came short", "Tengeneza oda mpya kwa kilichopungua"},
+    {"Nothing was received yet.", "Hakuna kilichopokelewa bado."},
+    {"Ordered", "Kilichoagizwa"},
+    {"Receiving stock was not approved.", "Kupokea bidhaa hakukuidhinishwa."},
+    {"Some lines came short", "Baadhi ya mistari ilipungua"},
+    {"The first %1 customers are listed; search to find others.", "Wateja %1 wa kwanza wameorodheshwa; tafuta ili kupata wengine."},
+    {"The latest %1 messages are listed.", "Jumbe %1 za karibuni zimeorodheshwa."},
+    {"Restore, or move from the phone app", "Rejesha, au hamia kutoka programu ya simu"},
+    {"Open restore", "Fungua urejeshaji"},
+};
+
 // Built once; every later lookup is one hash probe that allocates nothing.
 const QHash<QString, QString>& table() {
     static const QHash<QString, QString> map = [] {
         QHash<QString, QString> m;
-        m.reserve(static_cast<qsizetype>(std::size(kRows)));
+        m.reserve(static_cast<qsizetype>(std::size(kRows) + std::size(kDeskRows)));
         for (const TlTrRow& row : kRows) m.insert(QString::fromUtf8(row.english), QString::fromUtf8(row.swahili));
+        for (const TlTrRow& row : kDeskRows) m.insert(QString::fromUtf8(row.english), QString::fromUtf8(row.swahili));
         return m;
     }();
     return map;
 }
 
+// Nouns that screens count. Swahili nouns change their class prefix between
+// one and more (mteja / wateja); words borrowed whole keep one form.
+constexpr TlNounRow kNouns[] = {
+    {"customer", "customers", "mteja", "wateja"},
+    {"supplier", "suppliers", "msambazaji", "wasambazaji"},
+    {"account", "accounts", "akaunti", "akaunti"},
+    {"row", "rows", "safu", "safu"},
+    {"item", "items", "bidhaa", "bidhaa"},
+    {"medicine", "medicines", "dawa", "dawa"},
+    {"product", "products", "bidhaa", "bidhaa"},
+    {"batch", "batches", "batch", "batch"},
+    {"day", "days", "siku", "siku"},
+    {"sale", "sales", "mauzo", "mauzo"},
+    {"unit", "units", "kipande", "vipande"},
+    {"tablet", "tablets", "kidonge", "vidonge"},
+    {"patient", "patients", "mgonjwa", "wagonjwa"},
+    {"copy", "copies", "nakala", "nakala"},
+    {"user", "users", "mtumiaji", "watumiaji"},
+    {"message", "messages", "ujumbe", "jumbe"},
+    {"point", "points", "pointi", "pointi"},
+    {"invoice", "invoices", "ankara", "ankara"},
+    {"order", "orders", "oda", "oda"},
+    {"alert", "alerts", "tahadhari", "tahadhari"},
+    {"line", "lines", "mstari", "mistari"},
+    {"entry", "entries", "ingizo", "maingizo"},
+    {"payment", "payments", "malipo", "malipo"},
+    {"prescription", "prescriptions", "agizo", "maagizo"},
+    {"reminder", "reminders", "kikumbusho", "vikumbusho"},
+};
+
+QString groupedCount(qint64 n) {
+    QString digits = QString::number(n < 0 ? -n : n);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, QLatin1Char(','));
+    return n < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+bool viewIsSwahili(const QObject* context) {
+    if (!context) return false;
+    const QVariant locale = context->property("locale");
+    return locale.isValid() && locale.canConvert<QLocale>() && locale.value<QLocale>().language() == QLocale::Swahili;
+}
+
 } // namespace
 
+std::span<const TlNounRow> tlNounTable() { return {kNouns, std::size(kNouns)}; }
+
+QString tlCountFor(const QString& language, qint64 n, const QString& one, const QString& many) {
+    const QString figure = groupedCount(n);
+    if (isSwahiliCode(language)) {
+        for (const TlNounRow& noun : kNouns)
+            if (many == QLatin1String(noun.many) && one == QLatin1String(noun.one))
+                return QString::fromUtf8(n == 1 ? noun.swahiliOne : noun.swahiliMany) + QLatin1Char(' ') + figure;
+    }
+    return figure + QLatin1Char(' ') + (n == 1 ? one : many);
+}
+
+QString tlCount(const QObject* context, qint64 n, const QString& one, const QString& many) {
+    return tlCountFor(viewIsSwahili(context) ? QStringLiteral("sw") : DeskState::instance().locale(), n, one, many);
+}
+
 std::span<const TlTrRow> tlTrTable() { return {kRows, std::size(kRows)}; }
+
+std::span<const TlTrRow> tlTrDeskTable() { return {kDeskRows, std::size(kDeskRows)}; }
 
 bool isSwahiliCode(const QString& code) {
     return code.compare(QLatin1String("sw"), Qt::CaseInsensitive) == 0 ||

@@ -1,4 +1,5 @@
 #include "office/dashboard_data.h"
+#include "desk/swahili.h"
 
 #include "desk/desk_upkeep.h"
 #include "desk/formats.h"
@@ -219,8 +220,9 @@ QString dashboardGreeting(const QTime& time, const QString& userName) {
 
 QString dashboardDateLine(const QDate& today, const DashboardData& data) {
     return english().toString(today, QStringLiteral("dddd, d MMMM yyyy")) + QStringLiteral("  \u00B7  ") +
-           QString::number(static_cast<qint64>(std::llround(data.figure(QStringLiteral("count"))))) +
-           QStringLiteral(" sales today, ") + kes(data.figure(QStringLiteral("sales")));
+           tlCount(nullptr, static_cast<qint64>(std::llround(data.figure(QStringLiteral("count")))), QStringLiteral("sale"),
+                   QStringLiteral("sales")) +
+           QStringLiteral(" today, ") + kes(data.figure(QStringLiteral("sales")));
 }
 
 std::optional<QString> backupFailureLine(const std::optional<QString>& error) {

@@ -1,4 +1,5 @@
 #include "office/parties_data.h"
+#include "desk/swahili.h"
 
 #include "desk/desk_state.h"
 #include "desk/formats.h"
@@ -147,7 +148,9 @@ QString priceLevelText(const Json& type) {
 }
 
 QString partiesSubtitle(bool suppliers, const std::vector<Json>& rows) {
-    return QString::number(rows.size()) + (suppliers ? QStringLiteral(" suppliers") : QStringLiteral(" customers")) +
+    const auto n = static_cast<qint64>(rows.size());
+    return (suppliers ? tlCount(nullptr, n, QStringLiteral("supplier"), QStringLiteral("suppliers"))
+                      : tlCount(nullptr, n, QStringLiteral("customer"), QStringLiteral("customers"))) +
            QStringLiteral(" \u00B7 ") + (suppliers ? QStringLiteral("we owe ") : QStringLiteral("owed to us ")) +
            kes(columnSum(rows, "due"));
 }

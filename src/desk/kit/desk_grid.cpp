@@ -1,4 +1,6 @@
 #include "desk/kit/desk_grid.h"
+#include "desk/kit/tl_ui.h"
+#include "desk/swahili.h"
 
 #include "desk/kit/desk_grid_parts.h"
 
@@ -202,8 +204,8 @@ QString DeskGrid::cellTip(int index, int visibleColumn) const {
 bool DeskGrid::showsEmptyText() const { return order.empty() && !emptyLabel->isHidden(); }
 
 QString DeskGrid::footerText() const {
-    QString text = qty(Json(static_cast<int64_t>(order.size()))) + QStringLiteral(" rows");
-    if (onOpen) text += QStringLiteral("  \u00B7  double-click or Enter to open");
+    QString text = tlCount(this, static_cast<qint64>(order.size()), QStringLiteral("row"), QStringLiteral("rows"));
+    if (onOpen) text += QStringLiteral("  \u00B7  ") + tlCaption(this, QStringLiteral("double-click or Enter to open"));
     return text;
 }
 

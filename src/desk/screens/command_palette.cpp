@@ -1,6 +1,7 @@
 #include "desk/screens/command_palette.h"
 
 #include "desk/desk_state.h"
+#include "desk/swahili.h"
 #include "desk/formats.h"
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_labels.h"
@@ -211,7 +212,12 @@ std::vector<const DeskModule*> CommandPalette::hits() const {
     }
     for (const DeskModule* m : allowed) {
         if (static_cast<int>(out.size()) == kQueryHits) break;
-        const QString haystack = (m->title + QLatin1Char(' ') + m->group + QLatin1Char(' ') + m->words).toLower();
+        // A screen is found by its English and its Swahili name and group,
+        // whichever language the desk shows.
+        const QString sw = QStringLiteral("sw");
+        const QString haystack = (m->title + QLatin1Char(' ') + m->group + QLatin1Char(' ') + m->words + QLatin1Char(' ') +
+                                  tlTrFor(sw, m->title) + QLatin1Char(' ') + tlTrFor(sw, m->group))
+                                     .toLower();
         if (haystack.contains(q)) out.push_back(m);
     }
     return out;
@@ -340,7 +346,9 @@ void CommandPalette::redraw() {
         listLayout->addWidget(header(QStringLiteral("SCREENS"), list));
         for (const DeskModule* module : screens) {
             auto* r = new PaletteRow([this, module] { closeWithModule(module); }, list);
-            fillRow(r, module->icon, module->title, module->group, module->keyLabel(), !module->available());
+            const QString& language = DeskState::instance().locale();
+            fillRow(r, module->icon, tlTrFor(language, module->title), tlTrFor(language, module->group),
+                    module->keyLabel(), !module->available());
             // A screen not in this build is listed, greyed, and cannot be chosen.
             r->setEnabled(module->available());
             if (!module->available()) r->setToolTip(kNotInThisVersion);
