@@ -1,4 +1,5 @@
 #include "till/pos_parts.h"
+#include "desk/kit/tl_ui.h"
 
 #include <QScrollBar>
 
@@ -298,7 +299,7 @@ void PosScreen::renderTotals() {
     dueLabel->setText(sale.customer ? QStringLiteral("On ") + textOf(*sale.customer, "name") + QStringLiteral("'s account")
                                     : QStringLiteral("Unpaid (choose a customer)"));
     dueValue->setText(kes(due));
-    completeButton->setText(busyFlag ? QStringLiteral("Saving…") : QStringLiteral("Complete sale  (F10)"));
+    completeButton->setText(tlCaption(this, busyFlag ? QStringLiteral("Saving…") : QStringLiteral("Complete sale  (F10)")));
     completeButton->setEnabled(!busyFlag && !sale.lines.empty());
 }
 

@@ -54,6 +54,7 @@ DeskGrid::DeskGrid(QWidget* parent) : QFrame(parent) {
     connect(head, &QHeaderView::sectionClicked, this, [this](int section) { clickHeader(section); });
     layout->addWidget(table, 1);
 
+    empty = tlCaption(this, empty);
     emptyLabel = plainLabel(empty, table->viewport());
     emptyLabel->setAlignment(Qt::AlignCenter);
     emptyLabel->setWordWrap(true);
@@ -83,6 +84,8 @@ QTableView* DeskGrid::view() const { return table; }
 
 void DeskGrid::setColumns(std::vector<DeskCol> columns) {
     cols = std::move(columns);
+    // Headers show in the desk's language where the Swahili table has them.
+    for (DeskCol& c : cols) c.label = tlCaption(this, c.label);
     shown.clear();
     for (int i = 0; i < static_cast<int>(cols.size()); ++i)
         if (cols[static_cast<size_t>(i)].visible) shown.push_back(i);
@@ -108,8 +111,8 @@ void DeskGrid::setSelectedId(const Json& id) {
 }
 
 void DeskGrid::setEmptyText(const QString& text) {
-    empty = text;
-    emptyLabel->setText(text);
+    empty = tlCaption(this, text);
+    emptyLabel->setText(empty);
 }
 
 void DeskGrid::setRowHeight(double height) {

@@ -101,14 +101,16 @@ QString englishFault(const QString& text) {
     if (swahiliValues().count(text)) return {};
     if (isTableKey(text)) return QStringLiteral("not asked for in Swahili");
     static const QRegularExpression word(QStringLiteral("[A-Za-z]+"));
-    int words = 0;
-    bool common = false;
+    // Two or more words, and at least two of them (or half of them) common
+    // English words: a Swahili sentence that names a key ("bonyeza Enter")
+    // or a brand stays Swahili.
+    int words = 0, common = 0;
     for (auto it = word.globalMatch(text); it.hasNext();) {
         const QString w = it.next().captured(0);
         ++words;
-        if (englishWords().count(w.toLower())) common = true;
+        if (englishWords().count(w.toLower())) ++common;
     }
-    return words >= 2 && common ? QStringLiteral("English") : QString();
+    return words >= 2 && common > 0 && (common >= 2 || 2 * common >= words) ? QStringLiteral("English") : QString();
 }
 
 class SwahiliWalk : public ShellTest {
@@ -189,7 +191,6 @@ protected:
             auto add = [&](const QString& text) {
                 QString t = text;
                 if (Qt::mightBeRichText(t)) t = QTextDocumentFragment::fromHtml(t).toPlainText();
-                t.remove(QLatin1Char('&')); // mnemonics
                 for (const QString& line : t.split(QLatin1Char('\n'))) {
                     const QString s = line.simplified();
                     if (!s.isEmpty()) out.insert({where, s});
@@ -198,7 +199,12 @@ protected:
             if (auto* l = qobject_cast<const QLabel*>(w)) add(l->text());
             else if (auto* e = qobject_cast<const ElidedLabel*>(w)) add(e->text());
             else if (auto* f = qobject_cast<const FitLabel*>(w)) add(f->text());
-            else if (auto* b = qobject_cast<const QAbstractButton*>(w)) add(b->text());
+            else if (auto* b = qobject_cast<const QAbstractButton*>(w)) {
+                // A button shows "&&" as "&" and takes a single "&" for its shortcut.
+                QString t = b->text();
+                t.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+                add(t);
+            }
             else if (auto* g = qobject_cast<const QGroupBox*>(w)) add(g->title());
             else if (auto* t = qobject_cast<const QTabBar*>(w)) {
                 for (int i = 0; i < t->count(); ++i) add(t->tabText(i));
@@ -290,6 +296,9 @@ TEST(SwahiliDetector, tells_english_sentences_from_swahili_and_names) {
         {"Amoksilini 500mg", false},
         {"M-Pesa", false},
         {"Total sales", true},
+        {"safu 3 \u00B7 bofya mara mbili au bonyeza Enter kufungua", false},
+        {"Dawa Bora Ltd (Supplier)", false},
+        {"Sales by day", true},
     };
     for (const Case& c : cases) EXPECT_EQ(!englishFault(QString::fromUtf8(c.text)).isEmpty(), c.english) << c.text;
 }
