@@ -1,4 +1,5 @@
 #include "office/dashboard_data.h"
+#include "desk/desk_state.h"
 #include "desk/swahili.h"
 
 #include "desk/desk_upkeep.h"
@@ -247,13 +248,13 @@ std::vector<DashboardTile> dashboardTiles(const DashboardData& data, bool seePro
                      DeskIcon::wallet, QStringLiteral("dayend")});
     if (seeProfit) {
         tiles.push_back({QStringLiteral("Today's profit"), kes(fig("profit")),
-                         QStringLiteral("This month ") + kes(fig("monthProfit")), hue::green, DeskIcon::trendUp,
+                         tlTrFor(DeskState::instance().locale(), QStringLiteral("This month %1")).arg(kes(fig("monthProfit"))), hue::green, DeskIcon::trendUp,
                          QStringLiteral("reports")});
     } else {
         tiles.push_back({QStringLiteral("This month"), kes(fig("month")), {}, hue::green, DeskIcon::chart, {}});
     }
     tiles.push_back({QStringLiteral("Customers owe"), kes(fig("owed")),
-                     QStringLiteral("We owe suppliers ") + kes(fig("owe")), hue::red, DeskIcon::ledger,
+                     tlTrFor(DeskState::instance().locale(), QStringLiteral("We owe suppliers %1")).arg(kes(fig("owe"))), hue::red, DeskIcon::ledger,
                      QStringLiteral("debts")});
     tiles.push_back({QStringLiteral("Sales this month"), kes(fig("month")), {}, hue::brandBlue, DeskIcon::receipt,
                      QStringLiteral("reports")});

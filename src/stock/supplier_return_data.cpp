@@ -201,7 +201,9 @@ QString returnAction(bool toSupplier) {
 }
 
 QString returnDetail(const ReturnOutcome& o, bool toSupplier) {
-    QString detail = tlCount(nullptr, static_cast<qint64>(o.batches), QStringLiteral("batch"), QStringLiteral("batches")) +
+    // Kept in the activity log, which is written in English.
+    QString detail = tlCountFor(QStringLiteral("en"), static_cast<qint64>(o.batches), QStringLiteral("batch"),
+                                QStringLiteral("batches")) +
                      QStringLiteral(", ") + kes(o.valueAtCost);
     if (toSupplier && docs::cents(o.split.notApplied) > 0)
         detail += QStringLiteral("; ") + kes(o.split.notApplied) + QStringLiteral(" of credit note ") + o.docNo +

@@ -1,4 +1,5 @@
 #include "till/pos_parts.h"
+#include "desk/swahili.h"
 #include "desk/kit/tl_ui.h"
 
 #include <QScrollBar>
@@ -77,7 +78,8 @@ void PosScreen::renderResults() {
 
 void PosScreen::renderCart() {
     const int n = static_cast<int>(sale.lines.size());
-    cartTitle->setText(QStringLiteral("Sale · %1 %2").arg(n).arg(n == 1 ? QStringLiteral("item") : QStringLiteral("items")));
+    cartTitle->setText(tlCaption(this, QStringLiteral("Sale · %1"))
+                           .arg(tlCount(this, static_cast<qint64>(n), QStringLiteral("item"), QStringLiteral("items"))));
     drawerButton->setVisible(!DeviceSettings::instance().drawerPrinter.isEmpty());
     holdButton->setEnabled(n > 0);
     clearButton->setEnabled(n > 0);

@@ -1,6 +1,7 @@
 #include "desk/kit/desk_chips.h"
 
 #include "desk/kit/desk_theme.h"
+#include "desk/kit/tl_ui.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -16,7 +17,8 @@ DeskChips::DeskChips(const QStringList& labels, const QString& chosen, std::func
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     for (const QString& label : names) {
-        auto* b = new QPushButton(label, this);
+        // Shown in the desk's language; the chip is still known by its label.
+        auto* b = new QPushButton(tlCaption(this, label), this);
         b->setObjectName(QStringLiteral("deskChip"));
         b->setCursor(Qt::PointingHandCursor);
         b->setCheckable(true);

@@ -278,7 +278,7 @@ QWidget* DeskShell::buildTopBar() {
 
     newSale = new QToolButton(topBar);
     newSale->setObjectName(QStringLiteral("deskNewSale"));
-    newSale->setText(QStringLiteral("New sale  F2"));
+    newSale->setText(tlCaption(this, QStringLiteral("New sale  F2")));
     newSale->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     newSale->setFixedHeight(38);
     newSale->setFocusPolicy(Qt::NoFocus);

@@ -236,6 +236,7 @@ protected:
 TEST_F(SwahiliWalk, every_screen_shows_no_english_sentence) {
     const std::set<QString> data = dataTexts();
     std::map<QString, std::set<QString>> english; // "module\ttext" -> faults
+    std::map<QString, std::set<QString>> shown;   // module -> its texts
     for (const DeskModule& m : kDeskModules()) {
         if (!m.builder) continue;
         DeskNav::instance().open(m.id);
@@ -245,6 +246,7 @@ TEST_F(SwahiliWalk, every_screen_shows_no_english_sentence) {
         if (DeskToast* shown = DeskToast::current(window.get())) shown->dismiss();
         settle();
         for (const auto& [module, text] : textsNow(tab, m.id)) {
+            shown[module].insert(text);
             if (data.count(text)) continue;
             const QString fault = englishFault(text);
             if (!fault.isEmpty()) english[module + QLatin1Char('\t') + text].insert(fault);
@@ -257,6 +259,25 @@ TEST_F(SwahiliWalk, every_screen_shows_no_english_sentence) {
             if (shell->tabCount() == before) break;
         }
     }
+    // Texts people met in English, now shown in Swahili where they stand.
+    struct Seen {
+        const char* module;
+        const char* text;
+    };
+    for (const Seen& want : std::vector<Seen>{
+             {"shift", "Matumizi yaliyolipwa kwa pesa taslimu"},
+             {"shift", "Makabidhiano ya Zamu"},
+             {"dose", "Siku za matibabu"},
+             {"dose", "Dozi (mg/kg)"},
+             {"interactions", "Ongeza dawa mbili au zaidi"},
+             {"insurance", "Uza dawa kwa aina ya malipo ya Bima, kisha urekodi dai hapa."},
+             {"customers", "mteja 1 \u00B7 wanatudai KSh 170.00"},
+             {"sales", "mauzo 1 \u00B7 10 Mar 2026"},
+             {"shell", "Makabidhiano ya Zamu"},
+         })
+        EXPECT_TRUE(shown[QString::fromUtf8(want.module)].count(QString::fromUtf8(want.text)))
+            << want.module << " does not show: " << want.text;
+
     QStringList fresh, gone;
     std::vector<bool> seen(knownGaps().size(), false);
     auto quoted = [](QString s) { return QLatin1Char('"') + s.replace('\\', "\\\\").replace('"', "\\\"") + QLatin1Char('"'); };
