@@ -1,4 +1,6 @@
 #include "office/dashboard_data.h"
+#include "desk/desk_state.h"
+#include "desk/swahili.h"
 
 #include "desk/desk_upkeep.h"
 #include "desk/formats.h"
@@ -219,8 +221,9 @@ QString dashboardGreeting(const QTime& time, const QString& userName) {
 
 QString dashboardDateLine(const QDate& today, const DashboardData& data) {
     return english().toString(today, QStringLiteral("dddd, d MMMM yyyy")) + QStringLiteral("  \u00B7  ") +
-           QString::number(static_cast<qint64>(std::llround(data.figure(QStringLiteral("count"))))) +
-           QStringLiteral(" sales today, ") + kes(data.figure(QStringLiteral("sales")));
+           tlCount(nullptr, static_cast<qint64>(std::llround(data.figure(QStringLiteral("count")))), QStringLiteral("sale"),
+                   QStringLiteral("sales")) +
+           QStringLiteral(" today, ") + kes(data.figure(QStringLiteral("sales")));
 }
 
 std::optional<QString> backupFailureLine(const std::optional<QString>& error) {
@@ -245,13 +248,13 @@ std::vector<DashboardTile> dashboardTiles(const DashboardData& data, bool seePro
                      DeskIcon::wallet, QStringLiteral("dayend")});
     if (seeProfit) {
         tiles.push_back({QStringLiteral("Today's profit"), kes(fig("profit")),
-                         QStringLiteral("This month ") + kes(fig("monthProfit")), hue::green, DeskIcon::trendUp,
+                         tlTrFor(DeskState::instance().locale(), QStringLiteral("This month %1")).arg(kes(fig("monthProfit"))), hue::green, DeskIcon::trendUp,
                          QStringLiteral("reports")});
     } else {
         tiles.push_back({QStringLiteral("This month"), kes(fig("month")), {}, hue::green, DeskIcon::chart, {}});
     }
     tiles.push_back({QStringLiteral("Customers owe"), kes(fig("owed")),
-                     QStringLiteral("We owe suppliers ") + kes(fig("owe")), hue::red, DeskIcon::ledger,
+                     tlTrFor(DeskState::instance().locale(), QStringLiteral("We owe suppliers %1")).arg(kes(fig("owe"))), hue::red, DeskIcon::ledger,
                      QStringLiteral("debts")});
     tiles.push_back({QStringLiteral("Sales this month"), kes(fig("month")), {}, hue::brandBlue, DeskIcon::receipt,
                      QStringLiteral("reports")});

@@ -111,7 +111,9 @@ void DayEndScreen::render() {
 
     auto* tiles = new QHBoxLayout();
     tiles->setSpacing(12);
-    auto* sales = new TlStat(QStringLiteral("%1 sales today").arg(loaded.saleCount), kes(loaded.salesTotal),
+    auto* sales = new TlStat(tlCaption(this, QStringLiteral("%1 today"))
+                                 .arg(tlCount(this, static_cast<qint64>(loaded.saleCount), QStringLiteral("sale"),
+                                              QStringLiteral("sales"))), kes(loaded.salesTotal),
                              hue::brandBlue, DeskIcon::receipt);
     sales->setObjectName(QStringLiteral("daySales"));
     auto* mpesa = new TlStat(QStringLiteral("M-Pesa to confirm"), kes(loaded.mpesa()), hue::green, DeskIcon::phone);

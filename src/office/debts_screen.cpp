@@ -1,4 +1,5 @@
 #include "office/debts_screen.h"
+#include "desk/swahili.h"
 
 #include "desk/desk_state.h"
 #include "desk/formats.h"
@@ -155,7 +156,7 @@ void DebtsScreen::render() {
         cards->addWidget(k, 1);
     };
     kpi(QStringLiteral("Total"), columnSum(partyRows, "due"), sup ? hue::amber : hue::brandBlue, "debtsTotal",
-        DeskIcon::wallet, QString::number(partyRows.size()) + QStringLiteral(" accounts"));
+        DeskIcon::wallet, tlCount(this, static_cast<qint64>(partyRows.size()), QStringLiteral("account"), QStringLiteral("accounts")));
     kpi(QStringLiteral("0\u201330 days"), columnSum(partyRows, "d30"), hue::green, "debts30", DeskIcon::clock);
     kpi(QStringLiteral("31\u201390 days"), columnSum(partyRows, "d60") + columnSum(partyRows, "d90"), hue::amber,
         "debts90", DeskIcon::hourglass);

@@ -1,4 +1,5 @@
 #include "office/expenses_data.h"
+#include "desk/swahili.h"
 
 #include "desk/desk_state.h"
 #include "store/api.h"
@@ -49,7 +50,8 @@ MoneyPeriod loadMoneyPeriod(Db& db, int64_t businessId, const MoneyMode& mode, c
 }
 
 QString moneySubtitle(const MoneyPeriod& data, const DateRange& period) {
-    return QString::number(data.entries.size()) + QStringLiteral(" entries \u00B7 ") + kes(data.sum) +
+    return tlCount(nullptr, static_cast<qint64>(data.entries.size()), QStringLiteral("entry"), QStringLiteral("entries")) +
+           QStringLiteral(" \u00B7 ") + kes(data.sum) +
            QStringLiteral(" \u00B7 ") + period.text();
 }
 

@@ -1,4 +1,5 @@
 #include "office/insights_data.h"
+#include "desk/swahili.h"
 
 #include "desk/formats.h"
 #include "store/db.h"
@@ -169,7 +170,9 @@ QString insightsAverage(const InsightsData& d) { return d.count > 0 ? kes(d.sale
 QString insightsSummary(const InsightsData& d) {
     return QStringList{
         QStringLiteral("Tillora summary, last %1 days").arg(d.days),
-        QStringLiteral("Sales: %1 (%2 sales)").arg(kes(d.sales)).arg(static_cast<qint64>(d.count)),
+        QStringLiteral("Sales: %1 (%2)")
+            .arg(kes(d.sales),
+                 tlCountFor(QStringLiteral("en"), static_cast<qint64>(d.count), QStringLiteral("sale"), QStringLiteral("sales"))),
         QStringLiteral("Profit: ") + kes(d.profit),
         QStringLiteral("Stock at cost: ") + kes(d.stockCost),
         QStringLiteral("Expiring within 90 days: ") + kes(d.expiring),

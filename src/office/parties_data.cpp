@@ -1,4 +1,5 @@
 #include "office/parties_data.h"
+#include "desk/swahili.h"
 
 #include "desk/desk_state.h"
 #include "desk/formats.h"
@@ -147,9 +148,12 @@ QString priceLevelText(const Json& type) {
 }
 
 QString partiesSubtitle(bool suppliers, const std::vector<Json>& rows) {
-    return QString::number(rows.size()) + (suppliers ? QStringLiteral(" suppliers") : QStringLiteral(" customers")) +
-           QStringLiteral(" \u00B7 ") + (suppliers ? QStringLiteral("we owe ") : QStringLiteral("owed to us ")) +
-           kes(columnSum(rows, "due"));
+    const auto n = static_cast<qint64>(rows.size());
+    const QString pattern = suppliers ? QStringLiteral("%1 \u00B7 we owe %2") : QStringLiteral("%1 \u00B7 owed to us %2");
+    return tlTrFor(DeskState::instance().locale(), pattern)
+        .arg(suppliers ? tlCount(nullptr, n, QStringLiteral("supplier"), QStringLiteral("suppliers"))
+                       : tlCount(nullptr, n, QStringLiteral("customer"), QStringLiteral("customers")),
+             kes(columnSum(rows, "due")));
 }
 
 const std::vector<std::string>& partyTextFields() {

@@ -1,4 +1,5 @@
 #include "office/parties_screen.h"
+#include "desk/kit/tl_ui.h"
 
 #include "office/sales_history_screen.h"
 
@@ -233,7 +234,7 @@ void PartiesScreen::render() {
 
     QPushButton* excel = titleButton(QStringLiteral("Excel"), DeskIcon::spreadsheet, "partiesExport", false);
     connect(excel, &QPushButton::clicked, this, guarded([this] { exportList(); }));
-    QPushButton* add = titleButton(sup ? QStringLiteral("New supplier") : QStringLiteral("New customer"), DeskIcon::plus,
+    QPushButton* add = titleButton(tlCaption(this, sup ? QStringLiteral("New supplier") : QStringLiteral("New customer")), DeskIcon::plus,
                                    "partiesNew", true);
     connect(add, &QPushButton::clicked, this, guarded([this] { edit(); }));
     page = new DeskPage(sup ? QStringLiteral("Suppliers") : QStringLiteral("Customers & Patients"), body,

@@ -1,4 +1,5 @@
 #include "office/sales_history_data.h"
+#include "desk/swahili.h"
 
 #include "store/db.h"
 #include "store/helpers.h"
@@ -91,7 +92,7 @@ SalesList loadSales(Db& db, int64_t businessId, const SalesQuery& query, int cap
 
 QString salesSubtitle(const SalesList& list, const DateRange& range) {
     const QLocale c(QLocale::English, QLocale::UnitedStates);
-    QString head = QStringLiteral("%1 sales").arg(c.toString(static_cast<qlonglong>(list.count)));
+    QString head = tlCount(nullptr, static_cast<qint64>(list.count), QStringLiteral("sale"), QStringLiteral("sales"));
     if (list.capped())
         head += QStringLiteral(" (first %1 shown)").arg(c.toString(static_cast<qlonglong>(list.rows.size())));
     return head + QStringLiteral(" \u00B7 ") + range.text();

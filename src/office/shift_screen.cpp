@@ -124,7 +124,7 @@ QWidget* ShiftScreen::summary() {
     lines->addWidget(plainLabel(textOf(shift, "opened_at"), deskFont(12), c.muted, box));
     lines->addWidget(cardRule(box));
     const auto line = [&](const char* label, double amount, bool strong = false) {
-        QWidget* w = figureLine(QString::fromUtf8(label), kes(amount), strong, box);
+        QWidget* w = figureLine(tlCaption(this, QString::fromUtf8(label)), kes(amount), strong, box);
         w->setObjectName(QStringLiteral("shiftLine"));
         lines->addWidget(w);
     };

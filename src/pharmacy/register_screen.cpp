@@ -158,7 +158,8 @@ void RegisterScreen::render() {
     if (loaded.rows.empty()) {
         list->setCards({});
         list->hide();
-        auto* empty = new TlEmpty(DeskIcon::inbox, QStringLiteral("Nothing recorded yet"), description.emptyHint);
+        auto* empty = new TlEmpty(DeskIcon::inbox, QStringLiteral("Nothing recorded yet"),
+                                  tlCaption(this, description.emptyHint));
         empty->setObjectName(QStringLiteral("registerEmpty"));
         head->addWidget(empty);
         head->addStretch(1);
@@ -420,7 +421,7 @@ bool RegisterFormBody::check() {
         auto* error = findChild<QLabel*>(f.key + QStringLiteral("Error"));
         if (!error) continue;
         const QString message = failed.value(f.key);
-        error->setText(message == QLatin1String("Required") ? tlCaption(this, message) : message);
+        error->setText(tlCaption(this, message));
         error->setVisible(!message.isEmpty());
         if (!message.isEmpty() && !firstError) {
             firstError = error;
@@ -469,8 +470,15 @@ bool editRegisterEntry(QWidget* context, const RegisterSpec& spec, const TlSessi
         context, body,
         [&] {
             if (!body->check()) throw FormatError(tlCaption(context, QStringLiteral("Fill in the fields marked in red.")));
-            saveRegisterEntry(*session.db, session.businessId, session.userId, session.userName, spec, entry,
-                              body->values());
+            try {
+                saveRegisterEntry(*session.db, session.businessId, session.userId, session.userName, spec, entry,
+                                  body->values());
+            } catch (const FormatError&) {
+                throw;
+            } catch (const UserError& e) {
+                // The register's own refusals are shown in the screen's language.
+                throw FormatError(tlCaption(context, e.message()));
+            }
         },
         options);
 }

@@ -99,7 +99,7 @@ void DocumentsScreen::take(std::vector<Json> rows) {
     loaded = std::move(rows);
     for (Json& row : loaded) {
         const auto lines = docLinesOf(row.value("lines", Json()));
-        row["items_text"] = lines ? sstr(QString::number(lines->size()) + QStringLiteral(" items")) : "—";
+        row["items_text"] = lines ? sstr(tlCount(this, static_cast<qint64>(lines->size()), QStringLiteral("item"), QStringLiteral("items"))) : "—";
         const QString status = qstr(asText(row.value("status", Json())));
         row["status_text"] = sstr(tlTr(this, status.isEmpty() ? QStringLiteral("Draft") : status));
     }

@@ -1,4 +1,5 @@
 #include "purchasing/purchase_history_data.h"
+#include "desk/swahili.h"
 
 #include "store/db.h"
 
@@ -25,7 +26,8 @@ QString purchaseHistorySubtitle(const std::vector<Json>& rows) {
         total += asNum(r.value("totalAmount", Json()));
         owed += asNum(r.value("dueAmount", Json()));
     }
-    return QString::number(rows.size()) + QStringLiteral(" invoices · ") + kes(total) + QStringLiteral(" · still owed ") +
+    return tlCount(nullptr, static_cast<qint64>(rows.size()), QStringLiteral("invoice"), QStringLiteral("invoices")) +
+           QStringLiteral(" · ") + kes(total) + QStringLiteral(" · still owed ") +
            kes(owed);
 }
 

@@ -1,4 +1,5 @@
 #include "stock/medicines_data.h"
+#include "desk/swahili.h"
 
 #include "desk/desk_guard.h"
 #include "desk/desk_state.h"
@@ -125,7 +126,8 @@ QString cappedText(const MedicineList& list) {
 }
 
 QString medicinesSubtitle(const MedicineList& list) {
-    return qty(Json(list.products)) + QString::fromUtf8(" medicines \u00B7 stock at cost ") + kes(list.cost) +
+    return tlCount(nullptr, static_cast<qint64>(list.products), QStringLiteral("medicine"), QStringLiteral("medicines")) +
+           QString::fromUtf8(" \u00B7 stock at cost ") + kes(list.cost) +
            QString::fromUtf8(" \u00B7 at selling price ") + kes(list.retail);
 }
 

@@ -1,6 +1,7 @@
 // Smart reorder: how much of each medicine to order and from whom, from what
 // sold in a recent period, and the purchase orders made from it.
 #include "stock/smart_reorder_data.h"
+#include "desk/swahili.h"
 
 #include "desk/desk_guard.h"
 #include "desk/tl_session.h"
@@ -457,7 +458,9 @@ std::vector<QString> createReorderOrders(const std::vector<Json>& rows, const st
     }
     if (groups.empty()) return {};
     return guardedWrite(QStringLiteral("Added purchase orders"),
-                        QStringLiteral("Smart Reorder: ") + QString::number(tickedCount) + QStringLiteral(" medicines"),
+                        QStringLiteral("Smart Reorder: ") +
+                            tlCountFor(QStringLiteral("en"), static_cast<qint64>(tickedCount), QStringLiteral("medicine"),
+                                       QStringLiteral("medicines")),
                         [&](Db& db) {
                             const TlSession s = TlSession::current();
                             std::vector<QString> made;

@@ -1,4 +1,5 @@
 #include "stock/stock_tools_screens.h"
+#include "desk/swahili.h"
 
 #include "desk/desk_state.h"
 #include "desk/desk_worker.h"
@@ -374,7 +375,9 @@ void BulkPriceScreen::confirmAndApply(int64_t count, double m, bool only, double
                 deskToast(failure, true);
                 return;
             }
-            QString text = QString::number(result->updated) + QStringLiteral(" batches updated");
+            QString text = tlCount(nullptr, static_cast<qint64>(result->updated), QStringLiteral("batch"),
+                                   QStringLiteral("batches")) +
+                           QStringLiteral(" updated");
             if (result->belowTrade > 0)
                 text += QStringLiteral("; %1 now sell below their wholesale or dealer price").arg(result->belowTrade);
             deskToast(text, result->belowTrade > 0);

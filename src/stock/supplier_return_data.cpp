@@ -1,4 +1,5 @@
 #include "stock/supplier_return_data.h"
+#include "desk/swahili.h"
 
 #include "desk/formats.h"
 #include "desk/kit/desk_dialog.h"
@@ -200,7 +201,10 @@ QString returnAction(bool toSupplier) {
 }
 
 QString returnDetail(const ReturnOutcome& o, bool toSupplier) {
-    QString detail = QString::number(o.batches) + QStringLiteral(" batches, ") + kes(o.valueAtCost);
+    // Kept in the activity log, which is written in English.
+    QString detail = tlCountFor(QStringLiteral("en"), static_cast<qint64>(o.batches), QStringLiteral("batch"),
+                                QStringLiteral("batches")) +
+                     QStringLiteral(", ") + kes(o.valueAtCost);
     if (toSupplier && docs::cents(o.split.notApplied) > 0)
         detail += QStringLiteral("; ") + kes(o.split.notApplied) + QStringLiteral(" of credit note ") + o.docNo +
                   QStringLiteral(" not applied (more than was owed)");

@@ -1,4 +1,5 @@
 #include "till/pos_parts.h"
+#include "desk/kit/tl_ui.h"
 
 #include <QGridLayout>
 
@@ -14,7 +15,7 @@ QWidget* PosScreen::buildCustomerPanel() {
     auto* who = new QHBoxLayout();
     customerBox = new QLineEdit();
     customerBox->setObjectName(QStringLiteral("posCustomer"));
-    customerBox->setPlaceholderText(QStringLiteral("Walk-in customer · type a name or phone"));
+    customerBox->setPlaceholderText(tlCaption(this, QStringLiteral("Walk-in customer · type a name or phone")));
     customerBox->addAction(deskIcon(DeskIcon::personSearch, deskColors().muted, 18), QLineEdit::LeadingPosition);
     customerOptions = new QStandardItemModel(this);
     customerCompleter = new QCompleter(customerOptions, this);
@@ -121,7 +122,7 @@ QWidget* PosScreen::buildCartPanel() {
     basket->setAlignment(Qt::AlignCenter);
     emptyCol->addStretch(1);
     emptyCol->addWidget(basket);
-    auto* emptyText = label(QStringLiteral("Scan or search to add medicines"), 13, false, deskColors().muted);
+    auto* emptyText = label(tlCaption(this, QStringLiteral("Scan or search to add medicines")), 13, false, deskColors().muted);
     emptyText->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(emptyText);
     emptyCol->addStretch(1);
@@ -159,7 +160,7 @@ QWidget* PosScreen::buildTotals() {
         col->addWidget(w);
         return w;
     };
-    figure(QStringLiteral("Items"), itemsValue, "posItems");
+    figure(tlCaption(this, QStringLiteral("Items")), itemsValue, "posItems");
     lineDiscRow = figure(QStringLiteral("Line discounts"), lineDiscValue, "posLineDiscounts");
     vatRow = figure(QStringLiteral("VAT"), vatValue, "posVat");
 
@@ -241,7 +242,7 @@ QWidget* PosScreen::buildTotals() {
         kept->setSizePolicy(policy);
     }
 
-    completeButton = new QPushButton(QStringLiteral("Complete sale  (F10)"));
+    completeButton = new QPushButton(tlCaption(this, QStringLiteral("Complete sale  (F10)")));
     completeButton->setObjectName(QStringLiteral("posComplete"));
     completeButton->setIcon(deskIcon(DeskIcon::check, Qt::white, 20));
     completeButton->setMinimumHeight(52);

@@ -1,4 +1,5 @@
 #include "till/pos_screen.h"
+#include "desk/kit/tl_ui.h"
 
 #include "till/pos_parts.h"
 
@@ -184,7 +185,7 @@ QWidget* PosScreen::buildLeft() {
     col->setSpacing(10);
     searchBox = new QLineEdit();
     searchBox->setObjectName(QStringLiteral("posSearch"));
-    searchBox->setPlaceholderText(QStringLiteral("Scan a barcode or type a medicine, generic or code, then Enter"));
+    searchBox->setPlaceholderText(tlCaption(this, QStringLiteral("Scan a barcode or type a medicine, generic or code, then Enter")));
     // The box is narrow on a small window: the hint is whole in the tooltip.
     searchBox->setToolTip(searchBox->placeholderText());
     searchBox->addAction(deskIcon(DeskIcon::search, deskColors().muted, 18), QLineEdit::LeadingPosition);
@@ -210,7 +211,7 @@ QWidget* PosScreen::buildLeft() {
     auto* quickCol = new QVBoxLayout(quickBox);
     quickCol->setContentsMargins(0, 0, 0, 0);
     quickCol->setSpacing(4);
-    quickCaption = label(QStringLiteral("Best sellers"), 12, true, deskColors().muted);
+    quickCaption = label(tlCaption(this, QStringLiteral("Best sellers")), 12, true, deskColors().muted);
     quickCol->addWidget(quickCaption);
     auto* quickScroll = new QScrollArea();
     quickScroll->setFrameShape(QFrame::NoFrame);
@@ -285,8 +286,8 @@ QWidget* PosScreen::buildLeft() {
     results->setOnOpen([this](const Json& r) { addRow(r); });
     col->addWidget(results, 1);
 
-    hintLine = label(QStringLiteral("Enter adds the best match · Double-click a row · Esc clears · F8 hold · Ctrl+R "
-                                    "recall · Ctrl+N new customer · Ctrl +/- quantity · F10 complete"),
+    hintLine = label(tlCaption(this, QStringLiteral("Enter adds the best match · Double-click a row · Esc clears · F8 hold · "
+                                                    "Ctrl+R recall · Ctrl+N new customer · Ctrl +/- quantity · F10 complete")),
                      11.5, false, deskColors().muted);
     hintLine->setObjectName(QStringLiteral("posHint"));
     hintLine->setWordWrap(true);

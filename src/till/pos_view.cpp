@@ -1,4 +1,6 @@
 #include "till/pos_parts.h"
+#include "desk/swahili.h"
+#include "desk/kit/tl_ui.h"
 
 #include <QScrollBar>
 
@@ -91,7 +93,8 @@ void PosScreen::renderResults() {
 
 void PosScreen::renderCart() {
     const int n = static_cast<int>(sale.lines.size());
-    cartTitle->setText(QStringLiteral("Sale · %1 %2").arg(n).arg(n == 1 ? QStringLiteral("item") : QStringLiteral("items")));
+    cartTitle->setText(tlCaption(this, QStringLiteral("Sale · %1"))
+                           .arg(tlCount(this, static_cast<qint64>(n), QStringLiteral("item"), QStringLiteral("items"))));
     drawerButton->setVisible(!DeviceSettings::instance().drawerPrinter.isEmpty());
     holdButton->setEnabled(n > 0);
     clearButton->setEnabled(n > 0);
@@ -313,7 +316,7 @@ void PosScreen::renderTotals() {
     dueLabel->setText(sale.customer ? QStringLiteral("On ") + textOf(*sale.customer, "name") + QStringLiteral("'s account")
                                     : QStringLiteral("Unpaid (choose a customer)"));
     dueValue->setText(kes(due));
-    completeButton->setText(busyFlag ? QStringLiteral("Saving…") : QStringLiteral("Complete sale  (F10)"));
+    completeButton->setText(tlCaption(this, busyFlag ? QStringLiteral("Saving…") : QStringLiteral("Complete sale  (F10)")));
     completeButton->setEnabled(!busyFlag && !sale.lines.empty());
 }
 

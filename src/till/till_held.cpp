@@ -1,4 +1,5 @@
 #include "till/till_held.h"
+#include "desk/swahili.h"
 
 #include "desk/formats.h"
 #include "store/db.h"
@@ -59,7 +60,9 @@ QString HeldSale::subtitle(const Json& entry) {
     QDateTime when = QDateTime::fromString(at, Qt::ISODateWithMs);
     if (!when.isValid()) when = QDateTime::fromString(at, Qt::ISODate);
     const QString time = when.isValid() ? when.toString(QStringLiteral("dd MMM yyyy, HH:mm")) : at;
-    return QStringLiteral("%1 items · %2 · %3").arg(n).arg(time, textOf(jsonMember(entry, "by")));
+    return QStringLiteral("%1 · %2 · %3")
+        .arg(tlCount(nullptr, static_cast<qint64>(n), QStringLiteral("item"), QStringLiteral("items")), time,
+             textOf(jsonMember(entry, "by")));
 }
 
 std::vector<TillLine> HeldSale::lines(const Json& entry) {

@@ -73,7 +73,7 @@ TEST_F(ExpensesScreenTest, lists_the_month_with_its_totals_and_records_an_entry_
     expense(1200, "2026-02-27T08:00", "February rent"); // last month: not shown
     MoneyScreen* screen = shown();
     ASSERT_EQ(screen->status(), DeskScreen::Status::shown);
-    EXPECT_EQ(subtitle(*screen), QString::fromUtf8("1 entries \u00B7 KSh 500.00 \u00B7 1 Mar \u2013 10 Mar 2026"));
+    EXPECT_EQ(subtitle(*screen), QString::fromUtf8("1 entry \u00B7 KSh 500.00 \u00B7 1 Mar \u2013 10 Mar 2026"));
     EXPECT_EQ(column(*screen->grid(), 2), QStringList{"Water"});
     EXPECT_EQ(screen->findChildren<QWidget*>("moneyCategoryRow").size(), 1);
     EXPECT_TRUE(screen->findChild<QPushButton*>("moneyDeleteLatest"));

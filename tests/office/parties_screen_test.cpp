@@ -263,7 +263,7 @@ TEST_F(PartiesScreenTest, supplier_mode_shows_no_customer_parts) {
            {biz, s});
     db().run("UPDATE parties SET due=800 WHERE id=?", {s});
     auto* screen = shown(new PartiesScreen(true));
-    EXPECT_EQ(subtitle(*screen), QString::fromUtf8("1 suppliers \u00B7 we owe KSh 800.00"));
+    EXPECT_EQ(subtitle(*screen), QString::fromUtf8("1 supplier \u00B7 we owe KSh 800.00"));
     EXPECT_EQ(screen->chips()->labels(), (QStringList{"All", "Owing"}));
     EXPECT_EQ(screen->grid()->visibleCount(), 5);
     screen->select(screen->rows()[0]);

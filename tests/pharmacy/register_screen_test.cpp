@@ -303,6 +303,23 @@ TEST_F(RegisterScreenTest, the_form_drop_down_lists_open_with_every_choice_in_vi
     applyDeskTheme(*qApp);
 }
 
+TEST_F(RegisterScreenTest, in_swahili_the_refusals_and_the_empty_hint_show_swahili) {
+    DeskState::instance().setLocale(QStringLiteral("sw"));
+    RegisterScreen* insurance = shown("insurance");
+    QStringList texts;
+    for (QLabel* l : insurance->findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.contains("Uza dawa kwa aina ya malipo ya Bima, kisha urekodi dai hapa.")) << texts.join(" | ").toStdString();
+
+    RegisterScreen* s = shown("refills");
+    answerForm({{"patient_name", "Amina"}, {"phone", "0712000001"}, {"medicine", "Metformin 500mg"},
+                {"every_days", "0"}, {"next_due", "2026-03-10"}},
+               false);
+    s->open(Json());
+    EXPECT_EQ(refused, "Weka idadi ya siku kati ya kujaza dawa, 1 au zaidi.");
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM refills"), 0);
+    DeskState::instance().setLocale(QStringLiteral("en"));
+}
+
 TEST_F(RegisterScreenTest, insurance_figures_follow_the_search) {
     for (const auto& [name, claim, paid, status] : std::vector<std::tuple<const char*, double, double, const char*>>{
              {"Amina", 1000, 0, "Pending"}, {"Baraka", 500, 200, "Submitted"}, {"Chebet", 300, 300, "Paid"}})

@@ -75,7 +75,7 @@ TEST_F(PurchaseHistoryTest, lists_the_period_and_finds_by_the_suppliers_referenc
     EXPECT_TRUE(screen->readOffUiThread());
     ASSERT_EQ(screen->rows().size(), 1u);
     EXPECT_EQ(screen->findChild<QLabel*>("pageSubtitle")->text(),
-              QString::fromUtf8("1 invoices · KSh 1,000.00 · still owed KSh 400.00"));
+              QString::fromUtf8("1 invoice · KSh 1,000.00 · still owed KSh 400.00"));
     for (const char* q : {"   ", "INV-42", "dawa", "P-00001"}) {
         SCOPED_TRACE(q);
         screen->setQuery(q);

@@ -210,7 +210,7 @@ TEST_F(StockToolsScreenTest, the_pages_refuse_bad_input_with_a_message_and_relea
     waited.start();
     while (bulk->working() && waited.elapsed() < kHungMs) QApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_DOUBLE_EQ(db().number("SELECT sales_price FROM stocks WHERE product_id = ?", {id}), 11);
-    EXPECT_EQ(toast()->message(), "1 batches updated");
+    EXPECT_EQ(toast()->message(), "1 batch updated");
 
     auto* packs = shown<PackSetupScreen>();
     packs->choose(Json{{"id", id}, {"productName", "Zinc"}});

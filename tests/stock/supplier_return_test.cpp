@@ -394,7 +394,7 @@ TEST_F(SupplierReturnTest, a_credit_above_what_we_owe_is_warned_and_its_surplus_
     const Json cn = *db().queryOne("SELECT * FROM documents");
     EXPECT_DOUBLE_EQ(asNum(cn["total"]), 250);
     EXPECT_EQ(cn["notes"], "KSh 150.00 of this credit was not applied: it is more than was owed.");
-    EXPECT_EQ(lastAudit(), "Returned expired stock to supplier | 1 batches, KSh 400.00; KSh 150.00 of credit note "
+    EXPECT_EQ(lastAudit(), "Returned expired stock to supplier | 1 batch, KSh 400.00; KSh 150.00 of credit note "
                            "CN-00001 not applied (more than was owed)");
     ASSERT_TRUE(toast());
     EXPECT_EQ(toast()->message(), "Return recorded and supplier balance reduced. KSh 150.00 was more than you owed; it "
@@ -492,7 +492,7 @@ TEST_F(SupplierReturnTest, a_write_off_names_its_disposal_and_touches_no_balance
         EXPECT_EQ(adj["reason"], c.reason);
         EXPECT_DOUBLE_EQ(asNum(adj["difference"]), -10);
         EXPECT_DOUBLE_EQ(stockOf(batchOf(product, "A-OLD")), 0);
-        EXPECT_EQ(lastAudit(), "Wrote off stock | 1 batches, KSh 400.00");
+        EXPECT_EQ(lastAudit(), "Wrote off stock | 1 batch, KSh 400.00");
         ASSERT_TRUE(toast());
         EXPECT_EQ(toast()->message(), "Write-off recorded. It appears in Stock Losses and on the stock card.");
     }

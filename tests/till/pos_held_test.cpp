@@ -66,8 +66,8 @@ TEST_F(HeldSalesTest, held_carts_come_back_whole_and_an_open_cart_is_held_before
     EXPECT_EQ(heldNames(), (std::vector<std::string>{"Amoxil 500mg capsules", "Brufen 400mg"}));
 
     const QStringList entries = recallChoosing(0);
-    EXPECT_EQ(entries, (QStringList{"Wanjiku Kamau · KSh 100.00\n1 items · 14 Dec 2026, 10:00 · Otieno",
-                                    "Walk-in · KSh 250.00\n1 items · 14 Dec 2026, 10:00 · Otieno"}));
+    EXPECT_EQ(entries, (QStringList{"Wanjiku Kamau · KSh 100.00\n1 item · 14 Dec 2026, 10:00 · Otieno",
+                                    "Walk-in · KSh 250.00\n1 item · 14 Dec 2026, 10:00 · Otieno"}));
     ASSERT_EQ(screen->model().lines.size(), 1u);
     EXPECT_EQ(screen->model().lines[0].name, "Amoxil 500mg capsules");
     ASSERT_TRUE(screen->model().customer);

@@ -2,6 +2,7 @@
 
 #include "desk/desk_state.h"
 #include "desk/kit/desk_theme.h"
+#include "desk/kit/tl_ui.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -18,7 +19,8 @@ DeskChips::DeskChips(const QStringList& labels, const QString& chosen, std::func
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     for (const QString& label : names) {
-        auto* b = new QPushButton(label, this);
+        // Shown in the desk's language; the chip is still known by its label.
+        auto* b = new QPushButton(tlCaption(this, label), this);
         b->setObjectName(QStringLiteral("deskChip"));
         b->setCursor(Qt::PointingHandCursor);
         b->setCheckable(true);

@@ -8,6 +8,7 @@
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
+#include "desk/kit/tl_ui.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -104,7 +105,7 @@ DeskField::DeskField(const QString& label, const FieldOptions& options, QWidget*
     layout->setContentsMargins(0, 0, 0, 12);
     layout->setSpacing(5);
     const DeskColors& c = deskColors();
-    QLabel* title = plainLabel(label, deskFont(13.5), c.muted, this);
+    QLabel* title = plainLabel(tlCaption(this, label), deskFont(13.5), c.muted, this);
     title->setObjectName(QStringLiteral("fieldLabel"));
     layout->addWidget(title);
 
@@ -195,9 +196,9 @@ DeskSearch::DeskSearch(std::function<void(const QString&)> onChanged, const QStr
                        QWidget* parent)
     : QLineEdit(parent) {
     setFixedWidth(320);
-    setPlaceholderText(hint);
+    setPlaceholderText(tlCaption(this, hint));
     // The icon and the clear button may leave a long hint cut: whole here.
-    setToolTip(hint);
+    setToolTip(placeholderText());
     setClearButtonEnabled(true);
     addAction(deskIcon(DeskIcon::search, deskColors().muted, 18), QLineEdit::LeadingPosition);
     if (onChanged) connect(this, &QLineEdit::textChanged, this, std::move(onChanged));
@@ -209,7 +210,7 @@ QWidget* labelledField(const QString& caption, QWidget* control, QWidget* parent
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 12);
     column->setSpacing(5);
-    QLabel* title = plainLabel(caption, deskFont(13.5), deskColors().muted, box);
+    QLabel* title = plainLabel(tlCaption(box, caption), deskFont(13.5), deskColors().muted, box);
     title->setObjectName(QStringLiteral("fieldLabel"));
     column->addWidget(title);
     control->setParent(box);

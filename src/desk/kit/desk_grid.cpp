@@ -1,4 +1,6 @@
 #include "desk/kit/desk_grid.h"
+#include "desk/kit/tl_ui.h"
+#include "desk/swahili.h"
 
 #include "desk/kit/desk_grid_parts.h"
 
@@ -52,6 +54,7 @@ DeskGrid::DeskGrid(QWidget* parent) : QFrame(parent) {
     connect(head, &QHeaderView::sectionClicked, this, [this](int section) { clickHeader(section); });
     layout->addWidget(table, 1);
 
+    empty = tlCaption(this, empty);
     emptyLabel = plainLabel(empty, table->viewport());
     emptyLabel->setAlignment(Qt::AlignCenter);
     emptyLabel->setWordWrap(true);
@@ -81,6 +84,8 @@ QTableView* DeskGrid::view() const { return table; }
 
 void DeskGrid::setColumns(std::vector<DeskCol> columns) {
     cols = std::move(columns);
+    // Headers show in the desk's language where the Swahili table has them.
+    for (DeskCol& c : cols) c.label = tlCaption(this, c.label);
     shown.clear();
     for (int i = 0; i < static_cast<int>(cols.size()); ++i)
         if (cols[static_cast<size_t>(i)].visible) shown.push_back(i);
@@ -106,8 +111,8 @@ void DeskGrid::setSelectedId(const Json& id) {
 }
 
 void DeskGrid::setEmptyText(const QString& text) {
-    empty = text;
-    emptyLabel->setText(text);
+    empty = tlCaption(this, text);
+    emptyLabel->setText(empty);
 }
 
 void DeskGrid::setRowHeight(double height) {
@@ -204,8 +209,8 @@ QString DeskGrid::cellTip(int index, int visibleColumn) const {
 bool DeskGrid::showsEmptyText() const { return order.empty() && !emptyLabel->isHidden(); }
 
 QString DeskGrid::footerText() const {
-    QString text = qty(Json(static_cast<int64_t>(order.size()))) + QStringLiteral(" rows");
-    if (onOpen) text += QStringLiteral("  \u00B7  double-click or Enter to open");
+    QString text = tlCount(this, static_cast<qint64>(order.size()), QStringLiteral("row"), QStringLiteral("rows"));
+    if (onOpen) text += QStringLiteral("  \u00B7  ") + tlCaption(this, QStringLiteral("double-click or Enter to open"));
     return text;
 }
 

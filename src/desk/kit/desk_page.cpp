@@ -3,6 +3,7 @@
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_theme.h"
+#include "desk/kit/tl_ui.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -102,14 +103,15 @@ DeskPage::DeskPage(const QString& title, QWidget* body, const QString& subtitle,
     titles->setSpacing(2);
     const DeskTextStyle t = deskTitle(21);
     // Actions that leave the title too little room cut it with an ellipsis.
-    QLabel* titleText = cutLabel(title, 1, this);
+    // Titles and subtitles show in the desk's language where the Swahili table has them.
+    QLabel* titleText = cutLabel(tlCaption(this, title), 1, this);
     titleText->setFont(t.font);
     setTextColor(titleText, t.color);
     titleText->setObjectName(QStringLiteral("pageTitle"));
     titles->addWidget(titleText);
     if (!subtitle.isEmpty()) {
         const DeskTextStyle m = deskMuted();
-        auto* sub = cutLabel(subtitle, 2, this);
+        auto* sub = cutLabel(tlCaption(this, subtitle), 2, this);
         sub->setFont(m.font);
         setTextColor(sub, m.color);
         sub->setObjectName(QStringLiteral("pageSubtitle"));
@@ -146,7 +148,7 @@ DeskPanel::DeskPanel(QWidget* child, const QString& title, QWidget* trailing, co
         head->setContentsMargins(14, 10, 10, 10);
         const DeskTextStyle t = deskTitle(14.5);
         // A long title (a customer's whole name) ends with an ellipsis.
-        QLabel* titleText = cutLabel(title, 1, this);
+        QLabel* titleText = cutLabel(tlCaption(this, title), 1, this);
         titleText->setFont(t.font);
         setTextColor(titleText, t.color);
         titleText->setObjectName(QStringLiteral("panelTitle"));
@@ -188,7 +190,7 @@ Kpi::Kpi(const QString& label, const QString& value, const QIcon& icon, const QC
 
     auto* column = new QVBoxLayout();
     column->setSpacing(2);
-    auto* labelText = new ElidedLabel(label, 1, this);
+    auto* labelText = new ElidedLabel(tlCaption(this, label), 1, this);
     labelText->setObjectName(QStringLiteral("kpiLabel"));
     labelText->setWholeTextTip(true);
     deskMuted().applyTo(labelText);
@@ -198,7 +200,7 @@ Kpi::Kpi(const QString& label, const QString& value, const QIcon& icon, const QC
     deskTitle(19).applyTo(valueText);
     column->addWidget(valueText);
     if (!sub.isEmpty()) {
-        auto* subText = new ElidedLabel(sub, 1, this);
+        auto* subText = new ElidedLabel(tlCaption(this, sub), 1, this);
         subText->setObjectName(QStringLiteral("kpiSub"));
         subText->setWholeTextTip(true);
         subText->setFont(deskFont(11.5));

@@ -1,4 +1,5 @@
 #include "desk/kit/desk_segmented.h"
+#include "desk/kit/tl_ui.h"
 
 #include "desk/kit/desk_theme.h"
 
@@ -15,7 +16,8 @@ DeskSegmented::DeskSegmented(const QStringList& labels, int current, std::functi
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     for (int i = 0; i < labels.size(); ++i) {
-        auto* b = new QPushButton(labels.at(i), this);
+        // Shown in the desk's language; the choice is by place, not by text.
+        auto* b = new QPushButton(tlCaption(this, labels.at(i)), this);
         b->setObjectName(QStringLiteral("deskSegment"));
         b->setCursor(Qt::PointingHandCursor);
         b->setCheckable(true);

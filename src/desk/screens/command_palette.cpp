@@ -1,6 +1,7 @@
 #include "desk/screens/command_palette.h"
 
 #include "desk/desk_state.h"
+#include "desk/swahili.h"
 #include "desk/formats.h"
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_labels.h"
@@ -214,16 +215,25 @@ std::vector<const DeskModule*> CommandPalette::hits() const {
     // Screens whose title starts with the query first, then those with a
     // word of the title that does, then every other match (inside a title
     // word, the group or the search words); table order within each.
-    auto rank = [&q](const DeskModule* m) {
-        const QString title = m->title.toLower();
+    auto rankIn = [&q](const QString& shown) {
+        const QString title = shown.toLower();
         if (title.startsWith(q)) return 0;
         for (qsizetype at = title.indexOf(q); at > 0; at = title.indexOf(q, at + 1))
             if (!title.at(at - 1).isLetterOrNumber()) return 1;
         return 2;
     };
+    // A title in either language counts.
+    auto rank = [&](const DeskModule* m) {
+        return std::min(rankIn(m->title), rankIn(tlTrFor(QStringLiteral("sw"), m->title)));
+    };
     std::vector<std::pair<int, const DeskModule*>> found;
     for (const DeskModule* m : allowed) {
-        const QString haystack = (m->title + QLatin1Char(' ') + m->group + QLatin1Char(' ') + m->words).toLower();
+        // A screen is found by its English and its Swahili name and group,
+        // whichever language the desk shows.
+        const QString sw = QStringLiteral("sw");
+        const QString haystack = (m->title + QLatin1Char(' ') + m->group + QLatin1Char(' ') + m->words + QLatin1Char(' ') +
+                                  tlTrFor(sw, m->title) + QLatin1Char(' ') + tlTrFor(sw, m->group))
+                                     .toLower();
         if (haystack.contains(q)) found.emplace_back(rank(m), m);
     }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -357,7 +367,9 @@ void CommandPalette::redraw() {
         listLayout->addWidget(header(QStringLiteral("SCREENS"), list));
         for (const DeskModule* module : screens) {
             auto* r = new PaletteRow([this, module] { closeWithModule(module); }, list);
-            fillRow(r, module->icon, module->title, module->group, module->keyLabel(), !module->available());
+            const QString& language = DeskState::instance().locale();
+            fillRow(r, module->icon, tlTrFor(language, module->title), tlTrFor(language, module->group),
+                    module->keyLabel(), !module->available());
             // A screen not in this build is listed, greyed, and cannot be chosen.
             r->setEnabled(module->available());
             if (!module->available()) r->setToolTip(kNotInThisVersion);

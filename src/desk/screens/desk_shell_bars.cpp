@@ -2,6 +2,7 @@
 // New sale and the account menu; the tab strip; the status bar; and the
 // account menu's password change and sign-out.
 #include "desk/screens/desk_shell.h"
+#include "desk/kit/tl_ui.h"
 
 #include "desk/app_version.h"
 #include "desk/desk_perms.h"
@@ -52,7 +53,7 @@ class SearchBox : public QAbstractButton {
 public:
     explicit SearchBox(QWidget* parent) : QAbstractButton(parent) {
         setObjectName(QStringLiteral("deskSearchBox"));
-        setText(QStringLiteral("Find a screen or medicine…"));
+        setText(tlCaption(parent, QStringLiteral("Find a screen or medicine…")));
         // Full width where there is room; it gives way first on a small window.
         setFixedHeight(38);
         setMinimumWidth(170);
@@ -277,7 +278,7 @@ QWidget* DeskShell::buildTopBar() {
 
     newSale = new QToolButton(topBar);
     newSale->setObjectName(QStringLiteral("deskNewSale"));
-    newSale->setText(QStringLiteral("New sale  F2"));
+    newSale->setText(tlCaption(this, QStringLiteral("New sale  F2")));
     newSale->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     newSale->setFixedHeight(38);
     newSale->setFocusPolicy(Qt::NoFocus);

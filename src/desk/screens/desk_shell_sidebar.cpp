@@ -1,6 +1,7 @@
 // The shell's sidebar: brand head, filter, pinned section, module groups with
 // their rows, and the foot with the user and the collapse button.
 #include "desk/screens/desk_shell.h"
+#include "desk/kit/tl_ui.h"
 
 #include "desk/desk_perms.h"
 #include "desk/desk_state.h"
@@ -480,7 +481,7 @@ void DeskShell::rebuildSidebar() {
         rows->addWidget(none);
     }
     if (!narrow && q.isEmpty()) {
-        auto* tip = whiteLabel(QStringLiteral("Tip: right-click a screen to pin it to the top."), deskFont(11.5), 0.4,
+        auto* tip = whiteLabel(tlCaption(content, QStringLiteral("Tip: right-click a screen to pin it to the top.")), deskFont(11.5), 0.4,
                                content);
         tip->setObjectName(QStringLiteral("deskPinTip"));
         tip->setWordWrap(true);

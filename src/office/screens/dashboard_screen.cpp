@@ -1,4 +1,5 @@
 #include "office/screens/dashboard_screen.h"
+#include "desk/kit/tl_ui.h"
 
 #include "desk/desk_nav.h"
 #include "desk/desk_perms.h"
@@ -217,12 +218,12 @@ QWidget* DashboardScreen::buildBanner() {
     const DeskNav& nav = DeskNav::instance();
     for (const auto& a : actions) {
         if (!nav.mayOpen(QLatin1String(a.module))) continue;
-        QPushButton* b = button(QLatin1String(a.label), a.icon, c.accent);
+        QPushButton* b = button(tlCaption(this, QLatin1String(a.label)), a.icon, c.accent);
         nav.wire(b, QLatin1String(a.module));
         row->addWidget(b);
     }
     if (nav.mayOpen(QStringLiteral("medicines"))) {
-        QPushButton* add = button(QStringLiteral("New medicine"), DeskIcon::plus, Qt::white, "filled");
+        QPushButton* add = button(tlCaption(this, QStringLiteral("New medicine")), DeskIcon::plus, Qt::white, "filled");
         add->setObjectName(QStringLiteral("dashboardNewMedicine"));
         nav.wire(add, QStringLiteral("medicines"), {{QStringLiteral("action"), QStringLiteral("new")}});
         row->addWidget(add);
@@ -246,11 +247,11 @@ QWidget* DashboardScreen::buildBackupCard(const QString& title) {
     auto* words = new QVBoxLayout();
     words->setSpacing(2);
     const DeskTextStyle t = deskTitle(14.5);
-    QLabel* head = plainLabel(title, t.font, t.color, card);
+    QLabel* head = plainLabel(tlCaption(this, title), t.font, t.color, card);
     head->setObjectName(QStringLiteral("dashboardBackupTitle"));
     words->addWidget(head);
-    QLabel* body = plainLabel(QStringLiteral("Tillora backs up automatically every day and when you close it. "
-                                             "Choose a USB drive or a OneDrive or Google Drive folder in Backup."),
+    QLabel* body = plainLabel(tlCaption(this, QStringLiteral("Tillora backs up automatically every day and when you close it. "
+                                                             "Choose a USB drive or a OneDrive or Google Drive folder in Backup.")),
                               deskFont(12.5), c.muted, card);
     body->setWordWrap(true);
     words->addWidget(body);
@@ -261,7 +262,7 @@ QWidget* DashboardScreen::buildBackupCard(const QString& title) {
         words->addWidget(why);
     }
     row->addLayout(words, 1);
-    auto* setUp = new QPushButton(QStringLiteral("Set up backup"), card);
+    auto* setUp = new QPushButton(tlCaption(this, QStringLiteral("Set up backup")), card);
     setUp->setProperty("kind", "text");
     setUp->setCursor(Qt::PointingHandCursor);
     DeskNav::instance().wire(setUp, QStringLiteral("backup"));
@@ -395,7 +396,7 @@ QWidget* DashboardScreen::list(const QString& title, DeskIcon icon, const std::v
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(6);
     if (rows.empty()) {
-        QLabel* none = plainLabel(QStringLiteral("Nothing here. Good!"), deskFont(13, 500), hue::green, body);
+        QLabel* none = plainLabel(tlCaption(this, QStringLiteral("Nothing here. Good!")), deskFont(13, 500), hue::green, body);
         none->setObjectName(QStringLiteral("dashboardListEmpty"));
         none->setAlignment(Qt::AlignCenter);
         lines->addWidget(none, 1);

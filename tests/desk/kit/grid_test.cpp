@@ -234,7 +234,7 @@ TEST_F(KitTest, grid_footer_and_empty_text) {
         size_t rows;
         const char* footer;
     };
-    for (const Case& c : {Case{0, "0 rows"}, Case{1, "1 rows"}, Case{1234, "1,234 rows"}}) {
+    for (const Case& c : {Case{0, "0 rows"}, Case{1, "1 row"}, Case{1234, "1,234 rows"}}) {
         std::vector<Json> rows;
         for (size_t i = 0; i < c.rows; ++i) rows.push_back(row(static_cast<int>(i), "m", 1));
         DeskGrid grid(medicineColumns(), rows);

@@ -374,7 +374,7 @@ TEST_F(DashboardTest, page_shows_the_figures_and_opens_modules) {
     EXPECT_FALSE(page->findChild<QProgressBar*>()->isVisible());
     EXPECT_EQ(texts<QLabel>(*page, "dashboardGreeting"), QStringList{"Good morning, Otieno"});
     EXPECT_EQ(texts<QLabel>(*page, "dashboardDateLine"),
-              QStringList{QString::fromUtf8("Tuesday, 10 March 2026  \u00B7  1 sales today, KSh 1,000.00")});
+              QStringList{QString::fromUtf8("Tuesday, 10 March 2026  \u00B7  1 sale today, KSh 1,000.00")});
     EXPECT_EQ(tileLabels(*page).size(), 8);
     EXPECT_TRUE(page->findChild<QWidget*>("dashboardLegend"));
     // A module not in this build: its button is there, disabled, and says so.
@@ -407,7 +407,7 @@ TEST_F(DashboardTest, page_shows_the_figures_and_opens_modules) {
     DeskState::instance().touch();
     EXPECT_TRUE(page->reading());
     EXPECT_TRUE(page->loaded());
-    EXPECT_TRUE(texts<QLabel>(*page, "dashboardDateLine").value(0).endsWith("1 sales today, KSh 1,000.00"));
+    EXPECT_TRUE(texts<QLabel>(*page, "dashboardDateLine").value(0).endsWith("1 sale today, KSh 1,000.00"));
     settleScreen(page.get());
     EXPECT_EQ(texts<QLabel>(*page, "dashboardDateLine"),
               QStringList{QString::fromUtf8("Tuesday, 10 March 2026  \u00B7  2 sales today, KSh 1,500.00")});

@@ -388,7 +388,7 @@ TEST_F(FirstStartTest, from_the_sign_in_to_the_dashboard_the_window_reads_no_gro
         return out;
     }();
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines[0].endsWith("1 sales today, KSh 400.00")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith("1 sale today, KSh 400.00")) << lines[0].toStdString();
     QStringList titles;
     for (const DeskAlert& a : shell->alerts()) titles << a.title;
     EXPECT_TRUE(titles.contains("1 medicine is at or below the reorder level")) << titles.join(" | ").toStdString();

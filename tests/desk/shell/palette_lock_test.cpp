@@ -179,6 +179,30 @@ TEST_F(PaletteTest, titles_that_start_with_the_query_rank_first) {
     EXPECT_EQ(idsOf(ranked.hits()), "title word words inside");
 }
 
+TEST_F(PaletteTest, screens_are_found_by_english_and_swahili_names_in_either_language) {
+    std::vector<const DeskModule*> all;
+    for (const DeskModule& m : kDeskModules()) all.push_back(&m);
+    struct Case {
+        const char* language;
+        const char* typed;
+    };
+    const std::vector<Case> cases = {
+        {"en", "Makabidhiano"}, {"sw", "Makabidhiano"}, {"sw", "makabidhiano ya zamu"},
+        {"en", "Shift Handover"}, {"sw", "shift handover"}, {"sw", "drawer float"},
+    };
+    for (const Case& c : cases) {
+        DeskState::instance().setLocale(QString::fromLatin1(c.language));
+        CommandPalette palette(all, window.get());
+        typeInto(palette, QString::fromLatin1(c.typed));
+        EXPECT_EQ(idsOf(palette.hits()), "shift") << c.language << " " << c.typed;
+        ASSERT_GE(palette.rowCount(), 1) << c.typed;
+        // The row shows the name in the language the desk shows.
+        EXPECT_EQ(textOf(palette.row(0)).title,
+                  QString::fromLatin1(c.language) == "sw" ? "Makabidhiano ya Zamu" : "Shift Handover");
+    }
+    DeskState::instance().setLocale(QStringLiteral("en"));
+}
+
 TEST_F(PaletteTest, medicines_are_found_by_name_description_or_exact_code) {
     product("Amoxil 250mg", "AMX250");
     product("Coartem", "CRT-80", R"({"generic":"artemether lumefantrine"})");

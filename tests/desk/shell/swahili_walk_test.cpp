@@ -1,0 +1,328 @@
+// Every screen of the module table in the main window in Swahili, over a
+// small pharmacy: every text a person sees (labels, buttons, group titles,
+// tabs, field hints, list choices, grid headers, cells and empty texts, the
+// cards a list paints) is collected once the screen shows what it read, and
+// an English sentence among them fails the walk with its module, so the
+// missing Swahili can be added. A text that is an English key of the Swahili
+// table but is shown in English is a screen that forgot to ask for it.
+//
+// Texts still English are listed in swahili_known_gaps.inc: the walk fails on
+// one that is not listed, and on a listed one that no longer shows (take it
+// off then), so the list only shrinks.
+#include "screen_wait.h"
+#include "shell_fixture.h"
+#include "support/shop_builders.h"
+
+#include "desk/kit/desk_card_list.h"
+#include "desk/kit/desk_grid.h"
+#include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_toast.h"
+#include "desk/swahili.h"
+#include "store/api.h"
+#include "store/db.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QThreadPool>
+
+#include <map>
+#include <set>
+
+namespace tillora::test {
+namespace {
+
+// A text still shown in English: the module ("shell" for the window's own
+// frame) and the text.
+struct KnownGap {
+    const char* module;
+    const char* text;
+};
+
+const std::vector<KnownGap>& knownGaps() {
+    static const std::vector<KnownGap> gaps = {
+#include "swahili_known_gaps.inc"
+    };
+    return gaps;
+}
+
+// Common English words: a text of two or more words holding one of them
+// reads as English. None of them is a Swahili word.
+const std::set<QString>& englishWords() {
+    static const std::set<QString> words = [] {
+        std::set<QString> w;
+        for (const char* word :
+             {"the", "and", "of", "to", "for", "no", "is", "in", "an", "not", "this", "that", "these", "your",
+              "you", "with", "all", "new", "add", "open", "save", "by", "on", "at", "or", "from", "are", "be",
+              "will", "has", "have", "was", "it", "its", "per", "each", "none", "yet", "here", "there", "what",
+              "who", "when", "how", "more", "than", "day", "days", "today", "sale", "sales", "stock", "customer",
+              "customers", "medicine", "medicines", "total", "paid", "cash", "items", "item", "name", "show",
+              "search", "print", "export", "enter", "choose", "select", "close", "cancel", "delete", "edit",
+              "back", "report", "list", "number", "price", "amount", "due", "out", "up", "off", "any", "only",
+              "can", "nothing", "yes", "set", "use", "send", "see", "one", "two", "first", "last", "month",
+              "week", "year", "since", "before", "after", "into", "over", "under", "without", "check", "find",
+              "record", "recorded", "expenses", "expense", "income", "debt", "debts", "owed", "balance", "left",
+              "rows", "row", "accounts", "account", "qty", "cost", "profit", "supplier", "suppliers", "payment",
+              "payments", "date", "time", "type", "note", "notes", "phone", "period", "reason", "user", "users",
+              "staff", "shift", "counted", "expected", "opening", "closing", "refund", "return", "returns",
+              "invoice", "invoices", "order", "orders", "receipt", "settings", "password", "email", "business",
+              "pharmacy", "patient", "patients", "dose", "weight", "major", "minor", "moderate", "interaction",
+              "interactions", "found", "empty", "loading", "try", "again", "again.", "also", "then", "must",
+              "may", "should", "do", "does", "did", "been", "being", "were", "which", "their", "our", "my",
+              "we", "they", "he", "she", "his", "her", "if", "so", "but", "as", "about", "between", "every",
+              "other", "some", "most", "less", "least", "very", "just", "still", "already", "pay", "paying"})
+            w.insert(QString::fromLatin1(word));
+        return w;
+    }();
+    return words;
+}
+
+// The Swahili table as a lookup both ways.
+const std::set<QString>& swahiliValues() {
+    static const std::set<QString> values = [] {
+        std::set<QString> v;
+        for (const TlTrRow& row : tlTrTable()) v.insert(QString::fromUtf8(row.swahili));
+        for (const TlTrRow& row : tlTrDeskTable()) v.insert(QString::fromUtf8(row.swahili));
+        return v;
+    }();
+    return values;
+}
+bool isTableKey(const QString& text) { return tlTrFor(QStringLiteral("sw"), text) != text; }
+
+// Why a shown text is still English, or "" when it is not.
+QString englishFault(const QString& text) {
+    if (swahiliValues().count(text)) return {};
+    if (isTableKey(text)) return QStringLiteral("not asked for in Swahili");
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]+"));
+    // Two or more words, and at least two of them (or half of them) common
+    // English words: a Swahili sentence that names a key ("bonyeza Enter")
+    // or a brand stays Swahili.
+    int words = 0, common = 0;
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const QString w = it.next().captured(0);
+        ++words;
+        if (englishWords().count(w.toLower())) ++common;
+    }
+    return words >= 2 && common > 0 && (common >= 2 || 2 * common >= words) ? QStringLiteral("English") : QString();
+}
+
+class SwahiliWalk : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        const int64_t biz = signIn();
+        // Names that read as neither language, so the walk meets them as data.
+        const int64_t cash = idOf(Api::post("payment-types", Json{{"name", "Cash"}}));
+        Api::post("payment-types", Json{{"name", "M-Pesa"}});
+        const int64_t dawa = addProduct("Amoksilini 500mg", {{"AMX-01", 5, "2026-02-01", 60, 90}, {"AMX-02", 400, "2027-06-30", 60, 90}}, 20);
+        const int64_t pcm = addProduct("Panadoli 500mg", {{"PCM-01", 100, "2028-01-31", 5, 10}}, 10);
+        const int64_t customer = addParty("Wanjiku Kamau", "Retailer", "0711234567");
+        const int64_t supplier = addParty("Dawa Bora Ltd", "Supplier", "0722345678");
+        addSale({{dawa, "AMX-02", 3, 90}}, cash, 100, customer, "2026-03-09T10:00:00");
+        addSale({{pcm, "PCM-01", 3, 10}}, cash, 30, 0, "2026-03-10T08:00:00");
+        addPurchase(supplier, {{dawa, "AMX-02", 400, 60}}, cash, 1000, "2026-03-01T09:00:00");
+        // An open shift, so its handover shows the drawer's figures.
+        db().run("INSERT INTO shifts (business_id, opened_by, opened_at, opening_float) VALUES (?, 'Otieno', ?, 500)",
+                 {biz, std::string("2026-03-10T07:00:00")});
+        DeskState::instance().setLocale(QStringLiteral("sw"));
+        // As the program's window does: every view takes its language from the window.
+        window->setLocale(QLocale(QLocale::Swahili, QLocale::Kenya));
+        window->resize(1440, 900);
+        openShell();
+        shell->setGeometry(0, 0, 1440, 900);
+        settle();
+    }
+    void TearDown() override {
+        DeskState::instance().setLocale(QStringLiteral("en"));
+        window->setLocale(QLocale(QLocale::English, QLocale::Kenya));
+        ShellTest::TearDown();
+    }
+
+    static int64_t idOf(const Json& answer) {
+        return asInt(answer.value("data", Json::object()).value("id", Json()));
+    }
+
+    // The data the fixture and the program's first start wrote: a text that
+    // is one of these is a name, not a text of the program.
+    std::set<QString> dataTexts() {
+        std::set<QString> out;
+        for (const Json& table : db().query("SELECT name FROM sqlite_master WHERE type = 'table'", {})) {
+            const std::string name = asText(table.value("name", Json()));
+            if (name.rfind("sqlite_", 0) == 0) continue;
+            for (const Json& row : db().query("SELECT * FROM \"" + name + "\"", {}))
+                for (const auto& [key, value] : row.items())
+                    if (value.is_string()) out.insert(QString::fromStdString(value.get<std::string>()).simplified());
+        }
+        return out;
+    }
+
+    static void waitUntilRead(DeskScreen* screen) {
+        bench::waitUntilRead(screen, 30000, 10);
+        QElapsedTimer waited;
+        waited.start();
+        while (QThreadPool::globalInstance()->activeThreadCount() > 0 && waited.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        settle();
+    }
+
+    static QString owner(const QWidget* w, const QWidget* screen, const QString& module) {
+        for (const QWidget* up = w; up; up = up->parentWidget())
+            if (up == screen) return module;
+        return QStringLiteral("shell");
+    }
+
+    // Every text the window shows now, with the module it belongs to.
+    std::set<std::pair<QString, QString>> textsNow(const QWidget* screen, const QString& module) {
+        std::set<std::pair<QString, QString>> out;
+        const QWidget* win = window.get();
+        for (const QWidget* w : win->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(win) || w->window() != win) continue;
+            bool inToast = false;
+            for (const QWidget* up = w; up; up = up->parentWidget()) inToast = inToast || qobject_cast<const DeskToast*>(up);
+            if (inToast) continue;
+            const QString where = owner(w, screen, module);
+            auto add = [&](const QString& text) {
+                QString t = text;
+                if (Qt::mightBeRichText(t)) t = QTextDocumentFragment::fromHtml(t).toPlainText();
+                for (const QString& line : t.split(QLatin1Char('\n'))) {
+                    const QString s = line.simplified();
+                    if (!s.isEmpty()) out.insert({where, s});
+                }
+            };
+            if (auto* l = qobject_cast<const QLabel*>(w)) add(l->text());
+            else if (auto* e = qobject_cast<const ElidedLabel*>(w)) add(e->text());
+            else if (auto* f = qobject_cast<const FitLabel*>(w)) add(f->text());
+            else if (auto* b = qobject_cast<const QAbstractButton*>(w)) {
+                // A button shows "&&" as "&" and takes a single "&" for its shortcut.
+                QString t = b->text();
+                t.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+                add(t);
+            }
+            else if (auto* g = qobject_cast<const QGroupBox*>(w)) add(g->title());
+            else if (auto* t = qobject_cast<const QTabBar*>(w)) {
+                for (int i = 0; i < t->count(); ++i) add(t->tabText(i));
+            } else if (auto* le = qobject_cast<const QLineEdit*>(w)) {
+                add(le->placeholderText());
+            } else if (auto* te = qobject_cast<const QTextEdit*>(w)) {
+                add(te->placeholderText());
+            } else if (auto* pe = qobject_cast<const QPlainTextEdit*>(w)) {
+                add(pe->placeholderText());
+            } else if (auto* c = qobject_cast<const QComboBox*>(w)) {
+                for (int i = 0; i < c->count(); ++i) add(c->itemText(i));
+            } else if (auto* grid = qobject_cast<const DeskGrid*>(w)) {
+                for (int i = 0; i < grid->visibleCount(); ++i) add(grid->headerText(i));
+                if (grid->showsEmptyText()) add(grid->emptyText());
+                add(grid->footerText());
+                for (int r = 0; r < std::min(grid->rowCount(), 5); ++r)
+                    for (int i = 0; i < grid->visibleCount(); ++i) add(grid->cellAt(r, i).text);
+            } else if (auto* cards = qobject_cast<const DeskCardList*>(w)) {
+                for (int r = 0; r < std::min(cards->count(), 5); ++r) {
+                    const DeskCardItem& card = cards->card(r);
+                    for (const QString& s : {card.title, card.detail, card.note, card.figureNote}) add(s);
+                }
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(SwahiliWalk, every_screen_shows_no_english_sentence) {
+    const std::set<QString> data = dataTexts();
+    std::map<QString, std::set<QString>> english; // "module\ttext" -> faults
+    std::map<QString, std::set<QString>> shown;   // module -> its texts
+    for (const DeskModule& m : kDeskModules()) {
+        if (!m.builder) continue;
+        DeskNav::instance().open(m.id);
+        settle();
+        QWidget* tab = shell->tabScreen(shell->activeTab());
+        if (auto* screen = dynamic_cast<DeskScreen*>(tab)) waitUntilRead(screen);
+        if (DeskToast* shown = DeskToast::current(window.get())) shown->dismiss();
+        settle();
+        for (const auto& [module, text] : textsNow(tab, m.id)) {
+            shown[module].insert(text);
+            if (data.count(text)) continue;
+            const QString fault = englishFault(text);
+            if (!fault.isEmpty()) english[module + QLatin1Char('\t') + text].insert(fault);
+        }
+        // One tab at a time: the walk sees only this screen's texts.
+        while (shell->tabCount() > 0) {
+            const int before = shell->tabCount();
+            shell->closeTab(shell->activeTab());
+            settle();
+            if (shell->tabCount() == before) break;
+        }
+    }
+    // Texts people met in English, now shown in Swahili where they stand.
+    struct Seen {
+        const char* module;
+        const char* text;
+    };
+    for (const Seen& want : std::vector<Seen>{
+             {"shift", "Matumizi yaliyolipwa kwa pesa taslimu"},
+             {"shift", "Makabidhiano ya Zamu"},
+             {"dose", "Siku za matibabu"},
+             {"dose", "Dozi (mg/kg)"},
+             {"interactions", "Ongeza dawa mbili au zaidi"},
+             {"insurance", "Uza dawa kwa aina ya malipo ya Bima, kisha urekodi dai hapa."},
+             {"customers", "mteja 1 \u00B7 wanatudai KSh 170.00"},
+             {"sales", "mauzo 1 \u00B7 10 Mar 2026"},
+             {"shell", "Makabidhiano ya Zamu"},
+         })
+        EXPECT_TRUE(shown[QString::fromUtf8(want.module)].count(QString::fromUtf8(want.text)))
+            << want.module << " does not show: " << want.text;
+
+    QStringList fresh, gone;
+    std::vector<bool> seen(knownGaps().size(), false);
+    auto quoted = [](QString s) { return QLatin1Char('"') + s.replace('\\', "\\\\").replace('"', "\\\"") + QLatin1Char('"'); };
+    for (const auto& [key, faults] : english) {
+        const QString module = key.section('\t', 0, 0), text = key.section('\t', 1);
+        bool listed = false;
+        for (size_t i = 0; i < knownGaps().size(); ++i)
+            if (module == QLatin1String(knownGaps()[i].module) && text == QString::fromUtf8(knownGaps()[i].text))
+                listed = seen[i] = true;
+        if (!listed)
+            fresh << QStringLiteral("    {%1, %2}, // %3").arg(quoted(module), quoted(text), QStringList(faults.begin(), faults.end()).join(", "));
+    }
+    for (size_t i = 0; i < knownGaps().size(); ++i)
+        if (!seen[i])
+            gone << QStringLiteral("    {%1, %2},").arg(quoted(QString::fromUtf8(knownGaps()[i].module)),
+                                                        quoted(QString::fromUtf8(knownGaps()[i].text)));
+    EXPECT_TRUE(fresh.isEmpty()) << fresh.size() << " English texts on Swahili screens:\n" << fresh.join('\n').toStdString();
+    EXPECT_TRUE(gone.isEmpty()) << "listed English texts that no longer show, take them off the list:\n"
+                                << gone.join('\n').toStdString();
+}
+
+// The detector itself: what it takes for English and what it lets pass.
+TEST(SwahiliDetector, tells_english_sentences_from_swahili_and_names) {
+    struct Case {
+        const char* text;
+        bool english;
+    };
+    const std::vector<Case> cases = {
+        {"Expenses paid in cash", true},
+        {"No interactions found", true},
+        {"1 customers", false}, // one word: the plural helper's tests cover counts
+        {"Makabidhiano ya Zamu", false},
+        {"Mauzo ya M-Pesa", false},
+        {"Save", true},             // a table key shown untranslated
+        {"Hifadhi", false},
+        {"KSh 1,200.00", false},
+        {"Amoksilini 500mg", false},
+        {"M-Pesa", false},
+        {"Total sales", true},
+        {"safu 3 \u00B7 bofya mara mbili au bonyeza Enter kufungua", false},
+        {"Dawa Bora Ltd (Supplier)", false},
+        {"Sales by day", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(!englishFault(QString::fromUtf8(c.text)).isEmpty(), c.english) << c.text;
+}
+
+} // namespace
+} // namespace tillora::test
