@@ -9,6 +9,7 @@
 // Goals: GET /state p99 under 5 ms, UI stall under 50 ms and memory growth
 // under 16 MB during any attack.
 #include "desk/customer_display.h"
+#include "support/resident_memory.h"
 #include "ui_heartbeat.h"
 
 #include <QCoreApplication>
@@ -36,20 +37,12 @@
 #include <unistd.h>
 
 using namespace tillora;
+using tillora::test::residentBytes;
 
 namespace {
 
 constexpr int64_t kMB = 1024 * 1024;
 uint16_t port = 0;
-
-int64_t residentBytes() {
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f) return 0;
-    long pages = 0, resident = 0;
-    const int read = std::fscanf(f, "%ld %ld", &pages, &resident);
-    std::fclose(f);
-    return read == 2 ? static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE) : 0;
-}
 
 double loadAverage() {
     double one = 0;

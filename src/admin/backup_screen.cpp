@@ -8,6 +8,7 @@
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_icons.h"
 #include "desk/kit/desk_labels.h"
+#include "desk/kit/desk_page.h"
 #include "desk/kit/desk_tab_order.h"
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
@@ -39,10 +40,7 @@ QLabel* wrapped(const QString& text, const QFont& font, const QColor& color, QWi
 
 BackupScreen::BackupScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("backupScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 }
 
 void BackupScreen::load() {
@@ -58,19 +56,13 @@ void BackupScreen::render() {
     if (mark.empty() && window()->focusWidget() == this) mark = keyboard;
     keyboard = {};
     if (page) {
-        holder->removeWidget(page);
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
+        deskDropPage(holder, page);
     }
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget();
+    QScrollArea* scroll = deskScrollArea(body);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
-    scroll->setWidget(body);
 
     // 1. What was backed up last.
     {

@@ -60,10 +60,7 @@ QLabel* wrapped(const QString& text, const QFont& font, const QColor& color, QWi
 
 DeskBackupScreen::DeskBackupScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("deskBackupScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
     // A backup made meanwhile (the daily one, the one at a close, one from
     // another page) changes the last backup and the archives shown. This
     // page's own "Back up now" reads again when its run reports back.
@@ -87,20 +84,14 @@ void DeskBackupScreen::render() {
     if (mark.empty() && window()->focusWidget() == this) mark = keyboard;
     keyboard = {};
     if (page) {
-        holder->removeWidget(page);
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
+        deskDropPage(holder, page);
     }
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget();
+    QScrollArea* scroll = deskScrollArea(body);
     auto* column = new QVBoxLayout(body);
     // Room for the scroll bar beside the panels.
     column->setContentsMargins(0, 0, 10, 0);
     column->setSpacing(14);
-    scroll->setWidget(body);
     scroll->viewport()->setAutoFillBackground(false);
     body->setAutoFillBackground(false);
 

@@ -102,9 +102,9 @@ struct Who {
     int64_t business = 0;
     int64_t user = 0;
 };
-std::optional<Who> signedIn() {
-    const auto& s = DeskState::instance().session();
-    if (!s || !s->db || s->businessId == 0) return std::nullopt;
+std::optional<Who> whoIsSignedIn() {
+    const TlSession* s = signedInOrNone();
+    if (!s || s->businessId == 0) return std::nullopt;
     return Who{s->businessId, s->userId};
 }
 
@@ -182,7 +182,7 @@ void Etims::tick() {
 }
 
 bool Etims::queueSale(int64_t saleId) {
-    const auto who = signedIn();
+    const auto who = whoIsSignedIn();
     if (!who || !EtimsConfig::load().enabled()) return false;
     Db& db = *DeskState::instance().session()->db;
     const auto sale =
@@ -198,7 +198,7 @@ bool Etims::queueSale(int64_t saleId) {
 }
 
 int Etims::sweep() {
-    const auto who = signedIn();
+    const auto who = whoIsSignedIn();
     if (!who || !EtimsConfig::load().enabled()) return 0;
     Db& db = *DeskState::instance().session()->db;
     const QString section = QLatin1String(kSweepSection);
@@ -231,12 +231,12 @@ int Etims::sweep() {
 }
 
 bool Etims::sameSession() const {
-    const auto who = signedIn();
+    const auto who = whoIsSignedIn();
     return run && who && who->business == run->who.business && who->user == run->who.user;
 }
 
 void Etims::sendPending(std::function<void(int)> done, std::function<void(const QString&)> failed) {
-    const auto who = signedIn();
+    const auto who = whoIsSignedIn();
     if (run || !who) {
         if (done) done(0);
         return;
@@ -379,7 +379,7 @@ void Etims::post(const EtimsConfig& config, const QString& path, const Json& bod
 }
 
 void Etims::initialise(std::function<void(const QString&)> done, std::function<void(const UserError&)> failed) {
-    const auto who = signedIn();
+    const auto who = whoIsSignedIn();
     if (!who) {
         failed(UserError(QStringLiteral("Not signed in")));
         return;
@@ -402,7 +402,7 @@ void Etims::initialise(std::function<void(const QString&)> done, std::function<v
                  failed(IntegrationError(QStringLiteral("KRA did not return a CMC key.")));
                  return;
              }
-             const auto now = signedIn();
+             const auto now = whoIsSignedIn();
              if (!now || now->business != asked.business) {
                  failed(UserError(QStringLiteral("Another pharmacy signed in meanwhile. Initialise the device again.")));
                  return;
@@ -435,7 +435,7 @@ const EtimsInvoices& EtimsInvoices::instance() {
 }
 
 std::optional<Json> Etims::receiptInfo(int64_t saleId) {
-    const auto who = signedIn();
+    const auto who = whoIsSignedIn();
     if (!who) return std::nullopt;
     return DeskState::instance().session()->db->queryOne(
         "SELECT id, business_id, sale_id, invoice, status, attempts, last_error, receipt_no, signature, "

@@ -37,8 +37,7 @@ EtimsConfig EtimsConfig::load() { return EtimsConfig(DeskSettings::map(QStringLi
 
 void EtimsConfig::save(Json map) {
     if (!map.is_object()) map = Json::object();
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    const TlSession* session = &signedIn();
     const EtimsConfig typed(map);
     if (map.contains("url")) {
         const QString problem = NetClient::addressProblem(QUrl(typed.baseUrl(), QUrl::StrictMode));

@@ -75,8 +75,7 @@ EtimsScreen::EtimsScreen(QWidget* parent) : DeskScreen(parent) {
 }
 
 void EtimsScreen::load() {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    const TlSession* session = &signedIn();
     // The settings are one by key; the queue's newest rows and counts are
     // read on a worker.
     const int64_t business = session->businessId;

@@ -204,8 +204,7 @@ void PharmacySettingsScreen::buildForms() {
 }
 
 void PharmacySettingsScreen::load() {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    const TlSession* session = &signedIn();
     if (first) {
         const Json& business = DeskState::instance().business();
         nameField->setText(textOf(business, "companyName"));
@@ -353,8 +352,7 @@ void PharmacySettingsScreen::render() {
 }
 
 void PharmacySettingsScreen::saveDetails() {
-    const auto& session = DeskState::instance().session();
-    if (!session) throw UserError(QStringLiteral("Not signed in"));
+    const TlSession* session = &signedIn();
     Api::form(QStringLiteral("business/%1").arg(session->businessId),
               {{"companyName", nameField->text().trimmed().toStdString()},
                {"phoneNumber", phoneField->text().trimmed().toStdString()},
@@ -365,16 +363,14 @@ void PharmacySettingsScreen::saveDetails() {
 }
 
 void PharmacySettingsScreen::savePrint() {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    const TlSession* session = &signedIn();
     edited.footer = thanksField->text().trimmed();
     edited.save(*session->db, session->businessId);
     tlToast(this, QStringLiteral("Printing settings saved."));
 }
 
 void PharmacySettingsScreen::testPrint() {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    const TlSession* session = &signedIn();
     const Json newest = session->db->scalar("SELECT MAX(id) FROM sales WHERE business_id = ?", {session->businessId});
     if (newest.is_null()) {
         tlToast(this, QStringLiteral("Make one sale first, then test the printer with its receipt."));

@@ -139,8 +139,7 @@ QString Sms::statusOf(int httpStatus, const QByteArray& body) {
 
 void Sms::send(QObject* context, const QString& phone, const QString& message, const QString& name,
                std::function<void(const QString& status)> done) {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    const TlSession* session = &signedIn();
     const SmsConfig config = SmsConfig::load();
     if (!config.ready()) throw IntegrationError(QStringLiteral("Set up SMS in Online Services first."));
 

@@ -34,12 +34,6 @@ namespace tillora {
 
 namespace {
 
-const TlSession& signedIn() {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
-    return *session;
-}
-
 int64_t idOf(const Json& row) { return asInt(row.value("id", Json())); }
 
 QString textOf(const Json& row, const char* key) {
@@ -111,14 +105,8 @@ SmsRemindersScreen::SmsRemindersScreen(QWidget* parent) : DeskScreen(parent) {
     table->setObjectName(QStringLiteral("smsGrid"));
     table->setRowHeight(36);
     table->setEmptyText(QStringLiteral("Nobody to remind right now."));
-    DeskCol tick;
-    tick.width = 50;
-    tick.cell = [this](const Json& row) {
-        DeskCell cell;
-        cell.checked = ticked.contains(idOf(row));
-        return cell;
-    };
-    tick.onCheck = [this](const Json& row, bool on) { setTicked(idOf(row), on); };
+    const DeskCol tick = DeskCol::tick([this](int64_t id) { return ticked.contains(id); },
+                                       [this](int64_t id, bool on) { setTicked(id, on); });
     DeskCol messageCol;
     messageCol.label = QStringLiteral("Message");
     messageCol.flex = 5;

@@ -140,12 +140,6 @@ QFrame* rule(QWidget* parent) {
     return line;
 }
 
-const TlSession& signedIn() {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
-    return *session;
-}
-
 } // namespace
 
 StaffEditorView::StaffEditorView(StaffEditor editor, QWidget* parent) : QWidget(parent), state(std::move(editor)) {

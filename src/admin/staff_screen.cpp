@@ -137,16 +137,14 @@ std::vector<DeskCol> StaffScreen::columns() const {
 }
 
 void StaffScreen::load() {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    const TlSession* session = &signedIn();
     me = session->userId;
     // The list through the users route, on a worker; who has a PIN is a
     // setting by key per person, looked at when the list lands.
     const Headers headers = Api::headers();
     loadOnWorker<std::vector<Json>>([headers](Db& db) { return loadStaffRows(db, headers); },
                                     [this](std::vector<Json> rows) {
-                                        const auto& now = DeskState::instance().session();
-                                        if (!now || !now->db) throw UserError(QStringLiteral("Not signed in"));
+                                        const TlSession* now = &signedIn();
                                         loaded.pins = staffWithPins(*now->db, rows, me);
                                         loaded.rows = std::move(rows);
                                     });
@@ -197,11 +195,8 @@ void StaffScreen::render() {
 
     if (page) {
         table->setParent(nullptr);
-        holder->removeWidget(page);
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
-        page = nullptr;
+
+        deskDropPage(holder, page);
     }
     auto* body = new QWidget();
     auto* column = new QVBoxLayout(body);

@@ -6,11 +6,7 @@
 
 namespace tillora::guard_detail {
 
-const TlSession& session() {
-    const auto& s = DeskState::instance().session();
-    if (!s || !s->db) throw UserError(QStringLiteral("Not signed in"));
-    return *s;
-}
+const TlSession& session() { return signedIn(); }
 
 // Checked like every store request: a session whose sign-in was removed
 // (a restore, a lock) writes nothing.

@@ -93,8 +93,7 @@ DeskRights DeskPerms::rightsOf(const Json& visibility) {
 }
 
 void DeskPerms::load() {
-    const auto& session = DeskState::instance().session();
-    if (!session) throw UserError(QStringLiteral("Not signed in"));
+    const TlSession* session = &signedIn();
     DeskPerms fresh;
     fresh.isLoaded = true;
     fresh.isOwner = session->isOwner();

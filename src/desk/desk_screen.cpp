@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStackedLayout>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace tillora {
 
@@ -45,6 +46,14 @@ void DeskScreen::setContent(QWidget* content) {
     if (contentView || !content) return;
     contentView = content;
     pages->addWidget(content);
+}
+
+QVBoxLayout* DeskScreen::setContentColumn() {
+    auto* content = new QWidget(this);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    setContent(content);
+    return column;
 }
 
 void DeskScreen::setEmptyState(DeskIcon icon, const QString& title, const QString& hint) {
@@ -163,9 +172,7 @@ void DeskScreen::applyFocus() {
 }
 
 QString DeskScreen::signedInDbPath() {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
-    return session->db->path();
+    return signedIn().db->path();
 }
 
 void DeskScreen::workerReadFailed(const QString& reason, bool landed) {

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QStackedLayout;
+class QVBoxLayout;
 
 namespace tillora {
 
@@ -106,6 +107,9 @@ protected:
 
     // The widget shown after a good load; set once, by the screen's constructor.
     void setContent(QWidget* content);
+    // The same for the usual content: a widget holding one column without
+    // margins, which it answers for the screen's page.
+    QVBoxLayout* setContentColumn();
     QWidget* content() const { return contentView; }
     // For a load that finishes later (on a worker): shows the failed page
     // with `message`; its "Retry" runs reload().

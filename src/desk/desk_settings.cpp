@@ -10,16 +10,6 @@
 
 namespace tillora {
 
-namespace {
-
-const TlSession& signedIn() {
-    const auto& session = DeskState::instance().session();
-    if (!session) throw UserError(QStringLiteral("Not signed in"));
-    return *session;
-}
-
-} // namespace
-
 std::string DeskSettings::key(const QString& section) {
     return "desk_" + section.toStdString() + "_" + std::to_string(signedIn().businessId);
 }

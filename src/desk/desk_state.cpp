@@ -199,4 +199,15 @@ bool deskDark() { return darkFlag(); }
 
 void readDeskDark() { darkFlag() = Prefs::instance().getBool(kDarkKey, true); }
 
+const TlSession* signedInOrNone() {
+    const auto& session = DeskState::instance().session();
+    return session && session->db ? &*session : nullptr;
+}
+
+const TlSession& signedIn() {
+    const TlSession* session = signedInOrNone();
+    if (!session) throw UserError(QStringLiteral("Not signed in"));
+    return *session;
+}
+
 } // namespace tillora

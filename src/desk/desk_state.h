@@ -86,6 +86,12 @@ private:
     QString language = QStringLiteral("en");
 };
 
+// The signed-in session with its database: the one way every screen and
+// helper reaches it. signedIn() raises UserError "Not signed in" when there is
+// none; signedInOrNone() answers nullptr instead, for work that quietly skips.
+const TlSession& signedIn();
+const TlSession* signedInOrNone();
+
 // The program-wide dark-palette flag that the theme and every view reading
 // colours directly use. readDeskDark() takes it from the preference
 // "desk_dark" (on when missing) before the first screen is built;

@@ -231,12 +231,6 @@ int64_t stillToWait(const Failures& f) {
     return std::max<int64_t>(0, wait - passed);
 }
 
-const TlSession& signedIn() {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
-    return *session;
-}
-
 } // namespace
 
 int ManagerPin::waitAfter(int failures) {

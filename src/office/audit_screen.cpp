@@ -44,10 +44,7 @@ DeskCardLook entryLook() {
 
 AuditLogScreen::AuditLogScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("auditScreen"));
-    auto* content = new QWidget(this);
-    auto* holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    auto* holder = setContentColumn();
 
     auto* body = new QWidget();
     body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);

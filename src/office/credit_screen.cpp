@@ -56,8 +56,7 @@ void CreditControlScreen::setSearch(const QString& text) {
 }
 
 void CreditControlScreen::load() {
-    const auto& s = DeskState::instance().session();
-    if (!s || !s->db) throw UserError(QStringLiteral("Not signed in"));
+    const TlSession* s = &signedIn();
     session = *s;
     // Every customer's debt and limit: read on a worker.
     const int64_t business = s->businessId;

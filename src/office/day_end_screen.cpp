@@ -75,8 +75,7 @@ void DayEndScreen::setDay(const QDate& day) {
 
 void DayEndScreen::load() {
     if (!session) {
-        const auto& s = DeskState::instance().session();
-        if (!s || !s->db) throw UserError(QStringLiteral("Not signed in"));
+        const TlSession* s = &signedIn();
         session = *s;
     }
     // The day's takings, drawer sums and closings: read on a worker.

@@ -108,8 +108,7 @@ void DebtsScreen::setSuppliers(bool suppliers) {
 }
 
 void DebtsScreen::load() {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    const TlSession* session = &signedIn();
     // The ageing of every open invoice and the unpaid walk-in receipts: read
     // on a worker.
     const int64_t business = session->businessId;
@@ -137,11 +136,7 @@ void DebtsScreen::render() {
     if (page) {
         for (QWidget* kept : {static_cast<QWidget*>(table), static_cast<QWidget*>(walkInTable), static_cast<QWidget*>(view)})
             kept->setParent(nullptr);
-        holder->removeWidget(page);
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
-        page = nullptr;
+        deskDropPage(holder, page);
     }
     auto* body = new QWidget();
     auto* column = new QVBoxLayout(body);

@@ -123,8 +123,7 @@ MoneyForm MoneyEntryBody::form() const {
 bool editMoneyEntry(QWidget* context, const MoneyMode& mode, const Json& entry) {
     const QPointer<QWidget> alive(context);
     for (;;) {
-        const auto& session = DeskState::instance().session();
-        if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+        const TlSession* session = &signedIn();
         const MoneyChoices choices = loadMoneyChoices(*session->db, session->businessId, mode);
         auto* body = new MoneyEntryBody(mode, choices, startingForm(entry, choices, mode, Clock::now()));
         bool reopen = false;

@@ -130,8 +130,7 @@ void MoneyScreen::setPeriod(const DateRange& period) {
 }
 
 void MoneyScreen::load() {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    const TlSession* session = &signedIn();
     // The period's entries and totals: read on a worker.
     const int64_t business = session->businessId;
     const MoneyMode mode = moneyMode;
@@ -149,12 +148,8 @@ void MoneyScreen::render() {
     if (page) {
         table->setParent(nullptr);
         rangeButton->setParent(nullptr);
-        holder->removeWidget(page);
         // Later: this may run inside a click on one of the old page's buttons.
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
-        page = nullptr;
+        deskDropPage(holder, page);
     }
     auto* body = new QWidget();
     auto* row = new QHBoxLayout(body);

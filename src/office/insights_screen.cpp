@@ -126,8 +126,7 @@ void InsightsScreen::choose(int days) {
 }
 
 void InsightsScreen::start() {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    const TlSession* session = &signedIn();
     const QString path = session->db->path();
     const int64_t business = session->businessId;
     const int days = period;

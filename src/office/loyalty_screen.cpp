@@ -82,8 +82,7 @@ LoyaltyScreen::LoyaltyScreen(QWidget* parent) : DeskScreen(parent) {
 }
 
 void LoyaltyScreen::load() {
-    const auto& s = DeskState::instance().session();
-    if (!s || !s->db) throw UserError(QStringLiteral("Not signed in"));
+    const TlSession* s = &signedIn();
     session = *s;
     const int64_t business = s->businessId;
     // Every customer's points add up over the whole ledger: read on a worker.

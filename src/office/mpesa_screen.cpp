@@ -48,8 +48,7 @@ MpesaMatchScreen::MpesaMatchScreen(QWidget* parent) : DeskScreen(parent) {
 }
 
 void MpesaMatchScreen::load() {
-    const auto& s = DeskState::instance().session();
-    if (!s || !s->db) throw UserError(QStringLiteral("Not signed in"));
+    const TlSession* s = &signedIn();
     session = *s;
     // The stored messages and today's sums: read on a worker.
     const int64_t business = s->businessId;

@@ -41,12 +41,6 @@ QLabel* mutedLine(const QString& text, QWidget* parent) {
     return l;
 }
 
-const TlSession& signedIn() {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
-    return *session;
-}
-
 } // namespace
 
 bool recordPayment(QWidget* context, const Json& party) {

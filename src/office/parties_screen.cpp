@@ -186,8 +186,7 @@ void PartiesScreen::setChip(const QString& chip) {
 }
 
 void PartiesScreen::load() {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    const TlSession* session = &signedIn();
     // Every customer with the figures of their sales: read on a worker.
     const int64_t business = session->businessId;
     const PartiesQuery asked = query;
@@ -215,11 +214,7 @@ void PartiesScreen::render() {
         for (QWidget* kept : {static_cast<QWidget*>(table), static_cast<QWidget*>(search),
                               static_cast<QWidget*>(chipRow), panelHost})
             kept->setParent(nullptr);
-        holder->removeWidget(page);
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
-        page = nullptr;
+        deskDropPage(holder, page);
     }
     auto* body = new QWidget();
     auto* column = new QVBoxLayout(body);
@@ -250,15 +245,7 @@ void PartiesScreen::select(const Json& row) {
 }
 
 void PartiesScreen::showPanel() {
-    while (QLayoutItem* item = panelLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // Later: this may run inside a click on one of the panel's buttons.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    deskClearLayout(panelLayout);
     table->setSelectedId(selection.is_null() ? Json() : selection.value("id", Json()));
     panelHost->setVisible(!selection.is_null());
     fitToWidth();

@@ -131,8 +131,7 @@ void ReportsScreen::setPeriod(const DateRange& chosen) {
 void ReportsScreen::run() {
     entries();
     if (!cur) return;
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    const TlSession* session = &signedIn();
     const ReportEntry* entry = cur;
     const DateRange period = reportPeriod(*entry, range, Clock::now().date());
     const QString path = session->db->path();
@@ -177,8 +176,7 @@ std::vector<DeskCol> ReportsScreen::gridColumns(const ReportResult& result) {
 
 void ReportsScreen::exportResult() {
     if (!last || !lastEntry || exportRunning) return;
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    const TlSession* session = &signedIn();
     const QString title = reportExportTitle(*lastEntry, lastPeriod);
     const auto pass = deskMayExport(this, exportFileName(title));
     if (!pass) return;

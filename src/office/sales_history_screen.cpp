@@ -56,12 +56,6 @@ QString textAt(const Json& row, const char* key) {
 
 bool mayViewProfit() { return DeskPerms::instance().can(QStringLiteral("view_profit")); }
 
-const TlSession& signedIn() {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
-    return *session;
-}
-
 QLabel* line(const QString& text, const QFont& font, const QColor& colour, const char* name, QWidget* parent) {
     QLabel* l = plainLabel(text, font, colour, parent);
     l->setWordWrap(true);
@@ -273,11 +267,7 @@ void SalesHistoryScreen::render() {
         for (QWidget* kept : {static_cast<QWidget*>(table), static_cast<QWidget*>(search),
                               static_cast<QWidget*>(rangeButton), static_cast<QWidget*>(chipRow), panelHost})
             kept->setParent(nullptr);
-        holder->removeWidget(page);
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
-        page = nullptr;
+        deskDropPage(holder, page);
     }
     auto* body = new QWidget();
     auto* column = new QVBoxLayout(body);
@@ -321,15 +311,7 @@ void SalesHistoryScreen::closePanel() {
 }
 
 void SalesHistoryScreen::showPanel() {
-    while (QLayoutItem* item = panelLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // Later: this may run inside a click on one of the panel's buttons.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    deskClearLayout(panelLayout);
     table->setSelectedId(current.is_null() ? Json() : current.value("id", Json()));
     panelHost->setVisible(!current.is_null());
     fitted = -1;

@@ -55,8 +55,7 @@ ShiftScreen::ShiftScreen(QWidget* parent) : DeskScreen(parent) {
 }
 
 void ShiftScreen::load() {
-    const auto& s = DeskState::instance().session();
-    if (!s || !s->db) throw UserError(QStringLiteral("Not signed in"));
+    const TlSession* s = &signedIn();
     session = *s;
     // The open shift's takings (its sales and drawer movements): read on a worker.
     const int64_t business = s->businessId;

@@ -31,8 +31,7 @@ const QStringList kKinds = {QStringLiteral("product"), QStringLiteral("category"
 
 bool editPromotion(QWidget* context, const std::optional<Promo>& promo) {
     if (!DeskPerms::check(context, QStringLiteral("price_change"), QStringLiteral("promotions"))) return false;
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    const TlSession* session = &signedIn();
     const std::vector<Json> categories =
         session->db->query("SELECT id, categoryName FROM categories WHERE business_id = ? ORDER BY categoryName",
                            {session->businessId});

@@ -78,10 +78,7 @@ protected:
 RegisterScreen::RegisterScreen(RegisterSpec spec, RegisterLook registerLook, QWidget* parent)
     : DeskScreen(parent), description(std::move(spec)), look(std::move(registerLook)) {
     setObjectName(QStringLiteral("registerScreen"));
-    auto* content = new QWidget(this);
-    auto* holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    auto* holder = setContentColumn();
 
     auto* body = new QWidget();
     body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);

@@ -26,12 +26,6 @@ namespace tillora {
 
 namespace {
 
-const TlSession& signedIn() {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
-    return *session;
-}
-
 // A figure with no decimals when whole, else two.
 QString figure(double v) {
     return std::fabs(v - std::round(v)) < 1e-9 ? QString::number(std::llround(v)) : QString::number(v, 'f', 2);

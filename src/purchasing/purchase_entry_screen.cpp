@@ -39,16 +39,6 @@
 
 namespace tillora {
 
-namespace {
-
-const TlSession& session() {
-    const auto& s = DeskState::instance().session();
-    if (!s || !s->db) throw UserError(QStringLiteral("Not signed in"));
-    return *s;
-}
-
-} // namespace
-
 using namespace purchaseparts;
 
 PurchaseEntryScreen::PurchaseEntryScreen(QWidget* parent) : DeskScreen(parent) {
@@ -93,7 +83,7 @@ void PurchaseEntryScreen::keyPressEvent(QKeyEvent* event) {
 }
 
 void PurchaseEntryScreen::load() {
-    const TlSession& s = session();
+    const TlSession& s = signedIn();
     // The suppliers and the payment types: read on a worker.
     const int64_t business = s.businessId;
     loadOnWorker<EntryLists>(
@@ -140,7 +130,7 @@ void PurchaseEntryScreen::chooseSupplier(const Json& row) {
 }
 
 std::vector<Json> PurchaseEntryScreen::medicineChoices(const QString& text) const {
-    const TlSession& s = session();
+    const TlSession& s = signedIn();
     return searchPurchaseMedicines(*s.db, s.businessId, text);
 }
 
@@ -152,7 +142,7 @@ void PurchaseEntryScreen::searchMedicines(const QString& text, std::function<voi
         show({});
         return;
     }
-    const TlSession& s = session();
+    const TlSession& s = signedIn();
     // Each key reads the medicines whose name, code or details hold the text:
     // on a worker, and only the newest key's answer is shown.
     const QString path = s.db->path();

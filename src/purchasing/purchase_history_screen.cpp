@@ -33,12 +33,6 @@ namespace tillora {
 
 namespace {
 
-const TlSession& session() {
-    const auto& s = DeskState::instance().session();
-    if (!s || !s->db) throw UserError(QStringLiteral("Not signed in"));
-    return *s;
-}
-
 QString textOf(const Json& v) { return v.is_null() ? QString() : qstr(asText(v)); }
 
 QString orDash(const Json& v) {
@@ -113,7 +107,7 @@ void PurchaseHistoryScreen::setQuery(const QString& text) {
 }
 
 void PurchaseHistoryScreen::load() {
-    const TlSession& s = session();
+    const TlSession& s = signedIn();
     // The period's purchases with their line counts (a search walks the
     // whole period): read on a worker.
     const int64_t business = s.businessId;
@@ -179,7 +173,7 @@ void PurchaseHistoryScreen::returnToSupplier() {
         std::vector<ReturnEntry> entries;
         for (const auto& [lineId, f] : fields) entries.push_back({lineId, f->text()});
         // Worked out from the purchase as stored now, as the store will.
-        const TlSession& s = session();
+        const TlSession& s = signedIn();
         const ReturnForm form = buildPurchaseReturn(*s.db, s.businessId, id, entries, Clock::now());
         Api::form(QStringLiteral("purchases-return"), form.fields);
     }, options);
@@ -211,11 +205,7 @@ void PurchaseHistoryScreen::render() {
         table->setParent(nullptr);
         search->setParent(nullptr);
         rangeButton->setParent(nullptr);
-        holder->removeWidget(page);
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
-        page = nullptr;
+        deskDropPage(holder, page);
     }
     auto* body = new QWidget();
     auto* row = new QHBoxLayout(body);

@@ -24,12 +24,6 @@ namespace tillora {
 
 namespace {
 
-const TlSession& session() {
-    const auto& s = DeskState::instance().session();
-    if (!s || !s->db) throw UserError(QStringLiteral("Not signed in"));
-    return *s;
-}
-
 Json rowOf(const StatementEntry& e) {
     auto amount = [](double v) { return v != 0 ? Json(v) : Json(); };
     return Json{{"date", sstr(e.date)},
@@ -53,10 +47,7 @@ DeskCol amountCol(const QString& label, const std::string& key, std::optional<QC
 
 StatementScreen::StatementScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("statementScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
     table = new DeskGrid();
     table->setObjectName(QStringLiteral("statementGrid"));
     table->setRowHeight(36);
@@ -72,7 +63,7 @@ StatementScreen::StatementScreen(QWidget* parent) : DeskScreen(parent) {
 }
 
 void StatementScreen::load() {
-    const TlSession& s = session();
+    const TlSession& s = signedIn();
     const int64_t business = s.businessId;
     const int64_t party = chosen;
     const QString today = sqlDay(Clock::now().date());
@@ -117,11 +108,7 @@ void StatementScreen::render() {
     table->setRows(std::move(rows));
     if (page) {
         table->setParent(nullptr);
-        holder->removeWidget(page);
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
-        page = nullptr;
+        deskDropPage(holder, page);
     }
     auto* body = new QWidget();
     auto* column = new QVBoxLayout(body);

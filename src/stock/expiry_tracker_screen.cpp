@@ -30,12 +30,6 @@ namespace tillora {
 
 namespace {
 
-const TlSession& signedIn() {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
-    return *session;
-}
-
 QString textOf(const Json& row, const char* key) {
     const Json v = row.value(key, Json());
     return v.is_null() ? QString() : qstr(asText(v));

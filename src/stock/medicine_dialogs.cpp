@@ -82,8 +82,7 @@ void editMedicine(QWidget* context, std::optional<int64_t> id) {
     const QPointer<QWidget> view(context);
     if (!DeskPerms::check(context, QStringLiteral("edit_medicines"))) return;
     if (!view) return;
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
+    const TlSession* session = &signedIn();
     Db& db = *session->db;
     const int64_t business = session->businessId;
     const MedicineLists lists = loadMedicineLists(db, business);
@@ -196,8 +195,7 @@ void editMedicine(QWidget* context, std::optional<int64_t> id) {
             saveNewMedicine(f);
             return;
         }
-        const auto& now = DeskState::instance().session();
-        if (!now || !now->db) throw UserError(QStringLiteral("Not signed in"));
+        const TlSession* now = &signedIn();
         saveMedicineChanges(*now->db, now->businessId, *start, f, [&](const QString& medicine) {
             return view && DeskPerms::check(view, QStringLiteral("price_change"), medicine);
         });

@@ -42,12 +42,6 @@ namespace tillora {
 
 namespace {
 
-const TlSession& signedIn() {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
-    return *session;
-}
-
 QDate today() { return Clock::now().date(); }
 
 QString textOf(const Json& v) { return v.is_null() ? QString() : qstr(asText(v)); }

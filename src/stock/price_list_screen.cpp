@@ -41,12 +41,6 @@ const QString kHelp = QStringLiteral(
 // The largest workbook the import reads (the store's reader refuses more).
 constexpr qint64 kMaxWorkbookBytes = 32LL * 1024 * 1024;
 
-const TlSession& signedIn() {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
-    return *session;
-}
-
 } // namespace
 
 PriceListScreen::PriceListScreen(QWidget* parent) : DeskScreen(parent) {

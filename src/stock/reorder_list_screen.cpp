@@ -23,12 +23,6 @@ namespace tillora {
 
 namespace {
 
-const TlSession& signedIn() {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
-    return *session;
-}
-
 // A stock or level with no decimals.
 QString whole(const Json& v) { return QString::number(std::llround(num(v))); }
 

@@ -83,16 +83,8 @@ std::vector<DeskCol> SmartReorderScreen::columns(bool forExport) {
     const int lead = days.lead;
     std::vector<DeskCol> cols;
     if (!forExport) {
-        DeskCol tick;
-        tick.label = QString();
-        tick.width = 50;
-        tick.cell = [this](const Json& row) {
-            DeskCell cell;
-            cell.checked = tickedIds.count(asInt(row["id"])) > 0;
-            return cell;
-        };
-        tick.onCheck = [this](const Json& row, bool on) { guard([&] { setTicked(asInt(row["id"]), on); }); };
-        cols.push_back(tick);
+        cols.push_back(DeskCol::tick([this](int64_t id) { return tickedIds.count(id) > 0; },
+                                     [this](int64_t id, bool on) { guard([&] { setTicked(id, on); }); }));
     }
     cols.push_back(DeskCol::text(QStringLiteral("Medicine"), "productName", 5));
     DeskCol stock = DeskCol::num(QStringLiteral("In stock"), "stock", std::nullopt, 1, false);

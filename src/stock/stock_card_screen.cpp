@@ -34,12 +34,6 @@ namespace tillora {
 
 namespace {
 
-const TlSession& signedIn() {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
-    return *session;
-}
-
 QString textOf(const Json& row, const char* key) {
     const Json v = row.value(key, Json());
     return v.is_null() ? QString() : qstr(asText(v));
@@ -207,11 +201,7 @@ void StockCardScreen::render() {
     if (page) {
         table->setParent(nullptr);
         picker->setParent(nullptr);
-        holder->removeWidget(page);
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
-        page = nullptr;
+        deskDropPage(holder, page);
     }
     // The picker and the batch choice stand above the ledger, so the title
     // row keeps room for the subtitle at every width.

@@ -24,12 +24,6 @@ namespace tillora {
 
 namespace {
 
-const TlSession& signedIn() {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
-    return *session;
-}
-
 QString textOf(const Json& row, const char* key) {
     const Json v = row.value(key, Json());
     return v.is_null() ? QString() : qstr(asText(v));
@@ -41,10 +35,7 @@ QString orDash(const QString& s) { return s.isEmpty() ? QStringLiteral("-") : s;
 
 StockTakeScreen::StockTakeScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("stockTakeScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 
     table = new DeskGrid();
     table->setObjectName(QStringLiteral("takeGrid"));
@@ -172,11 +163,7 @@ void StockTakeScreen::render() {
         past->setParent(nullptr);
         searchBox->setParent(nullptr);
         tabs->setParent(nullptr);
-        holder->removeWidget(page);
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
-        page = nullptr;
+        deskDropPage(holder, page);
     }
     auto* body = new QWidget();
     auto* column = new QVBoxLayout(body);

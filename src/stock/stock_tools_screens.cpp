@@ -34,12 +34,6 @@ namespace tillora {
 
 namespace {
 
-const TlSession& signedIn() {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
-    return *session;
-}
-
 AdjustBy byOf(const TlSession& s) { return {s.businessId, s.userId, s.userName}; }
 
 QString textOf(const Json& row, const char* key) {

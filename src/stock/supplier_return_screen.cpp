@@ -32,12 +32,6 @@ namespace tillora {
 
 namespace {
 
-const TlSession& signedIn() {
-    const auto& session = DeskState::instance().session();
-    if (!session || !session->db) throw UserError(QStringLiteral("Not signed in"));
-    return *session;
-}
-
 // A chip that is on or off, drawn as the kit's choice chips are: the accent
 // on a tint of it while on, outlined while off.
 QPushButton* flagChip(const QString& label, bool on) {
@@ -196,16 +190,8 @@ SupplierReturnScreen::SupplierReturnScreen(QWidget* parent) : DeskScreen(parent)
 
 std::vector<DeskCol> SupplierReturnScreen::columns() {
     std::vector<DeskCol> cols;
-    DeskCol tick;
-    tick.label = QString();
-    tick.width = 50;
-    tick.cell = [this](const Json& row) {
-        DeskCell cell;
-        cell.checked = tickedIds.count(asInt(row["id"])) > 0;
-        return cell;
-    };
-    tick.onCheck = [this](const Json& row, bool on) { guard([&] { setTicked(asInt(row["id"]), on); }); };
-    cols.push_back(tick);
+    cols.push_back(DeskCol::tick([this](int64_t id) { return tickedIds.count(id) > 0; },
+                                 [this](int64_t id, bool on) { guard([&] { setTicked(id, on); }); }));
     cols.push_back(DeskCol::text(QStringLiteral("Medicine"), "productName", 5));
     cols.push_back(DeskCol::text(QStringLiteral("Batch"), "batch_no", 2));
     DeskCol expiry;

@@ -151,17 +151,8 @@ inline QToolButton* iconButton(DeskIcon icon, const QString& tip, QWidget* paren
     return b;
 }
 
-inline void clearBox(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // Later: the widget may be the one whose signal runs now.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
+// The widgets go at once, deleted later: one may be the widget whose signal runs now.
+inline void clearBox(QLayout* layout) { deskClearLayout(layout); }
 
 // Whole days from now to a "yyyy-MM-dd" day, fractions dropped; 999 when the
 // text is no date.

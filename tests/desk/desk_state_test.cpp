@@ -1,4 +1,5 @@
 #include "desk/desk_settings.h"
+#include "desk/desk_state.h"
 #include "desk/tl_session.h"
 #include "desk_fixture.h"
 #include "store/assets.h"
@@ -212,6 +213,31 @@ TEST_F(DeskTest, sign_out_ends_signed_out_whatever_the_store_answers) {
     EXPECT_FALSE(DeskPerms::instance().owner());
     EXPECT_FALSE(DeskPerms::instance().can("export"));
     EXPECT_EQ(changed, 1);
+}
+
+// The one way screens reach the session: the state's own, still there under
+// the lock, and refused ("Not signed in") before sign-in and after sign-out.
+TEST_F(DeskTest, signed_in_is_the_state_session_until_sign_out) {
+    state().start();
+    EXPECT_EQ(signedInOrNone(), nullptr);
+    EXPECT_EQ(refusal([] { signedIn(); }), "Not signed in");
+
+    const int64_t b = business();
+    const int64_t id = user(b, "Amina", "shop-owner");
+    signInAndStart(id);
+    ASSERT_TRUE(state().session());
+    EXPECT_EQ(&signedIn(), &*state().session());
+    EXPECT_EQ(signedInOrNone(), &*state().session());
+    EXPECT_EQ(signedIn().userId, id);
+    EXPECT_EQ(signedIn().businessId, b);
+    EXPECT_NE(signedIn().db, nullptr);
+
+    state().lock();
+    EXPECT_EQ(signedIn().userId, id) << "the screens under the lock keep their session";
+
+    state().signOut();
+    EXPECT_EQ(signedInOrNone(), nullptr);
+    EXPECT_EQ(refusal([] { signedIn(); }), "Not signed in");
 }
 
 TEST_F(DeskTest, pharmacy_name_falls_back_only_for_a_missing_name) {

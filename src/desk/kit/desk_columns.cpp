@@ -99,6 +99,18 @@ DeskCol DeskCol::check(const QString& label, const std::string& key,
     return c;
 }
 
+DeskCol DeskCol::tick(std::function<bool(int64_t id)> isTicked, std::function<void(int64_t id, bool on)> onTick) {
+    DeskCol c;
+    c.width = 50;
+    c.cell = [isTicked](const Json& row) {
+        DeskCell cell;
+        cell.checked = isTicked(asInt(rowValue(row, "id")));
+        return cell;
+    };
+    c.onCheck = [onTick](const Json& row, bool on) { onTick(asInt(rowValue(row, "id")), on); };
+    return c;
+}
+
 DeskCol DeskCol::toggle(const QString& label, std::function<bool(const Json& row)> isOnFn,
                         std::function<void(const Json& row, bool on)> onSwitch) {
     DeskCol c;

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -86,6 +87,11 @@ struct DeskCol {
     // other than 0); sorts unchecked first; exports 1 or 0.
     static DeskCol check(const QString& label, const std::string& key,
                          std::function<void(const Json& row, bool checked)> onCheck);
+    // The tick column of a list whose rows are picked by their "id": 50 wide,
+    // no header, a check box ticked while `isTicked` holds for the row's id;
+    // a click (or Space) calls onTick with the id and the state wanted. No
+    // sort and nothing exported.
+    static DeskCol tick(std::function<bool(int64_t id)> isTicked, std::function<void(int64_t id, bool on)> onTick);
     // An on/off switch showing what `isOn` gives for the row; a click (or
     // Space) calls onSwitch with the row and the position wanted. Fixed
     // width, no sort; exports 1 or 0.

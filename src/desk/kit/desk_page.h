@@ -10,11 +10,31 @@
 #include <functional>
 
 class QLabel;
+class QLayout;
+class QScrollArea;
 
 namespace tillora {
 
 class ElidedLabel;
 class FitLabel;
+
+// Empties a layout whose widgets are about to be built anew: each goes out of
+// sight at once and is deleted later, since this may run inside a click on
+// one of them.
+void deskClearLayout(QLayout* layout);
+
+// Takes a screen's page that is built anew out of its holder the same way.
+// Nothing without a page.
+void deskDropWidget(QLayout* holder, QWidget* page);
+// The same, and forgets the page.
+template <typename Page>
+void deskDropPage(QLayout* holder, Page*& page) {
+    deskDropWidget(holder, page);
+    page = nullptr;
+}
+
+// A scroll area without a frame that fits `body` to its width.
+QScrollArea* deskScrollArea(QWidget* body);
 
 // A card of the theme (surface, thin border, rounded corners). With an
 // action set, the whole card reacts to a click.

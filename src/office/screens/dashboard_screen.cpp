@@ -148,8 +148,7 @@ DashboardScreen::DashboardScreen(QWidget* parent) : DeskScreen(parent) {
 bool DashboardScreen::owner() const { return DeskPerms::instance().can(QStringLiteral("view_profit")); }
 
 void DashboardScreen::load() {
-    const auto& session = DeskState::instance().session();
-    if (!session) throw UserError(QStringLiteral("Not signed in"));
+    const TlSession* session = &signedIn();
     // Every committed write reloads the page, and its figures read a month
     // of sales and every batch: on a worker, with the values copied here.
     // Until the new figures land the page keeps showing the last ones.

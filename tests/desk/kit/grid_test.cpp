@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <set>
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
@@ -355,6 +357,47 @@ TEST_F(KitTest, grid_switch_cells_ask_for_the_other_position) {
     QTest::keyClick(grid.view(), Qt::Key_Space);
     EXPECT_EQ(asked, (std::vector<std::pair<int, bool>>{{1, false}, {2, true}, {2, true}}));
     EXPECT_EQ(grid.cellAt(1, 1).checked, std::optional<bool>(false)) << "the rows decide what it shows";
+    grid.grab();
+}
+
+// The tick column of a picking list: a box per row by its id, held by the
+// screen's own set; a click or Space ticks and unticks the record itself,
+// whatever the sort; the column neither sorts nor exports.
+TEST_F(KitTest, grid_tick_column_ticks_records_by_id) {
+    std::set<int64_t> ticked{2};
+    DeskGrid grid;
+    grid.setParent(window.get());
+    grid.setColumns({DeskCol::tick([&](int64_t id) { return ticked.count(id) > 0; },
+                                   [&](int64_t id, bool on) {
+                                       if (on)
+                                           ticked.insert(id);
+                                       else
+                                           ticked.erase(id);
+                                       grid.setRows(grid.rows());
+                                   }),
+                     DeskCol::text("Name", "name")});
+    grid.setRows({Json{{"id", 1}, {"name", "Panadol"}}, Json{{"id", 2}, {"name", "Amoxil"}}, Json{{"id", 3}, {"name", "Zinc"}}});
+    grid.resize(500, 200);
+    window->show();
+    grid.show();
+
+    EXPECT_EQ(grid.visibleColumn(0).width, std::optional<double>(50));
+    EXPECT_EQ(grid.headerText(0), "");
+    EXPECT_EQ(grid.cellAt(0, 0).checked, std::optional<bool>(false));
+    EXPECT_EQ(grid.cellAt(1, 0).checked, std::optional<bool>(true));
+    EXPECT_TRUE(exportValueOf(grid.visibleColumn(0), grid.shownRow(0)).is_null());
+    grid.clickHeader(0);
+    EXPECT_EQ(grid.sortColumn(), -1) << "the tick column does not sort";
+
+    grid.clickHeader(1); // by name: Amoxil, Panadol, Zinc
+    EXPECT_TRUE(grid.toggleCheck(2, 0));
+    EXPECT_EQ(ticked, (std::set<int64_t>{2, 3})) << "the shown row's record, not its place in the caller's order";
+    grid.view()->setFocus();
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {},
+                      grid.view()->visualRect(grid.view()->model()->index(0, 1)).center());
+    QTest::keyClick(grid.view(), Qt::Key_Space);
+    EXPECT_EQ(ticked, (std::set<int64_t>{3})) << "Space unticks the selected Amoxil";
+    EXPECT_EQ(grid.cellAt(0, 0).checked, std::optional<bool>(false));
     grid.grab();
 }
 

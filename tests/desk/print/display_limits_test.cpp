@@ -4,6 +4,7 @@
 // The clients are plain sockets on this thread, which never runs its event
 // loop meanwhile: every answer comes from the server's own thread.
 #include "desk/customer_display.h"
+#include "support/resident_memory.h"
 #include "support/waits.h"
 
 #include <QByteArray>
@@ -28,16 +29,6 @@ namespace tillora::test {
 namespace {
 
 constexpr int64_t kMB = 1024 * 1024;
-
-// Resident memory of this process, in bytes.
-int64_t residentBytes() {
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f) return 0;
-    long pages = 0, resident = 0;
-    const int read = std::fscanf(f, "%ld %ld", &pages, &resident);
-    std::fclose(f);
-    return read == 2 ? static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE) : 0;
-}
 
 // Lets this process hold `wanted` descriptors (the attacker's side needs
 // more than the usual 1,024); false when the system's hard limit is lower.
