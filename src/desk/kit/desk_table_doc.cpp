@@ -48,6 +48,8 @@ struct Measures {
     double row = 0;
     double footer = 0;
     int perPage = 1;
+    double titleBlock = 0; // the title's lines
+    QString title;         // the title as painted: whole, or cut after its last line
 };
 
 double lineHeight(const QFont& f) { return metricsOf(f).height(); }
@@ -65,7 +67,14 @@ Measures measure(const DeskTableDoc& doc, const QRectF& page) {
     Measures m;
     m.width = page.width();
     m.height = page.height();
-    m.headerBlock = lineHeight(pointFont(15, true)) + titleHeight(doc.title, m.width);
+    m.titleBlock = titleHeight(doc.title, m.width);
+    // Whole words on up to three lines; the last one cut if it must be.
+    m.title = doc.title;
+    const QFontMetricsF fm = metricsOf(pointFont(11));
+    while (m.title.size() > 1 &&
+           fm.boundingRect(QRectF(0, 0, m.width, 1e6), Qt::TextWordWrap, m.title).height() > m.titleBlock + 0.5)
+        m.title = m.title.left(std::max(1, static_cast<int>(m.title.size()) - 4)).trimmed() + QStringLiteral("\u2026");
+    m.headerBlock = lineHeight(pointFont(15, true)) + m.titleBlock;
     if (!doc.totalsLine.isEmpty()) m.headerBlock += lineHeight(pointFont(9.5));
     if (!doc.note.isEmpty()) m.headerBlock += lineHeight(pointFont(8.5));
     m.headerBlock += 8;
@@ -135,20 +144,10 @@ void paintPage(QPainter& p, const DeskTableDoc& doc, const Measures& m, const st
         y += h;
     };
     line(doc.heading, pointFont(15, true), Qt::black);
-    {
-        const QFont f = pointFont(11);
-        const double h = titleHeight(doc.title, m.width);
-        p.setFont(f);
-        p.setPen(Qt::black);
-        // Whole words on up to three lines; the last one cut if it must be.
-        QString shown = doc.title;
-        const QFontMetricsF fm = metricsOf(f);
-        while (shown.size() > 1 &&
-               fm.boundingRect(QRectF(0, 0, m.width, 1e6), Qt::TextWordWrap, shown).height() > h + 0.5)
-            shown = shown.left(std::max(1, static_cast<int>(shown.size()) - 4)).trimmed() + QStringLiteral("\u2026");
-        p.drawText(QRectF(0, y, m.width, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown);
-        y += h;
-    }
+    p.setFont(pointFont(11));
+    p.setPen(Qt::black);
+    p.drawText(QRectF(0, y, m.width, m.titleBlock), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m.title);
+    y += m.titleBlock;
     if (!doc.totalsLine.isEmpty()) line(doc.totalsLine, pointFont(9.5), Qt::black);
     if (!doc.note.isEmpty()) line(doc.note, pointFont(8.5), kFooterGrey);
     y += 8;
