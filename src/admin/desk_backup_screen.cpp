@@ -83,9 +83,7 @@ void DeskBackupScreen::render() {
     DeskFocusMark mark = deskFocusMark(page);
     if (mark.empty() && window()->focusWidget() == this) mark = keyboard;
     keyboard = {};
-    if (page) {
-        deskDropPage(holder, page);
-    }
+    deskDropPage(holder, page);
     auto* body = new QWidget();
     QScrollArea* scroll = deskScrollArea(body);
     auto* column = new QVBoxLayout(body);
