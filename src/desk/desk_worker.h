@@ -20,6 +20,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace tillora {
 
@@ -53,6 +55,17 @@ inline QString deskFailureText(const std::exception& e) {
 // Whether the caller runs on a thread other than the application's (the UI).
 inline bool deskOffUiThread() {
     return !QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread();
+}
+
+// Lets go of `value` on the thread pool: the rows of a large read (tens of
+// thousands of JSON objects) take the UI thread tens of milliseconds to
+// free. For values that share nothing with the UI thread but their own
+// reference counts (rows, a shared catalogue).
+template <typename T>
+void deskRetire(T&& value) {
+    auto held = std::make_shared<std::decay_t<T>>(std::forward<T>(value));
+    // Moved, not copied, into the task: no reference stays behind here.
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 // Runs `work` on the thread pool; then, on the UI thread and only while

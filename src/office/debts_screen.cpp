@@ -6,6 +6,7 @@
 #include "desk/kit/desk_files.h"
 #include "desk/kit/desk_grid_buttons.h"
 #include "desk/kit/desk_icons.h"
+#include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_page.h"
 #include "desk/kit/desk_segmented.h"
 #include "desk/kit/desk_theme.h"
@@ -127,12 +128,27 @@ void DebtsScreen::load() {
         });
 }
 
+namespace {
+
+// What a page's frame depends on besides the figures.
+QString frameKey(const QWidget* screen, bool suppliers) {
+    return QString::number(DeskState::instance().themeTick()) + QLatin1Char('/') + screen->locale().name() +
+           (suppliers ? QStringLiteral("/suppliers") : QStringLiteral("/customers"));
+}
+
+} // namespace
+
 void DebtsScreen::render() {
+    // A reload of the same view: the figures change in place; making the
+    // page anew (and moving the lists into it) is what held the window.
+    const QString madeFor = frameKey(this, sup);
+    if (page && madeFor == pageMadeFor) {
+        fillPage();
+        return;
+    }
     table->setKey(sup ? QStringLiteral("payables") : QStringLiteral("receivables"));
     table->setEmptyText(sup ? QStringLiteral("You owe no supplier anything.") : QStringLiteral("No customer owes anything."));
     table->setColumns(columns(true));
-    table->setRows(partyRows);
-    walkInTable->setRows(walkInRows);
     if (page) {
         for (QWidget* kept : {static_cast<QWidget*>(table), static_cast<QWidget*>(walkInTable), static_cast<QWidget*>(view)})
             kept->setParent(nullptr);
@@ -144,24 +160,22 @@ void DebtsScreen::render() {
     column->setSpacing(14);
     auto* cards = new QHBoxLayout();
     cards->setSpacing(12);
-    const auto kpi = [&](const QString& label, double value, const QColor& colour, const char* name, DeskIcon icon,
+    const auto kpi = [&](const QString& label, const QColor& colour, const char* name, DeskIcon icon,
                          const QString& sub = {}) {
-        auto* k = new Kpi(label, kes(value), deskIcon(icon, colour, 20), colour, sub);
+        auto* k = new Kpi(label, QString(), deskIcon(icon, colour, 20), colour, sub);
         k->setObjectName(QLatin1String(name));
         cards->addWidget(k, 1);
+        return k;
     };
-    kpi(QStringLiteral("Total"), columnSum(partyRows, "due"), sup ? hue::amber : hue::brandBlue, "debtsTotal",
-        DeskIcon::wallet, tlCount(this, static_cast<qint64>(partyRows.size()), QStringLiteral("account"), QStringLiteral("accounts")));
-    kpi(QStringLiteral("0\u201330 days"), columnSum(partyRows, "d30"), hue::green, "debts30", DeskIcon::clock);
-    kpi(QStringLiteral("31\u201390 days"), columnSum(partyRows, "d60") + columnSum(partyRows, "d90"), hue::amber,
-        "debts90", DeskIcon::hourglass);
-    kpi(QStringLiteral("Over 90 days"), columnSum(partyRows, "d90plus"), hue::red, "debtsOver90", DeskIcon::warning);
+    totalCard = kpi(QStringLiteral("Total"), sup ? hue::amber : hue::brandBlue, "debtsTotal", DeskIcon::wallet,
+                    QStringLiteral(" accounts"));
+    card30 = kpi(QStringLiteral("0\u201330 days"), hue::green, "debts30", DeskIcon::clock);
+    card90 = kpi(QStringLiteral("31\u201390 days"), hue::amber, "debts90", DeskIcon::hourglass);
+    cardOver90 = kpi(QStringLiteral("Over 90 days"), hue::red, "debtsOver90", DeskIcon::warning);
     column->addLayout(cards);
     column->addWidget(table, 1);
-    const bool showWalkIns = !sup && !walkInRows.empty();
     // Always placed, hidden when there is nothing to show: a table left
     // without a parent would outlive the screen.
-    walkInTable->setVisible(showWalkIns);
     column->addWidget(walkInTable, 0);
 
     auto* excel = new QPushButton(QStringLiteral("Excel"));
@@ -174,6 +188,21 @@ void DebtsScreen::render() {
                             : QStringLiteral("What customers owe the pharmacy"),
                         {view, excel});
     holder->addWidget(page);
+    pageMadeFor = madeFor;
+    fillPage();
+}
+
+void DebtsScreen::fillPage() {
+    table->setRows(partyRows);
+    walkInTable->setRows(walkInRows);
+    totalCard->setValue(kes(columnSum(partyRows, "due")));
+    if (auto* accounts = totalCard->findChild<ElidedLabel*>(QStringLiteral("kpiSub")))
+        accounts->setText(tlCount(this, static_cast<qint64>(partyRows.size()), QStringLiteral("account"),
+                                  QStringLiteral("accounts")));
+    card30->setValue(kes(columnSum(partyRows, "d30")));
+    card90->setValue(kes(columnSum(partyRows, "d60") + columnSum(partyRows, "d90")));
+    cardOver90->setValue(kes(columnSum(partyRows, "d90plus")));
+    walkInTable->setVisible(!sup && !walkInRows.empty());
 }
 
 void DebtsScreen::pay(const Json& party) { recordPayment(this, party); }

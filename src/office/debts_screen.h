@@ -9,6 +9,7 @@ namespace tillora {
 
 class DeskPage;
 class DeskSegmented;
+class Kpi;
 
 // Who owes whom: what customers owe the pharmacy or what it owes its
 // suppliers, each party's unpaid invoices aged in four buckets beside the
@@ -43,6 +44,8 @@ protected:
 
 private:
     std::vector<DeskCol> columns(bool withButtons) const;
+    // Puts the figures read last into the page made before.
+    void fillPage();
 
     bool sup = false;
     std::vector<Json> partyRows;
@@ -52,6 +55,14 @@ private:
     DeskGrid* table = nullptr;
     DeskGrid* walkInTable = nullptr;
     DeskSegmented* view = nullptr;
+    // The cards of the page shown (owned by it), and what its frame was
+    // made for (the view, the theme, the language): a reload with the same
+    // only puts the new figures in.
+    Kpi* totalCard = nullptr;
+    Kpi* card30 = nullptr;
+    Kpi* card90 = nullptr;
+    Kpi* cardOver90 = nullptr;
+    QString pageMadeFor;
 };
 
 } // namespace tillora

@@ -206,6 +206,16 @@ void PartiesScreen::take(std::vector<Json> rows) {
 }
 
 void PartiesScreen::render() {
+    // A reload (a write's data tick, a search key, a chip): the rows, the
+    // subtitle and the panel change in place; making the page anew (and
+    // moving the list into it) is what held the window.
+    const QString madeFor = QString::number(DeskState::instance().themeTick()) + QLatin1Char('/') + locale().name();
+    if (page && madeFor == pageMadeFor) {
+        table->setRows(loaded);
+        if (auto* sub = page->findChild<QLabel*>(QStringLiteral("pageSubtitle"))) sub->setText(partiesSubtitle(sup, loaded));
+        showPanel();
+        return;
+    }
     table->setColumns(columns());
     table->setRows(loaded);
     // Each keystroke in the search reloads: the box keeps the focus.
@@ -235,6 +245,7 @@ void PartiesScreen::render() {
     page = new DeskPage(sup ? QStringLiteral("Suppliers") : QStringLiteral("Customers & Patients"), body,
                         partiesSubtitle(sup, loaded), {search, excel, add});
     holder->addWidget(page);
+    pageMadeFor = madeFor;
     showPanel();
     if (typing) search->setFocus(Qt::OtherFocusReason);
 }

@@ -77,6 +77,9 @@ private:
     QWidget* panelHost = nullptr;
     QVBoxLayout* panelLayout = nullptr;
     int fitted = -1; // what fitToWidth last set: 0 wide, 1 compact, 2 narrow
+    // What the page shown was made for (the theme and the language): a
+    // reload with the same only puts the new rows and subtitle in.
+    QString pageMadeFor;
 };
 
 } // namespace tillora

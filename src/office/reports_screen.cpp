@@ -107,6 +107,7 @@ void ReportsScreen::load() {
     // leave the figures as they are until a report is run again.
     if (listed) {
         readsNoData();
+        keepPage = page != nullptr;
         return;
     }
     entries();
@@ -163,6 +164,7 @@ void ReportsScreen::take(const ReportEntry* entry, const DateRange& ran, Answer 
         return;
     }
     last = std::move(answer.result);
+    ++taken;
     lastEntry = entry;
     lastPeriod = ran;
 }
@@ -267,6 +269,12 @@ void ReportsScreen::print() {
 QWidget* ReportsScreen::listPanel() {
     const DeskColors& c = deskColors();
     auto* inside = new QWidget();
+    // One style sheet for every entry, chosen by its "selected" property: a
+    // sheet of its own on each entry is parsed and applied once per entry.
+    inside->setStyleSheet(
+        QStringLiteral("QFrame#reportEntry { background: transparent; border: 1px solid transparent; border-radius: 10px; }"
+                       "QFrame#reportEntry[selected=\"true\"] { background: %1; border: 1px solid %2; }")
+            .arg(css(withAlpha(c.accent, 0.12)), css(withAlpha(c.accent, 0.5))));
     auto* lines = new QVBoxLayout(inside);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
@@ -276,12 +284,6 @@ QWidget* ReportsScreen::listPanel() {
         card->setProperty("title", e->title);
         const bool selected = e == cur;
         card->setProperty("selected", selected);
-        if (selected)
-            card->setStyleSheet(QStringLiteral("QFrame#reportEntry { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                                    .arg(css(withAlpha(c.accent, 0.12)), css(withAlpha(c.accent, 0.5))));
-        else
-            card->setStyleSheet(QStringLiteral("QFrame#reportEntry { background: transparent; border: 1px solid transparent; "
-                                                "border-radius: 10px; }"));
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(10, 7, 10, 7);
         row->setSpacing(10);
@@ -362,24 +364,33 @@ void ReportsScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void ReportsScreen::render() {
+    // Nothing new to show after a data tick's reload.
+    if (std::exchange(keepPage, false) && page) return;
     // The panel and the page are made anew (their title and colours
     // follow the report and the theme); the grid and the range button
     // live as long as the screen.
     table->setParent(nullptr);
     rangeButton->setParent(nullptr);
-    for (QWidget* old : {panel, static_cast<QWidget*>(page)}) {
+    // The list panel stays while the report chosen, the theme and the
+    // language do: a run starting and landing renders the page twice.
+    const QString panelFor = QString::number(DeskState::instance().themeTick()) + QLatin1Char('/') + locale().name() +
+                             QLatin1Char('/') + (cur ? cur->title : QString());
+    const bool keepPanel = panel && panelFor == panelMadeFor;
+    for (QWidget* old : {keepPanel ? nullptr : panel, static_cast<QWidget*>(page)}) {
         if (!old) continue;
         holder->removeWidget(old);
         old->hide();
         old->setParent(nullptr);
         old->deleteLater();
     }
-    if (last && lastEntry) {
+    // A result's rows go into the grid once, not at every render (a busy
+    // run, an export or a print starting and ending render too).
+    if (last && lastEntry && inGrid != taken) {
         table->setKey(lastEntry->title);
         table->setColumns(gridColumns(*last));
         table->setRows(last->rows);
+        inGrid = taken;
     }
-    panel = listPanel();
     const ReportEntry* shown = cur;
     QList<QWidget*> actions;
     rangeButton->setVisible(shown && shown->ranged);
@@ -395,12 +406,15 @@ void ReportsScreen::render() {
     actions << excel << printButton;
     page = new DeskPage(shown ? shown->title : QString(), body(), shown ? shown->subtitle : QString(), actions,
                         QMargins(18, 18, 22, 18));
-    auto* left = new QWidget();
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(18, 18, 0, 18);
-    leftLayout->addWidget(panel);
-    panel = left;
-    holder->addWidget(left, 0);
+    if (!keepPanel) {
+        auto* left = new QWidget();
+        auto* leftLayout = new QVBoxLayout(left);
+        leftLayout->setContentsMargins(18, 18, 0, 18);
+        leftLayout->addWidget(listPanel());
+        panel = left;
+        panelMadeFor = panelFor;
+        holder->insertWidget(0, left, 0);
+    }
     holder->addWidget(page, 1);
 }
 

@@ -105,6 +105,16 @@ private:
     bool printRunning = false;
     bool exportRunning = false;
     bool compact = false;
+    // A reload by the data tick: the report shown stays as it is, so its
+    // render keeps the page.
+    bool keepPage = false;
+    // Which result is shown (counted as they land) and which one's rows the
+    // grid holds.
+    int taken = 0;
+    int inGrid = 0;
+    // What the list panel shown was made for (the theme, the language, the
+    // current report): the same keeps it through the page's renders.
+    QString panelMadeFor;
     QString printProgress;
 
     QHBoxLayout* holder = nullptr;

@@ -3,6 +3,7 @@
 #include "desk/desk_state.h"
 #include "desk/desk_worker.h"
 #include "desk/formats.h"
+#include "desk/kit/desk_card_list.h"
 #include "desk/kit/desk_dialog.h"
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_files.h"
@@ -18,12 +19,8 @@
 
 #include <QComboBox>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tillora {
@@ -34,83 +31,6 @@ QString textOf(const Json& row, const char* key) {
     const Json v = row.value(key, Json());
     return v.is_null() ? QString() : qstr(asText(v));
 }
-
-// The preview area of a tile: the image, decoded the first time the tile is
-// painted, or a large red PDF icon.
-class ScanPreview : public QWidget {
-public:
-    ScanPreview(QString full, QWidget* parent) : QWidget(parent), full(std::move(full)) { setFixedHeight(170); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (!tried) {
-            tried = true;
-            if (!full.isEmpty())
-                if (auto image = scanThumbnail(full, size())) picture = *image;
-        }
-        if (!picture.isNull()) {
-            const QSize s = picture.size().scaled(size(), Qt::KeepAspectRatio);
-            p.drawImage(QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s), picture);
-            return;
-        }
-        const QIcon icon = deskIcon(DeskIcon::document, hue::red, 72);
-        icon.paint(&p, QRect((width() - 72) / 2, (height() - 72) / 2, 72, 72));
-        p.setPen(hue::red);
-        p.setFont(deskFont(12, 700));
-        p.drawText(QRect(0, height() / 2 + 40, width(), 20), Qt::AlignCenter, QStringLiteral("PDF"));
-    }
-
-private:
-    QString full;
-    QImage picture;
-    bool tried = false;
-};
-
-class ScanTile : public QFrame {
-public:
-    ScanTile(const Json& row, const QString& full, std::function<void()> onClick)
-        : onClick(std::move(onClick)) {
-        const DeskColors& c = deskColors();
-        setObjectName(QStringLiteral("scanTile"));
-        setProperty("scanId", QVariant::fromValue<qlonglong>(asInt(row.value("id", Json()))));
-        setProperty("image", scanIsImage(full) && QFileInfo::exists(full));
-        setMaximumWidth(260);
-        setFixedHeight(290);
-        setCursor(Qt::PointingHandCursor);
-        auto* lines = new QVBoxLayout(this);
-        lines->setContentsMargins(10, 10, 10, 10);
-        lines->setSpacing(4);
-        lines->addWidget(new ScanPreview(full, this));
-        const QString patient = textOf(row, "patient");
-        auto* name = new ElidedLabel(patient.isEmpty() ? QStringLiteral("Unknown patient") : patient, 1, this);
-        name->setObjectName(QStringLiteral("scanPatient"));
-        name->setFont(deskFont(14, 700));
-        setTextColor(name, c.ink);
-        lines->addWidget(name);
-        QStringList meta;
-        if (!textOf(row, "rx_no").isEmpty()) meta << textOf(row, "rx_no");
-        meta << dayOf(row.value("created_at", Json()));
-        auto* when = new ElidedLabel(meta.join(QStringLiteral(" \u00B7 ")), 1, this);
-        when->setFont(deskFont(12.5));
-        setTextColor(when, c.muted);
-        lines->addWidget(when);
-        auto* note = new ElidedLabel(textOf(row, "note"), 2, this);
-        note->setFont(deskFont(12));
-        setTextColor(note, c.muted);
-        lines->addWidget(note);
-        lines->addStretch(1);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) onClick();
-    }
-
-private:
-    std::function<void()> onClick;
-};
 
 } // namespace
 
@@ -123,6 +43,28 @@ RxScansScreen::RxScansScreen(QWidget* parent) : DeskScreen(parent) {
     searchBox = new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
                                QStringLiteral("Patient, note or Rx number"));
     searchBox->setObjectName(QStringLiteral("scansSearch"));
+    DeskCardLook look;
+    look.titleWeight = 700;
+    look.noteSize = 12;
+    look.padX = 10;
+    look.padY = 10;
+    look.lineGap = 4;
+    look.gap = 12;
+    look.tileWidth = 260;
+    look.tileHeight = 290;
+    look.pictureHeight = 170;
+    tiles = new DeskCardList(look);
+    tiles->setObjectName(QStringLiteral("scansList"));
+    connect(tiles, &DeskCardList::cardClicked, this, [this](int row) {
+        guard([&] {
+            if (row >= 0 && row < static_cast<int>(loaded.rows.size())) open(loaded.rows[static_cast<size_t>(row)]);
+        });
+    });
+}
+
+RxScansScreen::~RxScansScreen() {
+    // Not yet in a page (never shown): the list is the screen's own.
+    if (!tiles->parent()) delete tiles;
 }
 
 void RxScansScreen::setSearch(const QString& text) {
@@ -266,81 +208,90 @@ bool RxScansScreen::attach() {
 }
 
 void RxScansScreen::render() {
-    const DeskColors& c = deskColors();
-    auto* inner = new QWidget();
-    inner->setAutoFillBackground(false);
-    auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    if (loaded.rows.empty()) {
+    const QString madeFor = QString::number(DeskState::instance().themeTick()) + QLatin1Char('/') + locale().name();
+    if (!page || madeFor != pageMadeFor) {
+        const DeskColors& c = deskColors();
+        auto* body = new QWidget();
+        auto* column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(12);
         QLabel* none = plainLabel(
             QStringLiteral("No scans yet. Scan the prescription with your scanner or phone, then attach the file."),
             deskFont(14), c.muted);
         none->setWordWrap(true);
         none->setAlignment(Qt::AlignCenter);
         none->setObjectName(QStringLiteral("scansEmpty"));
-        column->addStretch(1);
-        column->addWidget(none);
-        column->addStretch(1);
-    } else {
-        auto* tiles = new QWidget();
-        // One style sheet for every tile: a sheet of its own on each of 200
-        // tiles is parsed and applied 200 times.
-        tiles->setStyleSheet(QStringLiteral("#scanTile { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                                 .arg(css(c.surface), css(c.border)));
-        auto* grid = new QGridLayout(tiles);
-        grid->setContentsMargins(0, 0, 0, 0);
-        grid->setHorizontalSpacing(12);
-        grid->setVerticalSpacing(12);
-        const int across = std::max(1, (width() - 40 + 12) / (260 + 12));
-        int at = 0;
-        const QString data = OfflineDb::dataDir();
-        for (const Json& row : loaded.rows) {
-            const QString full = scanFullPath(data, textOf(row, "path")).value_or(QString());
-            grid->addWidget(new ScanTile(row, full, guarded([this, row] { open(row); })), at / across, at % across);
-            ++at;
-        }
-        for (int i = 0; i < across; ++i) grid->setColumnStretch(i, 1);
-        column->addWidget(tiles);
-        if (static_cast<int64_t>(loaded.rows.size()) < loaded.total) {
-            QLabel* count = plainLabel(QStringLiteral("Showing the newest %1 of %2 scans.").arg(loaded.rows.size()).arg(loaded.total),
-                                       deskFont(13), c.muted);
-            count->setObjectName(QStringLiteral("scansCount"));
-            column->addWidget(count);
-            auto* more = new QPushButton(QStringLiteral("Show more"));
-            more->setObjectName(QStringLiteral("scansMore"));
-            connect(more, &QPushButton::clicked, this, guarded([this] { showMore(); }));
-            column->addWidget(more, 0, Qt::AlignLeft);
-        }
-        column->addStretch(1);
-    }
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(inner);
+        column->addWidget(none, 1);
+        QLabel* count = plainLabel(QString(), deskFont(13), c.muted);
+        count->setObjectName(QStringLiteral("scansCount"));
+        column->addWidget(count);
+        auto* more = new QPushButton(QStringLiteral("Show more"));
+        more->setObjectName(QStringLiteral("scansMore"));
+        connect(more, &QPushButton::clicked, this, guarded([this] { showMore(); }));
+        column->addWidget(more, 0, Qt::AlignLeft);
 
-    auto* attachButton = new QPushButton(QStringLiteral("Attach scan"));
-    attachButton->setObjectName(QStringLiteral("scansAttach"));
-    attachButton->setProperty("kind", "filled");
-    attachButton->setIcon(deskIcon(DeskIcon::camera, Qt::white, 18));
-    connect(attachButton, &QPushButton::clicked, this, guarded([this] { attach(); }));
-    // The search box moves into the new page and keeps the typing focus.
-    const bool typing = searchBox->hasFocus();
-    searchBox->setParent(nullptr);
-    auto* next = new DeskPage(QStringLiteral("Prescription Scans"), scroll,
-                              QStringLiteral("Keep a scan or photo of every prescription with the patient record. Saved in backups too."),
-                              {searchBox, attachButton});
-    if (page) {
-        holder->removeWidget(page);
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
+        auto* attachButton = new QPushButton(QStringLiteral("Attach scan"));
+        attachButton->setObjectName(QStringLiteral("scansAttach"));
+        attachButton->setProperty("kind", "filled");
+        attachButton->setIcon(deskIcon(DeskIcon::camera, Qt::white, 18));
+        connect(attachButton, &QPushButton::clicked, this, guarded([this] { attach(); }));
+        // The search box and the list move into the new page; the box keeps
+        // the typing focus.
+        const bool typing = searchBox->hasFocus();
+        searchBox->setParent(nullptr);
+        tiles->setParent(nullptr);
+        column->insertWidget(1, tiles, 1);
+        auto* next = new DeskPage(QStringLiteral("Prescription Scans"), body,
+                                  QStringLiteral("Keep a scan or photo of every prescription with the patient record. Saved in backups too."),
+                                  {searchBox, attachButton});
+        if (page) {
+            holder->removeWidget(page);
+            page->hide();
+            page->setParent(nullptr);
+            page->deleteLater();
+        }
+        page = next;
+        holder->addWidget(page);
+        emptyText = none;
+        countText = count;
+        moreButton = more;
+        pageMadeFor = madeFor;
+        if (typing) searchBox->setFocus();
     }
-    page = next;
-    holder->addWidget(page);
-    if (typing) searchBox->setFocus();
+
+    // The tiles: the patient, the Rx number and the day, the note; the
+    // preview of an image that exists, else the large red PDF icon.
+    const QString data = OfflineDb::dataDir();
+    std::vector<DeskCardItem> cards;
+    cards.reserve(loaded.rows.size());
+    for (const Json& row : loaded.rows) {
+        DeskCardItem card;
+        const QString patient = textOf(row, "patient");
+        card.title = patient.isEmpty() ? QStringLiteral("Unknown patient") : patient;
+        QStringList meta;
+        if (!textOf(row, "rx_no").isEmpty()) meta << textOf(row, "rx_no");
+        meta << dayOf(row.value("created_at", Json()));
+        card.detail = meta.join(QStringLiteral(" \u00B7 "));
+        card.detailColour = deskColors().muted;
+        card.note = textOf(row, "note");
+        card.key = QVariant::fromValue<qlonglong>(asInt(row.value("id", Json())));
+        const QString full = scanFullPath(data, textOf(row, "path")).value_or(QString());
+        if (!full.isEmpty() && scanIsImage(full) && QFileInfo::exists(full))
+            card.picture = [full](const QSize& box) { return scanThumbnail(full, box).value_or(QImage()); };
+        card.pictureIcon = DeskIcon::document;
+        card.pictureColour = hue::red;
+        card.pictureLabel = QStringLiteral("PDF");
+        cards.push_back(std::move(card));
+    }
+    tiles->setCards(std::move(cards));
+    const bool none = loaded.rows.empty();
+    emptyText->setVisible(none);
+    tiles->setVisible(!none);
+    const bool more = !none && static_cast<int64_t>(loaded.rows.size()) < loaded.total;
+    countText->setText(more ? QStringLiteral("Showing the newest %1 of %2 scans.").arg(loaded.rows.size()).arg(loaded.total)
+                            : QString());
+    countText->setVisible(more);
+    moreButton->setVisible(more);
 }
 
 } // namespace tillora

@@ -1,5 +1,6 @@
 #include "pharmacy/vat_summary_screen.h"
 
+#include "desk/desk_state.h"
 #include "desk/formats.h"
 #include "desk/kit/desk_files.h"
 #include "desk/kit/desk_fonts.h"
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace tillora {
 
@@ -35,13 +37,16 @@ QWidget* tiles(const QList<TlStat*>& stats) {
     return row;
 }
 
-TlStat* tile(const char* name, const QString& label, double value, const QColor& colour, DeskIcon icon) {
-    // A difference that rounds to nothing shows as "KSh 0.00", never "-0.00".
-    const double shown = std::fabs(value) < 0.005 ? 0.0 : value;
-    auto* t = new TlStat(label, kes(shown), colour, icon);
+// A difference that rounds to nothing shows as "KSh 0.00", never "-0.00".
+QString tileValue(double value) { return kes(std::fabs(value) < 0.005 ? 0.0 : value); }
+
+TlStat* tile(const char* name, const QString& label, const QColor& colour, DeskIcon icon) {
+    auto* t = new TlStat(label, QString(), colour, icon);
     t->setObjectName(QString::fromUtf8(name));
     return t;
 }
+
+bool payable(double difference) { return difference >= 0 || std::fabs(difference) < 0.005; }
 
 } // namespace
 
@@ -61,7 +66,10 @@ void VatSummaryScreen::load() {
     const int64_t business = session.businessId;
     const QString asked = key();
     loadOnWorker<VatMonth>([business, asked](Db& db) { return loadVatMonth(db, business, asked); },
-                           [this](VatMonth read) { loaded = std::move(read); });
+                           [this](VatMonth read) {
+                               // A month of sales rows is freed on the thread pool.
+                               deskRetire(std::exchange(loaded, std::move(read)));
+                           });
 }
 
 void VatSummaryScreen::shift(int by) {
@@ -84,10 +92,17 @@ std::optional<QString> VatSummaryScreen::exportRegister() {
 }
 
 void VatSummaryScreen::render() {
+    // A reload of the same kind of month: the figures change in place;
+    // making the page anew is what held the window.
+    const QString madeFor = QString::number(DeskState::instance().themeTick()) + QLatin1Char('/') + locale().name() +
+                            (payable(loaded.difference()) ? QStringLiteral("/payable") : QStringLiteral("/credit"));
+    if (page && madeFor == pageMadeFor) {
+        fillPage();
+        return;
+    }
     const DeskColors& c = deskColors();
     QToolButton* excel = toolIconButton(QStringLiteral("vatExport"), tlCaption(this, QStringLiteral("Export sales register")),
                                         DeskIcon::spreadsheet, Qt::white);
-    excel->setEnabled(!loaded.rows.empty());
     connect(excel, &QToolButton::clicked, this, guarded([this] { exportRegister(); }));
     TlColumnPage next = tlColumnPage(QStringLiteral("KRA VAT Summary"), {excel});
 
@@ -100,8 +115,7 @@ void VatSummaryScreen::render() {
     QToolButton* following = toolIconButton(QStringLiteral("vatNext"), tlCaption(this, QStringLiteral("Next month")),
                                             DeskIcon::chevronRight, c.ink, picker);
     connect(following, &QToolButton::clicked, this, guarded([this] { shift(1); }));
-    QLabel* name = plainLabel(QLocale(QLocale::English).toString(month, QStringLiteral("MMMM yyyy")), deskFont(16, 700),
-                              c.ink, picker);
+    QLabel* name = plainLabel(QString(), deskFont(16, 700), c.ink, picker);
     name->setObjectName(QStringLiteral("vatMonth"));
     name->setAlignment(Qt::AlignCenter);
     line->addWidget(previous);
@@ -109,15 +123,17 @@ void VatSummaryScreen::render() {
     line->addWidget(following);
     next.column->addWidget(new TlCard(picker));
 
-    next.column->addWidget(tiles({tile("vatSales", QStringLiteral("Sales"), loaded.sales, hue::brandBlue, DeskIcon::receipt),
-                                  tile("vatOutput", QStringLiteral("Output VAT"), loaded.outputVat, hue::amber, DeskIcon::percent)}));
-    next.column->addWidget(tiles({tile("vatPurchases", QStringLiteral("Purchases"), loaded.purchases, hue::teal, DeskIcon::truck),
-                                  tile("vatInput", QStringLiteral("Input VAT"), loaded.inputVat, hue::green, DeskIcon::percent)}));
-    const double d = loaded.difference();
-    const bool payable = d >= 0 || std::fabs(d) < 0.005;
-    next.column->addWidget(tiles({tile("vatDifference",
-                                       payable ? QStringLiteral("Estimated VAT payable") : QStringLiteral("Estimated VAT credit"),
-                                       std::fabs(d), payable ? hue::red : hue::green, DeskIcon::coins)}));
+    TlStat* sales = tile("vatSales", QStringLiteral("Sales"), hue::brandBlue, DeskIcon::receipt);
+    TlStat* output = tile("vatOutput", QStringLiteral("Output VAT"), hue::amber, DeskIcon::percent);
+    TlStat* purchases = tile("vatPurchases", QStringLiteral("Purchases"), hue::teal, DeskIcon::truck);
+    TlStat* input = tile("vatInput", QStringLiteral("Input VAT"), hue::green, DeskIcon::percent);
+    const bool owed = payable(loaded.difference());
+    TlStat* difference =
+        tile("vatDifference", owed ? QStringLiteral("Estimated VAT payable") : QStringLiteral("Estimated VAT credit"),
+             owed ? hue::red : hue::green, DeskIcon::coins);
+    next.column->addWidget(tiles({sales, output}));
+    next.column->addWidget(tiles({purchases, input}));
+    next.column->addWidget(tiles({difference}));
 
     QLabel* note = plainLabel(
         tlCaption(this, QStringLiteral("If KRA eTIMS is switched on in Online Services, each sale is sent to KRA automatically. "
@@ -129,6 +145,25 @@ void VatSummaryScreen::render() {
     next.column->addWidget(new TlCard(note));
     next.column->addStretch(1);
     swapTlPage(holder, page, next.page);
+    excelButton = excel;
+    monthName = name;
+    salesTile = sales;
+    outputTile = output;
+    purchasesTile = purchases;
+    inputTile = input;
+    differenceTile = difference;
+    pageMadeFor = madeFor;
+    fillPage();
+}
+
+void VatSummaryScreen::fillPage() {
+    excelButton->setEnabled(!loaded.rows.empty());
+    monthName->setText(QLocale(QLocale::English).toString(month, QStringLiteral("MMMM yyyy")));
+    salesTile->valueLabel()->setText(tileValue(loaded.sales));
+    outputTile->valueLabel()->setText(tileValue(loaded.outputVat));
+    purchasesTile->valueLabel()->setText(tileValue(loaded.purchases));
+    inputTile->valueLabel()->setText(tileValue(loaded.inputVat));
+    differenceTile->valueLabel()->setText(tileValue(std::fabs(loaded.difference())));
 }
 
 } // namespace tillora

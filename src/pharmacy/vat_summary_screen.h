@@ -5,12 +5,14 @@
 
 #include <QDate>
 
+class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
 namespace tillora {
 
 class TlPage;
+class TlStat;
 
 // "KRA VAT Summary": one calendar month's sales and purchases with the VAT
 // stored on them, the estimated VAT payable or credit, and the month's sales
@@ -39,10 +41,24 @@ protected:
     void render() override;
 
 private:
+    // Puts the month read last into the page made before.
+    void fillPage();
+
     QDate month;
     VatMonth loaded;
     QVBoxLayout* holder = nullptr;
     TlPage* page = nullptr;
+    // The parts of the page shown that a reload changes (owned by it), and
+    // what its frame was made for (the theme, the language, payable or
+    // credit): a reload with the same only puts the new figures in.
+    QToolButton* excelButton = nullptr;
+    QLabel* monthName = nullptr;
+    TlStat* salesTile = nullptr;
+    TlStat* outputTile = nullptr;
+    TlStat* purchasesTile = nullptr;
+    TlStat* inputTile = nullptr;
+    TlStat* differenceTile = nullptr;
+    QString pageMadeFor;
 };
 
 } // namespace tillora

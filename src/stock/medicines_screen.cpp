@@ -210,6 +210,7 @@ void MedicinesScreen::load() {
     // A reread after a write runs on a worker the same way while the page
     // shows what it had, the selected medicine's batches with it.
     readCatalogue();
+    keepPage = page != nullptr;
 }
 
 namespace {
@@ -256,7 +257,8 @@ void MedicinesScreen::readCatalogue() {
         },
         [this](MedicinesRead read) {
             guard([&] {
-                catalogue = std::move(read.catalogue);
+                // The catalogue read before is freed on the thread pool.
+                deskRetire(std::exchange(catalogue, std::move(read.catalogue)));
                 if (!catalogueRead) {
                     catalogueRead = true;
                     table->setEmptyText(QStringLiteral("Nothing to show yet."));
@@ -304,7 +306,7 @@ void MedicinesScreen::readFiltered() {
 }
 
 bool MedicinesScreen::keepSelection(MedicineList list) {
-    loaded = std::move(list);
+    deskRetire(std::exchange(loaded, std::move(list)));
     if (chosen.is_null()) return false;
     // The selected medicine again by id; gone (deleted, filtered out) closes the panel.
     const Json id = chosen["id"];
@@ -320,6 +322,8 @@ bool MedicinesScreen::keepSelection(MedicineList list) {
 }
 
 void MedicinesScreen::render() {
+    // A reload started: what is shown stays until its read lands.
+    if (std::exchange(keepPage, false) && page) return;
     // Rows that landed from a worker: only the list and the panel change.
     if (std::exchange(listOnly, false) && page) {
         refresh();

@@ -102,6 +102,10 @@ private:
     // A read landed while the page is shown: the next render only puts the
     // new rows in (the page, the search box and its focus stay).
     bool listOnly = false;
+    // A reload (a write's data tick, a batch edited) while the page shows:
+    // its render keeps the page as it is, since nothing new has been read
+    // yet; the rows come when the read lands.
+    bool keepPage = false;
     Fit fitting = Fit::all;
 
     QVBoxLayout* holder = nullptr;

@@ -320,6 +320,42 @@ TEST_F(PartiesScreenTest, debts_are_aged_and_collected) {
     EXPECT_EQ(screen->grid()->cellAt(0, 8).buttons.size(), 1u) << "no reminder to a supplier";
 }
 
+// A reload puts the new figures into the page shown, cards and list alike,
+// without making the page anew; a change of theme makes it anew, with the
+// same figures.
+TEST_F(PartiesScreenTest, a_reload_puts_the_new_debts_into_the_page_shown) {
+    const int64_t c = owingCustomer();
+    auto* screen = shown(new DebtsScreen());
+    Kpi* total = screen->findChild<Kpi*>("debtsTotal");
+    ASSERT_TRUE(total);
+    EXPECT_EQ(total->valueLabel()->text(), "KSh 3,000.00");
+    EXPECT_EQ(total->findChild<ElidedLabel*>("kpiSub")->text(), "1 accounts");
+
+    const int64_t other = party("Kamau", "0722000000");
+    sale(other, "S-00010", 250, 250, "2025-11-01 10:00:00");
+    db().run("UPDATE parties SET due=250 WHERE id=?", {other});
+    sale(c, "S-00011", 500, 500, "2026-03-09 10:00:00");
+    db().run("UPDATE parties SET due=3500 WHERE id=?", {c});
+    DeskState::instance().touch();
+    settleScreen(screen);
+    ASSERT_EQ(screen->findChildren<Kpi*>("debtsTotal").size(), 1);
+    EXPECT_EQ(screen->findChild<Kpi*>("debtsTotal"), total) << "the figures went into the page shown";
+    EXPECT_EQ(total->valueLabel()->text(), "KSh 3,750.00");
+    EXPECT_EQ(total->findChild<ElidedLabel*>("kpiSub")->text(), "2 accounts");
+    EXPECT_EQ(screen->findChild<Kpi*>("debts30")->valueLabel()->text(), "KSh 3,500.00");
+    EXPECT_EQ(screen->findChild<Kpi*>("debtsOver90")->valueLabel()->text(), "KSh 250.00");
+    EXPECT_EQ(screen->grid()->rowCount(), 2);
+
+    DeskState::instance().setDark(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<Kpi*> cards = screen->findChildren<Kpi*>("debtsTotal");
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_EQ(cards[0]->valueLabel()->text(), "KSh 3,750.00");
+    EXPECT_EQ(cards[0]->findChild<ElidedLabel*>("kpiSub")->text(), "2 accounts");
+    EXPECT_EQ(screen->findChild<Kpi*>("debtsOver90")->valueLabel()->text(), "KSh 250.00");
+    EXPECT_EQ(screen->grid()->rowCount(), 2);
+}
+
 // Pictures of each screen in both palettes, at the body sizes of a window of
 // 1180x720 and 1440x900, with long names, left in the build folder
 // (screenshots/) to be looked at.

@@ -2,6 +2,7 @@
 // form (a prescription then a customer), the tiles with their previews, a
 // stored path leading out of the folder never opened, the search, and
 // screenshots in both palettes with long names.
+#include "desk/kit/desk_card_list.h"
 #include "desk/kit/desk_dialog.h"
 #include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_files.h"
@@ -15,8 +16,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -120,9 +123,11 @@ TEST_F(RxScansScreenTest, a_scan_attached_with_a_prescription_then_a_customer_ke
     EXPECT_TRUE(s->readOffUiThread());
     ASSERT_EQ(s->data().rows.size(), 1u);
     QApplication::processEvents();
-    auto tiles = s->findChildren<QWidget*>("scanTile");
-    ASSERT_EQ(tiles.size(), 1);
-    EXPECT_TRUE(tiles[0]->property("image").toBool());
+    DeskCardList* tiles = s->list();
+    ASSERT_EQ(tiles->count(), 1);
+    EXPECT_TRUE(static_cast<bool>(tiles->card(0).picture)) << "an image that exists is previewed";
+    s->grab(); // the tile painted: its preview decoded
+    EXPECT_TRUE(tiles->showsPicture(0));
 
     // A cancelled file dialog stores nothing.
     EXPECT_FALSE(s->attach());
@@ -139,9 +144,66 @@ TEST_F(RxScansScreenTest, a_stored_path_leading_out_of_the_folder_is_never_opene
     EXPECT_TRUE(launched.empty());
     ASSERT_TRUE(toast());
     EXPECT_TRUE(toast()->isError());
-    auto tiles = s->findChildren<QWidget*>("scanTile");
-    ASSERT_EQ(tiles.size(), 1);
-    EXPECT_FALSE(tiles[0]->property("image").toBool());
+    DeskCardList* tiles = s->list();
+    ASSERT_EQ(tiles->count(), 1);
+    EXPECT_FALSE(static_cast<bool>(tiles->card(0).picture));
+    s->grab();
+    EXPECT_FALSE(tiles->showsPicture(0)) << "no preview of a path leading out";
+    delete s;
+}
+
+// The scans are tiles painted by one card list, not widgets: each with its
+// patient (or "Unknown patient"), its Rx number and day, its note; the
+// keyboard reaches them, moves across and down the rows of tiles, and Enter
+// opens the current one as a click does. A reload keeps the preview made.
+TEST_F(RxScansScreenTest, the_scans_are_painted_tiles_the_keyboard_opens) {
+    const QString data = OfflineDb::dataDir();
+    const QString png = picture("a.png");
+    db().run("INSERT INTO prescriptions (business_id, rx_no, patient_name, rx_date) VALUES (?, 'RX-9', 'Amina', '2026-03-01')",
+             {biz});
+    const int64_t rx = db().lastInsertId();
+    for (int i = 0; i < 7; ++i)
+        attachScan(db(), data, biz, 1, QStringLiteral("Otieno"),
+                   {png, i == 6 ? Json(rx) : Json(), Json(), i == 0 ? QString() : QStringLiteral("Patient %1").arg(i),
+                    QStringLiteral("Note %1").arg(i)});
+    auto* s = shown(QSize(1100, 760));
+    DeskCardList* tiles = s->list();
+    ASSERT_EQ(tiles->count(), 7);
+    EXPECT_TRUE(s->findChildren<QFrame*>("scanTile").isEmpty()) << "no widget per scan";
+    EXPECT_EQ(tiles->card(0).title, "Patient 6") << "newest first";
+    EXPECT_TRUE(tiles->card(0).detail.startsWith("RX-9 \u00B7 ")) << tiles->card(0).detail.toStdString();
+    EXPECT_EQ(tiles->card(0).note, "Note 6");
+    EXPECT_EQ(tiles->card(6).title, "Unknown patient");
+    EXPECT_FALSE(tiles->card(6).detail.contains("RX")) << "not linked";
+    const int across = tiles->across();
+    ASSERT_GT(across, 1) << "tiles side by side at this width";
+    EXPECT_LE(tiles->cardRect(0).width(), 260);
+    EXPECT_EQ(tiles->cardRect(1).top(), tiles->cardRect(0).top());
+
+    tiles->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(tiles->currentCard(), 0);
+    QTest::keyClick(tiles, Qt::Key_Right);
+    EXPECT_EQ(tiles->currentCard(), 1);
+    QTest::keyClick(tiles, Qt::Key_Down);
+    EXPECT_EQ(tiles->currentCard(), 1 + across);
+    QTest::keyClick(tiles, Qt::Key_Left);
+    EXPECT_EQ(tiles->currentCard(), across);
+    QTest::keyClick(tiles, Qt::Key_Up);
+    EXPECT_EQ(tiles->currentCard(), 0);
+    launched.clear();
+    QTest::keyClick(tiles, Qt::Key_Return);
+    ASSERT_EQ(launched.size(), 1u) << "Enter opens the scan";
+    const QString stored = QFileInfo(qstr(asText(s->data().rows[0]["path"]))).fileName();
+    EXPECT_TRUE(launched[0].arguments.join(' ').contains(stored)) << launched[0].arguments.join(' ').toStdString();
+
+    s->grab();
+    EXPECT_TRUE(tiles->showsPicture(0));
+    DeskState::instance().touch(); // a write elsewhere: the list is read again
+    settleScreen(s);
+    ASSERT_EQ(tiles->count(), 7);
+    EXPECT_TRUE(tiles->showsPicture(0)) << "the preview made is kept for its scan";
+    EXPECT_EQ(tiles->currentCard(), 0);
     delete s;
 }
 

@@ -5,6 +5,7 @@
 #include "desk/kit/desk_theme.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -45,14 +46,47 @@ QString oneLine(QString text) {
 
 // Where the parts of a card go in a row of the list.
 struct CardPlaces {
-    QRect card, bar, title, detail, note, figure, figureNote;
+    QRect card, bar, title, detail, note, figure, figureNote, picture;
     std::vector<QRect> actions;
     int detailLines = 0;
+    int noteLines = 1;
 };
 
 class Layout {
 public:
     explicit Layout(const DeskCardLook& look) : look(look), fonts(look) {}
+
+    bool tiles() const { return look.tileWidth > 0; }
+    // Tiles: how many stand side by side in a list this wide, and the width
+    // each takes with the gap at its right.
+    int tilesAcross(int width) const { return std::max(1, width / (look.tileWidth + look.gap)); }
+    int tileItemWidth(int width) const {
+        return std::max(1, std::min(look.tileWidth + look.gap, width / tilesAcross(width)));
+    }
+
+    // A tile: the picture, the title, the detail on one line and the note
+    // on up to two, from the top.
+    CardPlaces placeTile(const DeskCardItem& c, const QRect& item) const {
+        CardPlaces at;
+        at.card = item.adjusted(0, 0, -look.gap - 1, -look.gap - 1);
+        const int left = at.card.left() + kBorder + look.padX;
+        const int width = std::max(0, at.card.width() + 1 - 2 * (kBorder + look.padX));
+        int y = at.card.top() + kBorder + look.padY;
+        at.picture = QRect(left, y, width, look.pictureHeight);
+        y += look.pictureHeight + look.lineGap;
+        at.title = QRect(left, y, width, fonts.titleHeight);
+        y += fonts.titleHeight + look.lineGap;
+        if (!c.detail.isEmpty()) {
+            at.detailLines = 1;
+            at.detail = QRect(left, y, width, fonts.detailHeight);
+            y += fonts.detailHeight + look.lineGap;
+        }
+        if (!c.note.isEmpty()) {
+            at.noteLines = QFontMetrics(fonts.note).horizontalAdvance(oneLine(c.note)) <= width ? 1 : 2;
+            at.note = QRect(left, y, width, at.noteLines * fonts.noteHeight);
+        }
+        return at;
+    }
 
     int rowHeight(const DeskCardItem& c, int width) const {
         const int lines = detailLinesAt(c, textWidth(c, 0, width));
@@ -60,6 +94,7 @@ public:
     }
 
     CardPlaces place(const DeskCardItem& c, const QRect& row) const {
+        if (tiles()) return placeTile(c, row);
         CardPlaces at;
         at.card = row.adjusted(0, 0, -1, -look.gap - 1);
         const int textX = row.left() + textLeft(c);
@@ -162,16 +197,46 @@ QStringList detailLines(const QString& detail, const QFont& font, int width, int
     return {text.left(rest).trimmed(), fm.elidedText(text.mid(rest), Qt::ElideRight, width)};
 }
 
+// A tile's picture once made (a null image when there was none to make).
+struct CardPicture {
+    bool made = false;
+    QImage image;
+};
+
 class CardModel final : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
     void setCards(std::vector<DeskCardItem> next) {
+        // The pictures made for cards that come again (by key) stay made: a
+        // reload decodes no image twice.
+        QHash<QString, CardPicture> kept;
+        for (size_t i = 0; i < cards.size(); ++i)
+            if (pictures[i].made && cards[i].key.isValid()) kept.insert(cards[i].key.toString(), pictures[i]);
         beginResetModel();
         cards = std::move(next);
+        pictures.assign(cards.size(), CardPicture());
+        if (!kept.isEmpty())
+            for (size_t i = 0; i < cards.size(); ++i)
+                if (cards[i].key.isValid())
+                    if (const auto found = kept.constFind(cards[i].key.toString()); found != kept.constEnd())
+                        pictures[i] = *found;
         endResetModel();
     }
     const DeskCardItem& at(int row) const { return cards.at(static_cast<size_t>(row)); }
+    // A tile's picture, made at the first call for the size of its area.
+    const QImage& pictureOf(int row, const QSize& box) {
+        CardPicture& p = pictures.at(static_cast<size_t>(row));
+        if (!p.made) {
+            p.made = true;
+            if (const auto& make = cards.at(static_cast<size_t>(row)).picture) p.image = make(box);
+        }
+        return p.image;
+    }
+    bool pictureShown(int row) const {
+        const CardPicture& p = pictures.at(static_cast<size_t>(row));
+        return p.made && !p.image.isNull();
+    }
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(cards.size());
     }
@@ -193,6 +258,7 @@ public:
 
 private:
     std::vector<DeskCardItem> cards;
+    std::vector<CardPicture> pictures; // one per card
 };
 
 class CardDelegate final : public QStyledItemDelegate {
@@ -202,6 +268,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
         const int width = view->viewport()->width();
+        if (layout.tiles()) return {layout.tileItemWidth(width), layout.look.tileHeight + layout.look.gap};
         return {width, layout.rowHeight(model->at(index.row()), width)};
     }
 
@@ -227,6 +294,8 @@ public:
         }
         p->restore();
 
+        if (layout.tiles()) paintPicture(p, index.row(), card, at.picture);
+
         p->save();
         p->setPen(c.ink);
         p->setFont(f.title);
@@ -245,8 +314,17 @@ public:
         if (!card.note.isEmpty()) {
             p->setPen(c.muted);
             p->setFont(f.note);
-            p->drawText(at.note, Qt::AlignLeft | Qt::AlignVCenter,
-                        QFontMetrics(f.note).elidedText(oneLine(card.note), Qt::ElideRight, at.note.width()));
+            if (at.noteLines > 1) {
+                int y = at.note.top();
+                for (const QString& line : detailLines(card.note, f.note, at.note.width(), at.noteLines)) {
+                    p->drawText(QRect(at.note.left(), y, at.note.width(), f.noteHeight),
+                                Qt::AlignLeft | Qt::AlignVCenter, line);
+                    y += f.noteHeight;
+                }
+            } else {
+                p->drawText(at.note, Qt::AlignLeft | Qt::AlignVCenter,
+                            QFontMetrics(f.note).elidedText(oneLine(card.note), Qt::ElideRight, at.note.width()));
+            }
         }
         if (!card.figure.isEmpty()) {
             p->setPen(card.figureColour.isValid() ? card.figureColour : c.ink);
@@ -291,11 +369,41 @@ public:
     }
 
     CardPlaces placesOf(int row, const QRect& rect) const { return layout.place(model->at(row), rect); }
+    int across(int width) const { return layout.tiles() ? layout.tilesAcross(width) : 1; }
 
     // New fonts after a theme or language change.
     void refresh() { layout = Layout(layout.look); }
 
 private:
+    // The picture fitted into its area and centred, else the large icon
+    // with its label under it.
+    void paintPicture(QPainter* p, int row, const DeskCardItem& card, const QRect& area) const {
+        if (area.isEmpty()) return;
+        const QImage& image = model->pictureOf(row, area.size());
+        p->save();
+        if (!image.isNull()) {
+            p->setRenderHint(QPainter::SmoothPixmapTransform);
+            const QSize fitted = image.size().scaled(area.size(), Qt::KeepAspectRatio);
+            p->drawImage(QRect(QPoint(area.left() + (area.width() - fitted.width()) / 2,
+                                      area.top() + (area.height() - fitted.height()) / 2),
+                               fitted),
+                         image);
+        } else {
+            constexpr int kIcon = 72;
+            const QColor colour = card.pictureColour.isValid() ? card.pictureColour : deskColors().muted;
+            p->drawPixmap(QRect(area.left() + (area.width() - kIcon) / 2, area.top() + (area.height() - kIcon) / 2, kIcon,
+                                kIcon),
+                          deskIconPixmap(card.pictureIcon, colour, kIcon));
+            if (!card.pictureLabel.isEmpty()) {
+                p->setPen(colour);
+                p->setFont(deskFont(12, 700));
+                p->drawText(QRect(area.left(), area.top() + area.height() / 2 + 40, area.width(), 20), Qt::AlignCenter,
+                            card.pictureLabel);
+            }
+        }
+        p->restore();
+    }
+
     CardModel* model;
     QListView* view;
     Layout layout;
@@ -303,7 +411,7 @@ private:
 
 } // namespace card_list_detail
 
-DeskCardList::DeskCardList(const DeskCardLook& look, QWidget* parent) : QListView(parent) {
+DeskCardList::DeskCardList(const DeskCardLook& look, QWidget* parent) : QListView(parent), shape(look) {
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -318,6 +426,11 @@ DeskCardList::DeskCardList(const DeskCardLook& look, QWidget* parent) : QListVie
     // The keys scroll to the current card themselves; a reload or a click
     // leaves the list where it is.
     setAutoScroll(false);
+    if (look.tileWidth > 0) {
+        // Tiles side by side, wrapping into rows as wide as the list.
+        setFlow(QListView::LeftToRight);
+        setWrapping(true);
+    }
     cardModel = new card_list_detail::CardModel(this);
     setModel(cardModel);
     delegate = new card_list_detail::CardDelegate(look, cardModel, this);
@@ -389,10 +502,25 @@ void DeskCardList::keyPressEvent(QKeyEvent* event) {
         emit cardClicked(row);
         return;
     }
-    enum class Move { up, down, pageUp, pageDown, home, end } move;
+    enum class Move { up, down, left, right, pageUp, pageDown, home, end } move;
+    const bool tiles = shape.tileWidth > 0;
     switch (key) {
     case Qt::Key_Up: move = Move::up; break;
     case Qt::Key_Down: move = Move::down; break;
+    case Qt::Key_Left:
+        if (!tiles) {
+            event->ignore();
+            return;
+        }
+        move = Move::left;
+        break;
+    case Qt::Key_Right:
+        if (!tiles) {
+            event->ignore();
+            return;
+        }
+        move = Move::right;
+        break;
     case Qt::Key_PageUp: move = Move::pageUp; break;
     case Qt::Key_PageDown: move = Move::pageDown; break;
     case Qt::Key_Home: move = Move::home; break;
@@ -409,9 +537,13 @@ void DeskCardList::keyPressEvent(QKeyEvent* event) {
     const int last = count() - 1;
     auto rectOf = [this](int r) { return visualRect(cardModel->index(r)); };
     const int screen = viewport()->height();
+    // Up and Down move a row of tiles.
+    const int step = across();
     switch (move) {
-    case Move::up: if (!fresh) row = std::max(row - 1, 0); break;
-    case Move::down: if (!fresh) row = std::min(row + 1, last); break;
+    case Move::up: if (!fresh) row = row - step >= 0 ? row - step : row; break;
+    case Move::down: if (!fresh) row = row + step <= last ? row + step : row; break;
+    case Move::left: if (!fresh) row = std::max(row - 1, 0); break;
+    case Move::right: if (!fresh) row = std::min(row + 1, last); break;
     case Move::home: row = 0; break;
     case Move::end: row = last; break;
     case Move::pageDown: {
@@ -455,6 +587,10 @@ QRect DeskCardList::actionRect(int row, int action) const {
     if (action < 0 || action >= static_cast<int>(at.actions.size())) return {};
     return at.actions[static_cast<size_t>(action)];
 }
+
+int DeskCardList::across() const { return delegate->across(viewport()->width()); }
+
+bool DeskCardList::showsPicture(int row) const { return row >= 0 && row < count() && cardModel->pictureShown(row); }
 
 void DeskCardList::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);

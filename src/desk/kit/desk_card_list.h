@@ -3,10 +3,12 @@
 #include "desk/kit/desk_icons.h"
 
 #include <QColor>
+#include <QImage>
 #include <QListView>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <vector>
 
 namespace tillora {
@@ -40,6 +42,15 @@ struct DeskCardItem {
     QVariant key; // what the caller knows the card by
     QColor detailColour; // the detail's colour when valid, else ink
     std::vector<DeskCardAction> actions;
+    // The picture at the top of a tile (a list set out as tiles): made by
+    // `picture` for the size of its area the first time the tile is painted,
+    // and kept for the card's key while the list lives. Without one, or when
+    // it gives a null image, `pictureIcon` is drawn large in `pictureColour`
+    // (the muted colour when not valid) with `pictureLabel` under it.
+    std::function<QImage(const QSize& box)> picture;
+    DeskIcon pictureIcon = DeskIcon::document;
+    QColor pictureColour;
+    QString pictureLabel;
 };
 
 // How a list's cards are set out: the title's weight, the note's size, the
@@ -51,6 +62,14 @@ struct DeskCardLook {
     int padY = 10;
     int lineGap = 3;
     int gap = 20;
+    // Above 0: the cards are set out as tiles side by side, row after row,
+    // each at most tileWidth wide (all of one width, narrower only when the
+    // list is) and tileHeight high, `gap` apart across and down. A tile
+    // shows from the top its picture (pictureHeight high), the title, the
+    // detail on one line and the note on up to two; no figure, no actions.
+    int tileWidth = 0;
+    int tileHeight = 0;
+    int pictureHeight = 0;
 };
 
 // A list of cards painted by a delegate (no widgets per card), so only the
@@ -60,7 +79,8 @@ struct DeskCardLook {
 // card's action buttons), which a list that wants none ignores; a click gives it the focus.
 // Tab reaches it too: it then has a current card (the clicked one, else the
 // first on screen) with the kit's focus ring around it; Up and Down, Page Up
-// and Page Down, Home and End move the current card and scroll it into view,
+// and Page Down, Home and End (and, for tiles, Left and Right; Up and Down
+// then move a row of tiles) move the current card and scroll it into view,
 // and Enter or Return gives cardClicked for it, as a click would. The action
 // buttons stay for the mouse. The wheel scrolls. The whole title shows as
 // the tooltip over a card's title, the whole detail over its detail.
@@ -97,6 +117,10 @@ public:
     // coordinates (empty when the row or action does not exist).
     QRect cardRect(int row) const;
     QRect actionRect(int row, int action) const;
+    // Tiles: how many stand side by side at the list's width (1 otherwise).
+    int across() const;
+    // Whether a tile's picture has been made and gave an image.
+    bool showsPicture(int row) const;
 
 signals:
     void cardClicked(int row);
@@ -115,6 +139,7 @@ protected:
 private:
     card_list_detail::CardModel* cardModel;
     card_list_detail::CardDelegate* delegate;
+    DeskCardLook shape;
     int pressedRow = -1;
 };
 

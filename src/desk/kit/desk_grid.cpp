@@ -4,11 +4,20 @@
 
 #include "desk/kit/desk_grid_parts.h"
 
+#include "desk/desk_worker.h"
+
+#include <array>
+
 namespace tillora {
 
 using grid_detail::GridDelegate;
 using grid_detail::GridModel;
 using grid_detail::GridView;
+
+namespace {
+// From this many rows, the rows a grid lets go are freed on the thread pool.
+constexpr size_t kRetireRows = 2000;
+} // namespace
 
 // ---- DeskGrid ----
 
@@ -94,6 +103,9 @@ void DeskGrid::setColumns(std::vector<DeskCol> columns) {
 }
 
 void DeskGrid::setRows(std::vector<Json> rows) {
+    // Thousands of rows take the UI thread long to free: the old ones go on
+    // the thread pool.
+    if (data.size() >= kRetireRows) deskRetire(std::move(data));
     data = std::move(rows);
     rebuild();
 }
@@ -260,6 +272,7 @@ void DeskGrid::rebuild() {
     });
     table->verticalScrollBar()->setValue(scroll);
     // New figures may need wider columns.
+    figuresMeasured = false;
     layoutColumns();
     refreshChrome();
 }
@@ -292,20 +305,14 @@ void DeskGrid::layoutColumns() {
     // the room it needs from the text columns (whose texts end with an
     // ellipsis, whole in their tooltip), each kept at least kTextFloor wide.
     constexpr double kTextFloor = 64;
-    const int sample = std::min(rowCount(), 300);
+    // Measured again when the font changed since (a style sheet applied when
+    // the grid is put into its page).
+    if (!figuresMeasured || figureWidths.size() != shown.size() || table->font() != measuredFont) measureFigures();
     double wanted = 0;
     std::vector<double> grow(widths.size(), 0);
     for (int i = 0; i < visibleCount(); ++i) {
         if (!visibleColumn(i).numeric) continue;
-        int widest = 0;
-        for (int row = 0; row < sample; ++row) {
-            const DeskCell cell = cellAt(row, i);
-            if (cell.text.isEmpty() || cell.pill || cell.checked || !cell.buttons.empty() || cell.bar) continue;
-            QFont f = table->font();
-            if (cell.bold) f.setWeight(QFont::DemiBold);
-            widest = std::max(widest, QFontMetrics(f).horizontalAdvance(cell.text));
-        }
-        const double need = widest + 22.0;
+        const double need = figureWidths[static_cast<size_t>(i)] + 22.0;
         if (need > widths[static_cast<size_t>(i)]) {
             grow[static_cast<size_t>(i)] = need - widths[static_cast<size_t>(i)];
             wanted += grow[static_cast<size_t>(i)];
@@ -328,6 +335,78 @@ void DeskGrid::layoutColumns() {
     QHeaderView* head = table->horizontalHeader();
     for (int i = 0; i < visibleCount(); ++i)
         head->resizeSection(i, std::max(24, static_cast<int>(widths[static_cast<size_t>(i)])));
+}
+
+namespace {
+
+// Text widths in one font, first estimated from the advances of single
+// characters (kept per character), then measured whole only for the texts
+// that may be the widest: shaping every text of hundreds of rows is what
+// made a grid slow to fill.
+class FigureMeter {
+public:
+    explicit FigureMeter(const QFont& font) : metrics(font) { ascii.fill(-1); }
+    int estimate(const QString& text) {
+        int w = 0;
+        for (const QChar ch : text) {
+            const ushort u = ch.unicode();
+            if (u < ascii.size()) {
+                int& a = ascii[u];
+                if (a < 0) a = metrics.horizontalAdvance(ch);
+                w += a;
+            } else {
+                w += metrics.horizontalAdvance(ch);
+            }
+        }
+        return w;
+    }
+    int exact(const QString& text) const { return metrics.horizontalAdvance(text); }
+
+private:
+    QFontMetrics metrics;
+    std::array<int, 128> ascii{};
+};
+
+} // namespace
+
+void DeskGrid::measureFigures() {
+    figureWidths.assign(shown.size(), 0);
+    figuresMeasured = true;
+    measuredFont = table->font();
+    const int sample = std::min(rowCount(), 300);
+    if (sample == 0) return;
+    const QFont& plain = measuredFont;
+    QFont bold = plain;
+    bold.setWeight(QFont::DemiBold);
+    FigureMeter plainMeter(plain), boldMeter(bold);
+    // Kerning moves a whole text's width from the sum of its characters by
+    // a few pixels at most: every text within this of the widest estimate
+    // is measured whole.
+    constexpr int kKerningSlack = 6;
+    struct Text {
+        QString text;
+        bool bold;
+        int estimate;
+    };
+    std::vector<Text> texts;
+    texts.reserve(static_cast<size_t>(sample));
+    for (int i = 0; i < visibleCount(); ++i) {
+        if (!visibleColumn(i).numeric) continue;
+        texts.clear();
+        int widestEstimate = 0;
+        for (int row = 0; row < sample; ++row) {
+            DeskCell cell = cellAt(row, i);
+            if (cell.text.isEmpty() || cell.pill || cell.checked || !cell.buttons.empty() || cell.bar) continue;
+            const int e = (cell.bold ? boldMeter : plainMeter).estimate(cell.text);
+            widestEstimate = std::max(widestEstimate, e);
+            texts.push_back({std::move(cell.text), cell.bold, e});
+        }
+        int widest = 0;
+        for (const Text& t : texts)
+            if (t.estimate + kKerningSlack >= widestEstimate)
+                widest = std::max(widest, (t.bold ? boldMeter : plainMeter).exact(t.text));
+        figureWidths[static_cast<size_t>(i)] = widest;
+    }
 }
 
 void DeskGrid::resizeEvent(QResizeEvent* event) {

@@ -4,6 +4,7 @@
 #include "store/json.h"
 
 #include <QColor>
+#include <QFont>
 #include <QFrame>
 #include <QString>
 
@@ -202,6 +203,10 @@ private:
     void rebuild();
     void refreshChrome();
     void layoutColumns();
+    // The widest figure of each visible column of figures over the first
+    // rows shown, measured once per new rows, columns or sort (a resize
+    // only shares the width out again).
+    void measureFigures();
     void select(int index, bool notify);
     void scrollToShow(int index);
     bool handleKey(int key);
@@ -219,6 +224,10 @@ private:
     double rowHeight = 36;
     QString key;
     QWidget* downFrom = nullptr;
+
+    std::vector<int> figureWidths; // per visible column; 0 for a text column
+    bool figuresMeasured = false;
+    QFont measuredFont;
 
     int sortIndex = -1;
     bool up = true;

@@ -1,3 +1,4 @@
+#include "desk/formats.h"
 #include "desk/kit/desk_grid.h"
 #include "kit_fixture.h"
 
@@ -229,6 +230,42 @@ TEST_F(KitTest, grid_row_backgrounds) {
     EXPECT_EQ(grid.rowBackground(1), grid.rowBackground(3));
     DeskGrid plain(medicineColumns(), {row(1, "a", 1), row(2, "b", 2)});
     EXPECT_NE(plain.rowBackground(0), plain.rowBackground(1)) << "even and odd rows alternate";
+}
+
+// A column of figures is never narrower than its widest figure: it takes
+// the room from the text columns when new rows bring wider figures, gives it
+// back when they go, and keeps it through a resize.
+TEST_F(KitTest, grid_columns_of_figures_follow_the_widest_figure_of_new_rows) {
+    DeskGrid grid({DeskCol::text("Name", "name", 6), DeskCol::num("Price", "price")}, {});
+    grid.resize(420, 300);
+    grid.show();
+    QApplication::processEvents();
+    QHeaderView* head = grid.view()->horizontalHeader();
+    const auto widthFor = [&](const QString& text, bool bold) {
+        QFont f = grid.view()->font();
+        if (bold) f.setWeight(QFont::DemiBold);
+        return QFontMetrics(f).horizontalAdvance(text) + 22;
+    };
+    grid.setRows({row(1, "Panadol", 5), row(2, "Amoxil", 12.5)});
+    const int share = head->sectionSize(1);
+    EXPECT_LT(share, widthFor("123,456,789,012.00", false)) << "the test needs a figure wider than the share";
+
+    grid.setRows({row(1, "Panadol", 5), row(2, "Amoxil", 123456789012.0), row(3, "Zinc", 11111111111.11)});
+    EXPECT_GE(head->sectionSize(1), widthFor("123,456,789,012.00", false));
+    EXPECT_GE(head->sectionSize(1), widthFor("11,111,111,111.11", false));
+    grid.resize(440, 300);
+    QApplication::processEvents();
+    EXPECT_GE(head->sectionSize(1), widthFor("123,456,789,012.00", false)) << "kept through a resize";
+
+    DeskCol bold;
+    bold.label = "Due";
+    bold.numeric = true;
+    bold.cell = [](const Json& r) { return DeskCell(money(r.value("price", Json())), std::nullopt, true); };
+    grid.setColumns({DeskCol::text("Name", "name", 6), bold});
+    EXPECT_GE(head->sectionSize(1), widthFor("123,456,789,012.00", true)) << "bold figures measured in bold";
+
+    grid.setRows({row(1, "Panadol", 5)});
+    EXPECT_LT(head->sectionSize(1), widthFor("123,456,789,012.00", false)) << "the room goes back";
 }
 
 TEST_F(KitTest, grid_footer_and_empty_text) {
