@@ -1,4 +1,5 @@
 #include "admin/backup_data.h"
+#include "desk/swahili.h"
 
 #include "admin/desk_auto_backup.h"
 #include "desk/desk_state.h"
@@ -45,7 +46,9 @@ QString backupSavedText(const QString& archive, const QStringList& leftOut) {
 }
 
 QString lastRunLine(const std::optional<QString>& lastRun) {
-    return lastRun ? QStringLiteral("Last backup: ") + *lastRun : QStringLiteral("No backup yet.");
+    const QString& language = DeskState::instance().locale();
+    return lastRun ? tlTrFor(language, QStringLiteral("Last backup: %1")).arg(*lastRun)
+                   : tlTrFor(language, QStringLiteral("No backup yet."));
 }
 
 QString archiveSizeText(int64_t bytes) {

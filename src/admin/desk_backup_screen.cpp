@@ -1,4 +1,5 @@
 #include "admin/desk_backup_screen.h"
+#include "desk/kit/tl_ui.h"
 
 #include "admin/backup_screen.h"
 #include "admin/desk_auto_backup.h"
@@ -154,7 +155,7 @@ void DeskBackupScreen::render() {
     // The archives in the folder.
     QVBoxLayout* archives = panel(QStringLiteral("Backups in this folder"), body, column);
     if (loaded.archives.isEmpty()) {
-        QLabel* none = wrapped(QStringLiteral("None yet. Press \"Back up now\"."), deskFont(13), c.muted, body);
+        QLabel* none = wrapped(tlCaption(this, QStringLiteral("None yet. Press \"Back up now\".")), deskFont(13), c.muted, body);
         none->setObjectName(QStringLiteral("backupNone"));
         archives->addWidget(none);
     }

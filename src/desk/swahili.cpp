@@ -555,7 +555,7 @@ constexpr TlTrRow kDeskRows[] = {
     {"New promotion", "Ofa mpya"},
     {"No promotions. Add one for a slow-moving medicine or a seasonal offer.", "Hakuna ofa. Ongeza moja kwa dawa isiyouzika haraka au ofa ya msimu."},
     {"Add medicine: scan or type", "Ongeza dawa: skani au andika"},
-    {"Amount paid now", "Kiasi kilicholipwa sasa"},
+    {"Amount paid now", "Lipwa sasa"},
     {"Cost each", "Gharama ya kila moja"},
     {"Items received", "Bidhaa zilizopokelewa"},
     {"Paid in full", "Imelipwa yote"},
@@ -569,10 +569,10 @@ constexpr TlTrRow kDeskRows[] = {
     {"Best supplier", "Msambazaji bora"},
     {"How much to order, from whom, based on what actually sells. Shortest-lasting first.", "Kiasi cha kuagiza, kutoka kwa nani, kulingana na kinachouzwa kweli. Zinazoisha mapema kwanza."},
     {"Keep stock for", "Weka bidhaa za"},
-    {"Lowest cost", "Gharama ndogo zaidi"},
+    {"Lowest cost", "Bei nafuu"},
     {"Nothing needs ordering. Set reorder levels on medicines, or sell for a few days first.", "Hakuna kinachohitaji kuagizwa. Weka viwango vya kuagiza upya kwa dawa, au uza kwa siku chache kwanza."},
     {"Sales period", "Kipindi cha mauzo"},
-    {"Supplier lead time", "Muda wa msambazaji kuleta"},
+    {"Supplier lead time", "Muda wa kuleta"},
     {"Customers owing", "Wateja wanaodaiwa"},
     {"Enter your Africa's Talking username and API key in Settings > Online Services.", "Weka jina la mtumiaji na ufunguo wa API wa Africa's Talking kwenye Mipangilio > Huduma za Mtandaoni."},
     {"No messages sent yet.", "Bado hakuna ujumbe uliotumwa."},
@@ -635,6 +635,7 @@ constexpr TlTrRow kDeskRows[] = {
     {"M-Pesa payment prompt", "Ombi la malipo la M-Pesa"},
     {"Refill and payment reminders by SMS.", "Vikumbusho vya kujaza dawa na malipo kwa SMS."},
     {"After each daily backup, also upload a copy to your server.", "Baada ya kila nakala rudufu ya kila siku, pakia pia nakala kwenye seva yako."},
+    {"Last backup: %1", "Nakala ya mwisho: %1"},
 };
 
 // Built once; every later lookup is one hash probe that allocates nothing.
