@@ -329,7 +329,7 @@ TEST_F(PartiesScreenTest, a_reload_puts_the_new_debts_into_the_page_shown) {
     Kpi* total = screen->findChild<Kpi*>("debtsTotal");
     ASSERT_TRUE(total);
     EXPECT_EQ(total->valueLabel()->text(), "KSh 3,000.00");
-    EXPECT_EQ(total->findChild<ElidedLabel*>("kpiSub")->text(), "1 accounts");
+    EXPECT_EQ(total->findChild<ElidedLabel*>("kpiSub")->text(), "1 account");
 
     const int64_t other = party("Kamau", "0722000000");
     sale(other, "S-00010", 250, 250, "2025-11-01 10:00:00");
