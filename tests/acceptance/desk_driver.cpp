@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -467,21 +468,38 @@ void Desk::waitWindow(const std::string& title, int ms) {
     waitUntil("a window titled /" + title + "/ with the keyboard", [&] { return windowHasKeyboard(title); }, ms);
 }
 
-// A managed window has the keyboard once the window manager made it the
-// active one; a pop-up (override-redirect, never activated) grabs the
+// A managed window has the keyboard once the X server's input focus is in it
+// (the window manager's "active window" property can be set a moment before
+// it moves the focus, and keys sent in between go to the window below); a
+// pop-up (override-redirect, never focused by the window manager) grabs the
 // keyboard itself as it shows.
 bool Desk::windowHasKeyboard(const std::string& title) {
     int code = 0;
     const std::string ids = runCommand({"xdotool", "search", "--onlyvisible", "--name", title}, environment(false), &code);
-    if (code != 0 || ids.empty()) return false;
-    const std::string active = runCommand({"xdotool", "getactivewindow"}, environment(false));
+    if (code != 0 || ids.empty() || !x) return false;
+    ::Display* d = dpy(x);
+    std::set<Window> windows;
     std::istringstream lines(ids);
     std::string id;
     while (std::getline(lines, id)) {
         if (id.empty()) continue;
-        if (id == active.substr(0, active.find('\n'))) return true;
+        const Window w = static_cast<Window>(std::stoul(id));
         XWindowAttributes a;
-        if (x && XGetWindowAttributes(dpy(x), static_cast<Window>(std::stoul(id)), &a) && a.override_redirect) return true;
+        if (XGetWindowAttributes(d, w, &a) && a.override_redirect) return true;
+        windows.insert(w);
+    }
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    // The focus may sit on a child of the window: walk up to the root.
+    for (Window w = focus; w != 0 && w != PointerRoot;) {
+        if (windows.count(w)) return true;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, w, &root, &parent, &children, &count)) break;
+        if (children) XFree(children);
+        if (w == root) break;
+        w = parent;
     }
     return false;
 }
