@@ -244,12 +244,7 @@ void RxScansScreen::render() {
         auto* next = new DeskPage(QStringLiteral("Prescription Scans"), body,
                                   QStringLiteral("Keep a scan or photo of every prescription with the patient record. Saved in backups too."),
                                   {searchBox, attachButton});
-        if (page) {
-            holder->removeWidget(page);
-            page->hide();
-            page->setParent(nullptr);
-            page->deleteLater();
-        }
+        deskDropWidget(holder, page);
         page = next;
         holder->addWidget(page);
         emptyText = none;
