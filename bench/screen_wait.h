@@ -34,4 +34,10 @@ inline void waitUntilRead(DeskScreen* screen, int boundMs, int stepMs) {
     QApplication::processEvents();
 }
 
+// Waits until no worker of the pool runs (a late list changes the page),
+// bounded by `boundMs`.
+inline void waitUntilPoolIdle(int boundMs, int stepMs) {
+    waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, boundMs, stepMs);
+}
+
 } // namespace tillora::bench

@@ -41,7 +41,6 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,7 +52,6 @@
 #include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTextEdit>
-#include <QThreadPool>
 
 #include <cstdio>
 #include <map>
@@ -257,10 +255,7 @@ protected:
     static void waitUntilRead(DeskScreen* screen) {
         bench::waitUntilRead(screen, 30000, 10);
         // Every worker ends before the page is measured: a late list changes it.
-        QElapsedTimer waited;
-        waited.start();
-        while (QThreadPool::globalInstance()->activeThreadCount() > 0 && waited.elapsed() < 30000)
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        bench::waitUntilPoolIdle(30000, 10);
         const bool busy = screen->reading() || screen->status() == DeskScreen::Status::unread ||
                           screen->status() == DeskScreen::Status::loading;
         EXPECT_FALSE(busy) << "still reading: " << screen->objectName().toStdString();
@@ -425,11 +420,8 @@ protected:
         for (DeskGrid* grid : tab->findChildren<DeskGrid*>()) {
             if (!grid->isVisible() || grid->rowCount() == 0 || grid->selectedIndex() >= 0) continue;
             press(grid->view(), Qt::Key_Down);
-            QElapsedTimer waited;
-            waited.start();
             settle();
-            while (QThreadPool::globalInstance()->activeThreadCount() > 0 && waited.elapsed() < 30000)
-                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            bench::waitUntilPoolIdle(30000, 10);
             settle();
             return;
         }

@@ -31,7 +31,6 @@
 #include <QTabBar>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
-#include <QThreadPool>
 
 #include <map>
 #include <set>
@@ -165,10 +164,7 @@ protected:
 
     static void waitUntilRead(DeskScreen* screen) {
         bench::waitUntilRead(screen, 30000, 10);
-        QElapsedTimer waited;
-        waited.start();
-        while (QThreadPool::globalInstance()->activeThreadCount() > 0 && waited.elapsed() < 30000)
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        bench::waitUntilPoolIdle(30000, 10);
         settle();
     }
 
