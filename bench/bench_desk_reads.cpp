@@ -6,12 +6,12 @@
 // medicine picker.
 #include "bench_pharmacy.h"
 
-#include "desk/desk_alerts.h"
-#include "desk/desk_settings.h"
+#include "desk/navigation/alerts.h"
+#include "desk/settings.h"
 #include "desk/kit/pickers.h"
-#include "desk/tl_session.h"
+#include "desk/session/session.h"
 #include "office/credit_data.h"
-#include "office/dashboard_data.h"
+#include "office/dashboard/dashboard_data.h"
 #include "office/shift_data.h"
 #include "store/db.h"
 #include "store/offline_db.h"

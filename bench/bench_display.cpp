@@ -8,7 +8,7 @@
 //
 // Goals: GET /state p99 under 5 ms, UI stall under 50 ms and memory growth
 // under 16 MB during any attack.
-#include "desk/customer_display.h"
+#include "desk/devices/customer_display.h"
 #include "support/resident_memory.h"
 #include "ui_heartbeat.h"
 

@@ -14,8 +14,8 @@
 #include "admin/etims.h"
 #include "admin/etims_data.h"
 #include "admin/etims_screen.h"
-#include "desk/desk_state.h"
-#include "desk/kit/desk_theme.h"
+#include "desk/state.h"
+#include "desk/kit/theme.h"
 #include "store/offline_db.h"
 #include "support/fake_https_server.h"
 

@@ -8,9 +8,9 @@
 #include "bench_pharmacy.h"
 #include "ui_heartbeat.h"
 
-#include "desk/desk_perms.h"
-#include "desk/desk_state.h"
-#include "desk/tl_session.h"
+#include "desk/session/perms.h"
+#include "desk/state.h"
+#include "desk/session/session.h"
 #include "stock/expiry_tracker_data.h"
 #include "stock/expiry_tracker_screen.h"
 #include "store/clock.h"

@@ -9,9 +9,9 @@
 #include "event_wait.h"
 #include "ui_heartbeat.h"
 
-#include "desk/desk_perms.h"
-#include "desk/desk_state.h"
-#include "desk/tl_session.h"
+#include "desk/session/perms.h"
+#include "desk/state.h"
+#include "desk/session/session.h"
 #include "stock/medicines_screen.h"
 #include "stock/medicines_data.h"
 #include "stock/price_list.h"

@@ -10,9 +10,9 @@
 #include "ui_heartbeat.h"
 
 #include "admin/net_client.h"
-#include "admin/online_backup.h"
-#include "desk/desk_state.h"
-#include "desk/kit/desk_theme.h"
+#include "admin/backup/online_backup.h"
+#include "desk/state.h"
+#include "desk/kit/theme.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

@@ -5,7 +5,7 @@
 // payment dialog's read under 20 ms, a medical history under 50 ms.
 #include "bench_pharmacy.h"
 
-#include "desk/tl_session.h"
+#include "desk/session/session.h"
 #include "office/parties_data.h"
 #include "store/clock.h"
 #include "store/db.h"

@@ -4,10 +4,10 @@
 // printer is used; its queue "TestReceipt" captures the job to a file.
 #include "bench_pharmacy.h"
 
-#include "desk/kit/desk_print.h"
-#include "desk/print_settings.h"
-#include "desk/sale_print.h"
-#include "desk/tl_session.h"
+#include "desk/kit/print.h"
+#include "desk/printing/print_settings.h"
+#include "desk/printing/sale_print.h"
+#include "desk/session/session.h"
 #include "store/db.h"
 
 #include <QApplication>

@@ -5,8 +5,8 @@
 // (goal under 100 ms).
 #include "bench_pharmacy.h"
 
-#include "desk/desk_state.h"
-#include "desk/tl_session.h"
+#include "desk/state.h"
+#include "desk/session/session.h"
 #include "purchasing/documents_data.h"
 #include "stock/smart_reorder_data.h"
 #include "store/clock.h"

@@ -6,7 +6,7 @@
 #include "bench_pharmacy.h"
 
 #include "desk/formats.h"
-#include "desk/tl_session.h"
+#include "desk/session/session.h"
 #include "purchasing/purchase_entry_data.h"
 #include "purchasing/purchase_history_data.h"
 #include "purchasing/statements_data.h"

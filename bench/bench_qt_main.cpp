@@ -3,7 +3,7 @@
 // exits with 1 when one of them missed its goal (bench_goal.h).
 #include "bench_goal.h"
 
-#include "desk/kit/desk_theme.h"
+#include "desk/kit/theme.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

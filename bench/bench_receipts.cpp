@@ -2,7 +2,7 @@
 // 80 mm roll and on A4 (goal under 50 ms for 5 lines). Each iteration is what
 // one print does after the sale is read: the rows, the measured layout, the
 // painted bytes.
-#include "desk/sale_receipt.h"
+#include "desk/printing/sale_receipt.h"
 
 #include <QGuiApplication>
 

@@ -4,7 +4,7 @@
 // under 5 ms, a 20,000-row export (read and written) under 2 s.
 #include "bench_support.h"
 
-#include "desk/kit/desk_files.h"
+#include "desk/kit/files.h"
 #include "pharmacy/register_data.h"
 #include "pharmacy/registers.h"
 #include "store/db.h"

@@ -4,6 +4,7 @@
 // sale: under 5 ms and at most 3 times its bare SQL).
 #include "bench_pharmacy.h"
 #include "bench_support.h"
+#include "sale_body.h"
 
 #include "store/api.h"
 #include "store/clock.h"
@@ -53,32 +54,17 @@ Json customer(Db& db) {
 // A sale of five medicines, two of each, paid by M-Pesa, as the till posts it.
 Json fiveLineSale(const std::vector<SaleBatch>& batches, int round, const Json& buyer) {
     Json lines = Json::array();
-    double total = 0, profit = 0;
+    double total = 0;
     for (int l = 0; l < 5; ++l) {
         const SaleBatch& b = batches[static_cast<size_t>(round * 5 + l) % batches.size()];
-        lines.push_back({{"product_id", b.productId},   {"batch_no", b.batchNo},         {"quantities", 2},
-                         {"price", b.price},            {"purchase_price", b.cost},      {"discount", 0},
-                         {"discount_percent", 0},       {"discount_type", "flat"},       {"lossProfit", (b.price - b.cost) * 2},
-                         {"expire_date", b.expiry}});
+        lines.push_back(bench::saleLine(b.productId, b.batchNo, 2, b.price, b.cost, b.expiry));
         total += b.price * 2;
-        profit += (b.price - b.cost) * 2;
     }
-    return {{"products", lines},
-            {"saleDate", sstr(Clock::now().toString(Qt::ISODate))},
-            {"party_id", buyer["id"]},
-            {"totalAmount", total},
-            {"actual_total_amount", total},
-            {"paidAmount", total},
-            {"dueAmount", 0},
-            {"discountAmount", 0},
-            {"discount_type", "flat"},
-            {"discount_percent", 0},
-            {"change_amount", 0},
-            {"tax_amount", 0},
-            {"isPaid", true},
-            {"notes", "TK4H7Q2M9X"},
-            {"customer_phone", buyer["phone"]},
-            {"payment_types", Json::array({{{"payment_type_id", 2}, {"amount", total}}})}};
+    Json body = bench::paidSale(lines, total, 2);
+    body["party_id"] = buyer["id"];
+    body["notes"] = "TK4H7Q2M9X";
+    body["customer_phone"] = buyer["phone"];
+    return body;
 }
 
 // The rows a five-line sale writes, inserted and updated by hand in one

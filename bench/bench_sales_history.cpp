@@ -7,7 +7,7 @@
 #include "bench_pharmacy.h"
 
 #include "desk/formats.h"
-#include "desk/tl_session.h"
+#include "desk/session/session.h"
 #include "office/day_end_data.h"
 #include "office/sales_history_data.h"
 #include "store/api.h"

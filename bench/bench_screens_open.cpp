@@ -22,12 +22,12 @@
 #include "screen_writes.h"
 #include "ui_heartbeat.h"
 
-#include "app/desk_modules.h"
-#include "desk/desk_nav.h"
-#include "desk/desk_perms.h"
-#include "desk/desk_screen.h"
-#include "desk/desk_state.h"
-#include "desk/screens/desk_shell.h"
+#include "app/modules.h"
+#include "desk/navigation/nav.h"
+#include "desk/session/perms.h"
+#include "desk/screen.h"
+#include "desk/state.h"
+#include "desk/screens/shell.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -7,8 +7,8 @@
 #include "event_wait.h"
 #include "ui_heartbeat.h"
 
-#include "desk/desk_perms.h"
-#include "desk/desk_state.h"
+#include "desk/session/perms.h"
+#include "desk/state.h"
 
 #include <QApplication>
 #include <QWidget>

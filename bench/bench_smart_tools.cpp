@@ -4,9 +4,9 @@
 #include "bench_pharmacy.h"
 #include "bench_show_page.h"
 
-#include "desk/desk_perms.h"
-#include "desk/desk_state.h"
-#include "desk/tl_session.h"
+#include "desk/session/perms.h"
+#include "desk/state.h"
+#include "desk/session/session.h"
 #include "pharmacy/runway_data.h"
 #include "pharmacy/runway_screens.h"
 #include "store/clock.h"

@@ -9,8 +9,8 @@
 #include "ui_heartbeat.h"
 
 #include "admin/sms.h"
-#include "desk/desk_state.h"
-#include "desk/kit/desk_theme.h"
+#include "desk/state.h"
+#include "desk/kit/theme.h"
 #include "store/db.h"
 #include "store/offline_db.h"
 #include "support/fake_https_server.h"

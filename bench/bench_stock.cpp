@@ -7,8 +7,8 @@
 // (goal: under 1 s, on a worker).
 #include "bench_pharmacy.h"
 
-#include "desk/desk_worker.h"
-#include "desk/tl_session.h"
+#include "desk/worker.h"
+#include "desk/session/session.h"
 #include "stock/stock_card_data.h"
 #include "stock/stock_take_data.h"
 #include "stock/stock_tools_data.h"

@@ -7,9 +7,9 @@
 #include "bench_pharmacy.h"
 #include "bench_show_page.h"
 
-#include "desk/desk_perms.h"
-#include "desk/desk_state.h"
-#include "desk/tl_session.h"
+#include "desk/session/perms.h"
+#include "desk/state.h"
+#include "desk/session/session.h"
 #include "stock/reorder_list_data.h"
 #include "stock/reorder_list_screen.h"
 #include "stock/smart_reorder_data.h"

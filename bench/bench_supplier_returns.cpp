@@ -5,8 +5,8 @@
 // 200 ms), committed with its activity row as the page's write does.
 #include "bench_pharmacy.h"
 
-#include "desk/desk_worker.h"
-#include "desk/tl_session.h"
+#include "desk/worker.h"
+#include "desk/session/session.h"
 #include "stock/supplier_return_data.h"
 #include "store/clock.h"
 #include "store/db.h"

@@ -4,7 +4,7 @@
 // rebuild), on the benchmark pharmacy.
 #include "bench_pharmacy.h"
 
-#include "desk/tl_session.h"
+#include "desk/session/session.h"
 #include "store/db.h"
 #include "store/helpers.h"
 #include "store/offline_db.h"

@@ -7,7 +7,10 @@
 // then the data tick its committed write raises. Used by the benchmark of
 // the screens (on the benchmark pharmacy) and by the test that checks each
 // screen rereads off the UI thread after them.
-#include "desk/desk_state.h"
+
+#include "sale_body.h"
+
+#include "desk/state.h"
 #include "office/parties_data.h"
 #include "store/api.h"
 #include "store/clock.h"
@@ -74,25 +77,8 @@ public:
     void sale() {
         const double price = num(sold["sales_price"]), cost = num(sold["purchase_with_tax"]);
         const double total = price * 2;
-        const Json line = {{"product_id", sold["product_id"]},  {"batch_no", sold["batch_no"]},
-                           {"quantities", 2},                    {"price", price},
-                           {"purchase_price", cost},             {"discount", 0},
-                           {"discount_percent", 0},              {"discount_type", "flat"},
-                           {"lossProfit", (price - cost) * 2},   {"expire_date", sold["expire_date"]}};
-        Api::post(QStringLiteral("sales"),
-                  Json{{"products", Json::array({line})},
-                       {"saleDate", sstr(Clock::now().toString(Qt::ISODate))},
-                       {"totalAmount", total},
-                       {"actual_total_amount", total},
-                       {"paidAmount", total},
-                       {"dueAmount", 0},
-                       {"discountAmount", 0},
-                       {"discount_type", "flat"},
-                       {"discount_percent", 0},
-                       {"change_amount", 0},
-                       {"tax_amount", 0},
-                       {"isPaid", true},
-                       {"payment_types", Json::array({{{"payment_type_id", paymentType}, {"amount", total}}})}});
+        const Json line = saleLine(sold["product_id"], sold["batch_no"], 2, price, cost, sold["expire_date"]);
+        Api::post(QStringLiteral("sales"), paidSale(Json::array({line}), total, paymentType));
         DeskState::instance().touch();
     }
 

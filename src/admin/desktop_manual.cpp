@@ -2,7 +2,7 @@
 // keys are filled in from the module table.
 #include "admin/desktop_manual.h"
 
-#include "desk/maker_contact.h"
+#include "desk/product/maker_contact.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desk/desk_nav.h"
-#include "desk/user_manual.h"
+#include "desk/navigation/nav.h"
+#include "desk/manual/user_manual.h"
 
 #include <QStringList>
 

@@ -1,12 +1,12 @@
 #include "admin/desktop_manual_screen.h"
 
 #include "admin/desktop_manual.h"
-#include "desk/kit/desk_fonts.h"
-#include "desk/kit/desk_icons.h"
-#include "desk/kit/desk_labels.h"
-#include "desk/kit/desk_page.h"
-#include "desk/desk_state.h"
-#include "desk/kit/desk_theme.h"
+#include "desk/kit/fonts.h"
+#include "desk/kit/icons.h"
+#include "desk/kit/labels.h"
+#include "desk/kit/page.h"
+#include "desk/state.h"
+#include "desk/kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

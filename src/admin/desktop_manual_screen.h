@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desk/desk_screen.h"
-#include "desk/user_manual.h"
+#include "desk/screen.h"
+#include "desk/manual/user_manual.h"
 
 #include <vector>
 

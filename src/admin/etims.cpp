@@ -1,9 +1,9 @@
 #include "admin/etims.h"
 
 #include "admin/etims_drain.h"
-#include "desk/desk_worker.h"
-#include "desk/desk_settings.h"
-#include "desk/desk_state.h"
+#include "desk/worker.h"
+#include "desk/settings.h"
+#include "desk/state.h"
 #include "platform/secrets.h"
 #include "store/api.h"
 #include "store/clock.h"

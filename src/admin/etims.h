@@ -2,7 +2,7 @@
 
 #include "admin/etims_config.h"
 #include "admin/net_client.h"
-#include "desk/desk_invoices.h"
+#include "desk/selling/invoices.h"
 #include "store/json.h"
 
 #include <QObject>

@@ -1,13 +1,13 @@
 #include "admin/etims_screen.h"
 
 #include "admin/etims.h"
-#include "desk/desk_state.h"
+#include "desk/state.h"
 #include "desk/formats.h"
-#include "desk/kit/desk_grid.h"
-#include "desk/kit/desk_icons.h"
-#include "desk/kit/desk_page.h"
-#include "desk/kit/desk_theme.h"
-#include "desk/kit/desk_toast.h"
+#include "desk/kit/grid.h"
+#include "desk/kit/icons.h"
+#include "desk/kit/page.h"
+#include "desk/kit/theme.h"
+#include "desk/kit/toast.h"
 #include "store/errors.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "admin/mpesa.h"
 
-#include "desk/desk_settings.h"
-#include "desk/desk_state.h"
+#include "desk/settings.h"
+#include "desk/state.h"
 #include "platform/secrets.h"
 #include "store/clock.h"
 #include "store/db.h"

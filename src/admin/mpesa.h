@@ -5,7 +5,7 @@
 // the shared network client. Every accepted push is kept in mpesa_stk.
 
 #include "admin/net_client.h"
-#include "desk/desk_mpesa.h"
+#include "desk/selling/mpesa.h"
 #include "store/json.h"
 
 #include <QString>

@@ -3,10 +3,10 @@
 #include "admin/etims_config.h"
 #include "admin/mpesa.h"
 #include "admin/net_client.h"
-#include "admin/online_backup.h"
+#include "admin/backup/online_backup.h"
 #include "admin/sms.h"
 #include "admin/update_checker.h"
-#include "desk/desk_settings.h"
+#include "desk/settings.h"
 #include "store/db.h"
 #include "store/errors.h"
 

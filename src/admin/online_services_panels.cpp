@@ -1,12 +1,12 @@
 // The bodies of the Online Services page's five panels.
 #include "admin/etims_config.h"
-#include "admin/online_backup.h"
+#include "admin/backup/online_backup.h"
 #include "admin/online_services_screen.h"
-#include "desk/kit/desk_fields.h"
-#include "desk/kit/desk_fonts.h"
-#include "desk/kit/desk_labels.h"
-#include "desk/kit/desk_segmented.h"
-#include "desk/kit/desk_theme.h"
+#include "desk/kit/fields.h"
+#include "desk/kit/fonts.h"
+#include "desk/kit/labels.h"
+#include "desk/kit/segmented.h"
+#include "desk/kit/theme.h"
 #include "store/db.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "desk/desk_screen.h"
-#include "desk/kit/desk_print.h"
-#include "desk/print_settings.h"
+#include "desk/screen.h"
+#include "desk/kit/print.h"
+#include "desk/printing/print_settings.h"
 #include "store/json.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 #include "admin/sms.h"
 
 #include "admin/net_client.h"
-#include "desk/desk_settings.h"
-#include "desk/desk_state.h"
+#include "desk/settings.h"
+#include "desk/state.h"
 #include "platform/secrets.h"
 #include "store/db.h"
 #include "store/errors.h"

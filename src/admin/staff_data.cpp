@@ -1,8 +1,8 @@
 #include "admin/staff_data.h"
 
 #include "admin/store_reads.h"
-#include "desk/desk_state.h"
-#include "desk/manager_pin.h"
+#include "desk/state.h"
+#include "desk/session/manager_pin.h"
 #include "store/api.h"
 #include "store/db.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desk/desk_nav.h"
-#include "desk/desk_perms.h"
+#include "desk/navigation/nav.h"
+#include "desk/session/perms.h"
 #include "store/http.h"
 #include "store/json.h"
 

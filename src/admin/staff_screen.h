@@ -1,7 +1,7 @@
 #pragma once
 
 #include "admin/staff_data.h"
-#include "desk/desk_screen.h"
+#include "desk/screen.h"
 
 class QPushButton;
 class QVBoxLayout;

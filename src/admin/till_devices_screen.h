@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desk/desk_screen.h"
-#include "desk/kit/desk_print.h"
+#include "desk/screen.h"
+#include "desk/kit/print.h"
 
 #include <QStringList>
 

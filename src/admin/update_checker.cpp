@@ -1,9 +1,9 @@
 #include "admin/update_checker.h"
 
 #include "admin/net_client.h"
-#include "desk/desk_settings.h"
-#include "desk/desk_state.h"
-#include "desk/maker_contact.h"
+#include "desk/settings.h"
+#include "desk/state.h"
+#include "desk/product/maker_contact.h"
 #include "store/db.h"
 
 #include <QCoreApplication>

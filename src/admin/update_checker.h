@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/app_version.h"
+#include "desk/product/app_version.h"
 #include "store/json.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "office/audit_data.h"
 
-#include "desk/kit/desk_theme.h"
+#include "desk/kit/theme.h"
 #include "store/db.h"
 #include "store/errors.h"
 

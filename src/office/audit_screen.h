@@ -1,8 +1,8 @@
 #pragma once
 
-#include "desk/desk_screen.h"
-#include "desk/desk_worker.h"
-#include "desk/tl_session.h"
+#include "desk/screen.h"
+#include "desk/worker.h"
+#include "desk/session/session.h"
 #include "store/json.h"
 
 #include <optional>

@@ -1,9 +1,9 @@
 #include "office/credit_data.h"
 
-#include "desk/desk_state.h"
+#include "desk/state.h"
 #include "desk/formats.h"
-#include "desk/swahili.h"
-#include "desk/tl_session.h"
+#include "desk/language/swahili.h"
+#include "desk/session/session.h"
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"

@@ -1,9 +1,9 @@
 #include "office/day_end_data.h"
 
 #include "desk/formats.h"
-#include "desk/payment_kinds.h"
-#include "desk/sale_receipt.h"
-#include "desk/tl_session.h"
+#include "desk/selling/payment_kinds.h"
+#include "desk/printing/sale_receipt.h"
+#include "desk/session/session.h"
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"

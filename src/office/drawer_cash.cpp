@@ -1,7 +1,7 @@
 #include "office/drawer_cash.h"
 
 #include "desk/formats.h"
-#include "desk/payment_kinds.h"
+#include "desk/selling/payment_kinds.h"
 #include "store/db.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"

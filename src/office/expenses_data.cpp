@@ -1,7 +1,7 @@
 #include "office/expenses_data.h"
-#include "desk/swahili.h"
+#include "desk/language/swahili.h"
 
-#include "desk/desk_state.h"
+#include "desk/state.h"
 #include "store/api.h"
 #include "store/db.h"
 #include "store/errors.h"

@@ -1,6 +1,6 @@
 #include "office/mpesa_data.h"
 
-#include "desk/desk_state.h"
+#include "desk/state.h"
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"

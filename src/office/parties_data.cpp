@@ -1,7 +1,7 @@
 #include "office/parties_data.h"
-#include "desk/swahili.h"
+#include "desk/language/swahili.h"
 
-#include "desk/desk_state.h"
+#include "desk/state.h"
 #include "desk/formats.h"
 #include "store/api.h"
 #include "store/db.h"

@@ -2,7 +2,7 @@
 
 #include "office/report_parts.h"
 
-#include "desk/payment_kinds.h"
+#include "desk/selling/payment_kinds.h"
 
 #include "store/db.h"
 #include "store/helpers.h"

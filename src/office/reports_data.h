@@ -1,7 +1,7 @@
 #pragma once
 
 #include "desk/formats.h"
-#include "desk/kit/desk_icons.h"
+#include "desk/kit/icons.h"
 #include "store/json.h"
 
 #include <QDate>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "desk/desk_screen.h"
-#include "desk/desk_worker.h"
+#include "desk/screen.h"
+#include "desk/worker.h"
 #include "desk/formats.h"
-#include "desk/kit/desk_grid.h"
-#include "desk/kit/desk_table_doc.h"
+#include "desk/kit/grid.h"
+#include "desk/kit/table_doc.h"
 #include "office/reports_data.h"
 
 #include <memory>

@@ -1,5 +1,5 @@
 #include "office/sales_history_data.h"
-#include "desk/swahili.h"
+#include "desk/language/swahili.h"
 
 #include "store/db.h"
 #include "store/helpers.h"

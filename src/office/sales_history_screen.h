@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desk/desk_screen.h"
-#include "desk/kit/desk_grid.h"
+#include "desk/screen.h"
+#include "desk/kit/grid.h"
 #include "office/sales_history_data.h"
 
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "office/shift_data.h"
 
-#include "desk/desk_state.h"
+#include "desk/state.h"
 #include "desk/formats.h"
-#include "desk/payment_kinds.h"
-#include "desk/tl_session.h"
+#include "desk/selling/payment_kinds.h"
+#include "desk/session/session.h"
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"

@@ -1,6 +1,6 @@
 #include "pharmacy/pharmacy_labels.h"
 
-#include "desk/kit/desk_fonts.h"
+#include "desk/kit/fonts.h"
 #include "store/errors.h"
 
 #include <QBuffer>
@@ -324,7 +324,7 @@ LabelDoc dispensingLabel(const DispensingLabelInput& in) {
 
 } // namespace tillora
 
-#include "desk/kit/desk_print.h"
+#include "desk/kit/print.h"
 
 namespace tillora {
 

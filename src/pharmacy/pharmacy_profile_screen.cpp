@@ -1,11 +1,11 @@
 #include "pharmacy/pharmacy_profile_screen.h"
 
-#include "desk/desk_state.h"
-#include "desk/kit/desk_dialog.h"
-#include "desk/kit/desk_fields.h"
-#include "desk/kit/desk_toast.h"
-#include "desk/kit/tl_ui.h"
-#include "desk/kit/tl_column_page.h"
+#include "desk/state.h"
+#include "desk/kit/dialog.h"
+#include "desk/kit/fields.h"
+#include "desk/kit/toast.h"
+#include "desk/kit/ui.h"
+#include "desk/kit/column_page.h"
 #include "pharmacy/tool_page.h"
 #include "store/errors.h"
 

@@ -1,7 +1,7 @@
 #include "pharmacy/promotions_data.h"
 
 #include "desk/formats.h"
-#include "desk/kit/desk_fields.h"
+#include "desk/kit/fields.h"
 #include "store/clock.h"
 #include "store/db.h"
 

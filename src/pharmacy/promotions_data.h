@@ -6,7 +6,7 @@
 // list loaded earlier (or changed by the till meanwhile) is never written
 // back over newer rows.
 
-#include "desk/promos.h"
+#include "desk/selling/promos.h"
 
 #include <QColor>
 #include <QString>

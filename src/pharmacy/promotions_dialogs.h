@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/promos.h"
+#include "desk/selling/promos.h"
 
 #include <optional>
 

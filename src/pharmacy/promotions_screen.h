@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desk/desk_screen.h"
-#include "desk/promos.h"
+#include "desk/screen.h"
+#include "desk/selling/promos.h"
 
 #include <optional>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "desk/desk_screen.h"
-#include "desk/kit/desk_icons.h"
-#include "desk/tl_session.h"
+#include "desk/screen.h"
+#include "desk/kit/icons.h"
+#include "desk/session/session.h"
 #include "pharmacy/register_data.h"
 
 #include <QColor>

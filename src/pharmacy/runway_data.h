@@ -7,7 +7,7 @@
 // lasts is the sellable stock (batches above 0, not expired, not on hold),
 // since expired or held units cannot be sold to anyone.
 
-#include "desk/kit/desk_files.h"
+#include "desk/kit/files.h"
 #include "store/json.h"
 
 #include <QDate>

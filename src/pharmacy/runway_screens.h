@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desk/desk_screen.h"
-#include "desk/desk_worker.h"
+#include "desk/screen.h"
+#include "desk/worker.h"
 #include "pharmacy/runway_data.h"
 
 class QToolButton;

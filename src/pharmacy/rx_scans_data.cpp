@@ -1,6 +1,6 @@
 #include "pharmacy/rx_scans_data.h"
 
-#include "desk/kit/desk_dialog.h"
+#include "desk/kit/dialog.h"
 #include "store/clock.h"
 #include "store/errors.h"
 #include "store/pharmacy_logic.h"

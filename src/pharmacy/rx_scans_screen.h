@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/desk_screen.h"
+#include "desk/screen.h"
 #include "pharmacy/rx_scans_data.h"
 
 class QLabel;

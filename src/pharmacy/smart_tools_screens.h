@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/desk_screen.h"
+#include "desk/screen.h"
 #include "pharmacy/smart_tools.h"
 
 class QLineEdit;

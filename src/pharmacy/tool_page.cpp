@@ -1,6 +1,6 @@
 #include "pharmacy/tool_page.h"
 
-#include "desk/kit/tl_ui.h"
+#include "desk/kit/ui.h"
 
 #include <QFrame>
 #include <QScrollArea>

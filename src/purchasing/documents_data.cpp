@@ -3,7 +3,7 @@
 #include "purchasing/documents_data.h"
 
 #include "desk/formats.h"
-#include "desk/tl_session.h"
+#include "desk/session/session.h"
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"

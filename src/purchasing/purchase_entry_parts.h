@@ -10,10 +10,10 @@
 #include <QString>
 #include <QStandardItemModel>
 
-#include "desk/kit/desk_fonts.h"
-#include "desk/kit/desk_theme.h"
+#include "desk/kit/fonts.h"
+#include "desk/kit/theme.h"
 
-#include "desk/kit/desk_fields.h"
+#include "desk/kit/fields.h"
 
 namespace tillora::purchaseparts {
 

@@ -1,4 +1,4 @@
-#include "app/app_window.h"
+#include "app/window.h"
 #include "platform/command_line.h"
 
 #ifdef _WIN32

@@ -1,8 +1,8 @@
 #include "stock/expiry_tracker_data.h"
 
 #include "desk/formats.h"
-#include "desk/tl_session.h"
-#include "desk/tl_tools.h"
+#include "desk/session/session.h"
+#include "desk/session/tools.h"
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"

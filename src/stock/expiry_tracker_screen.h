@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desk/desk_screen.h"
-#include "desk/tl_session.h"
+#include "desk/screen.h"
+#include "desk/session/session.h"
 #include "stock/expiry_tracker_data.h"
 #include "store/json.h"
 

@@ -1,9 +1,9 @@
 #include "stock/medicine_data.h"
 
-#include "desk/desk_guard.h"
-#include "desk/desk_state.h"
+#include "desk/guard.h"
+#include "desk/state.h"
 #include "desk/formats.h"
-#include "desk/kit/desk_dialog.h"
+#include "desk/kit/dialog.h"
 #include "store/api.h"
 #include "store/db.h"
 #include "store/helpers.h"

@@ -4,7 +4,7 @@
 // medicine rows with their stock figures for a search and a filter chip, the
 // business's totals, the batches of one medicine, day counts to expiry, the
 // batch editor's save and the medicine's delete.
-#include "desk/kit/desk_files.h"
+#include "desk/kit/files.h"
 #include "store/json.h"
 
 #include <QDate>

@@ -1,14 +1,19 @@
 #pragma once
 
-#include "desk/desk_screen.h"
-#include "desk/kit/desk_grid.h"
+#include "desk/screen.h"
+#include "desk/kit/grid.h"
+#include "desk/kit/icons.h"
 #include "stock/medicines_data.h"
 
+#include <QColor>
+
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QVBoxLayout;
 class QHBoxLayout;
+class QPushButton;
 
 namespace tillora {
 
@@ -68,6 +73,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A page button with its icon; `colour` tints it (Delete in red).
+    static QPushButton* actionButton(const QString& label, DeskIcon icon, const char* name, bool filled = false,
+                                     std::optional<QColor> colour = std::nullopt);
     std::vector<DeskCol> columns() const;
     void refresh();
     void reloadList();

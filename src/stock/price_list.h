@@ -3,7 +3,7 @@
 // The price-list workbook: one row per batch in a fixed 19-column layout,
 // written by the export and read back by position by the store's bulk
 // upload; and the import that hands a chosen workbook to that upload.
-#include "desk/kit/desk_files.h"
+#include "desk/kit/files.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/desk_screen.h"
+#include "desk/screen.h"
 #include "stock/price_list.h"
 
 class QProgressBar;

@@ -1,10 +1,10 @@
 #include "stock/shelf_labels.h"
 
 #include "desk/formats.h"
-#include "desk/kit/desk_fonts.h"
-#include "desk/kit/desk_print.h"
-#include "desk/kit/desk_toast.h"
-#include "desk/kit/tl_prompts.h"
+#include "desk/kit/fonts.h"
+#include "desk/kit/print.h"
+#include "desk/kit/toast.h"
+#include "desk/kit/prompts.h"
 #include "store/db.h"
 
 #include <QBuffer>

@@ -1,10 +1,10 @@
 // Smart reorder: how much of each medicine to order and from whom, from what
 // sold in a recent period, and the purchase orders made from it.
 #include "stock/smart_reorder_data.h"
-#include "desk/swahili.h"
+#include "desk/language/swahili.h"
 
-#include "desk/desk_guard.h"
-#include "desk/tl_session.h"
+#include "desk/guard.h"
+#include "desk/session/session.h"
 #include "store/db.h"
 #include "store/documents.h"
 #include "store/errors.h"

@@ -5,7 +5,7 @@
 // oldest first, with the quantity in or out and the running balance, opened
 // by an implied "Opening stock" row that makes the last balance the stock on
 // hand; the batch numbers it can be narrowed to; its A4 document.
-#include "desk/kit/desk_table_doc.h"
+#include "desk/kit/table_doc.h"
 #include "store/json.h"
 
 #include <QString>

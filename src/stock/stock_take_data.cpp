@@ -1,6 +1,6 @@
 #include "stock/stock_take_data.h"
 
-#include "desk/kit/desk_dialog.h"
+#include "desk/kit/dialog.h"
 #include "desk/formats.h"
 #include "store/db.h"
 #include "store/errors.h"

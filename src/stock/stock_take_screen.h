@@ -1,8 +1,8 @@
 #pragma once
 
-#include "desk/desk_screen.h"
-#include "desk/desk_worker.h"
-#include "desk/kit/desk_grid.h"
+#include "desk/screen.h"
+#include "desk/worker.h"
+#include "desk/kit/grid.h"
 #include "store/json.h"
 
 #include <optional>

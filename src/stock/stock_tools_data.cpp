@@ -1,7 +1,7 @@
 #include "stock/stock_tools_data.h"
 
 #include "desk/formats.h"
-#include "desk/kit/desk_dialog.h"
+#include "desk/kit/dialog.h"
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"

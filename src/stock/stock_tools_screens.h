@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/desk_screen.h"
+#include "desk/screen.h"
 #include "store/json.h"
 
 #include <cstdint>

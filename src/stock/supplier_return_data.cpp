@@ -1,8 +1,8 @@
 #include "stock/supplier_return_data.h"
-#include "desk/swahili.h"
+#include "desk/language/swahili.h"
 
 #include "desk/formats.h"
-#include "desk/kit/desk_dialog.h"
+#include "desk/kit/dialog.h"
 #include "store/db.h"
 #include "store/documents.h"
 #include "store/errors.h"

@@ -1,8 +1,8 @@
 #include "till/pos_parts.h"
 
-#include "desk/desk_mpesa.h"
-#include "desk/desk_state.h"
-#include "desk/kit/desk_modal.h"
+#include "desk/selling/mpesa.h"
+#include "desk/state.h"
+#include "desk/kit/modal.h"
 #include "till/till_held.h"
 
 #include <QDialog>

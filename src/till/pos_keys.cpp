@@ -1,6 +1,6 @@
 #include "till/pos_parts.h"
 
-#include "desk/sale_print.h"
+#include "desk/printing/sale_print.h"
 
 #include <QGridLayout>
 

@@ -1,5 +1,5 @@
 #include "till/pos_parts.h"
-#include "desk/kit/tl_ui.h"
+#include "desk/kit/ui.h"
 
 #include <QGridLayout>
 

@@ -8,7 +8,7 @@
 // leaves at once) comes with every sale's read.
 #include "till/pos_parts.h"
 
-#include "desk/desk_worker.h"
+#include "desk/worker.h"
 
 namespace tillora {
 

@@ -1,10 +1,10 @@
 #include "till/pos_screen.h"
-#include "desk/kit/tl_ui.h"
+#include "desk/kit/ui.h"
 
 #include "till/pos_parts.h"
 
-#include "desk/desk_mpesa.h"
-#include "desk/desk_settings.h"
+#include "desk/selling/mpesa.h"
+#include "desk/settings.h"
 
 namespace tillora {
 

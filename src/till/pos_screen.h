@@ -6,7 +6,7 @@
 // it to the store, writes what follows it in one guarded write, and clears
 // the cart for the next customer.
 
-#include "desk/desk_screen.h"
+#include "desk/screen.h"
 #include "till/till_assistants.h"
 #include "till/till_complete.h"
 #include "till/till_money.h"

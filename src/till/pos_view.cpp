@@ -1,11 +1,11 @@
 #include "till/pos_parts.h"
-#include "desk/swahili.h"
-#include "desk/kit/tl_ui.h"
+#include "desk/language/swahili.h"
+#include "desk/kit/ui.h"
 
 #include <QScrollBar>
 
-#include "desk/payment_kinds.h"
-#include "desk/kit/desk_tab_order.h"
+#include "desk/selling/payment_kinds.h"
+#include "desk/kit/tab_order.h"
 
 // Showing the sale: the cart, the customer, the payments and totals, the display, and the keys.
 

@@ -1,7 +1,7 @@
 #include "till/till_guard.h"
 
-#include "desk/tl_session.h"
-#include "desk/tl_tools.h"
+#include "desk/session/session.h"
+#include "desk/session/tools.h"
 #include "store/db.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"

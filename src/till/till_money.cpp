@@ -1,8 +1,8 @@
 #include "till/till_money.h"
 
-#include "desk/desk_perms.h"
+#include "desk/session/perms.h"
 #include "desk/formats.h"
-#include "desk/payment_kinds.h"
+#include "desk/selling/payment_kinds.h"
 #include "store/db.h"
 #include "store/helpers.h"
 

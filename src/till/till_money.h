@@ -10,7 +10,7 @@
 
 #include "store/json.h"
 #include "store/product_meta.h"
-#include "desk/promos.h"
+#include "desk/selling/promos.h"
 
 #include <QString>
 #include <QStringList>

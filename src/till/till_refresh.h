@@ -7,7 +7,7 @@
 // the best sellers. The rest of what the till read (payment types,
 // promotions, the other medicines and customers) a sale does not change.
 
-#include "desk/promos.h"
+#include "desk/selling/promos.h"
 #include "store/db.h"
 #include "store/json.h"
 #include "till/till_money.h"

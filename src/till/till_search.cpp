@@ -1,7 +1,7 @@
 #include "till/till_search.h"
 
 #include "desk/formats.h"
-#include "desk/tl_session.h"
+#include "desk/session/session.h"
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/stock_queries.h"

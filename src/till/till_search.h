@@ -7,7 +7,7 @@
 // interaction alerts of the cart. Plain logic: questions go through TillAsk,
 // and `changed` asks the screen to rebuild.
 
-#include "desk/desk_worker.h"
+#include "desk/worker.h"
 #include "store/json.h"
 #include "till/till_ask.h"
 #include "till/till_money.h"

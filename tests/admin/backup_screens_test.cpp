@@ -1,15 +1,15 @@
 // The Backup & Restore page and the Restore page: what they list, who may
 // switch the backup off or replace all data, the backups they make and the
 // restores they run through to the restart.
-#include "admin/backup_data.h"
-#include "admin/backup_screen.h"
-#include "admin/desk_auto_backup.h"
-#include "admin/desk_backup_screen.h"
-#include "admin/admin_upkeep.h"
-#include "admin/desk_restore.h"
-#include "desk/desk_alerts.h"
+#include "admin/backup/backup_data.h"
+#include "admin/backup/restore_page.h"
+#include "admin/backup/auto_backup.h"
+#include "admin/backup/backup_page.h"
+#include "admin/upkeep.h"
+#include "admin/backup/restore.h"
+#include "desk/navigation/alerts.h"
 #include "desk/kit/kit_fixture.h"
-#include "desk/manager_pin.h"
+#include "desk/session/manager_pin.h"
 #include "platform/app_folders.h"
 #include "platform/prefs.h"
 #include "platform/restart.h"

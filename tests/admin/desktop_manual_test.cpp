@@ -2,7 +2,7 @@
 // from the module table, and reading it chapter by chapter.
 #include "admin/desktop_manual.h"
 #include "admin/desktop_manual_screen.h"
-#include "app/desk_modules.h"
+#include "app/modules.h"
 #include "desk/kit/kit_fixture.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 // answers, what the subtitle says, and "Send now" with its toasts.
 #include "admin/etims.h"
 #include "admin/etims_screen.h"
-#include "desk/kit/desk_grid.h"
-#include "desk/kit/desk_toast.h"
+#include "desk/kit/grid.h"
+#include "desk/kit/toast.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
 #include "support/fake_https_server.h"

@@ -2,8 +2,8 @@
 // what they keep of KRA's answers, the faults a run must survive, the
 // settings' safety (https, the sealed key) and device initialisation.
 #include "admin/etims.h"
-#include "desk/desk_invoices.h"
-#include "desk/desk_settings.h"
+#include "desk/selling/invoices.h"
+#include "desk/settings.h"
 #include "desk/kit/kit_fixture.h"
 #include "platform/prefs.h"
 #include "store/helpers.h"

@@ -2,7 +2,7 @@
 // keeps, every way a push is refused, what a query answers, the settings'
 // safety (sealed secret and passkey, never in a log).
 #include "admin/mpesa.h"
-#include "desk/desk_settings.h"
+#include "desk/settings.h"
 #include "desk/kit/kit_fixture.h"
 #include "store/helpers.h"
 #include "support/fake_https_server.h"

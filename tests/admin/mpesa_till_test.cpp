@@ -2,12 +2,12 @@
 // fake Daraja on 127.0.0.1 that answers paid, failed, cancelled, slowly or
 // never; the till closed while it waits.
 #include "admin/mpesa.h"
-#include "desk/desk_mpesa.h"
+#include "desk/selling/mpesa.h"
 #include "support/fake_https_server.h"
 #include "till/till_fixture.h"
 
-#include "desk/desk_state.h"
-#include "desk/kit/desk_theme.h"
+#include "desk/state.h"
+#include "desk/kit/theme.h"
 #include "support/waits.h"
 
 #include <QCoreApplication>

@@ -3,13 +3,13 @@
 // streamed (counted and hashed by the server as it arrives), every kind of
 // answer and where its outcome is kept, addresses that are refused, and the
 // token in no file or log.
-#include "admin/desk_auto_backup.h"
+#include "admin/backup/auto_backup.h"
 #include "admin/net_client.h"
-#include "admin/online_backup.h"
+#include "admin/backup/online_backup.h"
 #include "admin/update_checker.h"
-#include "app/desk_modules.h"
-#include "desk/desk_settings.h"
-#include "desk/desk_state.h"
+#include "app/modules.h"
+#include "desk/settings.h"
+#include "desk/state.h"
 #include "desk/kit/kit_fixture.h"
 #include "platform/prefs.h"
 #include "platform/secrets.h"

@@ -4,7 +4,7 @@
 // the API key kept out of every file and log.
 #include "admin/net_client.h"
 #include "admin/sms.h"
-#include "desk/desk_settings.h"
+#include "desk/settings.h"
 #include "desk/kit/kit_fixture.h"
 #include "platform/prefs.h"
 #include "store/helpers.h"

@@ -2,7 +2,7 @@
 // role presets, reading stored rights as the rights reader does, every change
 // the editor offers, the save's refusals and body, and the PIN rule.
 #include "admin/staff_data.h"
-#include "app/desk_modules.h"
+#include "app/modules.h"
 
 #include <gtest/gtest.h>
 

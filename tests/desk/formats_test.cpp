@@ -1,7 +1,7 @@
 #include "desk/formats.h"
-#include "desk/tl_session.h"
-#include "desk/tl_tools.h"
-#include "desk_fixture.h"
+#include "desk/session/session.h"
+#include "desk/session/tools.h"
+#include "fixture.h"
 #include "store/clock.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 // The return forms: built from the document as stored now, carrying what the
 // store will record (a bill discount and tax count, the refund is never more
 // than was paid), refusing bad quantities before anything is sent.
-#include "desk/return_request.h"
+#include "desk/selling/return_request.h"
 #include "store/helpers.h"
 #include "store/sales_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "desk/swahili.h"
+#include "desk/language/swahili.h"
 
 #include <QLocale>
 #include <QObject>

@@ -2,7 +2,7 @@
 // search (any letter case, "%" and "_" taken literally, very long text), the
 // colours, the empty state, the painted list (tooltips, keys, no selection),
 // and the export of every matching entry read back by a second reader.
-#include "desk/kit/desk_fields.h"
+#include "desk/kit/fields.h"
 #include "desk/kit/kit_fixture.h"
 #include "office/audit_data.h"
 #include "office/audit_screen.h"

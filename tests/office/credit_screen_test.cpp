@@ -1,14 +1,14 @@
 // Credit control and loyalty points as the shop uses them: the customers by
 // debt with the limit line, the limit dialog with its right and refusals,
 // reminders; the loyalty switch, its amounts and the points list.
-#include "desk/kit/desk_card_list.h"
-#include "desk/kit/desk_fields.h"
-#include "desk/kit/desk_labels.h"
-#include "desk/kit/desk_theme.h"
-#include "desk/kit/desk_toast.h"
+#include "desk/kit/card_list.h"
+#include "desk/kit/fields.h"
+#include "desk/kit/labels.h"
+#include "desk/kit/theme.h"
+#include "desk/kit/toast.h"
 #include "desk/kit/kit_fixture.h"
-#include "desk/kit/tl_ui.h"
-#include "desk/tl_session.h"
+#include "desk/kit/ui.h"
+#include "desk/session/session.h"
 #include "store/errors.h"
 #include "desk/kit/toggle_switch.h"
 #include "office/credit_data.h"

@@ -2,11 +2,11 @@
 // the cash drawer's raw queue ("TestDrawer") sorts before the receipt
 // printer: the dialog opens on the saved receipt printer, or with none the
 // system's default, and never on the drawer's queue.
-#include "desk/device_settings.h"
-#include "desk/kit/desk_print.h"
+#include "desk/devices/device_settings.h"
+#include "desk/kit/print.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
-#include "desk/print_settings.h"
+#include "desk/printing/print_settings.h"
 #include "office/day_end_screen.h"
 #include "print/private_cups.h"
 

@@ -2,14 +2,14 @@
 // should hold (cash refunds for returns taken off), over and short to the
 // cent, one closing per date (a second asks and is logged), refused amounts,
 // and the Z report printed through the dialog into an 80 mm PDF.
-#include "desk/desk_dialogs.h"
-#include "desk/kit/desk_fields.h"
-#include "desk/kit/desk_print.h"
-#include "desk/kit/desk_toast.h"
+#include "desk/dialogs.h"
+#include "desk/kit/fields.h"
+#include "desk/kit/print.h"
+#include "desk/kit/toast.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
 #include "desk/print/print_support.h"
-#include "desk/return_request.h"
+#include "desk/selling/return_request.h"
 #include "office/day_end_data.h"
 #include "office/day_end_screen.h"
 #include "store/api.h"

@@ -4,10 +4,10 @@
 // change, cash debt payments and income, less cash expenses and refunds;
 // M-Pesa, card and credit never touch the drawer.
 #include "desk/formats.h"
-#include "desk/kit/desk_fields.h"
+#include "desk/kit/fields.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
-#include "desk/return_request.h"
+#include "desk/selling/return_request.h"
 #include "office/day_end_data.h"
 #include "office/day_end_screen.h"
 #include "office/drawer_cash.h"

@@ -1,10 +1,10 @@
 // The Expenses and Other Income screen as a person uses it: the list and the
 // totals of the period, the entry form with its refusals and its new
 // category, "Delete latest", and the reload after a write.
-#include "desk/kit/desk_dialog.h"
-#include "desk/kit/desk_fields.h"
-#include "desk/kit/desk_grid.h"
-#include "desk/kit/desk_toast.h"
+#include "desk/kit/dialog.h"
+#include "desk/kit/fields.h"
+#include "desk/kit/grid.h"
+#include "desk/kit/toast.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
 #include "support/tab_order.h"

@@ -1,7 +1,7 @@
 // Business insights: the ABC classes by the running share, the figures of a
 // small shop over a period, the bars of the busiest hours, and the summary
 // the Share action puts on the clipboard, word for word.
-#include "desk/kit/desk_chips.h"
+#include "desk/kit/chips.h"
 #include "desk/kit/kit_fixture.h"
 #include "office/insights_data.h"
 #include "office/insights_screen.h"

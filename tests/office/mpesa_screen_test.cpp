@@ -1,12 +1,12 @@
 // M-Pesa matching as the cashier uses it: a paste read, stored once and tied
 // to sales; the tiles beside it; pastes that hold nothing, junk, thousands of
 // messages or mixed line endings.
-#include "desk/kit/desk_theme.h"
-#include "desk/kit/desk_toast.h"
+#include "desk/kit/theme.h"
+#include "desk/kit/toast.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
-#include "desk/kit/tl_ui.h"
-#include "desk/kit/desk_labels.h"
+#include "desk/kit/ui.h"
+#include "desk/kit/labels.h"
 #include "office/mpesa_screen.h"
 #include "store/clock.h"
 

@@ -5,8 +5,8 @@
 // & Loss, Sales by day, by cashier, by medicine, by category and by payment
 // method give the same sales).
 #include "desk/kit/kit_fixture.h"
-#include "desk/return_request.h"
-#include "office/dashboard_data.h"
+#include "desk/selling/return_request.h"
+#include "office/dashboard/dashboard_data.h"
 #include "office/day_end_data.h"
 #include "office/insights_data.h"
 #include "office/parties_data.h"

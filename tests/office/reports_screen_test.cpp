@@ -2,7 +2,7 @@
 // member see, runs on a worker where only the newest run is shown, a run
 // that fails, the workbook read back by a second reader, the A4 landscape PDF
 // read back by pdftotext and pdfinfo, and pictures in both palettes.
-#include "desk/kit/desk_print.h"
+#include "desk/kit/print.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/print/print_support.h"
 #include "office/reports_screen.h"

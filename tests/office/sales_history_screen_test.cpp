@@ -2,10 +2,10 @@
 // filter and search, one sale in the side panel, a customer return priced as
 // the sale was paid, a delete, one customer's sales over all time, the
 // figures a user without profit rights does not see, and pictures.
-#include "desk/kit/desk_dialog.h"
-#include "desk/kit/desk_fields.h"
-#include "desk/kit/desk_grid.h"
-#include "desk/kit/desk_toast.h"
+#include "desk/kit/dialog.h"
+#include "desk/kit/fields.h"
+#include "desk/kit/grid.h"
+#include "desk/kit/toast.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
 #include "office/sales_history_data.h"

@@ -1,7 +1,7 @@
 // The shift's figures and its two writes, without the screen: what counts in
 // the drawer, what a typed float or count may be, one open shift, and a close
 // that counts every sale up to its own moment.
-#include "desk/desk_state.h"
+#include "desk/state.h"
 #include "desk/formats.h"
 #include "desk/kit/kit_fixture.h"
 #include "office/shift_data.h"

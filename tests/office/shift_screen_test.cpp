@@ -1,9 +1,9 @@
 // The shift screen as the cashier uses it: open with a float, the figures of
 // the open shift, the badge of the count, closing with sales rung up while the
 // screen stood open, two tabs closing one shift, the history.
-#include "desk/kit/desk_fields.h"
-#include "desk/kit/desk_theme.h"
-#include "desk/kit/desk_toast.h"
+#include "desk/kit/fields.h"
+#include "desk/kit/theme.h"
+#include "desk/kit/toast.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
 #include "office/shift_screen.h"

@@ -2,14 +2,14 @@
 // a medicine, the preview follows the form, warnings keep the order they
 // were chosen in, the printed PDF carries the form, a blank medicine and a
 // print that fails show red toasts. Screenshots in both palettes.
-#include "desk/desk_state.h"
-#include "desk/kit/desk_fields.h"
-#include "desk/kit/desk_labels.h"
-#include "desk/kit/desk_page.h"
-#include "desk/kit/desk_theme.h"
-#include "desk/kit/desk_print.h"
+#include "desk/state.h"
+#include "desk/kit/fields.h"
+#include "desk/kit/labels.h"
+#include "desk/kit/page.h"
+#include "desk/kit/theme.h"
+#include "desk/kit/print.h"
 #include "desk/kit/kit_fixture.h"
-#include "desk/kit/tl_ui.h"
+#include "desk/kit/ui.h"
 #include "desk/print/print_support.h"
 #include "pharmacy/label_screens.h"
 

@@ -2,16 +2,16 @@
 // state today, the editor's refusals, the switch and the delete (each asking
 // for the right to change prices), and writes that never put back a list
 // read earlier.
-#include "desk/kit/desk_dialog.h"
-#include "desk/kit/desk_fields.h"
-#include "desk/kit/desk_grid.h"
-#include "desk/kit/desk_segmented.h"
-#include "desk/kit/desk_toast.h"
+#include "desk/kit/dialog.h"
+#include "desk/kit/fields.h"
+#include "desk/kit/grid.h"
+#include "desk/kit/segmented.h"
+#include "desk/kit/toast.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/picker_settle.h"
 #include "desk/kit/screen_settle.h"
 #include "desk/kit/pickers.h"
-#include "desk/desk_settings.h"
+#include "desk/settings.h"
 #include "pharmacy/promotions_data.h"
 #include "pharmacy/promotions_screen.h"
 #include "store/api.h"

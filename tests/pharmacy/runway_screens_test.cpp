@@ -2,8 +2,8 @@
 // batches are listed and how, the period's first day, the stock that can be
 // sold, the threshold that filters without reading again, and the workbooks
 // read back by a second reader.
-#include "desk/kit/desk_card_list.h"
-#include "desk/kit/desk_chips.h"
+#include "desk/kit/card_list.h"
+#include "desk/kit/chips.h"
 #include "desk/kit/kit_fixture.h"
 #include "pharmacy/runway_screens.h"
 #include "desk/formats.h"

@@ -2,7 +2,7 @@
 // or overwrite, paths that never lead out of the scans folder, refused
 // types and sizes, the row and its activity row together (the copy removed
 // when the row fails), bounded previews and the paged, searched list.
-#include "desk/kit/desk_dialog.h"
+#include "desk/kit/dialog.h"
 #include "pharmacy/rx_scans_data.h"
 #include "store/offline_db.h"
 #include "support/test_support.h"

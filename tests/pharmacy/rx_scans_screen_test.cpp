@@ -2,10 +2,10 @@
 // form (a prescription then a customer), the tiles with their previews, a
 // stored path leading out of the folder never opened, the search, and
 // screenshots in both palettes with long names.
-#include "desk/kit/desk_card_list.h"
-#include "desk/kit/desk_dialog.h"
-#include "desk/kit/desk_fields.h"
-#include "desk/kit/desk_files.h"
+#include "desk/kit/card_list.h"
+#include "desk/kit/dialog.h"
+#include "desk/kit/fields.h"
+#include "desk/kit/files.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
 #include "pharmacy/rx_scans_screen.h"

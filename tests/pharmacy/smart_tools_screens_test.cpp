@@ -2,12 +2,12 @@
 // chips, the empty block, alerts from a customer's current medicines, the
 // toast for a customer without any; the dose lines as fields change.
 // Screenshots in both palettes.
-#include "desk/desk_state.h"
-#include "desk/kit/desk_chips.h"
-#include "desk/kit/desk_theme.h"
-#include "desk/kit/desk_fields.h"
+#include "desk/state.h"
+#include "desk/kit/chips.h"
+#include "desk/kit/theme.h"
+#include "desk/kit/fields.h"
 #include "desk/kit/kit_fixture.h"
-#include "desk/kit/tl_ui.h"
+#include "desk/kit/ui.h"
 #include "pharmacy/smart_tools_screens.h"
 
 #include <QDir>

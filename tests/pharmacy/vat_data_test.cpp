@@ -5,7 +5,7 @@
 #include "pharmacy/vat_data.h"
 
 #include "desk/formats.h"
-#include "desk/kit/desk_files.h"
+#include "desk/kit/files.h"
 #include "store/offline_db.h"
 #include "store/xlsx_reader.h"
 #include "support/shop_builders.h"

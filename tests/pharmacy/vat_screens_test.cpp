@@ -3,12 +3,12 @@
 // on a PIN of the wrong shape; the month tiles, the steps between months, the
 // disabled export of an empty month and the export's right. Screenshots in
 // both palettes.
-#include "desk/kit/desk_fields.h"
-#include "desk/kit/desk_labels.h"
+#include "desk/kit/fields.h"
+#include "desk/kit/labels.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
-#include "desk/kit/tl_ui.h"
-#include "desk/manager_pin.h"
+#include "desk/kit/ui.h"
+#include "desk/session/manager_pin.h"
 #include "pharmacy/pharmacy_profile_screen.h"
 #include "pharmacy/vat_summary_screen.h"
 #include "store/clock.h"

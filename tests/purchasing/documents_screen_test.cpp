@@ -1,14 +1,14 @@
 // The purchase order and quotation screens as a person uses them: the list,
 // the editor (with a document whose lines cannot be read), the shared text
 // on the clipboard, and receiving an order; pictures in both palettes.
-#include "desk/kit/desk_date_field.h"
-#include "desk/kit/desk_dialog.h"
-#include "desk/kit/desk_fields.h"
-#include "desk/kit/desk_grid.h"
-#include "desk/kit/desk_toast.h"
+#include "desk/kit/date_field.h"
+#include "desk/kit/dialog.h"
+#include "desk/kit/fields.h"
+#include "desk/kit/grid.h"
+#include "desk/kit/toast.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
-#include "desk/tl_session.h"
+#include "desk/session/session.h"
 #include "purchasing/documents_data.h"
 #include "purchasing/documents_dialogs.h"
 #include "purchasing/documents_screen.h"

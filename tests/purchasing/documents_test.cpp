@@ -2,7 +2,7 @@
 // every type, the line JSON, the shared text compared exactly, "Add low
 // stock", saving, and receiving an order through the in-process client.
 #include "desk/kit/kit_fixture.h"
-#include "desk/tl_session.h"
+#include "desk/session/session.h"
 #include "purchasing/documents_data.h"
 #include "purchasing/receive_order_data.h"
 #include "store/api.h"

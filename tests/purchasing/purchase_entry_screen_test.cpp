@@ -2,11 +2,11 @@
 // store: a supplier invoice typed in and posted, with the batches, the
 // supplier's balance, the shop's cash and the file checked after; the
 // refusals that send nothing; the expiry question; 200 lines; pictures.
-#include "desk/kit/desk_date_field.h"
-#include "desk/kit/desk_dialog.h"
-#include "desk/kit/desk_fields.h"
-#include "desk/kit/desk_toast.h"
-#include "desk/desk_state.h"
+#include "desk/kit/date_field.h"
+#include "desk/kit/dialog.h"
+#include "desk/kit/fields.h"
+#include "desk/kit/toast.h"
+#include "desk/state.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
 #include "purchasing/purchase_entry_screen.h"

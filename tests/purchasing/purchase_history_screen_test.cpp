@@ -1,10 +1,10 @@
 // Purchase History against the real store: the period's list and search,
 // one purchase in the panel, returns to the supplier with the supplier's
 // balance and the shop's cash after, refused quantities, deletes, pictures.
-#include "desk/kit/desk_dialog.h"
-#include "desk/kit/desk_fields.h"
-#include "desk/kit/desk_grid.h"
-#include "desk/kit/desk_toast.h"
+#include "desk/kit/dialog.h"
+#include "desk/kit/fields.h"
+#include "desk/kit/grid.h"
+#include "desk/kit/toast.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
 #include "purchasing/purchase_history_screen.h"

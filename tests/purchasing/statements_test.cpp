@@ -2,10 +2,10 @@
 // an opening balance, invoices, returns and debt payments, whose lines end
 // at the balance now; the page; the workbook read back by the project's
 // reader and by openpyxl.
-#include "desk/kit/desk_grid.h"
+#include "desk/kit/grid.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
-#include "desk/return_request.h"
+#include "desk/selling/return_request.h"
 #include "purchasing/statements_data.h"
 #include "purchasing/statements_screen.h"
 #include "store/api.h"

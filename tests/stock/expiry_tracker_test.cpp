@@ -4,14 +4,14 @@
 // worked out on cents and never raising a price, the write-off recording
 // what the batch holds at the moment of the write, the hold, the rights
 // asked for, and the page offscreen with pictures in both palettes.
-#include "desk/desk_state.h"
-#include "desk/kit/desk_chips.h"
-#include "desk/kit/desk_grid.h"
-#include "desk/kit/desk_theme.h"
-#include "desk/kit/desk_toast.h"
+#include "desk/state.h"
+#include "desk/kit/chips.h"
+#include "desk/kit/grid.h"
+#include "desk/kit/theme.h"
+#include "desk/kit/toast.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
-#include "desk/manager_pin.h"
+#include "desk/session/manager_pin.h"
 #include "desk/formats.h"
 #include "stock/expiry_tracker_data.h"
 #include "stock/expiry_tracker_screen.h"

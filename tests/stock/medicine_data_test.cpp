@@ -1,9 +1,9 @@
 // The medicine editor's logic: the meta object and its compact text, the
 // two small formatters, and both saves with their refusals, against a real
 // store.
-#include "desk/kit/desk_dialog.h"
+#include "desk/kit/dialog.h"
 #include "desk/kit/kit_fixture.h"
-#include "desk/kit/desk_files.h"
+#include "desk/kit/files.h"
 #include "stock/medicine_data.h"
 #include "stock/price_list.h"
 #include "store/api.h"

@@ -1,7 +1,7 @@
 // The medicines page's logic against a real store: the chips, the search,
 // the day counts, the row cap against the export, and the batch editor's
 // save with its refusals.
-#include "desk/kit/desk_dialog.h"
+#include "desk/kit/dialog.h"
 #include "desk/kit/kit_fixture.h"
 #include "stock/medicines_data.h"
 #include "store/xlsx_reader.h"

@@ -2,12 +2,12 @@
 // the side panel with its batches, the batch editor, the editor from a row,
 // delete with the store's refusal, the export of every row; and pictures of
 // the page in both palettes with long names.
-#include "desk/kit/desk_chips.h"
-#include "desk/kit/desk_dialog.h"
-#include "desk/kit/desk_fields.h"
-#include "desk/kit/desk_grid.h"
-#include "desk/kit/desk_theme.h"
-#include "desk/kit/desk_toast.h"
+#include "desk/kit/chips.h"
+#include "desk/kit/dialog.h"
+#include "desk/kit/fields.h"
+#include "desk/kit/grid.h"
+#include "desk/kit/theme.h"
+#include "desk/kit/toast.h"
 #include "desk/kit/kit_fixture.h"
 #include "support/tab_order.h"
 #include "stock/medicine_data.h"

@@ -2,7 +2,7 @@
 // reader and by openpyxl, re-imported through the store's bulk upload on a
 // worker connection; and the Price List page driving both with its open
 // dialog and its progress bar.
-#include "desk/kit/desk_toast.h"
+#include "desk/kit/toast.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
 #include "stock/price_list.h"

@@ -3,9 +3,9 @@
 // four-column workbook without a title row, read back by a second reader,
 // under the same export right as every other export.
 #include "desk/kit/kit_fixture.h"
-#include "desk/kit/desk_card_list.h"
-#include "desk/kit/desk_theme.h"
-#include "desk/kit/tl_ui.h"
+#include "desk/kit/card_list.h"
+#include "desk/kit/theme.h"
+#include "desk/kit/ui.h"
 #include "stock/reorder_list_data.h"
 #include "stock/reorder_list_screen.h"
 #include "store/api.h"

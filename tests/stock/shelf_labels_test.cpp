@@ -1,8 +1,8 @@
 // Shelf labels read back from their PDFs: the page size, the text, and the
 // barcode decoded by zbarimg from a 300 dpi picture of the page; and the
 // printing road with its question, its cap and its refusals.
-#include "desk/kit/desk_print.h"
-#include "desk/kit/desk_toast.h"
+#include "desk/kit/print.h"
+#include "desk/kit/toast.h"
 #include "desk/kit/kit_fixture.h"
 #include "stock/shelf_labels.h"
 #include "store/helpers.h"

@@ -3,8 +3,8 @@
 // the purchase orders made from the ticked rows.
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
-#include "desk/desk_settings.h"
-#include "desk/kit/desk_theme.h"
+#include "desk/settings.h"
+#include "desk/kit/theme.h"
 #include "stock/smart_reorder_data.h"
 #include "stock/smart_reorder_screen.h"
 #include "store/api.h"

@@ -3,9 +3,9 @@
 // hand (a table of sequences and a randomized one), the order of a day's
 // movements, the business of every read, the A4 PDF read back by poppler,
 // the export read back, and the page offscreen in both palettes.
-#include "desk/desk_state.h"
-#include "desk/kit/desk_grid.h"
-#include "desk/kit/desk_theme.h"
+#include "desk/state.h"
+#include "desk/kit/grid.h"
+#include "desk/kit/theme.h"
 #include "desk/kit/kit_fixture.h"
 #include "stock/stock_card_data.h"
 #include "stock/stock_card_screen.h"

@@ -3,14 +3,14 @@
 // sale between reading the list and saving the count is not overwritten),
 // fractional quantities kept as they are, bad counts refused, and the page
 // offscreen with pictures in both palettes.
-#include "desk/desk_state.h"
-#include "desk/kit/desk_dialog.h"
-#include "desk/kit/desk_fields.h"
-#include "desk/kit/desk_grid.h"
-#include "desk/kit/desk_theme.h"
-#include "desk/kit/desk_toast.h"
+#include "desk/state.h"
+#include "desk/kit/dialog.h"
+#include "desk/kit/fields.h"
+#include "desk/kit/grid.h"
+#include "desk/kit/theme.h"
+#include "desk/kit/toast.h"
 #include "desk/kit/kit_fixture.h"
-#include "desk/manager_pin.h"
+#include "desk/session/manager_pin.h"
 #include "stock/stock_card_data.h"
 #include "stock/stock_take_data.h"
 #include "stock/stock_take_screen.h"

@@ -1,15 +1,15 @@
 // Packs, bulk pricing and batch holds against the real store.
-#include "desk/kit/desk_dialog.h"
+#include "desk/kit/dialog.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
 #include "stock/stock_card_data.h"
 #include "stock/stock_tools_data.h"
 #include "stock/stock_tools_screens.h"
-#include "desk/desk_state.h"
-#include "desk/kit/desk_fields.h"
-#include "desk/kit/desk_grid.h"
-#include "desk/kit/desk_theme.h"
-#include "desk/kit/desk_toast.h"
+#include "desk/state.h"
+#include "desk/kit/fields.h"
+#include "desk/kit/grid.h"
+#include "desk/kit/theme.h"
+#include "desk/kit/toast.h"
 
 #include <QApplication>
 #include <QDir>

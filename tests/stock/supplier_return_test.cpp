@@ -3,14 +3,14 @@
 // write that returns batches against a credit note or writes them off (each
 // batch read inside it), and the page offscreen with pictures in both
 // palettes.
-#include "desk/desk_state.h"
+#include "desk/state.h"
 #include "desk/formats.h"
-#include "desk/kit/desk_dialog.h"
-#include "desk/kit/desk_fields.h"
-#include "desk/kit/desk_grid.h"
-#include "desk/kit/desk_labels.h"
-#include "desk/kit/desk_theme.h"
-#include "desk/kit/desk_toast.h"
+#include "desk/kit/dialog.h"
+#include "desk/kit/fields.h"
+#include "desk/kit/grid.h"
+#include "desk/kit/labels.h"
+#include "desk/kit/theme.h"
+#include "desk/kit/toast.h"
 #include "desk/kit/kit_fixture.h"
 #include "stock/stock_card_data.h"
 #include "stock/supplier_return_data.h"

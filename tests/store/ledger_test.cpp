@@ -6,7 +6,7 @@
 // change it gave and the cash the drawer should hold (day and shift alike)
 // must agree with the cash movements the test summed itself.
 #include "desk/formats.h"
-#include "desk/tl_session.h"
+#include "desk/session/session.h"
 #include "office/day_end_data.h"
 #include "office/drawer_cash.h"
 #include "office/shift_data.h"

@@ -19,12 +19,12 @@
 //     loyalty, the activity log...) rather than an index range or a
 //     covering index, unless the case reads the whole table by design;
 //   - or plans without an index the case names.
-#include "desk/desk_alerts.h"
-#include "desk/desk_settings.h"
-#include "desk/tl_session.h"
+#include "desk/navigation/alerts.h"
+#include "desk/settings.h"
+#include "desk/session/session.h"
 #include "office/audit_data.h"
 #include "office/credit_data.h"
-#include "office/dashboard_data.h"
+#include "office/dashboard/dashboard_data.h"
 #include "office/day_end_data.h"
 #include "office/expenses_data.h"
 #include "office/mpesa_data.h"

@@ -1,9 +1,9 @@
 // F10 on a bill discount above a cashier's limit, through the program's own
 // manager-approval dialog (driven as a person would): a right PIN sells with
 // the approval on record; a wrong one says so in the dialog and sells nothing.
-#include "desk/kit/desk_pin_dialog.h"
-#include "desk/kit/desk_segmented.h"
-#include "desk/manager_pin.h"
+#include "desk/kit/pin_dialog.h"
+#include "desk/kit/segmented.h"
+#include "desk/session/manager_pin.h"
 #include "support/waits.h"
 #include "till_fixture.h"
 

@@ -4,8 +4,8 @@
 // follow at most once a minute.
 #include "till_fixture.h"
 
-#include "desk/desk_state.h"
-#include "desk/kit/desk_grid.h"
+#include "desk/state.h"
+#include "desk/kit/grid.h"
 #include "support/waits.h"
 
 #include <QPointer>

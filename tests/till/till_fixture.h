@@ -2,8 +2,8 @@
 
 // The till shown offscreen over the real store, with a shop to sell from:
 // shared by the held-sale, keyboard and M-Pesa prompt tests.
-#include "desk/customer_display.h"
-#include "desk/device_settings.h"
+#include "desk/devices/customer_display.h"
+#include "desk/devices/device_settings.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
 #include "store/api.h"

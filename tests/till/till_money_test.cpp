@@ -1,7 +1,7 @@
 // The till's money model: the number texts, the price levels, the totals, the
 // cash row, promotions and switching the price level.
 #include "desk/kit/kit_fixture.h"
-#include "desk/desk_settings.h"
+#include "desk/settings.h"
 #include "till/till_money.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "desk/kit/date_range_button.h"
 
-#include "desk/desk_state.h"
+#include "desk/state.h"
 
-#include "desk/kit/desk_fonts.h"
-#include "desk/kit/desk_icons.h"
-#include "desk/kit/desk_labels.h"
-#include "desk/kit/desk_modal.h"
-#include "desk/kit/desk_theme.h"
+#include "desk/kit/fonts.h"
+#include "desk/kit/icons.h"
+#include "desk/kit/labels.h"
+#include "desk/kit/modal.h"
+#include "desk/kit/theme.h"
 #include "store/clock.h"
 
 #include <QCalendarWidget>

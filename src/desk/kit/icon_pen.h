@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/kit/desk_icons.h"
+#include "desk/kit/icons.h"
 
 #include <QColor>
 #include <QLineF>

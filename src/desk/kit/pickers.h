@@ -1,8 +1,8 @@
 #pragma once
 
-#include "desk/desk_worker.h"
-#include "desk/kit/desk_icons.h"
-#include "desk/tl_session.h"
+#include "desk/worker.h"
+#include "desk/kit/icons.h"
+#include "desk/session/session.h"
 #include "store/json.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "desk/kit/toggle_switch.h"
 
-#include "desk/kit/desk_theme.h"
+#include "desk/kit/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

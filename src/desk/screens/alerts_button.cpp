@@ -2,11 +2,11 @@
 
 #include <QGraphicsOpacityEffect>
 
-#include "desk/desk_nav.h"
-#include "desk/desk_state.h"
-#include "desk/kit/desk_fonts.h"
-#include "desk/kit/desk_labels.h"
-#include "desk/kit/desk_theme.h"
+#include "desk/navigation/nav.h"
+#include "desk/state.h"
+#include "desk/kit/fonts.h"
+#include "desk/kit/labels.h"
+#include "desk/kit/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/desk_alerts.h"
+#include "desk/navigation/alerts.h"
 
 #include <QColor>
 #include <QMenu>

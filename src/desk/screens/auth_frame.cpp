@@ -2,11 +2,11 @@
 
 #include "store/errors.h"
 
-#include "desk/maker_contact.h"
-#include "desk/kit/desk_fonts.h"
-#include "desk/kit/desk_labels.h"
-#include "desk/kit/desk_splash.h"
-#include "desk/kit/desk_theme.h"
+#include "desk/product/maker_contact.h"
+#include "desk/kit/fonts.h"
+#include "desk/kit/labels.h"
+#include "desk/kit/splash.h"
+#include "desk/kit/theme.h"
 
 #include <QFrame>
 #include <QGridLayout>

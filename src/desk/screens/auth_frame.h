@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "desk/kit/desk_icons.h"
+#include "desk/kit/icons.h"
 
 #include <QWidget>
 

@@ -1,13 +1,13 @@
 #include "desk/screens/command_palette.h"
 
-#include "desk/desk_state.h"
-#include "desk/swahili.h"
+#include "desk/state.h"
+#include "desk/language/swahili.h"
 #include "desk/formats.h"
-#include "desk/kit/desk_fonts.h"
-#include "desk/kit/desk_labels.h"
-#include "desk/kit/desk_modal.h"
-#include "desk/kit/desk_theme.h"
-#include "desk/tl_session.h"
+#include "desk/kit/fonts.h"
+#include "desk/kit/labels.h"
+#include "desk/kit/modal.h"
+#include "desk/kit/theme.h"
+#include "desk/session/session.h"
 #include "store/db.h"
 
 #include <QEvent>

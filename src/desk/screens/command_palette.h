@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/desk_nav.h"
+#include "desk/navigation/nav.h"
 #include "store/json.h"
 
 #include <QDialog>

@@ -1,14 +1,14 @@
 #include "desk/screens/user_manual_screen.h"
 
-#include "desk/desk_state.h"
-#include "desk/kit/desk_fonts.h"
-#include "desk/kit/desk_icons.h"
-#include "desk/kit/desk_labels.h"
-#include "desk/kit/desk_theme.h"
-#include "desk/desk_nav.h"
-#include "desk/kit/tl_ui.h"
-#include "desk/swahili.h"
-#include "desk/user_manual.h"
+#include "desk/state.h"
+#include "desk/kit/fonts.h"
+#include "desk/kit/icons.h"
+#include "desk/kit/labels.h"
+#include "desk/kit/theme.h"
+#include "desk/navigation/nav.h"
+#include "desk/kit/ui.h"
+#include "desk/language/swahili.h"
+#include "desk/manual/user_manual.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -1,7 +1,7 @@
 // The painted card list from the keyboard: Tab reaches it, the arrows, page
 // keys, Home and End move its current card into view, Enter opens the current
 // card as a click would, and a reload keeps the current card.
-#include "desk/kit/desk_card_list.h"
+#include "desk/kit/card_list.h"
 #include "desk/kit/kit_fixture.h"
 
 #include <QApplication>

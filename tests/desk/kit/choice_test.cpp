@@ -1,9 +1,9 @@
 // The choice widgets: chips, the segmented switch and icon buttons in grid
 // cells, each answering exactly one click with exactly one call.
-#include "desk/kit/desk_chips.h"
-#include "desk/kit/desk_grid.h"
-#include "desk/kit/desk_grid_buttons.h"
-#include "desk/kit/desk_segmented.h"
+#include "desk/kit/chips.h"
+#include "desk/kit/grid.h"
+#include "desk/kit/grid_buttons.h"
+#include "desk/kit/segmented.h"
 #include "kit_fixture.h"
 
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "desk/kit/date_range_button.h"
-#include "desk/kit/desk_dialog.h"
-#include "desk/kit/desk_fields.h"
+#include "desk/kit/dialog.h"
+#include "desk/kit/fields.h"
 #include "kit_fixture.h"
 
 #include <QCalendarWidget>

@@ -1,5 +1,5 @@
 #include "desk/formats.h"
-#include "desk/kit/desk_grid.h"
+#include "desk/kit/grid.h"
 #include "kit_fixture.h"
 
 #include <QTest>

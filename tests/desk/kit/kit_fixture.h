@@ -1,13 +1,13 @@
 #pragma once
 
-#include "desk/desk_dialogs.h"
-#include "desk/desk_perms.h"
-#include "desk/desk_state.h"
-#include "desk/kit/desk_files.h"
-#include "desk/kit/desk_modal.h"
-#include "desk/kit/desk_theme.h"
-#include "desk/kit/desk_toast.h"
-#include "desk/desk_fixture.h"
+#include "desk/dialogs.h"
+#include "desk/session/perms.h"
+#include "desk/state.h"
+#include "desk/kit/files.h"
+#include "desk/kit/modal.h"
+#include "desk/kit/theme.h"
+#include "desk/kit/toast.h"
+#include "desk/fixture.h"
 #include "platform/files.h"
 #include "platform/prefs.h"
 

@@ -1,9 +1,9 @@
 // Widget tests need one widget application for the whole run; widgets are
 // drawn offscreen. The shell's tests (TILLORA_WIRE_DESK) also wire the desk to
 // the subsystems as the program does.
-#include "desk/kit/desk_theme.h"
+#include "desk/kit/theme.h"
 #ifdef TILLORA_WIRE_DESK
-#include "app/desk_modules.h"
+#include "app/modules.h"
 #include "support/fake_https_server.h"
 #endif
 

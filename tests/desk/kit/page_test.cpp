@@ -1,6 +1,6 @@
-#include "desk/kit/desk_icons.h"
-#include "desk/kit/desk_labels.h"
-#include "desk/kit/desk_page.h"
+#include "desk/kit/icons.h"
+#include "desk/kit/labels.h"
+#include "desk/kit/page.h"
 #include "kit_fixture.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The program's manager-approval dialog itself, driven through DeskModal as
 // a person uses it: who asks and why, the PIN typed and entered, a wrong PIN
 // on the line under the field, Esc, and the wait after too many wrong PINs.
-#include "desk/kit/desk_pin_dialog.h"
+#include "desk/kit/pin_dialog.h"
 #include "desk/kit/kit_fixture.h"
-#include "desk/manager_pin.h"
+#include "desk/session/manager_pin.h"
 #include "store/clock.h"
 
 #include <QApplication>

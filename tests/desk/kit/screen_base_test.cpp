@@ -1,8 +1,8 @@
 // The screen base: when a screen reads, what stands in its place, and that
 // no exception of a load, a render or a slot crosses the event loop.
-#include "desk/desk_screen.h"
-#include "desk/desk_state.h"
-#include "desk/kit/desk_states.h"
+#include "desk/screen.h"
+#include "desk/state.h"
+#include "desk/kit/states.h"
 #include "kit_fixture.h"
 #include "store/errors.h"
 

@@ -1,7 +1,7 @@
-#include "desk/kit/desk_date_field.h"
-#include "desk/kit/desk_fonts.h"
-#include "desk/kit/desk_splash.h"
-#include "desk/kit/desk_theme.h"
+#include "desk/kit/date_field.h"
+#include "desk/kit/fonts.h"
+#include "desk/kit/splash.h"
+#include "desk/kit/theme.h"
 #include "kit_fixture.h"
 #include "store/assets.h"
 

@@ -1,7 +1,7 @@
-#include "desk/kit/desk_labels.h"
-#include "desk/kit/tl_prompts.h"
-#include "desk/kit/tl_ui.h"
-#include "desk/swahili.h"
+#include "desk/kit/labels.h"
+#include "desk/kit/prompts.h"
+#include "desk/kit/ui.h"
+#include "desk/language/swahili.h"
 #include "kit_fixture.h"
 
 #include <QImage>

@@ -1,12 +1,12 @@
 // Printing to real queues of a private CUPS that ctest starts for these tests
 // (tests/support/private_cups): the drawer pulse arrives byte for byte, and a
 // sale posted through the store prints as a PDF that reads back right.
-#include "desk/desk_invoices.h"
-#include "desk/device_settings.h"
-#include "desk/kit/desk_print.h"
+#include "desk/selling/invoices.h"
+#include "desk/devices/device_settings.h"
+#include "desk/kit/print.h"
 #include "desk/kit/kit_fixture.h"
-#include "desk/print_settings.h"
-#include "desk/sale_print.h"
+#include "desk/printing/print_settings.h"
+#include "desk/printing/sale_print.h"
 #include "print/print_support.h"
 #include "print/private_cups.h"
 #include "support/shop_builders.h"

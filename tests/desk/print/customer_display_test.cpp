@@ -1,7 +1,7 @@
 // The customer display's server, read by a real HTTP client over loopback:
 // what it serves, what it refuses (methods, foreign hosts, other interfaces)
 // and that a bad request harms nothing.
-#include "desk/customer_display.h"
+#include "desk/devices/customer_display.h"
 #include "store/clock.h"
 #include "support/waits.h"
 

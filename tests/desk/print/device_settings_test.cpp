@@ -1,6 +1,6 @@
 // The till devices of this computer: their preferences and the drawer kick,
 // which never throws into the till.
-#include "desk/device_settings.h"
+#include "desk/devices/device_settings.h"
 #include "desk/kit/kit_fixture.h"
 #include "platform/prefs.h"
 #include "platform/raw_print.h"

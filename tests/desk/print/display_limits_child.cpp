@@ -7,7 +7,7 @@
 // It says "port <port>" once the display listens (or "error <message>").
 // Its connections end only after ten minutes, so the test decides how long
 // they stay open.
-#include "desk/customer_display.h"
+#include "desk/devices/customer_display.h"
 
 #include <QCoreApplication>
 #include <QFile>

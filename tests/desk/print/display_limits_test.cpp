@@ -3,7 +3,7 @@
 // connections than the program has descriptors, a thousand requests at once.
 // The clients are plain sockets on this thread, which never runs its event
 // loop meanwhile: every answer comes from the server's own thread.
-#include "desk/customer_display.h"
+#include "desk/devices/customer_display.h"
 #include "support/resident_memory.h"
 #include "support/waits.h"
 

@@ -2,7 +2,7 @@
 // when, money to the cent, the eTIMS block, the paper sizes; and the painted
 // PDF: page sizes, a roll that grows, an A4 invoice that breaks onto more
 // pages, long and hostile names wrapped and kept as text.
-#include "desk/sale_receipt.h"
+#include "desk/printing/sale_receipt.h"
 #include "print/print_support.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
 // The receipt settings row, and printing a sale posted through the store:
 // straight to a saved printer, through the print dialog, and the A4 invoice
 // saved as PDF.
-#include "desk/kit/desk_print.h"
+#include "desk/kit/print.h"
 #include "desk/kit/kit_fixture.h"
-#include "desk/print_settings.h"
-#include "desk/manager_pin.h"
-#include "desk/sale_print.h"
-#include "desk/sale_receipt.h"
+#include "desk/printing/print_settings.h"
+#include "desk/session/manager_pin.h"
+#include "desk/printing/sale_print.h"
+#include "desk/printing/sale_receipt.h"
 #include "print/print_support.h"
 #include "platform/app_folders.h"
 #include "store/api.h"

@@ -1,7 +1,7 @@
 // The attention list worked out from the pharmacy's rows at a fixed date, and
 // the bell button that shows it.
 #include "admin/update_checker.h"
-#include "desk/desk_alerts.h"
+#include "desk/navigation/alerts.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/screens/alerts_button.h"
 #include "store/errors.h"

@@ -1,10 +1,10 @@
 // The screens before the main window: sign-in and create account, pharmacy
 // set-up and the offline password reset, driven as a person would.
-#include "desk/kit/desk_fields.h"
-#include "desk/kit/tl_ui.h"
+#include "desk/kit/fields.h"
+#include "desk/kit/ui.h"
 #include "desk/screens/auth_frame.h"
-#include "desk/screens/desk_setup.h"
-#include "desk/screens/desk_sign_in.h"
+#include "desk/screens/setup.h"
+#include "desk/screens/sign_in.h"
 #include "desk/screens/offline_forgot_password.h"
 #include "desk/kit/kit_fixture.h"
 #include "store/clock.h"

@@ -2,8 +2,8 @@
 // the focus in its first field (never the menu's filter), a dialog that ends
 // gives the focus back where it was and leaves the window's keys working,
 // also where no window manager hands the window back.
-#include "desk/kit/desk_dialog.h"
-#include "desk/kit/desk_fields.h"
+#include "desk/kit/dialog.h"
+#include "desk/kit/fields.h"
 #include "desk/screens/command_palette.h"
 #include "shell_fixture.h"
 #include "support/tab_order.h"

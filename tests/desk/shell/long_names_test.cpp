@@ -5,13 +5,13 @@
 // lock screen on one line. Pictures are left in the build folder
 // (screenshots/long-*.png) to be looked at.
 #include "app/tillora_desktop.h"
-#include "desk/kit/desk_dialog.h"
-#include "desk/kit/desk_fields.h"
-#include "desk/kit/desk_labels.h"
-#include "desk/kit/desk_theme.h"
-#include "desk/kit/desk_toast.h"
+#include "desk/kit/dialog.h"
+#include "desk/kit/fields.h"
+#include "desk/kit/labels.h"
+#include "desk/kit/theme.h"
+#include "desk/kit/toast.h"
 #include "desk/screens/command_palette.h"
-#include "desk/screens/desk_lock_screen.h"
+#include "desk/screens/lock_screen.h"
 #include "shell_fixture.h"
 #include "support/shop_builders.h"
 

@@ -1,7 +1,7 @@
 // The module table's figures, look-ups by id, key labels, and the bridge that
 // opens modules while no main window is shown.
-#include "app/desk_modules.h"
-#include "desk/desk_nav.h"
+#include "app/modules.h"
+#include "desk/navigation/nav.h"
 #include "desk/kit/kit_fixture.h"
 
 #include <QPointer>

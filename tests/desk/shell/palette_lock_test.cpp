@@ -1,10 +1,10 @@
 // The command palette (screens and medicines found from the keyboard) and the
 // lock screen over the main window.
-#include "app/desk_modules.h"
-#include "desk/kit/desk_labels.h"
+#include "app/modules.h"
+#include "desk/kit/labels.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/screens/command_palette.h"
-#include "desk/screens/desk_lock_screen.h"
+#include "desk/screens/lock_screen.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/desk_modules.h"
-#include "desk/desk_nav.h"
-#include "desk/desk_screen.h"
-#include "desk/screens/desk_shell.h"
+#include "app/modules.h"
+#include "desk/navigation/nav.h"
+#include "desk/screen.h"
+#include "desk/screens/shell.h"
 #include "desk/kit/kit_fixture.h"
 
 #include <QApplication>

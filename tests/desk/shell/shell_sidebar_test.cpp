@@ -2,13 +2,13 @@
 // menu (password change, lock, sign-out, theme) and the alert reloads.
 #include "shell_fixture.h"
 
-#include "desk/kit/desk_dialog.h"
-#include "desk/kit/desk_fields.h"
-#include "desk/kit/desk_labels.h"
+#include "desk/kit/dialog.h"
+#include "desk/kit/fields.h"
+#include "desk/kit/labels.h"
 #include "desk/screens/alerts_button.h"
 #include "desk/screens/command_palette.h"
-#include "desk/kit/desk_page.h"
-#include "office/screens/dashboard_screen.h"
+#include "desk/kit/page.h"
+#include "office/dashboard/dashboard_screen.h"
 #include "store/clock.h"
 #include "store/http.h"
 

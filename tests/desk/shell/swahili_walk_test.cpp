@@ -13,11 +13,11 @@
 #include "shell_fixture.h"
 #include "support/shop_builders.h"
 
-#include "desk/kit/desk_card_list.h"
-#include "desk/kit/desk_grid.h"
-#include "desk/kit/desk_labels.h"
-#include "desk/kit/desk_toast.h"
-#include "desk/swahili.h"
+#include "desk/kit/card_list.h"
+#include "desk/kit/grid.h"
+#include "desk/kit/labels.h"
+#include "desk/kit/toast.h"
+#include "desk/language/swahili.h"
 #include "store/api.h"
 #include "store/db.h"
 

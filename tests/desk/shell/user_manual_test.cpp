@@ -1,10 +1,10 @@
-#include "app/desk_modules.h"
-#include "desk/desk_nav.h"
-#include "desk/desk_state.h"
-#include "desk/kit/desk_theme.h"
-#include "desk/kit/tl_ui.h"
+#include "app/modules.h"
+#include "desk/navigation/nav.h"
+#include "desk/state.h"
+#include "desk/kit/theme.h"
+#include "desk/kit/ui.h"
 #include "desk/screens/user_manual_screen.h"
-#include "desk/user_manual.h"
+#include "desk/manual/user_manual.h"
 #include "desk/kit/kit_fixture.h"
 
 #include <QLabel>

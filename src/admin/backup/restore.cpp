@@ -1,0 +1,271 @@
+#include "admin/backup/restore.h"
+
+#include "admin/backup/auto_backup.h"
+#include "admin/etims.h"
+#include "desk/session/session.h"
+#include "platform/app_folders.h"
+#include "platform/prefs.h"
+#include "platform/restart.h"
+#include "platform/secrets.h"
+#include "store/backup_job.h"
+#include "store/clock.h"
+#include "store/errors.h"
+#include "store/offline_db.h"
+#include "store/restore_job.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+namespace tillora {
+
+namespace {
+
+constexpr qint64 kProgressEveryMs = 100;
+
+QString messageOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const UserError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("The work could not be finished.");
+    }
+}
+
+// The preferences a restore changes (the sign-in removed), written to disk
+// now: the program that starts next reads the file, not this process's memory.
+void handOverPreferences() {
+    try {
+        SignInToken::clear();
+        Prefs::instance().sync();
+        if (!Prefs::instance().synced())
+            qWarning("The preferences could not be written before the restart; the new start forgets the sign-in itself.");
+    } catch (...) {
+        // The restarted program removes the sign-in itself as well.
+    }
+}
+
+} // namespace
+
+DeskRestore& DeskRestore::instance() {
+    static DeskRestore* restore = new DeskRestore; // lives to the end of the process
+    return *restore;
+}
+
+DeskRestore::~DeskRestore() {
+    stop = true;
+    if (worker.joinable()) worker.join();
+}
+
+void DeskRestore::resetForTests() {
+    DeskRestore& r = instance();
+    r.waitFor(60000);
+    r.stop = false;
+}
+
+bool DeskRestore::waitFor(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (running() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !running();
+}
+
+DeskRestore::Progress DeskRestore::throttled(Progress progress) {
+    if (!progress) return {};
+    auto last = std::make_shared<QElapsedTimer>();
+    QPointer<DeskRestore> self(this);
+    return [self, progress, last](double share) {
+        if (last->isValid() && last->elapsed() < kProgressEveryMs && share < 1.0) return;
+        last->start();
+        QMetaObject::invokeMethod(
+            self.data(), [self, share, progress] { if (self) progress(share); }, Qt::QueuedConnection);
+    };
+}
+
+// Runs `work` on the worker, then `then` on the UI thread once it ended.
+void DeskRestore::onWorker(std::function<void()> work, std::function<void()> then) {
+    if (worker.joinable()) worker.join();
+    QPointer<DeskRestore> self(this);
+    worker = std::thread([self, work = std::move(work), then = std::move(then)]() mutable {
+        work();
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, then = std::move(then)] {
+                if (!self) return;
+                if (self->worker.joinable()) self->worker.join();
+                then();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void DeskRestore::restoreArchive(const QString& archive, Done done, Progress progress) {
+    restore(true, archive, std::move(done), std::move(progress));
+}
+
+void DeskRestore::restoreCopy(const QString& copy, Done done, Progress progress) {
+    restore(false, copy, std::move(done), std::move(progress));
+}
+
+void DeskRestore::restore(bool archive, const QString& path, Done done, Progress progress) {
+    if (running()) {
+        if (done) done(QStringLiteral("A restore or backup of this page is already under way."));
+        return;
+    }
+    QString dataDir;
+    QString databasePath;
+    try {
+        OfflineDb::open();
+        dataDir = OfflineDb::dataDir();
+        databasePath = OfflineDb::databasePath();
+    } catch (...) {
+        if (done) done(messageOf(std::current_exception()));
+        return;
+    }
+    busy = true;
+    stop = false;
+    auto staged = std::make_shared<RestoreJob::Staged>();
+    auto error = std::make_shared<std::exception_ptr>();
+    const Progress report = throttled(progress);
+    // 1. Unpacked and checked beside the live data, the till still selling.
+    onWorker(
+        [=, this] {
+            try {
+                const auto share = [&](double d) {
+                    if (report) report(0.7 * d);
+                };
+                *staged = archive ? RestoreJob::stageArchive(path, dataDir, stop, share)
+                                  : RestoreJob::stageCopy(path, dataDir, stop, share);
+            } catch (...) {
+                *error = std::current_exception();
+            }
+        },
+        [=, this] {
+            if (*error) {
+                busy = false;
+                if (done) done(messageOf(*error));
+                return;
+            }
+            // 2. The maintenance gate: nothing else may be using the database.
+            QString refusal;
+            if (DeskAutoBackup::instance().running())
+                refusal = QStringLiteral("A backup is running. Wait for it to finish, then restore.");
+            else if (Etims::instance().busy())
+                refusal = QStringLiteral("Sales are being sent to KRA eTIMS. Wait a moment, then restore.");
+            if (!refusal.isEmpty()) {
+                RestoreJob::discard(*staged);
+                busy = false;
+                if (done) done(refusal);
+                return;
+            }
+            // Who restores it, for the activity row the restore writes.
+            try {
+                staged->by = TlSession::current().userName;
+            } catch (...) {
+                // Nobody signed in: the row names no one.
+            }
+            DeskAutoBackup::instance().setPaused(true);
+            if (QTimer* t = Etims::instance().timer()) t->stop();
+            OfflineDb::setMaintenance(QStringLiteral("Tillora is restoring a backup and will restart in a moment."));
+            OfflineDb::close();
+            // 3. The swap, with the database closed.
+            onWorker(
+                [=] {
+                    try {
+                        RestoreJob::swapIn(*staged, databasePath, dataDir, [report] {
+                            if (report) report(0.85);
+                        });
+                        if (report) report(1.0);
+                    } catch (...) {
+                        *error = std::current_exception();
+                    }
+                },
+                [=, this] {
+                    busy = false;
+                    if (*error) {
+                        lift();
+                        if (done) done(messageOf(*error));
+                        return;
+                    }
+                    // 4. The next start asks for a sign-in and opens (and
+                    //    migrates) the restored file. The sign-in is gone
+                    //    from the file on disk before the new program can
+                    //    read it; the new program waits for this one to end
+                    //    before it opens the database or the preferences.
+                    handOverPreferences();
+                    if (done) done(QString());
+                    Restart::restartApp();
+                });
+        });
+}
+
+// The gate lifted after a failed swap: the old database back in use.
+void DeskRestore::lift() {
+    OfflineDb::setMaintenance({});
+    try {
+        OfflineDb::open();
+    } catch (...) {
+        // The next call that needs it tries again and says why.
+    }
+    DeskAutoBackup::instance().setPaused(false);
+    if (QTimer* t = Etims::instance().timer()) t->start();
+}
+
+void DeskRestore::backupToTemp(Made done, Progress progress) {
+    if (running()) {
+        if (done) done({}, QStringLiteral("A restore or backup of this page is already under way."), {});
+        return;
+    }
+    BackupJob::Request request;
+    try {
+        OfflineDb::open();
+        request.databasePath = OfflineDb::databasePath();
+        request.dataDir = OfflineDb::dataDir();
+    } catch (...) {
+        if (done) done({}, messageOf(std::current_exception()), {});
+        return;
+    }
+    const QDateTime now = Clock::now();
+    request.folder = AppFolders::temporary();
+    request.stamp = now.toString(QStringLiteral("yyyy-MM-dd-HHmm"));
+    request.mtime = static_cast<std::time_t>(now.toSecsSinceEpoch());
+    request.busyTimeoutMs = OfflineDb::busyTimeout();
+    busy = true;
+    stop = false;
+    auto result = std::make_shared<BackupJob::Result>();
+    auto error = std::make_shared<QString>();
+    const Progress report = throttled(progress);
+    onWorker(
+        [=, this] {
+            try {
+                *result = BackupJob::run(request, stop, report);
+            } catch (...) {
+                *error = messageOf(std::current_exception());
+            }
+        },
+        [=, this] {
+            busy = false;
+            if (error->isEmpty()) {
+                try {
+                    Prefs::instance().setString(QStringLiteral("tl_last_backup"),
+                                                QLocale(QLocale::English).toString(now, QStringLiteral("d MMM yyyy, HH:mm")));
+                } catch (...) {
+                }
+            }
+            QStringList leftOut;
+            for (const LeftOutFile& f : result->leftOut) leftOut << f.path + QStringLiteral(": ") + f.why;
+            if (done) done(result->archive, *error, leftOut);
+        });
+}
+
+} // namespace tillora

@@ -1,0 +1,225 @@
+#include "app/window.h"
+
+#include "admin/backup/auto_backup.h"
+#include "admin/update_checker.h"
+#include "app/setup.h"
+#include "app/tillora_desktop.h"
+#include "desk/devices/customer_display.h"
+#include "desk/state.h"
+#include "desk/kit/theme.h"
+#include "desk/kit/toast.h"
+#include "platform/command_line.h"
+#include "platform/main_window_hooks.h"
+#include "platform/prefs.h"
+#include "platform/restart.h"
+#include "platform/secrets.h"
+#include "store/api.h"
+#include "store/http.h"
+#include "store/offline_db.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+namespace tillora {
+
+namespace {
+
+AppWindow::CloseWork& closeWork() {
+    static AppWindow::CloseWork work;
+    return work;
+}
+
+bool& fillsScreen() {
+    static bool on = true;
+    return on;
+}
+
+int& closeLimit() {
+    static int ms = AppWindow::kCloseLimitMs;
+    return ms;
+}
+
+} // namespace
+
+QString AppWindow::title() { return QStringLiteral("Tillora Desktop POS · Powered by Quorvel"); }
+
+void AppWindow::setCloseWork(CloseWork work) { closeWork() = std::move(work); }
+
+void AppWindow::setFillScreenForTests(bool on) { fillsScreen() = on; }
+
+void AppWindow::setCloseLimitForTests(int ms) { closeLimit() = ms < 0 ? kCloseLimitMs : ms; }
+
+QFuture<void> AppWindow::backupOnClose() {
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> done = promise->future();
+    DeskAutoBackup::instance().runIfDue(true, [promise](const DeskAutoBackup::Outcome&) { promise->finish(); });
+    return done;
+}
+
+bool AppWindow::production() {
+    using Work = QFuture<void> (*)();
+    const Work* work = closeWork().target<Work>();
+    return closeLimit() == kCloseLimitMs && work && *work == &AppWindow::backupOnClose;
+}
+
+AppWindow::AppWindow(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle(title());
+    place();
+    rootView = new TilloraDesktop(this);
+    setCentralWidget(rootView);
+}
+
+void AppWindow::place() {
+    resize(kWidth, kHeight);
+    setMinimumSize(kMinWidth, kMinHeight);
+    // Centred on the screen that holds the mouse.
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) fitTo(screen->availableGeometry(), true);
+}
+
+void AppWindow::fitTo(const QRect& area, bool centre) {
+    if (area.isEmpty()) return;
+    // The frame (title bar and borders, once a window manager drew them)
+    // counts: the whole window is inside the free area.
+    const QSize frame = frameGeometry().size() - size();
+    const QSize room(std::max(1, area.width() - frame.width()), std::max(1, area.height() - frame.height()));
+    // Never smaller than the program's minimum, unless the screen itself is.
+    setMinimumSize(std::min(kMinWidth, room.width()), std::min(kMinHeight, room.height()));
+    resize(size().boundedTo(room));
+    QRect outer(frameGeometry().topLeft(), size() + frame);
+    if (centre) outer.moveCenter(area.center());
+    // Pushed back inside the area: right and bottom first, so that on an area
+    // smaller than the window the top left corner stays on it.
+    if (outer.right() > area.right()) outer.moveRight(area.right());
+    if (outer.bottom() > area.bottom()) outer.moveBottom(area.bottom());
+    if (outer.left() < area.left()) outer.moveLeft(area.left());
+    if (outer.top() < area.top()) outer.moveTop(area.top());
+    move(outer.topLeft());
+}
+
+void AppWindow::fillScreen() {
+    if (!isVisible() || closing) return;
+    showMaximized();
+    // Without a window manager nobody maximises the window: it is given the
+    // screen's free area itself, larger or smaller than it was.
+    QTimer::singleShot(kMaximiseAfterMs, this, [this] {
+        QScreen* screen = this->screen();
+        if (!screen || !isVisible() || closing) return;
+        const QRect area = screen->availableGeometry();
+        if (frameGeometry().width() < area.width() - 40 || frameGeometry().height() < area.height() - 80 ||
+            !area.contains(frameGeometry())) {
+            setMinimumSize(std::min(kMinWidth, area.width()), std::min(kMinHeight, area.height()));
+            setGeometry(area);
+        }
+    });
+}
+
+void AppWindow::followScreens() {
+    QWindow* handle = windowHandle();
+    if (!handle || followingScreens) return;
+    followingScreens = true;
+    // Moved to another screen (or the screen changed its size): the window
+    // fits that screen's free area, unless the window manager sizes it.
+    connect(handle, &QWindow::screenChanged, this, [this](QScreen* screen) {
+        if (!screen || isMaximized() || isFullScreen()) return;
+        fitTo(screen->availableGeometry(), false);
+    });
+}
+
+void AppWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    followScreens();
+    if (shownOnce || !fillsScreen()) return;
+    shownOnce = true;
+    // The first frame is drawn on the next turn of the event loop; the window
+    // fills the screen (both ways) 400 ms after it.
+    QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(kMaximiseAfterMs, this, [this] { fillScreen(); });
+    });
+}
+
+void AppWindow::runCloseWork() {
+    const CloseWork work = closeWork();
+    if (!work) return;
+    try {
+        QFuture<void> running = work();
+        if (running.isFinished()) return;
+        // Waits with the event loop turning, so the window keeps drawing; an
+        // error or the time-out does not stop the window from closing.
+        QEventLoop loop;
+        QFutureWatcher<void> watcher;
+        QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(closeLimit(), &loop, &QEventLoop::quit);
+        watcher.setFuture(running);
+        if (!running.isFinished()) loop.exec();
+    } catch (...) {
+        // Ignored: closing the window never depends on the close-time work.
+    }
+}
+
+void AppWindow::closeEvent(QCloseEvent* event) {
+    // A second close while the work runs changes nothing.
+    if (closing) {
+        event->ignore();
+        return;
+    }
+    closing = true;
+    runCloseWork();
+    // A backup still running at the close limit is stopped cleanly: its
+    // unfinished archive and its copy are removed, no name is left truncated.
+    DeskAutoBackup::instance().waitFor(0);
+    closing = false;
+    event->accept();
+}
+
+int runApp(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    QApplication::setApplicationName(QStringLiteral("Tillora Desktop POS"));
+    QApplication::setApplicationVersion(QString::fromLatin1(UpdateChecker::kVersion));
+
+    // Started by a restart (after a restore): nothing is opened before the
+    // program that restarted this one has closed the database and written
+    // its preferences, and the next screen is the sign-in.
+    if (Restart::handOver(CommandLine::appArguments())) {
+        SignInToken::clear();
+        Prefs::instance().sync();
+    }
+    // Every seam holds the program's own object.
+    installProgram();
+
+    // The palette is known before the first screen is built.
+    readDeskDark();
+    // The theme with its fonts; the root view applies it again whenever the
+    // palette changes.
+    applyDeskTheme(app);
+
+    AppWindow window;
+    // The platform sees the native window first (on Windows it follows the
+    // desktop's scaling and title-bar colour); without one there is no program.
+    if (!MainWindowHooks::opened(window.winId())) return 1;
+    // The program's own size and place win over what the platform set.
+    window.place();
+    setDeskToastHost(&window);
+    window.show();
+    window.raise();
+    window.activateWindow();
+    const int code = QApplication::exec();
+    // The display's server is a Qt object: it closes while Qt still runs.
+    CustomerDisplay::instance().stop();
+    setDeskToastHost(nullptr);
+    OfflineDb::close();
+    return code;
+}
+
+} // namespace tillora

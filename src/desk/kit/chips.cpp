@@ -1,0 +1,79 @@
+#include "desk/kit/chips.h"
+
+#include "desk/state.h"
+#include "desk/kit/theme.h"
+#include "desk/kit/ui.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace tillora {
+
+DeskChips::DeskChips(const QStringList& labels, const QString& chosen, std::function<void(const QString&)> onChoose,
+                     QWidget* parent)
+    : QWidget(parent), names(labels), current(labels.contains(chosen) ? chosen : labels.value(0)),
+      onChoose(std::move(onChoose)) {
+    setObjectName(QStringLiteral("deskChips"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    for (const QString& label : names) {
+        // Shown in the desk's language; the chip is still known by its label.
+        auto* b = new QPushButton(tlCaption(this, label), this);
+        b->setObjectName(QStringLiteral("deskChip"));
+        b->setCursor(Qt::PointingHandCursor);
+        b->setCheckable(true);
+        b->setFixedHeight(32);
+        connect(b, &QPushButton::clicked, this, [this, label] { choose(label); });
+        buttons.append(b);
+        row->addWidget(b);
+    }
+    row->addStretch(1);
+    restyle();
+    // The chips carry the palette's colours: a screen that lives on through a
+    // theme switch keeps chips that match it.
+    connect(&DeskState::instance(), &DeskState::themeTickChanged, this, [this] { restyle(); });
+}
+
+QPushButton* DeskChips::chip(const QString& label) const {
+    const int i = names.indexOf(label);
+    return i < 0 ? nullptr : buttons.at(i);
+}
+
+void DeskChips::choose(const QString& label) {
+    if (!names.contains(label)) return;
+    if (label == current) {
+        restyle(); // a click unchecks a checkable button: put it back
+        return;
+    }
+    current = label;
+    restyle();
+    if (onChoose) onChoose(label);
+}
+
+void DeskChips::restyle() {
+    const DeskColors& c = deskColors();
+    // The theme gives every button a 40 px minimum, which would beat the fixed 32 px and push the chip's
+    // bottom edge out of its row; the content box is 30 px inside the 1 px border.
+    const QString height = QStringLiteral("min-height: 30px; max-height: 30px;");
+    for (int i = 0; i < buttons.size(); ++i) {
+        const bool on = names.at(i) == current;
+        buttons[i]->setChecked(on);
+        buttons[i]->setStyleSheet(
+            on ? QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1; border-radius: 16px; "
+                                "padding: 0 14px; font-weight: 600; %3 }")
+                     .arg(css(c.accent), css(withAlpha(c.accent, 0.13)), height)
+               : QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; "
+                                "border-radius: 16px; padding: 0 14px; %3 }")
+                     .arg(css(c.ink), css(c.border), height));
+        // As wide as when chosen (its text in bold), chosen or not: choosing
+        // a chip moves no other chip from under the pointer. The text, the
+        // 14 px padding each side, the border and a little slack.
+        QFont bold = font();
+        bold.setWeight(QFont::DemiBold);
+        buttons[i]->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(names.at(i)) + 2 * 14 + 2 + 6);
+    }
+}
+
+} // namespace tillora

@@ -1,0 +1,222 @@
+#include "desk/kit/fields.h"
+
+#include "desk/formats.h"
+
+#include "desk/kit/dialog.h"
+#include "desk/kit/fonts.h"
+#include "desk/kit/icons.h"
+#include "desk/kit/labels.h"
+#include "desk/kit/theme.h"
+#include "desk/kit/toast.h"
+#include "desk/kit/ui.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
+
+namespace tillora {
+
+QValidator::State DeskNumberValidator::validate(QString& input, int& pos) const {
+    (void)pos;
+    if (rules.maxLength > 0 && input.trimmed().size() > rules.maxLength) {
+        lastRefusal = QStringLiteral("%1 takes at most %2 figures.").arg(rules.what).arg(rules.maxLength);
+        return Invalid;
+    }
+    lastRefusal.clear();
+    return !input.trimmed().isEmpty() && problem(input).isEmpty() ? Acceptable : Intermediate;
+}
+
+QString DeskNumberValidator::problem(const QString& text) const {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return {};
+    const auto value = deskNumber(t);
+    if (value && (rules.negatives || *value >= 0)) return {};
+    if (!rules.negatives && t.contains(QLatin1Char('-')))
+        return QStringLiteral("%1 cannot be below 0.").arg(rules.what);
+    const QString shown = t.size() > 24 ? t.left(24) + QStringLiteral("…") : t;
+    return QStringLiteral("%1 takes a number: \"%2\" is not one.").arg(rules.what, shown);
+}
+
+bool DeskNumberValidator::leadsNowhere(const QString& text) const {
+    const QString t = text.trimmed();
+    if (!rules.negatives && t.contains(QLatin1Char('-'))) return true;
+    // Only ASCII digits: other scripts' digits would not read as a number.
+    const QLocale locale;
+    const QString group = QRegularExpression::escape(locale.groupSeparator());
+    const QString point = QRegularExpression::escape(locale.decimalPoint());
+    const QRegularExpression start(QStringLiteral("^-?[0-9%1]*(?:(?:\\.|%2)[0-9]*)?$")
+                                       .arg(group.isEmpty() ? QString() : group, point));
+    return !start.match(t).hasMatch();
+}
+
+DeskNumberValidator* deskNumberInput(QLineEdit* edit, const DeskNumberValidator::Rules& rules) {
+    auto* validator = new DeskNumberValidator(rules, edit);
+    edit->setValidator(validator);
+    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, validator, what = rules.what] {
+        // Only a length limit refuses an edit; the field's own too.
+        const QString why = validator->refusal().isEmpty()
+                                ? QStringLiteral("%1 takes no more figures.").arg(what)
+                                : validator->refusal();
+        tlToast(edit, why, true);
+    });
+    // The message once per wrong text, not at each key typed into it: told
+    // when an edit makes the text wrong, again only once it was right between
+    // (set by the program too, as when a form clears the field).
+    auto warned = std::make_shared<bool>(false);
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, validator, warned](const QString& text) {
+        const bool wrong = !validator->problem(text).isEmpty();
+        if (!wrong || !validator->leadsNowhere(text)) *warned = false;
+        if (edit->property("deskError").toBool() == wrong) return;
+        edit->setProperty("deskError", wrong);
+        edit->style()->unpolish(edit);
+        edit->style()->polish(edit);
+        edit->update();
+    });
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, validator, warned](const QString& text) {
+        const bool nowhere = !validator->problem(text).isEmpty() && validator->leadsNowhere(text);
+        if (nowhere && !*warned) tlToast(edit, validator->problem(text), true);
+        *warned = nowhere;
+    });
+    return validator;
+}
+
+QString deskNumberProblem(const QLineEdit* edit) {
+    const auto* validator = edit ? qobject_cast<const DeskNumberValidator*>(edit->validator()) : nullptr;
+    return validator ? validator->problem(edit->text()) : QString();
+}
+
+std::optional<double> deskNumber(const QString& text) { return readNumber(text); }
+
+// ---- DeskField ----
+
+DeskField::DeskField(const QString& label, const FieldOptions& options, QWidget* parent)
+    : QWidget(parent), caption(label) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 12);
+    layout->setSpacing(5);
+    const DeskColors& c = deskColors();
+    QLabel* title = plainLabel(tlCaption(this, label), deskFont(13.5), c.muted, this);
+    title->setObjectName(QStringLiteral("fieldLabel"));
+    layout->addWidget(title);
+
+    if (options.lines > 1 && !options.obscure) {
+        area = new QPlainTextEdit(this);
+        area->setTabChangesFocus(true);
+        const int lineHeight = area->fontMetrics().lineSpacing();
+        area->setFixedHeight(lineHeight * options.lines + 18);
+        connect(area, &QPlainTextEdit::textChanged, this, [this] { emit textChanged(area->toPlainText()); });
+        layout->addWidget(area);
+    } else {
+        line = new QLineEdit(this);
+        if (options.obscure) {
+            line->setEchoMode(QLineEdit::Password);
+            line->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
+        }
+        if (options.number) deskNumberInput(line, {.what = label});
+        if (!options.suffix.isEmpty()) {
+            suffixLabel = plainLabel(options.suffix, deskFont(13), c.muted, line);
+            suffixLabel->setObjectName(QStringLiteral("fieldSuffix"));
+            suffixLabel->adjustSize();
+            line->setTextMargins(0, 0, suffixLabel->width() + 8, 0);
+            line->installEventFilter(this); // keeps the unit at the right end as the field resizes
+        }
+        connect(line, &QLineEdit::textChanged, this, &DeskField::textChanged);
+        layout->addWidget(line);
+    }
+    if (options.onChanged) connect(this, &DeskField::textChanged, this, options.onChanged);
+    if (options.autofocus) QTimer::singleShot(0, editor(), [e = editor()] { e->setFocus(Qt::OtherFocusReason); });
+}
+
+bool DeskField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == line && suffixLabel && event->type() == QEvent::Resize)
+        suffixLabel->move(line->width() - suffixLabel->width() - 12, (line->height() - suffixLabel->height()) / 2);
+    return QWidget::eventFilter(watched, event);
+}
+
+QString DeskField::text() const { return line ? line->text() : area->toPlainText(); }
+
+void DeskField::setText(const QString& text) {
+    if (line)
+        line->setText(text);
+    else
+        area->setPlainText(text);
+}
+
+QWidget* DeskField::editor() const { return line ? static_cast<QWidget*>(line) : area; }
+
+std::optional<double> DeskField::optionalNumber() const {
+    const QString t = text().trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    const auto value = deskNumber(t);
+    if (!value)
+        throw FormatError(QStringLiteral("\"%1\" is not a number. Enter a number for %2.").arg(t, caption));
+    return value;
+}
+
+double DeskField::number() const {
+    const auto value = optionalNumber();
+    if (!value) throw FormatError(QStringLiteral("Enter a number for %1.").arg(caption));
+    return *value;
+}
+
+DeskField* field(const QString& label, const FieldOptions& options, QWidget* parent) {
+    return new DeskField(label, options, parent);
+}
+
+QWidget* fieldRow(const QList<QWidget*>& children, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 12);
+    layout->setSpacing(12);
+    for (QWidget* child : children) {
+        // The row gives the space below; a field's own would double it.
+        if (auto* f = qobject_cast<DeskField*>(child)) f->layout()->setContentsMargins(0, 0, 0, 0);
+        QSizePolicy sp = child->sizePolicy();
+        sp.setHorizontalPolicy(QSizePolicy::Ignored);
+        sp.setHorizontalStretch(1);
+        child->setSizePolicy(sp);
+        layout->addWidget(child, 1, Qt::AlignTop);
+    }
+    return row;
+}
+
+// ---- DeskSearch ----
+
+DeskSearch::DeskSearch(std::function<void(const QString&)> onChanged, const QString& hint, bool autofocus,
+                       QWidget* parent)
+    : QLineEdit(parent) {
+    setFixedWidth(320);
+    setPlaceholderText(tlCaption(this, hint));
+    // The icon and the clear button may leave a long hint cut: whole here.
+    setToolTip(placeholderText());
+    setClearButtonEnabled(true);
+    addAction(deskIcon(DeskIcon::search, deskColors().muted, 18), QLineEdit::LeadingPosition);
+    if (onChanged) connect(this, &QLineEdit::textChanged, this, std::move(onChanged));
+    if (autofocus) QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+}
+
+QWidget* labelledField(const QString& caption, QWidget* control, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 12);
+    column->setSpacing(5);
+    QLabel* title = plainLabel(tlCaption(box, caption), deskFont(13.5), deskColors().muted, box);
+    title->setObjectName(QStringLiteral("fieldLabel"));
+    column->addWidget(title);
+    control->setParent(box);
+    control->setMinimumHeight(40);
+    column->addWidget(control);
+    return box;
+}
+
+} // namespace tillora

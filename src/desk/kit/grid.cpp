@@ -1,0 +1,524 @@
+#include "desk/kit/grid.h"
+#include "desk/kit/ui.h"
+#include "desk/language/swahili.h"
+
+#include "desk/kit/grid_parts.h"
+
+#include "desk/worker.h"
+
+#include <array>
+
+namespace tillora {
+
+using grid_detail::GridDelegate;
+using grid_detail::GridModel;
+using grid_detail::GridView;
+
+namespace {
+// From this many rows, the rows a grid lets go are freed on the thread pool.
+constexpr size_t kRetireRows = 2000;
+} // namespace
+
+// ---- DeskGrid ----
+
+DeskGrid::DeskGrid(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("deskGrid"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+
+    model = new GridModel(this);
+    table = new GridView(this);
+    table->setModel(model);
+    table->setItemDelegate(new GridDelegate(this));
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setFocusPolicy(Qt::StrongFocus);
+    table->setTabKeyNavigation(false);
+    table->setShowGrid(false);
+    table->setWordWrap(false);
+    table->setCornerButtonEnabled(false);
+    table->setFrameShape(QFrame::NoFrame);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setMinimumSectionSize(1);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(static_cast<int>(rowHeight));
+    QHeaderView* head = table->horizontalHeader();
+    head->setFixedHeight(38);
+    head->setSectionsClickable(true);
+    head->setHighlightSections(false);
+    head->setSortIndicatorShown(false);
+    head->setSectionResizeMode(QHeaderView::Fixed);
+    head->setMinimumSectionSize(24);
+    head->setTextElideMode(Qt::ElideRight);
+    // The headers' bold is the header's own font, not the style sheet's: the
+    // header measures its ellipsis with its own font, so a label too long
+    // for its column ends with "…" instead of being cut off.
+    QFont bold = head->font();
+    bold.setWeight(QFont::Bold);
+    head->setFont(bold);
+    connect(head, &QHeaderView::sectionClicked, this, [this](int section) { clickHeader(section); });
+    layout->addWidget(table, 1);
+
+    empty = tlCaption(this, empty);
+    emptyLabel = plainLabel(empty, table->viewport());
+    emptyLabel->setAlignment(Qt::AlignCenter);
+    emptyLabel->setWordWrap(true);
+    emptyLabel->setObjectName(QStringLiteral("deskGridEmpty"));
+    setTextColor(emptyLabel, deskColors().muted);
+
+    footer = plainLabel(QString(), this);
+    footer->setObjectName(QStringLiteral("deskGridFooter"));
+    footer->setFixedHeight(30);
+    footer->setFont(deskFont(12.5));
+    layout->addWidget(footer);
+    rebuild();
+}
+
+DeskGrid::DeskGrid(std::vector<DeskCol> columns, std::vector<Json> rows, QWidget* parent) : DeskGrid(parent) {
+    setColumns(std::move(columns));
+    setRows(std::move(rows));
+}
+
+DeskGrid::~DeskGrid() {
+    // The view goes first: it asks the model about the columns while it hides,
+    // and the columns die before the base class deletes the children.
+    delete table;
+}
+
+QTableView* DeskGrid::view() const { return table; }
+
+void DeskGrid::setColumns(std::vector<DeskCol> columns) {
+    cols = std::move(columns);
+    // Headers show in the desk's language where the Swahili table has them.
+    for (DeskCol& c : cols) c.label = tlCaption(this, c.label);
+    shown.clear();
+    for (int i = 0; i < static_cast<int>(cols.size()); ++i)
+        if (cols[static_cast<size_t>(i)].visible) shown.push_back(i);
+    rebuild();
+    layoutColumns();
+}
+
+void DeskGrid::setRows(std::vector<Json> rows) {
+    // Thousands of rows take the UI thread long to free: the old ones go on
+    // the thread pool.
+    if (data.size() >= kRetireRows) deskRetire(std::move(data));
+    data = std::move(rows);
+    rebuild();
+}
+
+void DeskGrid::setOnOpen(std::function<void(const Json&)> f) {
+    onOpen = std::move(f);
+    refreshChrome();
+}
+
+void DeskGrid::setOnSelect(std::function<void(const Json&)> f) { onSelect = std::move(f); }
+
+void DeskGrid::setSelectedId(const Json& id) {
+    highlightedId = id;
+    table->viewport()->update();
+}
+
+void DeskGrid::setEmptyText(const QString& text) {
+    empty = tlCaption(this, text);
+    emptyLabel->setText(empty);
+}
+
+void DeskGrid::setRowHeight(double height) {
+    rowHeight = std::max(1.0, height);
+    table->verticalHeader()->setDefaultSectionSize(static_cast<int>(rowHeight));
+}
+
+void DeskGrid::setRowColor(std::function<std::optional<QColor>(const Json&)> rowColor) {
+    colorOf = std::move(rowColor);
+    table->viewport()->update();
+}
+
+void DeskGrid::setKey(const QString& k) {
+    if (k == key) return;
+    key = k;
+    sortIndex = -1;
+    up = true;
+    selected = -1;
+    selectedRecord = Json();
+    rebuild();
+    table->verticalScrollBar()->setValue(0);
+    table->clearFocus();
+}
+
+void DeskGrid::takeDownFrom(QWidget* field) {
+    if (downFrom) downFrom->removeEventFilter(this);
+    downFrom = field;
+    if (field) {
+        field->installEventFilter(this);
+        connect(field, &QObject::destroyed, this, [this, field] {
+            if (downFrom == field) downFrom = nullptr;
+        });
+    }
+}
+
+bool DeskGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == downFrom && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier && rowCount() > 0 &&
+            table->isVisible()) {
+            table->setFocus(Qt::TabFocusReason);
+            handleKey(Qt::Key_Down);
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+const DeskCol& DeskGrid::visibleColumn(int index) const {
+    return cols[static_cast<size_t>(shown[static_cast<size_t>(index)])];
+}
+
+const Json& DeskGrid::shownRow(int index) const {
+    static const Json none;
+    if (index < 0 || index >= rowCount()) return none;
+    return data[static_cast<size_t>(order[static_cast<size_t>(index)])];
+}
+
+std::vector<Json> DeskGrid::shownRows() const {
+    std::vector<Json> out;
+    out.reserve(order.size());
+    for (int i : order) out.push_back(data[static_cast<size_t>(i)]);
+    return out;
+}
+
+QString DeskGrid::headerText(int visibleColumn) const {
+    const DeskCol& c = this->visibleColumn(visibleColumn);
+    if (visibleColumn != sortIndex || !c.sortKey) return c.label;
+    return c.label + (up ? QStringLiteral(" \u2191") : QStringLiteral(" \u2193"));
+}
+
+DeskCell DeskGrid::cellAt(int index, int visibleColumn) const {
+    const DeskCol& c = this->visibleColumn(visibleColumn);
+    if (!c.cell) return {};
+    return c.cell(shownRow(index));
+}
+
+QString DeskGrid::cellTip(int index, int visibleColumn) const {
+    if (index < 0 || index >= rowCount() || visibleColumn < 0 || visibleColumn >= visibleCount()) return {};
+    const DeskCell cell = cellAt(index, visibleColumn);
+    if (cell.text.isEmpty() || cell.checked || !cell.buttons.empty() || cell.bar) return {};
+    const int room = table->horizontalHeader()->sectionSize(visibleColumn) - 20;
+    // A pill keeps 10 pixels each side of its text (see paintPill).
+    if (cell.pill) return QFontMetrics(deskFont(11.5, 700)).horizontalAdvance(cell.text) > room - 20 ? cell.text : QString();
+    QFont f = table->font();
+    if (cell.bold) f.setWeight(QFont::DemiBold);
+    const QFontMetrics fm(f);
+    const bool cut = fm.horizontalAdvance(cell.text) > room ||
+                     (!cell.sub.isEmpty() && QFontMetrics(deskFont(11.5)).horizontalAdvance(cell.sub) > room);
+    if (!cut) return {};
+    return cell.sub.isEmpty() ? cell.text : cell.text + QLatin1Char('\n') + cell.sub;
+}
+
+bool DeskGrid::showsEmptyText() const { return order.empty() && !emptyLabel->isHidden(); }
+
+QString DeskGrid::footerText() const {
+    QString text = tlCount(this, static_cast<qint64>(order.size()), QStringLiteral("row"), QStringLiteral("rows"));
+    if (onOpen) text += QStringLiteral("  \u00B7  ") + tlCaption(this, QStringLiteral("double-click or Enter to open"));
+    return text;
+}
+
+QColor DeskGrid::rowBackground(int index) const {
+    const DeskColors& c = deskColors();
+    const Json& row = shownRow(index);
+    const bool byIndex = index == selected;
+    const bool byId = !highlightedId.is_null() && row.is_object() && row.contains("id") && row["id"] == highlightedId;
+    if (byIndex || byId) return withAlpha(c.accent, deskDark() ? 0.30 : 0.16);
+    if (colorOf) {
+        if (const auto colour = colorOf(row)) return *colour;
+    }
+    return index % 2 == 0 ? c.surface : (deskDark() ? QColor(0x15, 0x20, 0x34) : QColor(0xF7, 0xF9, 0xFC));
+}
+
+void DeskGrid::rebuild() {
+    const int scroll = table->verticalScrollBar()->value();
+    model->reset([this] {
+        order.resize(data.size());
+        std::iota(order.begin(), order.end(), 0);
+        if (sortIndex >= 0 && sortIndex < visibleCount() && visibleColumn(sortIndex).sortKey) {
+            const auto& key = visibleColumn(sortIndex).sortKey;
+            std::vector<Json> keys;
+            keys.reserve(data.size());
+            for (const Json& row : data) keys.push_back(key(row));
+            if (up)
+                std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                    return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)];
+                });
+            else
+                std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                    return keys[static_cast<size_t>(b)] < keys[static_cast<size_t>(a)];
+                });
+        }
+        // The selection stays on its record; a record that has gone takes the selection with it.
+        if (!selectedRecord.is_null()) {
+            selected = -1;
+            for (int i = 0; i < rowCount(); ++i) {
+                const Json& row = shownRow(i);
+                if (row.is_object() && row.contains("id") && row["id"] == selectedRecord) {
+                    selected = i;
+                    break;
+                }
+            }
+            if (selected < 0) selectedRecord = Json();
+        }
+    });
+    table->verticalScrollBar()->setValue(scroll);
+    // New figures may need wider columns.
+    figuresMeasured = false;
+    layoutColumns();
+    refreshChrome();
+}
+
+void DeskGrid::refreshChrome() {
+    footer->setText(footerText());
+    emptyLabel->setGeometry(table->viewport()->rect().adjusted(16, 0, -16, 0));
+    emptyLabel->setVisible(order.empty());
+}
+
+void DeskGrid::layoutColumns() {
+    if (shown.empty()) return;
+    const int total = table->viewport()->width();
+    double fixed = 0;
+    int flexSum = 0;
+    for (int i = 0; i < visibleCount(); ++i) {
+        const DeskCol& c = visibleColumn(i);
+        if (c.width)
+            fixed += *c.width;
+        else
+            flexSum += std::max(0, c.flex);
+    }
+    const double free = std::max(0.0, total - fixed);
+    std::vector<double> widths(static_cast<size_t>(visibleCount()));
+    for (int i = 0; i < visibleCount(); ++i) {
+        const DeskCol& c = visibleColumn(i);
+        widths[static_cast<size_t>(i)] = c.width ? *c.width : (flexSum > 0 ? free * std::max(0, c.flex) / flexSum : 0);
+    }
+    // A figure is never cut: a column of figures wider than its share takes
+    // the room it needs from the text columns (whose texts end with an
+    // ellipsis, whole in their tooltip), each kept at least kTextFloor wide.
+    constexpr double kTextFloor = 64;
+    // Measured again when the font changed since (a style sheet applied when
+    // the grid is put into its page).
+    if (!figuresMeasured || figureWidths.size() != shown.size() || table->font() != measuredFont) measureFigures();
+    double wanted = 0;
+    std::vector<double> grow(widths.size(), 0);
+    for (int i = 0; i < visibleCount(); ++i) {
+        if (!visibleColumn(i).numeric) continue;
+        const double need = figureWidths[static_cast<size_t>(i)] + 22.0;
+        if (need > widths[static_cast<size_t>(i)]) {
+            grow[static_cast<size_t>(i)] = need - widths[static_cast<size_t>(i)];
+            wanted += grow[static_cast<size_t>(i)];
+        }
+    }
+    if (wanted > 0) {
+        double spare = 0;
+        for (int i = 0; i < visibleCount(); ++i)
+            if (!visibleColumn(i).numeric && !visibleColumn(i).width)
+                spare += std::max(0.0, widths[static_cast<size_t>(i)] - kTextFloor);
+        const double given = std::min(wanted, spare);
+        if (given > 0) {
+            for (int i = 0; i < visibleCount(); ++i) {
+                double& w = widths[static_cast<size_t>(i)];
+                if (visibleColumn(i).numeric) w += grow[static_cast<size_t>(i)] * given / wanted;
+                else if (!visibleColumn(i).width) w -= std::max(0.0, w - kTextFloor) * given / spare;
+            }
+        }
+    }
+    QHeaderView* head = table->horizontalHeader();
+    for (int i = 0; i < visibleCount(); ++i)
+        head->resizeSection(i, std::max(24, static_cast<int>(widths[static_cast<size_t>(i)])));
+}
+
+namespace {
+
+// Text widths in one font, first estimated from the advances of single
+// characters (kept per character), then measured whole only for the texts
+// that may be the widest: shaping every text of hundreds of rows is what
+// made a grid slow to fill.
+class FigureMeter {
+public:
+    explicit FigureMeter(const QFont& font) : metrics(font) { ascii.fill(-1); }
+    int estimate(const QString& text) {
+        int w = 0;
+        for (const QChar ch : text) {
+            const ushort u = ch.unicode();
+            if (u < ascii.size()) {
+                int& a = ascii[u];
+                if (a < 0) a = metrics.horizontalAdvance(ch);
+                w += a;
+            } else {
+                w += metrics.horizontalAdvance(ch);
+            }
+        }
+        return w;
+    }
+    int exact(const QString& text) const { return metrics.horizontalAdvance(text); }
+
+private:
+    QFontMetrics metrics;
+    std::array<int, 128> ascii{};
+};
+
+} // namespace
+
+void DeskGrid::measureFigures() {
+    figureWidths.assign(shown.size(), 0);
+    figuresMeasured = true;
+    measuredFont = table->font();
+    const int sample = std::min(rowCount(), 300);
+    if (sample == 0) return;
+    const QFont& plain = measuredFont;
+    QFont bold = plain;
+    bold.setWeight(QFont::DemiBold);
+    FigureMeter plainMeter(plain), boldMeter(bold);
+    // Kerning moves a whole text's width from the sum of its characters by
+    // a few pixels at most: every text within this of the widest estimate
+    // is measured whole.
+    constexpr int kKerningSlack = 6;
+    struct Text {
+        QString text;
+        bool bold;
+        int estimate;
+    };
+    std::vector<Text> texts;
+    texts.reserve(static_cast<size_t>(sample));
+    for (int i = 0; i < visibleCount(); ++i) {
+        if (!visibleColumn(i).numeric) continue;
+        texts.clear();
+        int widestEstimate = 0;
+        for (int row = 0; row < sample; ++row) {
+            DeskCell cell = cellAt(row, i);
+            if (cell.text.isEmpty() || cell.pill || cell.checked || !cell.buttons.empty() || cell.bar) continue;
+            const int e = (cell.bold ? boldMeter : plainMeter).estimate(cell.text);
+            widestEstimate = std::max(widestEstimate, e);
+            texts.push_back({std::move(cell.text), cell.bold, e});
+        }
+        int widest = 0;
+        for (const Text& t : texts)
+            if (t.estimate + kKerningSlack >= widestEstimate)
+                widest = std::max(widest, (t.bold ? boldMeter : plainMeter).exact(t.text));
+        figureWidths[static_cast<size_t>(i)] = widest;
+    }
+}
+
+void DeskGrid::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    layoutColumns();
+    refreshChrome();
+}
+
+void DeskGrid::clickHeader(int visibleColumn) {
+    if (visibleColumn < 0 || visibleColumn >= visibleCount() || !this->visibleColumn(visibleColumn).sortKey) return;
+    if (visibleColumn == sortIndex) {
+        up = !up;
+    } else {
+        sortIndex = visibleColumn;
+        up = true;
+    }
+    rebuild();
+}
+
+void DeskGrid::select(int index, bool notify) {
+    if (index < 0 || index >= rowCount()) return;
+    selected = index;
+    const Json& row = shownRow(index);
+    selectedRecord = row.is_object() && row.contains("id") ? row["id"] : Json();
+    table->viewport()->update();
+    if (notify && onSelect) {
+        const Json copy = row; // the screen may hand the grid new rows in its answer
+        onSelect(copy);
+    }
+}
+
+void DeskGrid::scrollToShow(int index) {
+    QScrollBar* bar = table->verticalScrollBar();
+    const int h = static_cast<int>(rowHeight);
+    const int top = index * h;
+    const int visible = table->viewport()->height();
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (top + h > bar->value() + visible)
+        bar->setValue(top + h - visible);
+}
+
+bool DeskGrid::handleKey(int k) {
+    if (k == Qt::Key_Down || k == Qt::Key_Up) {
+        if (rowCount() == 0) return true;
+        const int step = k == Qt::Key_Down ? 1 : -1;
+        const int next = std::clamp(selected + step, 0, rowCount() - 1);
+        select(next, false);
+        scrollToShow(next);
+        if (onSelect) {
+            const Json copy = shownRow(next);
+            onSelect(copy);
+        }
+        return true;
+    }
+    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+        if (selected < 0 || selected >= rowCount()) return false;
+        open(selected);
+        return true;
+    }
+    // Space ticks the first check box of the selected row.
+    if (k == Qt::Key_Space && selected >= 0 && selected < rowCount()) {
+        for (int i = 0; i < visibleCount(); ++i)
+            if (visibleColumn(i).onCheck) return toggleCheck(selected, i);
+    }
+    return false;
+}
+
+bool DeskGrid::toggleCheck(int index, int visibleColumnIndex) {
+    if (index < 0 || index >= rowCount() || visibleColumnIndex < 0 || visibleColumnIndex >= visibleCount()) return false;
+    const DeskCol& column = visibleColumn(visibleColumnIndex);
+    const DeskCell cell = cellAt(index, visibleColumnIndex);
+    if (!column.onCheck || !cell.checked) return false;
+    // Copies: the call may replace the rows and the columns.
+    const auto run = column.onCheck;
+    const Json row = shownRow(index);
+    run(row, !*cell.checked);
+    return true;
+}
+
+bool DeskGrid::commitEdit(int index, int visibleColumnIndex, const QString& typed) {
+    if (index < 0 || index >= rowCount() || visibleColumnIndex < 0 || visibleColumnIndex >= visibleCount()) return false;
+    const DeskCol& column = visibleColumn(visibleColumnIndex);
+    if (!column.onEdit) return false;
+    const std::optional<double> value = deskNumber(typed);
+    if (!value) {
+        tlToast(this, QStringLiteral("\"") + typed.trimmed() + QStringLiteral("\" is not a number."), true);
+        return false;
+    }
+    const auto run = column.onEdit;
+    const Json row = shownRow(index);
+    run(row, *value);
+    return true;
+}
+
+bool DeskGrid::pressButton(int index, int visibleColumnIndex, int button) {
+    if (index < 0 || index >= rowCount() || visibleColumnIndex < 0 || visibleColumnIndex >= visibleCount()) return false;
+    const DeskCol& column = visibleColumn(visibleColumnIndex);
+    if (!column.onButton || button < 0 ||
+        button >= static_cast<int>(cellAt(index, visibleColumnIndex).buttons.size()))
+        return false;
+    const auto run = column.onButton;
+    const Json row = shownRow(index);
+    run(row, button);
+    return true;
+}
+
+void DeskGrid::open(int index) {
+    if (!onOpen || index < 0 || index >= rowCount()) return;
+    const Json copy = shownRow(index);
+    const auto run = onOpen;
+    run(copy);
+}
+
+} // namespace tillora

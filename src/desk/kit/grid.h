@@ -1,0 +1,243 @@
+#pragma once
+
+#include "desk/kit/icons.h"
+#include "store/json.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFrame>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QTableView;
+
+namespace tillora {
+
+// A small icon button drawn in a cell (a column with onButton); its tooltip
+// says what it does.
+struct DeskCellButton {
+    DeskIcon icon = DeskIcon::check;
+    QString tip;
+    std::optional<QColor> color; // none: the accent
+};
+
+// What one cell shows: plain text on one line, cut with an ellipsis; or the
+// text as a pill; or a check box.
+struct DeskCell {
+    DeskCell(QString text = {}, std::optional<QColor> color = std::nullopt, bool bold = false)
+        : text(std::move(text)), color(std::move(color)), bold(bold) {}
+
+    QString text;
+    std::optional<QColor> color; // none: the ink colour (the accent for a pill)
+    bool bold = false;
+    // A second line under the text, smaller and muted ("" for none). Give
+    // the grid rows of 44 or more for it.
+    QString sub;
+    // The text drawn as the kit's pill: the colour on 13 % of it.
+    bool pill = false;
+    // A check box in place of the text, in this state.
+    std::optional<bool> checked;
+    // The state above drawn as an on/off switch instead of a box.
+    bool asSwitch = false;
+    // Icon buttons in place of the text (see desk_grid_buttons.h).
+    std::vector<DeskCellButton> buttons;
+    // A bar 10 high filled to this share (0 to 1) in the colour (the accent
+    // without one), then the text right-aligned in the last 40 pixels.
+    std::optional<double> bar;
+};
+
+// One column of a DeskGrid, and of its spreadsheet export (exportGrid).
+struct DeskCol {
+    bool visible = true; // false: written by exportGrid only
+    QString label;
+    std::function<DeskCell(const Json& row)> cell;
+    int flex = 1;                // share of the free width, when no width is set
+    std::optional<double> width; // fixed width in pixels
+    bool numeric = false;        // right-aligned
+    // Sorts the column (none: the column cannot be sorted); also the export
+    // value when exportValue is none or gives null.
+    std::function<Json(const Json& row)> sortKey;
+    std::function<Json(const Json& row)> exportValue;
+    // A check box column: a click on the cell (or Space on the selected row)
+    // calls it with the row and the box's new state.
+    std::function<void(const Json& row, bool checked)> onCheck;
+    // An editable number: a click on the cell opens an editor with the kit's
+    // number rules (deskNumber). Text that is not a number is refused with a
+    // message and nothing is called; a number calls it.
+    std::function<void(const Json& row, double value)> onEdit;
+    // A column of icon buttons: a click on the cell's button number `button`
+    // (from 0) calls it with the row.
+    std::function<void(const Json& row, int button)> onButton;
+
+    // Money (isMoney) or a quantity at `key`, right-aligned, in figures of
+    // equal width, in `color` when one is given; sorts and exports the number.
+    static DeskCol num(const QString& label, const std::string& key, std::optional<QColor> color = std::nullopt,
+                       int flex = 1, bool isMoney = true);
+    // The value's text; sorts by its lower case; exports the raw value.
+    static DeskCol text(const QString& label, const std::string& key, int flex = 1);
+    // The day of a stored date ("05 Mar 2026"); sorts by the stored text, so
+    // dates and times sort by time; exports the day as shown.
+    static DeskCol date(const QString& label, const std::string& key);
+    // A check box showing whether `key` holds a true value (true, or a number
+    // other than 0); sorts unchecked first; exports 1 or 0.
+    static DeskCol check(const QString& label, const std::string& key,
+                         std::function<void(const Json& row, bool checked)> onCheck);
+    // The tick column of a list whose rows are picked by their "id": 50 wide,
+    // no header, a check box ticked while `isTicked` holds for the row's id;
+    // a click (or Space) calls onTick with the id and the state wanted. No
+    // sort and nothing exported.
+    static DeskCol tick(std::function<bool(int64_t id)> isTicked, std::function<void(int64_t id, bool on)> onTick);
+    // An on/off switch showing what `isOn` gives for the row; a click (or
+    // Space) calls onSwitch with the row and the position wanted. Fixed
+    // width, no sort; exports 1 or 0.
+    static DeskCol toggle(const QString& label, std::function<bool(const Json& row)> isOn,
+                          std::function<void(const Json& row, bool on)> onSwitch);
+    // A number at `key` that is edited in place (see onEdit).
+    static DeskCol editableNum(const QString& label, const std::string& key,
+                               std::function<void(const Json& row, double value)> onEdit, bool isMoney = false,
+                               int flex = 1);
+    // The text at `key` as a pill in the colour `colorOf` gives for the row.
+    static DeskCol pill(const QString& label, const std::string& key,
+                        std::function<QColor(const Json& row)> colorOf, int flex = 1);
+    // The text at `key` with the text at `subKey` as a muted second line;
+    // sorts and exports by the first.
+    static DeskCol twoLines(const QString& label, const std::string& key, const std::string& subKey, int flex = 1);
+};
+
+// The value of a row at a key (null when the row has none).
+Json rowValue(const Json& row, const std::string& key);
+// What exportGrid writes for a column: the export value when it gives one,
+// else the sort value, else null.
+Json exportValueOf(const DeskCol& column, const Json& row);
+
+namespace grid_detail {
+class GridModel;
+class GridView;
+class GridDelegate;
+} // namespace grid_detail
+
+// The list view of the desktop screens: a header that sorts by a clicked
+// column, rows of equal height drawn only when on screen, arrow keys to move,
+// double-click or Enter to open, and a footer with the row count.
+//
+// The sort, the selection and the scroll position survive new rows. The
+// selection follows its record by "id" through re-sorts and reloads (rows
+// without an id keep the selected place); a record that is gone leaves no
+// selection. A new key starts all of it afresh.
+class DeskGrid : public QFrame {
+    Q_OBJECT
+public:
+    explicit DeskGrid(QWidget* parent = nullptr);
+    DeskGrid(std::vector<DeskCol> columns, std::vector<Json> rows, QWidget* parent = nullptr);
+    ~DeskGrid() override;
+
+    void setColumns(std::vector<DeskCol> columns);
+    void setRows(std::vector<Json> rows);
+    void setOnOpen(std::function<void(const Json&)> onOpen);
+    void setOnSelect(std::function<void(const Json&)> onSelect);
+    // Rows whose "id" equals it are drawn as selected (null: none).
+    void setSelectedId(const Json& id);
+    void setEmptyText(const QString& text);
+    void setRowHeight(double height);
+    void setRowColor(std::function<std::optional<QColor>(const Json&)> rowColor);
+    // The grid's identity: a different key starts sort, selection and scroll afresh.
+    void setKey(const QString& key);
+    // Down in `field` (the page's search box) brings the keyboard to the list
+    // and moves the selection one row down, as Down in the list does; with
+    // no rows the field keeps the key.
+    void takeDownFrom(QWidget* field);
+
+    const std::vector<DeskCol>& columns() const { return cols; }
+    const std::vector<Json>& rows() const { return data; }
+    // Index among the visible columns, -1 for none.
+    int sortColumn() const { return sortIndex; }
+    bool ascending() const { return up; }
+    // Index in the shown (sorted) rows, -1 for none.
+    int selectedIndex() const { return selected; }
+    int rowCount() const { return static_cast<int>(order.size()); }
+    // The row shown at a place (null when out of range).
+    const Json& shownRow(int index) const;
+    std::vector<Json> shownRows() const;
+    // The header text of a visible column, with its sort arrow.
+    QString headerText(int visibleColumn) const;
+    const QString& emptyText() const { return empty; }
+    bool showsEmptyText() const;
+    QString footerText() const;
+    // The background a shown row is drawn with.
+    QColor rowBackground(int index) const;
+    QTableView* view() const;
+
+    // A click on the header of a visible column.
+    void clickHeader(int visibleColumn);
+    // A click on the check box of a shown row: calls the column's onCheck
+    // with the opposite of the box's state. False when the cell is no box.
+    bool toggleCheck(int index, int visibleColumn);
+    // What the editor of an editable number commits: `typed` read as a
+    // number calls the column's onEdit; false (with the message shown) when
+    // it is not a number or the cell is not editable.
+    bool commitEdit(int index, int visibleColumn, const QString& typed);
+    // A click on a cell's icon button: calls the column's onButton. False
+    // when the cell has no such button.
+    bool pressButton(int index, int visibleColumn, int button);
+    // The cell a visible column shows for a shown row.
+    DeskCell cellAt(int index, int visibleColumn) const;
+    // The tooltip of a text cell drawn cut at its column's width: its whole
+    // text (and second line); "" for a cell shown whole.
+    QString cellTip(int index, int visibleColumn) const;
+    const DeskCol& visibleColumn(int index) const;
+    int visibleCount() const { return static_cast<int>(shown.size()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class grid_detail::GridView;
+
+    void rebuild();
+    void refreshChrome();
+    void layoutColumns();
+    // The widest figure of each visible column of figures over the first
+    // rows shown, measured once per new rows, columns or sort (a resize
+    // only shares the width out again).
+    void measureFigures();
+    void select(int index, bool notify);
+    void scrollToShow(int index);
+    bool handleKey(int key);
+    void open(int index);
+
+    std::vector<DeskCol> cols;
+    std::vector<int> shown; // indexes of the visible columns
+    std::vector<Json> data;
+    std::vector<int> order; // the rows in display order
+    std::function<void(const Json&)> onOpen;
+    std::function<void(const Json&)> onSelect;
+    std::function<std::optional<QColor>(const Json&)> colorOf;
+    Json highlightedId;
+    QString empty = QStringLiteral("Nothing to show yet.");
+    double rowHeight = 36;
+    QString key;
+    QWidget* downFrom = nullptr;
+
+    std::vector<int> figureWidths; // per visible column; 0 for a text column
+    bool figuresMeasured = false;
+    QFont measuredFont;
+
+    int sortIndex = -1;
+    bool up = true;
+    int selected = -1;
+    Json selectedRecord; // the selected row's "id", null when it has none
+
+    grid_detail::GridModel* model;
+    grid_detail::GridView* table;
+    QLabel* emptyLabel;
+    QLabel* footer;
+};
+
+} // namespace tillora

@@ -1,0 +1,334 @@
+#include "desk/kit/labels.h"
+
+#include <QHelpEvent>
+#include <QToolTip>
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tillora {
+
+QLabel* plainLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    QLabel* label = plainLabel(text, parent);
+    label->setFont(font);
+    setTextColor(label, color);
+    return label;
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette p = widget->palette();
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::Text, color);
+    widget->setPalette(p);
+}
+
+namespace {
+
+// Cuts a button's text to its width on every resize (elideButtonText).
+class ButtonTextCutter final : public QObject {
+public:
+    ButtonTextCutter(QAbstractButton* button, const QString& whole) : QObject(button), button(button), whole(whole) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == button && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) cut();
+        return QObject::eventFilter(watched, event);
+    }
+    void cut() {
+        const QFontMetrics fm(button->font());
+        // What the button needs besides its text (padding, icon, indicator),
+        // as its style gives it now.
+        const int chrome = std::max(0, button->sizeHint().width() - fm.horizontalAdvance(button->text()));
+        const QString shown = fm.elidedText(whole, Qt::ElideRight, std::max(0, button->width() - chrome));
+        if (shown != button->text()) button->setText(shown);
+    }
+
+private:
+    QAbstractButton* button;
+    QString whole;
+};
+
+} // namespace
+
+void elideButtonText(QAbstractButton* button) {
+    const QString whole = button->text();
+    button->setToolTip(whole);
+    auto* cutter = new ButtonTextCutter(button, whole);
+    button->installEventFilter(cutter);
+    cutter->cut();
+}
+
+namespace {
+
+// The label of cutLabel.
+class PageTextLabel final : public QLabel {
+public:
+    PageTextLabel(const QString& text, int maxLines, QWidget* parent) : QLabel(parent), kLines(maxLines) {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+        setToolTip(text);
+        // Says that it draws a cut text with an ellipsis (the layout check reads it).
+        setProperty("deskElides", true);
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
+    QSize sizeHint() const override {
+        const int w = fontMetrics().horizontalAdvance(text()) + 2;
+        return {w, heightForWidth(w)};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        return fontMetrics().height() * static_cast<int>(lines(width).size());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        // A screen sets a new subtitle through QLabel::setText, which no
+        // override sees; the tooltip follows it before it is drawn.
+        if (toolTip() != text()) setToolTip(text());
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(foregroundRole()));
+        const QRect r = contentsRect();
+        const int h = fontMetrics().height();
+        const QStringList shown = lines(r.width());
+        const int top = r.top() + std::max(0, (r.height() - h * static_cast<int>(shown.size())) / 2);
+        for (int i = 0; i < shown.size(); ++i)
+            p.drawText(QRect(r.left(), top + i * h, r.width(), h), static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter),
+                       shown[i]);
+    }
+
+private:
+    // The text's lines at a width: at most kLines, the last one cut.
+    QStringList lines(int width) const {
+        const QString whole = text();
+        const QFontMetrics fm = fontMetrics();
+        if (width <= 0 || fm.horizontalAdvance(whole) <= width) return {whole};
+        QStringList out;
+        QTextLayout layout(whole, font());
+        layout.beginLayout();
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) break;
+            line.setLineWidth(width);
+            if (out.size() == kLines - 1) {
+                out << fm.elidedText(whole.mid(line.textStart()), Qt::ElideRight, width);
+                break;
+            }
+            out << whole.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        if (out.isEmpty()) out << QString();
+        return out;
+    }
+
+    const int kLines;
+};
+
+} // namespace
+
+QLabel* cutLabel(const QString& text, int maxLines, QWidget* parent) {
+    return new PageTextLabel(text, std::max(1, maxLines), parent);
+}
+
+// ---- ElidedLabel ----
+
+ElidedLabel::ElidedLabel(const QString& text, int lines, QWidget* parent)
+    : QWidget(parent), content(text), maxLines(std::max(1, lines)) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    if (maxLines > 1) {
+        QSizePolicy sp = sizePolicy();
+        sp.setHeightForWidth(true);
+        setSizePolicy(sp);
+    }
+}
+
+void ElidedLabel::setText(const QString& text) {
+    content = text;
+    if (wholeTextTip) setToolTip(content);
+    updateGeometry();
+    update();
+}
+
+void ElidedLabel::setAlignment(Qt::Alignment alignment) {
+    align = alignment;
+    update();
+}
+
+QStringList ElidedLabel::layoutLines(int width) const {
+    const QFontMetricsF fm(font());
+    // Line breaks in the text count as spaces: the label has its own lines.
+    QString text = content;
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (width <= 0) return {fm.elidedText(text, Qt::ElideRight, 0)};
+    if (maxLines == 1 && !entrySeparator.isEmpty() && fm.horizontalAdvance(text) > width) {
+        const QStringList entries = text.split(entrySeparator);
+        const QString more = QStringLiteral("  \u2026");
+        QString fits;
+        for (const QString& entry : entries) {
+            const QString longer = fits.isEmpty() ? entry : fits + entrySeparator + entry;
+            if (fm.horizontalAdvance(longer + more) > width) break;
+            fits = longer;
+        }
+        return {fits.isEmpty() ? fm.elidedText(text, Qt::ElideRight, width) : fits + more};
+    }
+    QStringList lines;
+    QTextLayout layout(text, font());
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            // The last line takes all that is left, cut with an ellipsis.
+            lines << fm.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (lines.isEmpty()) lines << QString();
+    return lines;
+}
+
+QString ElidedLabel::shownText() const { return layoutLines(contentsRect().width()).join(QLatin1Char('\n')); }
+
+bool ElidedLabel::elided() const {
+    QString whole = content;
+    whole.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QString shown = shownText();
+    shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return shown.simplified() != whole.simplified();
+}
+
+void ElidedLabel::setEntrySeparator(const QString& separator) {
+    entrySeparator = separator;
+    update();
+}
+
+void ElidedLabel::setWholeTextTip(bool on) {
+    wholeTextTip = on;
+    setToolTip(on ? content : QString());
+}
+
+QString ElidedLabel::hoverTip() const {
+    if (!toolTip().isEmpty()) return toolTip();
+    return elided() ? content : QString();
+}
+
+bool ElidedLabel::event(QEvent* event) {
+    // A cut text is whole a hover away, tooltip or not.
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        const QString tip = hoverTip();
+        if (tip.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+QSize ElidedLabel::sizeHint() const {
+    const QFontMetrics fm(font());
+    const int w = std::min(fm.horizontalAdvance(content) + 2, 400);
+    return {w, heightForWidth(w)};
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    const QFontMetrics fm(font());
+    return {fm.horizontalAdvance(QStringLiteral("\u2026")) + 2, fm.height()};
+}
+
+int ElidedLabel::heightForWidth(int width) const {
+    const QFontMetrics fm(font());
+    if (maxLines == 1) return fm.height();
+    return fm.height() * static_cast<int>(layoutLines(width).size());
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.setFont(font());
+    const QRect r = contentsRect();
+    const QStringList lines = layoutLines(r.width());
+    const QFontMetrics fm(font());
+    const int total = fm.height() * static_cast<int>(lines.size());
+    int y = r.top();
+    if (align & Qt::AlignVCenter) y = r.top() + (r.height() - total) / 2;
+    if (align & Qt::AlignBottom) y = r.bottom() - total;
+    for (const QString& line : lines) {
+        p.drawText(QRect(r.left(), y, r.width(), fm.height()), static_cast<int>((align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter), line);
+        y += fm.height();
+    }
+}
+
+void ElidedLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) updateGeometry();
+    QWidget::changeEvent(event);
+}
+
+// ---- FitLabel ----
+
+FitLabel::FitLabel(const QString& text, QWidget* parent) : QWidget(parent), content(text) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+void FitLabel::setText(const QString& text) {
+    content = text;
+    updateGeometry();
+    update();
+}
+
+void FitLabel::setAlignment(Qt::Alignment alignment) {
+    align = alignment;
+    update();
+}
+
+QFont FitLabel::fitted() const {
+    QFont f = font();
+    const int width = contentsRect().width();
+    if (width <= 0 || content.isEmpty()) return f;
+    const double full = f.pointSizeF() > 0 ? f.pointSizeF() : 10;
+    double size = full;
+    // Shrink in small steps down to a third of the size; below that the text is cut.
+    while (size > full / 3) {
+        f.setPointSizeF(size);
+        if (QFontMetricsF(f).horizontalAdvance(content) <= width) return f;
+        size *= 0.94;
+    }
+    f.setPointSizeF(full / 3);
+    return f;
+}
+
+double FitLabel::shownPointSize() const { return fitted().pointSizeF(); }
+
+QSize FitLabel::sizeHint() const {
+    const QFontMetrics fm(font());
+    return {fm.horizontalAdvance(content) + 2, fm.height()};
+}
+
+QSize FitLabel::minimumSizeHint() const { return {20, QFontMetrics(font()).height()}; }
+
+void FitLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QFont f = fitted();
+    p.setFont(f);
+    p.setPen(palette().color(QPalette::WindowText));
+    const QRect r = contentsRect();
+    const QString shown = QFontMetrics(f).elidedText(content, Qt::ElideRight, r.width());
+    p.drawText(r, static_cast<int>(align), shown);
+}
+
+} // namespace tillora

@@ -1,0 +1,144 @@
+#include "desk/kit/pin_dialog.h"
+
+#include "desk/kit/dialog.h"
+#include "desk/kit/fonts.h"
+#include "desk/kit/icons.h"
+#include "desk/kit/labels.h"
+#include "desk/kit/modal.h"
+#include "desk/kit/theme.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+namespace {
+
+constexpr int kWidth = 380;
+constexpr int kPinLength = 6;
+
+} // namespace
+
+QString DeskPinDialogs::waitText(int seconds) {
+    return QStringLiteral("Too many wrong PINs. Try again in %1 seconds.").arg(seconds);
+}
+
+bool DeskPinDialogs::shown(const QObject* context) const {
+    if (!context) return false;
+    if (const auto* widget = qobject_cast<const QWidget*>(context)) return widget->isVisible();
+    return true;
+}
+
+bool DeskPinDialogs::managerPin(const QObject* context, const ManagerPinQuestion& question, const PinAttempt& attempt) {
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    auto* shield = new QLabel(body);
+    shield->setObjectName(QStringLiteral("managerPinShield"));
+    shield->setPixmap(deskIconPixmap(DeskIcon::shield, hue::amber, 40));
+    shield->setFixedSize(40, 40);
+    column->addWidget(shield);
+
+    QLabel* text = plainLabel(question.text, body);
+    text->setObjectName(QLatin1String(kText));
+    text->setWordWrap(true);
+    column->addWidget(text);
+
+    if (!question.askedBy.isEmpty()) {
+        const DeskTextStyle muted = deskMuted();
+        QLabel* who = plainLabel(QStringLiteral("Asked by ") + question.askedBy, muted.font, muted.color, body);
+        who->setObjectName(QLatin1String(kAskedBy));
+        who->setWordWrap(true);
+        column->addWidget(who);
+    }
+
+    column->addSpacing(4);
+    column->addWidget(plainLabel(question.fieldLabel, deskFont(12.5, 600), deskColors().ink, body));
+    auto* pin = new QLineEdit(body);
+    pin->setObjectName(QLatin1String(kPinField));
+    pin->setEchoMode(QLineEdit::Password);
+    pin->setMaxLength(kPinLength);
+    pin->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    pin->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), pin));
+    pin->setAccessibleName(question.fieldLabel);
+    column->addWidget(pin);
+
+    QLabel* error = plainLabel(QString(), deskFont(12.5), hue::red, body);
+    error->setObjectName(QLatin1String(kErrorLine));
+    error->setWordWrap(true);
+    // Two lines kept for the answer to a try, so the dialog does not grow
+    // (or scroll) when a wrong PIN is told.
+    error->setMinimumHeight(error->fontMetrics().lineSpacing() * 2);
+    error->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    column->addWidget(error);
+
+    const auto showError = [error](const QString& message) { error->setText(message); };
+
+    bool approved = false;
+    DeskDialogOptions options;
+    options.title = question.title;
+    options.width = kWidth;
+    options.saveLabel = QStringLiteral("Approve");
+    options.showError = showError;
+    const auto save = [&] {
+        const QString refusal = attempt(pin->text());
+        if (!refusal.isEmpty()) {
+            pin->selectAll();
+            throw FormatError(refusal);
+        }
+        approved = true;
+    };
+
+    QWidget* parent = nullptr;
+    if (const auto* widget = qobject_cast<const QWidget*>(context)) parent = const_cast<QWidget*>(widget)->window();
+    DeskFormDialog dialog(parent, body, save, options);
+    dialog.setObjectName(QStringLiteral("managerPinDialog"));
+
+    // The throttle: while a try must wait, Approve is off and the line counts
+    // the seconds down; then the last failure shows again.
+    QPushButton* approve = dialog.saveButton();
+    QString lastError;
+    QTimer tick;
+    tick.setInterval(1000);
+    const auto refresh = [&] {
+        if (dialog.saving()) return;
+        const int wait = question.secondsToWait ? question.secondsToWait() : 0;
+        if (wait > 0) {
+            if (!error->text().startsWith(QStringLiteral("Too many"))) lastError = error->text();
+            showError(waitText(wait));
+            approve->setEnabled(false);
+            if (!tick.isActive()) tick.start();
+            return;
+        }
+        tick.stop();
+        if (!approve->isEnabled()) {
+            approve->setEnabled(true);
+            showError(lastError);
+        }
+    };
+    QObject::connect(&tick, &QTimer::timeout, &dialog, refresh);
+    // After the save step has run (connected after the dialog's own handler).
+    QObject::connect(approve, &QPushButton::clicked, &dialog, refresh);
+    QObject::connect(pin, &QLineEdit::returnPressed, &dialog, [&] {
+        if (!approve->isEnabled()) return;
+        dialog.startSave();
+        refresh();
+    });
+    refresh();
+    pin->setFocus();
+    QTimer::singleShot(0, pin, [p = QPointer<QLineEdit>(pin)] {
+        if (p) p->setFocus();
+    });
+
+    const int result = DeskModal::exec(dialog);
+    return result == QDialog::Accepted && approved;
+}
+
+} // namespace tillora

@@ -1,0 +1,142 @@
+#include "desk/kit/print.h"
+
+#include "desk/state.h"
+#include "desk/devices/device_settings.h"
+#include "desk/kit/files.h"
+#include "desk/kit/modal.h"
+#include "desk/printing/print_settings.h"
+
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
+
+namespace tillora {
+
+namespace {
+
+class SystemPrintDialog final : public DeskPrintDialog {
+public:
+    bool ask(QWidget* parent, QPrinter& printer) override {
+        QPrintDialog dialog(&printer, parent);
+        dialog.setWindowTitle(QStringLiteral("Print"));
+        return DeskModal::exec(dialog) == QDialog::Accepted;
+    }
+};
+
+std::unique_ptr<DeskPrintDialog>& installedDialog() {
+    static std::unique_ptr<DeskPrintDialog> dialog;
+    return dialog;
+}
+
+bool paintOn(QPrinter& printer, const QString& jobName, const QPageLayout& layout, const DeskPaintJob& job) {
+    printer.setDocName(jobName);
+    printer.setCreator(QStringLiteral("Tillora"));
+    printer.setPageLayout(layout);
+    return job(printer);
+}
+
+} // namespace
+
+std::vector<DeskPrinter> deskPrinters() {
+    std::vector<DeskPrinter> printers;
+    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
+        printers.push_back({info.printerName(), info.description().isEmpty() ? info.printerName() : info.description(),
+                            info.isDefault()});
+    std::stable_sort(printers.begin(), printers.end(), [](const DeskPrinter& a, const DeskPrinter& b) {
+        if (a.isDefault != b.isDefault) return a.isDefault;
+        return a.name.localeAwareCompare(b.name) < 0;
+    });
+    return printers;
+}
+
+QString deskChoosePrinter(const std::vector<DeskPrinter>& printers, const QString& saved, const QString& drawer) {
+    const auto listed = [&printers](const QString& url) {
+        return std::any_of(printers.begin(), printers.end(), [&url](const DeskPrinter& p) { return p.url == url; });
+    };
+    if (!saved.isEmpty() && listed(saved)) return saved;
+    // A raw drawer queue takes no page: offering it first sends a report to
+    // a queue that prints nothing (or garbage on the receipt roll).
+    const auto usable = [&drawer](const DeskPrinter& p) { return drawer.isEmpty() || p.url != drawer; };
+    for (const DeskPrinter& p : printers)
+        if (p.isDefault && usable(p)) return p.url;
+    for (const DeskPrinter& p : printers)
+        if (usable(p)) return p.url;
+    return {};
+}
+
+QString deskDefaultPrinter() {
+    QString saved;
+    const auto& session = DeskState::instance().session();
+    if (session && session->db) {
+        // The saved choice only preselects: a settings row that cannot be
+        // read leaves the choice to the system's printers, not the print.
+        try {
+            saved = PrintSettings::load(*session->db, session->businessId).printerUrl.value_or(QString());
+        } catch (const std::exception&) {
+            saved.clear();
+        }
+    }
+    return deskChoosePrinter(deskPrinters(), saved, DeviceSettings::instance().drawerPrinter);
+}
+
+DeskPrintDialog& DeskPrintDialog::instance() {
+    auto& dialog = installedDialog();
+    if (!dialog) dialog = std::make_unique<SystemPrintDialog>();
+    return *dialog;
+}
+
+void DeskPrintDialog::set(std::unique_ptr<DeskPrintDialog> dialog) { installedDialog() = std::move(dialog); }
+
+bool DeskPrintDialog::production() {
+    return !installedDialog() || dynamic_cast<SystemPrintDialog*>(installedDialog().get());
+}
+
+bool deskPrintDirect(const QString& printerUrl, const QString& jobName, const QPageLayout& layout,
+                     const DeskPaintJob& job) {
+    if (printerUrl.isEmpty()) return false;
+    const QPrinterInfo info = QPrinterInfo::printerInfo(printerUrl);
+    if (info.isNull()) return false;
+    QPrinter printer(info, QPrinter::HighResolution);
+    if (!printer.isValid()) return false;
+    return paintOn(printer, jobName, layout, job);
+}
+
+bool deskAskPrinter(QWidget* parent, QPrinter& printer, const QString& jobName, const QPageLayout& layout) {
+    // A new QPrinter starts on the system's default or, without one, on the
+    // first queue listed (often the drawer's); the printer is chosen before
+    // the layout is set, so the job's own page is the one the dialog shows.
+    if (const QString chosen = deskDefaultPrinter(); !chosen.isEmpty()) printer.setPrinterName(chosen);
+    printer.setDocName(jobName);
+    printer.setPageLayout(layout);
+    if (!DeskPrintDialog::instance().ask(parent, printer)) return false;
+    // "Print to file" writes the document where the person chose: a file
+    // leaving the program like any export, so it passes the export gate.
+    if (!printer.outputFileName().isEmpty())
+        return deskMayExport(parent, QFileInfo(printer.outputFileName()).fileName()).has_value();
+    // So does a queue whose driver asks for a file instead of printing.
+    if (deskPrinterWritesFile(printer.printerName()))
+        return deskMayExport(parent, jobName).has_value();
+    return true;
+}
+
+bool deskPrinterWritesFile(const QString& printerName) {
+    static const QStringList writers = {QStringLiteral("Print to PDF"), QStringLiteral("XPS Document Writer"),
+                                        QStringLiteral("OneNote"), QStringLiteral("cups-pdf")};
+    const QString name = printerName.trimmed();
+    if (name.compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0) return true;
+    for (const QString& w : writers)
+        if (name.contains(w, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+bool deskPrintWithDialog(QWidget* parent, const QString& jobName, const QPageLayout& layout,
+                         const DeskPaintJob& job) {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!deskAskPrinter(parent, printer, jobName, layout)) return false;
+    return paintOn(printer, jobName, layout, job);
+}
+
+} // namespace tillora

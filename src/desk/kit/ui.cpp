@@ -1,0 +1,282 @@
+#include "desk/kit/ui.h"
+
+#include "desk/kit/page.h"
+
+#include "desk/state.h"
+#include "desk/kit/fonts.h"
+#include "desk/kit/labels.h"
+#include "desk/kit/theme.h"
+#include "desk/language/swahili.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+QString tlCaption(const QWidget* view, const QString& text) {
+    // Swahili comes from the program's setting; a view that carries a Swahili
+    // locale of its own shows it too.
+    const QString viaView = tlTr(view, text);
+    if (viaView != text) return viaView;
+    return tlTrFor(DeskState::instance().locale(), text);
+}
+
+namespace {
+
+// A frame that runs an action when clicked.
+class TapFrame final : public QFrame {
+public:
+    explicit TapFrame(std::function<void()> onTap, QWidget* parent) : QFrame(parent), tap(std::move(onTap)) {
+        if (tap) setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        armed = tap && e->button() == Qt::LeftButton;
+        QFrame::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        const bool hit = armed && rect().contains(e->position().toPoint());
+        armed = false;
+        QFrame::mouseReleaseEvent(e);
+        if (hit) {
+            const auto run = tap;
+            run();
+        }
+    }
+
+private:
+    std::function<void()> tap;
+    bool armed = false;
+};
+
+} // namespace
+
+// ---- TlPage ----
+
+TlPage::TlPage(const QString& titleText, QWidget* body, const QList<QWidget*>& actions, QWidget* fab, QTabBar* tabs,
+               QWidget* parent)
+    : QWidget(parent), content(body), floating(fab) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("tlBar"));
+    // Actions in the bar read white on the brand blue in both palettes.
+    bar->setStyleSheet(QStringLiteral("QFrame#tlBar { background: %1; }"
+                                      "QFrame#tlBar QPushButton, QFrame#tlBar QToolButton { color: white;"
+                                      " background: transparent; border: 1px solid rgba(255, 255, 255, 110);"
+                                      " border-radius: 10px; min-height: 34px; padding: 0 14px; }"
+                                      "QFrame#tlBar QPushButton:hover, QFrame#tlBar QToolButton:hover {"
+                                      " background: rgba(255, 255, 255, 30); }"
+                                      // The keyboard's place: a white ring, as the accent one is lost on the blue.
+                                      "QFrame#tlBar QPushButton:focus, QFrame#tlBar QToolButton:focus {"
+                                      " border: 2px solid white; padding: 0 13px; }")
+                           .arg(css(hue::brandBlue)));
+    auto* barLayout = new QVBoxLayout(bar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->setSpacing(0);
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(8, 0, 0, 0);
+    row->setSpacing(0);
+    auto* rowHolder = new QWidget(bar);
+    rowHolder->setFixedHeight(kBarHeight);
+    rowHolder->setLayout(row);
+    back = new QToolButton(rowHolder);
+    back->setIcon(deskIcon(DeskIcon::back, Qt::white, 22));
+    back->setAutoRaise(true);
+    back->setToolTip(QStringLiteral("Back"));
+    back->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 6px; border-radius: 8px; min-height: 0; }"
+                                       "QToolButton:hover { background: rgba(255, 255, 255, 30); }"));
+    back->hide();
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (goBack) {
+            const auto run = goBack;
+            run();
+        }
+    });
+    row->addWidget(back);
+    row->addSpacing(8);
+    // A long title (a customer's whole name) ends with an ellipsis.
+    title = cutLabel(tlCaption(this, titleText), 1, rowHolder);
+    title->setFont(poppins(600, 18));
+    setTextColor(title, Qt::white);
+    title->setObjectName(QStringLiteral("tlTitle"));
+    row->addWidget(title, 1);
+    for (QWidget* action : actions) {
+        action->setParent(rowHolder);
+        row->addWidget(action, 0, Qt::AlignVCenter);
+    }
+    row->addSpacing(8);
+    barLayout->addWidget(rowHolder);
+    if (tabs) {
+        tabs->setParent(bar);
+        tabs->setObjectName(QStringLiteral("tlTabs"));
+        tabs->setDrawBase(false);
+        tabs->setExpanding(false);
+        for (int i = 0; i < tabs->count(); ++i) tabs->setTabText(i, tlCaption(this, tabs->tabText(i)));
+        barLayout->addWidget(tabs);
+    }
+    layout->addWidget(bar);
+
+    // The body at the top centre, never wider than the frame allows. A body
+    // that asks to grow downwards (a list that scrolls within the page) fills
+    // the height under the bar; any other keeps its own height.
+    auto* holder = new QHBoxLayout();
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addStretch(0);
+    body->setParent(this);
+    body->setMaximumWidth(kMaxBodyWidth);
+    const bool fills = body->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag;
+    holder->addWidget(body, 1, fills ? Qt::Alignment() : Qt::AlignTop);
+    holder->addStretch(0);
+    layout->addLayout(holder, 1);
+
+    if (floating) {
+        floating->setParent(this);
+        floating->raise();
+        // The body ends above the floating button, so the button never lies
+        // over the last entry of a list.
+        floating->ensurePolished();
+        holder->setContentsMargins(0, 0, 0,
+                                   std::max(floating->minimumHeight(), floating->sizeHint().height()) + 2 * kFabGap);
+    }
+}
+
+void TlPage::setOnBack(std::function<void()> onBack) {
+    goBack = std::move(onBack);
+    back->setVisible(static_cast<bool>(goBack));
+}
+
+void TlPage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), deskColors().page);
+}
+
+void TlPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeFab();
+}
+
+void TlPage::placeFab() {
+    if (!floating) return;
+    floating->adjustSize();
+    floating->move(width() - floating->width() - kFabGap, height() - floating->height() - kFabGap);
+    floating->raise();
+}
+
+// ---- TlCard ----
+
+TlCard::TlCard(QWidget* child, std::function<void()> onTap, const QMargins& padding, const QMargins& margin,
+               QWidget* parent)
+    : QWidget(parent) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(margin);
+    frame = new TapFrame(std::move(onTap), this);
+    frame->setProperty("deskCard", true);
+    frame->setAttribute(Qt::WA_StyledBackground);
+    auto* shadow = new QGraphicsDropShadowEffect(frame);
+    shadow->setBlurRadius(14);
+    shadow->setOffset(0, 2);
+    shadow->setColor(QColor(0, 0, 0, deskDark() ? 70 : 22));
+    frame->setGraphicsEffect(shadow);
+    auto* inner = new QVBoxLayout(frame);
+    inner->setContentsMargins(padding);
+    child->setParent(frame);
+    inner->addWidget(child);
+    outer->addWidget(frame);
+}
+
+// ---- TlStat ----
+
+TlStat::TlStat(const QString& label, const QString& value, const QColor& color, std::optional<DeskIcon> icon,
+               QWidget* parent)
+    : QFrame(parent) {
+    setObjectName(QStringLiteral("tlStat"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QFrame#tlStat { background: %1; border-radius: 12px; }").arg(css(withAlpha(color, 0.09))));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setSpacing(4);
+    if (icon) {
+        auto* glyph = new QLabel(this);
+        glyph->setPixmap(deskIconPixmap(*icon, color, 22));
+        layout->addWidget(glyph);
+    }
+    valueText = new FitLabel(value, this);
+    valueText->setObjectName(QStringLiteral("tlStatValue"));
+    valueText->setFont(deskFont(20, 700));
+    setTextColor(valueText, color);
+    layout->addWidget(valueText);
+    caption = new ElidedLabel(tlCaption(this, label), 2, this);
+    caption->setObjectName(QStringLiteral("tlStatLabel"));
+    caption->setFont(deskFont(12.5));
+    setTextColor(caption, deskColors().muted);
+    layout->addWidget(caption);
+    layout->addStretch(1);
+}
+
+// ---- TlEmpty ----
+
+TlEmpty::TlEmpty(DeskIcon icon, const QString& titleText, const QString& hint, QWidget* parent) : QWidget(parent) {
+    const DeskColors& c = deskColors();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 32, 24, 32);
+    layout->setSpacing(10);
+    layout->addStretch(1);
+    auto* glyph = new QLabel(this);
+    glyph->setPixmap(deskIconPixmap(icon, withAlpha(c.muted, 0.7), 64));
+    glyph->setAlignment(Qt::AlignCenter);
+    layout->addWidget(glyph);
+    QLabel* heading = plainLabel(tlCaption(this, titleText), poppins(600, 16), c.ink, this);
+    heading->setObjectName(QStringLiteral("tlEmptyTitle"));
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
+    if (!hint.isEmpty()) {
+        QLabel* sub = plainLabel(tlCaption(this, hint), deskFont(13), c.muted, this);
+        sub->setObjectName(QStringLiteral("tlEmptyHint"));
+        sub->setAlignment(Qt::AlignCenter);
+        sub->setWordWrap(true);
+        layout->addWidget(sub);
+    }
+    layout->addStretch(1);
+}
+
+// ---- TlButton ----
+
+TlButton::TlButton(const QString& label, std::function<void()> onPressed, std::optional<DeskIcon> icon,
+                   std::optional<QColor> color, QWidget* parent)
+    : QPushButton(parent) {
+    setText(tlCaption(this, label));
+    setIcon(deskIcon(icon.value_or(DeskIcon::check), Qt::white, 20));
+    setIconSize(QSize(20, 20));
+    setFixedHeight(50);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const QColor fill = color.value_or(hue::brandBlue);
+    // The keyboard's place shows as the ring of the kit's filled buttons: this
+    // style of its own would otherwise hide the theme's.
+    const QColor ring = deskDark() ? withAlpha(Qt::white, 0.85) : deskColors().ink;
+    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
+                                 " font-weight: 600; font-size: 11pt; min-height: 50px; }"
+                                 "QPushButton:hover { background: %2; }"
+                                 "QPushButton:focus { border: 2px solid %4; }"
+                                 "QPushButton:disabled { background: %3; color: rgba(255, 255, 255, 170); }")
+                      .arg(css(fill), css(fill.darker(110)), css(withAlpha(fill, 0.4)), css(ring)));
+    setEnabled(static_cast<bool>(onPressed));
+    if (onPressed) connect(this, &QPushButton::clicked, this, [run = std::move(onPressed)] { run(); });
+}
+
+// ---- tlBadge ----
+
+// The phone-derived screens' name for the kit's one pill.
+QLabel* tlBadge(const QString& text, const QColor& color, QWidget* parent) { return pill(text, color, parent); }
+
+} // namespace tillora

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "desk/kit/icons.h"
+
+#include <QColor>
+#include <QFrame>
+#include <QList>
+#include <QMargins>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QTabBar;
+class QToolButton;
+
+namespace tillora {
+
+class FitLabel;
+class ElidedLabel;
+
+// A caption as the phone-derived screens show it: in Swahili when the
+// program's language (or the view's own locale) is Swahili and the lookup
+// knows the text; otherwise unchanged.
+QString tlCaption(const QWidget* view, const QString& text);
+
+// The frames of the screens carried over from the phone app. Captions given
+// to them are English source text shown through tlTr; messages, hints and
+// badge texts are shown as they are.
+
+// A page: a brand-blue title bar 50 high with the translated title in white,
+// the actions, and the tab bar under it when given; the body at the top
+// centre, at most 1180 wide, and as high as the page when its vertical size
+// policy expands; the floating button at the bottom right. With
+// onBack set (a page opened over another) the bar shows a back arrow.
+class TlPage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kBarHeight = 50;
+    static constexpr int kMaxBodyWidth = 1180;
+    // The floating button's distance from the page's corner.
+    static constexpr int kFabGap = 24;
+
+    TlPage(const QString& title, QWidget* body, const QList<QWidget*>& actions = {}, QWidget* fab = nullptr,
+           QTabBar* tabs = nullptr, QWidget* parent = nullptr);
+
+    void setOnBack(std::function<void()> onBack);
+    QWidget* body() const { return content; }
+    QLabel* titleLabel() const { return title; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void placeFab();
+
+    QLabel* title;
+    QWidget* content;
+    QWidget* floating;
+    QToolButton* back;
+    std::function<void()> goBack;
+};
+
+// A rounded card with a thin border and a soft shadow; with onTap the whole
+// card reacts to a click.
+class TlCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit TlCard(QWidget* child, std::function<void()> onTap = {},
+                    const QMargins& padding = QMargins(14, 14, 14, 14), const QMargins& margin = QMargins(0, 0, 0, 10),
+                    QWidget* parent = nullptr);
+    QFrame* card() const { return frame; }
+
+private:
+    QFrame* frame;
+};
+
+// A figure tile tinted with 9 % of `color`: the icon, the value in bold in the
+// colour (shrunk to fit) and the translated label, muted, at most two lines.
+class TlStat : public QFrame {
+    Q_OBJECT
+public:
+    TlStat(const QString& label, const QString& value, const QColor& color,
+           std::optional<DeskIcon> icon = std::nullopt, QWidget* parent = nullptr);
+    FitLabel* valueLabel() const { return valueText; }
+    ElidedLabel* captionLabel() const { return caption; }
+
+private:
+    FitLabel* valueText;
+    ElidedLabel* caption;
+};
+
+// An empty state: a large muted icon, the translated title and hint.
+class TlEmpty : public QWidget {
+    Q_OBJECT
+public:
+    TlEmpty(DeskIcon icon, const QString& title, const QString& hint = {}, QWidget* parent = nullptr);
+};
+
+// A filled button as wide as its space and 50 high with the icon (a check
+// mark when none) and the translated label; disabled without an action.
+class TlButton : public QPushButton {
+    Q_OBJECT
+public:
+    TlButton(const QString& label, std::function<void()> onPressed, std::optional<DeskIcon> icon = std::nullopt,
+             std::optional<QColor> color = std::nullopt, QWidget* parent = nullptr);
+};
+
+// The kit's pill (desk_page.h `pill`): 13 % of the colour behind the text in
+// the colour; the text is shown as it is.
+QLabel* tlBadge(const QString& text, const QColor& color, QWidget* parent = nullptr);
+
+} // namespace tillora

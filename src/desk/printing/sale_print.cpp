@@ -1,0 +1,53 @@
+#include "desk/printing/sale_print.h"
+
+#include "desk/kit/files.h"
+#include "desk/kit/print.h"
+#include "desk/printing/sale_receipt.h"
+#include "platform/app_folders.h"
+#include "store/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace tillora {
+
+namespace {
+
+const QString kJobName = QStringLiteral("Tillora receipt");
+
+} // namespace
+
+bool printSale(int64_t saleId, const std::optional<QString>& size, bool dialog, QWidget* parent) {
+    const SaleReceiptSource source = readSaleReceipt(saleId);
+    // The title stays "SALES RECEIPT" on every print, A4 included.
+    const ReceiptDoc doc = layoutSaleReceipt(source, size);
+    PrintSettings paper;
+    paper.size = doc.size;
+    const QPageLayout format = paper.format();
+    const DeskPaintJob job = [&doc](QPagedPaintDevice& device) { return paintReceipt(doc, device); };
+    const QString printer = source.settings.printerUrl.value_or(QString());
+    if (!dialog && !printer.isEmpty() && deskPrintDirect(printer, kJobName, format, job)) return true;
+    return deskPrintWithDialog(parent, kJobName, format, job);
+}
+
+QString invoiceFileName(const QString& invoiceNumber) {
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_-]"));
+    QString number = invoiceNumber;
+    number.replace(unsafe, QStringLiteral("_"));
+    return QStringLiteral("Invoice-") + number + QStringLiteral(".pdf");
+}
+
+std::optional<QString> saveSalePdf(const DeskExportPass& pass, int64_t saleId, const QString& invoiceNumber) {
+    const QByteArray bytes = buildSaleReceipt(saleId, QStringLiteral("A4"), QStringLiteral("INVOICE"));
+    const QString folder = AppFolders::temporary();
+    if (!QDir().mkpath(folder)) throw UserError(QStringLiteral("The temporary folder %1 cannot be used.").arg(folder));
+    const QString path = QDir(folder).filePath(invoiceFileName(invoiceNumber));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw UserError(QStringLiteral("The invoice could not be written to %1.").arg(path));
+    return deskSaveFile(pass, path);
+}
+
+} // namespace tillora

@@ -1,0 +1,38 @@
+#include "desk/product/upkeep.h"
+
+#include <algorithm>
+
+namespace tillora {
+
+namespace {
+
+class NoUpkeep final : public DeskUpkeep {
+public:
+    std::optional<QString> lastBackup() const override { return std::nullopt; }
+    std::optional<Json> newerVersion() const override { return std::nullopt; }
+};
+
+const DeskUpkeep*& installed() {
+    static const DeskUpkeep* upkeep = nullptr;
+    return upkeep;
+}
+
+} // namespace
+
+const DeskUpkeep& DeskUpkeep::current() {
+    static const NoUpkeep none;
+    const DeskUpkeep* upkeep = installed();
+    return upkeep ? *upkeep : none;
+}
+
+void DeskUpkeep::install(const DeskUpkeep* upkeep) { installed() = upkeep; }
+
+QString leftOutSummary(const BackupLeftOut& leftOut, int shown) {
+    const QStringList named = leftOut.first.mid(0, std::max(0, shown));
+    QString text = named.join(QStringLiteral("; "));
+    const int more = std::max<int>(0, leftOut.total - static_cast<int>(named.size()));
+    if (more > 0) text += (text.isEmpty() ? QString() : QStringLiteral(" and ")) + QStringLiteral("%L1 more").arg(more);
+    return text;
+}
+
+} // namespace tillora

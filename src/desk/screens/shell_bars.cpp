@@ -1,0 +1,547 @@
+// The shell's bars: the top bar with the search box, theme switch, alerts,
+// New sale and the account menu; the tab strip; the status bar; and the
+// account menu's password change and sign-out.
+#include "desk/screens/shell.h"
+#include "desk/kit/ui.h"
+
+#include "desk/product/app_version.h"
+#include "desk/session/perms.h"
+#include "desk/state.h"
+#include "desk/kit/dialog.h"
+#include "desk/kit/fields.h"
+#include "desk/kit/fonts.h"
+#include "desk/kit/icons.h"
+#include "desk/kit/labels.h"
+#include "desk/kit/theme.h"
+#include "desk/kit/toast.h"
+#include "desk/screens/alerts_button.h"
+#include "desk/language/swahili.h"
+#include "store/api.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+namespace {
+
+constexpr int kTopBarHeight = 56;
+constexpr int kTabStripHeight = 40;
+constexpr int kStatusHeight = 26;
+constexpr int kTabMin = 120;
+constexpr int kTabMax = 230;
+// The widest the account menu's name line is drawn.
+constexpr int kAccountLineWidth = 260;
+
+const QString kKeyHints = QStringLiteral(
+    "F2 Sale   F3 Medicines   F4 Customers   F6 Purchase   F7 Sales   F9 Reports   Ctrl+K Find   Ctrl+L Lock");
+
+// The top bar's search box: a button that looks like a field and opens the
+// command palette.
+class SearchBox : public QAbstractButton {
+public:
+    explicit SearchBox(QWidget* parent) : QAbstractButton(parent) {
+        setObjectName(QStringLiteral("deskSearchBox"));
+        setText(tlCaption(parent, QStringLiteral("Find a screen or medicine…")));
+        // Full width where there is room; it gives way first on a small window.
+        setFixedHeight(38);
+        setMinimumWidth(170);
+        setMaximumWidth(360);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_Hover);
+    }
+
+    QSize sizeHint() const override { return {360, 38}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const DeskColors& c = deskColors();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(underMouse() ? c.accent : c.border, 1));
+        p.setBrush(c.field);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        p.drawPixmap(QPointF(12, (height() - 18) / 2.0), deskIconPixmap(DeskIcon::search, c.muted, 18));
+        const QString keys = QStringLiteral("Ctrl+K");
+        QFont small = deskFont(11, 600);
+        const double w = QFontMetricsF(small).horizontalAdvance(keys) + 12;
+        const QRectF chip(width() - 10 - w, (height() - 20) / 2.0, w, 20);
+        p.setPen(QPen(c.border, 1));
+        p.setBrush(c.surface);
+        p.drawRoundedRect(chip, 5, 5);
+        p.setFont(small);
+        p.setPen(c.muted);
+        p.drawText(chip, Qt::AlignCenter, keys);
+        QFont font = deskFont(13);
+        p.setFont(font);
+        const QRectF textBox(40, 0, chip.left() - 48, height());
+        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetricsF(font).elidedText(text(), Qt::ElideRight, textBox.width()));
+    }
+};
+
+// One tab of the strip: icon, title and, when the tab can close, a close
+// button. A click shows it; a middle click or the close button closes it.
+class TabButton : public QAbstractButton {
+public:
+    TabButton(DeskIcon icon, const QString& title, bool active, bool closable, QWidget* parent)
+        : QAbstractButton(parent), icon(icon), isActive(active) {
+        setObjectName(QStringLiteral("deskTab"));
+        setText(title);
+        setToolTip(title);
+        setCheckable(false);
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setProperty("active", active);
+        close = new QToolButton(this);
+        close->setObjectName(QStringLiteral("deskTabClose"));
+        close->setToolTip(QStringLiteral("Close (Ctrl+W)"));
+        close->setAutoRaise(true);
+        close->setFocusPolicy(Qt::NoFocus);
+        close->setFixedSize(22, 22);
+        close->setIcon(deskIcon(DeskIcon::close, deskColors().muted, 14));
+        // A tab that cannot close shows no button that would do nothing.
+        close->setVisible(closable);
+        const QFontMetrics fm(titleFont());
+        const int natural = 12 + 16 + 8 + fm.horizontalAdvance(title) + 8 + closeRoom() + 8;
+        setFixedWidth(std::clamp(natural, kTabMin, kTabMax));
+        setFixedHeight(kTabStripHeight);
+    }
+
+    QToolButton* close;
+    std::function<void()> onClose;
+
+protected:
+    QFont titleFont() const { return deskFont(13, isActive ? 600 : 400); }
+    // The width the close button takes at the tab's end (none when hidden).
+    int closeRoom() const { return close->isHidden() ? 0 : close->width(); }
+
+    void resizeEvent(QResizeEvent*) override { close->move(width() - 8 - close->width(), (height() - close->height()) / 2); }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::MiddleButton && rect().contains(event->position().toPoint())) {
+            event->accept();
+            if (onClose) onClose();
+            return;
+        }
+        QAbstractButton::mouseReleaseEvent(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::MiddleButton) {
+            event->accept();
+            return;
+        }
+        QAbstractButton::mousePressEvent(event);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        const DeskColors& c = deskColors();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (isActive) {
+            p.fillRect(rect(), c.page);
+            p.fillRect(QRectF(0, 0, width(), 2), c.accent);
+        } else if (underMouse()) {
+            p.fillRect(rect(), withAlpha(c.ink, 0.04));
+        }
+        p.setPen(QPen(c.border, 1));
+        p.drawLine(QPointF(width() - 0.5, 8), QPointF(width() - 0.5, height() - 8));
+        p.drawPixmap(QPointF(12, (height() - 16) / 2.0), deskIconPixmap(icon, isActive ? c.accent : c.muted, 16));
+        const QFont font = titleFont();
+        p.setFont(font);
+        p.setPen(isActive ? c.ink : c.muted);
+        const QRectF textBox(36, 0, std::max(0, width() - 36 - 8 - closeRoom() - (closeRoom() ? 6 : 0)), height());
+        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetricsF(font).elidedText(text(), Qt::ElideRight, textBox.width()));
+    }
+
+private:
+    DeskIcon icon;
+    bool isActive;
+};
+
+// Runs a step each time the watched widget changes size.
+class ResizeWatcher : public QObject {
+public:
+    ResizeWatcher(QWidget* watched, std::function<void()> step) : QObject(watched), step(std::move(step)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) step();
+        return false;
+    }
+
+private:
+    std::function<void()> step;
+};
+
+const QString kOfflineLine = QStringLiteral("Offline · all data stays on this computer");
+
+// The account button's face: the user's initial in a circle and an arrow.
+QIcon accountFace(const QString& name, const DeskColors& c) {
+    const int h = 32;
+    QPixmap face(QSize(h + 18, h) * 2);
+    face.setDevicePixelRatio(2);
+    face.fill(Qt::transparent);
+    QPainter p(&face);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.accent);
+    p.drawEllipse(QRectF(0, 0, h, h));
+    p.setPen(Qt::white);
+    p.setFont(poppins(600, 14));
+    p.drawText(QRectF(0, 0, h, h), Qt::AlignCenter, name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
+    p.drawPixmap(QPointF(h + 2, (h - 16) / 2.0), deskIconPixmap(DeskIcon::dropDown, c.muted, 16));
+    p.end();
+    return QIcon(face);
+}
+
+QString userName() {
+    const auto& session = DeskState::instance().session();
+    return session ? session->userName : QString();
+}
+
+} // namespace
+
+// ----- Top bar ---------------------------------------------------------------
+
+QWidget* DeskShell::buildTopBar() {
+    topBar = new QFrame(this);
+    topBar->setObjectName(QStringLiteral("deskTopBar"));
+    topBar->setFixedHeight(kTopBarHeight);
+    topBar->setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(topBar);
+    row->setContentsMargins(20, 0, 16, 0);
+    row->setSpacing(10);
+
+    auto* where = new QVBoxLayout();
+    where->setSpacing(0);
+    where->setContentsMargins(0, 0, 0, 0);
+    // A long pharmacy name is cut with "…"; the whole name is a hover away.
+    pharmacy = new ElidedLabel(QString(), 1, topBar);
+    pharmacy->setObjectName(QStringLiteral("deskPharmacyName"));
+    pharmacy->setWholeTextTip(true);
+    pharmacy->setFont(poppins(600, 15));
+    pharmacy->setMinimumWidth(120);
+    pharmacy->setMaximumWidth(280);
+    pharmacy->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    clockLabel = new QLabel(topBar);
+    clockLabel->setObjectName(QStringLiteral("deskClock"));
+    clockLabel->setFont(deskFont(12));
+    where->addStretch(1);
+    where->addWidget(pharmacy);
+    where->addWidget(clockLabel);
+    where->addStretch(1);
+    row->addLayout(where);
+    row->addSpacing(14);
+
+    auto* search = new SearchBox(topBar);
+    searchBox = search;
+    connect(search, &QAbstractButton::clicked, this, [this] {
+        if (!DeskState::instance().locked()) palette();
+    });
+    row->addWidget(search);
+    row->addStretch(1);
+
+    themeSwitch = new QToolButton(topBar);
+    themeSwitch->setObjectName(QStringLiteral("deskThemeSwitch"));
+    themeSwitch->setAutoRaise(true);
+    themeSwitch->setFixedSize(38, 38);
+    themeSwitch->setFocusPolicy(Qt::NoFocus);
+    themeSwitch->setCursor(Qt::PointingHandCursor);
+    // Queued: the switch rebuilds the look of the very button being clicked.
+    connect(themeSwitch, &QToolButton::clicked, this, [] { DeskState::instance().setDark(!deskDark()); },
+            Qt::QueuedConnection);
+    row->addWidget(themeSwitch);
+
+    alertsBtn = new AlertsButton(topBar);
+    alertsBtn->setObjectName(QStringLiteral("deskAlerts"));
+    connect(alertsBtn, &AlertsButton::chosen, this, [](const QString& id) { DeskNav::instance().open(id); });
+    alertsBtn->setOpenable([this](const QString& id) { return built(id); });
+    row->addWidget(alertsBtn);
+
+    newSale = new QToolButton(topBar);
+    newSale->setObjectName(QStringLiteral("deskNewSale"));
+    newSale->setText(tlCaption(this, QStringLiteral("New sale  F2")));
+    newSale->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    newSale->setFixedHeight(38);
+    newSale->setFocusPolicy(Qt::NoFocus);
+    newSale->setCursor(Qt::PointingHandCursor);
+    newSale->setFont(deskFont(13, 600));
+    connect(newSale, &QToolButton::clicked, this, [] { DeskNav::instance().open(QStringLiteral("pos")); });
+    row->addWidget(newSale);
+
+    accountBtn = new QToolButton(topBar);
+    accountBtn->setObjectName(QStringLiteral("deskAccount"));
+    accountBtn->setToolTip(QStringLiteral("Account"));
+    accountBtn->setAutoRaise(true);
+    accountBtn->setFocusPolicy(Qt::NoFocus);
+    accountBtn->setCursor(Qt::PointingHandCursor);
+    accountBtn->setPopupMode(QToolButton::InstantPopup);
+    accountBtn->setIconSize(QSize(50, 32));
+    accountBtn->setFixedSize(58, 40);
+    buildAccountMenu();
+    accountBtn->setMenu(account);
+    row->addWidget(accountBtn);
+    return topBar;
+}
+
+void DeskShell::buildAccountMenu() {
+    account = new QMenu(this);
+    account->setObjectName(QStringLiteral("deskAccountMenu"));
+    QAction* who = account->addAction(QString());
+    who->setEnabled(false);
+    who->setData(QStringLiteral("who"));
+    account->addSeparator();
+    QAction* lock = account->addAction(QStringLiteral("Lock screen") + QLatin1Char('\t') + QStringLiteral("Ctrl+L"));
+    lock->setData(QStringLiteral("lock"));
+    QAction* password = account->addAction(QStringLiteral("Change password"));
+    password->setData(QStringLiteral("password"));
+    account->addSeparator();
+    QAction* out = account->addAction(QStringLiteral("Sign out"));
+    out->setData(QStringLiteral("out"));
+    // The first line names the person; a long name is cut so the menu keeps
+    // a sensible width, the whole of it in the line's tooltip.
+    account->setToolTipsVisible(true);
+    auto nameLine = [this, who] {
+        const QString whole = userName() + QStringLiteral(" · ") + DeskPerms::instance().role();
+        who->setText(QFontMetrics(account->font()).elidedText(whole, Qt::ElideMiddle, kAccountLineWidth));
+        who->setToolTip(whole);
+    };
+    connect(account, &QMenu::aboutToShow, this, nameLine);
+    nameLine();
+    // Queued, so the menu has closed before a dialog opens or the shell goes.
+    connect(lock, &QAction::triggered, this, [] { DeskState::instance().lock(); });
+    connect(password, &QAction::triggered, this, [this] { changePassword(); }, Qt::QueuedConnection);
+    connect(out, &QAction::triggered, this, [this] { signOut(); }, Qt::QueuedConnection);
+}
+
+void DeskShell::changePassword() {
+    auto* body = new QWidget();
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    FieldOptions first;
+    first.autofocus = true;
+    first.obscure = true;
+    FieldOptions hidden;
+    hidden.obscure = true;
+    DeskField* current = field(QStringLiteral("Current password"), first, body);
+    DeskField* fresh = field(QStringLiteral("New password (at least 6 characters)"), hidden, body);
+    DeskField* again = field(QStringLiteral("Type the new password again"), hidden, body);
+    layout->addWidget(current);
+    layout->addWidget(fresh);
+    layout->addWidget(again);
+
+    DeskDialogOptions options;
+    options.title = QStringLiteral("Change password");
+    options.width = 420;
+    const bool changed = deskDialog(
+        this, body,
+        [&] {
+            // Counted as typed: blanks are part of a password.
+            const QString typed = fresh->text();
+            if (typed.toUcs4().size() < 6)
+                throw FormatError(QStringLiteral("The new password must be at least 6 characters."));
+            if (again->text() != typed) throw FormatError(QStringLiteral("The two new passwords are different."));
+            Api::post(QStringLiteral("change-password"), Json{{"current_password", current->text().toStdString()},
+                                                              {"password", typed.toStdString()},
+                                                              {"password_confirmation", again->text().toStdString()}});
+        },
+        options);
+    if (changed) tlToast(this, QStringLiteral("Password changed."));
+}
+
+void DeskShell::signOut() {
+    if (!deskConfirm(this, QStringLiteral("Sign out?"), QStringLiteral("Open sales tabs will be closed."),
+                     QStringLiteral("Sign out")))
+        return;
+    // The root drops this shell once the state has signed out: nothing of the
+    // shell is touched after this call.
+    DeskState::instance().signOut();
+}
+
+// ----- Tab strip -------------------------------------------------------------
+
+QWidget* DeskShell::buildTabStrip() {
+    tabStrip = new QFrame(this);
+    tabStrip->setObjectName(QStringLiteral("deskTabStrip"));
+    tabStrip->setFixedHeight(kTabStripHeight + 1);
+    tabStrip->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(tabStrip);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    tabScroll = new QScrollArea(tabStrip);
+    tabScroll->setObjectName(QStringLiteral("deskTabScroll"));
+    tabScroll->setFrameShape(QFrame::NoFrame);
+    tabScroll->setFixedHeight(kTabStripHeight);
+    tabScroll->setWidgetResizable(true);
+    tabScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tabScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tabScroll->setFocusPolicy(Qt::NoFocus);
+    column->addWidget(tabScroll);
+    tabStripLine = new QFrame(tabStrip);
+    tabStripLine->setFixedHeight(1);
+    tabStripLine->setAutoFillBackground(true);
+    column->addWidget(tabStripLine);
+    return tabStrip;
+}
+
+void DeskShell::rebuildTabStrip() {
+    if (!tabScroll) return;
+    const int scroll = tabScroll->horizontalScrollBar()->value();
+    // Later: a tab's own close button may be what asked for the rebuild.
+    if (QWidget* old = tabScroll->takeWidget()) old->deleteLater();
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("deskTabs"));
+    content->setStyleSheet(QStringLiteral("#deskTabs { background: transparent; }"));
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    TabButton* shown = nullptr;
+    for (int i = 0; i < tabCount(); ++i) {
+        const Tab& tab = tabs[i];
+        auto* button = new TabButton(tab.module.icon, tlTr(this, tab.title), i == active, tabClosable(i), content);
+        QStackedWidget* stack = tab.stack;
+        // Found by its stack: the index may have moved by the time it is used.
+        auto indexOf = [this, stack]() -> int {
+            for (int k = 0; k < tabCount(); ++k)
+                if (tabs[k].stack == stack) return k;
+            return -1;
+        };
+        connect(button, &QAbstractButton::clicked, this, [this, indexOf] { setActiveTab(indexOf()); });
+        button->onClose = [this, indexOf] {
+            const int index = indexOf();
+            if (index >= 0) closeTab(index);
+        };
+        connect(button->close, &QToolButton::clicked, this, [this, indexOf] {
+            const int index = indexOf();
+            if (index >= 0) closeTab(index);
+        });
+        row->addWidget(button);
+        if (i == active) shown = button;
+    }
+    row->addStretch(1);
+    tabScroll->setWidget(content);
+    tabScroll->horizontalScrollBar()->setValue(scroll);
+    if (shown) tabScroll->ensureWidgetVisible(shown, 0, 0);
+}
+
+// ----- Status bar ------------------------------------------------------------
+
+QWidget* DeskShell::buildStatusBar() {
+    statusBar = new QFrame(this);
+    statusBar->setObjectName(QStringLiteral("deskStatusBar"));
+    statusBar->setFixedHeight(kStatusHeight);
+    statusBar->setAutoFillBackground(true);
+    QPalette p = statusBar->palette();
+    p.setColor(QPalette::Window, hue::navy);
+    p.setColor(QPalette::WindowText, withAlpha(QColor(Qt::white), 0.7));
+    statusBar->setPalette(p);
+    auto* row = new QHBoxLayout(statusBar);
+    row->setContentsMargins(14, 0, 14, 0);
+    row->setSpacing(8);
+    auto* cloud = new QLabel(statusBar);
+    cloud->setPixmap(deskIconPixmap(DeskIcon::cloudOff, hue::teal, 14));
+    row->addWidget(cloud);
+    const QFont small = deskFont(11.5);
+    statusOffline = new QLabel(kOfflineLine, statusBar);
+    statusOffline->setFont(small);
+    statusOffline->setToolTip(kOfflineLine);
+    row->addWidget(statusOffline);
+    row->addSpacing(14);
+    statusDevice = new QLabel(statusBar);
+    statusDevice->setObjectName(QStringLiteral("deskDeviceId"));
+    statusDevice->setFont(small);
+    statusDevice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(statusDevice);
+    row->addSpacing(14);
+    statusKeys = new ElidedLabel(kKeyHints, 1, statusBar);
+    statusKeys->setObjectName(QStringLiteral("deskStatusKeys"));
+    statusKeys->setFont(small);
+    statusKeys->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A narrow window drops whole hints from the end, never half a hint.
+    statusKeys->setEntrySeparator(QStringLiteral("   "));
+    statusKeys->setWholeTextTip(true);
+    row->addWidget(statusKeys, 1);
+    row->addSpacing(14);
+    statusVersion = new QLabel(QStringLiteral("v%1 · Powered by Quorvel").arg(QLatin1String(kAppVersion)), statusBar);
+    statusVersion->setFont(small);
+    row->addWidget(statusVersion);
+    for (QWidget* w : std::initializer_list<QWidget*>{statusOffline, statusDevice, statusKeys, statusVersion})
+        w->setPalette(p);
+    // Where the bar is too narrow for every key hint, the offline line says
+    // just "Offline" (the sentence stays in its tooltip) before hints drop.
+    new ResizeWatcher(statusBar, [this, row] {
+        const QFontMetrics fm(statusOffline->font());
+        const int fixed = row->contentsMargins().left() + row->contentsMargins().right() + 14 + 3 * 14 + 4 * row->spacing() +
+                          statusDevice->sizeHint().width() + statusVersion->sizeHint().width();
+        const bool roomy = statusBar->width() >= fixed + fm.horizontalAdvance(kOfflineLine) + fm.horizontalAdvance(kKeyHints) + 8;
+        const QString wanted = roomy ? kOfflineLine : QStringLiteral("Offline");
+        if (statusOffline->text() != wanted) statusOffline->setText(wanted);
+    });
+    return statusBar;
+}
+
+// ----- Colours and texts of the bars -------------------------------------------
+
+void DeskShell::styleBars() {
+    if (!topBar) return;
+    // "New sale" is a road to the till like any other: disabled while the
+    // till is not part of this build.
+    const bool till = built(QStringLiteral("pos"));
+    newSale->setEnabled(till);
+    newSale->setToolTip(till ? QString() : kNotInThisVersion);
+    const DeskColors& c = deskColors();
+    QPalette bar = topBar->palette();
+    bar.setColor(QPalette::Window, c.surface);
+    bar.setColor(QPalette::WindowText, c.ink);
+    topBar->setPalette(bar);
+    tabStrip->setPalette(bar);
+    QPalette line = tabStripLine->palette();
+    line.setColor(QPalette::Window, c.border);
+    tabStripLine->setPalette(line);
+    tabScroll->setStyleSheet(QStringLiteral("QScrollArea { background: %1; border: none; }").arg(css(c.surface)));
+
+    pharmacy->setText(DeskState::instance().pharmacyName());
+    setTextColor(pharmacy, c.ink);
+    clockLabel->setText(clockText());
+    clockLabel->setStyleSheet(QStringLiteral("color: %1;").arg(css(c.muted)));
+    searchBox->update();
+
+    const bool dark = deskDark();
+    themeSwitch->setIcon(deskIcon(dark ? DeskIcon::sun : DeskIcon::moon, dark ? hue::amber : c.muted, 20));
+    themeSwitch->setIconSize(QSize(20, 20));
+    themeSwitch->setToolTip(dark ? QStringLiteral("Switch to light theme") : QStringLiteral("Switch to dark theme"));
+
+    newSale->setIcon(deskIcon(DeskIcon::till, Qt::white, 18));
+    newSale->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: white; border: none;"
+                                          " border-radius: 10px; padding: 0 14px; }"
+                                          "QToolButton:hover { background: %2; }")
+                               .arg(css(c.accent), css(c.accent.lighter(112))));
+    accountBtn->setIcon(accountFace(userName(), c));
+    accountBtn->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 10px; background: transparent; }"
+                                             "QToolButton:hover { background: %1; }"
+                                             "QToolButton::menu-indicator { image: none; width: 0; }")
+                                  .arg(css(withAlpha(c.ink, 0.06))));
+
+    statusDevice->setText(QStringLiteral("Device ID ") + DeskState::instance().deviceId());
+}
+
+} // namespace tillora

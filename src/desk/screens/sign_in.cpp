@@ -1,0 +1,194 @@
+#include "desk/screens/sign_in.h"
+
+#include "desk/state.h"
+#include "desk/kit/fields.h"
+#include "desk/kit/fonts.h"
+#include "desk/kit/labels.h"
+#include "desk/kit/theme.h"
+#include "desk/screens/auth_frame.h"
+#include "desk/screens/offline_forgot_password.h"
+#include "store/errors.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+namespace {
+
+// The caption above a field.
+void setFieldLabel(DeskField* field, const QString& text) {
+    if (auto* label = field->findChild<QLabel*>(QStringLiteral("fieldLabel"))) label->setText(text);
+}
+
+} // namespace
+
+DeskSignIn::DeskSignIn(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("signin"));
+    // A computer without any account opens on creating one.
+    creating = !DeskState::instance().anyAccount();
+    auto* form = new QWidget();
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    heading = auth::headingLabel(QString(), form);
+    column->addWidget(heading);
+    column->addSpacing(6);
+    subtitle = auth::subtitleLabel(QString(), form);
+    column->addWidget(subtitle);
+    column->addSpacing(28);
+
+    // The first field of the form takes the focus: the name when creating.
+    name = field(QStringLiteral("Your name"), {.autofocus = creating}, form);
+    auth::leadingIcon(name->lineEdit(), DeskIcon::person);
+    name->hide();
+    column->addWidget(name);
+
+    email = field(QStringLiteral("Email"), {.autofocus = !creating}, form);
+    auth::leadingIcon(email->lineEdit(), DeskIcon::mail);
+    email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    column->addWidget(email);
+
+    password = field(QStringLiteral("Password"), {.obscure = true}, form);
+    QLineEdit* secret = password->lineEdit();
+    auth::leadingIcon(secret, DeskIcon::lock);
+    secret->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    eye = secret->addAction(deskIcon(DeskIcon::eye, deskColors().muted, 18), QLineEdit::TrailingPosition);
+    eye->setToolTip(QStringLiteral("Show password"));
+    connect(eye, &QAction::triggered, this, [this] { setPasswordShown(!passwordShown); });
+    connect(secret, &QLineEdit::returnPressed, this, &DeskSignIn::submit);
+    column->addWidget(password);
+
+    error = auth::errorLabel(form);
+    column->addWidget(error);
+    column->addSpacing(14);
+
+    button = auth::mainButton(QString(), form);
+    connect(button, &QPushButton::clicked, this, &DeskSignIn::submit);
+    column->addWidget(button);
+    column->addSpacing(10);
+
+    auto* links = new QHBoxLayout();
+    links->setContentsMargins(0, 0, 0, 0);
+    switcher = auth::link(QString(), form);
+    connect(switcher, &QPushButton::clicked, this, [this] { setCreateMode(!creating); });
+    links->addWidget(switcher);
+    links->addStretch(1);
+    forgot = auth::link(QStringLiteral("Forgot password?"), form);
+    connect(forgot, &QPushButton::clicked, this, &DeskSignIn::openReset);
+    links->addWidget(forgot);
+    column->addLayout(links);
+
+    column->addSpacing(18);
+    auto* divider = new QFrame(form);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(deskColors().border)));
+    column->addWidget(divider);
+    column->addSpacing(14);
+    device = plainLabel(QStringLiteral("Device ID: ") + DeskState::instance().deviceId(), deskMuted().font,
+                        deskMuted().color, form);
+    device->setAlignment(Qt::AlignCenter);
+    device->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(device);
+
+    authFrame = new AuthFrame(form, this);
+    pages = new QStackedLayout(this);
+    pages->setContentsMargins(0, 0, 0, 0);
+    pages->addWidget(authFrame);
+
+    // The tab order follows the form, the name first when it is shown.
+    setTabOrder(name->lineEdit(), email->lineEdit());
+    setTabOrder(email->lineEdit(), secret);
+    setTabOrder(secret, button);
+    refresh();
+}
+
+void DeskSignIn::refresh() {
+    heading->setText(creating ? QStringLiteral("Create your account") : QStringLiteral("Welcome back"));
+    subtitle->setText(creating ? QStringLiteral("Then set up your pharmacy.") : QStringLiteral("Sign in to your pharmacy"));
+    name->setVisible(creating);
+    setFieldLabel(password, creating ? QStringLiteral("Password (at least 6 characters)") : QStringLiteral("Password"));
+    switcher->setText(creating ? QStringLiteral("I already have an account") : QStringLiteral("Create a new account"));
+    forgot->setVisible(!creating);
+    if (working)
+        button->setText(QStringLiteral("Please wait…"));
+    else
+        button->setText(creating ? QStringLiteral("Create account") : QStringLiteral("Sign in"));
+    button->setEnabled(!working);
+}
+
+QString DeskSignIn::passwordCaption() const {
+    const auto* label = password->findChild<QLabel*>(QStringLiteral("fieldLabel"));
+    return label ? label->text() : QString();
+}
+
+void DeskSignIn::setCreateMode(bool create) {
+    if (creating == create) return;
+    creating = create;
+    // A refusal belongs to the mode it was given in.
+    auth::setError(error, QString());
+    refresh();
+    // The name takes the focus when it appears; the e-mail when it goes.
+    (creating ? name->lineEdit() : email->lineEdit())->setFocus(Qt::OtherFocusReason);
+}
+
+void DeskSignIn::setPasswordShown(bool shown) {
+    passwordShown = shown;
+    password->lineEdit()->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+    eye->setIcon(deskIcon(shown ? DeskIcon::eyeOff : DeskIcon::eye, deskColors().muted, 18));
+    eye->setToolTip(shown ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
+}
+
+void DeskSignIn::setBusy(bool on) {
+    working = on;
+    refresh();
+    auth::paintNow(button);
+}
+
+void DeskSignIn::submit() {
+    if (working) return;
+    // A successful call changes the stage, and the root view takes this
+    // screen away (later, not during this call); the pointer tells whether
+    // it is still here at the end.
+    QPointer<DeskSignIn> self(this);
+    auth::setError(error, QString());
+    setBusy(true);
+    const QString failure = auth::failureOf([&] {
+        if (creating) {
+            if (name->text().trimmed().isEmpty()) throw UserError(QStringLiteral("Please type your name."));
+            DeskState::instance().signUp(name->text(), email->text(), password->text());
+        } else {
+            DeskState::instance().signIn(email->text(), password->text());
+        }
+    });
+    if (!self) return;
+    auth::setError(error, failure);
+    setBusy(false);
+}
+
+void DeskSignIn::openReset() {
+    if (reset) return;
+    reset = new OfflineForgotPassword([this] { closeReset(); }, this);
+    pages->addWidget(reset);
+    pages->setCurrentWidget(reset);
+}
+
+void DeskSignIn::closeReset() {
+    if (!reset) return;
+    pages->setCurrentWidget(authFrame);
+    pages->removeWidget(reset);
+    reset->hide();
+    // The page may be closing from inside its own button's handler.
+    reset->deleteLater();
+    reset = nullptr;
+}
+
+} // namespace tillora

@@ -1,0 +1,213 @@
+#include "desk/state.h"
+
+#include "desk/session/perms.h"
+#include "desk/settings.h"
+#include "platform/device_id.h"
+#include "platform/prefs.h"
+#include "platform/secrets.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/offline_db.h"
+#include "store/passwords.h"
+
+namespace tillora {
+
+namespace {
+
+std::unique_ptr<DeskState>& slot() {
+    static std::unique_ptr<DeskState> state;
+    return state;
+}
+
+bool& darkFlag() {
+    static bool dark = true;
+    return dark;
+}
+
+const QString kLangKey = QStringLiteral("desk_lang");
+const QString kDarkKey = QStringLiteral("desk_dark");
+
+// The token an answer carries in `holder`["token"].
+QString tokenIn(const Json& holder) {
+    if (holder.is_object()) {
+        auto it = holder.find("token");
+        if (it != holder.end() && it->is_string() && !it->get<std::string>().empty()) return qstr(it->get<std::string>());
+    }
+    throw UserError(QStringLiteral("The sign-in answer carried no session. Try again."));
+}
+
+std::string trimmedText(const QString& s) { return s.trimmed().toStdString(); }
+
+} // namespace
+
+DeskState& DeskState::instance() {
+    auto& s = slot();
+    if (!s) s.reset(new DeskState());
+    return *s;
+}
+
+void DeskState::reset() { slot().reset(); }
+
+void DeskState::start() {
+    Db& db = OfflineDb::open();
+    ensureDeskSchema(db);
+    device = tillora::deviceId();
+    language = Prefs::instance().getString(kLangKey, QStringLiteral("en"));
+    if (language.isEmpty()) language = QStringLiteral("en");
+    resume();
+}
+
+void DeskState::keepToken(const QString& token) {
+    if (!SignInToken::save(token))
+        throw UserError(QStringLiteral("The sign-in could not be kept safely on this computer."));
+}
+
+void DeskState::signIn(const QString& email, const QString& password) {
+    const Json answer = Api::publicPost(QStringLiteral("sign-in"),
+                                        {{"email", trimmedText(email)}, {"password", password.toStdString()}});
+    keepToken(tokenIn(answer.is_object() ? answer.value("data", Json()) : Json()));
+    lockedValue = false;
+    resume();
+}
+
+void DeskState::signUp(const QString& name, const QString& email, const QString& password) {
+    const Json answer = Api::publicPost(
+        QStringLiteral("sign-up"),
+        {{"name", trimmedText(name)}, {"email", trimmedText(email)}, {"password", password.toStdString()}});
+    // The sign-up answer carries the token beside "data", not in it.
+    keepToken(tokenIn(answer));
+    resume();
+}
+
+void DeskState::setupPharmacy(const FormFields& fields) {
+    Api::form(QStringLiteral("business"), fields);
+    resume();
+}
+
+void DeskState::resume() {
+    std::optional<TlSession> found;
+    try {
+        found = TlSession::current();
+    } catch (...) {
+        found.reset();
+    }
+    // Rights belong to one user: another user (or none) starts from none.
+    if (!found || !sessionValue || sessionValue->userId != found->userId) DeskPerms::reset();
+    sessionValue = found;
+    businessRow = Json::object();
+    if (!sessionValue)
+        stageValue = DeskStage::signedOut;
+    else if (sessionValue->businessId != 0) {
+        loadBusiness();
+        stageValue = DeskStage::ready;
+    } else
+        stageValue = DeskStage::needsSetup;
+    BusinessInfoProvider::instance().markStale();
+    notify();
+}
+
+void DeskState::loadBusiness() {
+    const auto row = sessionValue->db->queryOne("SELECT * FROM businesses WHERE id = ?", {sessionValue->businessId});
+    businessRow = row ? *row : Json::object();
+}
+
+void DeskState::reloadBusiness() {
+    if (!sessionValue) return;
+    loadBusiness();
+    notify();
+}
+
+bool DeskState::anyAccount() const {
+    Db* db = OfflineDb::handle();
+    if (!db) return true;
+    try {
+        return asInt(db->scalar("SELECT EXISTS (SELECT 1 FROM users)")) != 0;
+    } catch (const std::exception& e) {
+        qWarning("Could not tell whether any account exists: %s", e.what());
+        return true;
+    }
+}
+
+QString DeskState::pharmacyName() const {
+    auto it = businessRow.find("companyName");
+    if (it == businessRow.end() || it->is_null()) return QStringLiteral("Your pharmacy");
+    return qstr(asText(*it));
+}
+
+void DeskState::signOut() {
+    try {
+        Api::post(QStringLiteral("sign-out"), Json::object());
+    } catch (...) {
+        // Signing out completes here whatever the store answers.
+    }
+    SignInToken::clear();
+    sessionValue.reset();
+    businessRow = Json::object();
+    lockedValue = false;
+    stageValue = DeskStage::signedOut;
+    DeskPerms::reset();
+    BusinessInfoProvider::instance().markStale();
+    notify();
+}
+
+void DeskState::touch() {
+    ++dataTickValue;
+    emit dataTickChanged(dataTickValue);
+}
+
+void DeskState::setLocale(const QString& code) {
+    language = code;
+    Prefs::instance().setString(kLangKey, code);
+    notify();
+}
+
+void DeskState::setDark(bool dark) {
+    darkFlag() = dark;
+    Prefs::instance().setBool(kDarkKey, dark);
+    ++themeTickValue;
+    emit themeTickChanged(themeTickValue);
+    notify();
+}
+
+void DeskState::lock() {
+    if (!sessionValue || lockedValue) return;
+    const QString token = SignInToken::load();
+    if (!token.isEmpty()) {
+        try {
+            sessionValue->db->run("DELETE FROM api_tokens WHERE token = ?", {tokenDigest(token.toStdString())});
+        } catch (...) {
+            // The token leaves the preferences all the same, so a restart still meets the sign-in.
+        }
+    }
+    SignInToken::clear();
+    lockedValue = true;
+    notify();
+}
+
+void DeskState::unlock(const QString& password) {
+    if (!sessionValue) throw UserError(QStringLiteral("Not signed in"));
+    const Json email = sessionValue->db->scalar("SELECT email FROM users WHERE id = ?", {sessionValue->userId});
+    if (email.is_null() || asText(email).empty()) throw UserError(QStringLiteral("That password is not right."));
+    const Json answer =
+        Api::publicPost(QStringLiteral("sign-in"), {{"email", asText(email)}, {"password", password.toStdString()}});
+    keepToken(tokenIn(answer.is_object() ? answer.value("data", Json()) : Json()));
+    lockedValue = false;
+    notify();
+}
+
+bool deskDark() { return darkFlag(); }
+
+void readDeskDark() { darkFlag() = Prefs::instance().getBool(kDarkKey, true); }
+
+const TlSession* signedInOrNone() {
+    const auto& session = DeskState::instance().session();
+    return session && session->db ? &*session : nullptr;
+}
+
+const TlSession& signedIn() {
+    const TlSession* session = signedInOrNone();
+    if (!session) throw UserError(QStringLiteral("Not signed in"));
+    return *session;
+}
+
+} // namespace tillora

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "desk/session/session.h"
+#include "store/api.h"
+#include "store/json.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace tillora {
+
+// Which part of the program the window shows.
+enum class DeskStage { loading, signedOut, needsSetup, ready };
+
+// The program-wide state: stage, session, the business row, the Device ID,
+// the lock, the data and theme ticks and the language. Screens listen to
+// changed(); the ticks have listeners of their own (dataTickChanged,
+// themeTickChanged), so a write reloads lists without rebuilding every screen.
+class DeskState : public QObject {
+    Q_OBJECT
+public:
+    static DeskState& instance();
+    // Tests: a fresh state (stage loading, no session, tick 0).
+    static void reset();
+
+    DeskStage stage() const { return stageValue; }
+    const std::optional<TlSession>& session() const { return sessionValue; }
+    const Json& business() const { return businessRow; }
+    const QString& deviceId() const { return device; }
+    bool locked() const { return lockedValue; }
+    int dataTick() const { return dataTickValue; }
+    int themeTick() const { return themeTickValue; }
+    const QString& locale() const { return language; }
+
+    // Opens the database with the desktop tables, takes the Device ID and the
+    // language, and resolves the session from the stored token. A database
+    // that cannot be opened raises its UserError and the stage stays loading.
+    void start();
+    // ApiException with the route's words when refused; nothing changes then.
+    void signIn(const QString& email, const QString& password);
+    void signUp(const QString& name, const QString& email, const QString& password);
+    void setupPharmacy(const FormFields& fields);
+    // Always ends signed out, whatever the route answers.
+    void signOut();
+    // Re-reads the business row; nothing without a session.
+    void reloadBusiness();
+    // Whether this computer holds any account; true while no database is
+    // open, so the sign-in form then opens as usual.
+    bool anyAccount() const;
+    // The business's "companyName", or "Your pharmacy" when it has none.
+    QString pharmacyName() const;
+    // After every committed write: raises the data tick only.
+    void touch();
+    void setLocale(const QString& language);
+    void setDark(bool dark);
+
+    // Covers the window. The token in use ends here, so closing and reopening
+    // the program cannot get past the lock; unlock signs in again.
+    void lock();
+    // Signs the locked user in again with their password; raises the route's
+    // refusal (or UserError) and stays locked when it fails.
+    void unlock(const QString& password);
+
+signals:
+    void changed();
+    void dataTickChanged(int tick);
+    void themeTickChanged(int tick);
+
+private:
+    DeskState() = default;
+    void resume();
+    void loadBusiness();
+    void keepToken(const QString& token);
+    void notify() { emit changed(); }
+
+    DeskStage stageValue = DeskStage::loading;
+    std::optional<TlSession> sessionValue;
+    Json businessRow = Json::object();
+    QString device;
+    bool lockedValue = false;
+    int dataTickValue = 0;
+    int themeTickValue = 0;
+    QString language = QStringLiteral("en");
+};
+
+// The signed-in session with its database: the one way every screen and
+// helper reaches it. signedIn() raises UserError "Not signed in" when there is
+// none; signedInOrNone() answers nullptr instead, for work that quietly skips.
+const TlSession& signedIn();
+const TlSession* signedInOrNone();
+
+// The program-wide dark-palette flag that the theme and every view reading
+// colours directly use. readDeskDark() takes it from the preference
+// "desk_dark" (on when missing) before the first screen is built;
+// DeskState::setDark changes it.
+bool deskDark();
+void readDeskDark();
+
+} // namespace tillora

@@ -1,0 +1,276 @@
+#include "office/dashboard/dashboard_data.h"
+#include "desk/state.h"
+#include "desk/language/swahili.h"
+
+#include "desk/product/upkeep.h"
+#include "desk/formats.h"
+#include "desk/kit/theme.h"
+#include "desk/session/session.h"
+#include "store/clock.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/stock_queries.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace tillora {
+
+QString dashboardText(const Json& row, const char* key) {
+    return row.is_object() && row.contains(key) ? qstr(asText(row.at(key))) : QString();
+}
+
+namespace {
+
+// A sale's day is the first 10 characters of saleDate, or of created_at when
+// saleDate is empty or missing. This runs after every committed write, so it
+// reads the dated sales by a range of saleDate itself (which the indexes
+// serve) instead of an expression of it, and the few undated ones apart.
+// A text whose first ten characters lie between two days lies between the
+// first day and the last day with its final character raised ("2026-03-1:"
+// after "2026-03-19"), so the ranges below select exactly those sales.
+
+// The sales of the business whose day lies from `from` to `to` (both
+// included; `to` empty: no end), as a table of `columns` to select from.
+struct SaleRange {
+    std::string sql;
+    Args args;
+};
+SaleRange salesOfDays(const std::string& columns, const Json& biz, const std::string& from, const std::string& to) {
+    const std::string end = to.empty() ? std::string() : pastDay(to);
+    const auto arm = [&](const std::string& dated, const std::string& dateColumn, SaleRange& r) {
+        r.sql += "SELECT " + columns + " FROM sales WHERE business_id = ? AND " + dated + dateColumn + " >= ?";
+        r.args.push_back(biz);
+        r.args.push_back(from);
+        if (!end.empty()) {
+            r.sql += " AND " + dateColumn + " < ?";
+            r.args.push_back(end);
+        }
+    };
+    // The undated arms compare created_at with its index turned off ("+"):
+    // the index of the period's sales then finds the few undated ones by
+    // their empty or missing saleDate, instead of the index of the recorded
+    // times naming every sale of the period to be looked up one by one.
+    SaleRange r;
+    r.sql = "(";
+    arm("", "saleDate", r);
+    r.sql += " UNION ALL ";
+    arm("saleDate = '' AND ", "+created_at", r);
+    r.sql += " UNION ALL ";
+    arm("saleDate IS NULL AND ", "+created_at", r);
+    r.sql += ")";
+    return r;
+}
+
+Args joined(Args a, const Args& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+double numberAt(const std::optional<Json>& row, const char* key) {
+    return row ? asNum(row->value(key, Json())) : 0.0;
+}
+
+const QLocale& english() {
+    static const QLocale locale(QLocale::English);
+    return locale;
+}
+
+} // namespace
+
+// ---- loading ----
+
+DashboardData loadDashboard(const TlSession& session) {
+    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
+    DashboardData d = readDashboard(*session.db, session.businessId, Clock::now());
+    readDashboardUpkeep(d);
+    return d;
+}
+
+void readDashboardUpkeep(DashboardData& d) {
+    d.lastBackup = DeskUpkeep::current().lastBackup();
+    d.backupError = DeskUpkeep::current().lastBackupError();
+}
+
+DashboardData readDashboard(Db& db, int64_t businessId, const QDateTime& now) {
+    const Json biz = businessId;
+    const QDate todayDate = now.date();
+    const std::string today = sstr(sqlDay(todayDate));
+    const std::string monthStart = sstr(sqlDay(QDate(todayDate.year(), todayDate.month(), 1)));
+
+    DashboardData d;
+    auto& f = d.figures;
+
+    // Today's sales, their count and profit, then how they were paid: "Cash"
+    // exactly; M-Pesa by "pesa" anywhere in the name, any letter case (LIKE
+    // ignores ASCII case).
+    const SaleRange todays = salesOfDays("id, totalAmount, lossProfit", biz, today, today);
+    const auto day = db.queryOne("SELECT COALESCE(SUM(totalAmount), 0) AS sales, COUNT(*) AS n, "
+                                 "COALESCE(SUM(lossProfit), 0) AS profit FROM " + todays.sql,
+                                 todays.args);
+    f["sales"] = numberAt(day, "sales");
+    f["count"] = numberAt(day, "n");
+    f["profit"] = numberAt(day, "profit");
+    const auto paid = db.queryOne(
+        "SELECT COALESCE(SUM(CASE WHEN pt.name = ? THEN sp.amount END), 0) AS cash, "
+        "COALESCE(SUM(CASE WHEN pt.name LIKE ? THEN sp.amount END), 0) AS mpesa FROM " +
+            todays.sql +
+            " s JOIN sale_payment_types sp ON sp.sale_id = s.id JOIN payment_types pt ON pt.id = sp.payment_type_id",
+        joined({"Cash", "%pesa%"}, todays.args));
+    f["cash"] = numberAt(paid, "cash");
+    f["mpesa"] = numberAt(paid, "mpesa");
+
+    // This month: every sale from its first day on.
+    const SaleRange month = salesOfDays("totalAmount, lossProfit", biz, monthStart, {});
+    const auto monthly = db.queryOne(
+        "SELECT COALESCE(SUM(totalAmount), 0) AS total, COALESCE(SUM(lossProfit), 0) AS profit FROM " + month.sql,
+        month.args);
+    f["month"] = numberAt(monthly, "total");
+    f["monthProfit"] = numberAt(monthly, "profit");
+    f["expenses"] = asNum(db.scalar("SELECT COALESCE(SUM(amount), 0) FROM expenses WHERE business_id = ? "
+                                    "AND expenseDate >= ?",
+                                    {biz, monthStart}));
+    // A party without a type is neither a customer nor a supplier.
+    const auto dues = db.queryOne(
+        "SELECT COALESCE(SUM(CASE WHEN type <> ? THEN due END), 0) AS owed, "
+        "COALESCE(SUM(CASE WHEN type = ? THEN due END), 0) AS owe FROM parties WHERE business_id = ? "
+        "AND type IS NOT NULL",
+        {"Supplier", "Supplier", biz});
+    f["owed"] = numberAt(dues, "owed");
+    f["owe"] = numberAt(dues, "owe");
+    // One pass over the batches in stock; compared by day, so a batch
+    // expiring today is not yet expired.
+    const auto stock = db.queryOne(
+        "SELECT COALESCE(SUM(productStock * purchase_with_tax), 0) AS value, "
+        "COUNT(CASE WHEN expire_date > '' AND expire_date < ? THEN 1 END) AS expired FROM stocks "
+        "WHERE business_id = ? AND productStock > 0",
+        {today, biz});
+    f["stockValue"] = numberAt(stock, "value");
+    f["expired"] = numberAt(stock, "expired");
+
+    // 1. The series: 30 days ending today, days without sales as 0. Each
+    // sale's day is taken in its own arm: saleDate's (read from the index of
+    // the period's sales) or created_at's for the undated ones.
+    const std::string first = sstr(sqlDay(now.addSecs(-2505600).date()));
+    QMap<QString, std::pair<double, double>> byDay;
+    for (const Json& r : db.query(
+             "SELECT d, COALESCE(SUM(totalAmount), 0) AS total, COALESCE(SUM(lossProfit), 0) AS profit FROM ("
+             "SELECT substr(saleDate, 1, 10) AS d, totalAmount, lossProfit FROM sales "
+             "WHERE business_id = ? AND saleDate >= ? UNION ALL "
+             "SELECT substr(created_at, 1, 10), totalAmount, lossProfit FROM sales "
+             "WHERE business_id = ? AND saleDate = '' AND +created_at >= ? UNION ALL "
+             "SELECT substr(created_at, 1, 10), totalAmount, lossProfit FROM sales "
+             "WHERE business_id = ? AND saleDate IS NULL AND +created_at >= ?) GROUP BY d",
+             {biz, first, biz, first, biz, first})) {
+        byDay.insert(dashboardText(r, "d"), {asNum(r.value("total", Json())), asNum(r.value("profit", Json()))});
+    }
+    d.series.reserve(30);
+    for (int back = 29; back >= 0; --back) {
+        const QString dayText = sqlDay(todayDate.addDays(-back));
+        const auto sums = byDay.value(dayText, {0.0, 0.0});
+        d.series.push_back({dayText, sums.first, sums.second});
+    }
+
+    // 2. Low stock: the tile counts them all, the list shows the first 8.
+    LowStock low = lowStock(db, businessId, 8);
+    d.lowStock = std::move(low.rows);
+    f["lowStock"] = static_cast<double>(low.total);
+
+    // 3. Expiring within 90 days, expired batches included.
+    d.expiring = expiringBatches(db, businessId, sstr(sqlDay(now.addSecs(7776000))), 8);
+
+    // 4. Refills due within 3 days (late ones included).
+    d.refills = db.query(
+        "SELECT patient_name, phone, medicine, next_due FROM refills WHERE business_id = ? AND status = ? "
+        "AND next_due > '' AND next_due < ? ORDER BY next_due LIMIT 6",
+        {biz, "Active", pastDay(sstr(sqlDay(now.addSecs(259200))))});
+
+    // 5. The 8 newest sales with their customer (none for a walk-in sale).
+    d.recent = db.query(
+        "SELECT s.id, s.invoiceNumber, s.saleDate, s.totalAmount, s.dueAmount, p.name AS customer FROM sales s "
+        "LEFT JOIN parties p ON p.id = s.party_id AND p.business_id = s.business_id "
+        "WHERE s.business_id = ? ORDER BY s.id DESC LIMIT 8",
+        {biz});
+
+    // 6. This month's best sellers by amount: the lines summed by medicine
+    // first, the names looked up for the 8 kept only.
+    const SaleRange monthIds = salesOfDays("id", biz, monthStart, {});
+    d.bestSellers = db.query(
+        "SELECT t.product_id, p.productName, t.q, t.amount FROM (SELECT sd.product_id, SUM(sd.quantities) AS q, "
+        "SUM(sd.price * sd.quantities - COALESCE(sd.discount, 0)) AS amount FROM " +
+            monthIds.sql +
+            " s JOIN sale_details sd ON sd.sale_id = s.id GROUP BY sd.product_id ORDER BY amount DESC LIMIT 8) t "
+            "LEFT JOIN products p ON p.id = t.product_id ORDER BY t.amount DESC",
+        monthIds.args);
+    return d;
+}
+
+// ---- texts of the page ----
+
+QString dashboardGreeting(const QTime& time, const QString& userName) {
+    const int hour = time.hour();
+    const QString part = hour < 12   ? QStringLiteral("Good morning")
+                         : hour < 17 ? QStringLiteral("Good afternoon")
+                                     : QStringLiteral("Good evening");
+    const QString name = userName.trimmed();
+    const qsizetype blank = name.indexOf(QRegularExpression(QStringLiteral("\\s")));
+    return part + QStringLiteral(", ") + (blank < 0 ? name : name.left(blank));
+}
+
+QString dashboardDateLine(const QDate& today, const DashboardData& data) {
+    return english().toString(today, QStringLiteral("dddd, d MMMM yyyy")) + QStringLiteral("  \u00B7  ") +
+           tlCount(nullptr, static_cast<qint64>(std::llround(data.figure(QStringLiteral("count")))), QStringLiteral("sale"),
+                   QStringLiteral("sales")) +
+           QStringLiteral(" today, ") + kes(data.figure(QStringLiteral("sales")));
+}
+
+std::optional<QString> backupFailureLine(const std::optional<QString>& error) {
+    if (!error || error->trimmed().isEmpty()) return std::nullopt;
+    return QStringLiteral("The last automatic backup failed: ") + error->trimmed();
+}
+
+std::optional<QString> backupReminderTitle(const std::optional<QString>& lastBackup, const QDate& today) {
+    if (!lastBackup) return QStringLiteral("No backup yet on this computer");
+    if (lastBackup->startsWith(sqlDay(today))) return std::nullopt;
+    return QStringLiteral("Last backup: ") + *lastBackup;
+}
+
+std::vector<DashboardTile> dashboardTiles(const DashboardData& data, bool seeProfit) {
+    const auto fig = [&](const char* key) { return data.figure(QLatin1String(key)); };
+    const auto whole = [](double v) { return QString::number(static_cast<qint64>(std::llround(v))); };
+    std::vector<DashboardTile> tiles;
+    tiles.push_back({QStringLiteral("Today's sales"), kes(fig("sales")), whole(fig("count")) + QStringLiteral(" receipts"),
+                     hue::brandBlue, DeskIcon::money, QStringLiteral("sales")});
+    tiles.push_back({QStringLiteral("Cash \u00B7 M-Pesa today"),
+                     money(Json(fig("cash"))) + QStringLiteral(" \u00B7 ") + money(Json(fig("mpesa"))), {}, hue::teal,
+                     DeskIcon::wallet, QStringLiteral("dayend")});
+    if (seeProfit) {
+        tiles.push_back({QStringLiteral("Today's profit"), kes(fig("profit")),
+                         tlTrFor(DeskState::instance().locale(), QStringLiteral("This month %1")).arg(kes(fig("monthProfit"))), hue::green, DeskIcon::trendUp,
+                         QStringLiteral("reports")});
+    } else {
+        tiles.push_back({QStringLiteral("This month"), kes(fig("month")), {}, hue::green, DeskIcon::chart, {}});
+    }
+    tiles.push_back({QStringLiteral("Customers owe"), kes(fig("owed")),
+                     tlTrFor(DeskState::instance().locale(), QStringLiteral("We owe suppliers %1")).arg(kes(fig("owe"))), hue::red, DeskIcon::ledger,
+                     QStringLiteral("debts")});
+    tiles.push_back({QStringLiteral("Sales this month"), kes(fig("month")), {}, hue::brandBlue, DeskIcon::receipt,
+                     QStringLiteral("reports")});
+    tiles.push_back({QStringLiteral("Expenses this month"), kes(fig("expenses")), {}, hue::amber, DeskIcon::coins,
+                     QStringLiteral("expenses")});
+    if (seeProfit) {
+        tiles.push_back({QStringLiteral("Stock value (cost)"), kes(fig("stockValue")), {}, kDashboardPurple, DeskIcon::box,
+                         QStringLiteral("medicines")});
+    } else {
+        tiles.push_back({QStringLiteral("Low stock"), whole(fig("lowStock")), {}, kDashboardPurple, DeskIcon::warning, {}});
+    }
+    const double expired = fig("expired");
+    tiles.push_back({QStringLiteral("Expired batches in stock"), whole(expired),
+                     QStringLiteral("Remove them from the shelf"), expired > 0 ? hue::red : hue::green, DeskIcon::hourglass,
+                     QStringLiteral("expiry")});
+    return tiles;
+}
+
+} // namespace tillora

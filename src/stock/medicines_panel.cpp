@@ -1,0 +1,217 @@
+// The medicine page's side panel: the medicine chosen, its batches and what
+// can be done with it.
+
+#include "stock/medicines_screen.h"
+#include "desk/navigation/nav.h"
+#include "desk/session/perms.h"
+#include "desk/state.h"
+#include "desk/formats.h"
+#include "desk/kit/chips.h"
+#include "desk/kit/dialog.h"
+#include "desk/kit/fields.h"
+#include "desk/kit/files.h"
+#include "desk/kit/fonts.h"
+#include "desk/kit/icons.h"
+#include "desk/kit/labels.h"
+#include "desk/kit/page.h"
+#include "desk/kit/theme.h"
+#include "desk/kit/toast.h"
+#include "platform/app_folders.h"
+#include "stock/medicine_data.h"
+#include "stock/medicine_dialogs.h"
+#include "stock/shelf_labels.h"
+#include "stock/stock_worker.h"
+#include "store/clock.h"
+#include "store/db.h"
+#include "store/errors.h"
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QGridLayout>
+#include <QScrollArea>
+#include <QTimer>
+#include <QUuid>
+#include <QVBoxLayout>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+namespace tillora {
+
+namespace {
+
+QDate today() { return Clock::now().date(); }
+
+QString textOf(const Json& v) { return v.is_null() ? QString() : qstr(asText(v)); }
+
+} // namespace
+
+void MedicinesScreen::rebuildPanel() {
+    if (panel) {
+        bodyRow->removeWidget(panel);
+        panel->hide();
+        panel->deleteLater();
+        panel = nullptr;
+    }
+    // Later: this may run inside the grid's own selection call, and a new
+    // set of columns rebuilds the grid.
+    QTimer::singleShot(0, this, [this] { refit(); });
+    if (chosen.is_null() || !bodyRow) return;
+    const DeskColors& c = deskColors();
+    auto* inside = new QWidget();
+    auto* lines = new QVBoxLayout(inside);
+    lines->setContentsMargins(0, 0, 6, 0);
+    lines->setSpacing(8);
+    const QString generic = textOf(chosen.value("generic", Json()));
+    if (!generic.isEmpty()) {
+        auto* g = new ElidedLabel(QStringLiteral("Generic: ") + generic, 2, inside);
+        g->setFont(deskFont(13));
+        lines->addWidget(g);
+    }
+    const QString code = textOf(chosen.value("productCode", Json()));
+    auto* codeLine = new ElidedLabel(QStringLiteral("Code: ") + (code.isEmpty() ? QString::fromUtf8("\u2014") : code) +
+                                         QString::fromUtf8(" \u00B7 Reorder at ") + qty(chosen.value("alert_qty", Json())),
+                                     2, inside);
+    codeLine->setFont(deskFont(13));
+    setTextColor(codeLine, c.muted);
+    lines->addWidget(codeLine);
+
+    auto* buttons = new QWidget(inside);
+    auto* grid = new QGridLayout(buttons);
+    grid->setContentsMargins(0, 4, 0, 4);
+    grid->setSpacing(8);
+    const Json row = chosen;
+    QPushButton* edit = actionButton(QStringLiteral("Edit"), DeskIcon::document, "medEdit");
+    connect(edit, &QPushButton::clicked, this, guarded([this, row] { editMedicine(this, asInt(row["id"])); }));
+    QPushButton* receive = actionButton(QStringLiteral("Receive stock"), DeskIcon::truck, "medReceive");
+    connect(receive, &QPushButton::clicked, this, guarded([] { DeskNav::instance().open(QStringLiteral("purchase")); }));
+    QPushButton* labels = actionButton(QStringLiteral("Labels"), DeskIcon::printer, "medLabels");
+    connect(labels, &QPushButton::clicked, this, guarded([this, row] { printShelfLabels(this, row); }));
+    QPushButton* card = actionButton(QStringLiteral("Stock card"), DeskIcon::ledger, "medStockCard");
+    connect(card, &QPushButton::clicked, this, guarded([row] {
+                DeskNav::instance().open(QStringLiteral("stockcard"),
+                                         {{QStringLiteral("product_id"), QVariant::fromValue<qlonglong>(asInt(row["id"]))},
+                                          {QStringLiteral("title"), QStringLiteral("Stock card: ") +
+                                                                        textOf(row.value("productName", Json()))}});
+            }));
+    QPushButton* remove = actionButton(QStringLiteral("Delete"), DeskIcon::trash, "medDelete", false, hue::red);
+    connect(remove, &QPushButton::clicked, this, guarded([this] { deleteSelected(); }));
+    grid->addWidget(edit, 0, 0);
+    grid->addWidget(receive, 0, 1);
+    grid->addWidget(labels, 1, 0);
+    grid->addWidget(card, 1, 1);
+    grid->addWidget(remove, 2, 0);
+    lines->addWidget(buttons);
+
+    lines->addWidget(plainLabel(QStringLiteral("Batches"), deskFont(14, 600), c.ink, inside));
+    if (chosenBatches.empty()) {
+        QLabel* none = plainLabel(QStringLiteral("No batches yet. Receive stock to add one."), deskFont(13), c.muted, inside);
+        none->setObjectName(QStringLiteral("medNoBatches"));
+        none->setWordWrap(true);
+        lines->addWidget(none);
+    }
+    for (size_t i = 0; i < chosenBatches.size(); ++i) lines->addWidget(batchTile(chosenBatches[i], static_cast<int>(i)));
+    lines->addStretch(1);
+
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(inside);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    inside->setAutoFillBackground(false);
+
+    auto* close = new QPushButton();
+    close->setObjectName(QStringLiteral("medPanelClose"));
+    close->setIcon(deskIcon(DeskIcon::close, c.muted, 18));
+    close->setProperty("kind", "text");
+    close->setToolTip(QStringLiteral("Close"));
+    close->setCursor(Qt::PointingHandCursor);
+    connect(close, &QPushButton::clicked, this, guarded([this] { clearSelection(); }));
+    auto* framed = new DeskPanel(scroll, textOf(chosen.value("productName", Json())), close,
+                                 QMargins(14, 14, 14, 14), true);
+    framed->setObjectName(QStringLiteral("medPanel"));
+    framed->setFixedWidth(panelWidth());
+    panel = framed;
+    bodyRow->addWidget(panel, 0);
+}
+
+QWidget* MedicinesScreen::batchTile(const Json& b, int index) {
+    const DeskColors& c = deskColors();
+    const bool held = asNum(b.value("held", Json())) > 0;
+    const bool empty = asNum(b.value("productStock", Json())) <= 0;
+    auto* tile = new QFrame();
+    tile->setObjectName(QStringLiteral("medBatchTile"));
+    tile->setProperty("held", held);
+    tile->setStyleSheet(QStringLiteral("QFrame#medBatchTile { border: 1px solid %1; border-radius: 10px; background: %2; }")
+                            .arg(css(held ? hue::red : c.border), css(empty ? withAlpha(c.muted, 0.10) : c.surface)));
+    auto* column = new QVBoxLayout(tile);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(4);
+    auto* head = new QHBoxLayout();
+    head->setSpacing(6);
+    const QString number = textOf(b.value("batch_no", Json()));
+    auto* title = new ElidedLabel(QStringLiteral("Batch ") + (number.isEmpty() ? QString::fromUtf8("\u2014") : number), 1, tile);
+    title->setFont(deskFont(13.5, 700));
+    head->addWidget(title, 1);
+    if (held) head->addWidget(pill(QStringLiteral("On hold"), hue::red, tile));
+    const auto days = daysLeft(b.value("expire_date", Json()), today());
+    if (days && *days < 0) head->addWidget(pill(QStringLiteral("Expired"), hue::red, tile));
+    else if (days && *days < 90) {
+        QLabel* left = pill(QString::number(*days) + QStringLiteral(" days left"), hue::amber, tile);
+        left->setObjectName(QStringLiteral("medDaysLeft"));
+        head->addWidget(left);
+    }
+    auto* pencil = new QPushButton(QStringLiteral("Edit"), tile);
+    pencil->setObjectName(QStringLiteral("medBatchEdit"));
+    pencil->setProperty("kind", "text");
+    pencil->setToolTip(QStringLiteral("Edit batch"));
+    pencil->setCursor(Qt::PointingHandCursor);
+    connect(pencil, &QPushButton::clicked, this, guarded([this, index] { editSelectedBatch(index); }));
+    head->addWidget(pencil);
+    column->addLayout(head);
+    const Json expiry = b.value("expire_date", Json());
+    const QString expiryText = textOf(expiry).isEmpty() ? QString::fromUtf8("\u2014") : dayOf(expiry);
+    auto* amounts = new ElidedLabel(QStringLiteral("Qty ") + qty(b.value("productStock", Json())) +
+                                        QString::fromUtf8(" \u00B7 Expiry ") + expiryText,
+                                    1, tile);
+    amounts->setFont(deskFont(12.5));
+    column->addWidget(amounts);
+    auto* prices = new ElidedLabel(QStringLiteral("Cost ") + money(b.value("purchase_with_tax", Json())) +
+                                       QString::fromUtf8(" \u00B7 Retail ") + money(b.value("sales_price", Json())) +
+                                       QString::fromUtf8(" \u00B7 Wholesale ") + money(b.value("wholesale_price", Json())) +
+                                       QString::fromUtf8(" \u00B7 Dealer ") + money(b.value("dealer_price", Json())),
+                                   2, tile);
+    prices->setFont(deskFont(12));
+    setTextColor(prices, c.muted);
+    column->addWidget(prices);
+    return tile;
+}
+
+void MedicinesScreen::editSelectedBatch(int index) {
+    if (chosen.is_null() || index < 0 || index >= static_cast<int>(chosenBatches.size())) return;
+    const Json batch = chosenBatches[static_cast<size_t>(index)];
+    if (editBatch(this, batch, textOf(chosen.value("productName", Json())))) reload();
+}
+
+void MedicinesScreen::deleteSelected() {
+    if (chosen.is_null()) return;
+    const Json row = chosen;
+    const QString name = textOf(row.value("productName", Json()));
+    if (!DeskPerms::check(this, QStringLiteral("delete_records"), name)) return;
+    if (!deskConfirm(this, QStringLiteral("Delete ") + name + QStringLiteral("?"),
+                     QStringLiteral("Only medicines with no sales or purchases can be deleted."), QStringLiteral("Delete"),
+                     true))
+        return;
+    try {
+        deleteMedicine(asInt(row["id"]));
+    } catch (const ApiException& e) {
+        tlToast(this, e.message(), true);
+        return;
+    }
+    clearSelection();
+}
+
+} // namespace tillora
