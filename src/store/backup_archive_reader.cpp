@@ -2,8 +2,11 @@
 #include "store/backup_archive_parts.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QStorageInfo>
 
 #include <zip.h>
 

@@ -6,6 +6,7 @@
 #include "desk/kit/card_list.h"
 #include "desk/kit/fonts.h"
 #include "desk/kit/theme.h"
+#include "desk/state.h"
 
 #include <QAbstractListModel>
 #include <QHash>
