@@ -292,14 +292,13 @@ void TilloraDesktop::startServices() {
 void TilloraDesktop::changed() {
     if (!isVisible()) return;
     applyLanguage();
-    // Signed in, the account made or the pharmacy set up: the next screen is
-    // built on a later turn of the event loop. The turn that moved the stage
-    // (a sign-in checks the password) has held the window long enough, and
-    // building the main window (and taking the form's picture for the
-    // cross-fade) in it too would freeze the window for both. Any other change
-    // (the lock, signing out) shows at once.
-    const bool fromForm = shownStage == DeskStage::signedOut || shownStage == DeskStage::needsSetup;
-    if (current && fromForm && keyNow() != currentKey)
+    // Signed in (or the account made): the next screen is built on a later
+    // turn of the event loop. The turn that signed in (checking the password)
+    // has held the window long enough, and building the main window (and
+    // taking the form's picture for the cross-fade) in it too would freeze the
+    // window for both; the sign-in form takes no second submit meanwhile. Any
+    // other change (the set-up, the lock, signing out) shows at once.
+    if (current && shownStage == DeskStage::signedOut && keyNow() != currentKey)
         queueRebuild();
     else
         rebuild();
