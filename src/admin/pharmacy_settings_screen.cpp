@@ -235,6 +235,10 @@ void PharmacySettingsScreen::load() {
                                   dataOf(storeGetOn(db, QStringLiteral("taxes"), headers)));
         },
         [this](std::pair<std::vector<Json>, std::vector<Json>> read) {
+            // A reread of a page already built (a write anywhere raises the
+            // data tick) changes only the two lists, and only when they differ.
+            listsOnly = page != nullptr;
+            listsChanged = read.first != methods || read.second != rates;
             methods = std::move(read.first);
             rates = std::move(read.second);
         });
@@ -307,7 +311,34 @@ QWidget* PharmacySettingsScreen::ratesPanel() {
     return new DeskPanel(inside, QStringLiteral("VAT rates"), add, kPad, true);
 }
 
+// Out of the tree at once (a search for the page's parts finds only the new
+// one); deleted once the event that led here has ended.
+void PharmacySettingsScreen::retire(QWidget* old) {
+    old->hide();
+    old->setParent(nullptr);
+    old->deleteLater();
+}
+
+void PharmacySettingsScreen::replaceLists() {
+    QWidget* freshMethods = methodsPanel();
+    QWidget* freshRates = ratesPanel();
+    // The layout hands back the old panels' items: ours to delete.
+    delete listsRow->replaceWidget(methodsBox, freshMethods);
+    delete listsRow->replaceWidget(ratesBox, freshRates);
+    retire(methodsBox);
+    retire(ratesBox);
+    methodsBox = freshMethods;
+    ratesBox = freshRates;
+}
+
 void PharmacySettingsScreen::render() {
+    // After a reread the forms stay as they are, with what is typed in them,
+    // the keyboard focus and any selection: the page is not built again, and
+    // the lists are built again only when the store's answer changed.
+    if (std::exchange(listsOnly, false) && page) {
+        if (std::exchange(listsChanged, false)) replaceLists();
+        return;
+    }
     const DeskColors& c = deskColors();
     for (QWidget* hint : hints) setTextColor(hint, c.muted);
     language->setCurrent(DeskState::instance().locale() == QLatin1String("sw") ? 1 : 0);
@@ -323,11 +354,13 @@ void PharmacySettingsScreen::render() {
     top->addWidget(new DeskPanel(detailsForm, QStringLiteral("Pharmacy details"), nullptr, kPad, true), 1);
     top->addWidget(new DeskPanel(printForm, QStringLiteral("Receipts and printer"), nullptr, kPad, true), 1);
     rows->addLayout(top);
-    auto* bottom = new QHBoxLayout();
-    bottom->setSpacing(14);
-    bottom->addWidget(methodsPanel(), 1);
-    bottom->addWidget(ratesPanel(), 1);
-    rows->addLayout(bottom);
+    listsRow = new QHBoxLayout();
+    listsRow->setSpacing(14);
+    methodsBox = methodsPanel();
+    ratesBox = ratesPanel();
+    listsRow->addWidget(methodsBox, 1);
+    listsRow->addWidget(ratesBox, 1);
+    rows->addLayout(listsRow);
     rows->addStretch(1);
     detailsForm->show();
     printForm->show();
@@ -340,12 +373,8 @@ void PharmacySettingsScreen::render() {
     auto* next = new DeskPage(QStringLiteral("Pharmacy Settings"), scroll,
                               QStringLiteral("Details on receipts, printers, payment methods and VAT"));
     if (page) {
-        // Out of the tree at once (a search for the page's parts finds only
-        // the new one); deleted once the event that led here has ended.
         holder->removeWidget(page);
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
+        retire(page);
     }
     page = next;
     holder->addWidget(page);

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QComboBox;
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace tillora {
@@ -27,8 +28,10 @@ double vatRateOf(const QString& typed);
 // paper, printer and texts with a test print, the till's payment methods and
 // the VAT rates medicines can carry, and the language of the pharmacy tools.
 //
-// The details and printing controls live as long as the page, so what is
-// typed survives every reload; the two lists are read again on each one.
+// The details and printing controls live as long as the page. A reread (the
+// data tick of a write anywhere) leaves them alone, so what is typed, the
+// keyboard focus and a selection survive it; the two lists are read again on
+// each one and built again only when the store's answer changed.
 //
 // Parts by object name: "settingsName", "settingsPhone", "settingsLocation",
 // "settingsSaveDetails", "settingsProfile", "settingsLanguage",
@@ -65,6 +68,8 @@ private:
     void fillPrinters();
     QWidget* methodsPanel();
     QWidget* ratesPanel();
+    void replaceLists();
+    static void retire(QWidget* old);
 
     std::function<QWidget*()> profile;
     bool first = true;
@@ -73,8 +78,15 @@ private:
     std::vector<Json> methods;
     std::vector<Json> rates;
 
+    // Set by a reread's answer for the render that follows it.
+    bool listsOnly = false;
+    bool listsChanged = false;
+
     QVBoxLayout* holder = nullptr;
     DeskPage* page = nullptr;
+    QHBoxLayout* listsRow = nullptr;
+    QWidget* methodsBox = nullptr;
+    QWidget* ratesBox = nullptr;
     // Kept across rebuilds.
     QWidget* detailsForm = nullptr;
     QWidget* printForm = nullptr;

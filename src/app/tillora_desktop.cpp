@@ -292,7 +292,16 @@ void TilloraDesktop::startServices() {
 void TilloraDesktop::changed() {
     if (!isVisible()) return;
     applyLanguage();
-    rebuild();
+    // Signed in (or the account made): the next screen is built on a later
+    // turn of the event loop. The turn that signed in (checking the password)
+    // has held the window long enough, and building the main window (and
+    // taking the form's picture for the cross-fade) in it too would freeze the
+    // window for both; the sign-in form takes no second submit meanwhile. Any
+    // other change (the set-up, the lock, signing out) shows at once.
+    if (current && shownStage == DeskStage::signedOut && keyNow() != currentKey)
+        queueRebuild();
+    else
+        rebuild();
     if (state.themeTick() == themeTickSeen) return;
     themeTickSeen = state.themeTick();
     // After the next frame every view draws itself again, so views that read
@@ -323,14 +332,33 @@ QWidget* TilloraDesktop::home() {
     }
 }
 
+QString TilloraDesktop::keyNow() const {
+    return (!failure.isEmpty() && readyFlag)
+               ? QStringLiteral("failed")
+               : stageName(state.stage()) + (readyFlag ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void TilloraDesktop::queueRebuild() {
+    // A timer rather than a queued call: what waits already (painting, a key,
+    // the clock) runs first, so the window answers between the two turns.
+    if (!rebuildTimer) {
+        rebuildTimer = new QTimer(this);
+        rebuildTimer->setSingleShot(true);
+        rebuildTimer->setInterval(0);
+        connect(rebuildTimer, &QTimer::timeout, this, [this] {
+            if (isVisible()) rebuild();
+        });
+    }
+    if (!rebuildTimer->isActive()) rebuildTimer->start();
+}
+
 void TilloraDesktop::rebuild() {
-    const QString key = (!failure.isEmpty() && readyFlag)
-                            ? QStringLiteral("failed")
-                            : stageName(state.stage()) + (readyFlag ? QStringLiteral("true") : QStringLiteral("false"));
+    const QString key = keyNow();
     if (!current || key != currentKey) {
         QWidget* old = current;
         current = home();
         currentKey = key;
+        shownStage = failure.isEmpty() && readyFlag ? state.stage() : DeskStage::loading;
         layout->addWidget(current);
         if (old) {
             fadeOut(old);

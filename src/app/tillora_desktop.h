@@ -1,17 +1,19 @@
 #pragma once
 
+#include "desk/desk_state.h"
+
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class QTimer;
 class QVBoxLayout;
 
 namespace tillora {
 
 class DeskShell;
 class DeskLockScreen;
-class DeskState;
 
 // The root view: runs the start-up (the splash stays at least 1.4 s while the
 // database opens) and then shows the screen for the program's stage: sign-in,
@@ -64,6 +66,10 @@ private:
     void changed();
     void applyLanguage();
     void rebuild();
+    // The screen's key for the stage as it stands.
+    QString keyNow() const;
+    // rebuild() on the next turn of the event loop, once however often asked.
+    void queueRebuild();
     QWidget* home();
     void fadeOut(QWidget* old);
 
@@ -76,7 +82,11 @@ private:
     QVBoxLayout* layout;
     QPointer<QWidget> current;
     QString currentKey;
+    // The stage the screen on show was made for (loading for the splash and
+    // the start-up failure).
+    DeskStage shownStage = DeskStage::loading;
     QPointer<QWidget> fading;
+    QTimer* rebuildTimer = nullptr;
 };
 
 } // namespace tillora

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QHostAddress>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
@@ -382,6 +383,44 @@ TEST_F(SettingsPageTest, payment_methods_switch_add_and_refuse_names_taken_in_ot
     settleScreen(screen);
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM payment_types WHERE name = 'Card'"), 1);
     EXPECT_EQ(screen->findChildren<ToggleSwitch*>("settingsMethod").size(), 3);
+}
+
+// Counts the times a widget loses the keyboard focus.
+class FocusLosses final : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut) ++count;
+        return false;
+    }
+};
+
+// A write anywhere (a sale at the till) reads the lists again; what is being
+// typed stays as it is: the text, the keyboard in its field with its
+// selection, so the next keys land where the user types.
+TEST_F(SettingsPageTest, a_write_elsewhere_leaves_the_field_being_typed_in_alone) {
+    auto* screen = settings();
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    QLineEdit* name = part<DeskField>(screen, "settingsName")->lineEdit();
+    name->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(name->hasFocus());
+    name->selectAll();
+    type(name, "Afya Bora");
+    name->setSelection(5, 4);
+    FocusLosses losses;
+    name->installEventFilter(&losses);
+    const int loads = screen->loadCount();
+    DeskState::instance().touch();
+    settleScreen(screen);
+    EXPECT_GT(screen->loadCount(), loads) << "the lists are read again";
+    EXPECT_EQ(losses.count, 0) << "the field never lost the keyboard";
+    EXPECT_EQ(QApplication::focusWidget(), name);
+    EXPECT_EQ(name->selectedText(), "Bora");
+    type(QApplication::focusWidget(), "Plus");
+    EXPECT_EQ(name->text(), "Afya Plus");
+    EXPECT_EQ(screen->findChildren<ToggleSwitch*>("settingsMethod").size(), 2);
+    name->removeEventFilter(&losses);
 }
 
 // The store refuses every change of a payment method; reads still work.

@@ -154,7 +154,10 @@ void DeskSignIn::setBusy(bool on) {
 }
 
 void DeskSignIn::submit() {
-    if (working) return;
+    // Once signed in (or the account made) this screen is on its way out: the
+    // root view puts the next one in its place on the next turn of the event
+    // loop, and an Enter typed meanwhile signs in no second time.
+    if (working || DeskState::instance().stage() != DeskStage::signedOut) return;
     // A successful call changes the stage, and the root view takes this
     // screen away (later, not during this call); the pointer tells whether
     // it is still here at the end.
@@ -171,6 +174,12 @@ void DeskSignIn::submit() {
     });
     if (!self) return;
     auth::setError(error, failure);
+    // Until it goes, the screen keeps reading "Please wait…" (the picture the
+    // cross-fade takes of it too).
+    if (failure.isEmpty() && DeskState::instance().stage() != DeskStage::signedOut) {
+        working = false;
+        return;
+    }
     setBusy(false);
 }
 

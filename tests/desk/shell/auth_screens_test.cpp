@@ -232,6 +232,24 @@ TEST_F(AuthScreensTest, signing_in_and_creating_an_account_move_the_stage) {
     EXPECT_EQ(state().session()->userName, "Amina Hassan");
 }
 
+// Signed in, the form stays until the root view puts the main window in its
+// place (on a later turn of the event loop): it still reads "Please wait…",
+// and an Enter pressed meanwhile sends no second sign-in.
+TEST_F(AuthScreensTest, a_form_that_signed_in_sends_nothing_more_while_it_waits_to_go) {
+    user(business(), "Otieno", "shop-owner");
+    DeskSignIn* screen = show<DeskSignIn>();
+    screen->emailField()->setText(QStringLiteral("otieno@afya.ke"));
+    screen->passwordField()->setText(QStringLiteral("secret1"));
+    screen->submitButton()->click();
+    ASSERT_EQ(state().stage(), DeskStage::ready);
+    EXPECT_EQ(screen->submitButton()->text(), QString::fromUtf8("Please wait\u2026"));
+    EXPECT_FALSE(screen->submitButton()->isEnabled());
+    const size_t sent = client->sent.size();
+    press(screen->passwordField()->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(client->sent.size(), sent);
+    EXPECT_EQ(state().stage(), DeskStage::ready);
+}
+
 // Tab walks the form as it reads, in both modes: (the name,) the e-mail, the
 // password, the button, then the links left to right.
 TEST_F(AuthScreensTest, tab_order_follows_the_form_in_both_modes) {
