@@ -402,11 +402,17 @@ void ReportsScreen::render() {
     }
     // A result's rows go into the grid once, not at every render (a busy
     // run, an export or a print starting and ending render too).
+    const QString language = DeskState::instance().locale() + QLatin1Char('/') + locale().name();
     if (last && lastEntry && inGrid != taken) {
         table->setKey(lastEntry->title);
         table->setColumns(gridColumns(*last));
         table->setRows(last->rows);
         inGrid = taken;
+        gridLanguage = language;
+    } else if (last && lastEntry && gridLanguage != language) {
+        // A new language: the headers are made again, the rows stay.
+        table->setColumns(gridColumns(*last));
+        gridLanguage = language;
     }
     const ReportEntry* shown = cur;
     QList<QWidget*> actions;

@@ -162,6 +162,8 @@ QWidget* PurchaseEntryScreen::items() {
     heads->setSpacing(6);
     auto head = [&](const QString& text, int width, bool right) {
         QLabel* l = plainLabel(tlCaption(this, text), deskFont(11.5, 600), c.muted);
+        // A longer heading (Swahili) takes a second line rather than being cut.
+        l->setWordWrap(true);
         if (width > 0) l->setFixedWidth(width);
         if (right) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         heads->addWidget(l, width > 0 ? 0 : 1);
