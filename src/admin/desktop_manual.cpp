@@ -209,7 +209,8 @@ std::vector<ManualChapter> desktopManual(const std::vector<DeskModule>& modules,
                 const DeskModule* module = findModule(modules, m.captured(2));
                 QString filled;
                 if (module)
-                    filled = m.captured(1) == QLatin1String("screen") ? tlTrFor(language, module->title) : module->keyLabel();
+                    filled = m.captured(1) == QLatin1String("screen") ? tlTrFor(language, module->title)
+                                                                      : module->keyLabel();
                 if (filled.isEmpty()) {
                     filled = m.captured(0);
                     if (unresolved) unresolved->append(m.captured(0));

@@ -49,8 +49,9 @@ QWidget* OnlineServicesScreen::etimsBody() {
                               body));
     lines->addWidget(fieldRow({field(name, QStringLiteral("e_url"), body), field(name, QStringLiteral("e_cls"), body)}, body));
     const bool initialised = !text(section(name), "cmcKey").isEmpty();
-    QLabel* status = plainLabel(tlCaption(this, initialised ? QStringLiteral("Device initialised. CMC key saved.")
-                                                            : QStringLiteral("Not initialised yet. Save, then press Initialise device.")),
+    const QString state = initialised ? QStringLiteral("Device initialised. CMC key saved.")
+                                      : QStringLiteral("Not initialised yet. Save, then press Initialise device.");
+    QLabel* status = plainLabel(tlCaption(this, state),
                                 deskFont(13, 600), initialised ? hue::green : hue::amber, body);
     status->setObjectName(QStringLiteral("onlineEtimsStatus"));
     status->setWordWrap(true);
@@ -74,7 +75,8 @@ QWidget* OnlineServicesScreen::mpesaBody() {
     QVBoxLayout* lines = column(body);
     auto* choices = new QHBoxLayout();
     choices->setSpacing(12);
-    choices->addWidget(plainLabel(tlCaption(this, QStringLiteral("Account: ")), deskFont(13.5, 600), deskColors().ink, body));
+    choices->addWidget(
+        plainLabel(tlCaption(this, QStringLiteral("Account: ")), deskFont(13.5, 600), deskColors().ink, body));
     const bool till = text(map, "type") == QLatin1String("till");
     auto* type = new DeskSegmented({QStringLiteral("Paybill"), QStringLiteral("Till (Buy Goods)")}, till ? 1 : 0,
                                    [this](int i) { setChoice(QStringLiteral("type"), i == 1 ? "till" : "paybill"); }, body);
@@ -130,8 +132,8 @@ QWidget* OnlineServicesScreen::backupBody() {
     if (!config.lastFailure().isEmpty()) {
         // Failures since the last upload the server took: an old "Uploaded"
         // above must not read as all being well.
-        QLabel* failed = plainLabel(tlCaption(this, QStringLiteral("Last failure: %1")).arg(config.lastFailure()), deskFont(12.5, 600),
-                                    hue::red, body);
+        QLabel* failed = plainLabel(tlCaption(this, QStringLiteral("Last failure: %1")).arg(config.lastFailure()),
+                                    deskFont(12.5, 600), hue::red, body);
         failed->setObjectName(QStringLiteral("onlineBackupFailure"));
         failed->setWordWrap(true);
         lines->addWidget(failed);

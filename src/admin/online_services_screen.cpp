@@ -152,8 +152,8 @@ QWidget* OnlineServicesScreen::saveRow(const QString& section, QWidget* parent, 
     auto* buttons = new QHBoxLayout(line);
     buttons->setContentsMargins(0, 4, 0, 0);
     buttons->setSpacing(10);
-    auto* saveButton =
-        new QPushButton(deskIcon(DeskIcon::check, QColor(Qt::white), 18), tlCaption(this, QStringLiteral("Save")), line);
+    auto* saveButton = new QPushButton(deskIcon(DeskIcon::check, QColor(Qt::white), 18),
+                                       tlCaption(this, QStringLiteral("Save")), line);
     saveButton->setObjectName(QStringLiteral("onlineSave_") + section);
     saveButton->setProperty("kind", "filled");
     saveButton->setCursor(Qt::PointingHandCursor);
@@ -229,7 +229,8 @@ void OnlineServicesScreen::render() {
                             QStringLiteral("After each daily backup, also upload a copy to your server."),
                             DeskIcon::cloud, QColor(0x7C, 0x3A, 0xED), backupBody()));
     column->addWidget(panel(kUpdates, QStringLiteral("Update alerts"),
-                            tlCaption(this, QStringLiteral("When Tillora opens it checks %1 for a newer version of Tillora."))
+                            tlCaption(this, QStringLiteral("When Tillora opens it checks %1 for a newer version of "
+                                                           "Tillora."))
                                 .arg(QLatin1String(kMakerWebAddress)),
                             DeskIcon::update, hue::teal, updatesBody()));
     column->addStretch(1);
@@ -309,7 +310,8 @@ void OnlineServicesScreen::sendTestSms() {
     const QString phone = phoneIt == business.end() || phoneIt->is_null() ? QString() : qstr(asText(*phoneIt)).trimmed();
     if (phone.isEmpty()) {
         tlToast(this,
-                tlCaption(this, QStringLiteral("The pharmacy has no phone number. Add it in Pharmacy Settings, then send the test.")),
+                tlCaption(this, QStringLiteral("The pharmacy has no phone number. Add it in Pharmacy Settings, then "
+                                               "send the test.")),
                 true);
         return;
     }

@@ -216,7 +216,8 @@ void PharmacySettingsScreen::buildForms() {
     autoPrint = new ToggleSwitch(printForm);
     autoPrint->setObjectName(QStringLiteral("settingsAutoPrint"));
     connect(autoPrint, &ToggleSwitch::toggled, this, [this](bool on) { edited.autoPrint = on; });
-    print->addLayout(switchLine(QStringLiteral("Print the receipt automatically after every sale"), autoPrint, printForm, true));
+    print->addLayout(
+        switchLine(QStringLiteral("Print the receipt automatically after every sale"), autoPrint, printForm, true));
     logoText = new ToggleSwitch(printForm);
     logoText->setObjectName(QStringLiteral("settingsLogoText"));
     connect(logoText, &ToggleSwitch::toggled, this, [this](bool on) { edited.showLogoText = on; });
@@ -312,7 +313,8 @@ QWidget* PharmacySettingsScreen::methodsPanel() {
         lines->addLayout(switchLine(textOf(method, "name"), toggle, inside));
     }
     lines->addStretch(1);
-    QPushButton* add = button(tlCaption(this, QStringLiteral("Add")), DeskIcon::plus, false, "settingsAddMethod", nullptr);
+    QPushButton* add =
+        button(tlCaption(this, QStringLiteral("Add")), DeskIcon::plus, false, "settingsAddMethod", nullptr);
     add->setProperty("kind", "text");
     add->setIcon(deskIcon(DeskIcon::plus, deskColors().accent, 18));
     connect(add, &QPushButton::clicked, this, guarded([this] { addNamed(false); }));
@@ -345,7 +347,8 @@ QWidget* PharmacySettingsScreen::ratesPanel() {
     }
     hintLabel(QStringLiteral("Choose the VAT rate on each medicine in Medicines & Stock."));
     lines->addStretch(1);
-    QPushButton* add = button(tlCaption(this, QStringLiteral("Add")), DeskIcon::plus, false, "settingsAddRate", nullptr);
+    QPushButton* add =
+        button(tlCaption(this, QStringLiteral("Add")), DeskIcon::plus, false, "settingsAddRate", nullptr);
     add->setProperty("kind", "text");
     add->setIcon(deskIcon(DeskIcon::plus, c.accent, 18));
     connect(add, &QPushButton::clicked, this, guarded([this] { addNamed(true); }));

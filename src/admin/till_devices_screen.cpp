@@ -131,7 +131,8 @@ QWidget* TillDevicesScreen::drawerPanel() {
     ToggleSwitch* onCash = switchRow(lines, QStringLiteral("Open automatically when a sale includes cash"), {},
                                      devices.drawerOnCash, "devicesDrawerOnCash", inside);
     connect(onCash, &ToggleSwitch::toggled, this, [](bool on) { DeviceSettings::instance().drawerOnCash = on; });
-    auto* test = new QPushButton(deskIcon(DeskIcon::till, deskColors().ink, 18), tlCaption(this, QStringLiteral("Test drawer")), inside);
+    auto* test = new QPushButton(deskIcon(DeskIcon::till, deskColors().ink, 18),
+                                 tlCaption(this, QStringLiteral("Test drawer")), inside);
     test->setObjectName(QStringLiteral("devicesTestDrawer"));
     test->setCursor(Qt::PointingHandCursor);
     // What the list shows counts: a stored printer the system no longer lists
@@ -182,7 +183,8 @@ QWidget* TillDevicesScreen::displayPanel() {
     });
     connect(lan, &ToggleSwitch::toggled, this, [](bool on) { DeviceSettings::instance().displayLan = on; });
     if (CustomerDisplay::instance().running()) {
-        QLabel* intro = plainLabel(tlCaption(this, QStringLiteral("Open this address full screen (F11) on the display:")),
+        QLabel* intro = plainLabel(tlCaption(this, QStringLiteral("Open this address full screen (F11) on the "
+                                                                  "display:")),
                                    deskFont(13), deskColors().muted, inside);
         intro->setWordWrap(true);
         lines->addWidget(intro);
@@ -206,8 +208,8 @@ QWidget* TillDevicesScreen::displayPanel() {
         lines->addLayout(row);
     } else if (devices.display && CustomerDisplay::instance().lastError()) {
         // Switched on but not running: say so and why, where the address would be.
-        QLabel* down = plainLabel(tlCaption(this, QStringLiteral("The customer display is not running.")), deskFont(14, 600), hue::red,
-                                  inside);
+        QLabel* down = plainLabel(tlCaption(this, QStringLiteral("The customer display is not running.")),
+                                  deskFont(14, 600), hue::red, inside);
         down->setObjectName(QStringLiteral("devicesDisplayDown"));
         down->setWordWrap(true);
         lines->addWidget(down);
@@ -250,7 +252,8 @@ void TillDevicesScreen::render() {
     scroll->viewport()->setAutoFillBackground(false);
     body->setAutoFillBackground(false);
 
-    auto* saveButton = new QPushButton(deskIcon(DeskIcon::check, QColor(Qt::white), 18), tlCaption(this, QStringLiteral("Save")));
+    auto* saveButton =
+        new QPushButton(deskIcon(DeskIcon::check, QColor(Qt::white), 18), tlCaption(this, QStringLiteral("Save")));
     saveButton->setObjectName(QStringLiteral("devicesSave"));
     saveButton->setProperty("kind", "filled");
     saveButton->setCursor(Qt::PointingHandCursor);

@@ -341,7 +341,8 @@ constexpr TlTrRow kDeskRows[] = {
     {"M-Pesa payment prompt", "Ombi la malipo la M-Pesa"},
     {"Refill and payment reminders by SMS.", "Vikumbusho vya kujaza dawa na malipo kwa SMS."},
     {"After each daily backup, also upload a copy to your server.", "Baada ya kila nakala rudufu ya kila siku, pakia pia nakala kwenye seva yako."},
-    {"Last backup: %1", "Nakala ya mwisho: %1"},    // Reports, the period chooser, New Purchase, the desktop manual, Pharmacy Settings, Till Devices and Online Services.
+    {"Last backup: %1", "Nakala ya mwisho: %1"},
+    // Reports, the period chooser, New Purchase, the desktop manual, Pharmacy Settings, Till Devices, Online Services.
     {"Profit & Loss", "Faida na Hasara"},
     {"Busy hours", "Saa za shughuli"},
     {"Returns", "Marejesho"},

@@ -421,9 +421,8 @@ void ReportsScreen::render() {
     QPushButton* excel = titleButton(QStringLiteral("Excel"), DeskIcon::spreadsheet, "reportsExcel", false);
     excel->setEnabled(last && !exportRunning);
     connect(excel, &QPushButton::clicked, this, guarded([this] { exportResult(); }));
-    QPushButton* printButton =
-        titleButton(printRunning ? printProgress : tlCaption(this, QStringLiteral("Print / PDF")), DeskIcon::printer, "reportsPrint",
-                    true);
+    QPushButton* printButton = titleButton(printRunning ? printProgress : tlCaption(this, QStringLiteral("Print / PDF")),
+                                           DeskIcon::printer, "reportsPrint", true);
     printButton->setEnabled(last && !printRunning);
     connect(printButton, &QPushButton::clicked, this, guarded([this] { print(); }));
     actions << excel << printButton;

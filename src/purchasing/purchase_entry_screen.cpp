@@ -348,7 +348,8 @@ void PurchaseEntryScreen::render() {
     markupField->setText(markup);
     markupField->setFixedWidth(150);
     connect(markupField, &DeskField::textChanged, this, [this](const QString& t) { markup = t; });
-    saveButton = new QPushButton(tlCaption(this, busy ? QStringLiteral("Saving…") : QStringLiteral("Save purchase  Ctrl+Enter")));
+    saveButton =
+        new QPushButton(tlCaption(this, busy ? QStringLiteral("Saving…") : QStringLiteral("Save purchase  Ctrl+Enter")));
     saveButton->setObjectName(QStringLiteral("purchaseSave"));
     saveButton->setProperty("kind", "filled");
     saveButton->setEnabled(!busy);

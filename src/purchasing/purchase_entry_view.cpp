@@ -50,7 +50,8 @@ QWidget* PurchaseEntryScreen::header() {
 
     auto* supplierColumn = new QVBoxLayout();
     supplierColumn->setSpacing(4);
-    supplierColumn->addWidget(plainLabel(tlCaption(this, QStringLiteral("Supplier")), deskFont(12), deskColors().muted));
+    supplierColumn->addWidget(
+        plainLabel(tlCaption(this, QStringLiteral("Supplier")), deskFont(12), deskColors().muted));
     supplierBox = box(state.supplierText, tlCaption(this, QStringLiteral("Type to find the supplier")), false, 0,
                       "purchaseSupplier");
     supplierBox->setMinimumWidth(220);
@@ -117,7 +118,8 @@ void PurchaseEntryScreen::refreshOwed() {
 
 QWidget* PurchaseEntryScreen::items() {
     const DeskColors& c = deskColors();
-    medicineBox = box(QString(), tlCaption(this, QStringLiteral("Add medicine: scan or type")), false, 300, "purchaseMedicine");
+    medicineBox =
+        box(QString(), tlCaption(this, QStringLiteral("Add medicine: scan or type")), false, 300, "purchaseMedicine");
     const QString listLine = tlCaption(this, QStringLiteral("%1  \u00b7  stock %2  \u00b7  last cost %3"));
     auto* model = new QStandardItemModel(medicineBox);
     QCompleter* list = listCompleter(medicineBox, model);
@@ -136,7 +138,8 @@ QWidget* PurchaseEntryScreen::items() {
                 for (size_t i = 0; i < found->size(); ++i) {
                     const Json& r = (*found)[i];
                     auto* item = new QStandardItem(listLine.arg(qstr(asText(r.value("productName", Json()))),
-                                                                qty(r.value("stock", Json())), money(r.value("cost", Json()))));
+                                                                qty(r.value("stock", Json())),
+                                                                money(r.value("cost", Json()))));
                     item->setData(static_cast<int>(i), Qt::UserRole);
                     liveModel->appendRow(item);
                 }
@@ -249,7 +252,8 @@ QWidget* PurchaseEntryScreen::lineRow(int index) {
                          {&PLine::bonus, "lineBonus", {}, true, kNumW, QStringLiteral("Bonus")},
                          {&PLine::cost, "lineCost", {}, true, kNumW, QStringLiteral("Cost each")},
                          {&PLine::sell, "lineSell", {}, true, kNumW, QStringLiteral("Sell each")},
-                         {&PLine::wholesale, "lineWholesale", tlCaption(this, QStringLiteral("same")), true, kNumW, QStringLiteral("Wholesale")}};
+                         {&PLine::wholesale, "lineWholesale", tlCaption(this, QStringLiteral("same")), true, kNumW,
+                          QStringLiteral("Wholesale")}};
     for (const Box& b : boxes) {
         QLineEdit* e = box(line.*(b.field), b.hint, b.number, b.width, b.name, b.what);
         auto member = b.field;
@@ -313,10 +317,11 @@ void PurchaseEntryScreen::refreshLine(QWidget* row) {
         margin->setToolTip(QString());
         return;
     }
-    QString text = tlCaption(this, QStringLiteral("Margin")) + QLatin1Char(' ') + QString::number(roundTo(*m, 0), 'f', 0) +
-                   QStringLiteral("%");
+    QString text = tlCaption(this, QStringLiteral("Margin")) + QLatin1Char(' ') +
+                   QString::number(roundTo(*m, 0), 'f', 0) + QStringLiteral("%");
     if (l.fr() > 0)
-        text += QStringLiteral(" · ") + tlCaption(this, QStringLiteral("real cost")) + QLatin1Char(' ') + money(Json(l.unitCost()));
+        text += QStringLiteral(" · ") + tlCaption(this, QStringLiteral("real cost")) + QLatin1Char(' ') +
+                money(Json(l.unitCost()));
     margin->setText(text);
     margin->setToolTip(text);
     setTextColor(margin, *m < 10 ? hue::red : deskColors().muted);

@@ -152,7 +152,8 @@ void DateRangeButton::setRange(const DateRange& range) {
 
 void DateRangeButton::showCaption() {
     // The preset's name in the desk's language; the dates as they are.
-    setText(current.label == kCustom ? current.text() : tlCaption(this, current.label) + QStringLiteral(": ") + current.text());
+    setText(current.label == kCustom ? current.text()
+                                     : tlCaption(this, current.label) + QStringLiteral(": ") + current.text());
 }
 
 void DateRangeButton::changeEvent(QEvent* event) {

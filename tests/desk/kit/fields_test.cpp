@@ -233,8 +233,8 @@ TEST_F(KitTest, period_button_speaks_the_desk_language_and_chooses_by_the_englis
     setNow("2026-03-13 10:00:00");
     std::vector<DateRange> changes;
     state().setLocale("sw");
-    auto* button =
-        new DateRangeButton(DateRange::preset("This month"), [&](const DateRange& r) { changes.push_back(r); }, window.get());
+    auto* button = new DateRangeButton(
+        DateRange::preset("This month"), [&](const DateRange& r) { changes.push_back(r); }, window.get());
     EXPECT_EQ(button->text(), QString::fromUtf8("Mwezi huu: 1 Mar \u2013 13 Mar 2026"));
     EXPECT_EQ(button->toolTip(), "Chagua kipindi");
     QStringList entries;
