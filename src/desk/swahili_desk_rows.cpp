@@ -372,7 +372,7 @@ constexpr TlTrRow kDeskRows[] = {
     {"Value at cost", "Thamani kwa bei ya kununua"},
     {"Batches", "Batch"},
     {"Value at risk", "Thamani iliyo hatarini"},
-    {"Next expiry", "Kuisha kunakofuata"},
+    {"Next expiry", "Tarehe ijayo ya kuisha"},
     {"Money tied up", "Pesa iliyokwama"},
     {"Medicines", "Dawa"},
     {"Medicines sold", "Dawa zilizouzwa"},
