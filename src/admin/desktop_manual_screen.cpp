@@ -7,9 +7,11 @@
 #include "desk/kit/page.h"
 #include "desk/state.h"
 #include "desk/kit/theme.h"
+#include "desk/language/swahili.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -35,7 +37,8 @@ QScrollArea* scrolling(QWidget* parent) {
 } // namespace
 
 DesktopManualScreen::DesktopManualScreen(const std::vector<DeskModule>& modules, QWidget* parent)
-    : DeskScreen(parent), list(desktopManual(modules)) {
+    : DeskScreen(parent), english(desktopManual(modules)),
+      swahili(desktopManual(modules, nullptr, QStringLiteral("sw"))), list(english) {
     setObjectName(QStringLiteral("desktopManualScreen"));
     auto* content = new QWidget(this);
     auto* column = new QVBoxLayout(content);
@@ -43,9 +46,13 @@ DesktopManualScreen::DesktopManualScreen(const std::vector<DeskModule>& modules,
     setContent(content);
 }
 
-QString DesktopManualScreen::pageKey() {
+QString DesktopManualScreen::pageKey() const {
     const DeskState& state = DeskState::instance();
-    return QString::number(state.themeTick()) + QLatin1Char('/') + state.locale();
+    return QString::number(state.themeTick()) + QLatin1Char('/') + state.locale() + QLatin1Char('/') + locale().name();
+}
+
+bool DesktopManualScreen::inSwahili() const {
+    return isSwahiliCode(DeskState::instance().locale()) || locale().language() == QLocale::Swahili;
 }
 
 void DesktopManualScreen::open(int chapter) {
@@ -194,6 +201,7 @@ void DesktopManualScreen::fillChapterView() {
 void DesktopManualScreen::buildPage() {
     const DeskColors& c = deskColors();
     builtFor = pageKey();
+    list = inSwahili() ? swahili : english;
     if (shown) {
         content()->layout()->removeWidget(shown);
         shown->hide();

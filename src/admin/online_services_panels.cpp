@@ -7,6 +7,7 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/segmented.h"
 #include "desk/kit/theme.h"
+#include "desk/kit/ui.h"
 #include "store/db.h"
 
 #include <QHBoxLayout>
@@ -18,8 +19,9 @@ namespace tillora {
 
 namespace {
 
+// A muted line of the page, in the desk's language where the Swahili table has it.
 QLabel* hint(const QString& text, QWidget* parent) {
-    QLabel* label = plainLabel(text, deskFont(12.5), deskColors().muted, parent);
+    QLabel* label = plainLabel(tlCaption(parent, text), deskFont(12.5), deskColors().muted, parent);
     label->setWordWrap(true);
     return label;
 }
@@ -47,13 +49,14 @@ QWidget* OnlineServicesScreen::etimsBody() {
                               body));
     lines->addWidget(fieldRow({field(name, QStringLiteral("e_url"), body), field(name, QStringLiteral("e_cls"), body)}, body));
     const bool initialised = !text(section(name), "cmcKey").isEmpty();
-    QLabel* status = plainLabel(initialised ? QStringLiteral("Device initialised. CMC key saved.")
-                                            : QStringLiteral("Not initialised yet. Save, then press Initialise device."),
+    const QString state = initialised ? QStringLiteral("Device initialised. CMC key saved.")
+                                      : QStringLiteral("Not initialised yet. Save, then press Initialise device.");
+    QLabel* status = plainLabel(tlCaption(this, state),
                                 deskFont(13, 600), initialised ? hue::green : hue::amber, body);
     status->setObjectName(QStringLiteral("onlineEtimsStatus"));
     status->setWordWrap(true);
     lines->addWidget(status);
-    auto* initialise = new QPushButton(QStringLiteral("Initialise device"));
+    auto* initialise = new QPushButton(tlCaption(this, QStringLiteral("Initialise device")));
     initialise->setObjectName(QStringLiteral("onlineInitialise"));
     initialise->setCursor(Qt::PointingHandCursor);
     connect(initialise, &QPushButton::clicked, this, guarded([this] { initialiseDevice(); }));
@@ -72,7 +75,8 @@ QWidget* OnlineServicesScreen::mpesaBody() {
     QVBoxLayout* lines = column(body);
     auto* choices = new QHBoxLayout();
     choices->setSpacing(12);
-    choices->addWidget(plainLabel(QStringLiteral("Account: "), deskFont(13.5, 600), deskColors().ink, body));
+    choices->addWidget(
+        plainLabel(tlCaption(this, QStringLiteral("Account: ")), deskFont(13.5, 600), deskColors().ink, body));
     const bool till = text(map, "type") == QLatin1String("till");
     auto* type = new DeskSegmented({QStringLiteral("Paybill"), QStringLiteral("Till (Buy Goods)")}, till ? 1 : 0,
                                    [this](int i) { setChoice(QStringLiteral("type"), i == 1 ? "till" : "paybill"); }, body);
@@ -106,7 +110,7 @@ QWidget* OnlineServicesScreen::smsBody() {
     lines->addWidget(fieldRow({field(name, QStringLiteral("s_user"), body), field(name, QStringLiteral("s_key"), body),
                                field(name, QStringLiteral("s_from"), body)},
                               body));
-    auto* test = new QPushButton(QStringLiteral("Send test SMS to the pharmacy phone"));
+    auto* test = new QPushButton(tlCaption(this, QStringLiteral("Send test SMS to the pharmacy phone")));
     test->setObjectName(QStringLiteral("onlineSmsTest"));
     test->setCursor(Qt::PointingHandCursor);
     connect(test, &QPushButton::clicked, this, guarded([this] { sendTestSms(); }));
@@ -121,15 +125,15 @@ QWidget* OnlineServicesScreen::backupBody() {
     QVBoxLayout* lines = column(body);
     lines->addWidget(fieldRow({field(name, QStringLiteral("b_url"), body), field(name, QStringLiteral("b_tok"), body)}, body));
     if (!config.last().isEmpty()) {
-        QLabel* last = hint(QStringLiteral("Last: ") + config.last(), body);
+        QLabel* last = hint(tlCaption(this, QStringLiteral("Last: %1")).arg(config.last()), body);
         last->setObjectName(QStringLiteral("onlineBackupLast"));
         lines->addWidget(last);
     }
     if (!config.lastFailure().isEmpty()) {
         // Failures since the last upload the server took: an old "Uploaded"
         // above must not read as all being well.
-        QLabel* failed = plainLabel(QStringLiteral("Last failure: ") + config.lastFailure(), deskFont(12.5, 600),
-                                    hue::red, body);
+        QLabel* failed = plainLabel(tlCaption(this, QStringLiteral("Last failure: %1")).arg(config.lastFailure()),
+                                    deskFont(12.5, 600), hue::red, body);
         failed->setObjectName(QStringLiteral("onlineBackupFailure"));
         failed->setWordWrap(true);
         lines->addWidget(failed);

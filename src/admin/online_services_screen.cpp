@@ -15,6 +15,7 @@
 #include "desk/kit/page.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/kit/ui.h"
 #include "desk/kit/toggle_switch.h"
 #include "store/db.h"
 #include "store/errors.h"
@@ -45,7 +46,7 @@ const QString kBackup = QLatin1String(OnlineBackupConfig::kSection);
 const QString kUpdates = QLatin1String(UpdateChecker::kSection);
 
 QLabel* hint(const QString& text, QWidget* parent) {
-    QLabel* label = plainLabel(text, deskFont(12.5), deskColors().muted, parent);
+    QLabel* label = plainLabel(tlCaption(parent, text), deskFont(12.5), deskColors().muted, parent);
     label->setWordWrap(true);
     return label;
 }
@@ -151,7 +152,8 @@ QWidget* OnlineServicesScreen::saveRow(const QString& section, QWidget* parent, 
     auto* buttons = new QHBoxLayout(line);
     buttons->setContentsMargins(0, 4, 0, 0);
     buttons->setSpacing(10);
-    auto* saveButton = new QPushButton(deskIcon(DeskIcon::check, QColor(Qt::white), 18), QStringLiteral("Save"), line);
+    auto* saveButton = new QPushButton(deskIcon(DeskIcon::check, QColor(Qt::white), 18),
+                                       tlCaption(this, QStringLiteral("Save")), line);
     saveButton->setObjectName(QStringLiteral("onlineSave_") + section);
     saveButton->setProperty("kind", "filled");
     saveButton->setCursor(Qt::PointingHandCursor);
@@ -176,14 +178,15 @@ QWidget* OnlineServicesScreen::panel(const QString& name, const QString& title, 
     header->addWidget(new Badge(icon, colour, card), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    QLabel* caption = plainLabel(title, deskFont(15, 600), deskColors().ink, card);
+    const QString shownTitle = tlCaption(this, title);
+    QLabel* caption = plainLabel(shownTitle, deskFont(15, 600), deskColors().ink, card);
     caption->setWordWrap(true);
     texts->addWidget(caption);
     texts->addWidget(hint(subtitle, card));
     header->addLayout(texts, 1);
     auto* toggle = new ToggleSwitch(card);
     toggle->setObjectName(QStringLiteral("onlineSwitch_") + name);
-    toggle->setAccessibleName(title);
+    toggle->setAccessibleName(shownTitle);
     const bool on = onlineSwitchOn(name, sections.value(name, Json::object()));
     toggle->setChecked(on);
     connect(toggle, &ToggleSwitch::toggled, this, [this, name](bool to) {
@@ -226,7 +229,8 @@ void OnlineServicesScreen::render() {
                             QStringLiteral("After each daily backup, also upload a copy to your server."),
                             DeskIcon::cloud, QColor(0x7C, 0x3A, 0xED), backupBody()));
     column->addWidget(panel(kUpdates, QStringLiteral("Update alerts"),
-                            QStringLiteral("When Tillora opens it checks %1 for a newer version of Tillora.")
+                            tlCaption(this, QStringLiteral("When Tillora opens it checks %1 for a newer version of "
+                                                           "Tillora."))
                                 .arg(QLatin1String(kMakerWebAddress)),
                             DeskIcon::update, hue::teal, updatesBody()));
     column->addStretch(1);
@@ -275,7 +279,7 @@ bool OnlineServicesScreen::save(const QString& name, const QString& done) {
     sections[name] = saveOnlineSection(name, section(name), texts);
     // The texts as stored (blanks removed); secrets stay in clear on the page.
     for (const OnlineField& f : onlineFields(name)) typed[f.key] = texts.value(f.key).trimmed();
-    tlToast(this, done.isEmpty() ? QStringLiteral("Saved.") : done);
+    tlToast(this, tlCaption(this, done.isEmpty() ? QStringLiteral("Saved.") : done));
     render();
     return true;
 }
@@ -290,7 +294,7 @@ void OnlineServicesScreen::initialiseDevice() {
     };
     Etims::instance().initialise(
         [self, reloadAfter](const QString&) {
-            if (self) tlToast(self, QStringLiteral("Device initialised with KRA."));
+            if (self) tlToast(self, tlCaption(self, QStringLiteral("Device initialised with KRA.")));
             reloadAfter();
         },
         [self, reloadAfter](const UserError& e) {
@@ -305,7 +309,9 @@ void OnlineServicesScreen::sendTestSms() {
     const auto phoneIt = business.find("phoneNumber");
     const QString phone = phoneIt == business.end() || phoneIt->is_null() ? QString() : qstr(asText(*phoneIt)).trimmed();
     if (phone.isEmpty()) {
-        tlToast(this, QStringLiteral("The pharmacy has no phone number. Add it in Pharmacy Settings, then send the test."),
+        tlToast(this,
+                tlCaption(this, QStringLiteral("The pharmacy has no phone number. Add it in Pharmacy Settings, then "
+                                               "send the test.")),
                 true);
         return;
     }

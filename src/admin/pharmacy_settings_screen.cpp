@@ -11,6 +11,7 @@
 #include "desk/kit/segmented.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/kit/ui.h"
 #include "desk/kit/toggle_switch.h"
 #include "desk/printing/sale_print.h"
 #include "store/api.h"
@@ -18,6 +19,7 @@
 #include "store/helpers.h"
 #include "store/number_limits.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,13 +67,49 @@ QPushButton* button(const QString& label, DeskIcon icon, bool filled, const char
     return b;
 }
 
-// A switch row: the title at the left, the switch at the right.
-QHBoxLayout* switchLine(const QString& title, ToggleSwitch* toggle, QWidget* parent) {
+// The forms outlive the page's renders: each of their own texts keeps its
+// English beside it, so a change of language shows it anew (showKept).
+const char* const kEnglish = "englishCaption";
+
+template <class W>
+W* kept(W* widget, const QString& english) {
+    widget->setProperty(kEnglish, english);
+    return widget;
+}
+
+// Every kept text of a form, and its fields' labels, in the desk's language.
+void showKept(QWidget* form) {
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        const QVariant english = w->property(kEnglish);
+        if (!english.isValid()) continue;
+        const QString text = tlCaption(w, english.toString());
+        if (auto* label = qobject_cast<QLabel*>(w)) label->setText(text);
+        else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
+        if (auto* toggle = qobject_cast<ToggleSwitch*>(w)) toggle->setAccessibleName(text);
+    }
+    for (DeskField* f : form->findChildren<DeskField*>())
+        if (auto* label = f->findChild<QLabel*>(QStringLiteral("fieldLabel"))) label->setText(tlCaption(f, f->label()));
+}
+
+// A control under its caption, the caption kept.
+QWidget* keptField(const QString& caption, QWidget* control, QWidget* parent) {
+    QWidget* box = labelledField(caption, control, parent);
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("fieldLabel"))) kept(label, caption);
+    return box;
+}
+
+// A switch row: the title at the left, the switch at the right. A title of
+// the page's own (not a name from the data) is kept.
+QHBoxLayout* switchLine(const QString& title, ToggleSwitch* toggle, QWidget* parent, bool ours = false) {
     auto* row = new QHBoxLayout();
     row->setSpacing(12);
     QLabel* caption = plainLabel(title, deskFont(14, 600), deskColors().ink, parent);
     caption->setWordWrap(true);
     row->addWidget(caption, 1);
+    if (ours) {
+        kept(caption, title);
+        kept(toggle, title);
+    }
     toggle->setAccessibleName(title);
     row->addWidget(toggle, 0, Qt::AlignVCenter);
     return row;
@@ -116,12 +154,14 @@ void PharmacySettingsScreen::buildForms() {
     details->addWidget(fieldRow({phoneField, locationField}, detailsForm));
     auto* detailButtons = new QHBoxLayout();
     detailButtons->setSpacing(10);
-    QPushButton* saveDetailsButton = button(QStringLiteral("Save details"), DeskIcon::check, true,
-                                            "settingsSaveDetails", detailsForm);
+    QPushButton* saveDetailsButton = kept(button(QStringLiteral("Save details"), DeskIcon::check, true,
+                                                 "settingsSaveDetails", detailsForm),
+                                          QStringLiteral("Save details"));
     connect(saveDetailsButton, &QPushButton::clicked, this, guarded([this] { saveDetails(); }));
     detailButtons->addWidget(saveDetailsButton);
-    QPushButton* profileButton = button(QStringLiteral("KRA PIN, PPB licence, pharmacist"), DeskIcon::badge, false,
-                                        "settingsProfile", detailsForm);
+    QPushButton* profileButton = kept(button(QStringLiteral("KRA PIN, PPB licence, pharmacist"), DeskIcon::badge, false,
+                                             "settingsProfile", detailsForm),
+                                      QStringLiteral("KRA PIN, PPB licence, pharmacist"));
     profileButton->setEnabled(static_cast<bool>(profile));
     if (!profile) profileButton->setToolTip(kNotInThisVersion);
     connect(profileButton, &QPushButton::clicked, this, guarded([this] {
@@ -131,7 +171,8 @@ void PharmacySettingsScreen::buildForms() {
             }));
     detailButtons->addWidget(profileButton, 1, Qt::AlignLeft);
     details->addLayout(detailButtons);
-    QLabel* languageCaption = plainLabel(QStringLiteral("Language for pharmacy tools"), detailsForm);
+    QLabel* languageCaption = kept(plainLabel(QStringLiteral("Language for pharmacy tools"), detailsForm),
+                                   QStringLiteral("Language for pharmacy tools"));
     languageCaption->setFont(deskFont(12.5));
     hints << languageCaption;
     details->addWidget(languageCaption);
@@ -148,10 +189,12 @@ void PharmacySettingsScreen::buildForms() {
 
     printForm = column(new QWidget(this));
     auto* print = static_cast<QVBoxLayout*>(printForm->layout());
-    paper = new DeskSegmented({QStringLiteral("80 mm roll"), QStringLiteral("58 mm roll"), QStringLiteral("A4 page")}, 0,
-                              [this](int i) { edited.size = kPaperValues.value(i, kPaperValues[0]); }, printForm);
+    const QStringList papers = {QStringLiteral("80 mm roll"), QStringLiteral("58 mm roll"), QStringLiteral("A4 page")};
+    paper = new DeskSegmented(papers, 0, [this](int i) { edited.size = kPaperValues.value(i, kPaperValues[0]); },
+                              printForm);
     paper->setObjectName(QStringLiteral("settingsPaper"));
-    print->addWidget(labelledField(QStringLiteral("Paper"), paper, printForm));
+    for (int i = 0; i < papers.size(); ++i) kept(paper->segment(i), papers[i]);
+    print->addWidget(keptField(QStringLiteral("Paper"), paper, printForm));
     printer = new QComboBox(printForm);
     printer->setObjectName(QStringLiteral("settingsPrinter"));
     printer->addItem(kAskEachTime, QString());
@@ -169,33 +212,36 @@ void PharmacySettingsScreen::buildForms() {
                 break;
             }
     });
-    print->addWidget(labelledField(QStringLiteral("Receipt printer"), printer, printForm));
+    print->addWidget(keptField(QStringLiteral("Receipt printer"), printer, printForm));
     autoPrint = new ToggleSwitch(printForm);
     autoPrint->setObjectName(QStringLiteral("settingsAutoPrint"));
     connect(autoPrint, &ToggleSwitch::toggled, this, [this](bool on) { edited.autoPrint = on; });
-    print->addLayout(switchLine(QStringLiteral("Print the receipt automatically after every sale"), autoPrint, printForm));
+    print->addLayout(
+        switchLine(QStringLiteral("Print the receipt automatically after every sale"), autoPrint, printForm, true));
     logoText = new ToggleSwitch(printForm);
     logoText->setObjectName(QStringLiteral("settingsLogoText"));
     connect(logoText, &ToggleSwitch::toggled, this, [this](bool on) { edited.showLogoText = on; });
     print->addLayout(switchLine(QStringLiteral("Show \"Tillora \u00b7 Powered by Quorvel\" at the bottom"), logoText,
-                                printForm));
+                                printForm, true));
     thanksField = field(QStringLiteral("Thank-you message on receipts"), {}, printForm);
     thanksField->setObjectName(QStringLiteral("settingsThanks"));
     print->addWidget(thanksField);
     auto* printButtons = new QHBoxLayout();
     printButtons->setSpacing(10);
-    QPushButton* savePrintButton = button(QStringLiteral("Save printing"), DeskIcon::check, true, "settingsSavePrint",
-                                          printForm);
+    QPushButton* savePrintButton = kept(button(QStringLiteral("Save printing"), DeskIcon::check, true,
+                                               "settingsSavePrint", printForm),
+                                        QStringLiteral("Save printing"));
     connect(savePrintButton, &QPushButton::clicked, this, guarded([this] { savePrint(); }));
     printButtons->addWidget(savePrintButton);
-    QPushButton* testButton = button(QStringLiteral("Test with last sale"), DeskIcon::printer, false,
-                                     "settingsTestPrint", printForm);
+    QPushButton* testButton = kept(button(QStringLiteral("Test with last sale"), DeskIcon::printer, false,
+                                          "settingsTestPrint", printForm),
+                                   QStringLiteral("Test with last sale"));
     connect(testButton, &QPushButton::clicked, this, guarded([this] { testPrint(); }));
     printButtons->addWidget(testButton, 1, Qt::AlignLeft);
     print->addLayout(printButtons);
-    QLabel* driverHint = plainLabel(QStringLiteral("Thermal printers work once Windows has their driver installed "
-                                                   "(USB, network or Bluetooth paired in Windows Settings)."),
-                                    printForm);
+    const QString driverText = QStringLiteral("Thermal printers work once Windows has their driver installed "
+                                              "(USB, network or Bluetooth paired in Windows Settings).");
+    QLabel* driverHint = kept(plainLabel(driverText, printForm), driverText);
     driverHint->setWordWrap(true);
     driverHint->setFont(deskFont(12.5));
     hints << driverHint;
@@ -245,8 +291,8 @@ void PharmacySettingsScreen::load() {
 }
 
 void PharmacySettingsScreen::fillPrinters() {
-    for (const DeskPrinter& p : printerList)
-        printer->addItem(p.isDefault ? p.name + QStringLiteral(" (default)") : p.name, p.url);
+    for (const DeskPrinter& p : printerList) printer->addItem(p.name, p.url);
+    showPrinters();
     // A saved printer that is no longer installed is asked for each time, and
     // saving printing then stores none.
     const int saved = edited.printerUrl && !edited.printerUrl->isEmpty() ? printer->findData(*edited.printerUrl) : -1;
@@ -271,7 +317,8 @@ QWidget* PharmacySettingsScreen::methodsPanel() {
         lines->addLayout(switchLine(textOf(method, "name"), toggle, inside));
     }
     lines->addStretch(1);
-    QPushButton* add = button(QStringLiteral("Add"), DeskIcon::plus, false, "settingsAddMethod", nullptr);
+    QPushButton* add =
+        button(tlCaption(this, QStringLiteral("Add")), DeskIcon::plus, false, "settingsAddMethod", nullptr);
     add->setProperty("kind", "text");
     add->setIcon(deskIcon(DeskIcon::plus, deskColors().accent, 18));
     connect(add, &QPushButton::clicked, this, guarded([this] { addNamed(false); }));
@@ -283,7 +330,7 @@ QWidget* PharmacySettingsScreen::ratesPanel() {
     auto* inside = column(new QWidget());
     auto* lines = static_cast<QVBoxLayout*>(inside->layout());
     auto hintLabel = [&](const QString& text) {
-        QLabel* label = plainLabel(text, deskFont(12.5), c.muted, inside);
+        QLabel* label = plainLabel(tlCaption(this, text), deskFont(12.5), c.muted, inside);
         label->setWordWrap(true);
         lines->addWidget(label);
     };
@@ -304,7 +351,8 @@ QWidget* PharmacySettingsScreen::ratesPanel() {
     }
     hintLabel(QStringLiteral("Choose the VAT rate on each medicine in Medicines & Stock."));
     lines->addStretch(1);
-    QPushButton* add = button(QStringLiteral("Add"), DeskIcon::plus, false, "settingsAddRate", nullptr);
+    QPushButton* add =
+        button(tlCaption(this, QStringLiteral("Add")), DeskIcon::plus, false, "settingsAddRate", nullptr);
     add->setProperty("kind", "text");
     add->setIcon(deskIcon(DeskIcon::plus, c.accent, 18));
     connect(add, &QPushButton::clicked, this, guarded([this] { addNamed(true); }));
@@ -331,6 +379,14 @@ void PharmacySettingsScreen::replaceLists() {
     ratesBox = freshRates;
 }
 
+void PharmacySettingsScreen::showPrinters() {
+    printer->setItemText(0, tlCaption(this, kAskEachTime));
+    for (int i = 0; i < static_cast<int>(printerList.size()) && i + 1 < printer->count(); ++i) {
+        const DeskPrinter& p = printerList[static_cast<size_t>(i)];
+        printer->setItemText(i + 1, p.isDefault ? tlCaption(this, QStringLiteral("%1 (default)")).arg(p.name) : p.name);
+    }
+}
+
 void PharmacySettingsScreen::render() {
     // After a reread the forms stay as they are, with what is typed in them,
     // the keyboard focus and any selection: the page is not built again, and
@@ -341,6 +397,10 @@ void PharmacySettingsScreen::render() {
     }
     const DeskColors& c = deskColors();
     for (QWidget* hint : hints) setTextColor(hint, c.muted);
+    // The kept forms in the desk's language, which may have changed since they were made.
+    showKept(detailsForm);
+    showKept(printForm);
+    showPrinters();
     language->setCurrent(DeskState::instance().locale() == QLatin1String("sw") ? 1 : 0);
     auto* body = new QWidget();
     auto* rows = new QVBoxLayout(body);
@@ -388,21 +448,21 @@ void PharmacySettingsScreen::saveDetails() {
                {"address", locationField->text().trimmed().toStdString()}},
               true);
     DeskState::instance().reloadBusiness();
-    tlToast(this, QStringLiteral("Pharmacy details saved."));
+    tlToast(this, tlCaption(this, QStringLiteral("Pharmacy details saved.")));
 }
 
 void PharmacySettingsScreen::savePrint() {
     const TlSession* session = &signedIn();
     edited.footer = thanksField->text().trimmed();
     edited.save(*session->db, session->businessId);
-    tlToast(this, QStringLiteral("Printing settings saved."));
+    tlToast(this, tlCaption(this, QStringLiteral("Printing settings saved.")));
 }
 
 void PharmacySettingsScreen::testPrint() {
     const TlSession* session = &signedIn();
     const Json newest = session->db->scalar("SELECT MAX(id) FROM sales WHERE business_id = ?", {session->businessId});
     if (newest.is_null()) {
-        tlToast(this, QStringLiteral("Make one sale first, then test the printer with its receipt."));
+        tlToast(this, tlCaption(this, QStringLiteral("Make one sale first, then test the printer with its receipt.")));
         return;
     }
     savePrint();
@@ -427,13 +487,13 @@ void PharmacySettingsScreen::addNamed(bool rate) {
         lines->addWidget(rateField);
     }
     DeskDialogOptions options;
-    options.title = rate ? QStringLiteral("New VAT rate") : QStringLiteral("New payment method");
+    options.title = tlCaption(this, rate ? QStringLiteral("New VAT rate") : QStringLiteral("New payment method"));
     options.width = 420;
     deskDialog(
         this, body,
         [&] {
             const QString typed = name->text().trimmed();
-            if (typed.isEmpty()) throw FormatError(QStringLiteral("Type a name."));
+            if (typed.isEmpty()) throw FormatError(tlCaption(this, QStringLiteral("Type a name.")));
             if (rate)
                 Api::post(QStringLiteral("taxes"),
                           Json{{"name", sstr(typed)}, {"rate", vatRateOf(rateField->text())}, {"status", 1}});

@@ -66,6 +66,8 @@ protected:
 private:
     void buildForms();
     void fillPrinters();
+    // The printer list's texts in the desk's language.
+    void showPrinters();
     QWidget* methodsPanel();
     QWidget* ratesPanel();
     void replaceLists();

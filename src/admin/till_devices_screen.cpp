@@ -10,6 +10,7 @@
 #include "desk/kit/page.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/kit/ui.h"
 #include "desk/kit/toggle_switch.h"
 #include "desk/session/session.h"
 #include "desk/session/tools.h"
@@ -31,8 +32,9 @@ namespace {
 // The port the display listens on: the first free one from its usual port.
 QString loopbackAddress() { return QStringLiteral("http://127.0.0.1:%1").arg(CustomerDisplay::instance().port()); }
 
+// Texts of the page in the desk's language where the Swahili table has them.
 QLabel* hint(const QString& text, QWidget* parent) {
-    QLabel* label = plainLabel(text, deskFont(12.5), deskColors().muted, parent);
+    QLabel* label = plainLabel(tlCaption(parent, text), deskFont(12.5), deskColors().muted, parent);
     label->setWordWrap(true);
     return label;
 }
@@ -44,14 +46,15 @@ ToggleSwitch* switchRow(QVBoxLayout* lines, const QString& title, const QString&
     row->setSpacing(12);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    QLabel* caption = plainLabel(title, deskFont(14, 600), deskColors().ink, parent);
+    const QString shown = tlCaption(parent, title);
+    QLabel* caption = plainLabel(shown, deskFont(14, 600), deskColors().ink, parent);
     caption->setWordWrap(true);
     texts->addWidget(caption);
     if (!subtitle.isEmpty()) texts->addWidget(hint(subtitle, parent));
     row->addLayout(texts, 1);
     auto* toggle = new ToggleSwitch(parent);
     toggle->setObjectName(QLatin1String(objectName));
-    toggle->setAccessibleName(title);
+    toggle->setAccessibleName(shown);
     toggle->setChecked(on);
     row->addWidget(toggle, 0, Qt::AlignVCenter);
     lines->addLayout(row);
@@ -119,7 +122,7 @@ QWidget* TillDevicesScreen::drawerPanel() {
                           inside));
     auto* printer = new QComboBox(inside);
     printer->setObjectName(QStringLiteral("devicesDrawerPrinter"));
-    printer->addItem(QStringLiteral("No cash drawer"), QString());
+    printer->addItem(tlCaption(this, QStringLiteral("No cash drawer")), QString());
     // Printers are known to the system by name: the name is both label and value.
     for (const DeskPrinter& p : printerList) printer->addItem(p.url, p.url);
     const int current = devices.drawerPrinter.isEmpty() ? -1 : printer->findData(devices.drawerPrinter);
@@ -128,7 +131,8 @@ QWidget* TillDevicesScreen::drawerPanel() {
     ToggleSwitch* onCash = switchRow(lines, QStringLiteral("Open automatically when a sale includes cash"), {},
                                      devices.drawerOnCash, "devicesDrawerOnCash", inside);
     connect(onCash, &ToggleSwitch::toggled, this, [](bool on) { DeviceSettings::instance().drawerOnCash = on; });
-    auto* test = new QPushButton(deskIcon(DeskIcon::till, deskColors().ink, 18), QStringLiteral("Test drawer"), inside);
+    auto* test = new QPushButton(deskIcon(DeskIcon::till, deskColors().ink, 18),
+                                 tlCaption(this, QStringLiteral("Test drawer")), inside);
     test->setObjectName(QStringLiteral("devicesTestDrawer"));
     test->setCursor(Qt::PointingHandCursor);
     // What the list shows counts: a stored printer the system no longer lists
@@ -179,23 +183,24 @@ QWidget* TillDevicesScreen::displayPanel() {
     });
     connect(lan, &ToggleSwitch::toggled, this, [](bool on) { DeviceSettings::instance().displayLan = on; });
     if (CustomerDisplay::instance().running()) {
-        QLabel* intro = plainLabel(QStringLiteral("Open this address full screen (F11) on the display:"),
+        QLabel* intro = plainLabel(tlCaption(this, QStringLiteral("Open this address full screen (F11) on the "
+                                                                  "display:")),
                                    deskFont(13), deskColors().muted, inside);
         intro->setWordWrap(true);
         lines->addWidget(intro);
         lines->addWidget(selectable(loopbackAddress(), "devicesAddress", inside));
         if (devices.displayLan)
             for (const QString& address : addressList)
-                lines->addWidget(selectable(QStringLiteral("http://%1:%2   (from a tablet)")
+                lines->addWidget(selectable(tlCaption(this, QStringLiteral("http://%1:%2   (from a tablet)"))
                                                 .arg(address)
                                                 .arg(CustomerDisplay::instance().port()),
                                             "devicesAddress", inside));
-        auto* open = new QPushButton(QStringLiteral("Open customer display"), inside);
+        auto* open = new QPushButton(tlCaption(this, QStringLiteral("Open customer display")), inside);
         open->setObjectName(QStringLiteral("devicesOpenDisplay"));
         open->setCursor(Qt::PointingHandCursor);
         connect(open, &QPushButton::clicked, this, guarded([this] {
                     if (!Files::openLink(loopbackAddress()))
-                        tlToast(this, QStringLiteral("The browser could not be started."), true);
+                        tlToast(this, tlCaption(this, QStringLiteral("The browser could not be started.")), true);
                 }));
         auto* row = new QHBoxLayout();
         row->addWidget(open);
@@ -203,8 +208,8 @@ QWidget* TillDevicesScreen::displayPanel() {
         lines->addLayout(row);
     } else if (devices.display && CustomerDisplay::instance().lastError()) {
         // Switched on but not running: say so and why, where the address would be.
-        QLabel* down = plainLabel(QStringLiteral("The customer display is not running."), deskFont(14, 600), hue::red,
-                                  inside);
+        QLabel* down = plainLabel(tlCaption(this, QStringLiteral("The customer display is not running.")),
+                                  deskFont(14, 600), hue::red, inside);
         down->setObjectName(QStringLiteral("devicesDisplayDown"));
         down->setWordWrap(true);
         lines->addWidget(down);
@@ -247,7 +252,8 @@ void TillDevicesScreen::render() {
     scroll->viewport()->setAutoFillBackground(false);
     body->setAutoFillBackground(false);
 
-    auto* saveButton = new QPushButton(deskIcon(DeskIcon::check, QColor(Qt::white), 18), QStringLiteral("Save"));
+    auto* saveButton =
+        new QPushButton(deskIcon(DeskIcon::check, QColor(Qt::white), 18), tlCaption(this, QStringLiteral("Save")));
     saveButton->setObjectName(QStringLiteral("devicesSave"));
     saveButton->setProperty("kind", "filled");
     saveButton->setCursor(Qt::PointingHandCursor);
@@ -295,7 +301,7 @@ void TillDevicesScreen::save() {
     }
     if (!isVisible()) return;
     render();
-    tlToast(this, QStringLiteral("Saved for this computer. Reopen the till tab to apply touch mode."));
+    tlToast(this, tlCaption(this, QStringLiteral("Saved for this computer. Reopen the till tab to apply touch mode.")));
 }
 
 void TillDevicesScreen::testDrawer() {
@@ -312,7 +318,7 @@ void TillDevicesScreen::testDrawer() {
     if (error)
         tlToast(this, *error, true);
     else
-        tlToast(this, QStringLiteral("Signal sent. The drawer should open."));
+        tlToast(this, tlCaption(this, QStringLiteral("Signal sent. The drawer should open.")));
 }
 
 } // namespace tillora

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/desk_state.h"
+#include "desk/state.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

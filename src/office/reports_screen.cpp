@@ -12,6 +12,8 @@
 #include "desk/kit/states.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/kit/ui.h"
+#include "desk/language/swahili.h"
 #include "desk/session/session.h"
 #include "store/clock.h"
 #include "store/errors.h"
@@ -50,6 +52,21 @@ std::optional<QColor> toneColour(ReportColumn::Tone tone) {
     }
 }
 
+// A cell's words in the desk's language, read as the cell is drawn so a
+// change of language shows at the next redraw: the profit and loss lines,
+// the walk-in customer and the direction of a payment. Figures and names
+// stay as they are.
+QString shownWords(const ReportColumn& rc, const QString& text) {
+    using Kind = ReportColumn::Kind;
+    if (rc.kind != Kind::line && rc.kind != Kind::party && rc.kind != Kind::direction) return text;
+    const QString language = DeskState::instance().locale();
+    const QString shown = tlTrFor(language, text);
+    static const QString expense = QStringLiteral("Expense: ");
+    if (shown == text && rc.kind == Kind::line && text.startsWith(expense))
+        return tlTrFor(language, QStringLiteral("Expense: %1")).arg(text.mid(expense.size()));
+    return shown;
+}
+
 DeskCol deskColumn(const ReportColumn& rc) {
     using Kind = ReportColumn::Kind;
     DeskCol c;
@@ -58,7 +75,7 @@ DeskCol deskColumn(const ReportColumn& rc) {
     c.numeric = rc.numeric();
     const std::optional<QColor> tone = toneColour(rc.tone);
     c.cell = [rc, tone](const Json& row) {
-        DeskCell cell(reportCellText(rc, row), tone);
+        DeskCell cell(shownWords(rc, reportCellText(rc, row)), tone);
         if (rc.kind == Kind::line || rc.kind == Kind::lineMoney) {
             cell.bold = row.value("bold", false);
             if (rc.kind == Kind::lineMoney && reportNumber(row, rc.key) < 0) cell.color = hue::red;
@@ -160,7 +177,7 @@ void ReportsScreen::run() {
 
 void ReportsScreen::take(const ReportEntry* entry, const DateRange& ran, Answer answer) {
     if (!answer.result) {
-        deskToast(QStringLiteral("The report could not be run: %1").arg(answer.failure), true);
+        deskToast(tlCaption(this, QStringLiteral("The report could not be run: %1")).arg(answer.failure), true);
         return;
     }
     last = std::move(answer.result);
@@ -244,7 +261,7 @@ void ReportsScreen::print() {
         const DateRange period = lastPeriod;
         const QString heading = DeskState::instance().pharmacyName();
         printRunning = true;
-        printProgress = QStringLiteral("Preparing PDF");
+        printProgress = tlCaption(this, QStringLiteral("Preparing PDF"));
         render();
         deskPdfOnWorker(
             this, file,
@@ -293,11 +310,11 @@ QWidget* ReportsScreen::listPanel() {
         row->addWidget(icon, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(1);
-        auto* title = new ElidedLabel(e->title, 2, card);
+        auto* title = new ElidedLabel(tlCaption(this, e->title), 2, card);
         title->setFont(deskFont(13, 600));
         setTextColor(title, selected ? c.accent : c.ink);
         texts->addWidget(title);
-        auto* sub = new ElidedLabel(e->subtitle, 2, card);
+        auto* sub = new ElidedLabel(tlCaption(this, e->subtitle), 2, card);
         sub->setFont(deskFont(11.5));
         setTextColor(sub, c.muted);
         texts->addWidget(sub);
@@ -385,11 +402,17 @@ void ReportsScreen::render() {
     }
     // A result's rows go into the grid once, not at every render (a busy
     // run, an export or a print starting and ending render too).
+    const QString language = DeskState::instance().locale() + QLatin1Char('/') + locale().name();
     if (last && lastEntry && inGrid != taken) {
         table->setKey(lastEntry->title);
         table->setColumns(gridColumns(*last));
         table->setRows(last->rows);
         inGrid = taken;
+        gridLanguage = language;
+    } else if (last && lastEntry && gridLanguage != language) {
+        // A new language: the headers are made again, the rows stay.
+        table->setColumns(gridColumns(*last));
+        gridLanguage = language;
     }
     const ReportEntry* shown = cur;
     QList<QWidget*> actions;
@@ -398,9 +421,8 @@ void ReportsScreen::render() {
     QPushButton* excel = titleButton(QStringLiteral("Excel"), DeskIcon::spreadsheet, "reportsExcel", false);
     excel->setEnabled(last && !exportRunning);
     connect(excel, &QPushButton::clicked, this, guarded([this] { exportResult(); }));
-    QPushButton* printButton =
-        titleButton(printRunning ? printProgress : QStringLiteral("Print / PDF"), DeskIcon::printer, "reportsPrint",
-                    true);
+    QPushButton* printButton = titleButton(printRunning ? printProgress : tlCaption(this, QStringLiteral("Print / PDF")),
+                                           DeskIcon::printer, "reportsPrint", true);
     printButton->setEnabled(last && !printRunning);
     connect(printButton, &QPushButton::clicked, this, guarded([this] { print(); }));
     actions << excel << printButton;

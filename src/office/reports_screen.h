@@ -112,6 +112,8 @@ private:
     // grid holds.
     int taken = 0;
     int inGrid = 0;
+    // The language the grid's headers were made in.
+    QString gridLanguage;
     // What the list panel shown was made for (the theme, the language, the
     // current report): the same keeps it through the page's renders.
     QString panelMadeFor;

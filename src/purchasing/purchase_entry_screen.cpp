@@ -16,6 +16,7 @@
 #include "desk/kit/tab_order.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/kit/ui.h"
 #include "store/api.h"
 #include "store/clock.h"
 #include "store/db.h"
@@ -294,13 +295,13 @@ void PurchaseEntryScreen::save() {
     busy = true;
     if (saveButton) {
         saveButton->setEnabled(false);
-        saveButton->setText(QStringLiteral("Saving…"));
+        saveButton->setText(tlCaption(this, QStringLiteral("Saving…")));
     }
     auto done = [this] {
         busy = false;
         if (saveButton) {
             saveButton->setEnabled(true);
-            saveButton->setText(QStringLiteral("Save purchase  Ctrl+Enter"));
+            saveButton->setText(tlCaption(this, QStringLiteral("Save purchase  Ctrl+Enter")));
         }
     };
     Json answer;
@@ -322,7 +323,7 @@ void PurchaseEntryScreen::save() {
     done();
     DeskState::instance().touch();
     render();
-    tlToast(this, QStringLiteral("Purchase ") + number + QStringLiteral(" saved. Stock is updated."));
+    tlToast(this, tlCaption(this, QStringLiteral("Purchase %1 saved. Stock is updated.")).arg(number));
 }
 
 void PurchaseEntryScreen::render() {
@@ -347,7 +348,8 @@ void PurchaseEntryScreen::render() {
     markupField->setText(markup);
     markupField->setFixedWidth(150);
     connect(markupField, &DeskField::textChanged, this, [this](const QString& t) { markup = t; });
-    saveButton = new QPushButton(busy ? QStringLiteral("Saving…") : QStringLiteral("Save purchase  Ctrl+Enter"));
+    saveButton =
+        new QPushButton(tlCaption(this, busy ? QStringLiteral("Saving…") : QStringLiteral("Save purchase  Ctrl+Enter")));
     saveButton->setObjectName(QStringLiteral("purchaseSave"));
     saveButton->setProperty("kind", "filled");
     saveButton->setEnabled(!busy);

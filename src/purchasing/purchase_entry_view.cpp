@@ -16,6 +16,7 @@
 #include "desk/kit/page.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/kit/ui.h"
 #include "store/api.h"
 #include "store/clock.h"
 #include "store/db.h"
@@ -49,8 +50,10 @@ QWidget* PurchaseEntryScreen::header() {
 
     auto* supplierColumn = new QVBoxLayout();
     supplierColumn->setSpacing(4);
-    supplierColumn->addWidget(plainLabel(QStringLiteral("Supplier"), deskFont(12), deskColors().muted));
-    supplierBox = box(state.supplierText, QStringLiteral("Type to find the supplier"), false, 0, "purchaseSupplier");
+    supplierColumn->addWidget(
+        plainLabel(tlCaption(this, QStringLiteral("Supplier")), deskFont(12), deskColors().muted));
+    supplierBox = box(state.supplierText, tlCaption(this, QStringLiteral("Type to find the supplier")), false, 0,
+                      "purchaseSupplier");
     supplierBox->setMinimumWidth(220);
     supplierBox->setCursorPosition(0);
     auto* supplierModel = new QStandardItemModel(supplierBox);
@@ -81,7 +84,7 @@ QWidget* PurchaseEntryScreen::header() {
 
     auto* add = new QToolButton();
     add->setObjectName(QStringLiteral("purchaseNewSupplier"));
-    add->setToolTip(QStringLiteral("New supplier"));
+    add->setToolTip(tlCaption(this, QStringLiteral("New supplier")));
     add->setIcon(deskIcon(DeskIcon::plus, deskColors().accent, 18));
     add->setCursor(Qt::PointingHandCursor);
     connect(add, &QToolButton::clicked, this, guarded([this] { newSupplier(); }));
@@ -109,13 +112,15 @@ QWidget* PurchaseEntryScreen::header() {
 void PurchaseEntryScreen::refreshOwed() {
     if (!owed) return;
     const double due = state.supplier ? asNum(state.supplier->value("due", Json())) : 0;
-    owed->setText(QStringLiteral("We owe ") + kes(due));
+    owed->setText(tlCaption(this, QStringLiteral("We owe")) + QLatin1Char(' ') + kes(due));
     owed->setVisible(due > 0);
 }
 
 QWidget* PurchaseEntryScreen::items() {
     const DeskColors& c = deskColors();
-    medicineBox = box(QString(), QStringLiteral("Add medicine: scan or type"), false, 300, "purchaseMedicine");
+    medicineBox =
+        box(QString(), tlCaption(this, QStringLiteral("Add medicine: scan or type")), false, 300, "purchaseMedicine");
+    const QString listLine = tlCaption(this, QStringLiteral("%1  \u00b7  stock %2  \u00b7  last cost %3"));
     auto* model = new QStandardItemModel(medicineBox);
     QCompleter* list = listCompleter(medicineBox, model);
     auto found = std::make_shared<std::vector<Json>>();
@@ -124,17 +129,17 @@ QWidget* PurchaseEntryScreen::items() {
     const QPointer<QStandardItemModel> liveModel(model);
     const QPointer<QCompleter> liveList(list);
     const QPointer<QLineEdit> liveBox(medicineBox);
-    connect(medicineBox, &QLineEdit::textEdited, this, [this, liveModel, liveList, liveBox, found](const QString& text) {
+    connect(medicineBox, &QLineEdit::textEdited, this, [this, liveModel, liveList, liveBox, found, listLine](const QString& text) {
         guard([&] {
-            searchMedicines(text, [liveModel, liveList, liveBox, found](std::vector<Json> rows) {
+            searchMedicines(text, [liveModel, liveList, liveBox, found, listLine](std::vector<Json> rows) {
                 if (!liveModel || !liveList || !liveBox) return;
                 liveModel->clear();
                 *found = std::move(rows);
                 for (size_t i = 0; i < found->size(); ++i) {
                     const Json& r = (*found)[i];
-                    auto* item = new QStandardItem(qstr(asText(r.value("productName", Json()))) +
-                                                   QStringLiteral("  ·  stock ") + qty(r.value("stock", Json())) +
-                                                   QStringLiteral("  ·  last cost ") + money(r.value("cost", Json())));
+                    auto* item = new QStandardItem(listLine.arg(qstr(asText(r.value("productName", Json()))),
+                                                                qty(r.value("stock", Json())),
+                                                                money(r.value("cost", Json()))));
                     item->setData(static_cast<int>(i), Qt::UserRole);
                     liveModel->appendRow(item);
                 }
@@ -159,7 +164,9 @@ QWidget* PurchaseEntryScreen::items() {
     auto* heads = new QHBoxLayout();
     heads->setSpacing(6);
     auto head = [&](const QString& text, int width, bool right) {
-        QLabel* l = plainLabel(text, deskFont(11.5, 600), c.muted);
+        QLabel* l = plainLabel(tlCaption(this, text), deskFont(11.5, 600), c.muted);
+        // A longer heading (Swahili) takes a second line rather than being cut.
+        l->setWordWrap(true);
         if (width > 0) l->setFixedWidth(width);
         if (right) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         heads->addWidget(l, width > 0 ? 0 : 1);
@@ -179,7 +186,8 @@ QWidget* PurchaseEntryScreen::items() {
     lineList = new QVBoxLayout(listHost);
     lineList->setContentsMargins(0, 0, 4, 0);
     lineList->setSpacing(0);
-    noLines = plainLabel(QStringLiteral("Search above to add the medicines on the supplier invoice."), deskFont(13), c.muted);
+    noLines = plainLabel(tlCaption(this, QStringLiteral("Search above to add the medicines on the supplier invoice.")),
+                         deskFont(13), c.muted);
     noLines->setObjectName(QStringLiteral("purchaseNoLines"));
     noLines->setAlignment(Qt::AlignCenter);
     noLines->setMinimumHeight(60);
@@ -238,13 +246,14 @@ QWidget* PurchaseEntryScreen::lineRow(int index) {
         int width;
         QString what; // the column's name in messages
     };
-    const Box boxes[] = {{&PLine::batch, "lineBatch", QStringLiteral("Batch"), false, kBatchW, {}},
+    const Box boxes[] = {{&PLine::batch, "lineBatch", tlCaption(this, QStringLiteral("Batch")), false, kBatchW, {}},
                          {&PLine::expiry, "lineExpiry", QStringLiteral("YYYY-MM-DD"), false, kExpiryW, {}},
                          {&PLine::qty, "lineQty", {}, true, kNumW, QStringLiteral("Qty")},
                          {&PLine::bonus, "lineBonus", {}, true, kNumW, QStringLiteral("Bonus")},
                          {&PLine::cost, "lineCost", {}, true, kNumW, QStringLiteral("Cost each")},
                          {&PLine::sell, "lineSell", {}, true, kNumW, QStringLiteral("Sell each")},
-                         {&PLine::wholesale, "lineWholesale", QStringLiteral("same"), true, kNumW, QStringLiteral("Wholesale")}};
+                         {&PLine::wholesale, "lineWholesale", tlCaption(this, QStringLiteral("same")), true, kNumW,
+                          QStringLiteral("Wholesale")}};
     for (const Box& b : boxes) {
         QLineEdit* e = box(line.*(b.field), b.hint, b.number, b.width, b.name, b.what);
         auto member = b.field;
@@ -278,7 +287,7 @@ QWidget* PurchaseEntryScreen::lineRow(int index) {
     layout->addWidget(amount);
     auto* remove = new QToolButton(row);
     remove->setObjectName(QStringLiteral("lineRemove"));
-    remove->setToolTip(QStringLiteral("Remove"));
+    remove->setToolTip(tlCaption(this, QStringLiteral("Remove")));
     remove->setIcon(deskIcon(DeskIcon::close, c.muted, 16));
     remove->setFixedWidth(24);
     connect(remove, &QToolButton::clicked, this, [this, row] { removeLine(indexOf(row)); });
@@ -308,8 +317,11 @@ void PurchaseEntryScreen::refreshLine(QWidget* row) {
         margin->setToolTip(QString());
         return;
     }
-    QString text = QStringLiteral("Margin ") + QString::number(roundTo(*m, 0), 'f', 0) + QStringLiteral("%");
-    if (l.fr() > 0) text += QStringLiteral(" · real cost ") + money(Json(l.unitCost()));
+    QString text = tlCaption(this, QStringLiteral("Margin")) + QLatin1Char(' ') +
+                   QString::number(roundTo(*m, 0), 'f', 0) + QStringLiteral("%");
+    if (l.fr() > 0)
+        text += QStringLiteral(" · ") + tlCaption(this, QStringLiteral("real cost")) + QLatin1Char(' ') +
+                money(Json(l.unitCost()));
     margin->setText(text);
     margin->setToolTip(text);
     setTextColor(margin, *m < 10 ? hue::red : deskColors().muted);
@@ -353,7 +365,7 @@ QWidget* PurchaseEntryScreen::totals() {
         refreshTotals();
     });
     row->addWidget(paidField);
-    auto* full = new QPushButton(QStringLiteral("Paid in full"));
+    auto* full = new QPushButton(tlCaption(this, QStringLiteral("Paid in full")));
     full->setObjectName(QStringLiteral("purchasePaidInFull"));
     full->setCursor(Qt::PointingHandCursor);
     connect(full, &QPushButton::clicked, this, guarded([this] { payInFull(); }));
@@ -370,7 +382,7 @@ QWidget* PurchaseEntryScreen::totals() {
     });
     auto* byColumn = new QVBoxLayout();
     byColumn->setSpacing(4);
-    byColumn->addWidget(plainLabel(QStringLiteral("Paid by"), deskFont(12), c.muted));
+    byColumn->addWidget(plainLabel(tlCaption(this, QStringLiteral("Paid by")), deskFont(12), c.muted));
     byColumn->addWidget(paidBy);
     row->addLayout(byColumn);
     row->addStretch(1);
@@ -380,11 +392,11 @@ QWidget* PurchaseEntryScreen::totals() {
 }
 
 void PurchaseEntryScreen::refreshTotals() {
-    if (itemsLabel) itemsLabel->setText(QStringLiteral("Items ") + kes(state.sub()));
-    if (totalLabel) totalLabel->setText(QStringLiteral("Total ") + kes(state.total()));
+    if (itemsLabel) itemsLabel->setText(tlCaption(this, QStringLiteral("Items")) + QLatin1Char(' ') + kes(state.sub()));
+    if (totalLabel) totalLabel->setText(tlCaption(this, QStringLiteral("Total")) + QLatin1Char(' ') + kes(state.total()));
     if (onAccount) {
         const double left = state.total() - state.paidAmount();
-        onAccount->setText(kes(left) + QStringLiteral(" on supplier account"));
+        onAccount->setText(tlCaption(this, QStringLiteral("%1 on supplier account")).arg(kes(left)));
         onAccount->setVisible(left > 0.009);
     }
 }

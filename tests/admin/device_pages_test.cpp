@@ -344,6 +344,46 @@ TEST_F(SettingsPageTest, printing_changes_only_on_save_and_a_vanished_printer_is
     EXPECT_EQ(toast()->message(), "Printing settings saved.");
 }
 
+// The page's own language switch shows the whole page in Swahili at once,
+// the forms kept from before included, and what was typed but not saved
+// stays; back in English every text is English again.
+TEST_F(SettingsPageTest, the_language_switch_shows_the_whole_page_in_the_chosen_language_and_keeps_what_was_typed) {
+    auto* screen = settings();
+    part<DeskField>(screen, "settingsName")->setText("Afya Chemist Kilimani");
+    const auto fieldLabel = [&](const char* name) {
+        return part<DeskField>(screen, name)->findChild<QLabel*>("fieldLabel")->text();
+    };
+    part<DeskSegmented>(screen, "settingsLanguage")->segment(1)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(state().locale(), "sw");
+    EXPECT_EQ(fieldLabel("settingsName"), "Jina la famasia");
+    EXPECT_EQ(fieldLabel("settingsLocation"), "Mahali");
+    EXPECT_EQ(part<QPushButton>(screen, "settingsSaveDetails")->text(), "Hifadhi maelezo");
+    EXPECT_EQ(part<QPushButton>(screen, "settingsTestPrint")->text(), "Jaribu printa");
+    EXPECT_EQ(part<DeskSegmented>(screen, "settingsPaper")->segment(0)->text(), "Roli 80 mm");
+    EXPECT_EQ(part<QComboBox>(screen, "settingsPrinter")->itemText(0), "Uliza kila mara (dirisha la Windows)");
+    EXPECT_EQ(part<ToggleSwitch>(screen, "settingsAutoPrint")->accessibleName(),
+              "Chapisha risiti yenyewe baada ya kila mauzo");
+    EXPECT_EQ(part<QPushButton>(screen, "settingsAddMethod")->text(), "Ongeza");
+    // A payment method is a name of the pharmacy's: it stays as it is.
+    QStringList methods;
+    for (const ToggleSwitch* t : screen->findChildren<ToggleSwitch*>("settingsMethod")) methods << t->accessibleName();
+    EXPECT_TRUE(methods.contains("Cash") && methods.contains("M-Pesa")) << methods.join(", ").toStdString();
+    EXPECT_EQ(part<DeskField>(screen, "settingsName")->text(), "Afya Chemist Kilimani");
+    part<QPushButton>(screen, "settingsSaveDetails")->click();
+    ASSERT_TRUE(toast());
+    EXPECT_EQ(toast()->message(), "Maelezo ya famasia yamehifadhiwa.");
+    EXPECT_EQ(state().pharmacyName(), "Afya Chemist Kilimani");
+
+    part<DeskSegmented>(screen, "settingsLanguage")->segment(0)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(state().locale(), "en");
+    EXPECT_EQ(fieldLabel("settingsName"), "Pharmacy name");
+    EXPECT_EQ(part<QPushButton>(screen, "settingsSaveDetails")->text(), "Save details");
+    EXPECT_EQ(part<DeskSegmented>(screen, "settingsPaper")->segment(2)->text(), "A4 page");
+    EXPECT_EQ(part<QComboBox>(screen, "settingsPrinter")->itemText(0), "Ask each time (Windows print dialog)");
+}
+
 TEST_F(SettingsPageTest, a_test_print_without_any_sale_says_so_and_saves_nothing) {
     auto* screen = settings();
     part<DeskSegmented>(screen, "settingsPaper")->setCurrent(1);

@@ -2,6 +2,7 @@
 // member see, runs on a worker where only the newest run is shown, a run
 // that fails, the workbook read back by a second reader, the A4 landscape PDF
 // read back by pdftotext and pdfinfo, and pictures in both palettes.
+#include "desk/kit/labels.h"
 #include "desk/kit/print.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/print/print_support.h"
@@ -20,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QThreadPool>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -287,6 +289,50 @@ TEST_F(ReportsScreenTest, the_expiry_report_over_this_month_is_printed_as_the_ne
 
 // Pictures of the list, the tiles and the grid in both palettes, at the body
 // sizes of a window of 1180x720 and 1440x900, with long names.
+// In Swahili the list of reports, the grid's headings and the words of the
+// profit and loss lines show in Swahili; a name (the expense category) and
+// the figures stay as they are. Switching back to English shows English at
+// once, without running the report again.
+TEST_F(ReportsScreenTest, the_profit_and_loss_reads_in_the_desk_language) {
+    const int64_t biz = signIn();
+    shop();
+    db().run("INSERT INTO expense_categories (business_id, categoryName) VALUES (?, 'Rent')", {biz});
+    db().run("INSERT INTO expenses (business_id, amount, expenseDate, expense_category_id) VALUES "
+             "(?, 25, '2026-03-04 10:00:00', (SELECT id FROM expense_categories WHERE categoryName = 'Rent'))",
+             {biz});
+    DeskState::instance().setLocale("sw");
+    window->setLocale(QLocale(QLocale::Swahili, QLocale::Kenya));
+    ReportsScreen* screen = shown();
+    ASSERT_TRUE(screen->resultEntry());
+    EXPECT_EQ(screen->resultEntry()->title, "Profit & Loss");
+    const auto lines = [&] {
+        QStringList out;
+        for (int r = 0; r < screen->grid()->rowCount(); ++r) out << screen->grid()->cellAt(r, 0).text;
+        return out;
+    };
+    EXPECT_EQ(lines(), (QStringList{"Mauzo", "Gharama ya dawa zilizouzwa", "Faida ghafi", "Mapato mengine",
+                                    "Matumizi: Rent", "FAIDA HALISI"}));
+    EXPECT_EQ(screen->grid()->headerText(0), "Kipengele");
+    EXPECT_EQ(screen->grid()->cellAt(0, 1).text, "60.00");
+    const auto* first = screen->findChild<QWidget*>("reportEntry");
+    ASSERT_TRUE(first);
+    QStringList texts;
+    for (const ElidedLabel* l : first->findChildren<ElidedLabel*>()) texts << l->text();
+    EXPECT_EQ(texts, (QStringList{"Faida na Hasara", "Mauzo, gharama ya dawa, matumizi na faida halisi"}));
+    EXPECT_EQ(screen->findChild<QPushButton*>("reportsPrint")->text(), "Chapisha / PDF");
+    EXPECT_TRUE(screen->findChild<QToolButton*>("reportsRange")->text().startsWith("Mwezi huu: "));
+
+    DeskState::instance().setLocale("en");
+    window->setLocale(QLocale(QLocale::English, QLocale::Kenya));
+    settle();
+    EXPECT_EQ(lines(), (QStringList{"Sales", "Cost of medicines sold", "Gross profit", "Other income", "Expense: Rent",
+                                    "NET PROFIT"}));
+    EXPECT_EQ(screen->grid()->headerText(0), "Line");
+    EXPECT_EQ(screen->findChild<QPushButton*>("reportsPrint")->text(), "Print / PDF");
+    EXPECT_TRUE(screen->findChild<QToolButton*>("reportsRange")->text().startsWith("This month: "));
+    delete screen;
+}
+
 TEST_F(ReportsScreenTest, screenshots_in_both_palettes_with_long_names) {
     signIn();
     shop();

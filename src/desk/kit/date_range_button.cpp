@@ -7,9 +7,11 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/modal.h"
 #include "desk/kit/theme.h"
+#include "desk/kit/ui.h"
 #include "store/clock.h"
 
 #include <QCalendarWidget>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -31,13 +33,13 @@ QDate RangeCalendar::firstDay() { return QDate(2015, 1, 1); }
 QDate RangeCalendar::lastDay() { return Clock::now().date().addDays(366); }
 
 RangeCalendar::RangeCalendar(const DateRange& start, QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Choose period"));
+    setWindowTitle(tlCaption(this, QStringLiteral("Choose period")));
     setMaximumSize(420, 620);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 18, 20, 16);
     layout->setSpacing(12);
     const DeskTextStyle t = deskTitle(17);
-    layout->addWidget(plainLabel(QStringLiteral("Choose period"), t.font, t.color, this));
+    layout->addWidget(plainLabel(tlCaption(this, QStringLiteral("Choose period")), t.font, t.color, this));
     const DeskTextStyle m = deskMuted();
     caption = plainLabel(QString(), m.font, m.color, this);
     layout->addWidget(caption);
@@ -58,9 +60,9 @@ RangeCalendar::RangeCalendar(const DateRange& start, QWidget* parent) : QDialog(
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(tlCaption(this, QStringLiteral("Cancel")), this);
     cancel->setAutoDefault(false);
-    save = new QPushButton(QStringLiteral("Save"), this);
+    save = new QPushButton(tlCaption(this, QStringLiteral("Save")), this);
     save->setProperty("kind", QStringLiteral("filled"));
     save->setAutoDefault(false);
     buttons->addWidget(cancel);
@@ -107,7 +109,8 @@ void RangeCalendar::showRange() {
     cal->setDateTextFormat(last, ends);
     // The calendar's own selection marks the day the range ends on (or begins, mid-pick).
     cal->setSelectedDate(choosingEnd ? first : last);
-    caption->setText(choosingEnd ? QStringLiteral("Now click the last day") : DateRange{first, last, kCustom}.text());
+    caption->setText(choosingEnd ? tlCaption(this, QStringLiteral("Now click the last day"))
+                                 : DateRange{first, last, kCustom}.text());
     save->setEnabled(!choosingEnd || first == last);
 }
 
@@ -117,7 +120,7 @@ DateRangeButton::DateRangeButton(const DateRange& range, std::function<void(cons
                                  QWidget* parent)
     : QToolButton(parent), changed(std::move(onChanged)) {
     setFixedHeight(40);
-    setToolTip(QStringLiteral("Choose period"));
+    setToolTip(tlCaption(this, QStringLiteral("Choose period")));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setIcon(deskIcon(DeskIcon::calendar, deskColors().muted, 18));
     setPopupMode(QToolButton::InstantPopup);
@@ -128,8 +131,11 @@ DateRangeButton::DateRangeButton(const DateRange& range, std::function<void(cons
                       .arg(css(deskColors().border), css(deskColors().field), css(deskColors().ink),
                            css(deskColors().accent)));
     list = new QMenu(this);
-    for (const QString& name : DateRange::presetNames()) list->addAction(name, this, [this, name] { choose(name); });
-    list->addAction(kCustomEntry, this, [this] { choose(kCustomEntry); });
+    // Each entry keeps its English name as its data: the label follows the
+    // desk's language, the choice is made by the name.
+    for (const QString& name : DateRange::presetNames())
+        list->addAction(tlCaption(this, name), this, [this, name] { choose(name); })->setData(name);
+    list->addAction(tlCaption(this, kCustomEntry), this, [this] { choose(kCustomEntry); })->setData(kCustomEntry);
     setMenu(list);
     setRange(range);
 }
@@ -141,7 +147,21 @@ QString DateRangeButton::caption(const DateRange& range) {
 
 void DateRangeButton::setRange(const DateRange& range) {
     current = range;
-    setText(caption(range));
+    showCaption();
+}
+
+void DateRangeButton::showCaption() {
+    // The preset's name in the desk's language; the dates as they are.
+    setText(current.label == kCustom ? current.text()
+                                     : tlCaption(this, current.label) + QStringLiteral(": ") + current.text());
+}
+
+void DateRangeButton::changeEvent(QEvent* event) {
+    QToolButton::changeEvent(event);
+    if (event->type() != QEvent::LocaleChange) return;
+    setToolTip(tlCaption(this, QStringLiteral("Choose period")));
+    for (QAction* entry : list->actions()) entry->setText(tlCaption(this, entry->data().toString()));
+    showCaption();
 }
 
 void DateRangeButton::choose(const QString& entry) {

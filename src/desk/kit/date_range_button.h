@@ -64,7 +64,13 @@ public:
     void choose(const QString& entry);
     QMenu* periodMenu() const { return list; }
 
+protected:
+    // A change of language shows the caption and the menu anew.
+    void changeEvent(QEvent* event) override;
+
 private:
+    void showCaption();
+
     DateRange current;
     std::function<void(const DateRange&)> changed;
     QMenu* list;

@@ -226,6 +226,40 @@ TEST_F(KitTest, period_button_caption_menu_and_presets) {
     EXPECT_EQ(button.text(), QString::fromUtf8("Last month: 1 Feb \u2013 28 Feb 2026"));
 }
 
+// In Swahili the button names its period and lists its entries in Swahili,
+// the dates as they are; an entry still chooses the English-named preset the
+// screens keep, and a change of the view's language shows at once.
+TEST_F(KitTest, period_button_speaks_the_desk_language_and_chooses_by_the_english_name) {
+    setNow("2026-03-13 10:00:00");
+    std::vector<DateRange> changes;
+    state().setLocale("sw");
+    auto* button = new DateRangeButton(
+        DateRange::preset("This month"), [&](const DateRange& r) { changes.push_back(r); }, window.get());
+    EXPECT_EQ(button->text(), QString::fromUtf8("Mwezi huu: 1 Mar \u2013 13 Mar 2026"));
+    EXPECT_EQ(button->toolTip(), "Chagua kipindi");
+    QStringList entries;
+    for (QAction* a : button->periodMenu()->actions()) entries << a->text();
+    EXPECT_EQ(entries, (QStringList{"Leo", "Jana", "Siku 7 zilizopita", "Mwezi huu", "Mwezi uliopita",
+                                    "Siku 30 zilizopita", "Mwaka huu", QString::fromUtf8("Kipindi maalum\u2026")}));
+    button->periodMenu()->actions()[2]->trigger();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].label, "Last 7 days");
+    button->setRange(changes[0]);
+    EXPECT_EQ(button->text(), QString::fromUtf8("Siku 7 zilizopita: 7 Mar \u2013 13 Mar 2026"));
+    button->setRange({QDate(2026, 3, 4), QDate(2026, 3, 9), "Custom"});
+    EXPECT_EQ(button->text(), QString::fromUtf8("4 Mar \u2013 9 Mar 2026"));
+
+    // Back to English, as the program's window takes the new language.
+    button->setRange(DateRange::preset("Today"));
+    state().setLocale("en");
+    window->setLocale(QLocale(QLocale::Swahili, QLocale::Kenya));
+    window->setLocale(QLocale(QLocale::English, QLocale::Kenya));
+    EXPECT_EQ(button->text(), "Today: 13 Mar 2026");
+    EXPECT_EQ(button->periodMenu()->actions()[1]->text(), "Yesterday");
+    EXPECT_EQ(button->toolTip(), "Choose period");
+    delete button;
+}
+
 TEST_F(KitTest, period_button_custom_range_from_the_calendar) {
     setNow("2026-03-13 10:00:00");
     std::vector<DateRange> changes;

@@ -25,6 +25,7 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/language/swahili.h"
 #include "desk/session/session.h"
 #include "pharmacy/registers.h"
 #include "purchasing/purchase_entry_screen.h"
@@ -485,7 +486,9 @@ protected:
                     if (auto* e = entry->findChild<QLineEdit*>(QLatin1String(box))) e->setText(QLatin1String(text));
                 settle();
                 auto* margin = entry->findChild<QLabel*>(QStringLiteral("lineMargin"));
-                EXPECT_TRUE(margin && margin->text().contains(QStringLiteral("real cost")));
+                // In the desk's language: "real cost", or its Swahili.
+                const QString realCost = tlTrFor(DeskState::instance().locale(), QStringLiteral("real cost"));
+                EXPECT_TRUE(margin && margin->text().contains(realCost));
                 checkWindow(QStringLiteral("purchase+line"), entry, dir, faults);
                 entry->removeLine(0);
             }

@@ -270,6 +270,17 @@ TEST_F(SwahiliWalk, every_screen_shows_no_english_sentence) {
              {"customers", "mteja 1 \u00B7 wanatudai KSh 170.00"},
              {"sales", "mauzo 1 \u00B7 10 Mar 2026"},
              {"shell", "Makabidhiano ya Zamu"},
+             {"reports", "FAIDA HALISI"},
+             {"reports", "Faida na Hasara"},
+             {"reports", "Mwezi huu: 1 Mar \u2013 10 Mar 2026"},
+             {"purchase", "Jumla KSh 0.00"},
+             {"purchase", "Bei ya kununua"},
+             {"manual", "Kuanza"},
+             {"manual", "Kuuza kwenye kaunta"},
+             {"settings", "Hifadhi maelezo"},
+             {"settings", "Roli 80 mm"},
+             {"devices", "Washa skrini ya mteja"},
+             {"online", "Nakala rudufu mtandaoni"},
          })
         EXPECT_TRUE(shown[QString::fromUtf8(want.module)].count(QString::fromUtf8(want.text)))
             << want.module << " does not show: " << want.text;
