@@ -3,7 +3,6 @@
 #include "admin/desktop_manual.h"
 
 #include "desk/product/maker_contact.h"
-#include "desk/language/swahili.h"
 
 #include <QRegularExpression>
 
@@ -183,17 +182,9 @@ const std::vector<ManualChapter>& desktopManualSource() {
     return chapters;
 }
 
-std::vector<ManualChapter> desktopManual(const std::vector<DeskModule>& modules, QStringList* unresolved,
-                                         const QString& language) {
+std::vector<ManualChapter> desktopManual(const std::vector<DeskModule>& modules, QStringList* unresolved) {
     static const QRegularExpression reference(QStringLiteral("\\{(screen|key):([a-z]+)\\}"));
     std::vector<ManualChapter> chapters = desktopManualSource();
-    if (isSwahiliCode(language)) {
-        const std::vector<SwahiliChapter>& swahili = desktopManualSwahiliSource();
-        for (size_t i = 0; i < chapters.size() && i < swahili.size(); ++i) {
-            chapters[i].title = swahili[i].title;
-            chapters[i].paragraphs = swahili[i].paragraphs;
-        }
-    }
     for (ManualChapter& chapter : chapters) {
         for (QString& paragraph : chapter.paragraphs) {
             paragraph.replace(QStringLiteral("{maker}"), QString::fromLatin1(kMakerName));
@@ -208,9 +199,7 @@ std::vector<ManualChapter> desktopManual(const std::vector<DeskModule>& modules,
                 from = m.capturedEnd();
                 const DeskModule* module = findModule(modules, m.captured(2));
                 QString filled;
-                if (module)
-                    filled = m.captured(1) == QLatin1String("screen") ? tlTrFor(language, module->title)
-                                                                      : module->keyLabel();
+                if (module) filled = m.captured(1) == QLatin1String("screen") ? module->title : module->keyLabel();
                 if (filled.isEmpty()) {
                     filled = m.captured(0);
                     if (unresolved) unresolved->append(m.captured(0));

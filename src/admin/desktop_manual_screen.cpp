@@ -7,11 +7,9 @@
 #include "desk/kit/page.h"
 #include "desk/state.h"
 #include "desk/kit/theme.h"
-#include "desk/language/swahili.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -37,8 +35,7 @@ QScrollArea* scrolling(QWidget* parent) {
 } // namespace
 
 DesktopManualScreen::DesktopManualScreen(const std::vector<DeskModule>& modules, QWidget* parent)
-    : DeskScreen(parent), english(desktopManual(modules)),
-      swahili(desktopManual(modules, nullptr, QStringLiteral("sw"))), list(english) {
+    : DeskScreen(parent), list(desktopManual(modules)) {
     setObjectName(QStringLiteral("desktopManualScreen"));
     auto* content = new QWidget(this);
     auto* column = new QVBoxLayout(content);
@@ -46,13 +43,9 @@ DesktopManualScreen::DesktopManualScreen(const std::vector<DeskModule>& modules,
     setContent(content);
 }
 
-QString DesktopManualScreen::pageKey() const {
+QString DesktopManualScreen::pageKey() {
     const DeskState& state = DeskState::instance();
-    return QString::number(state.themeTick()) + QLatin1Char('/') + state.locale() + QLatin1Char('/') + locale().name();
-}
-
-bool DesktopManualScreen::inSwahili() const {
-    return isSwahiliCode(DeskState::instance().locale()) || locale().language() == QLocale::Swahili;
+    return QString::number(state.themeTick()) + QLatin1Char('/') + state.locale();
 }
 
 void DesktopManualScreen::open(int chapter) {
@@ -201,7 +194,6 @@ void DesktopManualScreen::fillChapterView() {
 void DesktopManualScreen::buildPage() {
     const DeskColors& c = deskColors();
     builtFor = pageKey();
-    list = inSwahili() ? swahili : english;
     if (shown) {
         content()->layout()->removeWidget(shown);
         shown->hide();

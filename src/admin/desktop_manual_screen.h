@@ -14,8 +14,6 @@ namespace tillora {
 // The desktop guide, read chapter by chapter: the chapter list on the left,
 // the open chapter on the right with buttons to the one before and after.
 // Opens on the first chapter; the open chapter is forgotten with the tab.
-// Shown in Swahili when the desk's language (or the view's) is Swahili; a
-// change of language keeps the open chapter.
 //
 // Parts by object name: "manualChapter_<n>" (list rows, n from 0),
 // "manualTitle", "manualParagraph" (each), "manualBack", "manualNext".
@@ -42,8 +40,7 @@ protected:
 
 private:
     // What the page's colours and captions were made for.
-    QString pageKey() const;
-    bool inSwahili() const;
+    static QString pageKey();
     // The whole page: the chapter list and the open chapter beside it.
     void buildPage();
     QWidget* chapterList(QWidget* parent);
@@ -52,9 +49,6 @@ private:
     // The list rows' look for the open chapter.
     void markOpenRow();
 
-    std::vector<ManualChapter> english;
-    std::vector<ManualChapter> swahili;
-    // The chapters shown: one of the two above.
     std::vector<ManualChapter> list;
     int index = 0;
     QWidget* shown = nullptr;

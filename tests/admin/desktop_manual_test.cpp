@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QLocale>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -88,49 +87,6 @@ TEST(DesktopManual, names_only_screens_and_keys_the_module_table_has) {
     EXPECT_NE(allText(chapters, 16).indexOf("Quorvel"), -1);
 }
 
-// The Swahili guide follows the English one chapter for chapter and
-// paragraph for paragraph, naming the same screens and keys, so the two can
-// never tell a reader different things to open.
-TEST(DesktopManual, the_swahili_chapters_name_the_same_screens_and_keys_as_the_english_ones) {
-    static const QRegularExpression reference(QStringLiteral("\\{[a-z]+(:[a-z]+)?\\}"));
-    const auto references = [](const QString& text) {
-        QStringList found;
-        for (auto it = reference.globalMatch(text); it.hasNext();) found << it.next().captured(0);
-        found.sort();
-        return found;
-    };
-    const auto& english = desktopManualSource();
-    const auto& swahili = desktopManualSwahiliSource();
-    ASSERT_EQ(swahili.size(), english.size());
-    for (size_t i = 0; i < english.size(); ++i) {
-        EXPECT_NE(swahili[i].title, english[i].title) << i;
-        ASSERT_EQ(swahili[i].paragraphs.size(), english[i].paragraphs.size()) << english[i].title.toStdString();
-        for (qsizetype p = 0; p < english[i].paragraphs.size(); ++p)
-            EXPECT_EQ(references(swahili[i].paragraphs[p]), references(english[i].paragraphs[p]))
-                << english[i].title.toStdString() << ", paragraph " << p + 1;
-    }
-
-    // Filled in, every screen goes by the title the sidebar shows in Swahili.
-    QStringList unresolved;
-    const auto chapters = desktopManual(kDeskModules(), &unresolved, QStringLiteral("sw"));
-    EXPECT_TRUE(unresolved.isEmpty()) << unresolved.join(", ").toStdString();
-    ASSERT_EQ(chapters.size(), english.size());
-    for (size_t i = 0; i < chapters.size(); ++i) {
-        EXPECT_EQ(chapters[i].title, swahili[i].title);
-        EXPECT_EQ(chapters[i].icon, english[i].icon);
-    }
-    EXPECT_NE(allText(chapters, 2).indexOf(QString::fromUtf8("Dawa na Bidhaa (F3)")), -1);
-    EXPECT_NE(allText(chapters, 1).indexOf(QString::fromUtf8("F2 hufungua Kaunta ya Mauzo")), -1);
-    const QString shortcuts = allText(chapters, 9);
-    for (const DeskModule& m : kDeskModules())
-        if (m.shortcut) {
-            EXPECT_NE(shortcuts.indexOf(m.keyLabel() + ' '), -1) << m.id.toStdString();
-        }
-    EXPECT_NE(allText(chapters, 16).indexOf("Quorvel"), -1);
-    // Any other language gets the English guide.
-    EXPECT_EQ(desktopManual(kDeskModules(), nullptr, QStringLiteral("fr")).front().title, "Getting started");
-}
-
 TEST(DesktopManual, a_reference_the_table_lacks_is_reported) {
     std::vector<DeskModule> without;
     for (const DeskModule& m : kDeskModules())
@@ -196,30 +152,6 @@ TEST_F(DesktopManualScreenTest, back_and_next_step_through_the_chapters) {
     screen->open(99);
     screen->open(-1);
     EXPECT_EQ(screen->current(), 15);
-}
-
-// In Swahili the guide shows its Swahili chapters; a change of language
-// draws it again in the new one on the chapter that was open.
-TEST_F(DesktopManualScreenTest, a_change_of_language_shows_the_other_guide_on_the_open_chapter) {
-    const auto& swahili = desktopManualSwahiliSource();
-    state().setLocale("sw");
-    window->setLocale(QLocale(QLocale::Swahili, QLocale::Kenya));
-    auto screen = shown();
-    screen->open(3);
-    QApplication::processEvents();
-    EXPECT_EQ(screen->findChild<QLabel*>("manualTitle")->text(), swahili[3].title);
-    EXPECT_EQ(buttonText(*screen, "manualBack"), swahili[2].title);
-    EXPECT_EQ(buttonText(*screen, "manualNext"), swahili[4].title);
-    EXPECT_EQ(screen->findChild<QPushButton*>("manualChapter_0")->accessibleName(), swahili[0].title);
-    EXPECT_EQ(screen->findChildren<QLabel*>("manualParagraph").size(), swahili[3].paragraphs.size());
-
-    state().setLocale("en");
-    window->setLocale(QLocale(QLocale::English, QLocale::Kenya));
-    QApplication::processEvents();
-    EXPECT_EQ(screen->current(), 3);
-    EXPECT_EQ(screen->findChild<QLabel*>("manualTitle")->text(), "Receiving stock");
-    EXPECT_EQ(buttonText(*screen, "manualNext"), "Customers, patients and debts");
-    EXPECT_EQ(screen->findChildren<QPushButton*>("manualChapter_0").size(), 1);
 }
 
 // The page is kept while chapters open; a new palette makes it again, in its

@@ -275,8 +275,6 @@ TEST_F(SwahiliWalk, every_screen_shows_no_english_sentence) {
              {"reports", "Mwezi huu: 1 Mar \u2013 10 Mar 2026"},
              {"purchase", "Jumla KSh 0.00"},
              {"purchase", "Bei ya kununua"},
-             {"manual", "Kuanza"},
-             {"manual", "Kuuza kwenye kaunta"},
              {"settings", "Hifadhi maelezo"},
              {"settings", "Roli 80 mm"},
              {"devices", "Washa skrini ya mteja"},
