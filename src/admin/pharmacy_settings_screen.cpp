@@ -215,13 +215,17 @@ void PharmacySettingsScreen::load() {
         // Long names and addresses show from their start.
         for (DeskField* f : {nameField, phoneField, locationField, thanksField})
             if (f->lineEdit()) f->lineEdit()->setCursorPosition(0);
-        // The printers are read once: one installed later shows when the page is opened again.
-        try {
-            printerList = deskPrinters();
-        } catch (const std::exception&) {
-            printerList.clear();
-        }
+        // The printers are listed once, on a worker (asking the system may
+        // take seconds): until they land the saved one shows as chosen. One
+        // installed later shows when the page is opened again.
         fillPrinters();
+        listing = true;
+        deskListPrinters(this, [this](std::vector<DeskPrinter> listed) {
+            listing = false;
+            printersLanded = true;
+            printerList = std::move(listed);
+            fillPrinters();
+        });
         paper->setCurrent(std::max<qsizetype>(0, kPaperValues.indexOf(PrintSettings::effectiveSize(edited.size))));
         autoPrint->setChecked(edited.autoPrint);
         logoText->setChecked(edited.showLogoText);
@@ -241,8 +245,13 @@ void PharmacySettingsScreen::load() {
 }
 
 void PharmacySettingsScreen::fillPrinters() {
+    // Filled again when the list lands; "Ask each time" stays first.
+    while (printer->count() > 1) printer->removeItem(1);
     for (const DeskPrinter& p : printerList)
         printer->addItem(p.isDefault ? p.name + QStringLiteral(" (default)") : p.name, p.url);
+    if (!printersLanded && edited.printerUrl && !edited.printerUrl->isEmpty())
+        printer->addItem(edited.printerName && !edited.printerName->isEmpty() ? *edited.printerName : *edited.printerUrl,
+                         *edited.printerUrl);
     // A saved printer that is no longer installed is asked for each time, and
     // saving printing then stores none.
     const int saved = edited.printerUrl && !edited.printerUrl->isEmpty() ? printer->findData(*edited.printerUrl) : -1;

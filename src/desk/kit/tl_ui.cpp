@@ -94,15 +94,18 @@ QImage shadowOf(QSize size, qreal ratio, int alpha) {
     const QRectF around =
         QRectF(QPointF(away, kShadowDrop * ratio), device).adjusted(-kShadowBlur * ratio, -kShadowBlur * ratio,
                                                                     kShadowBlur * ratio, kShadowBlur * ratio);
-    QImage image(around.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    // The scene draws an item only where the item itself is, whatever its
+    // effect adds: the picture spans the card too, and the shadow is cut out.
+    const QRectF spanned(QPointF(0, around.top()), around.bottomRight());
+    QImage image(spanned.size().toSize(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
         // The card's own rounded corners are drawn smooth.
         p.setRenderHint(QPainter::Antialiasing);
-        scene.render(&p, QRectF(QPointF(0, 0), around.size()), around);
+        scene.render(&p, QRectF(QPointF(0, 0), spanned.size()), spanned);
     }
-    return image;
+    return image.copy(QRectF(QPointF(around.left(), 0), around.size()).toRect());
 }
 
 // Cached shadows: one template per palette and pixel ratio that a card of
