@@ -21,6 +21,7 @@
 #include <QStackedWidget>
 #include <QStyleHints>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
@@ -310,6 +311,38 @@ TEST_F(DeskShellTest, tabs_not_shown_are_not_measured) {
     settle();
     EXPECT_GT(page->measured, 0) << "measured once shown again";
     EXPECT_EQ(page->width(), part<QStackedWidget>("deskBody")->width());
+}
+
+// A widget that counts the times it is restyled.
+class StyleWatch final : public QWidget {
+public:
+    using QWidget::QWidget;
+    int restyled = 0;
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::StyleChange) ++restyled;
+        QWidget::changeEvent(event);
+    }
+};
+
+// A closed tab goes without its page being restyled first: taken out of the
+// window before it is deleted, every widget of it was.
+TEST_F(DeskShellTest, closing_a_tab_does_not_restyle_its_page) {
+    openShellAs();
+    auto* page = new QWidget();
+    auto* column = new QVBoxLayout(page);
+    QPointer<StyleWatch> watched = new StyleWatch(page);
+    column->addWidget(watched);
+    DeskNav::instance().openPage(QStringLiteral("Closing"), DeskIcon::document, page);
+    settle();
+    ASSERT_EQ(activeTitle(), "Closing");
+    watched->restyled = 0;
+    shell->closeTab(shell->activeTab());
+    ASSERT_FALSE(watched.isNull());
+    EXPECT_EQ(watched->restyled, 0);
+    settle();
+    EXPECT_TRUE(watched.isNull()) << "deleted once the close has ended";
 }
 
 TEST_F(DeskShellTest, switching_tabs_keeps_each_screen_and_its_pushed_pages) {
