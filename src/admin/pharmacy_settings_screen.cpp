@@ -320,17 +320,28 @@ void PharmacySettingsScreen::render() {
     const DeskColors& c = deskColors();
     for (QWidget* hint : hints) setTextColor(hint, c.muted);
     language->setCurrent(DeskState::instance().locale() == QLatin1String("sw") ? 1 : 0);
+    // The new page goes in first (beside the old one for now), its scroll
+    // area still empty, and the rest is made inside it: the kept forms move
+    // once, straight into their new panels. Moved through pages made aside,
+    // each of their widgets was restyled at every step.
     auto* body = new QWidget();
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(body);
+    scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
+    auto* next = new DeskPage(QStringLiteral("Pharmacy Settings"), scroll,
+                              QStringLiteral("Details on receipts, printers, payment methods and VAT"));
+    holder->addWidget(next);
+
     auto* rows = new QVBoxLayout(body);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(14);
-    // The kept forms move from the old panels to the new ones before the old page goes.
-    detailsForm->setParent(nullptr);
-    printForm->setParent(nullptr);
     auto* top = new QHBoxLayout();
     top->setSpacing(14);
-    top->addWidget(new DeskPanel(detailsForm, QStringLiteral("Pharmacy details"), nullptr, kPad, true), 1);
-    top->addWidget(new DeskPanel(printForm, QStringLiteral("Receipts and printer"), nullptr, kPad, true), 1);
+    top->addWidget(new DeskPanel(detailsForm, QStringLiteral("Pharmacy details"), nullptr, kPad, true, body), 1);
+    top->addWidget(new DeskPanel(printForm, QStringLiteral("Receipts and printer"), nullptr, kPad, true, body), 1);
     rows->addLayout(top);
     auto* bottom = new QHBoxLayout();
     bottom->setSpacing(14);
@@ -340,14 +351,7 @@ void PharmacySettingsScreen::render() {
     rows->addStretch(1);
     detailsForm->show();
     printForm->show();
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(body);
-    scroll->viewport()->setAutoFillBackground(false);
-    body->setAutoFillBackground(false);
-    auto* next = new DeskPage(QStringLiteral("Pharmacy Settings"), scroll,
-                              QStringLiteral("Details on receipts, printers, payment methods and VAT"));
+    // The old page goes once the forms have left it.
     if (page) {
         // Out of the tree at once (a search for the page's parts finds only
         // the new one); deleted once the event that led here has ended.
@@ -357,7 +361,6 @@ void PharmacySettingsScreen::render() {
         page->deleteLater();
     }
     page = next;
-    holder->addWidget(page);
 }
 
 void PharmacySettingsScreen::saveDetails() {
