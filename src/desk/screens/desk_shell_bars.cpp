@@ -599,12 +599,17 @@ void DeskShell::styleBars() {
     QPalette line = tabStripLine->palette();
     line.setColor(QPalette::Window, c.border);
     tabStripLine->setPalette(line);
-    tabScroll->setStyleSheet(QStringLiteral("QScrollArea { background: %1; border: none; }").arg(css(c.surface)));
+    // This runs at every tick of the clock: a sheet set again, even the same
+    // one, restyles every widget under it (every tab of the strip).
+    const auto sheet = [](QWidget* w, const QString& text) {
+        if (w->styleSheet() != text) w->setStyleSheet(text);
+    };
+    sheet(tabScroll, QStringLiteral("QScrollArea { background: %1; border: none; }").arg(css(c.surface)));
 
     pharmacy->setText(DeskState::instance().pharmacyName());
     setTextColor(pharmacy, c.ink);
     clockLabel->setText(clockText());
-    clockLabel->setStyleSheet(QStringLiteral("color: %1;").arg(css(c.muted)));
+    sheet(clockLabel, QStringLiteral("color: %1;").arg(css(c.muted)));
     searchBox->update();
 
     const bool dark = deskDark();
@@ -613,15 +618,15 @@ void DeskShell::styleBars() {
     themeSwitch->setToolTip(dark ? QStringLiteral("Switch to light theme") : QStringLiteral("Switch to dark theme"));
 
     newSale->setIcon(deskIcon(DeskIcon::till, Qt::white, 18));
-    newSale->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: white; border: none;"
-                                          " border-radius: 10px; padding: 0 14px; }"
-                                          "QToolButton:hover { background: %2; }")
-                               .arg(css(c.accent), css(c.accent.lighter(112))));
+    sheet(newSale, QStringLiteral("QToolButton { background: %1; color: white; border: none;"
+                                  " border-radius: 10px; padding: 0 14px; }"
+                                  "QToolButton:hover { background: %2; }")
+                       .arg(css(c.accent), css(c.accent.lighter(112))));
     accountBtn->setIcon(accountFace(userName(), c));
-    accountBtn->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 10px; background: transparent; }"
-                                             "QToolButton:hover { background: %1; }"
-                                             "QToolButton::menu-indicator { image: none; width: 0; }")
-                                  .arg(css(withAlpha(c.ink, 0.06))));
+    sheet(accountBtn, QStringLiteral("QToolButton { border: none; border-radius: 10px; background: transparent; }"
+                                     "QToolButton:hover { background: %1; }"
+                                     "QToolButton::menu-indicator { image: none; width: 0; }")
+                          .arg(css(withAlpha(c.ink, 0.06))));
 
     statusDevice->setText(QStringLiteral("Device ID ") + DeskState::instance().deviceId());
 }

@@ -345,6 +345,32 @@ TEST_F(DeskShellTest, closing_a_tab_does_not_restyle_its_page) {
     EXPECT_TRUE(watched.isNull()) << "deleted once the close has ended";
 }
 
+// Counts the times the watched widgets are restyled.
+class RestyleCount final : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::StyleChange) ++count;
+        return false;
+    }
+};
+
+// The bars are brought up to date at every tick of the clock and every
+// change of the session's state; the tabs of the strip are not restyled by
+// it while the theme stays the same.
+TEST_F(DeskShellTest, the_bars_refresh_without_restyling_the_tab_strip) {
+    openShellAs();
+    shell->openModule("sales");
+    shell->openModule("reports");
+    settle();
+    RestyleCount restyled;
+    for (QAbstractButton* tab : shell->findChildren<QAbstractButton*>("deskTab")) tab->installEventFilter(&restyled);
+    state().reloadBusiness();
+    settle();
+    EXPECT_EQ(restyled.count, 0);
+    for (QAbstractButton* tab : shell->findChildren<QAbstractButton*>("deskTab")) tab->removeEventFilter(&restyled);
+}
+
 TEST_F(DeskShellTest, switching_tabs_keeps_each_screen_and_its_pushed_pages) {
     openShellAs();
     shell->openModule("sales");
