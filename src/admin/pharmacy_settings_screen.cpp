@@ -261,13 +261,17 @@ void PharmacySettingsScreen::load() {
         // Long names and addresses show from their start.
         for (DeskField* f : {nameField, phoneField, locationField, thanksField})
             if (f->lineEdit()) f->lineEdit()->setCursorPosition(0);
-        // The printers are read once: one installed later shows when the page is opened again.
-        try {
-            printerList = deskPrinters();
-        } catch (const std::exception&) {
-            printerList.clear();
-        }
+        // The printers are listed once, on a worker (asking the system may
+        // take seconds): until they land the saved one shows as chosen. One
+        // installed later shows when the page is opened again.
         fillPrinters();
+        listing = true;
+        deskListPrinters(this, [this](std::vector<DeskPrinter> listed) {
+            listing = false;
+            printersLanded = true;
+            printerList = std::move(listed);
+            fillPrinters();
+        });
         paper->setCurrent(std::max<qsizetype>(0, kPaperValues.indexOf(PrintSettings::effectiveSize(edited.size))));
         autoPrint->setChecked(edited.autoPrint);
         logoText->setChecked(edited.showLogoText);
@@ -291,8 +295,13 @@ void PharmacySettingsScreen::load() {
 }
 
 void PharmacySettingsScreen::fillPrinters() {
+    // Filled again when the list lands; "Ask each time" stays first.
+    while (printer->count() > 1) printer->removeItem(1);
     for (const DeskPrinter& p : printerList) printer->addItem(p.name, p.url);
     showPrinters();
+    if (!printersLanded && edited.printerUrl && !edited.printerUrl->isEmpty())
+        printer->addItem(edited.printerName && !edited.printerName->isEmpty() ? *edited.printerName : *edited.printerUrl,
+                         *edited.printerUrl);
     // A saved printer that is no longer installed is asked for each time, and
     // saving printing then stores none.
     const int saved = edited.printerUrl && !edited.printerUrl->isEmpty() ? printer->findData(*edited.printerUrl) : -1;
@@ -402,17 +411,28 @@ void PharmacySettingsScreen::render() {
     showKept(printForm);
     showPrinters();
     language->setCurrent(DeskState::instance().locale() == QLatin1String("sw") ? 1 : 0);
+    // The new page goes in first (beside the old one for now), its scroll
+    // area still empty, and the rest is made inside it: the kept forms move
+    // once, straight into their new panels. Moved through pages made aside,
+    // each of their widgets was restyled at every step.
     auto* body = new QWidget();
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(body);
+    scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
+    auto* next = new DeskPage(QStringLiteral("Pharmacy Settings"), scroll,
+                              QStringLiteral("Details on receipts, printers, payment methods and VAT"));
+    holder->addWidget(next);
+
     auto* rows = new QVBoxLayout(body);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(14);
-    // The kept forms move from the old panels to the new ones before the old page goes.
-    detailsForm->setParent(nullptr);
-    printForm->setParent(nullptr);
     auto* top = new QHBoxLayout();
     top->setSpacing(14);
-    top->addWidget(new DeskPanel(detailsForm, QStringLiteral("Pharmacy details"), nullptr, kPad, true), 1);
-    top->addWidget(new DeskPanel(printForm, QStringLiteral("Receipts and printer"), nullptr, kPad, true), 1);
+    top->addWidget(new DeskPanel(detailsForm, QStringLiteral("Pharmacy details"), nullptr, kPad, true, body), 1);
+    top->addWidget(new DeskPanel(printForm, QStringLiteral("Receipts and printer"), nullptr, kPad, true, body), 1);
     rows->addLayout(top);
     listsRow = new QHBoxLayout();
     listsRow->setSpacing(14);
@@ -424,20 +444,12 @@ void PharmacySettingsScreen::render() {
     rows->addStretch(1);
     detailsForm->show();
     printForm->show();
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(body);
-    scroll->viewport()->setAutoFillBackground(false);
-    body->setAutoFillBackground(false);
-    auto* next = new DeskPage(QStringLiteral("Pharmacy Settings"), scroll,
-                              QStringLiteral("Details on receipts, printers, payment methods and VAT"));
+    // The old page goes once the forms have left it.
     if (page) {
         holder->removeWidget(page);
         retire(page);
     }
     page = next;
-    holder->addWidget(page);
 }
 
 void PharmacySettingsScreen::saveDetails() {

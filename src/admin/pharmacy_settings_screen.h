@@ -47,7 +47,10 @@ public:
     explicit PharmacySettingsScreen(std::function<QWidget*()> profilePage = {}, QWidget* parent = nullptr);
 
     const PrintSettings& editedPrint() const { return edited; }
+    // The system's printers as listed on a worker; empty until the list has
+    // landed (listingPrinters() false).
     const std::vector<DeskPrinter>& printers() const { return printerList; }
+    bool listingPrinters() const { return listing; }
     const std::vector<Json>& paymentMethods() const { return methods; }
     const std::vector<Json>& vatRates() const { return rates; }
 
@@ -77,6 +80,8 @@ private:
     bool first = true;
     PrintSettings edited;
     std::vector<DeskPrinter> printerList;
+    bool listing = false;
+    bool printersLanded = false;
     std::vector<Json> methods;
     std::vector<Json> rates;
 

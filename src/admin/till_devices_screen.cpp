@@ -23,6 +23,7 @@
 #include <QNetworkInterface>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace tillora {
@@ -98,12 +99,18 @@ TillDevicesScreen::TillDevicesScreen(QWidget* parent) : DeskScreen(parent) {
 void TillDevicesScreen::load() {
     // This computer's printers and addresses: nothing of the database.
     readsNoData();
+    // The printers are listed on a worker (asking the system may take
+    // seconds); the page shows the saved drawer printer until they land.
     // Either list failing leaves it empty: the page still works without it.
-    try {
-        printerList = deskPrinters();
-    } catch (const std::exception&) {
-        printerList.clear();
-    }
+    const int run = printerRuns.start();
+    listing = true;
+    deskListPrinters(this, [this, run](std::vector<DeskPrinter> listed) {
+        if (!printerRuns.current(run)) return;
+        listing = false;
+        printersLanded = true;
+        printerList = std::move(listed);
+        if (drawerPrinter) fillDrawerPrinters();
+    });
     try {
         addressList = displayLanAddresses();
     } catch (const std::exception&) {
@@ -122,11 +129,7 @@ QWidget* TillDevicesScreen::drawerPanel() {
                           inside));
     auto* printer = new QComboBox(inside);
     printer->setObjectName(QStringLiteral("devicesDrawerPrinter"));
-    printer->addItem(tlCaption(this, QStringLiteral("No cash drawer")), QString());
-    // Printers are known to the system by name: the name is both label and value.
-    for (const DeskPrinter& p : printerList) printer->addItem(p.url, p.url);
-    const int current = devices.drawerPrinter.isEmpty() ? -1 : printer->findData(devices.drawerPrinter);
-    printer->setCurrentIndex(current > 0 ? current : 0);
+    drawerPrinter = printer;
     lines->addWidget(labelledField(QStringLiteral("Printer the drawer is connected to"), printer, inside));
     ToggleSwitch* onCash = switchRow(lines, QStringLiteral("Open automatically when a sale includes cash"), {},
                                      devices.drawerOnCash, "devicesDrawerOnCash", inside);
@@ -135,9 +138,8 @@ QWidget* TillDevicesScreen::drawerPanel() {
                                  tlCaption(this, QStringLiteral("Test drawer")), inside);
     test->setObjectName(QStringLiteral("devicesTestDrawer"));
     test->setCursor(Qt::PointingHandCursor);
-    // What the list shows counts: a stored printer the system no longer lists
-    // shows as "No cash drawer", with nothing to test.
-    test->setEnabled(!printer->currentData().toString().isEmpty());
+    drawerTest = test;
+    fillDrawerPrinters();
     connect(test, &QPushButton::clicked, this, guarded([this] { testDrawer(); }));
     connect(printer, &QComboBox::currentIndexChanged, this, [printer, test](int) {
         DeviceSettings::instance().drawerPrinter = printer->currentData().toString();
@@ -149,6 +151,22 @@ QWidget* TillDevicesScreen::drawerPanel() {
     lines->addLayout(buttons);
     lines->addStretch(1);
     return new DeskPanel(inside, QStringLiteral("Cash drawer"), nullptr, QMargins(14, 14, 14, 14), true);
+}
+
+void TillDevicesScreen::fillDrawerPrinters() {
+    // Filled again in place when the list lands: no choice is made by it.
+    const QSignalBlocker quiet(drawerPrinter);
+    const QString chosen = DeviceSettings::instance().drawerPrinter;
+    drawerPrinter->clear();
+    drawerPrinter->addItem(tlCaption(this, QStringLiteral("No cash drawer")), QString());
+    // Printers are known to the system by name: the name is both label and value.
+    for (const DeskPrinter& p : printerList) drawerPrinter->addItem(p.url, p.url);
+    if (!printersLanded && !chosen.isEmpty()) drawerPrinter->addItem(chosen, chosen);
+    const int current = chosen.isEmpty() ? -1 : drawerPrinter->findData(chosen);
+    drawerPrinter->setCurrentIndex(current > 0 ? current : 0);
+    // What the list shows counts: a stored printer the system no longer lists
+    // shows as "No cash drawer", with nothing to test.
+    drawerTest->setEnabled(!drawerPrinter->currentData().toString().isEmpty());
 }
 
 QWidget* TillDevicesScreen::displayPanel() {

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class QComboBox;
+class QPushButton;
 class QVBoxLayout;
 
 namespace tillora {
@@ -40,7 +42,10 @@ public:
     // write changes nothing of them.
     bool followsData() const override { return false; }
 
+    // The system's printers as listed on a worker; empty until the list
+    // has landed (listingPrinters() false).
     const std::vector<DeskPrinter>& printers() const { return printerList; }
+    bool listingPrinters() const { return listing; }
     const QStringList& addresses() const { return addressList; }
 
     // Stores the settings and starts or stops the display ("Save"); opening
@@ -60,10 +65,18 @@ private:
     // display to the shop network.
     static bool savedDisplayLan();
     QWidget* drawerPanel();
+    // The drawer's printer list: the system's printers once listed, the
+    // saved choice meanwhile; the choice shown is the live one when listed.
+    void fillDrawerPrinters();
     QWidget* displayPanel();
     QWidget* touchPanel();
 
     std::vector<DeskPrinter> printerList;
+    DeskRuns printerRuns;
+    bool listing = false;
+    bool printersLanded = false;
+    QComboBox* drawerPrinter = nullptr;
+    QPushButton* drawerTest = nullptr;
     QStringList addressList;
     QVBoxLayout* holder = nullptr;
     DeskPage* page = nullptr;

@@ -16,6 +16,7 @@
 #include "platform/app_folders.h"
 #include "platform/device_id.h"
 #include "platform/files.h"
+#include "platform/printer_list.h"
 #include "platform/raw_print.h"
 #include "platform/restart.h"
 #include "store/api.h"
@@ -39,7 +40,8 @@ namespace tillora {
 //   time limits, any address
 // - the clock (Clock): running; the Device ID (DeviceId): the platform's source
 // - the offline reset codes (ResetCodes): the maker's compiled-in key
-// - restart (Restart), raw print jobs (RawPrint), opening files (Files): real
+// - restart (Restart), raw print jobs (RawPrint), the printer list
+//   (PrinterList), opening files (Files): real
 // - M-Pesa (Mpesa options, DeskMpesa schedule): the real addresses and times
 // - folders and assets (AppFolders, Assets roots): the platform's places
 // - the window (AppWindow): the automatic backup on close, 20 s at most
@@ -66,6 +68,7 @@ void installProgram() {
     ResetCodes::setPublicKeyForTests({});
     Restart::setForTests({}, {});
     RawPrint::setSpoolerForTests({});
+    PrinterList::setReaderForTests({});
     Files::setLauncherForTests({});
     Mpesa::setOptionsForTests(std::nullopt);
     DeskMpesa::setScheduleForTests(std::nullopt);

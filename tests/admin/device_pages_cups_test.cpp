@@ -11,9 +11,11 @@
 #include "print/print_support.h"
 #include "print/private_cups.h"
 #include "support/shop_builders.h"
+#include "support/waits.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QPrinter>
 #include <QPushButton>
 
@@ -61,6 +63,12 @@ protected:
         window->show();
         page->show();
         QApplication::processEvents();
+        // The queues are listed on a worker: until that list has landed.
+        QElapsedTimer waited;
+        waited.start();
+        while (made->listingPrinters() && waited.elapsed() < kHungMs)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_FALSE(made->listingPrinters()) << "the printer list did not land";
         return made;
     }
     static int indexOf(QComboBox* box, const QString& value) { return box ? box->findData(value) : -1; }

@@ -16,14 +16,17 @@
 #include "desk/session/manager_pin.h"
 #include "desk/printing/print_settings.h"
 #include "platform/prefs.h"
+#include "platform/printer_list.h"
 #include "platform/raw_print.h"
 #include "store/api.h"
 #include "support/shop_builders.h"
+#include "support/waits.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,7 +36,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace tillora::test {
@@ -75,6 +80,40 @@ public:
     Sent current;
 };
 
+// The system's printer list as a test gives it: `queues`, answered on the
+// worker that asks only once let go. What the worker waits on outlives the
+// test's object.
+class HeldListing {
+public:
+    explicit HeldListing(std::vector<ListedPrinter> queues) : held(std::make_shared<Held>()) {
+        held->queues = std::move(queues);
+    }
+    ~HeldListing() { release(); }
+    PrinterList::Reader reader() const {
+        return [held = held] {
+            std::unique_lock lock(held->lock);
+            held->let.wait(lock, [&] { return held->released; });
+            return held->queues;
+        };
+    }
+    void release() {
+        {
+            const std::lock_guard lock(held->lock);
+            held->released = true;
+        }
+        held->let.notify_all();
+    }
+
+private:
+    struct Held {
+        std::vector<ListedPrinter> queues;
+        std::mutex lock;
+        std::condition_variable let;
+        bool released = false;
+    };
+    std::shared_ptr<Held> held;
+};
+
 class DevicePagesTest : public KitTest {
 protected:
     void SetUp() override {
@@ -82,16 +121,20 @@ protected:
         DeviceSettings::reset();
         CustomerDisplay::reset();
         RawPrint::setSpoolerForTests([this] { return std::make_unique<CapturingSpooler>(&sent); });
+        // This machine lists no printer, whatever the system has.
+        PrinterList::setReaderForTests([] { return std::vector<ListedPrinter>(); });
     }
     void TearDown() override {
         delete page;
+        PrinterList::setReaderForTests({});
         RawPrint::setSpoolerForTests({});
         CustomerDisplay::reset();
         DeviceSettings::reset();
         KitTest::TearDown();
     }
+    // `listed`: once its printer list has landed too.
     template <typename Screen>
-    Screen* shown(Screen* made) {
+    Screen* shown(Screen* made, bool listed = true) {
         delete page;
         page = made;
         page->setParent(window.get());
@@ -100,7 +143,18 @@ protected:
         page->show();
         QApplication::processEvents();
         if (auto* screen = qobject_cast<DeskScreen*>(page)) settleScreen(screen);
+        if (listed) settlePrinters(made);
         return made;
+    }
+    // Until the page's printer list, listed on a worker, has landed.
+    template <typename Screen>
+    static void settlePrinters(Screen* screen) {
+        QElapsedTimer waited;
+        waited.start();
+        while (screen->listingPrinters() && waited.elapsed() < kHungMs)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_FALSE(screen->listingPrinters()) << "the printer list did not land";
+        QApplication::processEvents();
     }
     // A staff member without the drawer right, and an owner with the PIN 4321, of one business.
     void staffWithoutDrawerRight() {
@@ -281,6 +335,56 @@ TEST_F(DevicePagesTest, a_display_that_could_not_start_says_so_and_why_and_start
     const auto lines = screen->findChildren<QLabel*>("devicesAddress");
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0]->text(), QStringLiteral("http://127.0.0.1:%1").arg(CustomerDisplay::instance().port()));
+}
+
+// The printers are listed on a worker, so the page shows at once: meanwhile
+// with the drawer printer as saved (or as picked meanwhile), then with the
+// system's list, where the live choice stays chosen while it is listed, and
+// a printer the system no longer lists shows as "No cash drawer" without
+// the saved setting being changed behind the user's back.
+TEST_F(DevicePagesTest, the_drawer_printer_list_lands_later_and_keeps_the_choice) {
+    signIn();
+    struct Case {
+        const char* name;
+        QString saved;
+        bool pickNoneMeanwhile;
+        QString shownAfter;
+        QString liveAfter;
+    };
+    const Case cases[] = {
+        {"saved and listed", QStringLiteral("Front Printer"), false, QStringLiteral("Front Printer"),
+         QStringLiteral("Front Printer")},
+        {"saved, no longer listed", QStringLiteral("Gone Printer"), false, QStringLiteral("No cash drawer"),
+         QStringLiteral("Gone Printer")},
+        {"none picked meanwhile", QStringLiteral("Front Printer"), true, QStringLiteral("No cash drawer"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldListing listing({{QStringLiteral("Back Office"), QString(), false},
+                             {QStringLiteral("Front Printer"), QStringLiteral("Receipt printer"), true}});
+        PrinterList::setReaderForTests(listing.reader());
+        DeviceSettings::instance().drawerPrinter = c.saved;
+        auto* screen = shown(new TillDevicesScreen(), false);
+        auto* printer = part<QComboBox>(screen, "devicesDrawerPrinter");
+        auto* test = part<QPushButton>(screen, "devicesTestDrawer");
+        ASSERT_TRUE(printer && test);
+        EXPECT_EQ(screen->status(), DeskScreen::Status::shown) << "the page does not wait for the list";
+        EXPECT_TRUE(screen->listingPrinters());
+        EXPECT_EQ(printer->currentText(), c.saved);
+        EXPECT_TRUE(test->isEnabled());
+        if (c.pickNoneMeanwhile) printer->setCurrentIndex(0);
+
+        listing.release();
+        settlePrinters(screen);
+        EXPECT_EQ(part<QComboBox>(screen, "devicesDrawerPrinter"), printer) << "filled in place";
+        QStringList items;
+        for (int i = 0; i < printer->count(); ++i) items << printer->itemText(i);
+        EXPECT_EQ(items, (QStringList{"No cash drawer", "Front Printer", "Back Office"})) << "the default first";
+        EXPECT_EQ(printer->currentText(), c.shownAfter);
+        EXPECT_EQ(DeviceSettings::instance().drawerPrinter, c.liveAfter);
+        EXPECT_EQ(test->isEnabled(), c.shownAfter != QStringLiteral("No cash drawer"));
+        PrinterList::setReaderForTests([] { return std::vector<ListedPrinter>(); });
+    }
 }
 
 TEST(DisplayAddresses, only_ipv4_addresses_that_are_not_loopback) {
@@ -569,6 +673,34 @@ TEST_F(SettingsPageTest, screenshots_in_both_palettes_with_long_names) {
     }
     DeskState::instance().setDark(false);
     applyDeskTheme(*qApp);
+}
+
+// The receipt printer too is listed on a worker: meanwhile the saved one
+// shows as chosen; once the list lands it stays chosen, under the name the
+// system gives it, and what Save printing stores is unchanged.
+TEST_F(SettingsPageTest, the_receipt_printer_list_lands_later_and_the_saved_printer_stays_chosen) {
+    PrintSettings stored;
+    stored.printerUrl = QStringLiteral("Front Printer");
+    stored.printerName = QStringLiteral("Receipt printer");
+    stored.save(db(), biz);
+    HeldListing listing({{QStringLiteral("Back Office"), QString(), false},
+                         {QStringLiteral("Front Printer"), QStringLiteral("Receipt printer"), true}});
+    PrinterList::setReaderForTests(listing.reader());
+    auto* screen = shown(new PharmacySettingsScreen(), false);
+    auto* printer = part<QComboBox>(screen, "settingsPrinter");
+    ASSERT_TRUE(printer);
+    EXPECT_TRUE(screen->listingPrinters());
+    EXPECT_EQ(printer->currentText(), "Receipt printer");
+    EXPECT_EQ(screen->editedPrint().printerUrl.value_or(QString()), "Front Printer");
+
+    listing.release();
+    settlePrinters(screen);
+    QStringList items;
+    for (int i = 0; i < printer->count(); ++i) items << printer->itemText(i);
+    EXPECT_EQ(items, (QStringList{"Ask each time (Windows print dialog)", "Receipt printer (default)", "Back Office"}));
+    EXPECT_EQ(printer->currentText(), "Receipt printer (default)");
+    part<QPushButton>(screen, "settingsSavePrint")->click();
+    EXPECT_EQ(PrintSettings::load(db(), biz).printerUrl.value_or(QString()), "Front Printer");
 }
 
 } // namespace

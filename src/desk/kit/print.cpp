@@ -4,7 +4,9 @@
 #include "desk/devices/device_settings.h"
 #include "desk/kit/files.h"
 #include "desk/kit/modal.h"
+#include "desk/worker.h"
 #include "desk/printing/print_settings.h"
+#include "platform/printer_list.h"
 
 #include <QFileInfo>
 #include <QPrintDialog>
@@ -41,15 +43,28 @@ bool paintOn(QPrinter& printer, const QString& jobName, const QPageLayout& layou
 } // namespace
 
 std::vector<DeskPrinter> deskPrinters() {
+    // The toolkit's list, read under the printer lock.
+    const std::vector<ListedPrinter> listed = PrinterList::read([] {
+        std::vector<ListedPrinter> queues;
+        for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
+            queues.push_back({info.printerName(), info.description(), info.isDefault()});
+        return queues;
+    });
     std::vector<DeskPrinter> printers;
-    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
-        printers.push_back({info.printerName(), info.description().isEmpty() ? info.printerName() : info.description(),
-                            info.isDefault()});
+    for (const ListedPrinter& queue : listed)
+        printers.push_back({queue.name, queue.description.isEmpty() ? queue.name : queue.description, queue.isDefault});
     std::stable_sort(printers.begin(), printers.end(), [](const DeskPrinter& a, const DeskPrinter& b) {
         if (a.isDefault != b.isDefault) return a.isDefault;
         return a.name.localeAwareCompare(b.name) < 0;
     });
     return printers;
+}
+
+void deskListPrinters(QObject* context, std::function<void(std::vector<DeskPrinter>)> done) {
+    deskOnWorker<std::vector<DeskPrinter>>(
+        context, [] { return deskPrinters(); }, done,
+        // A list that cannot be read is none: the pages work without one.
+        [done](const QString&) { done({}); });
 }
 
 QString deskChoosePrinter(const std::vector<DeskPrinter>& printers, const QString& saved, const QString& drawer) {
@@ -97,10 +112,12 @@ bool DeskPrintDialog::production() {
 bool deskPrintDirect(const QString& printerUrl, const QString& jobName, const QPageLayout& layout,
                      const DeskPaintJob& job) {
     if (printerUrl.isEmpty()) return false;
+    std::unique_lock held = PrinterList::lock();
     const QPrinterInfo info = QPrinterInfo::printerInfo(printerUrl);
     if (info.isNull()) return false;
     QPrinter printer(info, QPrinter::HighResolution);
     if (!printer.isValid()) return false;
+    held.unlock();
     return paintOn(printer, jobName, layout, job);
 }
 
@@ -108,7 +125,10 @@ bool deskAskPrinter(QWidget* parent, QPrinter& printer, const QString& jobName, 
     // A new QPrinter starts on the system's default or, without one, on the
     // first queue listed (often the drawer's); the printer is chosen before
     // the layout is set, so the job's own page is the one the dialog shows.
-    if (const QString chosen = deskDefaultPrinter(); !chosen.isEmpty()) printer.setPrinterName(chosen);
+    if (const QString chosen = deskDefaultPrinter(); !chosen.isEmpty()) {
+        const auto held = PrinterList::lock();
+        printer.setPrinterName(chosen);
+    }
     printer.setDocName(jobName);
     printer.setPageLayout(layout);
     if (!DeskPrintDialog::instance().ask(parent, printer)) return false;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class QObject;
 class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
@@ -22,7 +23,13 @@ struct DeskPrinter {
 };
 
 // The printers the system knows, the default one first, then by name.
+// Asking the system may take long (seconds with a network printer that does
+// not answer): a page lists them with deskListPrinters instead.
 std::vector<DeskPrinter> deskPrinters();
+
+// deskPrinters on a worker: `done` gets the list on the UI thread while
+// `context` lives (an empty list when it could not be read).
+void deskListPrinters(QObject* context, std::function<void(std::vector<DeskPrinter>)> done);
 
 // The printer a print starts on, among `printers`: the saved one while the
 // system still lists it (kept even when it is also the drawer's printer: the

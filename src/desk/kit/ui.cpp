@@ -9,6 +9,8 @@
 #include "desk/language/swahili.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -16,6 +18,10 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <map>
+#include <tuple>
 
 namespace tillora {
 
@@ -55,6 +61,102 @@ private:
     std::function<void()> tap;
     bool armed = false;
 };
+
+// The cards' soft shadow: the blur of the card's rounded shape (radius 12),
+// 14 wide, 2 down, black at 22 of 255 (70 in the dark palette).
+constexpr int kCardRadius = 12;
+constexpr int kShadowBlur = 14;
+constexpr int kShadowDrop = 2;
+// A template card's corner piece: the rounded corner and the blur around
+// it; between two corners the shadow is the same all along the edge.
+constexpr int kShadowCorner = kCardRadius + kShadowBlur + 10;
+
+int shadowAlpha() { return deskDark() ? 70 : 22; }
+
+// The shadow of a card of `size` alone (no card on it), around the card's
+// place grown by the blur and moved down by the drop, in device pixels at
+// `ratio`. Made by the toolkit's own drop-shadow effect, so it is the very
+// blur a card with that effect showed; the shadow is cast far to the right
+// of the card, so that none of the card is drawn over it.
+QImage shadowOf(QSize size, qreal ratio, int alpha) {
+    const QSizeF device = QSizeF(size) * ratio;
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0, 0), device), kCardRadius * ratio, kCardRadius * ratio);
+    QGraphicsScene scene;
+    auto* item = scene.addPath(shape, Qt::NoPen, QBrush(Qt::black));
+    // An even distance keeps the blur's pixel grid where it is for a card.
+    const qreal away = 2 * std::ceil(device.width() / 2 + kShadowBlur + 8);
+    auto* effect = new QGraphicsDropShadowEffect();
+    effect->setBlurRadius(kShadowBlur);
+    effect->setOffset(away, kShadowDrop * ratio);
+    effect->setColor(QColor(0, 0, 0, alpha));
+    item->setGraphicsEffect(effect);
+    const QRectF around =
+        QRectF(QPointF(away, kShadowDrop * ratio), device).adjusted(-kShadowBlur * ratio, -kShadowBlur * ratio,
+                                                                    kShadowBlur * ratio, kShadowBlur * ratio);
+    // The scene draws an item only where the item itself is, whatever its
+    // effect adds: the picture spans the card too, and the shadow is cut out.
+    const QRectF spanned(QPointF(0, around.top()), around.bottomRight());
+    QImage image(spanned.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        // The card's own rounded corners are drawn smooth.
+        p.setRenderHint(QPainter::Antialiasing);
+        scene.render(&p, QRectF(QPointF(0, 0), spanned.size()), spanned);
+    }
+    return image.copy(QRectF(QPointF(around.left(), 0), around.size()).toRect());
+}
+
+// Cached shadows: one template per palette and pixel ratio that a card of
+// any size is cut from (corners kept, edges stretched), and whole ones for
+// cards too small to cut.
+const QImage& cachedShadow(QSize size, qreal ratio, int alpha) {
+    static std::map<std::tuple<int, int, qreal, int>, QImage> cache;
+    const auto key = std::make_tuple(size.width(), size.height(), ratio, alpha);
+    auto found = cache.find(key);
+    if (found != cache.end()) return found->second;
+    // A card's size per shadow: a few dozen at most in a session; kept small.
+    if (cache.size() > 64) cache.clear();
+    return cache.emplace(key, shadowOf(size, ratio, alpha)).first->second;
+}
+
+// Paints the shadow of a card at `card` (its place in the painter's
+// coordinates). Along a side longer than two corners the template's middle
+// is stretched; a shorter side takes a template of its own length.
+void paintCardShadow(QPainter& p, const QRect& card, qreal ratio) {
+    if (card.isEmpty()) return;
+    const int b = kShadowBlur;
+    const int c = kShadowCorner;
+    const int whole = 2 * c + 2;
+    // Where the shadow lies: the card's place grown by the blur, moved down.
+    const QRect out = card.adjusted(-b, -b, b, b).translated(0, kShadowDrop);
+    const bool cutX = card.width() > whole, cutY = card.height() > whole;
+    const QImage& tile = cachedShadow(QSize(cutX ? whole : card.width(), cutY ? whole : card.height()), ratio, shadowAlpha());
+    // The cuts along one side: in the card's coordinates (to) and in the
+    // template's device pixels (from): the outer edges and, on a long side,
+    // the corners' inner edges.
+    struct Cuts {
+        int to[4];
+        qreal from[4];
+        int pieces;
+    };
+    const auto cuts = [&](int start, int end, qreal length, bool cut) {
+        if (!cut) return Cuts{{start, end, 0, 0}, {0, length, 0, 0}, 1};
+        const qreal corner = (b + c) * ratio;
+        return Cuts{{start, start + b + c, end - b - c, end}, {0, corner, length - corner, length}, 3};
+    };
+    const Cuts xs = cuts(out.left(), out.right() + 1, tile.width(), cutX);
+    const Cuts ys = cuts(out.top(), out.bottom() + 1, tile.height(), cutY);
+    for (int row = 0; row < ys.pieces; ++row)
+        for (int col = 0; col < xs.pieces; ++col) {
+            // The middle lies under the card.
+            if (xs.pieces == 3 && ys.pieces == 3 && row == 1 && col == 1) continue;
+            p.drawImage(QRectF(xs.to[col], ys.to[row], xs.to[col + 1] - xs.to[col], ys.to[row + 1] - ys.to[row]), tile,
+                        QRectF(xs.from[col], ys.from[row], xs.from[col + 1] - xs.from[col],
+                               ys.from[row + 1] - ys.from[row]));
+        }
+}
 
 } // namespace
 
@@ -182,16 +284,20 @@ TlCard::TlCard(QWidget* child, std::function<void()> onTap, const QMargins& padd
     frame = new TapFrame(std::move(onTap), this);
     frame->setProperty("deskCard", true);
     frame->setAttribute(Qt::WA_StyledBackground);
-    auto* shadow = new QGraphicsDropShadowEffect(frame);
-    shadow->setBlurRadius(14);
-    shadow->setOffset(0, 2);
-    shadow->setColor(QColor(0, 0, 0, deskDark() ? 70 : 22));
-    frame->setGraphicsEffect(shadow);
+    // The shadow is painted under the frame (paintEvent) rather than by a
+    // drop-shadow effect on it: an effect blurs the whole card again at
+    // every repaint of anything in it.
     auto* inner = new QVBoxLayout(frame);
     inner->setContentsMargins(padding);
     child->setParent(frame);
     inner->addWidget(child);
     outer->addWidget(frame);
+}
+
+void TlCard::paintEvent(QPaintEvent*) {
+    if (!frame->isVisible()) return;
+    QPainter p(this);
+    paintCardShadow(p, frame->geometry(), devicePixelRatioF());
 }
 
 // ---- TlStat ----

@@ -75,6 +75,10 @@ public:
                     QWidget* parent = nullptr);
     QFrame* card() const { return frame; }
 
+protected:
+    // The shadow, painted under the card from a cached picture of its blur.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QFrame* frame;
 };

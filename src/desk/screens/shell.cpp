@@ -47,6 +47,20 @@ QString pinsKey() {
 // find its tab.
 constexpr const char* kTabStackProperty = "deskTabStack";
 
+// A tab's page stack. The window's body holds every tab's stack, and the
+// toolkit's stacked layout asks each of them, shown or not, for its sizes
+// whenever the body is laid out: with many tabs open that measured every
+// hidden page again at each tab opened. A stack not shown answers with no
+// size of its own; shown again, it is measured as it is then.
+class TabStack final : public QStackedWidget {
+public:
+    explicit TabStack(QWidget* parent) : QStackedWidget(parent) {}
+    QSize sizeHint() const override { return isHidden() ? QSize(0, 0) : QStackedWidget::sizeHint(); }
+    QSize minimumSizeHint() const override { return isHidden() ? QSize(0, 0) : QStackedWidget::minimumSizeHint(); }
+    bool hasHeightForWidth() const override { return !isHidden() && QStackedWidget::hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return isHidden() ? -1 : QStackedWidget::heightForWidth(width); }
+};
+
 QStackedWidget* tabStackOf(const QWidget* from) {
     for (QWidget* w = const_cast<QWidget*>(from); w; w = w->parentWidget()) {
         if (w->property(kTabStackProperty).toBool()) return qobject_cast<QStackedWidget*>(w);
@@ -333,7 +347,7 @@ void DeskShell::addTab(const DeskModule& module, const QString& title, QWidget* 
     tab.title = title;
     tab.highlight = highlight;
     tab.screen = screen;
-    tab.stack = new QStackedWidget(body);
+    tab.stack = new TabStack(body);
     tab.stack->setProperty(kTabStackProperty, true);
     tab.stack->setProperty(kDeskFocusScope, true);
     tab.stack->setObjectName(tab.key);
@@ -454,8 +468,11 @@ void DeskShell::removeTab(int index) {
     tabs.erase(tabs.begin() + index);
     body->removeWidget(stack);
     stack->hide();
-    stack->setParent(nullptr);
-    // Later: the close may have been asked from inside the screen itself.
+    // Out of the tabs' look-ups at once, but left where it is until deleted:
+    // taken out of the window it would first be restyled whole. Later: the
+    // close may have been asked from inside the screen itself.
+    stack->setProperty(kTabStackProperty, false);
+    stack->setObjectName(QString());
     stack->deleteLater();
 
     if (tabs.empty()) {

@@ -32,6 +32,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tillora {
 
 namespace {
@@ -100,8 +102,6 @@ public:
     TabButton(DeskIcon icon, const QString& title, bool active, bool closable, QWidget* parent)
         : QAbstractButton(parent), icon(icon), isActive(active) {
         setObjectName(QStringLiteral("deskTab"));
-        setText(title);
-        setToolTip(title);
         setCheckable(false);
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
@@ -113,13 +113,43 @@ public:
         close->setAutoRaise(true);
         close->setFocusPolicy(Qt::NoFocus);
         close->setFixedSize(22, 22);
-        close->setIcon(deskIcon(DeskIcon::close, deskColors().muted, 14));
         // A tab that cannot close shows no button that would do nothing.
         close->setVisible(closable);
-        const QFontMetrics fm(titleFont());
-        const int natural = 12 + 16 + 8 + fm.horizontalAdvance(title) + 8 + closeRoom() + 8;
-        setFixedWidth(std::clamp(natural, kTabMin, kTabMax));
+        restyle();
+        setTitle(title);
         setFixedHeight(kTabStripHeight);
+    }
+
+    // The tab's page stack: what the button stands for in the strip.
+    QStackedWidget* stack = nullptr;
+
+    // The strip keeps its buttons from one change of the tabs to the next;
+    // these bring one up to date, each only when something changed.
+    void setTitle(const QString& title) {
+        if (text() == title && !text().isEmpty()) return;
+        setText(title);
+        setToolTip(title);
+        fit();
+    }
+    void setActive(bool active) {
+        if (isActive == active) return;
+        isActive = active;
+        setProperty("active", active);
+        fit();
+        update();
+    }
+    void setClosable(bool closable) {
+        if (close->isHidden() != closable) return;
+        close->setVisible(closable);
+        fit();
+        update();
+    }
+    // The close button's icon in the palette's colours.
+    void restyle() {
+        if (styledFor == DeskState::instance().themeTick() && !close->icon().isNull()) return;
+        styledFor = DeskState::instance().themeTick();
+        close->setIcon(deskIcon(DeskIcon::close, deskColors().muted, 14));
+        update();
     }
 
     QToolButton* close;
@@ -127,6 +157,12 @@ public:
 
 protected:
     QFont titleFont() const { return deskFont(13, isActive ? 600 : 400); }
+    // As wide as the title asks, within the strip's limits.
+    void fit() {
+        const QFontMetrics fm(titleFont());
+        const int natural = 12 + 16 + 8 + fm.horizontalAdvance(text()) + 8 + closeRoom() + 8;
+        setFixedWidth(std::clamp(natural, kTabMin, kTabMax));
+    }
     // The width the close button takes at the tab's end (none when hidden).
     int closeRoom() const { return close->isHidden() ? 0 : close->width(); }
 
@@ -172,6 +208,7 @@ protected:
 private:
     DeskIcon icon;
     bool isActive;
+    int styledFor = -1;
 };
 
 // Runs a step each time the watched widget changes size.
@@ -405,41 +442,86 @@ QWidget* DeskShell::buildTabStrip() {
 
 void DeskShell::rebuildTabStrip() {
     if (!tabScroll) return;
-    const int scroll = tabScroll->horizontalScrollBar()->value();
-    // Later: a tab's own close button may be what asked for the rebuild.
-    if (QWidget* old = tabScroll->takeWidget()) old->deleteLater();
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("deskTabs"));
-    content->setStyleSheet(QStringLiteral("#deskTabs { background: transparent; }"));
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    // The strip keeps its buttons: a tab opened adds one, a tab closed drops
+    // its own, and the rest are brought up to date in place. Building every
+    // button anew (and moving the new row into the strip, which restyles it
+    // whole) held the window longer with every tab open.
+    auto* content = tabScroll->widget();
+    if (!content) {
+        content = new QWidget();
+        content->setObjectName(QStringLiteral("deskTabs"));
+        content->setStyleSheet(QStringLiteral("#deskTabs { background: transparent; }"));
+        auto* row = new QHBoxLayout(content);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        row->addStretch(1);
+        // In while empty: the buttons are made inside it from then on.
+        tabScroll->setWidget(content);
+    }
+    auto* row = static_cast<QHBoxLayout*>(content->layout());
+    std::vector<TabButton*> kept;
+    for (int i = 0; i < row->count(); ++i)
+        if (auto* button = dynamic_cast<TabButton*>(row->itemAt(i)->widget())) kept.push_back(button);
+    const auto open = [this](const QStackedWidget* stack) {
+        return std::any_of(tabs.begin(), tabs.end(), [stack](const Tab& tab) { return tab.stack == stack; });
+    };
+    const auto drop = [row](TabButton* button) {
+        row->removeWidget(button);
+        button->hide();
+        // Out of the strip's look-ups at once; deleted later, since its own
+        // close button may be what asked for this.
+        button->setObjectName(QString());
+        button->deleteLater();
+    };
+    std::erase_if(kept, [&](TabButton* button) {
+        if (open(button->stack)) return false;
+        drop(button);
+        return true;
+    });
+    // Tabs are only added at the end or closed, so the buttons kept are the
+    // first tabs' in order; should they not be, the strip starts afresh.
+    bool inOrder = kept.size() <= tabs.size();
+    for (size_t k = 0; inOrder && k < kept.size(); ++k) inOrder = kept[k]->stack == tabs[k].stack;
+    if (!inOrder) {
+        for (TabButton* button : kept) drop(button);
+        kept.clear();
+    }
+
     TabButton* shown = nullptr;
     for (int i = 0; i < tabCount(); ++i) {
         const Tab& tab = tabs[i];
-        auto* button = new TabButton(tab.module.icon, tlTr(this, tab.title), i == active, tabClosable(i), content);
-        QStackedWidget* stack = tab.stack;
-        // Found by its stack: the index may have moved by the time it is used.
-        auto indexOf = [this, stack]() -> int {
-            for (int k = 0; k < tabCount(); ++k)
-                if (tabs[k].stack == stack) return k;
-            return -1;
-        };
-        connect(button, &QAbstractButton::clicked, this, [this, indexOf] { setActiveTab(indexOf()); });
-        button->onClose = [this, indexOf] {
-            const int index = indexOf();
-            if (index >= 0) closeTab(index);
-        };
-        connect(button->close, &QToolButton::clicked, this, [this, indexOf] {
-            const int index = indexOf();
-            if (index >= 0) closeTab(index);
-        });
-        row->addWidget(button);
+        const QString title = tlTr(this, tab.title);
+        TabButton* button = i < static_cast<int>(kept.size()) ? kept[static_cast<size_t>(i)] : nullptr;
+        if (button) {
+            button->setTitle(title);
+            button->setActive(i == active);
+            button->setClosable(tabClosable(i));
+            button->restyle();
+        } else {
+            button = new TabButton(tab.module.icon, title, i == active, tabClosable(i), content);
+            QStackedWidget* stack = tab.stack;
+            button->stack = stack;
+            // Found by its stack: the index may have moved by the time it is used.
+            auto indexOf = [this, stack]() -> int {
+                for (int k = 0; k < tabCount(); ++k)
+                    if (tabs[k].stack == stack) return k;
+                return -1;
+            };
+            connect(button, &QAbstractButton::clicked, this, [this, indexOf] { setActiveTab(indexOf()); });
+            button->onClose = [this, indexOf] {
+                const int index = indexOf();
+                if (index >= 0) closeTab(index);
+            };
+            connect(button->close, &QToolButton::clicked, this, [this, indexOf] {
+                const int index = indexOf();
+                if (index >= 0) closeTab(index);
+            });
+            // Before the stretch that ends the row.
+            row->insertWidget(row->count() - 1, button);
+            button->show();
+        }
         if (i == active) shown = button;
     }
-    row->addStretch(1);
-    tabScroll->setWidget(content);
-    tabScroll->horizontalScrollBar()->setValue(scroll);
     if (shown) tabScroll->ensureWidgetVisible(shown, 0, 0);
 }
 
@@ -517,12 +599,17 @@ void DeskShell::styleBars() {
     QPalette line = tabStripLine->palette();
     line.setColor(QPalette::Window, c.border);
     tabStripLine->setPalette(line);
-    tabScroll->setStyleSheet(QStringLiteral("QScrollArea { background: %1; border: none; }").arg(css(c.surface)));
+    // This runs at every tick of the clock: a sheet set again, even the same
+    // one, restyles every widget under it (every tab of the strip).
+    const auto sheet = [](QWidget* w, const QString& text) {
+        if (w->styleSheet() != text) w->setStyleSheet(text);
+    };
+    sheet(tabScroll, QStringLiteral("QScrollArea { background: %1; border: none; }").arg(css(c.surface)));
 
     pharmacy->setText(DeskState::instance().pharmacyName());
     setTextColor(pharmacy, c.ink);
     clockLabel->setText(clockText());
-    clockLabel->setStyleSheet(QStringLiteral("color: %1;").arg(css(c.muted)));
+    sheet(clockLabel, QStringLiteral("color: %1;").arg(css(c.muted)));
     searchBox->update();
 
     const bool dark = deskDark();
@@ -531,15 +618,15 @@ void DeskShell::styleBars() {
     themeSwitch->setToolTip(dark ? QStringLiteral("Switch to light theme") : QStringLiteral("Switch to dark theme"));
 
     newSale->setIcon(deskIcon(DeskIcon::till, Qt::white, 18));
-    newSale->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: white; border: none;"
-                                          " border-radius: 10px; padding: 0 14px; }"
-                                          "QToolButton:hover { background: %2; }")
-                               .arg(css(c.accent), css(c.accent.lighter(112))));
+    sheet(newSale, QStringLiteral("QToolButton { background: %1; color: white; border: none;"
+                                  " border-radius: 10px; padding: 0 14px; }"
+                                  "QToolButton:hover { background: %2; }")
+                       .arg(css(c.accent), css(c.accent.lighter(112))));
     accountBtn->setIcon(accountFace(userName(), c));
-    accountBtn->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 10px; background: transparent; }"
-                                             "QToolButton:hover { background: %1; }"
-                                             "QToolButton::menu-indicator { image: none; width: 0; }")
-                                  .arg(css(withAlpha(c.ink, 0.06))));
+    sheet(accountBtn, QStringLiteral("QToolButton { border: none; border-radius: 10px; background: transparent; }"
+                                     "QToolButton:hover { background: %1; }"
+                                     "QToolButton::menu-indicator { image: none; width: 0; }")
+                          .arg(css(withAlpha(c.ink, 0.06))));
 
     statusDevice->setText(QStringLiteral("Device ID ") + DeskState::instance().deviceId());
 }

@@ -4,6 +4,7 @@
 #include "desk/language/swahili.h"
 #include "kit_fixture.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QLayout>
 #include <QTabBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace tillora::test {
 
@@ -201,6 +203,76 @@ TEST_F(KitTest, tl_frames) {
     std::unique_ptr<QLabel> badge(tlBadge("<i>Due</i>", QColor("#FFB020")));
     EXPECT_EQ(badge->text(), "<i>Due</i>");
     EXPECT_EQ(badge->textFormat(), Qt::PlainText);
+}
+
+// A card's shadow is painted under it from a cached blur instead of a drop
+// shadow effect on the card (which blurred the card again at every repaint):
+// it looks the same as the effect did, in both palettes, on a card taller
+// and wider than two of its corners (cut from one template) and on a thin
+// one (a template of its own height).
+TEST_F(KitTest, tl_card_shadow_looks_as_the_drop_shadow_effect_did) {
+    // The page behind a card, and a card inside it at `size`.
+    const auto onPage = [](QWidget* card, QSize size) {
+        auto* page = new QWidget();
+        page->setAutoFillBackground(true);
+        QPalette p = page->palette();
+        p.setColor(QPalette::Window, deskColors().page);
+        page->setPalette(p);
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(20, 20, 20, 20);
+        card->setFixedSize(size + QSize(0, 10));
+        column->addWidget(card);
+        page->adjustSize();
+        return page;
+    };
+    for (const bool dark : {false, true})
+        for (const QSize size : {QSize(420, 170), QSize(420, 48), QSize(60, 48)}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2 x %3").arg(dark ? "dark" : "light").arg(size.width()).arg(size.height()).toStdString());
+            state().setDark(dark);
+            // The card as it was made before: the frame with the effect on it.
+            auto* before = new QWidget();
+            auto* outer = new QVBoxLayout(before);
+            outer->setContentsMargins(0, 0, 0, 10);
+            auto* frame = new QFrame(before);
+            frame->setProperty("deskCard", true);
+            frame->setAttribute(Qt::WA_StyledBackground);
+            auto* effect = new QGraphicsDropShadowEffect(frame);
+            effect->setBlurRadius(14);
+            effect->setOffset(0, 2);
+            effect->setColor(QColor(0, 0, 0, dark ? 70 : 22));
+            frame->setGraphicsEffect(effect);
+            outer->addWidget(frame);
+            std::unique_ptr<QWidget> old(onPage(before, size));
+            auto* card = new TlCard(new QWidget(), {}, QMargins(0, 0, 0, 0));
+            std::unique_ptr<QWidget> now(onPage(card, size));
+            EXPECT_EQ(card->card()->graphicsEffect(), nullptr);
+            old->show();
+            now->show();
+            QApplication::processEvents();
+            ASSERT_EQ(old->size(), now->size());
+            const QImage want = old->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage got = now->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(want.size(), got.size());
+            // The effect did show a shadow under the card.
+            const QColor page = deskColors().page;
+            const QColor under = want.pixelColor(want.width() / 2, 20 + size.height() + 2);
+            EXPECT_GE(page.red() + page.green() + page.blue() - under.red() - under.green() - under.blue(), 6)
+                << "a shadow to compare with";
+            int worst = 0;
+            QPoint where;
+            for (int y = 0; y < want.height(); ++y)
+                for (int x = 0; x < want.width(); ++x) {
+                    const QRgb a = want.pixel(x, y), b = got.pixel(x, y);
+                    const int apart = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                                std::abs(qBlue(a) - qBlue(b))});
+                    if (apart > worst) {
+                        worst = apart;
+                        where = {x, y};
+                    }
+                }
+            EXPECT_LE(worst, 3) << "at " << where.x() << ", " << where.y();
+        }
+    state().setDark(false);
 }
 
 } // namespace tillora::test

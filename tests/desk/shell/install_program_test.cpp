@@ -24,6 +24,7 @@
 #include "platform/app_folders.h"
 #include "platform/device_id.h"
 #include "platform/files.h"
+#include "platform/printer_list.h"
 #include "platform/raw_print.h"
 #include "platform/restart.h"
 #include "store/api.h"
@@ -92,6 +93,7 @@ protected:
         ResetCodes::setPublicKeyForTests(QByteArray(32, 'k'));
         Restart::setForTests([](const QString&, const QStringList&) { return true; }, [](int) {});
         RawPrint::setSpoolerForTests([] { return std::unique_ptr<RawSpooler>(); });
+        PrinterList::setReaderForTests([] { return std::vector<ListedPrinter>(); });
         Files::setLauncherForTests([](const LaunchCommand&) { return true; });
         Mpesa::setOptionsForTests(Mpesa::Options{});
         DeskMpesa::setScheduleForTests(DeskMpesa::Schedule{1, 1});
@@ -129,6 +131,7 @@ protected:
             {"ResetCodes", [] { return ResetCodes::production(); }},
             {"Restart", [] { return Restart::production(); }},
             {"RawPrint", [] { return RawPrint::production(); }},
+            {"PrinterList", [] { return PrinterList::production(); }},
             {"Files", [] { return Files::production(); }},
             {"Mpesa options", [] { return Mpesa::production(); }},
             {"DeskMpesa schedule", [] { return DeskMpesa::scheduleProduction(); }},

@@ -21,6 +21,7 @@
 #include <QStackedWidget>
 #include <QStyleHints>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
@@ -230,6 +231,144 @@ TEST_F(DeskShellTest, tab_strip_clicks_show_tabs_and_middle_clicks_close_them) {
     settle();
     EXPECT_EQ(tabTitles(), QStringList{"Dashboard"});
     EXPECT_EQ(strip().size(), 1);
+}
+
+// The strip is brought up to date in place: the tabs already open keep
+// their buttons, and the buttons say what the tabs are, in order, with the
+// shown one marked and a closed tab's button gone at once.
+TEST_F(DeskShellTest, the_tab_strip_keeps_its_buttons_and_follows_the_tabs) {
+    openShellAs();
+    const auto strip = [this] { return shell->findChildren<QAbstractButton*>("deskTab"); };
+    const auto shown = [&] {
+        QStringList titles;
+        int marked = -1, marks = 0;
+        for (int i = 0; i < strip().size(); ++i) {
+            titles << strip()[i]->text();
+            if (strip()[i]->property("active").toBool()) {
+                marked = i;
+                ++marks;
+            }
+        }
+        EXPECT_EQ(marks, 1) << "one tab marked";
+        EXPECT_EQ(marked, shell->activeTab());
+        return titles;
+    };
+    shell->openModule("sales");
+    shell->openModule("reports");
+    ASSERT_EQ(strip().size(), 3);
+    const QPointer<QAbstractButton> dashboard = strip()[0], sales = strip()[1], reports = strip()[2];
+    shell->openModule("customers");
+    EXPECT_EQ(shown(), (QStringList{"Dashboard", "Sales History", "Reports Centre", "Customers & Patients"}));
+    EXPECT_EQ(strip()[0], dashboard.data());
+    EXPECT_EQ(strip()[1], sales.data());
+    EXPECT_EQ(strip()[2], reports.data());
+
+    shell->setActiveTab(1);
+    EXPECT_EQ(shown(), tabTitles());
+    shell->closeTab(1);
+    EXPECT_EQ(shown(), (QStringList{"Dashboard", "Reports Centre", "Customers & Patients"}));
+    settle();
+    EXPECT_TRUE(sales.isNull());
+    EXPECT_EQ(strip()[0], dashboard.data());
+    EXPECT_EQ(strip()[1], reports.data());
+    shell->closeTab(2);
+    shell->closeTab(1);
+    EXPECT_EQ(shown(), QStringList{"Dashboard"});
+    EXPECT_FALSE(strip()[0]->findChild<QToolButton*>("deskTabClose")->isVisibleTo(strip()[0]))
+        << "the lone dashboard tab cannot close";
+}
+
+// A page that counts the times the window measures it.
+class MeasuredPage final : public QWidget {
+public:
+    mutable int measured = 0;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return ++measured, 300; }
+    QSize sizeHint() const override { return ++measured, QSize(400, 300); }
+    QSize minimumSizeHint() const override { return ++measured, QSize(100, 100); }
+};
+
+// A tab not shown is left alone while others open or the window changes
+// size: measuring every hidden page at each layout made each new tab slower
+// with every tab open.
+TEST_F(DeskShellTest, tabs_not_shown_are_not_measured) {
+    openShellAs();
+    auto* page = new MeasuredPage();
+    DeskNav::instance().openPage(QStringLiteral("Measured"), DeskIcon::document, page);
+    settle();
+    ASSERT_EQ(activeTitle(), "Measured");
+    shell->openModule("sales");
+    settle();
+    page->measured = 0;
+    for (const char* id : {"reports", "customers", "medicines"}) {
+        shell->openModule(id);
+        settle();
+    }
+    shell->resize(shell->width() - 40, shell->height());
+    settle();
+    EXPECT_EQ(page->measured, 0);
+    shell->setActiveTab(1);
+    settle();
+    EXPECT_GT(page->measured, 0) << "measured once shown again";
+    EXPECT_EQ(page->width(), part<QStackedWidget>("deskBody")->width());
+}
+
+// A widget that counts the times it is restyled.
+class StyleWatch final : public QWidget {
+public:
+    using QWidget::QWidget;
+    int restyled = 0;
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::StyleChange) ++restyled;
+        QWidget::changeEvent(event);
+    }
+};
+
+// A closed tab goes without its page being restyled first: taken out of the
+// window before it is deleted, every widget of it was.
+TEST_F(DeskShellTest, closing_a_tab_does_not_restyle_its_page) {
+    openShellAs();
+    auto* page = new QWidget();
+    auto* column = new QVBoxLayout(page);
+    QPointer<StyleWatch> watched = new StyleWatch(page);
+    column->addWidget(watched);
+    DeskNav::instance().openPage(QStringLiteral("Closing"), DeskIcon::document, page);
+    settle();
+    ASSERT_EQ(activeTitle(), "Closing");
+    watched->restyled = 0;
+    shell->closeTab(shell->activeTab());
+    ASSERT_FALSE(watched.isNull());
+    EXPECT_EQ(watched->restyled, 0);
+    settle();
+    EXPECT_TRUE(watched.isNull()) << "deleted once the close has ended";
+}
+
+// Counts the times the watched widgets are restyled.
+class RestyleCount final : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::StyleChange) ++count;
+        return false;
+    }
+};
+
+// The bars are brought up to date at every tick of the clock and every
+// change of the session's state; the tabs of the strip are not restyled by
+// it while the theme stays the same.
+TEST_F(DeskShellTest, the_bars_refresh_without_restyling_the_tab_strip) {
+    openShellAs();
+    shell->openModule("sales");
+    shell->openModule("reports");
+    settle();
+    RestyleCount restyled;
+    for (QAbstractButton* tab : shell->findChildren<QAbstractButton*>("deskTab")) tab->installEventFilter(&restyled);
+    state().reloadBusiness();
+    settle();
+    EXPECT_EQ(restyled.count, 0);
+    for (QAbstractButton* tab : shell->findChildren<QAbstractButton*>("deskTab")) tab->removeEventFilter(&restyled);
 }
 
 TEST_F(DeskShellTest, switching_tabs_keeps_each_screen_and_its_pushed_pages) {
