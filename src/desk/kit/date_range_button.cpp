@@ -7,9 +7,11 @@
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_modal.h"
 #include "desk/kit/desk_theme.h"
+#include "desk/kit/tl_ui.h"
 #include "store/clock.h"
 
 #include <QCalendarWidget>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -134,6 +136,21 @@ DateRangeButton::DateRangeButton(const DateRange& range, std::function<void(cons
     setRange(range);
 }
 
+void DateRangeButton::showTexts() {
+    // The period's name and the menu in the view's language; the dates and
+    // the names the screens pass back stay as they are.
+    setText(current.label == kCustom ? current.text() : tlCaption(this, current.label) + QStringLiteral(": ") + current.text());
+    const QList<QAction*> entries = list->actions();
+    const QStringList& names = DateRange::presetNames();
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        entries[i]->setText(tlCaption(this, i < names.size() ? names[i] : kCustomEntry));
+}
+
+void DateRangeButton::changeEvent(QEvent* event) {
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange && list) showTexts();
+}
+
 QString DateRangeButton::caption(const DateRange& range) {
     if (range.label == kCustom) return range.text();
     return range.label + QStringLiteral(": ") + range.text();
@@ -141,7 +158,7 @@ QString DateRangeButton::caption(const DateRange& range) {
 
 void DateRangeButton::setRange(const DateRange& range) {
     current = range;
-    setText(caption(range));
+    showTexts();
 }
 
 void DateRangeButton::choose(const QString& entry) {

@@ -64,10 +64,15 @@ public:
     void choose(const QString& entry);
     QMenu* periodMenu() const { return list; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void showTexts();
+
     DateRange current;
     std::function<void(const DateRange&)> changed;
-    QMenu* list;
+    QMenu* list = nullptr;
 };
 
 } // namespace tillora

@@ -226,6 +226,37 @@ TEST_F(KitTest, period_button_caption_menu_and_presets) {
     EXPECT_EQ(button.text(), QString::fromUtf8("Last month: 1 Feb \u2013 28 Feb 2026"));
 }
 
+// In a Swahili view the button and its menu name the periods in Swahili (the
+// dates stay as they are); the screen is still handed the English name, and a
+// change of the view's language shows at once.
+TEST_F(KitTest, period_button_reads_in_the_views_language_and_hands_back_english_names) {
+    setNow("2026-03-13 10:00:00");
+    std::vector<DateRange> changes;
+    DateRangeButton button(DateRange::preset("This month"), [&](const DateRange& r) { changes.push_back(r); },
+                           window.get());
+    window->setLocale(QLocale(QLocale::Swahili, QLocale::Kenya));
+    EXPECT_EQ(button.text(), QString::fromUtf8("Mwezi huu: 1 Mar \u2013 13 Mar 2026"));
+    QStringList entries;
+    for (QAction* a : button.periodMenu()->actions()) entries << a->text();
+    EXPECT_EQ(entries, (QStringList{"Leo", "Jana", "Siku 7 zilizopita", "Mwezi huu", "Mwezi uliopita",
+                                    "Siku 30 zilizopita", "Mwaka huu", QString::fromUtf8("Kipindi maalum\u2026")}));
+    button.periodMenu()->actions()[4]->trigger();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].label, "Last month");
+    button.setRange(changes[0]);
+    EXPECT_EQ(button.text(), QString::fromUtf8("Mwezi uliopita: 1 Feb \u2013 28 Feb 2026"));
+    button.choose(QStringLiteral("Yesterday"));
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[1].label, "Yesterday");
+    button.setRange({QDate(2026, 3, 4), QDate(2026, 3, 9), "Custom"});
+    EXPECT_EQ(button.text(), QString::fromUtf8("4 Mar \u2013 9 Mar 2026"));
+
+    button.setRange(changes[0]);
+    window->setLocale(QLocale(QLocale::English, QLocale::Kenya));
+    EXPECT_EQ(button.text(), QString::fromUtf8("Last month: 1 Feb \u2013 28 Feb 2026"));
+    EXPECT_EQ(button.periodMenu()->actions()[0]->text(), "Today");
+}
+
 TEST_F(KitTest, period_button_custom_range_from_the_calendar) {
     setNow("2026-03-13 10:00:00");
     std::vector<DateRange> changes;
