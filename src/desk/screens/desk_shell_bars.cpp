@@ -495,6 +495,7 @@ QWidget* DeskShell::buildStatusBar() {
         const QString offlineLine = tlCaption(this, kOfflineLine);
         const QString keyHints = tlCaption(this, kKeyHints);
         if (statusKeys->text() != keyHints) statusKeys->setText(keyHints);
+        statusDevice->setText(tlCaption(this, QStringLiteral("Device ID")) + QLatin1Char(' ') + DeskState::instance().deviceId());
         statusOffline->setToolTip(offlineLine);
         const QFontMetrics fm(statusOffline->font());
         const int fixed = row->contentsMargins().left() + row->contentsMargins().right() + 14 + 3 * 14 + 4 * row->spacing() +
@@ -549,8 +550,7 @@ void DeskShell::styleBars() {
                                              "QToolButton::menu-indicator { image: none; width: 0; }")
                                   .arg(css(withAlpha(c.ink, 0.06))));
 
-    statusDevice->setText(tlCaption(this, QStringLiteral("Device ID")) + QLatin1Char(' ') + DeskState::instance().deviceId());
-    // The key hints and the offline line in the language of the moment.
+    // The device line, the key hints and the offline line in the language of the moment.
     if (auto* fit = dynamic_cast<ResizeWatcher*>(statusBar->findChild<QObject*>(QStringLiteral("deskStatusFit"))))
         fit->run();
 }
