@@ -10,6 +10,7 @@
 #include "desk/kit/splash.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/kit/ui.h"
 #include "desk/product/maker_contact.h"
 #include "platform/files.h"
 #include "store/offline_db.h"
@@ -42,6 +43,7 @@ QWidget* infoRow(const QString& label, const QString& value, const char* valueNa
     line->setSpacing(10);
     QLabel* caption = plainLabel(label, deskFont(13), c.muted, row);
     caption->setFixedWidth(130);
+    caption->setWordWrap(true); // a longer caption (Swahili) takes a second line
     line->addWidget(caption);
     QLabel* text = plainLabel(value, deskFont(13.5, 600), c.ink, row);
     text->setObjectName(QLatin1String(valueName));
@@ -111,7 +113,7 @@ void AboutScreen::render() {
     QLabel* name = plainLabel(QStringLiteral("Tillora Desktop POS"), title.font, title.color, card);
     name->setAlignment(Qt::AlignHCenter);
     lines->addWidget(name);
-    QLabel* tagline = plainLabel(QStringLiteral("Point of sale and back office for Kenyan pharmacies"),
+    QLabel* tagline = plainLabel(tlCaption(this, QStringLiteral("Point of sale and back office for Kenyan pharmacies")),
                                  deskFont(13.5), c.muted, card);
     tagline->setAlignment(Qt::AlignHCenter);
     lines->addWidget(tagline);
@@ -123,21 +125,21 @@ void AboutScreen::render() {
     lines->addWidget(rule(card));
     lines->addSpacing(6);
 
-    QWidget* device = infoRow(QStringLiteral("Device ID"), DeskState::instance().deviceId(), "aboutDeviceId",
-                              DeskIcon::copy, QStringLiteral("Copy"), "aboutCopyDeviceId", card);
+    QWidget* device = infoRow(tlCaption(this, QStringLiteral("Device ID")), DeskState::instance().deviceId(), "aboutDeviceId",
+                              DeskIcon::copy, tlCaption(this, QStringLiteral("Copy")), "aboutCopyDeviceId", card);
     connect(device->findChild<QToolButton*>(QStringLiteral("aboutCopyDeviceId")), &QToolButton::clicked, this,
             guarded([this] { copyDeviceId(); }));
     lines->addWidget(device);
     const QString folder = OfflineDb::dataDir();
-    QWidget* data = infoRow(QStringLiteral("Data folder"), folder, "aboutDataFolder", DeskIcon::folderOpen,
-                            QStringLiteral("Open"), "aboutOpenDataFolder", card);
+    QWidget* data = infoRow(tlCaption(this, QStringLiteral("Data folder")), folder, "aboutDataFolder", DeskIcon::folderOpen,
+                            tlCaption(this, QStringLiteral("Open")), "aboutOpenDataFolder", card);
     auto* open = data->findChild<QToolButton*>(QStringLiteral("aboutOpenDataFolder"));
     open->setEnabled(!folder.isEmpty());
     connect(open, &QToolButton::clicked, this, guarded([this] { openDataFolder(); }));
     lines->addWidget(data);
     lines->addSpacing(8);
-    QLabel* note = plainLabel(QStringLiteral("Works fully offline. Your records never leave this computer unless you "
-                                             "back them up."),
+    QLabel* note = plainLabel(tlCaption(this, QStringLiteral("Works fully offline. Your records never leave this computer "
+                                                               "unless you back them up.")),
                               deskFont(12.5), c.muted, card);
     note->setAlignment(Qt::AlignHCenter);
     note->setWordWrap(true);

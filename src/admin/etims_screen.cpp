@@ -8,6 +8,7 @@
 #include "desk/kit/page.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/kit/ui.h"
 #include "store/errors.h"
 
 #include <QPointer>
@@ -95,7 +96,7 @@ void EtimsScreen::render() {
         page->deleteLater();
         page = nullptr;
     }
-    auto* send = new QPushButton(sendingFlag ? QStringLiteral("Sending\u2026") : QStringLiteral("Send now"));
+    auto* send = new QPushButton(tlCaption(this, sendingFlag ? QStringLiteral("Sending\u2026") : QStringLiteral("Send now")));
     send->setObjectName(QStringLiteral("etimsSendNow"));
     send->setIcon(deskIcon(DeskIcon::repeat, QColor(Qt::white), 18));
     send->setProperty("kind", "filled");

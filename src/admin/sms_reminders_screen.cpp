@@ -16,6 +16,7 @@
 #include "desk/kit/segmented.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/kit/ui.h"
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/errors.h"
@@ -75,8 +76,10 @@ SmsRemindersScreen::SmsRemindersScreen(QWidget* parent) : DeskScreen(parent) {
     icon->setPixmap(deskIcon(DeskIcon::info, hue::amber, 22).pixmap(22, 22));
     noticeRow->addWidget(icon, 0, Qt::AlignTop);
     auto* noticeTexts = new QVBoxLayout();
-    noticeTexts->addWidget(plainLabel(QStringLiteral("SMS is not set up yet"), deskFont(14, 600), deskColors().ink, noticeInside));
-    QLabel* how = plainLabel(QStringLiteral("Enter your Africa's Talking username and API key in Settings > Online Services."),
+    noticeTexts->addWidget(
+        plainLabel(tlCaption(this, QStringLiteral("SMS is not set up yet")), deskFont(14, 600), deskColors().ink, noticeInside));
+    QLabel* how = plainLabel(tlCaption(this, QStringLiteral("Enter your Africa's Talking username and API key in Settings > "
+                                                            "Online Services.")),
                              deskFont(13), deskColors().muted, noticeInside);
     how->setWordWrap(true);
     noticeTexts->addWidget(how);
@@ -205,7 +208,7 @@ void SmsRemindersScreen::render() {
 void SmsRemindersScreen::refreshSend() {
     int count = 0;
     for (const Json& r : loaded) count += ticked.contains(idOf(r)) ? 1 : 0;
-    sendBtn->setText(busy ? QStringLiteral("Sending\u2026") : QStringLiteral("Send (%1)").arg(count));
+    sendBtn->setText(busy ? tlCaption(this, QStringLiteral("Sending\u2026")) : tlCaption(this, QStringLiteral("Send (%1)")).arg(count));
     sendBtn->setEnabled(smsReady && !busy && count > 0);
     segments->setEnabled(!busy);
 }

@@ -10,6 +10,7 @@
 #include "desk/kit/page.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/kit/ui.h"
 #include "store/api.h"
 #include "store/db.h"
 #include "store/errors.h"
@@ -24,7 +25,7 @@ namespace tillora {
 namespace {
 
 QPushButton* titleButton(const QString& label, DeskIcon icon, const char* name, bool filled) {
-    auto* b = new QPushButton(label);
+    auto* b = new QPushButton(tlCaption(nullptr, label));
     b->setObjectName(QLatin1String(name));
     b->setIcon(deskIcon(icon, filled ? QColor(Qt::white) : deskColors().accent, 18));
     if (filled) b->setProperty("kind", "filled");
@@ -49,9 +50,9 @@ QWidget* pinNotice() {
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* lines = new QVBoxLayout();
     lines->setSpacing(2);
-    lines->addWidget(plainLabel(QStringLiteral("Set a manager PIN"), deskFont(13.5, 600), deskColors().ink, card));
-    QLabel* text = plainLabel(QStringLiteral("Without one, staff cannot get approval for discounts, refunds or price "
-                                             "changes beyond their permissions."),
+    lines->addWidget(plainLabel(tlCaption(card, QStringLiteral("Set a manager PIN")), deskFont(13.5, 600), deskColors().ink, card));
+    QLabel* text = plainLabel(tlCaption(card, QStringLiteral("Without one, staff cannot get approval for discounts, refunds "
+                                                             "or price changes beyond their permissions.")),
                               deskFont(12.5), deskColors().muted, card);
     text->setWordWrap(true);
     lines->addWidget(text);
@@ -95,8 +96,9 @@ std::vector<DeskCol> StaffScreen::columns() const {
     DeskCol role;
     role.label = QStringLiteral("Role");
     role.width = 128; // the longest preset's pill whole ("Store keeper")
-    role.cell = [](const Json& row) {
-        DeskCell cell(staffRights(row).role, hue::brandBlue.lighter(deskDark() ? 160 : 100));
+    // The role's name in the shown language; the stored role keeps its own.
+    role.cell = [this](const Json& row) {
+        DeskCell cell(tlCaption(this, staffRights(row).role), hue::brandBlue.lighter(deskDark() ? 160 : 100));
         cell.pill = !cell.text.isEmpty();
         return cell;
     };
@@ -156,13 +158,13 @@ QWidget* StaffScreen::rowActions() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addStretch(1);
-    editButton = new QPushButton(QStringLiteral("Edit"), actionsBar);
+    editButton = new QPushButton(tlCaption(this, QStringLiteral("Edit")), actionsBar);
     editButton->setObjectName(QStringLiteral("staffEdit"));
     connect(editButton, &QPushButton::clicked, this, guarded([this] { edit(selectedRow); }));
-    pinButton = new QPushButton(QStringLiteral("Set manager PIN"), actionsBar);
+    pinButton = new QPushButton(tlCaption(this, QStringLiteral("Set manager PIN")), actionsBar);
     pinButton->setObjectName(QStringLiteral("staffSetPin"));
     connect(pinButton, &QPushButton::clicked, this, guarded([this] { setPin(selectedRow); }));
-    removeButton = new QPushButton(QStringLiteral("Remove"), actionsBar);
+    removeButton = new QPushButton(tlCaption(this, QStringLiteral("Remove")), actionsBar);
     removeButton->setObjectName(QStringLiteral("staffRemove"));
     removeButton->setStyleSheet(QStringLiteral("color: %1;").arg(css(hue::red)));
     connect(removeButton, &QPushButton::clicked, this, guarded([this] { remove(selectedRow); }));

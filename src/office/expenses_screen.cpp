@@ -12,6 +12,7 @@
 #include "desk/kit/page.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/kit/ui.h"
 #include "office/expenses_dialogs.h"
 #include "store/db.h"
 #include "store/errors.h"
@@ -55,7 +56,7 @@ private:
 };
 
 QPushButton* titleButton(const QString& label, DeskIcon icon, const char* name, bool filled) {
-    auto* b = new QPushButton(label);
+    auto* b = new QPushButton(tlCaption(nullptr, label));
     b->setObjectName(QLatin1String(name));
     b->setIcon(deskIcon(icon, filled ? QColor(Qt::white) : deskColors().accent, 18));
     if (filled) b->setProperty("kind", "filled");
@@ -174,7 +175,7 @@ QWidget* MoneyScreen::byCategory() {
     lines->setSpacing(10);
     const QColor barColour = moneyMode.income ? hue::green : hue::amber;
     if (loaded.totals.empty()) {
-        QLabel* none = plainLabel(QStringLiteral("Nothing yet."), deskFont(13), c.muted, inside);
+        QLabel* none = plainLabel(tlCaption(this, QStringLiteral("Nothing yet.")), deskFont(13), c.muted, inside);
         none->setObjectName(QStringLiteral("moneyNothingYet"));
         lines->addWidget(none);
     }
@@ -203,14 +204,14 @@ QWidget* MoneyScreen::byCategory() {
         rule->setFixedHeight(1);
         rule->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(c.border)));
         lines->addWidget(rule);
-        auto* remove = new QPushButton(QStringLiteral("Delete latest"), inside);
+        auto* remove = new QPushButton(tlCaption(this, QStringLiteral("Delete latest")), inside);
         remove->setObjectName(QStringLiteral("moneyDeleteLatest"));
         remove->setProperty("kind", "text");
         remove->setCursor(Qt::PointingHandCursor);
         remove->setStyleSheet(QStringLiteral("color: %1;").arg(css(hue::red)));
         connect(remove, &QPushButton::clicked, this, guarded([this] { deleteLatest(); }));
         lines->addWidget(remove, 0, Qt::AlignLeft);
-        QLabel* hint = plainLabel(QStringLiteral("Double-click a row to edit it."), deskFont(12), c.muted, inside);
+        QLabel* hint = plainLabel(tlCaption(this, QStringLiteral("Double-click a row to edit it.")), deskFont(12), c.muted, inside);
         hint->setWordWrap(true);
         lines->addWidget(hint);
     }

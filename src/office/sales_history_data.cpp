@@ -1,6 +1,8 @@
 #include "office/sales_history_data.h"
 #include "desk/language/swahili.h"
 
+#include "desk/state.h"
+
 #include "store/db.h"
 #include "store/helpers.h"
 
@@ -102,7 +104,8 @@ double averageSale(const SalesList& list) { return list.count > 0 ? roundTo(list
 
 QString marginText(const SalesList& list) {
     if (!(list.total > 0)) return {};
-    return QString::number(list.profit / list.total * 100, 'f', 1) + QStringLiteral("% margin");
+    return tlTrFor(DeskState::instance().locale(), QStringLiteral("%1% margin"))
+        .arg(QString::number(list.profit / list.total * 100, 'f', 1));
 }
 
 QString customerOf(const Json& row) {

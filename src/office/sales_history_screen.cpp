@@ -17,6 +17,7 @@
 #include "desk/kit/tab_order.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/kit/ui.h"
 #include "store/api.h"
 #include "store/clock.h"
 #include "store/db.h"
@@ -123,7 +124,10 @@ std::vector<DeskCol> SalesHistoryScreen::columns(bool all) const {
     DeskCol customer;
     customer.label = QStringLiteral("Customer");
     customer.flex = 3;
-    customer.cell = [](const Json& r) { return DeskCell(customerOf(r)); };
+    const QString walkIn = tlCaption(this, QStringLiteral("Walk-in"));
+    customer.cell = [walkIn](const Json& r) {
+        return DeskCell(r.value("customer", Json()).is_null() ? walkIn : customerOf(r));
+    };
     customer.sortKey = [](const Json& r) { return Json(sstr(textAt(r, "customer").toLower())); };
     customer.exportValue = [](const Json& r) { return Json(sstr(customerOf(r))); };
     DeskCol items = DeskCol::num(QStringLiteral("Items"), "items", std::nullopt, 1, false);
@@ -155,10 +159,10 @@ std::vector<DeskCol> SalesHistoryScreen::columns(bool all) const {
     DeskCol returned;
     returned.label = QString();
     returned.width = 76;
-    returned.cell = [](const Json& r) {
+    returned.cell = [returnText = tlCaption(this, QStringLiteral("Return"))](const Json& r) {
         DeskCell cell;
         if (asInt(rowValue(r, "returns")) > 0) {
-            cell.text = QStringLiteral("Return");
+            cell.text = returnText;
             cell.color = hue::amber;
             cell.pill = true;
         }
@@ -250,7 +254,7 @@ QWidget* SalesHistoryScreen::figures() {
     };
     const QLocale c(QLocale::English, QLocale::UnitedStates);
     add(QStringLiteral("Sales"), kes(loaded.total), DeskIcon::receipt, hue::brandBlue,
-        c.toString(static_cast<qlonglong>(loaded.count)) + QStringLiteral(" receipts"), "salesTotal");
+        tlCaption(this, QStringLiteral("%1 receipts")).arg(c.toString(static_cast<qlonglong>(loaded.count))), "salesTotal");
     add(QStringLiteral("Average sale"), kes(averageSale(loaded)), DeskIcon::chart, hue::teal, {}, "salesAverage");
     add(QStringLiteral("Given on credit"), kes(loaded.due), DeskIcon::creditCard, hue::amber, {}, "salesCredit");
     if (mayViewProfit())
@@ -336,7 +340,8 @@ QWidget* SalesHistoryScreen::panel() {
     column->addWidget(line(dayTimeOf(s.value("saleDate", Json())) + QStringLiteral(" \u00B7 ") + textAt(user, "name"),
                            deskFont(13), c.muted, "saleMeta", inside));
     const QString customer = party.is_object() ? textAt(party, "name") : QString();
-    column->addWidget(line(QStringLiteral("Customer: ") + (customer.isEmpty() && !party.is_object() ? QStringLiteral("Walk-in") : customer),
+    column->addWidget(line(tlCaption(this, QStringLiteral("Customer: %1"))
+                               .arg(customer.isEmpty() && !party.is_object() ? tlCaption(this, QStringLiteral("Walk-in")) : customer),
                            deskFont(13), c.ink, "saleCustomer", inside));
     const Json meta = s.value("meta", Json());
     if (meta.is_object()) {
@@ -365,7 +370,7 @@ QWidget* SalesHistoryScreen::panel() {
         const double price = asNum(d.value("price", Json()));
         const double discount = asNum(d.value("discount", Json()));
         QString sub = qty(Json(qtyLeft)) + QStringLiteral(" \u00D7 ") + money(Json(price));
-        if (discount > 0) sub += QStringLiteral(" less ") + money(Json(discount));
+        if (discount > 0) sub = tlCaption(this, QStringLiteral("%1 less %2")).arg(sub, money(Json(discount)));
         const QString batch = textAt(d, "batch_no");
         if (!batch.isEmpty()) sub += QStringLiteral(" \u00B7 batch ") + batch;
         texts->addWidget(line(sub, deskFont(12), c.muted, nullptr, entry));
@@ -377,8 +382,9 @@ QWidget* SalesHistoryScreen::panel() {
     rule();
     const double discount = asNum(s.value("discountAmount", Json()));
     if (discount > 0)
-        column->addWidget(line(QStringLiteral("Discount ") + kes(discount), deskFont(13), c.muted, "saleDiscount", inside));
-    column->addWidget(line(QStringLiteral("Total ") + kes(asNum(s.value("totalAmount", Json()))), deskFont(18, 700), c.ink,
+        column->addWidget(
+            line(tlCaption(this, QStringLiteral("Discount %1")).arg(kes(discount)), deskFont(13), c.muted, "saleDiscount", inside));
+    column->addWidget(line(tlCaption(this, QStringLiteral("Total %1")).arg(kes(asNum(s.value("totalAmount", Json())))), deskFont(18, 700), c.ink,
                            "saleTotal", inside));
     for (const Json& p : s.value("payment_types", Json::array())) {
         const Json pivot = p.value("pivot", Json());
@@ -386,16 +392,17 @@ QWidget* SalesHistoryScreen::panel() {
                                deskFont(13), c.ink, "salePayment", inside));
     }
     const double due = asNum(s.value("dueAmount", Json()));
-    if (due > 0) column->addWidget(line(QStringLiteral("Owed: ") + kes(due), deskFont(13, 600), hue::red, "saleOwed", inside));
+    if (due > 0)
+        column->addWidget(line(tlCaption(this, QStringLiteral("Owed: %1")).arg(kes(due)), deskFont(13, 600), hue::red, "saleOwed", inside));
     if (mayViewProfit())
-        column->addWidget(line(QStringLiteral("Profit: ") + kes(asNum(s.value("lossProfit", Json()))), deskFont(13),
+        column->addWidget(line(tlCaption(this, QStringLiteral("Profit: %1")).arg(kes(asNum(s.value("lossProfit", Json())))), deskFont(13),
                                hue::green, "saleProfit", inside));
     const Json returns = s.value("sale_returns", Json::array());
     if (returns.is_array() && !returns.empty()) {
         QStringList numbers;
         for (const Json& r : returns) numbers << textAt(r, "invoice_no");
-        column->addWidget(line(QString::number(returns.size()) + QStringLiteral(" return(s): ") +
-                                   numbers.join(QStringLiteral(", ")),
+        column->addWidget(line(tlCaption(this, QStringLiteral("%1 return(s): %2"))
+                                   .arg(QString::number(returns.size()), numbers.join(QStringLiteral(", "))),
                                deskFont(13, 600), hue::amber, "saleReturns", inside));
     }
 
@@ -406,7 +413,7 @@ QWidget* SalesHistoryScreen::panel() {
     const int perRow = width() < kNarrowWidth ? 2 : 3; // the narrow panel holds two a row
     auto action = [&](const QString& label, const char* name, std::function<void()> run,
                       std::optional<QColor> colour = std::nullopt) {
-        auto* b = new QPushButton(label, holderBox);
+        auto* b = new QPushButton(tlCaption(this, label), holderBox);
         b->setObjectName(QLatin1String(name));
         b->setCursor(Qt::PointingHandCursor);
         if (colour) b->setStyleSheet(QStringLiteral("color: %1;").arg(css(*colour)));
@@ -444,7 +451,7 @@ QWidget* SalesHistoryScreen::panel() {
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QToolButton::clicked, this, guarded([this] { closePanel(); }));
-    auto* framed = new DeskPanel(holderBox, QStringLiteral("Receipt ") + textAt(s, "invoiceNumber"), close,
+    auto* framed = new DeskPanel(holderBox, tlCaption(this, QStringLiteral("Receipt %1")).arg(textAt(s, "invoiceNumber")), close,
                                  QMargins(14, 14, 14, 14), true);
     framed->setObjectName(QStringLiteral("salePanel"));
     return framed;

@@ -10,6 +10,7 @@
 #include "desk/kit/pickers.h"
 #include "desk/kit/ui.h"
 #include "desk/kit/toggle_switch.h"
+#include "desk/language/swahili.h"
 #include "desk/session/session.h"
 #include "desk/kit/column_page.h"
 #include "pharmacy/tool_page.h"
@@ -26,6 +27,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tillora {
 
@@ -101,10 +104,14 @@ DosageLabelScreen::DosageLabelScreen(QWidget* parent) : DeskScreen(parent) {
     dose = new DeskField(QStringLiteral("Dose"), number, form);
     dose->setObjectName(QStringLiteral("doseLabelDose"));
     dose->setText(QStringLiteral("1"));
+    // The pick lists read in the program's language; what they hold (and the
+    // label prints) is the vocabulary's key.
+    const bool swahili = isSwahiliCode(DeskState::instance().locale());
     unit = pickList("doseLabelUnit", form);
-    for (const DoseUnit& u : doseUnits()) unit->addItem(QString::fromUtf8(u.key), QString::fromUtf8(u.key));
+    for (const DoseUnit& u : doseUnits())
+        unit->addItem(QString::fromUtf8(swahili ? u.swOne : u.key), QString::fromUtf8(u.key));
     times = pickList("doseLabelTimes", form);
-    for (const DoseFrequency& f : doseFrequencies()) times->addItem(QString::fromUtf8(f.en), f.times);
+    for (const DoseFrequency& f : doseFrequencies()) times->addItem(QString::fromUtf8(swahili ? f.sw : f.en), f.times);
     times->setCurrentIndex(times->findData(3));
     lines->addWidget(fieldRow({dose, labelledField(QStringLiteral("Unit"), unit, form),
                                labelledField(QStringLiteral("How often"), times, form)},
@@ -112,14 +119,15 @@ DosageLabelScreen::DosageLabelScreen(QWidget* parent) : DeskScreen(parent) {
 
     food = pickList("doseLabelFood", form);
     for (const DoseWord& f : doseFoods())
-        food->addItem(*f.key ? QString::fromUtf8(f.en) : QStringLiteral("No instruction"), QString::fromUtf8(f.key));
+        food->addItem(*f.key ? QString::fromUtf8(swahili ? f.sw : f.en) : tlCaption(this, QStringLiteral("No instruction")),
+                      QString::fromUtf8(f.key));
     food->setCurrentIndex(food->findData(QStringLiteral("after")));
     days = new DeskField(QStringLiteral("Days (0 = ongoing)"), number, form);
     days->setObjectName(QStringLiteral("doseLabelDays"));
     days->setText(QStringLiteral("5"));
     language = pickList("doseLabelLanguage", form);
-    language->addItem(QStringLiteral("English + Kiswahili"), QStringLiteral("both"));
-    language->addItem(QStringLiteral("English"), QStringLiteral("en"));
+    language->addItem(tlCaption(this, QStringLiteral("English + Kiswahili")), QStringLiteral("both"));
+    language->addItem(tlCaption(this, QStringLiteral("English")), QStringLiteral("en"));
     language->addItem(QStringLiteral("Kiswahili"), QStringLiteral("sw"));
     lines->addWidget(fieldRow({labelledField(QStringLiteral("Food"), food, form), days,
                                labelledField(QStringLiteral("Language"), language, form)},
@@ -129,7 +137,7 @@ DosageLabelScreen::DosageLabelScreen(QWidget* parent) : DeskScreen(parent) {
 
     // In the palette's text colour, so it follows a theme switch (the form
     // outlives the page around it).
-    QLabel* warningsTitle = plainLabel(QStringLiteral("Warnings"), form);
+    QLabel* warningsTitle = plainLabel(tlCaption(this, QStringLiteral("Warnings")), form);
     warningsTitle->setObjectName(QStringLiteral("doseLabelWarningsTitle"));
     warningsTitle->setFont(deskFont(14, 600));
     lines->addWidget(warningsTitle);
@@ -156,7 +164,8 @@ DosageLabelScreen::DosageLabelScreen(QWidget* parent) : DeskScreen(parent) {
     }
     lines->addWidget(chips);
     auto* largeRow = new QHBoxLayout();
-    auto* largeCaption = new ElidedLabel(QStringLiteral("Large print (A6 page) for elderly or low-vision patients"), 2, form);
+    auto* largeCaption =
+        new ElidedLabel(tlCaption(this, QStringLiteral("Large print (A6 page) for elderly or low-vision patients")), 2, form);
     largeCaption->setFont(deskFont(13.5));
     largeRow->addWidget(largeCaption, 1);
     large = new ToggleSwitch(form);
@@ -247,7 +256,7 @@ void DosageLabelScreen::buildPage() {
     right->setFixedWidth(380);
     row->addWidget(right, 0, Qt::AlignTop);
 
-    printButton = new QPushButton(QStringLiteral("Print label"));
+    printButton = new QPushButton(tlCaption(this, QStringLiteral("Print label")));
     printButton->setObjectName(QStringLiteral("doseLabelPrint"));
     printButton->setProperty("kind", "filled");
     printButton->setIcon(deskIcon(DeskIcon::printer, Qt::white, 18));
@@ -283,7 +292,8 @@ void DosageLabelScreen::refresh() {
     rule->setFixedHeight(1);
     rule->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(c.border)));
     preview->addWidget(rule);
-    preview->addWidget(previewLine(medicine ? in.medicine : QStringLiteral("Choose a medicine"), deskFont(big, 800), c.ink));
+    preview->addWidget(
+        previewLine(medicine ? in.medicine : tlCaption(this, QStringLiteral("Choose a medicine")), deskFont(big, 800), c.ink));
     if (!in.patient.trimmed().isEmpty())
         preview->addWidget(previewLine(QStringLiteral("For: ") + in.patient.trimmed(), deskFont(13), c.ink));
     if (in.language != QLatin1String("sw")) preview->addWidget(previewLine(dosageEnglish(in), deskFont(big, 700), c.ink));
@@ -329,9 +339,11 @@ DispensingLabelScreen::DispensingLabelScreen(QWidget* parent) : DeskScreen(paren
     patientRow->addWidget(pick, 0, Qt::AlignVCenter);
     lines->addLayout(patientRow);
     auto drop = [&](QComboBox*& box, const char* label, const char* name, const QStringList& options, const QString& start) {
+        // Each option shown in the program's language; the label prints the
+        // option itself.
         box = pickList(name, form);
-        box->addItems(options);
-        box->setCurrentText(start);
+        for (const QString& option : options) box->addItem(tlCaption(this, option), option);
+        box->setCurrentIndex(std::max(0, box->findData(start)));
         lines->addWidget(labelledField(tlCaption(this, QString::fromUtf8(label)), box, form));
         lines->addSpacing(14);
     };
@@ -361,9 +373,9 @@ DispensingLabelInput DispensingLabelScreen::input() const {
     in.medicine = medicine->text();
     in.quantity = quantity->text();
     in.patient = patient->text();
-    in.dose = dose->currentText();
-    in.frequency = frequency->currentText();
-    in.advice = advice->currentText();
+    in.dose = dose->currentData().toString();
+    in.frequency = frequency->currentData().toString();
+    in.advice = advice->currentData().toString();
     in.extra = extra->text();
     in.date = Clock::now().date().toString(QStringLiteral("dd/MM/yyyy"));
     return in;

@@ -9,6 +9,7 @@
 #include "desk/kit/icons.h"
 #include "desk/kit/page.h"
 #include "desk/kit/theme.h"
+#include "desk/kit/ui.h"
 #include "pharmacy/promotions_data.h"
 #include "pharmacy/promotions_dialogs.h"
 #include "store/clock.h"
@@ -78,11 +79,13 @@ std::vector<DeskCol> PromotionsScreen::columns() {
     status.label = QStringLiteral("Status");
     status.flex = 2;
     status.width = 178;
-    status.cell = [](const Json& r) {
+    const QString runningText = tlCaption(this, QStringLiteral("Running"));
+    const QString waitingText = tlCaption(this, QStringLiteral("Scheduled / ended"));
+    const QString offText = tlCaption(this, QStringLiteral("Off"));
+    status.cell = [runningText, waitingText, offText](const Json& r) {
         const bool running = r.value("runsToday", false);
         const Promo p = Promo::fromJson(r);
-        DeskCell cell(running ? QStringLiteral("Running")
-                              : (p.active ? QStringLiteral("Scheduled / ended") : QStringLiteral("Off")),
+        DeskCell cell(running ? runningText : (p.active ? waitingText : offText),
                       running ? hue::green : deskColors().muted);
         cell.pill = true;
         return cell;
@@ -132,7 +135,7 @@ void PromotionsScreen::render() {
         page->deleteLater();
         page = nullptr;
     }
-    auto* add = new QPushButton(QStringLiteral("New promotion"));
+    auto* add = new QPushButton(tlCaption(this, QStringLiteral("New promotion")));
     add->setObjectName(QStringLiteral("promosNew"));
     add->setIcon(deskIcon(DeskIcon::plus, QColor(Qt::white), 18));
     add->setProperty("kind", "filled");

@@ -13,6 +13,7 @@
 #include "desk/kit/states.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/kit/ui.h"
 #include "platform/app_folders.h"
 #include "store/offline_db.h"
 #include "store/errors.h"
@@ -216,7 +217,7 @@ void RxScansScreen::render() {
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
         QLabel* none = plainLabel(
-            QStringLiteral("No scans yet. Scan the prescription with your scanner or phone, then attach the file."),
+            tlCaption(this, QStringLiteral("No scans yet. Scan the prescription with your scanner or phone, then attach the file.")),
             deskFont(14), c.muted);
         none->setWordWrap(true);
         none->setAlignment(Qt::AlignCenter);
@@ -225,12 +226,12 @@ void RxScansScreen::render() {
         QLabel* count = plainLabel(QString(), deskFont(13), c.muted);
         count->setObjectName(QStringLiteral("scansCount"));
         column->addWidget(count);
-        auto* more = new QPushButton(QStringLiteral("Show more"));
+        auto* more = new QPushButton(tlCaption(this, QStringLiteral("Show more")));
         more->setObjectName(QStringLiteral("scansMore"));
         connect(more, &QPushButton::clicked, this, guarded([this] { showMore(); }));
         column->addWidget(more, 0, Qt::AlignLeft);
 
-        auto* attachButton = new QPushButton(QStringLiteral("Attach scan"));
+        auto* attachButton = new QPushButton(tlCaption(this, QStringLiteral("Attach scan")));
         attachButton->setObjectName(QStringLiteral("scansAttach"));
         attachButton->setProperty("kind", "filled");
         attachButton->setIcon(deskIcon(DeskIcon::camera, Qt::white, 18));
@@ -262,7 +263,7 @@ void RxScansScreen::render() {
     for (const Json& row : loaded.rows) {
         DeskCardItem card;
         const QString patient = textOf(row, "patient");
-        card.title = patient.isEmpty() ? QStringLiteral("Unknown patient") : patient;
+        card.title = patient.isEmpty() ? tlCaption(this, QStringLiteral("Unknown patient")) : patient;
         QStringList meta;
         if (!textOf(row, "rx_no").isEmpty()) meta << textOf(row, "rx_no");
         meta << dayOf(row.value("created_at", Json()));
@@ -283,7 +284,7 @@ void RxScansScreen::render() {
     emptyText->setVisible(none);
     tiles->setVisible(!none);
     const bool more = !none && static_cast<int64_t>(loaded.rows.size()) < loaded.total;
-    countText->setText(more ? QStringLiteral("Showing the newest %1 of %2 scans.").arg(loaded.rows.size()).arg(loaded.total)
+    countText->setText(more ? tlCaption(this, QStringLiteral("Showing the newest %1 of %2 scans.")).arg(loaded.rows.size()).arg(loaded.total)
                             : QString());
     countText->setVisible(more);
     moreButton->setVisible(more);

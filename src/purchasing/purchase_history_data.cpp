@@ -1,6 +1,8 @@
 #include "purchasing/purchase_history_data.h"
 #include "desk/language/swahili.h"
 
+#include "desk/state.h"
+
 #include "store/db.h"
 
 namespace tillora {
@@ -26,9 +28,9 @@ QString purchaseHistorySubtitle(const std::vector<Json>& rows) {
         total += asNum(r.value("totalAmount", Json()));
         owed += asNum(r.value("dueAmount", Json()));
     }
-    return tlCount(nullptr, static_cast<qint64>(rows.size()), QStringLiteral("invoice"), QStringLiteral("invoices")) +
-           QStringLiteral(" · ") + kes(total) + QStringLiteral(" · still owed ") +
-           kes(owed);
+    return tlTrFor(DeskState::instance().locale(), QStringLiteral("%1 · %2 · still owed %3"))
+        .arg(tlCount(nullptr, static_cast<qint64>(rows.size()), QStringLiteral("invoice"), QStringLiteral("invoices")),
+             kes(total), kes(owed));
 }
 
 } // namespace tillora

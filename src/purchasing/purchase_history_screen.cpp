@@ -13,6 +13,7 @@
 #include "desk/kit/page.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/kit/ui.h"
 #include "desk/selling/return_request.h"
 #include "purchasing/purchase_history_data.h"
 #include "store/api.h"
@@ -276,9 +277,8 @@ QWidget* PurchaseHistoryScreen::panel() {
         names->addWidget(name);
         const QString expiry = textOf(d.value("expire_date", Json())).isEmpty() ? QStringLiteral("—")
                                                                               : dayOf(d.value("expire_date", Json()));
-        auto* sub = new ElidedLabel(QStringLiteral("Batch ") + orDash(d.value("batch_no", Json())) +
-                                        QStringLiteral(" · exp ") + expiry + QStringLiteral(" · sell ") +
-                                        money(d.value("sales_price", Json())),
+        auto* sub = new ElidedLabel(tlCaption(this, QStringLiteral("Batch %1 · exp %2 · sell %3"))
+                                        .arg(orDash(d.value("batch_no", Json())), expiry, money(d.value("sales_price", Json()))),
                                     1, list);
         sub->setFont(deskFont(11.5));
         setTextColor(sub, c.muted);
@@ -295,24 +295,24 @@ QWidget* PurchaseHistoryScreen::panel() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
-    QLabel* totals = plainLabel(QStringLiteral("Total ") + kes(asNum(p.value("totalAmount", Json()))) +
-                                    QStringLiteral(" · paid ") + kes(asNum(p.value("paidAmount", Json()))) +
-                                    QStringLiteral(" · owed ") + kes(asNum(p.value("dueAmount", Json()))),
+    QLabel* totals = plainLabel(tlCaption(this, QStringLiteral("Total %1 · paid %2 · owed %3"))
+                                    .arg(kes(asNum(p.value("totalAmount", Json()))), kes(asNum(p.value("paidAmount", Json()))),
+                                         kes(asNum(p.value("dueAmount", Json())))),
                                 deskFont(12.5, 600), c.ink, inside);
     totals->setWordWrap(true);
     column->addWidget(totals);
     const size_t returns = p.value("purchase_returns", Json::array()).size();
     if (returns > 0) {
-        QLabel* count = plainLabel(QString::number(returns) + QStringLiteral(" return(s) recorded"), deskFont(12.5, 600),
+        QLabel* count = plainLabel(tlCaption(this, QStringLiteral("%1 return(s) recorded")).arg(returns), deskFont(12.5, 600),
                                    hue::amber, inside);
         count->setObjectName(QStringLiteral("panelReturns"));
         column->addWidget(count);
     }
     auto* buttons = new QHBoxLayout();
-    auto* back = new QPushButton(QStringLiteral("Return to supplier"), inside);
+    auto* back = new QPushButton(tlCaption(this, QStringLiteral("Return to supplier")), inside);
     back->setObjectName(QStringLiteral("panelReturn"));
     connect(back, &QPushButton::clicked, this, guarded([this] { returnToSupplier(); }));
-    auto* del = new QPushButton(QStringLiteral("Delete"), inside);
+    auto* del = new QPushButton(tlCaption(this, QStringLiteral("Delete")), inside);
     del->setObjectName(QStringLiteral("panelDelete"));
     del->setStyleSheet(QStringLiteral("color: %1;").arg(css(hue::red)));
     connect(del, &QPushButton::clicked, this, guarded([this] { remove(); }));

@@ -155,7 +155,7 @@ void ExpiryTrackerScreen::fill() {
     empty->setVisible(view.rows.empty());
     table->setVisible(!view.rows.empty());
     const bool cut = view.total > static_cast<int64_t>(view.rows.size());
-    moreLine->setText(cut ? QStringLiteral("First %1 of %2. The value and the return list cover them all.")
+    moreLine->setText(cut ? tlCaption(this, QStringLiteral("First %1 of %2. The value and the return list cover them all."))
                                 .arg(view.rows.size())
                                 .arg(view.total)
                           : QString());
@@ -168,11 +168,11 @@ void ExpiryTrackerScreen::fill() {
     DeskCol medicine;
     medicine.label = QStringLiteral("Medicine");
     medicine.flex = 5;
-    medicine.cell = [](const Json& r) {
+    const QString subLine = tlCaption(this, QStringLiteral("Exp %1  |  Batch %2  |  Qty %3"));
+    medicine.cell = [subLine](const Json& r) {
         DeskCell c(textOf(r, "productName"), std::nullopt, true);
-        c.sub = QStringLiteral("Exp ") + textOf(r, "expire_date") + QStringLiteral("  |  Batch ") +
-                orDash(textOf(r, "batch_no")) + QStringLiteral("  |  Qty ") +
-                wholeQty(asNum(r.value("productStock", Json())));
+        c.sub = subLine.arg(textOf(r, "expire_date"), orDash(textOf(r, "batch_no")),
+                            wholeQty(asNum(r.value("productStock", Json()))));
         return c;
     };
     const QColor warn = expiredBand ? hue::red : hue::amber;

@@ -126,9 +126,9 @@ QString cappedText(const MedicineList& list) {
 }
 
 QString medicinesSubtitle(const MedicineList& list) {
-    return tlCount(nullptr, static_cast<qint64>(list.products), QStringLiteral("medicine"), QStringLiteral("medicines")) +
-           QString::fromUtf8(" \u00B7 stock at cost ") + kes(list.cost) +
-           QString::fromUtf8(" \u00B7 at selling price ") + kes(list.retail);
+    return tlTrFor(DeskState::instance().locale(), QStringLiteral("%1 \u00B7 stock at cost %2 \u00B7 at selling price %3"))
+        .arg(tlCount(nullptr, static_cast<qint64>(list.products), QStringLiteral("medicine"), QStringLiteral("medicines")),
+             kes(list.cost), kes(list.retail));
 }
 
 std::vector<Json> loadMedicineBatches(Db& db, int64_t productId) {

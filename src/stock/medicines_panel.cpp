@@ -16,6 +16,7 @@
 #include "desk/kit/page.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/kit/ui.h"
 #include "platform/app_folders.h"
 #include "stock/medicine_data.h"
 #include "stock/medicine_dialogs.h"
@@ -66,13 +67,14 @@ void MedicinesScreen::rebuildPanel() {
     lines->setSpacing(8);
     const QString generic = textOf(chosen.value("generic", Json()));
     if (!generic.isEmpty()) {
-        auto* g = new ElidedLabel(QStringLiteral("Generic: ") + generic, 2, inside);
+        auto* g = new ElidedLabel(tlCaption(this, QStringLiteral("Generic: %1")).arg(generic), 2, inside);
         g->setFont(deskFont(13));
         lines->addWidget(g);
     }
     const QString code = textOf(chosen.value("productCode", Json()));
-    auto* codeLine = new ElidedLabel(QStringLiteral("Code: ") + (code.isEmpty() ? QString::fromUtf8("\u2014") : code) +
-                                         QString::fromUtf8(" \u00B7 Reorder at ") + qty(chosen.value("alert_qty", Json())),
+    auto* codeLine = new ElidedLabel(tlCaption(this, QStringLiteral("Code: %1 \u00B7 Reorder at %2"))
+                                         .arg(code.isEmpty() ? QString::fromUtf8("\u2014") : code,
+                                              qty(chosen.value("alert_qty", Json()))),
                                      2, inside);
     codeLine->setFont(deskFont(13));
     setTextColor(codeLine, c.muted);
@@ -105,9 +107,10 @@ void MedicinesScreen::rebuildPanel() {
     grid->addWidget(remove, 2, 0);
     lines->addWidget(buttons);
 
-    lines->addWidget(plainLabel(QStringLiteral("Batches"), deskFont(14, 600), c.ink, inside));
+    lines->addWidget(plainLabel(tlCaption(this, QStringLiteral("Batches")), deskFont(14, 600), c.ink, inside));
     if (chosenBatches.empty()) {
-        QLabel* none = plainLabel(QStringLiteral("No batches yet. Receive stock to add one."), deskFont(13), c.muted, inside);
+        QLabel* none =
+            plainLabel(tlCaption(this, QStringLiteral("No batches yet. Receive stock to add one.")), deskFont(13), c.muted, inside);
         none->setObjectName(QStringLiteral("medNoBatches"));
         none->setWordWrap(true);
         lines->addWidget(none);
@@ -156,15 +159,15 @@ QWidget* MedicinesScreen::batchTile(const Json& b, int index) {
     auto* title = new ElidedLabel(QStringLiteral("Batch ") + (number.isEmpty() ? QString::fromUtf8("\u2014") : number), 1, tile);
     title->setFont(deskFont(13.5, 700));
     head->addWidget(title, 1);
-    if (held) head->addWidget(pill(QStringLiteral("On hold"), hue::red, tile));
+    if (held) head->addWidget(pill(tlCaption(this, QStringLiteral("On hold")), hue::red, tile));
     const auto days = daysLeft(b.value("expire_date", Json()), today());
-    if (days && *days < 0) head->addWidget(pill(QStringLiteral("Expired"), hue::red, tile));
+    if (days && *days < 0) head->addWidget(pill(tlCaption(this, QStringLiteral("Expired")), hue::red, tile));
     else if (days && *days < 90) {
-        QLabel* left = pill(QString::number(*days) + QStringLiteral(" days left"), hue::amber, tile);
+        QLabel* left = pill(tlCaption(this, QStringLiteral("%1 days left")).arg(*days), hue::amber, tile);
         left->setObjectName(QStringLiteral("medDaysLeft"));
         head->addWidget(left);
     }
-    auto* pencil = new QPushButton(QStringLiteral("Edit"), tile);
+    auto* pencil = new QPushButton(tlCaption(this, QStringLiteral("Edit")), tile);
     pencil->setObjectName(QStringLiteral("medBatchEdit"));
     pencil->setProperty("kind", "text");
     pencil->setToolTip(QStringLiteral("Edit batch"));
@@ -174,15 +177,13 @@ QWidget* MedicinesScreen::batchTile(const Json& b, int index) {
     column->addLayout(head);
     const Json expiry = b.value("expire_date", Json());
     const QString expiryText = textOf(expiry).isEmpty() ? QString::fromUtf8("\u2014") : dayOf(expiry);
-    auto* amounts = new ElidedLabel(QStringLiteral("Qty ") + qty(b.value("productStock", Json())) +
-                                        QString::fromUtf8(" \u00B7 Expiry ") + expiryText,
-                                    1, tile);
+    auto* amounts = new ElidedLabel(
+        tlCaption(this, QStringLiteral("Qty %1 \u00B7 Expiry %2")).arg(qty(b.value("productStock", Json())), expiryText), 1, tile);
     amounts->setFont(deskFont(12.5));
     column->addWidget(amounts);
-    auto* prices = new ElidedLabel(QStringLiteral("Cost ") + money(b.value("purchase_with_tax", Json())) +
-                                       QString::fromUtf8(" \u00B7 Retail ") + money(b.value("sales_price", Json())) +
-                                       QString::fromUtf8(" \u00B7 Wholesale ") + money(b.value("wholesale_price", Json())) +
-                                       QString::fromUtf8(" \u00B7 Dealer ") + money(b.value("dealer_price", Json())),
+    auto* prices = new ElidedLabel(tlCaption(this, QStringLiteral("Cost %1 \u00B7 Retail %2 \u00B7 Wholesale %3 \u00B7 Dealer %4"))
+                                       .arg(money(b.value("purchase_with_tax", Json())), money(b.value("sales_price", Json())),
+                                            money(b.value("wholesale_price", Json())), money(b.value("dealer_price", Json()))),
                                    2, tile);
     prices->setFont(deskFont(12));
     setTextColor(prices, c.muted);

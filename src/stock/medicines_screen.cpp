@@ -14,6 +14,7 @@
 #include "desk/kit/page.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/kit/ui.h"
 #include "platform/app_folders.h"
 #include "stock/medicine_data.h"
 #include "stock/medicine_dialogs.h"
@@ -50,7 +51,7 @@ QString textOf(const Json& v) { return v.is_null() ? QString() : qstr(asText(v))
 
 QPushButton* MedicinesScreen::actionButton(const QString& label, DeskIcon icon, const char* name, bool filled,
                                            std::optional<QColor> colour) {
-    auto* b = new QPushButton(label);
+    auto* b = new QPushButton(tlCaption(nullptr, label));
     b->setObjectName(QLatin1String(name));
     const QColor ink = colour.value_or(deskColors().accent);
     b->setIcon(deskIcon(icon, filled ? QColor(Qt::white) : ink, 18));

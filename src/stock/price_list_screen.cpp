@@ -80,7 +80,10 @@ void PriceListScreen::render() {
     tiles->addWidget(medicines, 1);
     tiles->addWidget(unpriced, 1);
     column->addLayout(tiles);
-    QLabel* help = plainLabel(kHelp, deskFont(13), c.ink);
+    // Each line of the help is its own text of the Swahili table.
+    QStringList helpLines = kHelp.split(QLatin1Char('\n'));
+    for (QString& line : helpLines) line = tlCaption(this, line);
+    QLabel* help = plainLabel(helpLines.join(QLatin1Char('\n')), deskFont(13), c.ink);
     help->setWordWrap(true);
     column->addWidget(new TlCard(help, {}, QMargins(14, 14, 14, 14), QMargins(0, 0, 0, 0), body));
     exportButton = new TlButton(QStringLiteral("Export to Excel"), [this] { guard([&] { exportList(); }); },

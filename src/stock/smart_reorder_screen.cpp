@@ -11,6 +11,7 @@
 #include "desk/kit/page.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/kit/ui.h"
 #include "desk/session/session.h"
 #include "store/clock.h"
 #include "store/db.h"
@@ -90,8 +91,9 @@ std::vector<DeskCol> SmartReorderScreen::columns(bool forExport) {
     DeskCol stock = DeskCol::num(QStringLiteral("In stock"), "stock", std::nullopt, 1, false);
     stock.width = 80;
     cols.push_back(stock);
-    DeskCol sold = DeskCol::num(QStringLiteral("Sold (") + QString::number(days.period) + QStringLiteral(" d)"), "sold",
-                                std::nullopt, 1, false);
+    // The screen shows its texts in the program's language; the workbook keeps English.
+    const auto shown = [this, forExport](const QString& text) { return forExport ? text : tlCaption(this, text); };
+    DeskCol sold = DeskCol::num(shown(QStringLiteral("Sold (%1 d)")).arg(days.period), "sold", std::nullopt, 1, false);
     sold.width = 92;
     cols.push_back(sold);
     DeskCol lasts;
@@ -99,10 +101,10 @@ std::vector<DeskCol> SmartReorderScreen::columns(bool forExport) {
     lasts.label = QStringLiteral("Lasts");
     lasts.flex = 2;
     lasts.numeric = true;
-    lasts.cell = [lead](const Json& row) {
-        if (row["days"].is_null()) return DeskCell(QStringLiteral("No sales"));
+    lasts.cell = [lead, noSales = shown(QStringLiteral("No sales")), daysText = shown(QStringLiteral("%1 days"))](const Json& row) {
+        if (row["days"].is_null()) return DeskCell(noSales);
         const double d = num(row["days"]);
-        return DeskCell(QString::number(std::llround(d)) + QStringLiteral(" days"),
+        return DeskCell(daysText.arg(std::llround(d)),
                         d < lead ? std::optional<QColor>(hue::red) : std::nullopt);
     };
     lasts.sortKey = [](const Json& row) { return row["days"].is_null() ? Json(9999) : row["days"]; };
@@ -192,8 +194,9 @@ void SmartReorderScreen::createOrders() {
 QComboBox* SmartReorderScreen::dayChoice(const char* name, int value) {
     auto* box = new QComboBox();
     box->setObjectName(QLatin1String(name));
-    for (const int d : reorderDayChoices()) box->addItem(QString::number(d) + QStringLiteral(" days"), d);
-    if (box->findData(value) < 0) box->addItem(QString::number(value) + QStringLiteral(" days"), value);
+    const QString daysText = tlCaption(this, QStringLiteral("%1 days"));
+    for (const int d : reorderDayChoices()) box->addItem(daysText.arg(d), d);
+    if (box->findData(value) < 0) box->addItem(daysText.arg(value), value);
     box->setCurrentIndex(box->findData(value));
     return box;
 }
@@ -240,7 +243,7 @@ void SmartReorderScreen::render() {
     excel->setCursor(Qt::PointingHandCursor);
     connect(excel, &QPushButton::clicked, this, guarded([this] { exportList(); }));
     actions.push_back(excel);
-    auto* create = new QPushButton(QStringLiteral("Create orders (") + QString::number(tickedIds.size()) + QLatin1Char(')'));
+    auto* create = new QPushButton(tlCaption(this, QStringLiteral("Create orders (%1)")).arg(tickedIds.size()));
     create->setObjectName(QStringLiteral("reorderCreate"));
     create->setProperty("kind", "filled");
     create->setIcon(deskIcon(DeskIcon::truck, QColor(Qt::white), 18));
@@ -255,8 +258,8 @@ void SmartReorderScreen::render() {
     column->setSpacing(10);
     choices->addSpacing(8);
     if (DeskPerms::instance().can(QStringLiteral("view_profit"))) {
-        QLabel* value = plainLabel(QStringLiteral("Selected order value: ") + kes(selectedValue()) +
-                                       QStringLiteral(". One purchase order is made per supplier."),
+        QLabel* value = plainLabel(tlCaption(this, QStringLiteral("Selected order value: %1. One purchase order is made per supplier."))
+                                       .arg(kes(selectedValue())),
                                    deskFont(13), c.muted, body);
         value->setObjectName(QStringLiteral("reorderValue"));
         value->setWordWrap(true);

@@ -12,6 +12,7 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/pickers.h"
+#include "desk/kit/ui.h"
 #include "stock/stock_card_data.h"
 #include "store/db.h"
 #include "store/errors.h"
@@ -48,7 +49,7 @@ QColor kindColour(const QString& kind) {
 }
 
 QPushButton* titleButton(const QString& label, DeskIcon icon, const char* name) {
-    auto* b = new QPushButton(label);
+    auto* b = new QPushButton(tlCaption(nullptr, label));
     b->setObjectName(QLatin1String(name));
     b->setIcon(deskIcon(icon, deskColors().accent, 18));
     b->setCursor(Qt::PointingHandCursor);
@@ -105,11 +106,13 @@ std::vector<DeskCol> StockCardScreen::columns() const {
     QSet<QString> kinds;
     for (const Json& r : movements) kinds.insert(textOf(r, "type"));
     const QFontMetrics pillFont(deskFont(11.5, 700));
-    int widest = cellFont.horizontalAdvance(kind.label);
-    for (const QString& k : kinds) widest = std::max(widest, pillFont.horizontalAdvance(k) + 20);
+    // Measured and shown in the program's language; the colour and the
+    // export go by the movement's own name.
+    int widest = cellFont.horizontalAdvance(tlCaption(this, kind.label));
+    for (const QString& k : kinds) widest = std::max(widest, pillFont.horizontalAdvance(tlCaption(this, k)) + 20);
     kind.width = widest + 24;
-    kind.cell = [](const Json& r) {
-        DeskCell c(textOf(r, "type"), kindColour(textOf(r, "type")));
+    kind.cell = [this](const Json& r) {
+        DeskCell c(tlCaption(this, textOf(r, "type")), kindColour(textOf(r, "type")));
         c.pill = true;
         return c;
     };
@@ -217,7 +220,7 @@ void StockCardScreen::render() {
         batches->setObjectName(QStringLiteral("cardBatch"));
         batches->setMinimumWidth(200);
         batches->setMaximumWidth(320);
-        batches->addItem(QStringLiteral("All batches"), QString());
+        batches->addItem(tlCaption(this, QStringLiteral("All batches")), QString());
         for (const QString& b : batchList) batches->addItem(QStringLiteral("Batch ") + b, b);
         batches->setCurrentIndex(std::max(0, batches->findData(chosenBatch)));
         connect(batches, &QComboBox::currentIndexChanged, this, [this, batches](int) {
@@ -253,7 +256,7 @@ void StockCardScreen::render() {
         icon->setPixmap(deskIcon(DeskIcon::ledger, deskColors().muted, 48).pixmap(48, 48));
         icon->setAlignment(Qt::AlignCenter);
         column->addWidget(icon);
-        QLabel* line = plainLabel(QStringLiteral("Choose a medicine to see its stock card."), deskFont(14),
+        QLabel* line = plainLabel(tlCaption(this, QStringLiteral("Choose a medicine to see its stock card.")), deskFont(14),
                                   deskColors().muted, body);
         line->setObjectName(QStringLiteral("cardChoose"));
         line->setAlignment(Qt::AlignCenter);

@@ -11,6 +11,7 @@
 #include "desk/kit/segmented.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/kit/ui.h"
 #include "stock/stock_take_data.h"
 #include "store/db.h"
 #include "store/errors.h"
@@ -45,10 +46,9 @@ StockTakeScreen::StockTakeScreen(QWidget* parent) : DeskScreen(parent) {
     DeskCol medicine;
     medicine.label = QStringLiteral("Medicine");
     medicine.flex = 5;
-    medicine.cell = [](const Json& r) {
+    medicine.cell = [subLine = tlCaption(this, QStringLiteral("Batch %1  |  Exp %2"))](const Json& r) {
         DeskCell c(textOf(r, "productName"), std::nullopt, true);
-        c.sub = QStringLiteral("Batch ") + orDash(textOf(r, "batch_no")) + QStringLiteral("  |  Exp ") +
-                orDash(textOf(r, "expire_date"));
+        c.sub = subLine.arg(orDash(textOf(r, "batch_no")), orDash(textOf(r, "expire_date")));
         return c;
     };
     DeskCol onRecord;
@@ -172,7 +172,7 @@ void StockTakeScreen::render() {
     auto* top = new QHBoxLayout();
     top->setSpacing(12);
     top->addWidget(searchBox);
-    QLabel* hint = plainLabel(QStringLiteral("Double-click a batch to enter what is on the shelf."), deskFont(12.5),
+    QLabel* hint = plainLabel(tlCaption(this, QStringLiteral("Double-click a batch to enter what is on the shelf.")), deskFont(12.5),
                               deskColors().muted, body);
     hint->setObjectName(QStringLiteral("takeHint"));
     hint->setWordWrap(true);

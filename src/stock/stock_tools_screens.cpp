@@ -15,6 +15,7 @@
 #include "desk/kit/toast.h"
 #include "desk/kit/pickers.h"
 #include "desk/kit/prompts.h"
+#include "desk/kit/ui.h"
 #include "desk/kit/toggle_switch.h"
 #include "stock/stock_tools_data.h"
 #include "stock/stock_worker.h"
@@ -43,7 +44,7 @@ QString textOf(const Json& row, const char* key) {
 
 QPushButton* button(const QString& label, DeskIcon icon, const char* name, bool filled,
                     std::optional<QColor> colour = std::nullopt) {
-    auto* b = new QPushButton(label);
+    auto* b = new QPushButton(tlCaption(nullptr, label));
     b->setObjectName(QLatin1String(name));
     const QColor ink = colour.value_or(deskColors().accent);
     b->setIcon(deskIcon(icon, filled ? QColor(Qt::white) : ink, 18));
@@ -115,8 +116,8 @@ void PackSetupScreen::render() {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    QLabel* hint = plainLabel(QStringLiteral("Keep stock in the smallest unit you sell, usually one tablet. Add packs "
-                                             "here, then choose the pack at the till."),
+    QLabel* hint = plainLabel(tlCaption(this, QStringLiteral("Keep stock in the smallest unit you sell, usually one tablet. "
+                                                             "Add packs here, then choose the pack at the till.")),
                               deskFont(13), c.muted, body);
     hint->setWordWrap(true);
     column->addWidget(hint);
@@ -197,7 +198,8 @@ void PackSetupScreen::render() {
     QPushButton* addButton = button(QStringLiteral("Add pack"), DeskIcon::plus, "packsAdd", true);
     connect(addButton, &QPushButton::clicked, this, guarded([this] { add(); }));
     buttons->addWidget(addButton);
-    auto* convertButton = new QPushButton(QStringLiteral("My stock was counted in packs: convert to single units"), body);
+    auto* convertButton =
+        new QPushButton(tlCaption(this, QStringLiteral("My stock was counted in packs: convert to single units")), body);
     convertButton->setObjectName(QStringLiteral("packsConvert"));
     convertButton->setProperty("kind", "text");
     convertButton->setCursor(Qt::PointingHandCursor);
@@ -285,23 +287,25 @@ void BulkPriceScreen::render() {
     column->setSpacing(14);
     markup->setMaximumWidth(420);
     column->addWidget(markup);
+    step->setItemText(0, tlCaption(this, QStringLiteral("No rounding")));
     auto* switchRow = new QHBoxLayout();
     switchRow->addWidget(onlyUnpriced);
-    switchRow->addWidget(plainLabel(QStringLiteral("Only medicines without a price"), deskFont(13), deskColors().ink, card));
+    switchRow->addWidget(
+        plainLabel(tlCaption(this, QStringLiteral("Only medicines without a price")), deskFont(13), deskColors().ink, card));
     switchRow->addStretch(1);
     column->addLayout(switchRow);
     QWidget* rounding = labelledField(QStringLiteral("Round up to nearest"), step, card);
     rounding->setMaximumWidth(420);
     column->addWidget(rounding);
-    button = new QPushButton(busy ? QStringLiteral("Working") : QStringLiteral("Update prices"), card);
+    button = new QPushButton(tlCaption(this, busy ? QStringLiteral("Working") : QStringLiteral("Update prices")), card);
     button->setObjectName(QStringLiteral("bulkApply"));
     button->setProperty("kind", "filled");
     button->setEnabled(!busy);
     button->setCursor(Qt::PointingHandCursor);
     connect(button, &QPushButton::clicked, this, guarded([this] { apply(); }));
     column->addWidget(button, 0, Qt::AlignLeft);
-    QLabel* note = plainLabel(QStringLiteral("Batches without a cost price are never priced here. Wholesale and dealer "
-                                             "prices stay as they are."),
+    QLabel* note = plainLabel(tlCaption(this, QStringLiteral("Batches without a cost price are never priced here. Wholesale "
+                                                             "and dealer prices stay as they are.")),
                               deskFont(12.5), deskColors().muted, card);
     note->setWordWrap(true);
     column->addWidget(note);

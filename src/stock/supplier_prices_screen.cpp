@@ -8,6 +8,7 @@
 #include "desk/kit/page.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/pickers.h"
+#include "desk/kit/ui.h"
 #include "stock/supplier_prices_data.h"
 #include "store/db.h"
 #include "store/errors.h"
@@ -119,7 +120,8 @@ void SupplierPricesScreen::render() {
         table->setParent(body);
         table->hide();
         column->addStretch(1);
-        QLabel* line = plainLabel(QStringLiteral("Choose a medicine to compare suppliers."), deskFont(14), c.muted, body);
+        QLabel* line =
+            plainLabel(tlCaption(this, QStringLiteral("Choose a medicine to compare suppliers.")), deskFont(14), c.muted, body);
         line->setObjectName(QStringLiteral("pricesChoose"));
         line->setAlignment(Qt::AlignCenter);
         line->setWordWrap(true);
@@ -128,7 +130,7 @@ void SupplierPricesScreen::render() {
     } else {
         if (!prices.empty()) {
             const Json& first = prices.front();
-            auto* cheapest = new Kpi(QStringLiteral("Cheapest last price for ") + textAt(chosen, "productName"),
+            auto* cheapest = new Kpi(tlCaption(this, QStringLiteral("Cheapest last price for %1")).arg(textAt(chosen, "productName")),
                                      textAt(first, "supplier") + QStringLiteral(" \u00B7 ") +
                                          kes(num(first.value("last", Json(0)))),
                                      deskIcon(DeskIcon::star, hue::green, 20), hue::green, {}, {}, body);

@@ -12,6 +12,7 @@
 #include "desk/kit/page.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/kit/ui.h"
 #include "desk/session/session.h"
 #include "stock/supplier_return_data.h"
 #include "store/clock.h"
@@ -36,7 +37,7 @@ namespace {
 // on a tint of it while on, outlined while off.
 QPushButton* flagChip(const QString& label, bool on) {
     const DeskColors& c = deskColors();
-    auto* b = new QPushButton(label);
+    auto* b = new QPushButton(tlCaption(nullptr, label));
     b->setObjectName(QStringLiteral("returnExpiring"));
     b->setCheckable(true);
     b->setChecked(on);
@@ -206,9 +207,10 @@ std::vector<DeskCol> SupplierReturnScreen::columns() {
     DeskCol status;
     status.label = QStringLiteral("Status");
     status.width = 144;
-    status.cell = [](const Json& row) {
+    status.cell = [heldText = tlCaption(this, QStringLiteral("Recalled / held")),
+                   expiredText = tlCaption(this, QStringLiteral("Expired"))](const Json& row) {
         const bool held = asNum(row["held"]) > 0;
-        DeskCell cell(held ? QStringLiteral("Recalled / held") : QStringLiteral("Expired"), held ? hue::red : hue::amber);
+        DeskCell cell(held ? heldText : expiredText, held ? hue::red : hue::amber);
         cell.pill = true;
         return cell;
     };
@@ -276,13 +278,13 @@ void SupplierReturnScreen::render() {
 
     QPushButton* chip = flagChip(QStringLiteral("Include expiring in 90 days"), flag);
     connect(chip, &QPushButton::clicked, this, [this] { guard([&] { setExpiring(!flag); }); });
-    auto* writeOff = new QPushButton(QStringLiteral("Write off"));
+    auto* writeOff = new QPushButton(tlCaption(this, QStringLiteral("Write off")));
     writeOff->setObjectName(QStringLiteral("returnWriteOff"));
     writeOff->setIcon(deskIcon(DeskIcon::trash, count ? c.accent : c.muted, 18));
     writeOff->setEnabled(count > 0);
     writeOff->setCursor(Qt::PointingHandCursor);
     connect(writeOff, &QPushButton::clicked, this, guarded([this] { process(false); }));
-    auto* toSupplier = new QPushButton(QStringLiteral("Return to supplier (") + QString::number(count) + QLatin1Char(')'));
+    auto* toSupplier = new QPushButton(tlCaption(this, QStringLiteral("Return to supplier (%1)")).arg(count));
     toSupplier->setObjectName(QStringLiteral("returnToSupplier"));
     toSupplier->setProperty("kind", "filled");
     toSupplier->setIcon(deskIcon(DeskIcon::back, QColor(Qt::white), 18));
@@ -296,7 +298,7 @@ void SupplierReturnScreen::render() {
     column->setSpacing(10);
     // The line over the grid is there with or without ticks, so ticking the
     // first row never pushes the rows down under the pointer.
-    QLabel* selected = plainLabel(QStringLiteral("Selected value at cost: "), deskFont(14, 700), c.ink, body);
+    QLabel* selected = plainLabel(tlCaption(this, QStringLiteral("Selected value at cost: ")), deskFont(14, 700), c.ink, body);
     selected->setFixedHeight(selected->sizeHint().height());
     selected->setText(count ? selected->text() + kes(valueAtCost(tickedRows(loaded, tickedIds))) : QString());
     selected->setObjectName(QStringLiteral("returnSelected"));

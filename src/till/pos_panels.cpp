@@ -44,7 +44,7 @@ QWidget* PosScreen::buildCustomerPanel() {
     col->addLayout(who);
 
     auto* prices = new QHBoxLayout();
-    prices->addWidget(label(QStringLiteral("Prices"), 12.5, false, deskColors().muted));
+    prices->addWidget(label(tlCaption(this, QStringLiteral("Prices")), 12.5, false, deskColors().muted));
     levelSwitch = new DeskSegmented(kLevelLabels, 0, [this](int i) {
         guard([&] {
             if (!sale.switchLevel(this, kLevels[i], std::nullopt, day())) {
@@ -88,7 +88,7 @@ QWidget* PosScreen::buildCartPanel() {
     cartTitle->setObjectName(QStringLiteral("posCartTitle"));
     head->addWidget(cartTitle, 1);
     auto headButton = [&](const QString& text, const char* name) {
-        auto* b = new QPushButton(text);
+        auto* b = new QPushButton(tlCaption(this, text));
         b->setObjectName(QLatin1String(name));
         b->setFocusPolicy(Qt::TabFocus);
         head->addWidget(b);
@@ -165,7 +165,7 @@ QWidget* PosScreen::buildTotals() {
     vatRow = figure(QStringLiteral("VAT"), vatValue, "posVat");
 
     auto* bill = new QHBoxLayout();
-    bill->addWidget(label(QStringLiteral("Bill discount"), 12.5, false, deskColors().muted));
+    bill->addWidget(label(tlCaption(this, QStringLiteral("Bill discount")), 12.5, false, deskColors().muted));
     bill->addStretch(1);
     billDiscField = numberField(90, false, QStringLiteral("Bill discount"));
     billDiscField->setObjectName(QStringLiteral("posBillDiscount"));
@@ -196,7 +196,7 @@ QWidget* PosScreen::buildTotals() {
     line->setStyleSheet(QStringLiteral("color: %1;").arg(css(deskColors().border)));
     col->addWidget(line);
     auto* total = new QHBoxLayout();
-    total->addWidget(label(QStringLiteral("TOTAL"), 18, true, deskColors().ink));
+    total->addWidget(label(tlCaption(this, QStringLiteral("TOTAL")), 18, true, deskColors().ink));
     total->addStretch(1);
     totalValue = label(QString(), 24, true, hue::brandBlue);
     totalValue->setObjectName(QStringLiteral("posTotal"));

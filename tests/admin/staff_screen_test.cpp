@@ -203,6 +203,28 @@ TEST_F(StaffScreenTest, a_stored_limit_above_fifty_shows_fifty_and_is_kept_on_sa
     EXPECT_EQ(deskOf(id)["role"], "Manager");
 }
 
+// In Swahili the list names each role in Swahili; the role stored, read back
+// and saved again keeps its English name.
+TEST_F(StaffScreenTest, roles_read_in_swahili_while_the_stored_role_keeps_its_name) {
+    const int64_t older = addStaff("Kiprop", Json{{"desk_groups", {"Money"}}});
+    const int64_t manager = addStaff("Achieng", Json{{"desk", {{"role", "Manager"}, {"groups", {"Sell"}},
+                                                               {"actions", {"discount"}}}}});
+    const int64_t cashier = addStaff("Wafula", Json{{"desk", {{"role", "Cashier"}, {"groups", {"Sell"}}}}});
+    state().setLocale(QStringLiteral("sw"));
+    shown();
+    EXPECT_EQ(cell(manager, 1), "Meneja");
+    EXPECT_EQ(cell(cashier, 1), "Keshia");
+    EXPECT_EQ(cell(older, 1), "Mfanyakazi");
+    EXPECT_EQ(staffRights(screen->grid()->shownRow(rowOf(manager))).role, "Manager");
+    editRow(manager, [&](QDialog& d) {
+        EXPECT_EQ(editorOf(d).editor().role(), "Manager");
+        formOf(d).saveButton()->click();
+        EXPECT_EQ(d.result(), QDialog::Accepted) << errorIn(d).toStdString();
+    });
+    EXPECT_EQ(deskOf(manager)["role"], "Manager");
+    state().setLocale(QStringLiteral("en"));
+}
+
 TEST_F(StaffScreenTest, manager_gives_everything_and_none_then_save_is_refused) {
     const int64_t id = addStaff("Njeri");
     const std::string before = db().text("SELECT visibility FROM users WHERE id = ?", {id});

@@ -204,6 +204,44 @@ TEST_F(LabelScreens, the_dispensing_label_prints_the_form) {
     delete s;
 }
 
+// In Swahili the forms read in Swahili; what is printed stays the label's
+// own text: the dispensing label's options as they read in English, the
+// dosage label's vocabulary by its keys, its sentences in the chosen language.
+TEST_F(LabelScreens, swahili_forms_print_the_labels_own_text) {
+    state().setLocale(QStringLiteral("sw"));
+    auto* label = shown<DispensingLabelScreen>();
+    auto* frequency = label->findChild<QComboBox*>("labelFrequency");
+    auto* advice = label->findChild<QComboBox*>("labelAdvice");
+    EXPECT_EQ(frequency->count(), 8);
+    EXPECT_EQ(frequency->currentText(), "Mara 3 kwa siku");
+    EXPECT_EQ(advice->currentText(), "Baada ya chakula");
+    frequency->setCurrentIndex(frequency->findData(QStringLiteral("Every 6 hours")));
+    EXPECT_EQ(frequency->currentText(), "Kila saa 6");
+    const DispensingLabelInput sticker = label->input();
+    EXPECT_EQ(sticker.frequency, "Every 6 hours");
+    EXPECT_EQ(sticker.advice, "After food");
+    EXPECT_EQ(sticker.dose, "1 tablet");
+    delete label;
+
+    auto* dosage = shown<DosageLabelScreen>();
+    auto* food = dosage->findChild<QComboBox*>("doseLabelFood");
+    auto* unit = dosage->findChild<QComboBox*>("doseLabelUnit");
+    auto* times = dosage->findChild<QComboBox*>("doseLabelTimes");
+    EXPECT_EQ(food->currentText(), "baada ya chakula");
+    EXPECT_EQ(food->itemText(0), "Bila maelekezo");
+    EXPECT_EQ(unit->currentText(), "kidonge");
+    EXPECT_EQ(times->currentText(), "mara tatu kwa siku");
+    food->setCurrentIndex(food->findData(QStringLiteral("night")));
+    const DosageLabelInput in = dosage->input();
+    EXPECT_EQ(in.food, "night");
+    EXPECT_EQ(in.unit, "tablet");
+    EXPECT_EQ(in.times, 3);
+    EXPECT_TRUE(preview(dosage).contains(QStringLiteral("Take 1 tablet three times a day at night for 5 days.")));
+    EXPECT_TRUE(preview(dosage).contains(QStringLiteral("Chagua dawa")));
+    delete dosage;
+    state().setLocale(QStringLiteral("en"));
+}
+
 // At the body of a 1180 x 720 window (and a larger one) the form's panel
 // starts at the top beside the preview, with no empty band above it, and
 // runs down the page: the form is not squeezed into part of it.

@@ -4,6 +4,7 @@
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
 #include "desk/settings.h"
+#include "desk/kit/grid.h"
 #include "desk/kit/theme.h"
 #include "stock/smart_reorder_data.h"
 #include "stock/smart_reorder_screen.h"
@@ -340,6 +341,45 @@ TEST_F(SmartReorderTest, the_screen_makes_orders_once_and_keeps_its_day_choices)
     EXPECT_EQ(DeskSettings::map("reorder")["period"], 90);
     EXPECT_EQ(screen->ticked().size(), 2u) << "a new list ticks every row again";
     delete screen;
+}
+
+// In Swahili the screen reads in Swahili while its workbook keeps the English
+// header the other tools expect.
+TEST_F(SmartReorderTest, the_swahili_screen_exports_the_english_workbook) {
+    const int64_t a = addProduct("Amoxil 500mg", {{"A1", 0, "2028-01-31", 40, 100}}, 10);
+    addPurchase(dawa, {{a, "A1", 1, 40}}, cash, 0);
+    state().setLocale(QStringLiteral("sw"));
+    auto* screen = new SmartReorderScreen(window.get());
+    screen->resize(1180, 720);
+    window->show();
+    screen->show();
+    QApplication::processEvents();
+    settleScreen(screen);
+    ASSERT_EQ(screen->rows().size(), 1u);
+    DeskGrid* grid = screen->findChild<DeskGrid*>();
+    ASSERT_TRUE(grid);
+    QStringList headers;
+    for (int i = 0; i < grid->visibleCount(); ++i) headers << grid->headerText(i);
+    EXPECT_TRUE(headers.contains("Mauzo (siku 30)")) << headers.join('|').toStdString();
+    EXPECT_TRUE(headers.contains("Zitadumu")) << headers.join('|').toStdString();
+    EXPECT_EQ(grid->cellAt(0, headers.indexOf("Zitadumu")).text, "Hakuna mauzo");
+    EXPECT_EQ(screen->findChild<QPushButton*>("reorderCreate")->text(), "Tengeneza oda (1)");
+
+    const QString path = QDir(root()).filePath("reorder-sw.xlsx");
+    saveDialog->answers.push_back({SaveChoice::Kind::chosen, path});
+    screen->findChild<QPushButton*>("reorderExport")->click();
+    QApplication::processEvents();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto sheet = XlsxReader(file.readAll()).rows(0);
+    ASSERT_EQ(sheet.size(), 3u);
+    QStringList header;
+    for (const XlsxCell& cell : sheet[1]) header << cell.text;
+    EXPECT_EQ(header, (QStringList{"Medicine", "In stock", "Sold (30 d)", "Lasts", "Order", "Best supplier",
+                                   "Lowest cost", "Value"}));
+    EXPECT_EQ(sheet[2][3].number, 9999) << "no sales";
+    delete screen;
+    state().setLocale(QStringLiteral("en"));
 }
 
 // Pictures in both palettes at the body sizes of a window of 1180x720 and

@@ -31,7 +31,7 @@ namespace tillora {
 namespace {
 
 QPushButton* makeButton(const QString& label, DeskIcon icon, const char* name, bool filled, QWidget* parent) {
-    auto* b = new QPushButton(label, parent);
+    auto* b = new QPushButton(tlCaption(parent, label), parent);
     b->setObjectName(QLatin1String(name));
     b->setIcon(deskIcon(icon, filled ? QColor(Qt::white) : deskColors().accent, 18));
     if (filled) b->setProperty("kind", "filled");
@@ -46,7 +46,7 @@ QVBoxLayout* panel(const QString& title, QWidget* parent, QVBoxLayout* into) {
     lines->setContentsMargins(18, 14, 18, 14);
     lines->setSpacing(10);
     const DeskTextStyle t = deskTitle(15);
-    lines->addWidget(plainLabel(title, t.font, t.color, card));
+    lines->addWidget(plainLabel(tlCaption(card, title), t.font, t.color, card));
     into->addWidget(card);
     return lines;
 }
@@ -97,7 +97,7 @@ void DeskBackupScreen::render() {
     nowButton = makeButton(working ? QStringLiteral("Backing up\u2026") : QStringLiteral("Back up now"), DeskIcon::backup,
                            "backupNow", true, nullptr);
     if (working && share > 0)
-        nowButton->setText(QStringLiteral("Backing up\u2026 %1 %").arg(static_cast<int>(share * 100)));
+        nowButton->setText(tlCaption(this, QStringLiteral("Backing up\u2026 %1 %")).arg(static_cast<int>(share * 100)));
     nowButton->setEnabled(!working);
     connect(nowButton, &QPushButton::clicked, this, guarded([this] { backUpNow(); }));
 
@@ -108,7 +108,7 @@ void DeskBackupScreen::render() {
     auto* toggle = new ToggleSwitch(body);
     toggle->setObjectName(QStringLiteral("backupSwitch"));
     toggle->setChecked(loaded.enabled);
-    toggle->setAccessibleName(QStringLiteral("Back up every day and every time Tillora closes"));
+    toggle->setAccessibleName(tlCaption(this, QStringLiteral("Back up every day and every time Tillora closes")));
     toggle->setGate([this](bool wanted) {
         bool moved = false;
         guard([&] { moved = setSwitch(wanted); });
@@ -117,7 +117,7 @@ void DeskBackupScreen::render() {
     switchRow->addWidget(toggle, 0, Qt::AlignTop);
     auto* switchWords = new QVBoxLayout();
     switchWords->setSpacing(2);
-    switchWords->addWidget(wrapped(QStringLiteral("Back up every day and every time Tillora closes"), deskFont(13.5, 600),
+    switchWords->addWidget(wrapped(tlCaption(this, QStringLiteral("Back up every day and every time Tillora closes")), deskFont(13.5, 600),
                                    c.ink, body));
     QLabel* last = wrapped(lastRunLine(loaded.lastRun), deskFont(12.5), c.muted, body);
     last->setObjectName(QStringLiteral("backupLastRun"));
@@ -148,8 +148,9 @@ void DeskBackupScreen::render() {
     connect(open, &QPushButton::clicked, this, guarded([this] { openFolder(); }));
     folderRow->addWidget(open, 0, Qt::AlignVCenter);
     automatic->addLayout(folderRow);
-    automatic->addWidget(wrapped(QStringLiteral("Best: a folder on a USB drive, a second disk, or a OneDrive / Google Drive "
-                                                "folder so a copy also leaves the building. The last 30 backups are kept."),
+    automatic->addWidget(wrapped(tlCaption(this, QStringLiteral("Best: a folder on a USB drive, a second disk, or a OneDrive / "
+                                                                "Google Drive folder so a copy also leaves the building. The "
+                                                                "last 30 backups are kept.")),
                                  deskFont(12.5), c.muted, body));
 
     // The archives in the folder.
@@ -171,7 +172,7 @@ void DeskBackupScreen::render() {
         line->addWidget(icon);
         line->addWidget(plainLabel(QFileInfo(path).fileName(), deskFont(13), c.ink, row), 1);
         line->addWidget(plainLabel(archiveSizeText(QFileInfo(path).size()), deskFont(12.5), c.muted, row));
-        auto* show = new QPushButton(QStringLiteral("Show"), row);
+        auto* show = new QPushButton(tlCaption(this, QStringLiteral("Show")), row);
         show->setObjectName(QStringLiteral("backupShow"));
         show->setProperty("kind", "text");
         show->setCursor(Qt::PointingHandCursor);
@@ -182,9 +183,9 @@ void DeskBackupScreen::render() {
 
     // Restore.
     QVBoxLayout* restore = panel(QStringLiteral("Restore, or move from the phone app"), body, column);
-    restore->addWidget(wrapped(QStringLiteral("Restore a backup made here, or a backup from the Tillora phone app to move "
-                                              "your pharmacy to this computer. Everything on this computer is replaced "
-                                              "and Tillora restarts."),
+    restore->addWidget(wrapped(tlCaption(this, QStringLiteral("Restore a backup made here, or a backup from the Tillora phone "
+                                                              "app to move your pharmacy to this computer. Everything on this "
+                                                              "computer is replaced and Tillora restarts.")),
                                deskFont(13), c.ink, body));
     QPushButton* openRestoreButton = makeButton(QStringLiteral("Open restore"), DeskIcon::update, "backupOpenRestore", false, body);
     connect(openRestoreButton, &QPushButton::clicked, this, guarded([this] { openRestore(); }));
@@ -231,7 +232,7 @@ void DeskBackupScreen::backUpNow() {
         [self](double done) {
             if (!self || !self->working || !self->nowButton) return;
             self->share = done;
-            self->nowButton->setText(QStringLiteral("Backing up\u2026 %1 %").arg(static_cast<int>(done * 100)));
+            self->nowButton->setText(tlCaption(self, QStringLiteral("Backing up\u2026 %1 %")).arg(static_cast<int>(done * 100)));
         });
 }
 

@@ -317,7 +317,7 @@ std::optional<Json> tlPickMedicine(QWidget* context, const TlSession& session, b
 MedicinePickerField::MedicinePickerField(std::function<void(const Json&)> onSelected, const QString& hint,
                                          QWidget* parent)
     : QLineEdit(parent), selected(std::move(onSelected)) {
-    setPlaceholderText(hint);
+    setPlaceholderText(tlCaption(this, hint));
     addAction(deskIcon(DeskIcon::medicine, deskColors().muted, 18), QLineEdit::LeadingPosition);
     names = new QStandardItemModel(this);
     completer = new QCompleter(names, this);

@@ -211,16 +211,18 @@ private:
     int styledFor = -1;
 };
 
-// Runs a step each time the watched widget changes size.
+// Runs a step each time the watched widget changes size or language, and
+// when asked.
 class ResizeWatcher : public QObject {
 public:
     ResizeWatcher(QWidget* watched, std::function<void()> step) : QObject(watched), step(std::move(step)) {
         watched->installEventFilter(this);
     }
+    void run() { step(); }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Resize) step();
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LocaleChange) step();
         return false;
     }
 
@@ -357,7 +359,7 @@ void DeskShell::buildAccountMenu() {
     // a sensible width, the whole of it in the line's tooltip.
     account->setToolTipsVisible(true);
     auto nameLine = [this, who] {
-        const QString whole = userName() + QStringLiteral(" · ") + DeskPerms::instance().role();
+        const QString whole = userName() + QStringLiteral(" · ") + tlCaption(this, DeskPerms::instance().role());
         who->setText(QFontMetrics(account->font()).elidedText(whole, Qt::ElideMiddle, kAccountLineWidth));
         who->setToolTip(whole);
     };
@@ -543,9 +545,9 @@ QWidget* DeskShell::buildStatusBar() {
     cloud->setPixmap(deskIconPixmap(DeskIcon::cloudOff, hue::teal, 14));
     row->addWidget(cloud);
     const QFont small = deskFont(11.5);
-    statusOffline = new QLabel(kOfflineLine, statusBar);
+    statusOffline = new QLabel(tlCaption(this, kOfflineLine), statusBar);
     statusOffline->setFont(small);
-    statusOffline->setToolTip(kOfflineLine);
+    statusOffline->setToolTip(tlCaption(this, kOfflineLine));
     row->addWidget(statusOffline);
     row->addSpacing(14);
     statusDevice = new QLabel(statusBar);
@@ -554,7 +556,7 @@ QWidget* DeskShell::buildStatusBar() {
     statusDevice->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(statusDevice);
     row->addSpacing(14);
-    statusKeys = new ElidedLabel(kKeyHints, 1, statusBar);
+    statusKeys = new ElidedLabel(tlCaption(this, kKeyHints), 1, statusBar);
     statusKeys->setObjectName(QStringLiteral("deskStatusKeys"));
     statusKeys->setFont(small);
     statusKeys->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -570,14 +572,21 @@ QWidget* DeskShell::buildStatusBar() {
         w->setPalette(p);
     // Where the bar is too narrow for every key hint, the offline line says
     // just "Offline" (the sentence stays in its tooltip) before hints drop.
-    new ResizeWatcher(statusBar, [this, row] {
+    // A change of language shows the bar's texts in the new one.
+    auto* fit = new ResizeWatcher(statusBar, [this, row] {
+        const QString offlineLine = tlCaption(this, kOfflineLine);
+        const QString keyHints = tlCaption(this, kKeyHints);
+        if (statusKeys->text() != keyHints) statusKeys->setText(keyHints);
+        statusDevice->setText(tlCaption(this, QStringLiteral("Device ID")) + QLatin1Char(' ') + DeskState::instance().deviceId());
+        statusOffline->setToolTip(offlineLine);
         const QFontMetrics fm(statusOffline->font());
         const int fixed = row->contentsMargins().left() + row->contentsMargins().right() + 14 + 3 * 14 + 4 * row->spacing() +
                           statusDevice->sizeHint().width() + statusVersion->sizeHint().width();
-        const bool roomy = statusBar->width() >= fixed + fm.horizontalAdvance(kOfflineLine) + fm.horizontalAdvance(kKeyHints) + 8;
-        const QString wanted = roomy ? kOfflineLine : QStringLiteral("Offline");
+        const bool roomy = statusBar->width() >= fixed + fm.horizontalAdvance(offlineLine) + fm.horizontalAdvance(keyHints) + 8;
+        const QString wanted = roomy ? offlineLine : tlCaption(this, QStringLiteral("Offline"));
         if (statusOffline->text() != wanted) statusOffline->setText(wanted);
     });
+    fit->setObjectName(QStringLiteral("deskStatusFit"));
     return statusBar;
 }
 
@@ -628,7 +637,9 @@ void DeskShell::styleBars() {
                                      "QToolButton::menu-indicator { image: none; width: 0; }")
                           .arg(css(withAlpha(c.ink, 0.06))));
 
-    statusDevice->setText(QStringLiteral("Device ID ") + DeskState::instance().deviceId());
+    // The device line, the key hints and the offline line in the language of the moment.
+    if (auto* fit = dynamic_cast<ResizeWatcher*>(statusBar->findChild<QObject*>(QStringLiteral("deskStatusFit"))))
+        fit->run();
 }
 
 } // namespace tillora

@@ -410,7 +410,9 @@ void DeskShell::rebuildSidebar() {
     const QString name = session ? session->userName : QString();
     footBadge->setText(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
     footName->setText(name);
-    footRole->setText(DeskPerms::instance().role());
+    // The role in the shown language; the stored role keeps its English name.
+    footRole->setText(tlCaption(this, DeskPerms::instance().role()));
+    filter->setPlaceholderText(tlCaption(this, QStringLiteral("Filter menu")));
 
     if (!bootedValue) return;
 

@@ -211,19 +211,20 @@ DashboardData readDashboard(Db& db, int64_t businessId, const QDateTime& now) {
 
 QString dashboardGreeting(const QTime& time, const QString& userName) {
     const int hour = time.hour();
-    const QString part = hour < 12   ? QStringLiteral("Good morning")
-                         : hour < 17 ? QStringLiteral("Good afternoon")
-                                     : QStringLiteral("Good evening");
+    const QString part = tlTrFor(DeskState::instance().locale(), hour < 12   ? QStringLiteral("Good morning")
+                                                                 : hour < 17 ? QStringLiteral("Good afternoon")
+                                                                             : QStringLiteral("Good evening"));
     const QString name = userName.trimmed();
     const qsizetype blank = name.indexOf(QRegularExpression(QStringLiteral("\\s")));
     return part + QStringLiteral(", ") + (blank < 0 ? name : name.left(blank));
 }
 
 QString dashboardDateLine(const QDate& today, const DashboardData& data) {
+    const QString sales = tlCount(nullptr, static_cast<qint64>(std::llround(data.figure(QStringLiteral("count")))),
+                                  QStringLiteral("sale"), QStringLiteral("sales"));
     return english().toString(today, QStringLiteral("dddd, d MMMM yyyy")) + QStringLiteral("  \u00B7  ") +
-           tlCount(nullptr, static_cast<qint64>(std::llround(data.figure(QStringLiteral("count")))), QStringLiteral("sale"),
-                   QStringLiteral("sales")) +
-           QStringLiteral(" today, ") + kes(data.figure(QStringLiteral("sales")));
+           tlTrFor(DeskState::instance().locale(), QStringLiteral("%1 today, %2"))
+               .arg(sales, kes(data.figure(QStringLiteral("sales"))));
 }
 
 std::optional<QString> backupFailureLine(const std::optional<QString>& error) {
@@ -234,14 +235,15 @@ std::optional<QString> backupFailureLine(const std::optional<QString>& error) {
 std::optional<QString> backupReminderTitle(const std::optional<QString>& lastBackup, const QDate& today) {
     if (!lastBackup) return QStringLiteral("No backup yet on this computer");
     if (lastBackup->startsWith(sqlDay(today))) return std::nullopt;
-    return QStringLiteral("Last backup: ") + *lastBackup;
+    return tlTrFor(DeskState::instance().locale(), QStringLiteral("Last backup: %1")).arg(*lastBackup);
 }
 
 std::vector<DashboardTile> dashboardTiles(const DashboardData& data, bool seeProfit) {
     const auto fig = [&](const char* key) { return data.figure(QLatin1String(key)); };
     const auto whole = [](double v) { return QString::number(static_cast<qint64>(std::llround(v))); };
     std::vector<DashboardTile> tiles;
-    tiles.push_back({QStringLiteral("Today's sales"), kes(fig("sales")), whole(fig("count")) + QStringLiteral(" receipts"),
+    tiles.push_back({QStringLiteral("Today's sales"), kes(fig("sales")),
+                     tlTrFor(DeskState::instance().locale(), QStringLiteral("%1 receipts")).arg(whole(fig("count"))),
                      hue::brandBlue, DeskIcon::money, QStringLiteral("sales")});
     tiles.push_back({QStringLiteral("Cash \u00B7 M-Pesa today"),
                      money(Json(fig("cash"))) + QStringLiteral(" \u00B7 ") + money(Json(fig("mpesa"))), {}, hue::teal,

@@ -174,7 +174,7 @@ void DashboardScreen::render() {
     // next one (at close, say) will fail the same way until it is mended.
     const auto title = backupReminderTitle(state.lastBackup, Clock::now().date());
     const auto failure = backupFailureLine(state.backupError);
-    if (title || failure) column->addWidget(buildBackupCard(title ? *title : QStringLiteral("Last backup: ") + *state.lastBackup));
+    if (title || failure) column->addWidget(buildBackupCard(title ? *title : tlCaption(this, QStringLiteral("Last backup: %1")).arg(*state.lastBackup)));
     column->addWidget(buildTiles());
     column->addWidget(buildChartRow());
     column->addWidget(buildLists());
@@ -292,7 +292,7 @@ QWidget* DashboardScreen::legend(const QColor& color, const QString& label) {
     square->setFixedSize(10, 10);
     square->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px; border: none;").arg(css(color)));
     row->addWidget(square, 0, Qt::AlignVCenter);
-    row->addWidget(plainLabel(label, deskFont(11.5), deskColors().muted, item), 0, Qt::AlignVCenter);
+    row->addWidget(plainLabel(tlCaption(item, label), deskFont(11.5), deskColors().muted, item), 0, Qt::AlignVCenter);
     return item;
 }
 
@@ -317,7 +317,7 @@ QWidget* DashboardScreen::buildChartRow() {
     }
     row->addWidget(new DeskPanel(chart, QStringLiteral("Sales, last 30 days"), key), 3, Qt::AlignTop);
     const RowText amount = [](const Json& r) { return kes(asNum(r.value("amount", Json()))); };
-    const RowText sold = [](const Json& r) { return qty(r.value("q", Json())) + QStringLiteral(" sold"); };
+    const RowText sold = [this](const Json& r) { return tlCaption(this, QStringLiteral("%1 sold")).arg(qty(r.value("q", Json()))); };
     row->addWidget(list(QStringLiteral("Best sellers this month"), DeskIcon::star, state.bestSellers,
                         column("productName"), amount, sold, {}, false, 250),
                    2, Qt::AlignTop);
@@ -331,16 +331,18 @@ QWidget* DashboardScreen::buildLists() {
     row->setSpacing(16);
 
     const RowText stock = [](const Json& r) { return qty(r.value("stock", Json())); };
-    const RowText level = [](const Json& r) { return QStringLiteral("Reorder at ") + qty(r.value("alert_qty", Json())); };
+    const RowText level = [this](const Json& r) {
+        return tlCaption(this, QStringLiteral("Reorder at %1")).arg(qty(r.value("alert_qty", Json())));
+    };
     row->addWidget(list(QStringLiteral("Low stock"), DeskIcon::warning, state.lowStock, column("productName"), stock,
                         level, QStringLiteral("reorder"), true),
                    1, Qt::AlignTop);
 
     const RowText expires = [](const Json& r) { return dayOf(r.value("expire_date", Json())); };
-    const RowText batch = [](const Json& r) {
+    const RowText batch = [this](const Json& r) {
         const QString no = dashboardText(r, "batch_no");
-        return QStringLiteral("Batch ") + (no.isEmpty() ? QStringLiteral("\u2014") : no) + QStringLiteral(" \u00B7 ") +
-               qty(r.value("productStock", Json())) + QStringLiteral(" left");
+        return tlCaption(this, QStringLiteral("Batch %1 \u00B7 %2 left"))
+            .arg(no.isEmpty() ? QStringLiteral("\u2014") : no, qty(r.value("productStock", Json())));
     };
     row->addWidget(list(QStringLiteral("Expiring in 90 days"), DeskIcon::hourglass, state.expiring,
                         column("productName"), expires, batch, QStringLiteral("expiry"), true),
@@ -356,10 +358,10 @@ QWidget* DashboardScreen::buildLists() {
                         medicine, QStringLiteral("refills")),
                    1, Qt::AlignTop);
 
-    const RowText invoice = [](const Json& r) {
+    const RowText invoice = [this](const Json& r) {
         const QString customer = dashboardText(r, "customer");
         return dashboardText(r, "invoiceNumber") + QStringLiteral(" \u00B7 ") +
-               (customer.isEmpty() ? QStringLiteral("Walk-in") : customer);
+               (customer.isEmpty() ? tlCaption(this, QStringLiteral("Walk-in")) : customer);
     };
     const RowText total = [](const Json& r) { return money(r.value("totalAmount", Json())); };
     const RowText when = [](const Json& r) { return dayTimeOf(r.value("saleDate", Json())); };
@@ -377,7 +379,7 @@ QWidget* DashboardScreen::list(const QString& title, DeskIcon icon, const std::v
     const DeskColors& c = deskColors();
     QWidget* headEnd = nullptr;
     if (!opens.isEmpty()) {
-        auto* open = new QPushButton(QStringLiteral("Open"));
+        auto* open = new QPushButton(tlCaption(this, QStringLiteral("Open")));
         open->setObjectName(QStringLiteral("dashboardListOpen"));
         open->setProperty("kind", "text");
         open->setCursor(Qt::PointingHandCursor);

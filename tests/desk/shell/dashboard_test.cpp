@@ -326,6 +326,26 @@ TEST_F(DashboardTest, greeting_follows_the_hour_and_takes_the_first_name) {
               QString::fromUtf8("Tuesday, 10 March 2026  \u00B7  4 sales today, KSh 1,200.00"));
 }
 
+// In Swahili the page's own words are Swahili; names, dates and sums stay.
+TEST_F(DashboardTest, greeting_date_line_tiles_and_reminder_in_swahili) {
+    state().setLocale(QStringLiteral("sw"));
+    const std::vector<std::pair<QTime, QString>> greetings = {
+        {QTime(9, 30), "Habari za asubuhi, Otieno"},
+        {QTime(12, 0), "Habari za mchana, Otieno"},
+        {QTime(17, 0), "Habari za jioni, Otieno"},
+    };
+    for (const auto& [time, text] : greetings) EXPECT_EQ(dashboardGreeting(time, "Otieno Kamau"), text);
+    DashboardData d;
+    d.figures = {{"count", 1}, {"sales", 1200}};
+    EXPECT_EQ(dashboardDateLine(QDate(2026, 3, 10), d),
+              QString::fromUtf8("Tuesday, 10 March 2026  \u00B7  mauzo 1 leo, KSh 1,200.00"));
+    d.figures["count"] = 3;
+    EXPECT_EQ(dashboardTiles(d, true)[0].sub, "risiti 3");
+    EXPECT_EQ(backupReminderTitle(QString("2026-03-09 18:00"), QDate(2026, 3, 10)),
+              QString("Nakala ya mwisho: 2026-03-09 18:00"));
+    state().setLocale(QStringLiteral("en"));
+}
+
 TEST_F(DashboardTest, tiles_without_the_profit_right) {
     DashboardData d;
     d.figures = {{"sales", 1550}, {"count", 3},        {"profit", 305},    {"cash", 600},       {"mpesa", 50},

@@ -34,6 +34,30 @@ class ShellSidebarTest : public test::ShellTest {};
 
 // ----- Sidebar ------------------------------------------------------------------
 
+// A change of language, as the program's window makes it, shows the frame's
+// own texts in the new one: the key hints, the device line, the menu filter
+// and the role under the name. The rights keep the role's English name.
+TEST_F(ShellSidebarTest, the_frame_follows_a_change_of_language_and_the_role_keeps_its_name) {
+    openShellAs();
+    const QString englishKeys =
+        "F2 Sale   F3 Medicines   F4 Customers   F6 Purchase   F7 Sales   F9 Reports   Ctrl+K Find   Ctrl+L Lock";
+    EXPECT_EQ(part<QLabel>("deskSidebarRole")->text(), "Owner");
+    for (const bool swahili : {true, false}) {
+        SCOPED_TRACE(swahili ? "sw" : "en");
+        state().setLocale(swahili ? QStringLiteral("sw") : QStringLiteral("en"));
+        window->setLocale(swahili ? QLocale(QLocale::Swahili, QLocale::Kenya) : QLocale(QLocale::English, QLocale::Kenya));
+        settle();
+        EXPECT_EQ(part<ElidedLabel>("deskStatusKeys")->text(),
+                  swahili ? "F2 Uza   F3 Dawa   F4 Wateja   F6 Nunua   F7 Mauzo   F9 Ripoti   Ctrl+K Tafuta   Ctrl+L Funga"
+                          : englishKeys);
+        EXPECT_EQ(part<QLabel>("deskDeviceId")->text(),
+                  (swahili ? "Nambari ya kifaa " : "Device ID ") + state().deviceId());
+        EXPECT_EQ(part<QLabel>("deskSidebarRole")->text(), swahili ? "Mmiliki" : "Owner");
+        EXPECT_EQ(part<QLineEdit>("deskSidebarFilter")->placeholderText(), swahili ? "Chuja menyu" : "Filter menu");
+        EXPECT_EQ(DeskPerms::instance().role(), "Owner");
+    }
+}
+
 TEST_F(ShellSidebarTest, a_filter_that_matches_nothing_hides_the_pinned_section) {
     openShellAs();
     shell->toggleFold("Stock");
