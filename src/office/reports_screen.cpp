@@ -434,19 +434,21 @@ void ReportsScreen::fillPage() {
     if (inTiles != taken && (!last->totals.empty() || !last->note.isEmpty())) {
         const DeskColors& c = deskColors();
         resultView = new QWidget();
+        bodyColumn->insertWidget(bodyColumn->indexOf(table), resultView, 0);
         auto* column = new QVBoxLayout(resultView);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
         if (!last->totals.empty()) {
             auto* tiles = new QHBoxLayout();
             tiles->setSpacing(12);
+            column->addLayout(tiles);
             for (const auto& [label, text] : last->totals) {
-                auto* tile = new Kpi(label, text, deskIcon(DeskIcon::lightbulb, c.accent, 18), c.accent);
+                auto* tile = new Kpi(label, text, deskIcon(DeskIcon::lightbulb, c.accent, 18), c.accent, {}, {},
+                                     resultView);
                 tile->setObjectName(QStringLiteral("reportTile"));
                 tile->setProperty("label", label);
                 tiles->addWidget(tile, 1);
             }
-            column->addLayout(tiles);
         }
         if (!last->note.isEmpty()) {
             QLabel* note = plainLabel(last->note, deskFont(12), hue::amber, resultView);
@@ -454,7 +456,6 @@ void ReportsScreen::fillPage() {
             note->setWordWrap(true);
             column->addWidget(note);
         }
-        bodyColumn->insertWidget(bodyColumn->indexOf(table), resultView, 0);
     }
     inTiles = taken;
     table->show();
