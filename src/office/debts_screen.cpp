@@ -115,18 +115,28 @@ void DebtsScreen::load() {
     const int64_t business = session->businessId;
     const bool suppliers = sup;
     const QDate today = Clock::now().date();
-    loadOnWorker<std::pair<std::vector<Json>, std::vector<Json>>>(
+    loadOnWorker<Read>(
         [business, suppliers, today](Db& db) {
-            std::pair<std::vector<Json>, std::vector<Json>> read;
-            read.first = loadAgeing(db, business, suppliers, today);
-            if (!suppliers) read.second = loadWalkIns(db, business);
+            Read read;
+            read.parties = loadAgeing(db, business, suppliers, today);
+            if (!suppliers) read.walkIns = loadWalkIns(db, business);
+            read.due = columnSum(read.parties, "due");
+            read.d30 = columnSum(read.parties, "d30");
+            read.d31to90 = columnSum(read.parties, "d60") + columnSum(read.parties, "d90");
+            read.d90plus = columnSum(read.parties, "d90plus");
             return read;
         },
-        [this](std::pair<std::vector<Json>, std::vector<Json>> read) {
-            partyRows = std::move(read.first);
-            walkInRows = std::move(read.second);
+        [this](Read read) {
+            // The columns of the view read first, so the figures are
+            // measured once.
+            fitColumns();
+            table->setRows(std::move(read.parties));
+            walkInRows = std::move(read.walkIns);
+            sums = std::move(read);
         });
 }
+
+const std::vector<Json>& DebtsScreen::parties() const { return table->rows(); }
 
 namespace {
 
@@ -146,23 +156,35 @@ void DebtsScreen::render() {
         fillPage();
         return;
     }
-    table->setKey(sup ? QStringLiteral("payables") : QStringLiteral("receivables"));
-    table->setEmptyText(sup ? QStringLiteral("You owe no supplier anything.") : QStringLiteral("No customer owes anything."));
-    table->setColumns(columns(true));
+    fitColumns();
     if (page) {
         for (QWidget* kept : {static_cast<QWidget*>(table), static_cast<QWidget*>(walkInTable), static_cast<QWidget*>(view)})
             kept->setParent(nullptr);
         deskDropPage(holder, page);
     }
+    auto* excel = new QPushButton(QStringLiteral("Excel"));
+    excel->setObjectName(QStringLiteral("debtsExport"));
+    excel->setIcon(deskIcon(DeskIcon::spreadsheet, deskColors().accent, 18));
+    excel->setCursor(Qt::PointingHandCursor);
+    connect(excel, &QPushButton::clicked, this, guarded([this] { exportList(); }));
+    // The frame goes into its place with an empty body, which is filled
+    // after: a part put into a page already in its place is styled once,
+    // one moved into a new parent again with all it holds.
     auto* body = new QWidget();
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
+    page = new DeskPage(QStringLiteral("Debts & Payments"), body,
+                        sup ? QStringLiteral("What the pharmacy owes suppliers")
+                            : QStringLiteral("What customers owe the pharmacy"),
+                        {view, excel});
+    holder->addWidget(page);
     auto* cards = new QHBoxLayout();
     cards->setSpacing(12);
+    column->addLayout(cards);
     const auto kpi = [&](const QString& label, const QColor& colour, const char* name, DeskIcon icon,
                          const QString& sub = {}) {
-        auto* k = new Kpi(label, QString(), deskIcon(icon, colour, 20), colour, sub);
+        auto* k = new Kpi(label, QString(), deskIcon(icon, colour, 20), colour, sub, {}, body);
         k->setObjectName(QLatin1String(name));
         cards->addWidget(k, 1);
         return k;
@@ -172,36 +194,32 @@ void DebtsScreen::render() {
     card30 = kpi(QStringLiteral("0\u201330 days"), hue::green, "debts30", DeskIcon::clock);
     card90 = kpi(QStringLiteral("31\u201390 days"), hue::amber, "debts90", DeskIcon::hourglass);
     cardOver90 = kpi(QStringLiteral("Over 90 days"), hue::red, "debtsOver90", DeskIcon::warning);
-    column->addLayout(cards);
     column->addWidget(table, 1);
     // Always placed, hidden when there is nothing to show: a table left
     // without a parent would outlive the screen.
     column->addWidget(walkInTable, 0);
-
-    auto* excel = new QPushButton(QStringLiteral("Excel"));
-    excel->setObjectName(QStringLiteral("debtsExport"));
-    excel->setIcon(deskIcon(DeskIcon::spreadsheet, deskColors().accent, 18));
-    excel->setCursor(Qt::PointingHandCursor);
-    connect(excel, &QPushButton::clicked, this, guarded([this] { exportList(); }));
-    page = new DeskPage(QStringLiteral("Debts & Payments"), body,
-                        sup ? QStringLiteral("What the pharmacy owes suppliers")
-                            : QStringLiteral("What customers owe the pharmacy"),
-                        {view, excel});
-    holder->addWidget(page);
     pageMadeFor = madeFor;
     fillPage();
 }
 
+void DebtsScreen::fitColumns() {
+    const QString key = frameKey(this, sup);
+    if (key == columnsMadeFor) return;
+    table->setKey(sup ? QStringLiteral("payables") : QStringLiteral("receivables"));
+    table->setEmptyText(sup ? QStringLiteral("You owe no supplier anything.") : QStringLiteral("No customer owes anything."));
+    table->setColumns(columns(true));
+    columnsMadeFor = key;
+}
+
 void DebtsScreen::fillPage() {
-    table->setRows(partyRows);
     walkInTable->setRows(walkInRows);
-    totalCard->setValue(kes(columnSum(partyRows, "due")));
+    totalCard->setValue(kes(sums.due));
     if (auto* accounts = totalCard->findChild<ElidedLabel*>(QStringLiteral("kpiSub")))
-        accounts->setText(tlCount(this, static_cast<qint64>(partyRows.size()), QStringLiteral("account"),
+        accounts->setText(tlCount(this, static_cast<qint64>(parties().size()), QStringLiteral("account"),
                                   QStringLiteral("accounts")));
-    card30->setValue(kes(columnSum(partyRows, "d30")));
-    card90->setValue(kes(columnSum(partyRows, "d60") + columnSum(partyRows, "d90")));
-    cardOver90->setValue(kes(columnSum(partyRows, "d90plus")));
+    card30->setValue(kes(sums.d30));
+    card90->setValue(kes(sums.d31to90));
+    cardOver90->setValue(kes(sums.d90plus));
     walkInTable->setVisible(!sup && !walkInRows.empty());
 }
 
@@ -214,7 +232,7 @@ void DebtsScreen::remind(const Json& party) {
 void DebtsScreen::collect(const Json& receipt) { collectOnReceipt(this, receipt); }
 
 void DebtsScreen::exportList() {
-    exportGrid(sup ? QStringLiteral("Payables") : QStringLiteral("Receivables"), columns(false), partyRows);
+    exportGrid(sup ? QStringLiteral("Payables") : QStringLiteral("Receivables"), columns(false), parties());
 }
 
 } // namespace tillora

@@ -28,7 +28,7 @@ public:
 
     bool suppliers() const { return sup; }
     void setSuppliers(bool suppliers);
-    const std::vector<Json>& parties() const { return partyRows; }
+    const std::vector<Json>& parties() const;
     const std::vector<Json>& walkIns() const { return walkInRows; }
     DeskGrid* grid() const { return table; }
     DeskGrid* walkInGrid() const { return walkInTable; }
@@ -43,13 +43,26 @@ protected:
     void render() override;
 
 private:
+    // What a read hands to the UI thread: the rows, and the cards' sums
+    // added up on the worker.
+    struct Read {
+        std::vector<Json> parties;
+        std::vector<Json> walkIns;
+        double due = 0, d30 = 0, d31to90 = 0, d90plus = 0;
+    };
     std::vector<DeskCol> columns(bool withButtons) const;
+    // Gives the list the columns of the view shown when they were made
+    // for another view, theme or language.
+    void fitColumns();
     // Puts the figures read last into the page made before.
     void fillPage();
 
     bool sup = false;
-    std::vector<Json> partyRows;
+    // The parties' rows are kept by the grid alone: a copy of a thousand
+    // and more held the window.
     std::vector<Json> walkInRows;
+    Read sums; // the sums of the read shown (its rows moved to the grids)
+    QString columnsMadeFor;
     QVBoxLayout* holder = nullptr;
     DeskPage* page = nullptr;
     DeskGrid* table = nullptr;

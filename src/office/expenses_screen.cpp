@@ -141,9 +141,24 @@ void MoneyScreen::load() {
 }
 
 void MoneyScreen::render() {
-    table->setColumns(columns());
+    const QString madeFor = QString::number(DeskState::instance().themeTick()) + QLatin1Char('/') + locale().name();
+    if (!page || madeFor != pageMadeFor) {
+        makePage();
+        pageMadeFor = madeFor;
+    }
     table->setRows(loaded.entries);
+    if (auto* sub = page->findChild<QLabel*>(QStringLiteral("pageSubtitle")))
+        sub->setText(tlCaption(page, moneySubtitle(loaded, range)));
+    // The panel is filled again only when what it shows changed.
+    const Json shown{{"totals", loaded.totals}, {"sum", loaded.sum}, {"entries", !loaded.entries.empty()}};
+    if (shown != categoriesMadeFor) {
+        fillCategories();
+        categoriesMadeFor = shown;
+    }
+}
 
+void MoneyScreen::makePage() {
+    table->setColumns(columns());
     // The frame and the panel are made anew (their colours follow the
     // theme); the grid and the period button move into the new frame.
     if (page) {
@@ -152,27 +167,37 @@ void MoneyScreen::render() {
         // Later: this may run inside a click on one of the old page's buttons.
         deskDropPage(holder, page);
     }
-    auto* body = new QWidget();
-    auto* row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16);
-    row->addWidget(table, 1);
-    row->addWidget(byCategory(), 0, Qt::AlignTop);
-
     QPushButton* excel = titleButton(QStringLiteral("Excel"), DeskIcon::spreadsheet, "moneyExport", false);
     connect(excel, &QPushButton::clicked, this, guarded([this] { exportList(); }));
     QPushButton* add = titleButton(moneyMode.recordLabel(), DeskIcon::plus, "moneyRecord", true);
     connect(add, &QPushButton::clicked, this, guarded([this] { record(); }));
+    // The frame goes into its place with an empty body, which is filled
+    // after: a part put into a page already in its place is styled once,
+    // one moved into a new parent again with all it holds.
+    auto* body = new QWidget();
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
     page = new DeskPage(moneyMode.title(), body, moneySubtitle(loaded, range), {rangeButton, excel, add});
     holder->addWidget(page);
-}
-
-QWidget* MoneyScreen::byCategory() {
-    const DeskColors& c = deskColors();
-    auto* inside = new QWidget();
-    auto* lines = new QVBoxLayout(inside);
+    row->addWidget(table, 1);
+    categories = new QWidget();
+    auto* lines = new QVBoxLayout(categories);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(10);
+    auto* panel = new DeskPanel(categories, QStringLiteral("By category"), nullptr, QMargins(14, 14, 14, 14), false,
+                                body);
+    panel->setObjectName(QStringLiteral("moneyByCategory"));
+    panel->setFixedWidth(300);
+    row->addWidget(panel, 0, Qt::AlignTop);
+    categoriesMadeFor = Json();
+}
+
+void MoneyScreen::fillCategories() {
+    const DeskColors& c = deskColors();
+    QWidget* inside = categories;
+    auto* lines = static_cast<QVBoxLayout*>(inside->layout());
+    deskClearLayout(lines);
     const QColor barColour = moneyMode.income ? hue::green : hue::amber;
     if (loaded.totals.empty()) {
         QLabel* none = plainLabel(tlCaption(this, QStringLiteral("Nothing yet.")), deskFont(13), c.muted, inside);
@@ -216,10 +241,6 @@ QWidget* MoneyScreen::byCategory() {
         lines->addWidget(hint);
     }
     lines->addStretch(1);
-    auto* panel = new DeskPanel(inside, QStringLiteral("By category"));
-    panel->setObjectName(QStringLiteral("moneyByCategory"));
-    panel->setFixedWidth(300);
-    return panel;
 }
 
 void MoneyScreen::record() { editMoneyEntry(this, moneyMode, Json()); }

@@ -50,7 +50,11 @@ protected:
 
 private:
     std::vector<DeskCol> columns() const;
-    QWidget* byCategory();
+    // The page's frame with the grid and an empty "By category" panel,
+    // made again only for a new theme or language.
+    void makePage();
+    // The totals by category, "Delete latest" and the hint, into the panel.
+    void fillCategories();
 
     MoneyMode moneyMode;
     DateRange range;
@@ -60,6 +64,12 @@ private:
     DeskGrid* table = nullptr;
     DateRangeButton* rangeButton = nullptr;
     bool compact = false;
+    // Parts of the page shown, and what it and its panel were made for: a
+    // reread with the same fills the subtitle and the rows in place and
+    // leaves the panel as it is when the totals are the same.
+    QWidget* categories = nullptr;
+    QString pageMadeFor;
+    Json categoriesMadeFor;
 };
 
 } // namespace tillora

@@ -91,7 +91,7 @@ InsightsScreen::InsightsScreen(QWidget* parent) : DeskScreen(parent) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    auto* inner = new QWidget();
+    inner = new QWidget();
     inner->setAutoFillBackground(false);
     column = new QVBoxLayout(inner);
     column->setContentsMargins(16, 16, 16, 16);
@@ -114,6 +114,7 @@ void InsightsScreen::load() {
     // period is chosen.
     if (started) {
         readsNoData();
+        keepPage = chips != nullptr;
         return;
     }
     started = true;
@@ -160,22 +161,27 @@ void InsightsScreen::share() {
     if (shownData) deskCopyText(insightsSummary(*shownData));
 }
 
-QWidget* InsightsScreen::section(const QString& title, const std::vector<Json>& rows,
-                                 const std::function<QString(const Json&)>& value, const QColor& colour) {
+// The page is built from the outside in: each part goes into the column
+// (already on screen) before what it holds is made inside it, so nothing is
+// styled twice by moving into a new parent.
+void InsightsScreen::section(const QString& title, const std::vector<Json>& rows,
+                             const std::function<QString(const Json&)>& value, const QColor& colour) {
     const DeskColors& c = deskColors();
-    auto* box = new QWidget();
+    auto* box = new QWidget(inner);
     box->setObjectName(QStringLiteral("insightsSection"));
     box->setProperty("title", title);
+    column->addWidget(box);
     auto* lines = new QVBoxLayout(box);
     lines->setContentsMargins(0, 4, 0, 0);
     lines->setSpacing(4);
-    lines->addWidget(plainLabel(tlCaption(this, title), deskFont(15, 700), c.ink));
+    lines->addWidget(plainLabel(tlCaption(this, title), deskFont(15, 700), c.ink, box));
     auto* inside = new QWidget();
+    lines->addWidget(new TlCard(inside, {}, QMargins(14, 14, 14, 14), QMargins(0, 0, 0, 10), box));
     auto* list = new QVBoxLayout(inside);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(6);
     if (rows.empty()) {
-        QLabel* none = plainLabel(tlCaption(this, QStringLiteral("Nothing recorded yet")), deskFont(13), c.muted);
+        QLabel* none = plainLabel(tlCaption(this, QStringLiteral("Nothing recorded yet")), deskFont(13), c.muted, inside);
         none->setObjectName(QStringLiteral("insightsNothing"));
         list->addWidget(none);
     }
@@ -193,34 +199,51 @@ QWidget* InsightsScreen::section(const QString& title, const std::vector<Json>& 
         line->addWidget(plainLabel(value(r), deskFont(13, 600), colour, row), 0);
         list->addWidget(row);
     }
-    lines->addWidget(new TlCard(inside));
-    return box;
 }
 
 void InsightsScreen::render() {
+    // A data tick read nothing: the figures shown stay.
+    if (std::exchange(keepPage, false) && chips) return;
     const DeskColors& c = deskColors();
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+    const bool sw = DeskState::instance().locale() == QLatin1String("sw");
+    // The chips stay while the theme, the language and the period do (a
+    // period's figures landing keeps them); the figures are made anew.
+    const QString chipsFor = QString::number(DeskState::instance().themeTick()) + QLatin1Char('/') +
+                             locale().name() + QLatin1Char('/') + daysLabel(period, sw);
+    const bool keepChips = chips && chipsFor == chipsMadeFor;
+    for (int i = column->count() - 1; i >= 0; --i) {
+        QLayoutItem* item = column->itemAt(i);
+        if (keepChips && item->widget() == chips) continue;
+        column->takeAt(i);
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     shareButton->setEnabled(shownData.has_value());
-    const bool sw = DeskState::instance().locale() == QLatin1String("sw");
-    QStringList labels;
-    for (int d : kPeriods) labels << daysLabel(d, sw);
-    chips = new DeskChips(labels, daysLabel(period, sw), [this, sw](const QString& label) {
-        guard([&] {
-            for (int d : kPeriods)
-                if (daysLabel(d, sw) == label) choose(d);
-        });
-    });
-    chips->setObjectName(QStringLiteral("insightsChips"));
-    column->addWidget(chips);
+    if (!keepChips) {
+        QStringList labels;
+        for (int d : kPeriods) labels << daysLabel(d, sw);
+        chips = new DeskChips(labels, daysLabel(period, sw), [this, sw](const QString& label) {
+            guard([&] {
+                for (int d : kPeriods)
+                    if (daysLabel(d, sw) == label) choose(d);
+            });
+        }, inner);
+        chips->setObjectName(QStringLiteral("insightsChips"));
+        column->insertWidget(0, chips);
+        chipsMadeFor = chipsFor;
+    }
     if (!shownData) {
         column->addStretch(1);
         return;
     }
     const InsightsData& d = *shownData;
-    auto* grid = new QGridLayout();
+    auto* tileBox = new QWidget(inner);
+    column->addWidget(tileBox);
+    auto* grid = new QGridLayout(tileBox);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(10);
     const std::pair<QString, QString> tiles[] = {
         {QStringLiteral("Sales"), kes(d.sales)},
@@ -235,49 +258,45 @@ void InsightsScreen::render() {
     const QColor colours[] = {hue::brandBlue, hue::green, hue::green, hue::brandBlue,
                               hue::teal,      hue::teal,  hue::red,   hue::amber};
     for (int i = 0; i < 8; ++i) {
-        auto* tile = new TlStat(tiles[i].first, tiles[i].second, colours[i]);
+        auto* tile = new TlStat(tiles[i].first, tiles[i].second, colours[i], std::nullopt, tileBox);
         tile->setObjectName(QStringLiteral("insightsTile"));
         tile->setProperty("label", tiles[i].first);
         grid->addWidget(tile, i / 2, i % 2);
     }
-    column->addLayout(grid);
 
-    column->addWidget(plainLabel(tlCaption(this, QStringLiteral("ABC analysis")), deskFont(15, 700), c.ink));
+    column->addWidget(plainLabel(tlCaption(this, QStringLiteral("ABC analysis")), deskFont(15, 700), c.ink, inner));
     auto* abc = new QWidget();
+    column->addWidget(new TlCard(abc, {}, QMargins(14, 14, 14, 14), QMargins(0, 0, 0, 10), inner));
     auto* abcLines = new QVBoxLayout(abc);
     abcLines->setContentsMargins(0, 0, 0, 0);
     QLabel* counts = plainLabel(QStringLiteral("A: %1  |  B: %2  |  C: %3").arg(d.a).arg(d.b).arg(d.c),
-                                deskFont(14, 600), c.ink);
+                                deskFont(14, 600), c.ink, abc);
     counts->setObjectName(QStringLiteral("insightsAbc"));
     abcLines->addWidget(counts);
     QLabel* explain =
         plainLabel(tlCaption(this, QStringLiteral("A items bring the first 80% of sales. Never run out of them.")),
-                   deskFont(12.5), c.muted);
+                   deskFont(12.5), c.muted, abc);
     explain->setWordWrap(true);
     abcLines->addWidget(explain);
-    column->addWidget(new TlCard(abc));
 
-    column->addWidget(section(QStringLiteral("Best sellers"), d.bestSellers,
-                              [](const Json& r) { return kes(asNum(r.value("v", Json()))); }, c.ink));
-    column->addWidget(section(QStringLiteral("Most profitable"), d.mostProfitable,
-                              [](const Json& r) { return kes(asNum(r.value("m", Json()))); }, hue::green));
-    column->addWidget(section(QStringLiteral("Dead stock (no sales in this period)"), d.deadStock,
-                              [](const Json& r) {
-                                  const double v = asNum(r.value("v", Json()));
-                                  return v > 0 ? kes(v)
-                                               : QString::number(asNum(r.value("q", Json())), 'f', 0);
-                              },
-                              hue::red));
-    column->addWidget(section(QStringLiteral("Sales by staff"), d.staff,
-                              [](const Json& r) {
-                                  return qty(r.value("c", Json())) + QStringLiteral("  |  ") +
-                                         kes(asNum(r.value("v", Json())));
-                              },
-                              c.ink));
-    column->addWidget(section(QStringLiteral("Payment mix"), d.payments,
-                              [](const Json& r) { return kes(asNum(r.value("v", Json()))); }, c.ink));
-    column->addWidget(plainLabel(tlCaption(this, QStringLiteral("Busiest hours")), deskFont(15, 700), c.ink));
-    column->addWidget(new TlCard(new HoursStrip(insightsBarHeights(d.hours), nullptr)));
+    section(QStringLiteral("Best sellers"), d.bestSellers, [](const Json& r) { return kes(asNum(r.value("v", Json()))); },
+            c.ink);
+    section(QStringLiteral("Most profitable"), d.mostProfitable,
+            [](const Json& r) { return kes(asNum(r.value("m", Json()))); }, hue::green);
+    section(QStringLiteral("Dead stock (no sales in this period)"), d.deadStock,
+            [](const Json& r) {
+                const double v = asNum(r.value("v", Json()));
+                return v > 0 ? kes(v) : QString::number(asNum(r.value("q", Json())), 'f', 0);
+            },
+            hue::red);
+    section(QStringLiteral("Sales by staff"), d.staff,
+            [](const Json& r) { return qty(r.value("c", Json())) + QStringLiteral("  |  ") + kes(asNum(r.value("v", Json()))); },
+            c.ink);
+    section(QStringLiteral("Payment mix"), d.payments, [](const Json& r) { return kes(asNum(r.value("v", Json()))); },
+            c.ink);
+    column->addWidget(plainLabel(tlCaption(this, QStringLiteral("Busiest hours")), deskFont(15, 700), c.ink, inner));
+    column->addWidget(new TlCard(new HoursStrip(insightsBarHeights(d.hours), nullptr), {}, QMargins(14, 14, 14, 14),
+                                 QMargins(0, 0, 0, 10), inner));
     column->addStretch(1);
 }
 

@@ -44,8 +44,9 @@ private:
         std::optional<InsightsData> data;
         QString failure;
     };
-    QWidget* section(const QString& title, const std::vector<Json>& rows,
-                     const std::function<QString(const Json&)>& value, const QColor& colour);
+    // A titled card of named figures, one line each, built into the page.
+    void section(const QString& title, const std::vector<Json>& rows,
+                 const std::function<QString(const Json&)>& value, const QColor& colour);
 
     int period = 30;
     std::optional<InsightsData> shownData;
@@ -53,6 +54,11 @@ private:
     bool running = false;
     bool landed = false;
     bool started = false;
+    // A data tick's load read nothing: the page shown stays as it is.
+    bool keepPage = false;
+    // What the chips were made for (the theme, the language, the period).
+    QString chipsMadeFor;
+    QWidget* inner = nullptr; // the scrolled page, holding the column
     QVBoxLayout* column = nullptr;
     QToolButton* shareButton = nullptr;
     DeskChips* chips = nullptr;

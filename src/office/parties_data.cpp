@@ -148,12 +148,15 @@ QString priceLevelText(const Json& type) {
 }
 
 QString partiesSubtitle(bool suppliers, const std::vector<Json>& rows) {
-    const auto n = static_cast<qint64>(rows.size());
+    return partiesSubtitle(suppliers, static_cast<qint64>(rows.size()), columnSum(rows, "due"));
+}
+
+QString partiesSubtitle(bool suppliers, qint64 n, double due) {
     const QString pattern = suppliers ? QStringLiteral("%1 \u00B7 we owe %2") : QStringLiteral("%1 \u00B7 owed to us %2");
     return tlTrFor(DeskState::instance().locale(), pattern)
         .arg(suppliers ? tlCount(nullptr, n, QStringLiteral("supplier"), QStringLiteral("suppliers"))
                        : tlCount(nullptr, n, QStringLiteral("customer"), QStringLiteral("customers")),
-             kes(columnSum(rows, "due")));
+             kes(due));
 }
 
 const std::vector<std::string>& partyTextFields() {

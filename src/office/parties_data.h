@@ -86,6 +86,8 @@ bool realAllergy(const QString& allergies);
 QString priceLevelText(const Json& type);
 // "12 customers · owed to us KSh 4,500.00".
 QString partiesSubtitle(bool suppliers, const std::vector<Json>& rows);
+// The same from the count of the rows and the sum of their "due".
+QString partiesSubtitle(bool suppliers, qint64 count, double due);
 // The value of a row's column as trimmed text ("" when missing or null).
 QString partyText(const Json& row, const char* key);
 

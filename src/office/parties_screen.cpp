@@ -190,19 +190,27 @@ void PartiesScreen::load() {
     // Every customer with the figures of their sales: read on a worker.
     const int64_t business = session->businessId;
     const PartiesQuery asked = query;
-    loadOnWorker<std::vector<Json>>([business, asked](Db& db) { return loadParties(db, business, asked); },
-                                    [this](std::vector<Json> rows) { take(std::move(rows)); });
+    loadOnWorker<std::pair<std::vector<Json>, double>>(
+        [business, asked](Db& db) {
+            std::vector<Json> rows = loadParties(db, business, asked);
+            const double due = columnSum(rows, "due");
+            return std::make_pair(std::move(rows), due);
+        },
+        [this](std::pair<std::vector<Json>, double> read) { take(std::move(read.first), read.second); });
 }
 
-void PartiesScreen::take(std::vector<Json> rows) {
-    loaded = std::move(rows);
+const std::vector<Json>& PartiesScreen::rows() const { return table->rows(); }
+
+void PartiesScreen::take(std::vector<Json> rows, double due) {
     if (!selection.is_null()) {
         const Json id = selection.value("id", Json());
         Json next;
-        for (const Json& r : loaded)
+        for (const Json& r : rows)
             if (r.value("id", Json()) == id) next = r;
         selection = next;
     }
+    dueSum = due;
+    table->setRows(std::move(rows));
 }
 
 void PartiesScreen::render() {
@@ -210,14 +218,13 @@ void PartiesScreen::render() {
     // subtitle and the panel change in place; making the page anew (and
     // moving the list into it) is what held the window.
     const QString madeFor = QString::number(DeskState::instance().themeTick()) + QLatin1Char('/') + locale().name();
+    const QString subtitle = partiesSubtitle(sup, static_cast<qint64>(rows().size()), dueSum);
     if (page && madeFor == pageMadeFor) {
-        table->setRows(loaded);
-        if (auto* sub = page->findChild<QLabel*>(QStringLiteral("pageSubtitle"))) sub->setText(partiesSubtitle(sup, loaded));
+        if (auto* sub = page->findChild<QLabel*>(QStringLiteral("pageSubtitle"))) sub->setText(subtitle);
         showPanel();
         return;
     }
     table->setColumns(columns());
-    table->setRows(loaded);
     // Each keystroke in the search reloads: the box keeps the focus.
     const bool typing = search->hasFocus();
     if (page) {
@@ -226,25 +233,27 @@ void PartiesScreen::render() {
             kept->setParent(nullptr);
         deskDropPage(holder, page);
     }
-    auto* body = new QWidget();
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(chipRow);
-    auto* row = new QHBoxLayout();
-    row->setSpacing(16);
-    row->addWidget(table, 1);
-    row->addWidget(panelHost, 0);
-    column->addLayout(row, 1);
-
     QPushButton* excel = titleButton(QStringLiteral("Excel"), DeskIcon::spreadsheet, "partiesExport", false);
     connect(excel, &QPushButton::clicked, this, guarded([this] { exportList(); }));
     QPushButton* add = titleButton(tlCaption(this, sup ? QStringLiteral("New supplier") : QStringLiteral("New customer")), DeskIcon::plus,
                                    "partiesNew", true);
     connect(add, &QPushButton::clicked, this, guarded([this] { edit(); }));
+    // The frame goes into its place with an empty body, which is filled
+    // after: a part put into a page already in its place is styled once,
+    // one moved into a new parent again with all it holds.
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
     page = new DeskPage(sup ? QStringLiteral("Suppliers") : QStringLiteral("Customers & Patients"), body,
-                        partiesSubtitle(sup, loaded), {search, excel, add});
+                        subtitle, {search, excel, add});
     holder->addWidget(page);
+    column->addWidget(chipRow);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(16);
+    column->addLayout(row, 1);
+    row->addWidget(table, 1);
+    row->addWidget(panelHost, 0);
     pageMadeFor = madeFor;
     showPanel();
     if (typing) search->setFocus(Qt::OtherFocusReason);
@@ -390,7 +399,7 @@ void PartiesScreen::remove(const Json& party) {
 }
 
 void PartiesScreen::exportList() {
-    exportGrid(sup ? QStringLiteral("Suppliers") : QStringLiteral("Customers"), columns(true), loaded);
+    exportGrid(sup ? QStringLiteral("Suppliers") : QStringLiteral("Customers"), columns(true), rows());
 }
 
 } // namespace tillora

@@ -31,7 +31,7 @@ public:
     explicit PartiesScreen(bool suppliers, QWidget* parent = nullptr);
 
     bool suppliers() const { return sup; }
-    const std::vector<Json>& rows() const { return loaded; }
+    const std::vector<Json>& rows() const;
     const Json& selected() const { return selection; }
     DeskGrid* grid() const { return table; }
     DeskChips* chips() const { return chipRow; }
@@ -65,9 +65,11 @@ private:
 
     bool sup;
     PartiesQuery query;
-    // What a read gave; the selection follows its row or closes.
-    void take(std::vector<Json> rows);
-    std::vector<Json> loaded;
+    // What a read gave (its rows and the sum of what they owe, added up on
+    // the worker); the selection follows its row or closes. The rows are
+    // kept by the grid alone: a copy of thousands held the window.
+    void take(std::vector<Json> rows, double due);
+    double dueSum = 0;
     Json selection; // null: none
     QVBoxLayout* holder = nullptr;
     DeskPage* page = nullptr;

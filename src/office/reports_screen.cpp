@@ -13,7 +13,6 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/ui.h"
-#include "desk/language/swahili.h"
 #include "desk/session/session.h"
 #include "store/clock.h"
 #include "store/errors.h"
@@ -283,8 +282,25 @@ void ReportsScreen::print() {
     if (paintTableDoc(document(), printer) == 0) throw UserError(QStringLiteral("The report could not be printed."));
 }
 
-QWidget* ReportsScreen::listPanel() {
+void ReportsScreen::makePanel() {
     const DeskColors& c = deskColors();
+    // Built from the outside in: a widget put into a page that is already
+    // in its place is styled once, while one moved into a new parent is
+    // styled again with everything it holds.
+    auto* left = new QWidget();
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(18, 18, 0, 18);
+    holder->insertWidget(0, left, 0);
+    panel = left;
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* p = new DeskPanel(scroll, QStringLiteral("Reports"), nullptr, QMargins(8, 10, 8, 10), true);
+    p->setObjectName(QStringLiteral("reportsList"));
+    p->setFixedWidth(270);
+    leftLayout->addWidget(p);
     auto* inside = new QWidget();
     // One style sheet for every entry, chosen by its "selected" property: a
     // sheet of its own on each entry is parsed and applied once per entry.
@@ -295,8 +311,9 @@ QWidget* ReportsScreen::listPanel() {
     auto* lines = new QVBoxLayout(inside);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
+    scroll->setWidget(inside);
     for (const ReportEntry* e : entries()) {
-        auto* card = new DeskCard();
+        auto* card = new DeskCard(inside);
         card->setObjectName(QStringLiteral("reportEntry"));
         card->setProperty("title", e->title);
         const bool selected = e == cur;
@@ -324,52 +341,6 @@ QWidget* ReportsScreen::listPanel() {
         lines->addWidget(card);
     }
     lines->addStretch(1);
-    auto* scroll = new QScrollArea();
-    scroll->setWidget(inside);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto* p = new DeskPanel(scroll, QStringLiteral("Reports"), nullptr, QMargins(8, 10, 8, 10), true);
-    p->setObjectName(QStringLiteral("reportsList"));
-    p->setFixedWidth(270);
-    return p;
-}
-
-QWidget* ReportsScreen::body() {
-    const DeskColors& c = deskColors();
-    auto* inside = new QWidget();
-    auto* column = new QVBoxLayout(inside);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    if (compact && cur && cur->ranged) column->addWidget(rangeButton, 0, Qt::AlignLeft);
-    if (running || !last) {
-        auto* wait = new DeskLoading(inside);
-        wait->setObjectName(QStringLiteral("reportsBusy"));
-        column->addWidget(wait, 1);
-        table->hide();
-        return inside;
-    }
-    if (!last->totals.empty()) {
-        auto* tiles = new QHBoxLayout();
-        tiles->setSpacing(12);
-        for (const auto& [label, text] : last->totals) {
-            auto* tile = new Kpi(label, text, deskIcon(DeskIcon::lightbulb, c.accent, 18), c.accent);
-            tile->setObjectName(QStringLiteral("reportTile"));
-            tile->setProperty("label", label);
-            tiles->addWidget(tile, 1);
-        }
-        column->addLayout(tiles);
-    }
-    if (!last->note.isEmpty()) {
-        QLabel* note = plainLabel(last->note, deskFont(12), hue::amber, inside);
-        note->setObjectName(QStringLiteral("reportsNote"));
-        note->setWordWrap(true);
-        column->addWidget(note);
-    }
-    table->show();
-    column->addWidget(table, 1);
-    return inside;
 }
 
 void ReportsScreen::resizeEvent(QResizeEvent* event) {
@@ -383,22 +354,14 @@ void ReportsScreen::resizeEvent(QResizeEvent* event) {
 void ReportsScreen::render() {
     // Nothing new to show after a data tick's reload.
     if (std::exchange(keepPage, false) && page) return;
-    // The panel and the page are made anew (their title and colours
-    // follow the report and the theme); the grid and the range button
-    // live as long as the screen.
-    table->setParent(nullptr);
-    rangeButton->setParent(nullptr);
     // The list panel stays while the report chosen, the theme and the
     // language do: a run starting and landing renders the page twice.
     const QString panelFor = QString::number(DeskState::instance().themeTick()) + QLatin1Char('/') + locale().name() +
                              QLatin1Char('/') + (cur ? cur->title : QString());
-    const bool keepPanel = panel && panelFor == panelMadeFor;
-    for (QWidget* old : {keepPanel ? nullptr : panel, static_cast<QWidget*>(page)}) {
-        if (!old) continue;
-        holder->removeWidget(old);
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
+    if (!panel || panelFor != panelMadeFor) {
+        deskDropPage(holder, panel);
+        makePanel();
+        panelMadeFor = panelFor;
     }
     // A result's rows go into the grid once, not at every render (a busy
     // run, an export or a print starting and ending render too).
@@ -414,30 +377,109 @@ void ReportsScreen::render() {
         table->setColumns(gridColumns(*last));
         gridLanguage = language;
     }
+    // The page is made anew only for a new theme, language or width, or a
+    // report with a period after one without (the range button's place);
+    // a run starting and landing fills the page shown.
+    const QString pageFor = QString::number(DeskState::instance().themeTick()) + QLatin1Char('/') + locale().name() +
+                            (compact ? QStringLiteral("/compact") : QStringLiteral("/wide")) +
+                            (cur && cur->ranged ? QStringLiteral("/ranged") : QStringLiteral("/whole")) +
+                            (cur && !cur->subtitle.isEmpty() ? QStringLiteral("/sub") : QString());
+    if (!page || pageFor != pageMadeFor) {
+        makePage();
+        pageMadeFor = pageFor;
+    }
+    fillPage();
+}
+
+void ReportsScreen::makePage() {
+    // The grid and the range button live as long as the screen.
+    if (table->parentWidget()) table->setParent(nullptr);
+    if (rangeButton->parentWidget()) rangeButton->setParent(nullptr);
+    deskDropPage(holder, page);
+    busyView = resultView = nullptr;
+    inTiles = 0;
     const ReportEntry* shown = cur;
     QList<QWidget*> actions;
-    rangeButton->setVisible(shown && shown->ranged);
     if (shown && shown->ranged && !compact) actions << rangeButton;
-    QPushButton* excel = titleButton(QStringLiteral("Excel"), DeskIcon::spreadsheet, "reportsExcel", false);
-    excel->setEnabled(last && !exportRunning);
-    connect(excel, &QPushButton::clicked, this, guarded([this] { exportResult(); }));
-    QPushButton* printButton = titleButton(printRunning ? printProgress : tlCaption(this, QStringLiteral("Print / PDF")),
-                                           DeskIcon::printer, "reportsPrint", true);
-    printButton->setEnabled(last && !printRunning);
+    excelButton = titleButton(QStringLiteral("Excel"), DeskIcon::spreadsheet, "reportsExcel", false);
+    connect(excelButton, &QPushButton::clicked, this, guarded([this] { exportResult(); }));
+    printButton = titleButton(tlCaption(this, QStringLiteral("Print / PDF")), DeskIcon::printer, "reportsPrint", true);
     connect(printButton, &QPushButton::clicked, this, guarded([this] { print(); }));
-    actions << excel << printButton;
-    page = new DeskPage(shown ? shown->title : QString(), body(), shown ? shown->subtitle : QString(), actions,
+    actions << excelButton << printButton;
+    // The frame goes into its place with an empty body, which is filled
+    // after (see makePanel).
+    auto* inside = new QWidget();
+    bodyColumn = new QVBoxLayout(inside);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(12);
+    page = new DeskPage(shown ? shown->title : QString(), inside, shown ? shown->subtitle : QString(), actions,
                         QMargins(18, 18, 22, 18));
-    if (!keepPanel) {
-        auto* left = new QWidget();
-        auto* leftLayout = new QVBoxLayout(left);
-        leftLayout->setContentsMargins(18, 18, 0, 18);
-        leftLayout->addWidget(listPanel());
-        panel = left;
-        panelMadeFor = panelFor;
-        holder->insertWidget(0, left, 0);
-    }
     holder->addWidget(page, 1);
+    if (compact && shown && shown->ranged) bodyColumn->addWidget(rangeButton, 0, Qt::AlignLeft);
+    table->hide();
+    bodyColumn->addWidget(table, 1);
+}
+
+void ReportsScreen::fillPage() {
+    const ReportEntry* shown = cur;
+    if (auto* title = page->findChild<QLabel*>(QStringLiteral("pageTitle")))
+        title->setText(tlCaption(page, shown ? shown->title : QString()));
+    if (auto* sub = page->findChild<QLabel*>(QStringLiteral("pageSubtitle")))
+        sub->setText(tlCaption(page, shown ? shown->subtitle : QString()));
+    rangeButton->setVisible(shown && shown->ranged);
+    excelButton->setEnabled(last && !exportRunning);
+    printButton->setText(printRunning ? printProgress : tlCaption(this, QStringLiteral("Print / PDF")));
+    printButton->setEnabled(last && !printRunning);
+
+    // While a run is on its way (or before the first has answered): the
+    // busy bar in place of the result.
+    const bool busyNow = running || !last;
+    if (busyNow || inTiles != taken) {
+        if (resultView) deskDropWidget(bodyColumn, resultView);
+        resultView = nullptr;
+        inTiles = 0;
+    }
+    if (busyNow) {
+        if (!busyView) {
+            busyView = new DeskLoading();
+            busyView->setObjectName(QStringLiteral("reportsBusy"));
+            bodyColumn->insertWidget(bodyColumn->indexOf(table), busyView, 1);
+        }
+        table->hide();
+        return;
+    }
+    if (busyView) {
+        deskDropWidget(bodyColumn, busyView);
+        busyView = nullptr;
+    }
+    if (inTiles != taken && (!last->totals.empty() || !last->note.isEmpty())) {
+        const DeskColors& c = deskColors();
+        resultView = new QWidget();
+        bodyColumn->insertWidget(bodyColumn->indexOf(table), resultView, 0);
+        auto* column = new QVBoxLayout(resultView);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(12);
+        if (!last->totals.empty()) {
+            auto* tiles = new QHBoxLayout();
+            tiles->setSpacing(12);
+            column->addLayout(tiles);
+            for (const auto& [label, text] : last->totals) {
+                auto* tile = new Kpi(label, text, deskIcon(DeskIcon::lightbulb, c.accent, 18), c.accent, {}, {},
+                                     resultView);
+                tile->setObjectName(QStringLiteral("reportTile"));
+                tile->setProperty("label", label);
+                tiles->addWidget(tile, 1);
+            }
+        }
+        if (!last->note.isEmpty()) {
+            QLabel* note = plainLabel(last->note, deskFont(12), hue::amber, resultView);
+            note->setObjectName(QStringLiteral("reportsNote"));
+            note->setWordWrap(true);
+            column->addWidget(note);
+        }
+    }
+    inTiles = taken;
+    table->show();
 }
 
 } // namespace tillora

@@ -88,8 +88,15 @@ private:
         QString failure;
     };
     void take(const ReportEntry* entry, const DateRange& ran, Answer answer);
-    QWidget* listPanel();
-    QWidget* body();
+    // The list of reports at the left, put in its place first and then
+    // filled, so that no part of it is styled again when it moves.
+    void makePanel();
+    // The page's frame: the title row with its actions and an empty body
+    // (the range button at its top when compact).
+    void makePage();
+    // Puts the state shown into the page made before: the title, the
+    // buttons, and the busy bar or the result's tiles, note and grid.
+    void fillPage();
 
     std::vector<const ReportEntry*> list;
     bool listed = false;
@@ -117,6 +124,12 @@ private:
     // What the list panel shown was made for (the theme, the language, the
     // current report): the same keeps it through the page's renders.
     QString panelMadeFor;
+    // What the page shown was made for (the theme, the language, the width,
+    // whether the report has a period); its title, buttons and body are
+    // filled in place.
+    QString pageMadeFor;
+    // Which result's tiles and note the page shows (0: none).
+    int inTiles = 0;
     QString printProgress;
 
     QHBoxLayout* holder = nullptr;
@@ -124,6 +137,12 @@ private:
     DeskPage* page = nullptr;
     DeskGrid* table = nullptr;
     DateRangeButton* rangeButton = nullptr;
+    // Parts of the page shown (owned by it).
+    QVBoxLayout* bodyColumn = nullptr;
+    QWidget* busyView = nullptr;
+    QWidget* resultView = nullptr; // the tiles and the note
+    QPushButton* excelButton = nullptr;
+    QPushButton* printButton = nullptr;
 };
 
 } // namespace tillora

@@ -14,17 +14,55 @@
 #include "store/db.h"
 #include "store/errors.h"
 
+#include <QAbstractListModel>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tillora {
 
+// The drop-down's entries as one list, replaced whole: a pharmacy has
+// thousands of customers, and adding them one item at a time (each insert
+// signalled to the box and its list) held the window for long.
+class StatementPartyModel final : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    // Whether the entries changed (then the box's choice must be set again).
+    bool setChoices(std::vector<StatementChoice> next) {
+        if (next == choices) return false;
+        beginResetModel();
+        choices = std::move(next);
+        endResetModel();
+        return true;
+    }
+    // The row of a party's entry; -1 when it has none.
+    int rowOf(qlonglong id) const {
+        for (size_t i = 0; i < choices.size(); ++i)
+            if (choices[i].id == id) return static_cast<int>(i);
+        return -1;
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(choices.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= rowCount()) return {};
+        const StatementChoice& c = choices[static_cast<size_t>(index.row())];
+        if (role == Qt::DisplayRole || role == Qt::EditRole) return c.label;
+        if (role == Qt::UserRole) return QVariant::fromValue<qlonglong>(c.id);
+        return {};
+    }
+
+private:
+    std::vector<StatementChoice> choices;
+};
+
 namespace {
 
-Json rowOf(const StatementEntry& e) {
+Json entryRow(const StatementEntry& e) {
     auto amount = [](double v) { return v != 0 ? Json(v) : Json(); };
     return Json{{"date", sstr(e.date)},
                 {"reference", sstr(e.reference)},
@@ -48,6 +86,7 @@ DeskCol amountCol(const QString& label, const std::string& key, std::optional<QC
 StatementScreen::StatementScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("statementScreen"));
     holder = setContentColumn();
+    partyModel = new StatementPartyModel(this);
     table = new DeskGrid();
     table->setObjectName(QStringLiteral("statementGrid"));
     table->setRowHeight(36);
@@ -68,17 +107,28 @@ void StatementScreen::load() {
     const int64_t party = chosen;
     const QString today = sqlDay(Clock::now().date());
     // The parties with their balances, and the open statement with its
-    // balance as stored now: read on a worker.
-    loadOnWorker<std::pair<std::vector<Json>, Statement>>(
+    // balance as stored now: read on a worker, which also makes the
+    // drop-down's texts and the grid's rows.
+    loadOnWorker<Read>(
         [business, party, today](Db& db) {
-            std::pair<std::vector<Json>, Statement> read;
-            read.first = loadStatementParties(db, business);
-            if (party) read.second = loadStatement(db, business, party, today);
+            Read read;
+            read.parties = loadStatementParties(db, business);
+            read.choices.reserve(read.parties.size() + 1);
+            read.choices.push_back({QString(), 0});
+            for (const Json& p : read.parties)
+                read.choices.push_back({qstr(asText(p.value("name", Json()))) + QStringLiteral(" (") +
+                                            qstr(asText(p.value("type", Json()))) + QStringLiteral(")"),
+                                        static_cast<qlonglong>(asInt(p.value("id", Json())))});
+            if (party) read.statement = loadStatement(db, business, party, today);
+            read.rows.reserve(read.statement.rows.size());
+            for (const StatementEntry& e : read.statement.rows) read.rows.push_back(entryRow(e));
             return read;
         },
-        [this](std::pair<std::vector<Json>, Statement> read) {
-            partyRows = std::move(read.first);
-            shown = std::move(read.second);
+        [this](Read read) {
+            partyRows = std::move(read.parties);
+            partyModel->setChoices(std::move(read.choices));
+            shown = std::move(read.statement);
+            shownRows = std::move(read.rows);
         });
 }
 
@@ -86,6 +136,7 @@ void StatementScreen::open(int64_t partyId) {
     chosen = partyId;
     if (!partyId) {
         shown = Statement{};
+        shownRows.clear();
         render();
     } else {
         // The statement is read with the balance as stored now, on a worker.
@@ -101,11 +152,18 @@ void StatementScreen::exportStatement() {
 }
 
 void StatementScreen::render() {
+    // A reread (the data tick, a party opened) changes the page in place;
+    // only a new theme or language makes it anew.
+    const QString madeFor = QString::number(DeskState::instance().themeTick()) + QLatin1Char('/') + locale().name();
+    if (!page || madeFor != pageMadeFor) {
+        makePage();
+        pageMadeFor = madeFor;
+    }
+    fillPage();
+}
+
+void StatementScreen::makePage() {
     const DeskColors& c = deskColors();
-    std::vector<Json> rows;
-    rows.reserve(shown.rows.size());
-    for (const StatementEntry& e : shown.rows) rows.push_back(rowOf(e));
-    table->setRows(std::move(rows));
     if (page) {
         table->setParent(nullptr);
         deskDropPage(holder, page);
@@ -125,43 +183,51 @@ void StatementScreen::render() {
     parties->setMaximumWidth(480);
     parties->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     parties->setMinimumContentsLength(24);
-    parties->addItem(QString(), QVariant::fromValue<qlonglong>(0));
-    for (const Json& p : partyRows)
-        parties->addItem(qstr(asText(p.value("name", Json()))) + QStringLiteral(" (") +
-                             qstr(asText(p.value("type", Json()))) + QStringLiteral(")"),
-                         QVariant::fromValue<qlonglong>(asInt(p.value("id", Json()))));
-    parties->setCurrentIndex(std::max(0, parties->findData(QVariant::fromValue<qlonglong>(chosen))));
+    // Every entry is one line of the same font: the list lays out thousands
+    // of them without measuring each.
+    if (auto* list = qobject_cast<QListView*>(parties->view())) list->setUniformItemSizes(true);
+    parties->setModel(partyModel);
     connect(parties, &QComboBox::activated, this, [this, parties](int i) {
         const int64_t id = parties->itemData(i).toLongLong();
         // Later: the drop-down is remade by what this opens.
         QMetaObject::invokeMethod(this, [this, id] { guard([&] { open(id); }); }, Qt::QueuedConnection);
     });
+    partyBox = parties;
     pick->addWidget(parties);
     top->addLayout(pick);
-    if (chosen) {
-        auto* tile = new QWidget();
-        auto* figure = new QVBoxLayout(tile);
-        figure->setContentsMargins(0, 0, 0, 0);
-        figure->setSpacing(2);
-        figure->addWidget(plainLabel(tlTr(this, QStringLiteral("Balance now")), deskFont(12), c.muted));
-        QLabel* value = plainLabel(kes(shown.due), deskFont(19, 700), shown.due > 0 ? hue::red : hue::green);
-        value->setObjectName(QStringLiteral("statementBalance"));
-        figure->addWidget(value);
-        top->addWidget(new DeskPanel(tile, {}, nullptr, QMargins(14, 8, 14, 8)));
-    }
+    // The balance shows while a party is open.
+    auto* tile = new QWidget();
+    auto* figure = new QVBoxLayout(tile);
+    figure->setContentsMargins(0, 0, 0, 0);
+    figure->setSpacing(2);
+    figure->addWidget(plainLabel(tlTr(this, QStringLiteral("Balance now")), deskFont(12), c.muted));
+    balanceValue = plainLabel(QString(), deskFont(19, 700), hue::green);
+    balanceValue->setObjectName(QStringLiteral("statementBalance"));
+    figure->addWidget(balanceValue);
+    balanceTile = new DeskPanel(tile, {}, nullptr, QMargins(14, 8, 14, 8));
+    top->addWidget(balanceTile);
     top->addStretch(1);
     column->addLayout(top);
     column->addWidget(table, 1);
 
-    auto* exportButton = new QToolButton();
+    exportButton = new QToolButton();
     exportButton->setObjectName(QStringLiteral("statementExport"));
     exportButton->setToolTip(QStringLiteral("Export to Excel"));
     exportButton->setIcon(deskIcon(DeskIcon::spreadsheet, c.accent, 20));
-    exportButton->setEnabled(chosen != 0);
     exportButton->setCursor(Qt::PointingHandCursor);
     connect(exportButton, &QToolButton::clicked, this, guarded([this] { exportStatement(); }));
     page = new DeskPage(tlTr(this, QStringLiteral("Statements")), body, {}, {exportButton});
     holder->addWidget(page);
+}
+
+void StatementScreen::fillPage() {
+    table->setRows(shownRows);
+    const int at = partyModel->rowOf(static_cast<qlonglong>(chosen));
+    if (partyBox->currentIndex() != std::max(0, at)) partyBox->setCurrentIndex(std::max(0, at));
+    balanceTile->setVisible(chosen != 0);
+    balanceValue->setText(kes(shown.due));
+    setTextColor(balanceValue, shown.due > 0 ? hue::red : hue::green);
+    exportButton->setEnabled(chosen != 0);
 }
 
 } // namespace tillora

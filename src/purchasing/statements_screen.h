@@ -12,6 +12,14 @@ namespace tillora {
 
 class DeskGrid;
 class DeskPage;
+class StatementPartyModel;
+
+// One entry of the party drop-down: its text and the party's id (0: none).
+struct StatementChoice {
+    QString label;
+    qlonglong id = 0;
+    bool operator==(const StatementChoice&) const = default;
+};
 
 // "Statements": the account of one customer or supplier, chosen from every
 // party of the business: its opening balance, invoices, returns and debt
@@ -40,12 +48,31 @@ protected:
     void render() override;
 
 private:
+    // What a read hands to the UI thread, the texts made on the worker.
+    struct Read {
+        std::vector<Json> parties;
+        std::vector<StatementChoice> choices; // the drop-down's entries, the empty one first
+        Statement statement;
+        std::vector<Json> rows; // the grid's rows of the statement
+    };
+    void makePage();
+    // Puts what was read last into the page made before.
+    void fillPage();
+
     std::vector<Json> partyRows;
     int64_t chosen = 0;
     Statement shown;
+    std::vector<Json> shownRows;
+    StatementPartyModel* partyModel = nullptr;
     QVBoxLayout* holder = nullptr;
     DeskPage* page = nullptr;
     DeskGrid* table = nullptr;
+    QComboBox* partyBox = nullptr;
+    QWidget* balanceTile = nullptr;
+    QLabel* balanceValue = nullptr;
+    QToolButton* exportButton = nullptr;
+    // What the page shown was made for (the theme and the language).
+    QString pageMadeFor;
 };
 
 } // namespace tillora

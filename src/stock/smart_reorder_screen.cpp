@@ -2,6 +2,7 @@
 
 #include "desk/session/perms.h"
 #include "desk/settings.h"
+#include "desk/state.h"
 #include "desk/formats.h"
 #include "desk/kit/fields.h"
 #include "desk/kit/files.h"
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -52,7 +54,11 @@ void SmartReorderScreen::load() {
         days = ReorderSettings::from(DeskSettings::map(QStringLiteral("reorder")));
         settingsRead = true;
     }
-    DeskSettings::set(QStringLiteral("reorder"), days.toJson());
+    // Stored when first read and when changed, not at every reread.
+    if (days.toJson() != daysStored) {
+        DeskSettings::set(QStringLiteral("reorder"), days.toJson());
+        daysStored = days.toJson();
+    }
     // The sales of up to 90 days of every medicine: read on a worker.
     const int64_t business = session.businessId;
     const ReorderSettings asked = days;
@@ -62,10 +68,15 @@ void SmartReorderScreen::load() {
         [this](std::vector<Json> rows) { take(std::move(rows)); });
 }
 
+const std::vector<Json>& SmartReorderScreen::rows() const { return table->rows(); }
+
 void SmartReorderScreen::take(std::vector<Json> rows) {
-    loaded = std::move(rows);
     std::set<int64_t> ids;
-    for (const Json& r : loaded) ids.insert(asInt(r["id"]));
+    for (const Json& r : rows) ids.insert(asInt(r["id"]));
+    // The columns first, so the figures are measured once; the rows moved,
+    // not copied: the list of a large pharmacy runs to thousands.
+    fitColumns(false);
+    table->setRows(std::move(rows));
     if (retick) {
         // A new list: every row ticked, no edited quantity.
         tickedIds = ids;
@@ -144,7 +155,7 @@ std::vector<DeskCol> SmartReorderScreen::columns(bool forExport) {
 
 double SmartReorderScreen::selectedValue() const {
     double sum = 0;
-    for (const Json& r : loaded) {
+    for (const Json& r : rows()) {
         const int64_t id = asInt(r["id"]);
         if (!tickedIds.count(id)) continue;
         const auto e = edited.find(id);
@@ -158,7 +169,20 @@ void SmartReorderScreen::resizeEvent(QResizeEvent* event) {
     const bool narrow = width() < kCompactWidth;
     if (narrow == compact) return;
     compact = narrow;
+    fitColumns(true);
+}
+
+void SmartReorderScreen::fitColumns(bool force) {
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6")
+                            .arg(days.period)
+                            .arg(days.lead)
+                            .arg(DeskPerms::instance().can(QStringLiteral("view_profit")))
+                            .arg(compact)
+                            .arg(DeskState::instance().themeTick())
+                            .arg(locale().name());
+    if (!force && key == columnsMadeFor) return;
     table->setColumns(columns(false));
+    columnsMadeFor = key;
 }
 
 void SmartReorderScreen::setTicked(int64_t id, bool on) {
@@ -171,14 +195,16 @@ void SmartReorderScreen::setTicked(int64_t id, bool on) {
 
 void SmartReorderScreen::setQuantity(int64_t id, double value) {
     edited[id] = value;
+    // The new figure may need a wider column.
+    fitColumns(true);
     render();
 }
 
-void SmartReorderScreen::exportList() { exportGrid(QStringLiteral("Reorder suggestions"), columns(true), loaded); }
+void SmartReorderScreen::exportList() { exportGrid(QStringLiteral("Reorder suggestions"), columns(true), rows()); }
 
 void SmartReorderScreen::createOrders() {
     if (tickedIds.empty()) return;
-    const std::vector<QString> made = createReorderOrders(loaded, tickedIds, edited);
+    const std::vector<QString> made = createReorderOrders(rows(), tickedIds, edited);
     // Made once: the same ticks must not make a second set of orders.
     tickedIds.clear();
     edited.clear();
@@ -202,20 +228,59 @@ QComboBox* SmartReorderScreen::dayChoice(const char* name, int value) {
 }
 
 void SmartReorderScreen::render() {
-    table->setColumns(columns(false));
-    table->setRows(loaded);
+    fitColumns(false);
+    // A reread (the data tick) or a tick fills the page shown; the frame is
+    // made anew only when what it shows besides the figures changed.
+    const bool profit = DeskPerms::instance().can(QStringLiteral("view_profit"));
+    const QString madeFor = QStringLiteral("%1/%2/%3/%4/%5/%6")
+                                .arg(DeskState::instance().themeTick())
+                                .arg(locale().name())
+                                .arg(profit)
+                                .arg(days.period)
+                                .arg(days.lead)
+                                .arg(days.cover);
+    if (!page || madeFor != pageMadeFor) {
+        makePage();
+        pageMadeFor = madeFor;
+    }
+    fillPage();
+}
+
+void SmartReorderScreen::makePage() {
     if (page) {
         table->setParent(nullptr);
-        holder->removeWidget(page);
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
-        page = nullptr;
+        deskDropPage(holder, page);
     }
     const DeskColors& c = deskColors();
     QList<QWidget*> actions;
+    auto* excel = new QPushButton(QStringLiteral("Excel"));
+    excel->setObjectName(QStringLiteral("reorderExport"));
+    excel->setIcon(deskIcon(DeskIcon::spreadsheet, c.accent, 18));
+    excel->setCursor(Qt::PointingHandCursor);
+    connect(excel, &QPushButton::clicked, this, guarded([this] { exportList(); }));
+    actions.push_back(excel);
+    createButton = new QPushButton();
+    createButton->setObjectName(QStringLiteral("reorderCreate"));
+    createButton->setProperty("kind", "filled");
+    createButton->setIcon(deskIcon(DeskIcon::truck, QColor(Qt::white), 18));
+    createButton->setCursor(Qt::PointingHandCursor);
+    connect(createButton, &QPushButton::clicked, this, guarded([this] { createOrders(); }));
+    actions.push_back(createButton);
+
+    // The frame goes into its place with an empty body, which is filled
+    // after: a part put into a page already in its place is styled once,
+    // one moved into a new parent again with all it holds.
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    page = new DeskPage(QStringLiteral("Smart Reorder"), body,
+                        QStringLiteral("How much to order, from whom, based on what actually sells. Shortest-lasting first."),
+                        actions);
+    holder->addWidget(page);
     auto* choices = new QHBoxLayout();
     choices->setSpacing(12);
+    column->addLayout(choices);
     struct Choice {
         const char* name;
         const char* label;
@@ -233,46 +298,32 @@ void SmartReorderScreen::render() {
                 setSettings(next);
             });
         });
-        QWidget* labelled = labelledField(QLatin1String(ch.label), box);
+        QWidget* labelled = labelledField(QLatin1String(ch.label), box, body);
         labelled->setFixedWidth(165);
         choices->addWidget(labelled, 0, Qt::AlignBottom);
     }
-    auto* excel = new QPushButton(QStringLiteral("Excel"));
-    excel->setObjectName(QStringLiteral("reorderExport"));
-    excel->setIcon(deskIcon(DeskIcon::spreadsheet, c.accent, 18));
-    excel->setCursor(Qt::PointingHandCursor);
-    connect(excel, &QPushButton::clicked, this, guarded([this] { exportList(); }));
-    actions.push_back(excel);
-    auto* create = new QPushButton(tlCaption(this, QStringLiteral("Create orders (%1)")).arg(tickedIds.size()));
-    create->setObjectName(QStringLiteral("reorderCreate"));
-    create->setProperty("kind", "filled");
-    create->setIcon(deskIcon(DeskIcon::truck, QColor(Qt::white), 18));
-    create->setEnabled(!tickedIds.empty());
-    create->setCursor(Qt::PointingHandCursor);
-    connect(create, &QPushButton::clicked, this, guarded([this] { createOrders(); }));
-    actions.push_back(create);
-
-    auto* body = new QWidget();
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
     choices->addSpacing(8);
+    valueLabel = nullptr;
     if (DeskPerms::instance().can(QStringLiteral("view_profit"))) {
-        QLabel* value = plainLabel(tlCaption(this, QStringLiteral("Selected order value: %1. One purchase order is made per supplier."))
-                                       .arg(kes(selectedValue())),
-                                   deskFont(13), c.muted, body);
-        value->setObjectName(QStringLiteral("reorderValue"));
-        value->setWordWrap(true);
-        choices->addWidget(value, 1, Qt::AlignBottom);
+        valueLabel = plainLabel(QString(), deskFont(13), c.muted, body);
+        valueLabel->setObjectName(QStringLiteral("reorderValue"));
+        valueLabel->setWordWrap(true);
+        choices->addWidget(valueLabel, 1, Qt::AlignBottom);
     } else {
         choices->addStretch(1);
     }
-    column->addLayout(choices);
     column->addWidget(table, 1);
-    page = new DeskPage(QStringLiteral("Smart Reorder"), body,
-                        QStringLiteral("How much to order, from whom, based on what actually sells. Shortest-lasting first."),
-                        actions);
-    holder->addWidget(page);
+}
+
+void SmartReorderScreen::fillPage() {
+    createButton->setText(tlCaption(this, QStringLiteral("Create orders (%1)")).arg(tickedIds.size()));
+    createButton->setEnabled(!tickedIds.empty());
+    if (valueLabel)
+        valueLabel->setText(
+            tlCaption(this, QStringLiteral("Selected order value: %1. One purchase order is made per supplier."))
+                .arg(kes(selectedValue())));
+    // The ticks and the edited quantities are drawn from what is kept here.
+    table->view()->viewport()->update();
 }
 
 } // namespace tillora

@@ -32,7 +32,7 @@ public:
 
     const ReorderSettings& settings() const { return days; }
     void setSettings(const ReorderSettings& settings);
-    const std::vector<Json>& rows() const { return loaded; }
+    const std::vector<Json>& rows() const;
     const std::set<int64_t>& ticked() const { return tickedIds; }
     DeskGrid* grid() const { return table; }
 
@@ -52,21 +52,37 @@ protected:
 
 private:
     std::vector<DeskCol> columns(bool forExport);
+    // Gives the grid its columns when what they show changed (the days,
+    // the right to see costs, the width, the theme, the language), or
+    // always with `force` (an edited quantity may need a wider column).
+    void fitColumns(bool force);
     double selectedValue() const;
     QComboBox* dayChoice(const char* name, int value);
+    // The page's frame, made again only when the days, the right to see
+    // costs, the theme or the language changed.
+    void makePage();
+    // The ticks' count, the order value and the ticks on the list, in
+    // the page shown.
+    void fillPage();
 
     ReorderSettings days;
     bool settingsRead = false;
+    // The day choices as last stored: stored again only when they change.
+    Json daysStored;
     bool retick = true;
     bool compact = false;
-    std::vector<Json> loaded;
-    // What a read gave, with the ticks and edits kept or begun again.
+    // What a read gave, with the ticks and edits kept or begun again; the
+    // rows themselves are kept by the grid.
     void take(std::vector<Json> rows);
     std::set<int64_t> tickedIds;
     std::map<int64_t, double> edited;
     QVBoxLayout* holder = nullptr;
     DeskPage* page = nullptr;
     DeskGrid* table = nullptr;
+    QPushButton* createButton = nullptr;
+    QLabel* valueLabel = nullptr;
+    QString pageMadeFor;
+    QString columnsMadeFor;
 };
 
 } // namespace tillora

@@ -205,6 +205,47 @@ TEST_F(StatementsTest, the_page_reads_the_balance_again_and_exports_a_workbook_b
     delete screen;
 }
 
+// A reread fills the page shown instead of making it anew: the drop-down
+// takes in a party added meanwhile (sorted before the open one) and still
+// names the open party, and the balance follows the payment.
+TEST_F(StatementsTest, a_reread_keeps_the_page_lists_a_new_party_and_keeps_the_choice) {
+    const int64_t kamau = partyWithOpening("Kamau", "Retailer", 300, "0712000005");
+    auto* screen = new StatementScreen(window.get());
+    screen->resize(1180, 720);
+    window->show();
+    screen->show();
+    QApplication::processEvents();
+    settleScreen(screen);
+    screen->open(kamau);
+    settleScreen(screen);
+    auto* box = screen->findChild<QComboBox*>("statementParty");
+    auto* balance = screen->findChild<QLabel*>("statementBalance");
+    ASSERT_TRUE(box && balance);
+    const int entries = box->count();
+    EXPECT_EQ(box->currentText(), "Kamau (Retailer)");
+    EXPECT_EQ(balance->text(), "KSh 300.00");
+
+    partyWithOpening("Achieng", "Retailer", 0, "0712000006");
+    pay(kamau, 100, Json(), "2026-03-05 08:00:00");
+    screen->reload();
+    settleScreen(screen);
+    EXPECT_EQ(screen->findChild<QComboBox*>("statementParty"), box) << "the page was made anew";
+    EXPECT_EQ(box->count(), entries + 1);
+    EXPECT_GE(box->findText("Achieng (Retailer)"), 0);
+    EXPECT_EQ(box->currentText(), "Kamau (Retailer)");
+    EXPECT_EQ(box->currentData().toLongLong(), kamau);
+    EXPECT_EQ(balance->text(), "KSh 200.00");
+    EXPECT_TRUE(balance->isVisible());
+
+    // Nobody chosen: no balance, nothing to export, no lines.
+    screen->open(0);
+    QApplication::processEvents();
+    EXPECT_FALSE(balance->isVisible());
+    EXPECT_FALSE(screen->findChild<QToolButton*>("statementExport")->isEnabled());
+    EXPECT_EQ(screen->grid()->rowCount(), 0);
+    delete screen;
+}
+
 TEST_F(StatementsTest, screenshots_in_both_palettes_with_long_names) {
     const int64_t party = partyWithOpening("Kenya Pharmaceutical Distributors and Wholesalers Limited of Nairobi",
                                            "Retailer", 1500, "0712000004");

@@ -9,6 +9,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tillora {
@@ -86,7 +87,7 @@ public:
     }
     QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
     QSize sizeHint() const override {
-        const int w = fontMetrics().horizontalAdvance(text()) + 2;
+        const int w = wholeWidth() + 2;
         return {w, heightForWidth(w)};
     }
     bool hasHeightForWidth() const override { return true; }
@@ -112,11 +113,37 @@ protected:
     }
 
 private:
+    // The text's width and its lines at the last few widths asked for,
+    // kept while the text and the font stay: a window's layout asks every
+    // page of its tabs for its height at each show, and shaping the titles
+    // of dozens of open screens every time held the window.
+    void forgetIfChanged() const {
+        if (cachedText == text() && cachedFont == font()) return;
+        cachedText = text();
+        cachedFont = font();
+        cachedWhole = -1;
+        for (Cut& c : cuts) c.width = -1;
+    }
+    int wholeWidth() const {
+        forgetIfChanged();
+        if (cachedWhole < 0) cachedWhole = fontMetrics().horizontalAdvance(cachedText);
+        return cachedWhole;
+    }
+    const QStringList& lines(int width) const {
+        forgetIfChanged();
+        for (const Cut& c : cuts)
+            if (c.width == width) return c.lines;
+        Cut& c = cuts[nextCut];
+        nextCut = (nextCut + 1) % cuts.size();
+        c.lines = layoutLines(width);
+        c.width = width;
+        return c.lines;
+    }
     // The text's lines at a width: at most kLines, the last one cut.
-    QStringList lines(int width) const {
+    QStringList layoutLines(int width) const {
         const QString whole = text();
         const QFontMetrics fm = fontMetrics();
-        if (width <= 0 || fm.horizontalAdvance(whole) <= width) return {whole};
+        if (width <= 0 || wholeWidth() <= width) return {whole};
         QStringList out;
         QTextLayout layout(whole, font());
         layout.beginLayout();
@@ -136,6 +163,15 @@ private:
     }
 
     const int kLines;
+    struct Cut {
+        int width = -1;
+        QStringList lines;
+    };
+    mutable QString cachedText;
+    mutable QFont cachedFont;
+    mutable int cachedWhole = -1;
+    mutable std::array<Cut, 4> cuts;
+    mutable size_t nextCut = 0;
 };
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <memory>
+
 namespace tillora::test {
 
 TEST_F(KitTest, page_shows_title_subtitle_actions_and_body) {
@@ -56,6 +58,28 @@ TEST_F(KitTest, a_long_subtitle_takes_two_lines_and_its_tooltip_follows_the_text
     subtitle->setText(figures + " · " + figures + " · " + figures);
     QApplication::processEvents();
     EXPECT_LE(subtitle->height(), 2 * line + 2) << "never more than two";
+}
+
+// A cut label keeps its measures while its text and font stay; each new
+// text or font is measured again at a width it was asked for before.
+TEST_F(KitTest, a_cut_label_measures_again_after_a_new_text_or_font) {
+    std::unique_ptr<QLabel> label(cutLabel("Sales", 2));
+    const QString longer = "12 medicines · stock at cost KSh 123,456,789,012.00 · at selling price KSh 987,654,321,098.00";
+    const int width = label->fontMetrics().horizontalAdvance(longer) * 2 / 3;
+    const int line = label->fontMetrics().height();
+    EXPECT_EQ(label->heightForWidth(width), line);
+    label->setText(longer);
+    EXPECT_EQ(label->heightForWidth(width), 2 * line);
+    label->setText("Sales");
+    EXPECT_EQ(label->heightForWidth(width), line);
+    EXPECT_LT(label->sizeHint().width(), width);
+    QFont big = label->font();
+    big.setPointSizeF(big.pointSizeF() * 3);
+    label->setFont(big);
+    EXPECT_EQ(label->heightForWidth(width), label->fontMetrics().height());
+    EXPECT_GT(label->fontMetrics().height(), line);
+    label->setText(longer);
+    EXPECT_GT(label->sizeHint().width(), width) << "the whole text measured in the new font";
 }
 
 TEST_F(KitTest, panel_header_and_height) {
