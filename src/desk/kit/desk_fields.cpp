@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -178,9 +179,18 @@ QWidget* fieldRow(const QList<QWidget*>& children, QWidget* parent) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 12);
     layout->setSpacing(12);
+    // A text field beside a drop-down (a labelled control) takes the
+    // control's height, so their boxes and texts line up across the row.
+    int controlHeight = 0;
+    for (QWidget* child : children)
+        if (auto* control = qobject_cast<QWidget*>(child->property("deskControl").value<QObject*>()))
+            controlHeight = std::max({controlHeight, control->minimumHeight(), control->sizeHint().height()});
     for (QWidget* child : children) {
         // The row gives the space below; a field's own would double it.
-        if (auto* f = qobject_cast<DeskField*>(child)) f->layout()->setContentsMargins(0, 0, 0, 0);
+        if (auto* f = qobject_cast<DeskField*>(child)) {
+            f->layout()->setContentsMargins(0, 0, 0, 0);
+            if (controlHeight > 0 && f->lineEdit()) f->lineEdit()->setMinimumHeight(controlHeight);
+        }
         QSizePolicy sp = child->sizePolicy();
         sp.setHorizontalPolicy(QSizePolicy::Ignored);
         sp.setHorizontalStretch(1);
@@ -216,6 +226,8 @@ QWidget* labelledField(const QString& caption, QWidget* control, QWidget* parent
     control->setParent(box);
     control->setMinimumHeight(40);
     column->addWidget(control);
+    // fieldRow lines the row's text fields up with it.
+    box->setProperty("deskControl", QVariant::fromValue(static_cast<QObject*>(control)));
     return box;
 }
 

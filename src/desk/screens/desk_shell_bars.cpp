@@ -53,7 +53,9 @@ class SearchBox : public QAbstractButton {
 public:
     explicit SearchBox(QWidget* parent) : QAbstractButton(parent) {
         setObjectName(QStringLiteral("deskSearchBox"));
-        setText(tlCaption(parent, QStringLiteral("Find a screen or medicine…")));
+        // It gives way on a narrow window and draws its text cut with an
+        // ellipsis then, whole in its tooltip (the layout check reads it).
+        setProperty("deskElides", true);
         // Full width where there is room; it gives way first on a small window.
         setFixedHeight(38);
         setMinimumWidth(170);
@@ -278,7 +280,6 @@ QWidget* DeskShell::buildTopBar() {
 
     newSale = new QToolButton(topBar);
     newSale->setObjectName(QStringLiteral("deskNewSale"));
-    newSale->setText(tlCaption(this, QStringLiteral("New sale  F2")));
     newSale->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     newSale->setFixedHeight(38);
     newSale->setFocusPolicy(Qt::NoFocus);
@@ -309,12 +310,13 @@ void DeskShell::buildAccountMenu() {
     who->setEnabled(false);
     who->setData(QStringLiteral("who"));
     account->addSeparator();
-    QAction* lock = account->addAction(QStringLiteral("Lock screen") + QLatin1Char('\t') + QStringLiteral("Ctrl+L"));
+    // Their captions come from captionBars().
+    QAction* lock = account->addAction(QString());
     lock->setData(QStringLiteral("lock"));
-    QAction* password = account->addAction(QStringLiteral("Change password"));
+    QAction* password = account->addAction(QString());
     password->setData(QStringLiteral("password"));
     account->addSeparator();
-    QAction* out = account->addAction(QStringLiteral("Sign out"));
+    QAction* out = account->addAction(QString());
     out->setData(QStringLiteral("out"));
     // The first line names the person; a long name is cut so the menu keeps
     // a sensible width, the whole of it in the line's tooltip.
@@ -472,7 +474,7 @@ QWidget* DeskShell::buildStatusBar() {
     statusDevice->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(statusDevice);
     row->addSpacing(14);
-    statusKeys = new ElidedLabel(kKeyHints, 1, statusBar);
+    statusKeys = new ElidedLabel(QString(), 1, statusBar);
     statusKeys->setObjectName(QStringLiteral("deskStatusKeys"));
     statusKeys->setFont(small);
     statusKeys->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -492,7 +494,8 @@ QWidget* DeskShell::buildStatusBar() {
         const QFontMetrics fm(statusOffline->font());
         const int fixed = row->contentsMargins().left() + row->contentsMargins().right() + 14 + 3 * 14 + 4 * row->spacing() +
                           statusDevice->sizeHint().width() + statusVersion->sizeHint().width();
-        const bool roomy = statusBar->width() >= fixed + fm.horizontalAdvance(kOfflineLine) + fm.horizontalAdvance(kKeyHints) + 8;
+        const bool roomy =
+            statusBar->width() >= fixed + fm.horizontalAdvance(kOfflineLine) + fm.horizontalAdvance(statusKeys->text()) + 8;
         const QString wanted = roomy ? kOfflineLine : QStringLiteral("Offline");
         if (statusOffline->text() != wanted) statusOffline->setText(wanted);
     });
@@ -500,6 +503,27 @@ QWidget* DeskShell::buildStatusBar() {
 }
 
 // ----- Colours and texts of the bars -------------------------------------------
+
+void DeskShell::captionBars() {
+    if (searchBox) {
+        searchBox->setText(tlCaption(this, QStringLiteral("Find a screen or medicine…")));
+        searchBox->setToolTip(searchBox->text());
+        searchBox->update();
+    }
+    if (newSale) newSale->setText(tlCaption(this, QStringLiteral("New sale  F2")));
+    if (statusKeys) statusKeys->setText(tlCaption(this, kKeyHints));
+    if (account) {
+        for (QAction* action : account->actions()) {
+            const QString what = action->data().toString();
+            if (what == QLatin1String("lock"))
+                action->setText(tlCaption(this, QStringLiteral("Lock screen")) + QLatin1Char('\t') + QStringLiteral("Ctrl+L"));
+            else if (what == QLatin1String("password"))
+                action->setText(tlCaption(this, QStringLiteral("Change password")));
+            else if (what == QLatin1String("out"))
+                action->setText(tlCaption(this, QStringLiteral("Sign out")));
+        }
+    }
+}
 
 void DeskShell::styleBars() {
     if (!topBar) return;

@@ -4,6 +4,7 @@
 #include "kit_fixture.h"
 
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -191,6 +192,32 @@ TEST_F(KitTest, field_row_shares_the_width_equally) {
     EXPECT_EQ(b->x() - (a->x() + a->width()), 12);
     EXPECT_EQ(a->y(), b->y()) << "aligned at their tops";
     EXPECT_EQ(row->layout()->contentsMargins().bottom(), 12);
+}
+
+// A text field beside a drop-down in a row: the same height and top, so
+// their boxes and texts line up.
+TEST_F(KitTest, field_row_lines_text_fields_up_with_drop_downs) {
+    DeskField* dose = field("Dose");
+    auto* box = new QComboBox();
+    box->addItems({"tablet", "capsule"});
+    DeskField* days = field("Days (0 = ongoing)");
+    std::unique_ptr<QWidget> row(fieldRow({dose, labelledField("Unit", box), days}));
+    row->resize(700, 200);
+    row->show();
+    QCoreApplication::processEvents();
+    const QWidget* top = row.get();
+    for (const DeskField* f : {dose, days}) {
+        SCOPED_TRACE(f->label().toStdString());
+        EXPECT_EQ(f->lineEdit()->height(), box->height());
+        EXPECT_EQ(f->lineEdit()->mapTo(top, QPoint(0, 0)).y(), box->mapTo(top, QPoint(0, 0)).y());
+    }
+    // Text fields alone keep their own height.
+    DeskField* a = field("First");
+    DeskField* b = field("Second");
+    std::unique_ptr<QWidget> plain(fieldRow({a, b}));
+    plain->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(a->lineEdit()->height(), a->lineEdit()->sizeHint().height());
 }
 
 TEST_F(KitTest, search_box_reports_every_change) {

@@ -49,6 +49,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTextEdit>
@@ -204,6 +205,7 @@ protected:
 
     void TearDown() override {
         DeskState::instance().setLocale(QStringLiteral("en"));
+        window->setLocale(QLocale(QLocale::English, QLocale::Kenya));
         DeskState::instance().setDark(true);
         applyDeskTheme(*qApp);
         ShellTest::TearDown();
@@ -238,9 +240,13 @@ protected:
         return asInt(answer.value("data", Json::object()).value("id", Json()));
     }
 
+    // The language as the program switches it: the setting, then the
+    // window's locale, which every view of the window takes (the sidebar,
+    // the tabs and the bars re-caption on it).
     void enter(const Mode& mode) {
         if (DeskState::instance().locale() != (mode.swahili ? "sw" : "en"))
             DeskState::instance().setLocale(mode.swahili ? QStringLiteral("sw") : QStringLiteral("en"));
+        window->setLocale(mode.swahili ? QLocale(QLocale::Swahili, QLocale::Kenya) : QLocale(QLocale::English, QLocale::Kenya));
         if (deskDark() != mode.dark) {
             DeskState::instance().setDark(mode.dark);
             applyDeskTheme(*qApp);
@@ -298,6 +304,8 @@ protected:
                 checkGrid(grid, name, add);
             } else if (auto* edit = qobject_cast<const QLineEdit*>(w)) {
                 checkField(edit, name, add);
+            } else if (auto* combo = qobject_cast<const QComboBox*>(w)) {
+                checkCombo(combo, name, add);
             } else if (auto* area = qobject_cast<const QScrollArea*>(w)) {
                 // Content wider than its panel: whatever sits at its right is cut.
                 if (area->horizontalScrollBar()->isVisible() && !area->property("deskScrollsSideways").toBool())
@@ -348,6 +356,9 @@ protected:
     template <typename Add>
     static void checkButton(const QAbstractButton* button, const QString& name, Add& add) {
         if (button->text().isEmpty()) return;
+        // A button that draws its text cut with an ellipsis says so, and then
+        // needs the whole text in its tooltip.
+        if (button->property("deskElides").toBool() && button->toolTip() == button->text()) return;
         const QSize wanted = button->sizeHint();
         if (button->width() < wanted.width() - 2 || button->height() < wanted.height() - 4)
             add(button, QStringLiteral("cut: ") + name);
@@ -371,6 +382,26 @@ protected:
                          margins.left() - margins.right() - 4;
         if (QFontMetrics(edit->font()).horizontalAdvance(hint) > room + 1 && !edit->toolTip().contains(hint))
             add(edit, QStringLiteral("hint cut: ") + name);
+    }
+
+    // A drop-down whose chosen entry is wider than the box shows: the style
+    // draws it clipped, without an ellipsis. (An editable one's field is
+    // checked as a field.)
+    template <typename Add>
+    static void checkCombo(const QComboBox* box, const QString& name, Add& add) {
+        const QString text = box->currentText();
+        if (box->isEditable() || text.isEmpty()) return;
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = false;
+        option.frame = box->hasFrame();
+        option.currentText = text;
+        option.currentIcon = box->itemIcon(box->currentIndex());
+        option.iconSize = box->iconSize();
+        const QRect room = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        int need = QFontMetrics(box->font()).horizontalAdvance(text);
+        if (!option.currentIcon.isNull()) need += option.iconSize.width() + 4;
+        if (need > room.width() + 1 && box->toolTip() != text) add(box, QStringLiteral("choice cut: ") + name);
     }
 
     template <typename Add>
