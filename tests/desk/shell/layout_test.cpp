@@ -91,6 +91,9 @@ const std::vector<KnownFault>& knownFaults() {
     return faults;
 }
 
+// A batch number of 22 characters.
+constexpr const char* kLongBatch = "AMX-2603-KE-LOT-004417";
+
 // 300 characters of a name, starting with `start`.
 std::string longName(const std::string& start) {
     std::string name = start;
@@ -188,7 +191,7 @@ protected:
         // A third batch with a long number and a large quantity for the
         // stock card, a pack to sell the medicine by, and a medicine with no
         // price yet (the till asks for one).
-        addPurchase(supplier, {{medicine, "AMX-2603-KE-LOT-004417", 1234567, 10}}, cash, 0, "2026-03-05T09:00:00");
+        addPurchase(supplier, {{medicine, kLongBatch, 1234567, 10}}, cash, 0, "2026-03-05T09:00:00");
         db().run("INSERT INTO product_packs (business_id, product_id, name, units, sell_price) VALUES (?, ?, ?, ?, ?)",
                  {session().businessId, medicine, "Box of 10 strips", 100, 999999900});
         const int64_t unpriced = addProduct(longName("Ferrous Sulphate Folic Acid Haematinic Syrup"),
@@ -502,6 +505,19 @@ protected:
                                                  {{QStringLiteral("product_id"), QVariant::fromValue(longMedicine)}})) {
             EXPECT_EQ(card->batches().size(), 3);
             checkWindow(QStringLiteral("stockcard+medicine"), card, dir, faults);
+            // The 22-character batch number reads whole in its column at the
+            // laptop size (the names give way; at the smallest size the
+            // figures come first, and a cut number is whole in its tooltip).
+            const bool roomy = window->width() >= 1440;
+            bool found = false;
+            for (const DeskGrid* grid : card->findChildren<DeskGrid*>())
+                for (int row = 0; row < grid->rowCount(); ++row)
+                    for (int column = 0; column < grid->visibleCount(); ++column)
+                        if (grid->cellAt(row, column).text == QLatin1String(kLongBatch)) {
+                            found = true;
+                            if (roomy) EXPECT_EQ(grid->cellTip(row, column), QString()) << "cut: " << kLongBatch;
+                        }
+            EXPECT_TRUE(found);
             shell->closeTab(shell->activeTab());
             settle();
         }
