@@ -5,6 +5,7 @@
 #include "desk/kit/desk_chips.h"
 #include "desk/kit/desk_files.h"
 #include "desk/kit/desk_fonts.h"
+#include "desk/kit/desk_page.h"
 #include "desk/kit/desk_labels.h"
 #include "desk/kit/desk_theme.h"
 #include "desk/kit/desk_toast.h"
@@ -199,10 +200,9 @@ QWidget* InsightsScreen::section(const QString& title, const std::vector<Json>& 
 
 void InsightsScreen::render() {
     const DeskColors& c = deskColors();
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
+    // The tiles sit in a nested grid: they go too, or they would stay drawn
+    // under the new ones (in the old language after a switch).
+    deskClearLayout(column);
     shareButton->setEnabled(shownData.has_value());
     const bool sw = DeskState::instance().locale() == QLatin1String("sw");
     QStringList labels;

@@ -159,6 +159,13 @@ const QWidget* interactiveAncestor(const QWidget* w, const QWidget* window) {
     return nullptr;
 }
 
+// A label showing a text.
+bool hasText(const QWidget* w) {
+    if (auto* l = qobject_cast<const QLabel*>(w)) return !l->text().trimmed().isEmpty();
+    if (auto* e = qobject_cast<const ElidedLabel*>(w)) return !e->text().trimmed().isEmpty();
+    return false;
+}
+
 bool insideToast(const QWidget* w) {
     for (const QWidget* up = w; up; up = up->parentWidget())
         if (qobject_cast<const DeskToast*>(up)) return true;
@@ -287,7 +294,7 @@ protected:
     std::set<QString> faultsIn(const QWidget* win, const QWidget* screen, const QString& module) {
         std::set<QString> found;
         auto add = [&](const QWidget* w, const QString& fault) { found.insert(ownerOf(w, screen, module) + '\t' + fault); };
-        std::vector<std::pair<const QWidget*, QRect>> controls;
+        std::vector<std::pair<const QWidget*, QRect>> controls, texts;
         for (const QWidget* w : win->findChildren<QWidget*>()) {
             if (!w->isVisible() || !w->isVisibleTo(win) || w->width() <= 0 || w->height() <= 0) continue;
             if (w->window() != win || insideToast(w)) continue;
@@ -319,7 +326,22 @@ protected:
                 const QRect r = shownRect(w, win);
                 if (r.width() > 1 && r.height() > 1) controls.emplace_back(w, r);
             }
+            // Texts, for the check that none is drawn over another (a widget
+            // left behind by an earlier drawing of the page shows so).
+            if (hasText(w)) {
+                const QRect r = shownRect(w, win);
+                if (r.width() > 1 && r.height() > 1) texts.emplace_back(w, r);
+            }
         }
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t j = i + 1; j < texts.size(); ++j) {
+                const QRect both = texts[i].second & texts[j].second;
+                if (both.width() < 2 || both.height() < 2) continue;
+                if (texts[i].first->isAncestorOf(texts[j].first) || texts[j].first->isAncestorOf(texts[i].first)) continue;
+                QString a = widgetName(texts[i].first), b = widgetName(texts[j].first);
+                if (b < a) std::swap(a, b);
+                add(texts[i].first, QStringLiteral("texts overlap: ") + a + QStringLiteral(" / ") + b);
+            }
         for (size_t i = 0; i < controls.size(); ++i)
             for (size_t j = i + 1; j < controls.size(); ++j) {
                 const QRect both = controls[i].second & controls[j].second;
