@@ -17,12 +17,14 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace tillora {
 
@@ -59,7 +61,80 @@ bool DeskNumberValidator::leadsNowhere(const QString& text) const {
     return !start.match(t).hasMatch();
 }
 
+namespace {
+
+// Draws a number field's text smaller while it is wider than the field (a
+// field shows only the part around the cursor: "00000" of 100000), never
+// below the kit's small size; a text wider still is added to the tooltip.
+// The field's own font (as its screen sets it) is the size to come back to.
+class FigureFit final : public QObject {
+public:
+    explicit FigureFit(QLineEdit* edit) : QObject(edit), edit(edit) {
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textChanged, this, [this] { fit(); });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == edit) {
+            // A font set by the screen (not one this set) is the new size to fit from.
+            if (event->type() == QEvent::FontChange && !fitting && edit->font() != lastSet) base.reset();
+            if (event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+                (event->type() == QEvent::FontChange && !fitting))
+                fit();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int room() const {
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.rect = edit->rect();
+        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        option.midLineWidth = 0;
+        option.state |= QStyle::State_Sunken;
+        const QMargins margins = edit->textMargins();
+        // The line edit keeps a few pixels each side of its text.
+        return edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() - margins.left() -
+               margins.right() - 4;
+    }
+
+    void fit() {
+        if (!base) base = edit->font();
+        const QString text = edit->text();
+        const int space = room();
+        QFont font = *base;
+        const double floor = deskPt(11);
+        double size = font.pointSizeF();
+        while (size > floor && QFontMetrics(font).horizontalAdvance(text) > space) {
+            size = std::max(floor, size - 0.25);
+            font.setPointSizeF(size);
+        }
+        if (font != edit->font()) {
+            fitting = true;
+            edit->setFont(font);
+            fitting = false;
+        }
+        lastSet = edit->font();
+        // The tooltip the screen gave, and the whole figure while it is cut.
+        if (edit->toolTip() != ownTip) callerTip = edit->toolTip();
+        const bool cut = QFontMetrics(font).horizontalAdvance(text) > space;
+        ownTip = !cut ? callerTip : callerTip.isEmpty() ? text : callerTip + QLatin1Char('\n') + text;
+        if (edit->toolTip() != ownTip) edit->setToolTip(ownTip);
+    }
+
+    QLineEdit* edit;
+    std::optional<QFont> base;
+    QFont lastSet;
+    bool fitting = false;
+    QString callerTip;
+    QString ownTip;
+};
+
+} // namespace
+
 DeskNumberValidator* deskNumberInput(QLineEdit* edit, const DeskNumberValidator::Rules& rules) {
+    new FigureFit(edit);
     auto* validator = new DeskNumberValidator(rules, edit);
     edit->setValidator(validator);
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);

@@ -1,6 +1,7 @@
 #include "desk/kit/date_range_button.h"
 #include "desk/kit/desk_dialog.h"
 #include "desk/kit/desk_fields.h"
+#include "desk/kit/desk_fonts.h"
 #include "kit_fixture.h"
 
 #include <QCalendarWidget>
@@ -218,6 +219,39 @@ TEST_F(KitTest, field_row_lines_text_fields_up_with_drop_downs) {
     plain->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(a->lineEdit()->height(), a->lineEdit()->sizeHint().height());
+}
+
+// A figure wider than its narrow field is drawn smaller so it shows whole
+// (never below 11 px); one wider still is whole in the tooltip beside the
+// field's own; a short one goes back to the field's size.
+TEST_F(KitTest, a_number_field_draws_a_wide_figure_smaller_to_show_it_whole) {
+    QLineEdit edit;
+    deskNumberInput(&edit, {.what = "Qty"});
+    edit.setFixedWidth(70);
+    QFont own = edit.font();
+    own.setPointSizeF(deskPt(14));
+    edit.setFont(own);
+    edit.setToolTip("Quantity");
+    edit.show();
+    QApplication::processEvents();
+    const auto fits = [&] {
+        // The field's text room: its width less the frame and the few pixels each side.
+        return QFontMetrics(edit.font()).horizontalAdvance(edit.text()) <= edit.width() - 12;
+    };
+    const struct {
+        const char* text;
+        bool smaller;
+        bool inTip;
+    } cases[] = {{"12", false, false}, {"100000", true, false}, {"123456789012345678", true, true}, {"5", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        edit.setText(c.text);
+        QApplication::processEvents();
+        EXPECT_EQ(edit.font().pointSizeF() < own.pointSizeF() - 0.01, c.smaller);
+        EXPECT_GE(edit.font().pointSizeF(), deskPt(11) - 0.01);
+        if (!c.inTip) EXPECT_TRUE(fits());
+        EXPECT_EQ(edit.toolTip(), c.inTip ? QStringLiteral("Quantity\n") + c.text : QStringLiteral("Quantity"));
+    }
 }
 
 TEST_F(KitTest, search_box_reports_every_change) {

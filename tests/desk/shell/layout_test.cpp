@@ -20,6 +20,7 @@
 #include "shell_fixture.h"
 #include "support/shop_builders.h"
 
+#include "desk/kit/desk_fields.h"
 #include "desk/kit/desk_fonts.h"
 #include "desk/kit/desk_grid.h"
 #include "desk/kit/desk_labels.h"
@@ -389,13 +390,17 @@ protected:
             add(button, QStringLiteral("cut: ") + name);
     }
 
-    // A field lower than its text, or a hint (shown while it is empty) cut
-    // without its whole text in the field's tooltip.
+    // A field lower than its text, a figure wider than the field (it shows
+    // only the part around the cursor: "00000" of 100000), or a hint (shown
+    // while it is empty) cut without its whole text in the field's tooltip.
+    // (A long name typed or chosen scrolls in its field as editors do.)
     template <typename Add>
     static void checkField(const QLineEdit* edit, const QString& name, Add& add) {
         if (edit->height() < edit->sizeHint().height() - 4) add(edit, QStringLiteral("field cut: ") + name);
+        const bool typed = edit->echoMode() == QLineEdit::Normal && deskNumber(edit->text()).has_value();
         const QString hint = edit->placeholderText();
-        if (hint.isEmpty() || !edit->text().isEmpty()) return;
+        if (!typed && hint.isEmpty()) return;
+        if (!typed && !edit->text().isEmpty()) return;
         QStyleOptionFrame option;
         option.initFrom(edit);
         option.rect = edit->rect();
@@ -405,8 +410,9 @@ protected:
         const QMargins margins = edit->textMargins();
         const int room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() -
                          margins.left() - margins.right() - 4;
-        if (QFontMetrics(edit->font()).horizontalAdvance(hint) > room + 1 && !edit->toolTip().contains(hint))
-            add(edit, QStringLiteral("hint cut: ") + name);
+        const QString shown = typed ? edit->text() : hint;
+        if (QFontMetrics(edit->font()).horizontalAdvance(shown) > room + 1 && !edit->toolTip().contains(shown))
+            add(edit, (typed ? QStringLiteral("figure cut: ") : QStringLiteral("hint cut: ")) + name);
     }
 
     // A drop-down whose chosen entry is wider than the box shows: the style
