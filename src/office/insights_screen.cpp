@@ -5,6 +5,7 @@
 #include "desk/kit/chips.h"
 #include "desk/kit/files.h"
 #include "desk/kit/fonts.h"
+#include "desk/kit/page.h"
 #include "desk/kit/labels.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"

@@ -113,9 +113,10 @@ DosageLabelScreen::DosageLabelScreen(QWidget* parent) : DeskScreen(parent) {
     times = pickList("doseLabelTimes", form);
     for (const DoseFrequency& f : doseFrequencies()) times->addItem(QString::fromUtf8(swahili ? f.sw : f.en), f.times);
     times->setCurrentIndex(times->findData(3));
-    lines->addWidget(fieldRow({dose, labelledField(QStringLiteral("Unit"), unit, form),
-                               labelledField(QStringLiteral("How often"), times, form)},
-                              form));
+    // Two to a row: a frequency ("three times a day") or "English +
+    // Kiswahili" shows whole in the narrow panel of the smallest window.
+    lines->addWidget(fieldRow({dose, labelledField(QStringLiteral("Unit"), unit, form)}, form));
+    QWidget* often = labelledField(QStringLiteral("How often"), times, form);
 
     food = pickList("doseLabelFood", form);
     for (const DoseWord& f : doseFoods())
@@ -129,9 +130,8 @@ DosageLabelScreen::DosageLabelScreen(QWidget* parent) : DeskScreen(parent) {
     language->addItem(tlCaption(this, QStringLiteral("English + Kiswahili")), QStringLiteral("both"));
     language->addItem(tlCaption(this, QStringLiteral("English")), QStringLiteral("en"));
     language->addItem(QStringLiteral("Kiswahili"), QStringLiteral("sw"));
-    lines->addWidget(fieldRow({labelledField(QStringLiteral("Food"), food, form), days,
-                               labelledField(QStringLiteral("Language"), language, form)},
-                              form));
+    lines->addWidget(fieldRow({often, labelledField(QStringLiteral("Food"), food, form)}, form));
+    lines->addWidget(fieldRow({days, labelledField(QStringLiteral("Language"), language, form)}, form));
     for (QComboBox* box : {unit, times, food, language})
         connect(box, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
 

@@ -125,11 +125,14 @@ std::vector<DeskCol> StockCardScreen::columns() const {
     balance.numeric = true;
     balance.cell = [](const Json& r) { return DeskCell(qty(r.value("balance", Json(0))), std::nullopt, true); };
     balance.exportValue = [](const Json& r) { return Json(asNum(r.value("balance", Json(0)))); };
+    // A batch number reads whole where the names leave room.
+    DeskCol batchCol = DeskCol::text(QStringLiteral("Batch"), "batch", 3);
+    batchCol.whole = true;
     return {date,
             kind,
             DeskCol::text(QStringLiteral("Reference"), "ref", 2),
             DeskCol::text(QStringLiteral("Customer / supplier"), "party", 3),
-            DeskCol::text(QStringLiteral("Batch"), "batch", 3),
+            batchCol,
             in,
             out,
             balance};

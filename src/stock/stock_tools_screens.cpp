@@ -398,6 +398,7 @@ BatchHoldScreen::BatchHoldScreen(QWidget* parent) : DeskScreen(parent) {
     DeskCol batch;
     batch.label = QStringLiteral("Batch");
     batch.flex = 2;
+    batch.whole = true; // read whole where the medicine's name leaves room
     batch.cell = [](const Json& r) {
         const QString b = textOf(r, "batch_no");
         return DeskCell(b.isEmpty() ? QStringLiteral("-") : b);

@@ -194,7 +194,10 @@ std::vector<DeskCol> SupplierReturnScreen::columns() {
     cols.push_back(DeskCol::tick([this](int64_t id) { return tickedIds.count(id) > 0; },
                                  [this](int64_t id, bool on) { guard([&] { setTicked(id, on); }); }));
     cols.push_back(DeskCol::text(QStringLiteral("Medicine"), "productName", 5));
-    cols.push_back(DeskCol::text(QStringLiteral("Batch"), "batch_no", 2));
+    // A batch number reads whole where the medicine's name leaves room.
+    DeskCol batch = DeskCol::text(QStringLiteral("Batch"), "batch_no", 2);
+    batch.whole = true;
+    cols.push_back(batch);
     DeskCol expiry;
     expiry.label = QStringLiteral("Expiry");
     expiry.width = 122;

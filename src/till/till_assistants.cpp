@@ -2,11 +2,14 @@
 
 #include "desk/dialogs.h"
 #include "desk/formats.h"
+#include "desk/kit/chips.h"
 #include "desk/kit/dialog.h"
+#include "desk/kit/labels.h"
 #include "desk/kit/modal.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/prompts.h"
+#include "desk/kit/ui.h"
 #include "desk/language/swahili.h"
 #include "desk/session/session.h"
 #include "store/db.h"
@@ -21,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -165,16 +169,22 @@ void TillCustomerPanel::usePoints() {
 PackPicker::PackPicker(int64_t productId, QWidget* parent) : QWidget(parent), product(productId) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The chips at the width of their texts, going on onto a second line
+    // where a language's words or a pack's name need it.
     chipRow = new QWidget(this);
-    auto* chipsLayout = new QHBoxLayout(chipRow);
-    chipsLayout->setContentsMargins(0, 0, 0, 0);
-    chipsLayout->setSpacing(6);
+    new DeskFlowLayout(chipRow, 6, 6);
+    QSizePolicy rowPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    rowPolicy.setHeightForWidth(true);
+    chipRow->setSizePolicy(rowPolicy);
     layout->addWidget(chipRow);
     auto* qtyRow = new QHBoxLayout();
-    qtyLabel = new QLabel(this);
+    // "How many: <pack>", cut with an ellipsis before the field is squeezed.
+    qtyLabel = cutLabel(QString(), 1, this);
+    qtyLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     qtyField = new QLineEdit(QStringLiteral("1"), this);
     qtyField->setObjectName(QStringLiteral("howMany"));
     qtyField->setMaxLength(kTillNumberLength);
+    qtyField->setMinimumWidth(120);
     qtyRow->addWidget(qtyLabel);
     qtyRow->addWidget(qtyField, 1);
     layout->addLayout(qtyRow);
@@ -196,6 +206,29 @@ PackPicker::PackPicker(int64_t productId, QWidget* parent) : QWidget(parent), pr
 void PackPicker::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!loadedOnce) load();
+    fitChips();
+}
+
+void PackPicker::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitChips();
+}
+
+void PackPicker::fitChips() {
+    // A chip wider than the whole row (a pack with a long name) shows its
+    // text cut with an ellipsis, whole in its tooltip.
+    // The row is as wide as the picker once it has been given its width.
+    if (!testAttribute(Qt::WA_Resized)) return;
+    const int room = contentsRect().width();
+    if (room <= 0) return;
+    for (QPushButton* chip : chips()) {
+        const QString full = chip->property("wholeText").toString();
+        const QFontMetrics fm(chip->font());
+        const int chrome = std::max(0, chip->sizeHint().width() - fm.horizontalAdvance(chip->text()));
+        const QString shown = fm.elidedText(full, Qt::ElideRight, std::max(0, room - chrome));
+        if (shown != chip->text()) chip->setText(shown);
+        chip->setToolTip(shown == full ? QString() : full);
+    }
 }
 
 QList<QPushButton*> PackPicker::chips() const {
@@ -220,6 +253,7 @@ void PackPicker::load() {
         auto* chip = new QPushButton(text, chipRow);
         chip->setCheckable(true);
         chip->setObjectName(QStringLiteral("packChip"));
+        chip->setProperty("wholeText", text);
         chipRow->layout()->addWidget(chip);
         group->addButton(chip, id);
         connect(chip, &QPushButton::clicked, this, [this, id] {
@@ -227,7 +261,7 @@ void PackPicker::load() {
         });
     };
     // Chip 0 is single units, chip i + 1 the i-th pack.
-    addChip(tlTr(this, QStringLiteral("Single units")), 0);
+    addChip(tlCaption(this, QStringLiteral("Single units")), 0);
     for (size_t i = 0; i < packRows.size(); ++i) {
         const Json& p = packRows[i];
         addChip(qstr(asText(p.value("name", Json()))) + QStringLiteral(" (") + whole(asDouble(p.value("units", Json()))) +
@@ -244,9 +278,11 @@ void PackPicker::choose(std::optional<size_t> index) {
     if (QAbstractButton* b = group->button(index ? static_cast<int>(*index) + 1 : 0)) b->setChecked(true);
     qtyLabel->setVisible(chosen.has_value());
     qtyField->setVisible(chosen.has_value());
-    if (chosen)
-        qtyLabel->setText(tlTr(this, QStringLiteral("How many")) + QStringLiteral(": ") +
+    if (chosen) {
+        qtyLabel->setText(tlCaption(this, QStringLiteral("How many")) + QStringLiteral(": ") +
                           qstr(asText(packRows[*chosen].value("name", Json()))));
+        qtyLabel->setToolTip(qtyLabel->text());
+    }
     emitPicked();
 }
 

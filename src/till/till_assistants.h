@@ -85,9 +85,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void emitPicked();
+    void fitChips();
 
     int64_t product;
     bool loadedOnce = false;

@@ -25,11 +25,15 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
+#include <set>
 
 namespace tillora::test {
 namespace {
@@ -332,6 +336,101 @@ TEST_F(StockCardTest, the_pdf_keeps_batch_numbers_and_a_long_name_whole) {
         EXPECT_EQ(all.count(whole), 2) << whole.toStdString() << " in a purchase and a sale:\n" << all.toStdString();
     EXPECT_TRUE(all.simplified().contains(QStringLiteral("Stock card: ") + name)) << all.toStdString();
     EXPECT_FALSE(all.contains(QString::fromUtf8("\u2026"))) << "nothing cut:\n" << all.toStdString();
+}
+
+// A word of a PDF page with its box, as pdftotext -bbox gives it (points,
+// from the page's top left).
+struct PdfWord {
+    double x0, y0, x1, y1;
+    QString text;
+};
+
+std::vector<PdfWord> pdfWords(const QString& pdf, int page) {
+    QProcess run;
+    run.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                                            QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(run.waitForFinished(kHungMs));
+    const QString html = QString::fromUtf8(run.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    std::vector<PdfWord> out;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        QString text = m.captured(5);
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        out.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                       m.captured(4).toDouble(), text});
+    }
+    return out;
+}
+
+// A long name in a cell of the A4 table wraps onto further lines inside its
+// own column, whole and in order, and its row grows to hold it: the next row
+// starts below its last line. A name of one unbroken word is broken within
+// it. Nothing is cut.
+TEST_F(StockCardTest, the_pdf_wraps_a_long_name_within_its_row) {
+    const struct {
+        const char* what;
+        QString name;
+    } cases[] = {
+        {"words", QStringLiteral("Dawa Bora Pharmaceutical Distributors Kenya Limited Extended Release Community "
+                                 "Wellness Supply ")
+                      .repeated(3)
+                      .left(300)
+                      .trimmed()},
+        {"one word", QStringLiteral("DawaBoraPharmaceuticalDistributors").repeated(5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t party = addParty(c.name.toStdString(), "Supplier");
+        const int64_t id = addProduct("Metformin 500mg", {{"M1", 0, "", 1, 2}});
+        addPurchase(party, {{id, "M1", 500, 1}}, cash, 500, "2026-03-01T09:00:00");
+        addPurchase(supplier, {{id, "M1", 20, 1}}, cash, 20, "2026-03-02T09:00:00");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("card.pdf");
+        ASSERT_EQ(writeStockCardPdf(stockCardDoc(QStringLiteral("Afya Chemist"), QStringLiteral("Metformin 500mg"), {},
+                                                 stockMovements(db(), biz, id, {})),
+                                    pdf),
+                  1);
+        const std::vector<PdfWord> words = pdfWords(pdf, 1);
+        // The party column: from its header to the next one's.
+        const auto header = [&](const QString& label) {
+            for (const PdfWord& w : words)
+                if (w.text == label) return w;
+            ADD_FAILURE() << "no header " << label.toStdString();
+            return PdfWord{};
+        };
+        const PdfWord partyHead = header(QStringLiteral("Party")), batchHead = header(QStringLiteral("Batch"));
+        // The second purchase's row starts at its date ("02 Mar 2026").
+        double nextRow = 0;
+        for (const PdfWord& w : words)
+            if (w.text == QLatin1String("02") && w.x1 < partyHead.x0) nextRow = w.y0;
+        ASSERT_GT(nextRow, partyHead.y1);
+        // The long name's words: in the party column, above the next row,
+        // read line by line.
+        std::vector<PdfWord> cell;
+        for (const PdfWord& w : words)
+            if (w.y0 > partyHead.y1 && w.y1 < nextRow + 0.5 && w.x0 >= partyHead.x0 - 1 && w.x1 <= batchHead.x0)
+                cell.push_back(w);
+        std::sort(cell.begin(), cell.end(), [](const PdfWord& a, const PdfWord& b) {
+            return std::abs(a.y0 - b.y0) > 1 ? a.y0 < b.y0 : a.x0 < b.x0;
+        });
+        QStringList shown;
+        std::set<long> lines;
+        for (const PdfWord& w : cell) {
+            shown << w.text;
+            lines.insert(std::lround(w.y0));
+        }
+        QString joined = shown.join(QString()), whole = c.name;
+        joined.remove(QLatin1Char(' '));
+        whole.remove(QLatin1Char(' '));
+        EXPECT_EQ(joined, whole) << "whole and in order above the next row: " << shown.join(' ').toStdString();
+        EXPECT_GE(lines.size(), 3u) << "on several lines";
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(kHungMs));
+        EXPECT_FALSE(QString::fromUtf8(text.readAllStandardOutput()).contains(QChar(0x2026))) << "nothing cut";
+    }
 }
 
 class StockCardScreenTest : public StockCardTest {

@@ -1,11 +1,13 @@
 // The till's assistants on screen: the pack picker, the customer panel with
 // "Use points", and the allergy warning dialog.
+#include "desk/state.h"
 #include "desk/kit/kit_fixture.h"
 #include "store/pharmacy_logic.h"
 #include "till/till_assistants.h"
 #include "till/till_guard.h"
 #include "till/till_money.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -86,6 +88,75 @@ TEST_F(TillAssistantsTest, the_pack_picker_reports_units_and_the_price_of_one) {
     PackPicker none(id + 1, window.get());
     none.show();
     EXPECT_FALSE(none.isVisible()) << "no packs: no space";
+}
+
+// The pack dialog in each language, with a pack whose name is longer than
+// the dialog is wide: every chip shows its text whole at its own width (the
+// long one cut with an ellipsis, whole in its tooltip), on as many lines as
+// it takes, none over another and none past the row's edge.
+TEST_F(TillAssistantsTest, the_pack_dialog_shows_every_chip_whole_in_both_languages) {
+    db().run("INSERT INTO products (business_id, productName) VALUES (?, 'Amoxil')", {biz});
+    const int64_t id = db().lastInsertId();
+    const QString longPack = QStringLiteral("Hospital carton of blister strips ").repeated(9).trimmed();
+    db().run("INSERT INTO product_packs (business_id, product_id, name, units, sell_price) VALUES "
+             "(?, ?, 'Box of 10 strips', 100, 999999900), (?, ?, ?, 1000, 5000)",
+             {biz, id, biz, id, longPack.toStdString()});
+    TillLineFields fields;
+    fields.productId = id;
+    fields.name = QStringLiteral("Amoxil");
+    const TillLine line(fields);
+    const struct {
+        const char* language;
+        const char* units;
+        const char* howMany;
+    } cases[] = {{"en", "Single units", "How many: Box of 10 strips"},
+                 {"sw", "Vipande kimoja kimoja", "Ngapi: Box of 10 strips"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const bool swahili = QLatin1String(c.language) == QLatin1String("sw");
+        DeskState::instance().setLocale(QString::fromLatin1(c.language));
+        window->setLocale(swahili ? QLocale(QLocale::Swahili, QLocale::Kenya) : QLocale(QLocale::English, QLocale::Kenya));
+        bool shown = false;
+        answerNext([&](QDialog& d) {
+            shown = true;
+            d.show();
+            QApplication::processEvents();
+            const QList<QPushButton*> chips = d.findChildren<QPushButton*>(QStringLiteral("packChip"));
+            ASSERT_EQ(chips.size(), 3);
+            EXPECT_EQ(chips[0]->text(), QString::fromUtf8(c.units));
+            chips[1]->click(); // the box: the number of boxes shows
+            QApplication::processEvents();
+            const QWidget* row = chips[0]->parentWidget();
+            for (int i = 0; i < chips.size(); ++i) {
+                const QPushButton* chip = chips[i];
+                EXPECT_GE(chip->width(), chip->sizeHint().width()) << i;
+                EXPECT_TRUE(row->rect().contains(chip->geometry())) << i;
+                for (int j = 0; j < i; ++j) EXPECT_FALSE(chip->geometry().intersects(chips[j]->geometry())) << i << j;
+            }
+            EXPECT_EQ(chips[1]->text(), QStringLiteral("Box of 10 strips (100) KSh 999,999,900.00"));
+            EXPECT_TRUE(chips[2]->text().endsWith(QChar(0x2026)));
+            EXPECT_TRUE(chips[2]->toolTip().startsWith(longPack)) << chips[2]->toolTip().toStdString();
+            EXPECT_GT(chips[2]->y(), chips[0]->y()) << "the long pack goes on a line of its own";
+            // The number row below the chips, whole.
+            const auto* field = d.findChild<QLineEdit*>(QStringLiteral("howMany"));
+            ASSERT_NE(field, nullptr);
+            EXPECT_TRUE(field->isVisible());
+            EXPECT_GE(field->mapTo(&d, QPoint(0, 0)).y(), chips[2]->mapTo(&d, QPoint(0, chips[2]->height())).y());
+            EXPECT_GE(field->visibleRegion().boundingRect().height(), field->height());
+            const QStringList labels = [&] {
+                QStringList out;
+                for (const QLabel* l : d.findChildren<QLabel*>())
+                    if (l->isVisible()) out << l->text();
+                return out;
+            }();
+            EXPECT_TRUE(labels.contains(QString::fromUtf8(c.howMany))) << labels.join(" | ").toStdString();
+            d.reject();
+        });
+        TillDialogs(window.get()).choosePack(line, {});
+        EXPECT_TRUE(shown);
+    }
+    DeskState::instance().setLocale(QStringLiteral("en"));
+    window->setLocale(QLocale(QLocale::English, QLocale::Kenya));
 }
 
 TEST_F(TillAssistantsTest, points_are_used_whole_within_the_balance_and_the_sale) {

@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace tillora {
 
 DeskChips::DeskChips(const QStringList& labels, const QString& chosen, std::function<void(const QString&)> onChoose,
@@ -68,12 +70,91 @@ void DeskChips::restyle() {
                                 "border-radius: 16px; padding: 0 14px; %3 }")
                      .arg(css(c.ink), css(c.border), height));
         // As wide as when chosen (its text in bold), chosen or not: choosing
-        // a chip moves no other chip from under the pointer. The text, the
+        // a chip moves no other chip from under the pointer. The text as
+        // shown (in the desk's language), the
         // 14 px padding each side, the border and a little slack.
         QFont bold = font();
         bold.setWeight(QFont::DemiBold);
-        buttons[i]->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(names.at(i)) + 2 * 14 + 2 + 6);
+        buttons[i]->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(buttons[i]->text()) + 2 * 14 + 2 + 6);
     }
+}
+
+// ---- DeskFlowLayout ----
+
+DeskFlowLayout::DeskFlowLayout(QWidget* parent, int gap, int lineGap) : QLayout(parent), gap(gap), lineGap(lineGap) {
+    setContentsMargins(0, 0, 0, 0);
+}
+
+DeskFlowLayout::~DeskFlowLayout() {
+    while (QLayoutItem* item = takeAt(0)) delete item;
+}
+
+void DeskFlowLayout::addItem(QLayoutItem* item) {
+    items.append(item);
+    invalidate();
+}
+
+QLayoutItem* DeskFlowLayout::takeAt(int index) {
+    if (index < 0 || index >= items.size()) return nullptr;
+    QLayoutItem* item = items.takeAt(index);
+    invalidate();
+    return item;
+}
+
+int DeskFlowLayout::heightForWidth(int width) const { return place(QRect(0, 0, width, 0), false); }
+
+QSize DeskFlowLayout::minimumSize() const {
+    // Any width: a narrower row takes more lines, and an item wider than a
+    // whole line gets the line (its owner cuts its text). The height follows
+    // from the width (heightForWidth); here one line's.
+    int height = 0;
+    for (const QLayoutItem* item : items)
+        if (!item->isEmpty()) height = std::max(height, item->sizeHint().height());
+    const QMargins m = contentsMargins();
+    return {m.left() + m.right(), height + m.top() + m.bottom()};
+}
+
+QSize DeskFlowLayout::sizeHint() const {
+    // All on one line.
+    int width = 0, height = 0, shown = 0;
+    for (const QLayoutItem* item : items) {
+        if (item->isEmpty()) continue;
+        const QSize hint = item->sizeHint();
+        width += hint.width() + (shown++ ? gap : 0);
+        height = std::max(height, hint.height());
+    }
+    const QMargins m = contentsMargins();
+    return {width + m.left() + m.right(), height + m.top() + m.bottom()};
+}
+
+void DeskFlowLayout::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    place(rect, true);
+}
+
+int DeskFlowLayout::place(const QRect& rect, bool apply) const {
+    const QRect room = rect.marginsRemoved(contentsMargins());
+    const int right = room.x() + std::max(1, room.width());
+    int x = room.x(), y = room.y(), lineHeight = 0;
+    bool lineEmpty = true;
+    for (QLayoutItem* item : items) {
+        if (item->isEmpty()) continue;
+        const QSize hint = item->sizeHint();
+        const int width = std::min(hint.width(), std::max(1, room.width()));
+        if (!lineEmpty && x + gap + width > right) {
+            x = room.x();
+            y += lineHeight + lineGap;
+            lineHeight = 0;
+            lineEmpty = true;
+        }
+        if (!lineEmpty) x += gap;
+        if (apply) item->setGeometry(QRect(QPoint(x, y), QSize(width, hint.height())));
+        x += width;
+        lineHeight = std::max(lineHeight, hint.height());
+        lineEmpty = false;
+    }
+    const QMargins m = contentsMargins();
+    return y + lineHeight - room.y() + m.top() + m.bottom();
 }
 
 } // namespace tillora

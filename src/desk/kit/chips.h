@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QLayout>
+#include <QList>
 #include <QStringList>
 #include <QWidget>
 
@@ -33,6 +35,38 @@ private:
     QString current;
     std::function<void(const QString&)> onChoose;
     QList<QPushButton*> buttons;
+};
+
+// A row of chips (or any widgets) at their own widths, left to right, that
+// goes on onto a further line where the next one would pass the right edge,
+// so no chip is squeezed below its text and none lies over another. A chip
+// wider than a whole line gets the line's width (its owner cuts its text).
+// Its height follows its width (heightForWidth), so a dialog opens tall
+// enough for every line.
+class DeskFlowLayout : public QLayout {
+public:
+    explicit DeskFlowLayout(QWidget* parent = nullptr, int gap = 8, int lineGap = 8);
+    ~DeskFlowLayout() override;
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override { return static_cast<int>(items.size()); }
+    QLayoutItem* itemAt(int index) const override { return items.value(index); }
+    QLayoutItem* takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize minimumSize() const override;
+    QSize sizeHint() const override;
+    void setGeometry(const QRect& rect) override;
+
+private:
+    // Lays the items out in `rect` (moving them only when `apply`); gives
+    // the height used.
+    int place(const QRect& rect, bool apply) const;
+
+    QList<QLayoutItem*> items;
+    int gap;
+    int lineGap;
 };
 
 } // namespace tillora

@@ -17,11 +17,14 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace tillora {
 
@@ -58,7 +61,80 @@ bool DeskNumberValidator::leadsNowhere(const QString& text) const {
     return !start.match(t).hasMatch();
 }
 
+namespace {
+
+// Draws a number field's text smaller while it is wider than the field (a
+// field shows only the part around the cursor: "00000" of 100000), never
+// below the kit's small size; a text wider still is added to the tooltip.
+// The field's own font (as its screen sets it) is the size to come back to.
+class FigureFit final : public QObject {
+public:
+    explicit FigureFit(QLineEdit* edit) : QObject(edit), edit(edit) {
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textChanged, this, [this] { fit(); });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == edit) {
+            // A font set by the screen (not one this set) is the new size to fit from.
+            if (event->type() == QEvent::FontChange && !fitting && edit->font() != lastSet) base.reset();
+            if (event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+                (event->type() == QEvent::FontChange && !fitting))
+                fit();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int room() const {
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.rect = edit->rect();
+        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        option.midLineWidth = 0;
+        option.state |= QStyle::State_Sunken;
+        const QMargins margins = edit->textMargins();
+        // The line edit keeps a few pixels each side of its text.
+        return edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() - margins.left() -
+               margins.right() - 4;
+    }
+
+    void fit() {
+        if (!base) base = edit->font();
+        const QString text = edit->text();
+        const int space = room();
+        QFont font = *base;
+        const double floor = deskPt(11);
+        double size = font.pointSizeF();
+        while (size > floor && QFontMetrics(font).horizontalAdvance(text) > space) {
+            size = std::max(floor, size - 0.25);
+            font.setPointSizeF(size);
+        }
+        if (font != edit->font()) {
+            fitting = true;
+            edit->setFont(font);
+            fitting = false;
+        }
+        lastSet = edit->font();
+        // The tooltip the screen gave, and the whole figure while it is cut.
+        if (edit->toolTip() != ownTip) callerTip = edit->toolTip();
+        const bool cut = QFontMetrics(font).horizontalAdvance(text) > space;
+        ownTip = !cut ? callerTip : callerTip.isEmpty() ? text : callerTip + QLatin1Char('\n') + text;
+        if (edit->toolTip() != ownTip) edit->setToolTip(ownTip);
+    }
+
+    QLineEdit* edit;
+    std::optional<QFont> base;
+    QFont lastSet;
+    bool fitting = false;
+    QString callerTip;
+    QString ownTip;
+};
+
+} // namespace
+
 DeskNumberValidator* deskNumberInput(QLineEdit* edit, const DeskNumberValidator::Rules& rules) {
+    new FigureFit(edit);
     auto* validator = new DeskNumberValidator(rules, edit);
     edit->setValidator(validator);
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -178,9 +254,18 @@ QWidget* fieldRow(const QList<QWidget*>& children, QWidget* parent) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 12);
     layout->setSpacing(12);
+    // A text field beside a drop-down (a labelled control) takes the
+    // control's height, so their boxes and texts line up across the row.
+    int controlHeight = 0;
+    for (QWidget* child : children)
+        if (auto* control = qobject_cast<QWidget*>(child->property("deskControl").value<QObject*>()))
+            controlHeight = std::max({controlHeight, control->minimumHeight(), control->sizeHint().height()});
     for (QWidget* child : children) {
         // The row gives the space below; a field's own would double it.
-        if (auto* f = qobject_cast<DeskField*>(child)) f->layout()->setContentsMargins(0, 0, 0, 0);
+        if (auto* f = qobject_cast<DeskField*>(child)) {
+            f->layout()->setContentsMargins(0, 0, 0, 0);
+            if (controlHeight > 0 && f->lineEdit()) f->lineEdit()->setMinimumHeight(controlHeight);
+        }
         QSizePolicy sp = child->sizePolicy();
         sp.setHorizontalPolicy(QSizePolicy::Ignored);
         sp.setHorizontalStretch(1);
@@ -216,6 +301,8 @@ QWidget* labelledField(const QString& caption, QWidget* control, QWidget* parent
     control->setParent(box);
     control->setMinimumHeight(40);
     column->addWidget(control);
+    // fieldRow lines the row's text fields up with it.
+    box->setProperty("deskControl", QVariant::fromValue(static_cast<QObject*>(control)));
     return box;
 }
 

@@ -51,6 +51,9 @@ private:
 // number it wears the kit's error look (the "deskError" property), and when
 // typing makes it a text that can lead to no number, the reason shows once as
 // a red toast naming the field (again only after the text was right between).
+// A figure wider than the field is drawn smaller, down to the kit's small
+// size (11 px), so it shows whole instead of as its last digits; one wider
+// still is whole in the field's tooltip too.
 DeskNumberValidator* deskNumberInput(QLineEdit* edit, const DeskNumberValidator::Rules& rules);
 
 // Why a number field's text is not a number by its rules ("" when it is one,

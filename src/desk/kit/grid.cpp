@@ -304,32 +304,39 @@ void DeskGrid::layoutColumns() {
     // A figure is never cut: a column of figures wider than its share takes
     // the room it needs from the text columns (whose texts end with an
     // ellipsis, whole in their tooltip), each kept at least kTextFloor wide.
+    // Then a column of codes read whole takes what it needs from the other
+    // text columns in the same way, out of what the figures left.
     constexpr double kTextFloor = 64;
     // Measured again when the font changed since (a style sheet applied when
     // the grid is put into its page).
     if (!figuresMeasured || figureWidths.size() != shown.size() || table->font() != measuredFont) measureFigures();
-    double wanted = 0;
-    std::vector<double> grow(widths.size(), 0);
-    for (int i = 0; i < visibleCount(); ++i) {
-        if (!visibleColumn(i).numeric) continue;
-        const double need = figureWidths[static_cast<size_t>(i)] + 22.0;
-        if (need > widths[static_cast<size_t>(i)]) {
-            grow[static_cast<size_t>(i)] = need - widths[static_cast<size_t>(i)];
-            wanted += grow[static_cast<size_t>(i)];
+    for (const bool codes : {false, true}) {
+        const auto claims = [&](int i) { return codes ? visibleColumn(i).whole && !visibleColumn(i).numeric
+                                                      : visibleColumn(i).numeric; };
+        const auto gives = [&](int i) {
+            const DeskCol& c = visibleColumn(i);
+            return !c.numeric && !c.width && !(codes && c.whole);
+        };
+        double wanted = 0;
+        std::vector<double> grow(widths.size(), 0);
+        for (int i = 0; i < visibleCount(); ++i) {
+            if (!claims(i)) continue;
+            const double need = figureWidths[static_cast<size_t>(i)] + 22.0;
+            if (need > widths[static_cast<size_t>(i)]) {
+                grow[static_cast<size_t>(i)] = need - widths[static_cast<size_t>(i)];
+                wanted += grow[static_cast<size_t>(i)];
+            }
         }
-    }
-    if (wanted > 0) {
+        if (wanted <= 0) continue;
         double spare = 0;
         for (int i = 0; i < visibleCount(); ++i)
-            if (!visibleColumn(i).numeric && !visibleColumn(i).width)
-                spare += std::max(0.0, widths[static_cast<size_t>(i)] - kTextFloor);
+            if (gives(i)) spare += std::max(0.0, widths[static_cast<size_t>(i)] - kTextFloor);
         const double given = std::min(wanted, spare);
-        if (given > 0) {
-            for (int i = 0; i < visibleCount(); ++i) {
-                double& w = widths[static_cast<size_t>(i)];
-                if (visibleColumn(i).numeric) w += grow[static_cast<size_t>(i)] * given / wanted;
-                else if (!visibleColumn(i).width) w -= std::max(0.0, w - kTextFloor) * given / spare;
-            }
+        if (given <= 0) continue;
+        for (int i = 0; i < visibleCount(); ++i) {
+            double& w = widths[static_cast<size_t>(i)];
+            if (claims(i)) w += grow[static_cast<size_t>(i)] * given / wanted;
+            else if (gives(i)) w -= std::max(0.0, w - kTextFloor) * given / spare;
         }
     }
     QHeaderView* head = table->horizontalHeader();
@@ -391,7 +398,7 @@ void DeskGrid::measureFigures() {
     std::vector<Text> texts;
     texts.reserve(static_cast<size_t>(sample));
     for (int i = 0; i < visibleCount(); ++i) {
-        if (!visibleColumn(i).numeric) continue;
+        if (!visibleColumn(i).numeric && !visibleColumn(i).whole) continue;
         texts.clear();
         int widestEstimate = 0;
         for (int row = 0; row < sample; ++row) {

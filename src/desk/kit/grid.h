@@ -60,6 +60,11 @@ struct DeskCol {
     int flex = 1;                // share of the free width, when no width is set
     std::optional<double> width; // fixed width in pixels
     bool numeric = false;        // right-aligned
+    // A code read whole (a batch or document number): like a column of
+    // figures, it takes the width its widest text needs from the columns of
+    // names where they have room; cut with an ellipsis only when they have
+    // none, whole in the tooltip then.
+    bool whole = false;
     // Sorts the column (none: the column cannot be sorted); also the export
     // value when exportValue is none or gives null.
     std::function<Json(const Json& row)> sortKey;
@@ -203,9 +208,9 @@ private:
     void rebuild();
     void refreshChrome();
     void layoutColumns();
-    // The widest figure of each visible column of figures over the first
-    // rows shown, measured once per new rows, columns or sort (a resize
-    // only shares the width out again).
+    // The widest figure (or whole code) of each visible column of figures
+    // (or codes) over the first rows shown, measured once per new rows,
+    // columns or sort (a resize only shares the width out again).
     void measureFigures();
     void select(int index, bool notify);
     void scrollToShow(int index);

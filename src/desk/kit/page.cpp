@@ -22,6 +22,10 @@ void deskClearLayout(QLayout* layout) {
             w->hide();
             w->setParent(nullptr);
             w->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            // A nested layout's widgets are children of the same widget: left
+            // behind, they would stay drawn under the new ones.
+            deskClearLayout(inner);
         }
         delete item;
     }

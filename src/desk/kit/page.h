@@ -20,7 +20,7 @@ class FitLabel;
 
 // Empties a layout whose widgets are about to be built anew: each goes out of
 // sight at once and is deleted later, since this may run inside a click on
-// one of them.
+// one of them. The widgets of nested layouts go with them.
 void deskClearLayout(QLayout* layout);
 
 // Takes a screen's page that is built anew out of its holder the same way.

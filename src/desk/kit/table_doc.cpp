@@ -9,6 +9,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +48,8 @@ struct Measures {
     double headRow = 0;
     double row = 0;
     double footer = 0;
-    int perPage = 1;
+    double rowRoom = 0;   // the most a row may take: the page's room under its header row
+    std::vector<int> pageStarts; // the first row of each page
     double titleBlock = 0; // the title's lines
     QString title;         // the title as painted: whole, or cut after its last line
 };
@@ -81,9 +83,75 @@ Measures measure(const DeskTableDoc& doc, const QRectF& page) {
     m.headRow = lineHeight(pointFont(9, true)) + 6;
     m.row = lineHeight(pointFont(8.5)) + 4;
     m.footer = lineHeight(pointFont(8)) + 6;
-    const double room = m.height - m.headerBlock - m.headRow - m.footer;
-    m.perPage = std::max(1, static_cast<int>(std::floor(room / m.row)));
+    m.rowRoom = std::max(m.row, m.height - m.headerBlock - m.headRow - m.footer);
     return m;
+}
+
+// The lines a cell's text takes at `width`: whole words where they fit, a
+// word longer than the cell broken within it, a line break kept. At most
+// `maxLines`; a text longer still ends its last line with an ellipsis.
+QStringList cellLines(const QString& text, const QFont& f, double width, int maxLines) {
+    const QFontMetricsF fm = metricsOf(f);
+    // Most cells fit on their one line.
+    if (!text.contains(QLatin1Char('\n')) && fm.horizontalAdvance(text) <= width) return {text};
+    QStringList lines;
+    std::vector<qsizetype> starts; // where each line starts in `text`
+    qsizetype offset = 0;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, f, tDevice);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        bool any = false;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1.0, width));
+            lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+            starts.push_back(offset + line.textStart());
+            any = true;
+        }
+        layout.endLayout();
+        if (!any) {
+            lines << QString();
+            starts.push_back(offset);
+        }
+        offset += paragraph.size() + 1;
+    }
+    maxLines = std::max(1, maxLines);
+    if (lines.size() > maxLines) {
+        lines.resize(maxLines);
+        const QString rest = text.mid(starts[maxLines - 1]).simplified();
+        lines.last() = fm.elidedText(rest + QStringLiteral(" \u2026"), Qt::ElideRight, width);
+    }
+    return lines;
+}
+
+// The most lines a row may take, so that it fits on one page.
+int maxRowLines(const Measures& m) {
+    return std::max(1, static_cast<int>(std::floor((m.rowRoom - 4) / lineHeight(pointFont(8.5)))));
+}
+
+// How tall a row is: its tallest cell's lines and 2 points above and below.
+double rowHeight(const Measures& m, const std::vector<double>& widths, const QStringList& row) {
+    const QFont f = pointFont(8.5);
+    qsizetype most = 1;
+    for (int c = 0; c < static_cast<int>(widths.size()) && c < row.size(); ++c)
+        most = std::max(most, cellLines(row[c], f, std::max(0.0, widths[c] - 6), maxRowLines(m)).size());
+    return static_cast<double>(most) * lineHeight(f) + 4;
+}
+
+// Breaks the rows into pages: as many whole rows as fit under the header row.
+void paginate(const DeskTableDoc& doc, Measures& m, const std::vector<double>& widths) {
+    m.pageStarts = {0};
+    double used = 0;
+    for (int r = 0; r < static_cast<int>(doc.rows.size()); ++r) {
+        const double h = rowHeight(m, widths, doc.rows[r]);
+        if (used > 0 && used + h > m.rowRoom + 0.01) {
+            m.pageStarts.push_back(r);
+            used = 0;
+        }
+        used += h;
+    }
 }
 
 QRectF printable(const QPageLayout& layout) { return layout.paintRect(QPageLayout::Point); }
@@ -152,28 +220,39 @@ void paintPage(QPainter& p, const DeskTableDoc& doc, const Measures& m, const st
     if (!doc.note.isEmpty()) line(doc.note, pointFont(8.5), kFooterGrey);
     y += 8;
 
-    const auto cells = [&](const QStringList& texts, const QFont& f, double h) {
+    // The header row on one line; a body row as tall as its tallest cell,
+    // each cell's text wrapped onto the lines it needs.
+    const auto cells = [&](const QStringList& texts, const QFont& f, double h, bool wrap) {
         p.setFont(f);
         const QFontMetricsF fm = metricsOf(f);
+        const double line = lineHeight(f);
         double x = 0;
         for (int c = 0; c < static_cast<int>(widths.size()); ++c) {
             const QRectF cell(x + 3, y, std::max(0.0, widths[c] - 6), h);
-            const bool right = c < static_cast<int>(doc.numeric.size()) && doc.numeric[c];
+            const Qt::Alignment side =
+                c < static_cast<int>(doc.numeric.size()) && doc.numeric[c] ? Qt::AlignRight : Qt::AlignLeft;
             const QString t = c < texts.size() ? texts[c] : QString();
-            p.drawText(cell, (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                       fm.elidedText(t, Qt::ElideRight, cell.width()));
+            if (!wrap) {
+                p.drawText(cell, side | Qt::AlignVCenter, fm.elidedText(t, Qt::ElideRight, cell.width()));
+            } else {
+                double top = y + 2;
+                for (const QString& text : cellLines(t, f, cell.width(), maxRowLines(m))) {
+                    p.drawText(QRectF(cell.x(), top, cell.width(), line), side | Qt::AlignVCenter, text);
+                    top += line;
+                }
+            }
             x += widths[c];
         }
         y += h;
     };
     p.fillRect(QRectF(0, y, m.width, m.headRow), kHeaderFill);
     p.setPen(Qt::black);
-    cells(doc.header, pointFont(9, true), m.headRow);
-    const int first = (page - 1) * m.perPage;
-    const int last = std::min(static_cast<int>(doc.rows.size()), first + m.perPage);
+    cells(doc.header, pointFont(9, true), m.headRow, false);
+    const int first = m.pageStarts[page - 1];
+    const int last = page < static_cast<int>(m.pageStarts.size()) ? m.pageStarts[page] : static_cast<int>(doc.rows.size());
     p.setPen(Qt::black);
     for (int r = first; r < last; ++r) {
-        cells(doc.rows[r], pointFont(8.5), m.row);
+        cells(doc.rows[r], pointFont(8.5), rowHeight(m, widths, doc.rows[r]), true);
         p.setPen(QPen(kHeaderFill, 0.5));
         p.drawLine(QPointF(0, y), QPointF(m.width, y));
         p.setPen(Qt::black);
@@ -185,11 +264,6 @@ void paintPage(QPainter& p, const DeskTableDoc& doc, const Measures& m, const st
     const QRectF foot(0, m.height - lineHeight(small), m.width, lineHeight(small));
     p.drawText(foot, Qt::AlignLeft | Qt::AlignVCenter, doc.footer);
     p.drawText(foot, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Page %1 of %2").arg(page).arg(pages));
-}
-
-int pagesFor(const DeskTableDoc& doc, const Measures& m) {
-    const int rows = static_cast<int>(doc.rows.size());
-    return std::max(1, (rows + m.perPage - 1) / m.perPage);
 }
 
 } // namespace
@@ -210,9 +284,10 @@ int paintTableDoc(const DeskTableDoc& doc, QPagedPaintDevice& device, const Desk
     // Everything is laid out in points; the device's own resolution scales it.
     const double scale = device.logicalDpiX() / 72.0;
     p.scale(scale, scale);
-    const Measures m = measure(doc, printable(device.pageLayout()));
+    Measures m = measure(doc, printable(device.pageLayout()));
     const std::vector<double> widths = columnWidths(doc, m.width);
-    const int pages = pagesFor(doc, m);
+    paginate(doc, m, widths);
+    const int pages = static_cast<int>(m.pageStarts.size());
     for (int page = 1; page <= pages; ++page) {
         if (progress && !progress(page, pages)) {
             p.end();

@@ -175,6 +175,7 @@ void DeskShell::buildFrame() {
     body->addWidget(emptyBody);
     column->addWidget(body, 1);
     column->addWidget(buildStatusBar());
+    captionBars();
     row->addLayout(column, 1);
     frame->addWidget(window);
 

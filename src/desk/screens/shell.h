@@ -180,6 +180,9 @@ private:
     void rebuildTabStrip();
     void styleBars();
     void buildAccountMenu();
+    // The bars' fixed captions (search box, "New sale", key hints, account
+    // menu) in the window's language; again at every change of it.
+    void captionBars();
 
     // The sidebar (desk_shell_sidebar.cpp).
     QWidget* buildSidebar();

@@ -55,7 +55,9 @@ class SearchBox : public QAbstractButton {
 public:
     explicit SearchBox(QWidget* parent) : QAbstractButton(parent) {
         setObjectName(QStringLiteral("deskSearchBox"));
-        setText(tlCaption(parent, QStringLiteral("Find a screen or medicine…")));
+        // It gives way on a narrow window and draws its text cut with an
+        // ellipsis then, whole in its tooltip (the layout check reads it).
+        setProperty("deskElides", true);
         // Full width where there is room; it gives way first on a small window.
         setFixedHeight(38);
         setMinimumWidth(170);
@@ -317,7 +319,6 @@ QWidget* DeskShell::buildTopBar() {
 
     newSale = new QToolButton(topBar);
     newSale->setObjectName(QStringLiteral("deskNewSale"));
-    newSale->setText(tlCaption(this, QStringLiteral("New sale  F2")));
     newSale->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     newSale->setFixedHeight(38);
     newSale->setFocusPolicy(Qt::NoFocus);
@@ -348,12 +349,13 @@ void DeskShell::buildAccountMenu() {
     who->setEnabled(false);
     who->setData(QStringLiteral("who"));
     account->addSeparator();
-    QAction* lock = account->addAction(QStringLiteral("Lock screen") + QLatin1Char('\t') + QStringLiteral("Ctrl+L"));
+    // Their captions come from captionBars().
+    QAction* lock = account->addAction(QString());
     lock->setData(QStringLiteral("lock"));
-    QAction* password = account->addAction(QStringLiteral("Change password"));
+    QAction* password = account->addAction(QString());
     password->setData(QStringLiteral("password"));
     account->addSeparator();
-    QAction* out = account->addAction(QStringLiteral("Sign out"));
+    QAction* out = account->addAction(QString());
     out->setData(QStringLiteral("out"));
     // The first line names the person; a long name is cut so the menu keeps
     // a sensible width, the whole of it in the line's tooltip.
@@ -591,6 +593,27 @@ QWidget* DeskShell::buildStatusBar() {
 }
 
 // ----- Colours and texts of the bars -------------------------------------------
+
+void DeskShell::captionBars() {
+    if (searchBox) {
+        searchBox->setText(tlCaption(this, QStringLiteral("Find a screen or medicine…")));
+        searchBox->setToolTip(searchBox->text());
+        searchBox->update();
+    }
+    if (newSale) newSale->setText(tlCaption(this, QStringLiteral("New sale  F2")));
+    if (statusKeys) statusKeys->setText(tlCaption(this, kKeyHints));
+    if (account) {
+        for (QAction* action : account->actions()) {
+            const QString what = action->data().toString();
+            if (what == QLatin1String("lock"))
+                action->setText(tlCaption(this, QStringLiteral("Lock screen")) + QLatin1Char('\t') + QStringLiteral("Ctrl+L"));
+            else if (what == QLatin1String("password"))
+                action->setText(tlCaption(this, QStringLiteral("Change password")));
+            else if (what == QLatin1String("out"))
+                action->setText(tlCaption(this, QStringLiteral("Sign out")));
+        }
+    }
+}
 
 void DeskShell::styleBars() {
     if (!topBar) return;

@@ -68,11 +68,14 @@ void DeskShell::buildShortcuts() {
 }
 
 bool DeskShell::event(QEvent* event) {
-    // The program's language changed: the sidebar and the tabs show their
-    // titles in it.
-    if (event->type() == QEvent::LocaleChange && bootedValue) {
-        rebuildSidebar();
-        rebuildTabStrip();
+    // The program's language changed: the sidebar, the tabs and the bars
+    // show their captions in it.
+    if (event->type() == QEvent::LocaleChange) {
+        captionBars();
+        if (bootedValue) {
+            rebuildSidebar();
+            rebuildTabStrip();
+        }
     }
     // Ctrl+Tab must reach the shortcuts even where a focus chain would take
     // it as "next field".

@@ -1,5 +1,6 @@
 // The choice widgets: chips, the segmented switch and icon buttons in grid
 // cells, each answering exactly one click with exactly one call.
+#include "desk/state.h"
 #include "desk/kit/chips.h"
 #include "desk/kit/grid.h"
 #include "desk/kit/grid_buttons.h"
@@ -8,6 +9,9 @@
 
 #include <QPushButton>
 #include <QTableView>
+
+#include <algorithm>
+#include <set>
 
 namespace tillora::test {
 
@@ -78,6 +82,70 @@ TEST_F(KitTest, choosing_a_chip_moves_no_chip) {
             EXPECT_EQ(chip->geometry(), at[static_cast<size_t>(i)]) << labels[i].toStdString();
             EXPECT_GE(chip->width(), chip->sizeHint().width()) << labels[i].toStdString() << " shows its text whole";
         }
+    }
+}
+
+// In Swahili a chip's words are longer than its English label: chosen or
+// not, each chip is as wide as its Swahili text in bold.
+TEST_F(KitTest, chips_are_as_wide_as_the_text_they_show) {
+    DeskState::instance().setLocale(QStringLiteral("sw"));
+    QWidget page;
+    const QStringList labels = {"All", "Low stock", "Owing"};
+    auto* chips = new DeskChips(labels, "All", {}, &page);
+    page.resize(1100, 100);
+    chips->resize(1100, 40);
+    page.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chips->chip("Low stock")->text(), QStringLiteral("Bidhaa zilizopungua"));
+    for (const QString& label : labels) {
+        QPushButton* chip = chips->chip(label);
+        QFont bold = chip->font();
+        bold.setWeight(QFont::DemiBold);
+        EXPECT_GE(chip->width(), QFontMetrics(bold).horizontalAdvance(chip->text()) + 28) << label.toStdString();
+    }
+    DeskState::instance().setLocale(QStringLiteral("en"));
+}
+
+// The flowing row: chips at their own widths, on as many lines as the width
+// needs, none over another or past the edge; as tall as its lines say.
+TEST_F(KitTest, a_flow_row_goes_on_onto_further_lines_as_it_narrows) {
+    QWidget row;
+    auto* flow = new DeskFlowLayout(&row, 6, 8);
+    QList<QPushButton*> chips;
+    for (const char* text : {"Single units", "Box of 10 strips (100) KSh 999,999,900.00", "Strip (10)",
+                             "A pack whose name is far longer than any row of chips could ever hold whole"}) {
+        chips << new QPushButton(QString::fromUtf8(text), &row);
+        flow->addWidget(chips.last());
+    }
+    row.show();
+    const auto wide = [&](int n) { // the first n chips side by side, 6 apart
+        int w = 0;
+        for (int i = 0; i < n; ++i) w += chips[i]->sizeHint().width() + (i ? 6 : 0);
+        return w;
+    };
+    const struct {
+        int width;
+        int lines;
+    } cases[] = {{wide(4), 1}, {wide(3), 2}, {wide(3) - 1, 3}, {wide(2), 3}, {100, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const int height = flow->heightForWidth(c.width);
+        row.resize(c.width, height);
+        QCoreApplication::processEvents();
+        std::set<int> tops;
+        int bottom = 0;
+        for (int i = 0; i < chips.size(); ++i) {
+            const QRect at = chips[i]->geometry();
+            tops.insert(at.top());
+            bottom = std::max(bottom, at.bottom() + 1);
+            EXPECT_TRUE(row.rect().contains(at)) << i;
+            EXPECT_EQ(at.width(), std::min(chips[i]->sizeHint().width(), c.width)) << i;
+            for (int j = 0; j < i; ++j) EXPECT_FALSE(at.intersects(chips[j]->geometry())) << i << " " << j;
+            if (i > 0 && at.top() == chips[i - 1]->geometry().top())
+                EXPECT_EQ(at.left(), chips[i - 1]->geometry().right() + 1 + 6) << "6 apart on a line";
+        }
+        EXPECT_EQ(static_cast<int>(tops.size()), c.lines);
+        EXPECT_EQ(height, bottom) << "as tall as its lines";
     }
 }
 

@@ -1,9 +1,11 @@
 #include "desk/kit/date_range_button.h"
 #include "desk/kit/dialog.h"
 #include "desk/kit/fields.h"
+#include "desk/kit/fonts.h"
 #include "kit_fixture.h"
 
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -191,6 +193,65 @@ TEST_F(KitTest, field_row_shares_the_width_equally) {
     EXPECT_EQ(b->x() - (a->x() + a->width()), 12);
     EXPECT_EQ(a->y(), b->y()) << "aligned at their tops";
     EXPECT_EQ(row->layout()->contentsMargins().bottom(), 12);
+}
+
+// A text field beside a drop-down in a row: the same height and top, so
+// their boxes and texts line up.
+TEST_F(KitTest, field_row_lines_text_fields_up_with_drop_downs) {
+    DeskField* dose = field("Dose");
+    auto* box = new QComboBox();
+    box->addItems({"tablet", "capsule"});
+    DeskField* days = field("Days (0 = ongoing)");
+    std::unique_ptr<QWidget> row(fieldRow({dose, labelledField("Unit", box), days}));
+    row->resize(700, 200);
+    row->show();
+    QCoreApplication::processEvents();
+    const QWidget* top = row.get();
+    for (const DeskField* f : {dose, days}) {
+        SCOPED_TRACE(f->label().toStdString());
+        EXPECT_EQ(f->lineEdit()->height(), box->height());
+        EXPECT_EQ(f->lineEdit()->mapTo(top, QPoint(0, 0)).y(), box->mapTo(top, QPoint(0, 0)).y());
+    }
+    // Text fields alone keep their own height.
+    DeskField* a = field("First");
+    DeskField* b = field("Second");
+    std::unique_ptr<QWidget> plain(fieldRow({a, b}));
+    plain->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(a->lineEdit()->height(), a->lineEdit()->sizeHint().height());
+}
+
+// A figure wider than its narrow field is drawn smaller so it shows whole
+// (never below 11 px); one wider still is whole in the tooltip beside the
+// field's own; a short one goes back to the field's size.
+TEST_F(KitTest, a_number_field_draws_a_wide_figure_smaller_to_show_it_whole) {
+    QLineEdit edit;
+    deskNumberInput(&edit, {.what = "Qty"});
+    edit.setFixedWidth(70);
+    QFont own = edit.font();
+    own.setPointSizeF(deskPt(14));
+    edit.setFont(own);
+    edit.setToolTip("Quantity");
+    edit.show();
+    QApplication::processEvents();
+    const auto fits = [&] {
+        // The field's text room: its width less the frame and the few pixels each side.
+        return QFontMetrics(edit.font()).horizontalAdvance(edit.text()) <= edit.width() - 12;
+    };
+    const struct {
+        const char* text;
+        bool smaller;
+        bool inTip;
+    } cases[] = {{"12", false, false}, {"100000", true, false}, {"123456789012345678", true, true}, {"5", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        edit.setText(c.text);
+        QApplication::processEvents();
+        EXPECT_EQ(edit.font().pointSizeF() < own.pointSizeF() - 0.01, c.smaller);
+        EXPECT_GE(edit.font().pointSizeF(), deskPt(11) - 0.01);
+        if (!c.inTip) EXPECT_TRUE(fits());
+        EXPECT_EQ(edit.toolTip(), c.inTip ? QStringLiteral("Quantity\n") + c.text : QStringLiteral("Quantity"));
+    }
 }
 
 TEST_F(KitTest, search_box_reports_every_change) {

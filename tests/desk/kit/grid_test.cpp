@@ -268,6 +268,40 @@ TEST_F(KitTest, grid_columns_of_figures_follow_the_widest_figure_of_new_rows) {
     EXPECT_LT(head->sectionSize(1), widthFor("123,456,789,012.00", false)) << "the room goes back";
 }
 
+// A column of codes read whole (batch numbers) takes its width from the
+// names where they have room; figures come first, and where the names have
+// no more room the code is cut with an ellipsis, whole in its tooltip.
+TEST_F(KitTest, grid_codes_read_whole_where_the_names_leave_room) {
+    DeskCol batch = DeskCol::text("Batch", "batch", 1);
+    batch.whole = true;
+    DeskGrid grid({DeskCol::text("Name", "name", 4), batch, DeskCol::num("Price", "price")},
+                  {Json{{"id", 1}, {"name", "Amoxicillin Clavulanate Potassium 625mg Film-Coated Tablets"},
+                        {"batch", "AMX-2603-KE-LOT-004417"}, {"price", 123456789012.0}}});
+    QHeaderView* head = grid.view()->horizontalHeader();
+    const QFontMetrics fm(grid.view()->font());
+    const int code = fm.horizontalAdvance("AMX-2603-KE-LOT-004417") + 22;
+    const int figure = fm.horizontalAdvance("123,456,789,012.00") + 22;
+    const struct {
+        int width;
+        bool codeWhole;
+    } cases[] = {{900, true}, {code + figure + 64 + 8, true}, {figure + 64 + 64 + 4, false}};
+    grid.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        grid.resize(c.width, 300);
+        QApplication::processEvents();
+        EXPECT_GE(head->sectionSize(2), figure) << "the figure whole";
+        EXPECT_GE(head->sectionSize(0), 64) << "the name keeps its floor";
+        if (c.codeWhole) {
+            EXPECT_GE(head->sectionSize(1), code);
+            EXPECT_EQ(grid.cellTip(0, 1), QString());
+        } else {
+            EXPECT_LT(head->sectionSize(1), code);
+            EXPECT_EQ(grid.cellTip(0, 1), QStringLiteral("AMX-2603-KE-LOT-004417"));
+        }
+    }
+}
+
 TEST_F(KitTest, grid_footer_and_empty_text) {
     struct Case {
         size_t rows;

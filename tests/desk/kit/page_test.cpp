@@ -4,8 +4,12 @@
 #include "kit_fixture.h"
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -146,6 +150,34 @@ TEST_F(KitTest, labels_cut_long_text_with_an_ellipsis) {
     EXPECT_EQ(hints.shownText(), QString::fromUtf8("F2 Sale   F3 Medicines  \u2026"));
     hints.resize(fm.horizontalAdvance(hints.text()) + 4, 20);
     EXPECT_EQ(hints.shownText(), hints.text());
+}
+
+// A part built anew empties its layout first: the widgets of its nested
+// layouts (a grid of tiles) go too, none left drawn under the new ones.
+TEST_F(KitTest, clearing_a_layout_takes_the_widgets_of_its_nested_layouts) {
+    QWidget holder;
+    auto* column = new QVBoxLayout(&holder);
+    QPointer<QLabel> top = new QLabel("Title");
+    column->addWidget(top);
+    auto* grid = new QGridLayout();
+    QPointer<QLabel> tile = new QLabel("Sales");
+    grid->addWidget(tile, 0, 0);
+    auto* row = new QHBoxLayout();
+    QPointer<QLabel> deep = new QLabel("Profit");
+    row->addWidget(deep);
+    grid->addLayout(row, 0, 1);
+    column->addLayout(grid);
+    holder.show();
+    deskClearLayout(column);
+    EXPECT_EQ(column->count(), 0);
+    for (QLabel* gone : {top.data(), tile.data(), deep.data()}) {
+        ASSERT_NE(gone, nullptr);
+        EXPECT_FALSE(gone->isVisible()) << gone->text().toStdString();
+        EXPECT_NE(gone->parentWidget(), &holder) << gone->text().toStdString();
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(top.isNull() && tile.isNull() && deep.isNull()) << "deleted once the events run";
+    EXPECT_TRUE(holder.findChildren<QLabel*>().isEmpty());
 }
 
 TEST_F(KitTest, pill_shows_its_text_plainly) {

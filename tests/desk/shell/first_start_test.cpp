@@ -421,6 +421,54 @@ TEST_F(FirstStartTest, the_stored_language_reaches_every_view_of_the_window) {
     EXPECT_EQ(tlTr(screenAs<DeskSignIn>(), QStringLiteral("User Manual")), QStringLiteral("Mwongozo"));
 }
 
+// The language switched while the main window is up (as Pharmacy Settings
+// does): the window's own captions follow at once, and back again.
+TEST_F(FirstStartTest, a_change_of_language_recaptions_the_main_window) {
+    startProgram();
+    ASSERT_TRUE(waitFor([this] { return root->ready(); }));
+    settleScreen();
+    user(business(), "Otieno", "shop-owner"); // otieno@afya.ke, password "secret1"
+    auto* form = screenAs<DeskSignIn>();
+    ASSERT_NE(form, nullptr);
+    form->setCreateMode(false);
+    form->emailField()->setText(QStringLiteral("otieno@afya.ke"));
+    form->passwordField()->setText(QStringLiteral("secret1"));
+    form->submitButton()->click();
+    ASSERT_EQ(state().stage(), DeskStage::ready);
+    settleScreen();
+    ASSERT_NE(shell, nullptr);
+
+    const auto captions = [this] {
+        QStringList out;
+        out << static_cast<QAbstractButton*>(row(QStringLiteral("stocktake")))->text();
+        out << part<QAbstractButton>(QStringLiteral("deskSearchBox"))->text();
+        out << part<QToolButton>(QStringLiteral("deskNewSale"))->text();
+        out << part<ElidedLabel>(QStringLiteral("deskStatusKeys"))->text();
+        for (QAction* a : shell->accountMenu()->actions())
+            if (!a->isSeparator() && a->data().toString() != QLatin1String("who")) out << a->text();
+        return out;
+    };
+    const QStringList english = captions();
+    EXPECT_EQ(english.value(0), QStringLiteral("Stock Take"));
+    EXPECT_EQ(english.value(2), QStringLiteral("New sale  F2"));
+    for (const char* language : {"sw", "en"}) {
+        SCOPED_TRACE(language);
+        state().setLocale(QString::fromLatin1(language));
+        settleScreen();
+        const QStringList now = captions();
+        ASSERT_EQ(now.size(), english.size());
+        for (int i = 0; i < now.size(); ++i)
+            EXPECT_EQ(now[i], tlTrFor(QString::fromLatin1(language), english[i])) << english[i].toStdString();
+    }
+    // The sidebar, the search box and "New sale" have their Swahili forms.
+    state().setLocale(QStringLiteral("sw"));
+    settleScreen();
+    const QStringList swahili = captions();
+    EXPECT_EQ(swahili.mid(0, 3), (QStringList{"Kuhesabu Bidhaa", "Tafuta skrini au dawa…", "Mauzo mapya  F2"}));
+    state().setLocale(QStringLiteral("en"));
+    settleScreen();
+}
+
 TEST_F(FirstStartTest, data_that_cannot_be_opened_shows_the_reason_and_a_way_out) {
     // A folder where the database file should be: it cannot be opened.
     OfflineDb::close();

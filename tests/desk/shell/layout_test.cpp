@@ -20,12 +20,12 @@
 #include "shell_fixture.h"
 #include "support/shop_builders.h"
 
+#include "desk/kit/fields.h"
 #include "desk/kit/fonts.h"
 #include "desk/kit/grid.h"
 #include "desk/kit/labels.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
-#include "desk/language/swahili.h"
 #include "desk/session/session.h"
 #include "pharmacy/registers.h"
 #include "purchasing/purchase_entry_screen.h"
@@ -50,6 +50,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTextEdit>
@@ -90,6 +91,9 @@ const std::vector<KnownFault>& knownFaults() {
     };
     return faults;
 }
+
+// A batch number of 22 characters.
+constexpr const char* kLongBatch = "AMX-2603-KE-LOT-004417";
 
 // 300 characters of a name, starting with `start`.
 std::string longName(const std::string& start) {
@@ -156,6 +160,13 @@ const QWidget* interactiveAncestor(const QWidget* w, const QWidget* window) {
     return nullptr;
 }
 
+// A label showing a text.
+bool hasText(const QWidget* w) {
+    if (auto* l = qobject_cast<const QLabel*>(w)) return !l->text().trimmed().isEmpty();
+    if (auto* e = qobject_cast<const ElidedLabel*>(w)) return !e->text().trimmed().isEmpty();
+    return false;
+}
+
 bool insideToast(const QWidget* w) {
     for (const QWidget* up = w; up; up = up->parentWidget())
         if (qobject_cast<const DeskToast*>(up)) return true;
@@ -188,7 +199,7 @@ protected:
         // A third batch with a long number and a large quantity for the
         // stock card, a pack to sell the medicine by, and a medicine with no
         // price yet (the till asks for one).
-        addPurchase(supplier, {{medicine, "AMX-2603-KE-LOT-004417", 1234567, 10}}, cash, 0, "2026-03-05T09:00:00");
+        addPurchase(supplier, {{medicine, kLongBatch, 1234567, 10}}, cash, 0, "2026-03-05T09:00:00");
         db().run("INSERT INTO product_packs (business_id, product_id, name, units, sell_price) VALUES (?, ?, ?, ?, ?)",
                  {session().businessId, medicine, "Box of 10 strips", 100, 999999900});
         const int64_t unpriced = addProduct(longName("Ferrous Sulphate Folic Acid Haematinic Syrup"),
@@ -205,6 +216,7 @@ protected:
 
     void TearDown() override {
         DeskState::instance().setLocale(QStringLiteral("en"));
+        window->setLocale(QLocale(QLocale::English, QLocale::Kenya));
         DeskState::instance().setDark(true);
         applyDeskTheme(*qApp);
         ShellTest::TearDown();
@@ -239,9 +251,13 @@ protected:
         return asInt(answer.value("data", Json::object()).value("id", Json()));
     }
 
+    // The language as the program switches it: the setting, then the
+    // window's locale, which every view of the window takes (the sidebar,
+    // the tabs and the bars re-caption on it).
     void enter(const Mode& mode) {
         if (DeskState::instance().locale() != (mode.swahili ? "sw" : "en"))
             DeskState::instance().setLocale(mode.swahili ? QStringLiteral("sw") : QStringLiteral("en"));
+        window->setLocale(mode.swahili ? QLocale(QLocale::Swahili, QLocale::Kenya) : QLocale(QLocale::English, QLocale::Kenya));
         if (deskDark() != mode.dark) {
             DeskState::instance().setDark(mode.dark);
             applyDeskTheme(*qApp);
@@ -279,7 +295,7 @@ protected:
     std::set<QString> faultsIn(const QWidget* win, const QWidget* screen, const QString& module) {
         std::set<QString> found;
         auto add = [&](const QWidget* w, const QString& fault) { found.insert(ownerOf(w, screen, module) + '\t' + fault); };
-        std::vector<std::pair<const QWidget*, QRect>> controls;
+        std::vector<std::pair<const QWidget*, QRect>> controls, texts;
         for (const QWidget* w : win->findChildren<QWidget*>()) {
             if (!w->isVisible() || !w->isVisibleTo(win) || w->width() <= 0 || w->height() <= 0) continue;
             if (w->window() != win || insideToast(w)) continue;
@@ -299,6 +315,8 @@ protected:
                 checkGrid(grid, name, add);
             } else if (auto* edit = qobject_cast<const QLineEdit*>(w)) {
                 checkField(edit, name, add);
+            } else if (auto* combo = qobject_cast<const QComboBox*>(w)) {
+                checkCombo(combo, name, add);
             } else if (auto* area = qobject_cast<const QScrollArea*>(w)) {
                 // Content wider than its panel: whatever sits at its right is cut.
                 if (area->horizontalScrollBar()->isVisible() && !area->property("deskScrollsSideways").toBool())
@@ -309,7 +327,22 @@ protected:
                 const QRect r = shownRect(w, win);
                 if (r.width() > 1 && r.height() > 1) controls.emplace_back(w, r);
             }
+            // Texts, for the check that none is drawn over another (a widget
+            // left behind by an earlier drawing of the page shows so).
+            if (hasText(w)) {
+                const QRect r = shownRect(w, win);
+                if (r.width() > 1 && r.height() > 1) texts.emplace_back(w, r);
+            }
         }
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t j = i + 1; j < texts.size(); ++j) {
+                const QRect both = texts[i].second & texts[j].second;
+                if (both.width() < 2 || both.height() < 2) continue;
+                if (texts[i].first->isAncestorOf(texts[j].first) || texts[j].first->isAncestorOf(texts[i].first)) continue;
+                QString a = widgetName(texts[i].first), b = widgetName(texts[j].first);
+                if (b < a) std::swap(a, b);
+                add(texts[i].first, QStringLiteral("texts overlap: ") + a + QStringLiteral(" / ") + b);
+            }
         for (size_t i = 0; i < controls.size(); ++i)
             for (size_t j = i + 1; j < controls.size(); ++j) {
                 const QRect both = controls[i].second & controls[j].second;
@@ -349,18 +382,25 @@ protected:
     template <typename Add>
     static void checkButton(const QAbstractButton* button, const QString& name, Add& add) {
         if (button->text().isEmpty()) return;
+        // A button that draws its text cut with an ellipsis says so, and then
+        // needs the whole text in its tooltip.
+        if (button->property("deskElides").toBool() && button->toolTip() == button->text()) return;
         const QSize wanted = button->sizeHint();
         if (button->width() < wanted.width() - 2 || button->height() < wanted.height() - 4)
             add(button, QStringLiteral("cut: ") + name);
     }
 
-    // A field lower than its text, or a hint (shown while it is empty) cut
-    // without its whole text in the field's tooltip.
+    // A field lower than its text, a figure wider than the field (it shows
+    // only the part around the cursor: "00000" of 100000), or a hint (shown
+    // while it is empty) cut without its whole text in the field's tooltip.
+    // (A long name typed or chosen scrolls in its field as editors do.)
     template <typename Add>
     static void checkField(const QLineEdit* edit, const QString& name, Add& add) {
         if (edit->height() < edit->sizeHint().height() - 4) add(edit, QStringLiteral("field cut: ") + name);
+        const bool typed = edit->echoMode() == QLineEdit::Normal && deskNumber(edit->text()).has_value();
         const QString hint = edit->placeholderText();
-        if (hint.isEmpty() || !edit->text().isEmpty()) return;
+        if (!typed && hint.isEmpty()) return;
+        if (!typed && !edit->text().isEmpty()) return;
         QStyleOptionFrame option;
         option.initFrom(edit);
         option.rect = edit->rect();
@@ -370,8 +410,29 @@ protected:
         const QMargins margins = edit->textMargins();
         const int room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() -
                          margins.left() - margins.right() - 4;
-        if (QFontMetrics(edit->font()).horizontalAdvance(hint) > room + 1 && !edit->toolTip().contains(hint))
-            add(edit, QStringLiteral("hint cut: ") + name);
+        const QString shown = typed ? edit->text() : hint;
+        if (QFontMetrics(edit->font()).horizontalAdvance(shown) > room + 1 && !edit->toolTip().contains(shown))
+            add(edit, (typed ? QStringLiteral("figure cut: ") : QStringLiteral("hint cut: ")) + name);
+    }
+
+    // A drop-down whose chosen entry is wider than the box shows: the style
+    // draws it clipped, without an ellipsis. (An editable one's field is
+    // checked as a field.)
+    template <typename Add>
+    static void checkCombo(const QComboBox* box, const QString& name, Add& add) {
+        const QString text = box->currentText();
+        if (box->isEditable() || text.isEmpty()) return;
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = false;
+        option.frame = box->hasFrame();
+        option.currentText = text;
+        option.currentIcon = box->itemIcon(box->currentIndex());
+        option.iconSize = box->iconSize();
+        const QRect room = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        int need = QFontMetrics(box->font()).horizontalAdvance(text);
+        if (!option.currentIcon.isNull()) need += option.iconSize.width() + 4;
+        if (need > room.width() + 1 && box->toolTip() != text) add(box, QStringLiteral("choice cut: ") + name);
     }
 
     template <typename Add>
@@ -472,6 +533,19 @@ protected:
                                                  {{QStringLiteral("product_id"), QVariant::fromValue(longMedicine)}})) {
             EXPECT_EQ(card->batches().size(), 3);
             checkWindow(QStringLiteral("stockcard+medicine"), card, dir, faults);
+            // The 22-character batch number reads whole in its column at the
+            // laptop size (the names give way; at the smallest size the
+            // figures come first, and a cut number is whole in its tooltip).
+            const bool roomy = window->width() >= 1440;
+            bool found = false;
+            for (const DeskGrid* grid : card->findChildren<DeskGrid*>())
+                for (int row = 0; row < grid->rowCount(); ++row)
+                    for (int column = 0; column < grid->visibleCount(); ++column)
+                        if (grid->cellAt(row, column).text == QLatin1String(kLongBatch)) {
+                            found = true;
+                            if (roomy) EXPECT_EQ(grid->cellTip(row, column), QString()) << "cut: " << kLongBatch;
+                        }
+            EXPECT_TRUE(found);
             shell->closeTab(shell->activeTab());
             settle();
         }
