@@ -109,17 +109,33 @@ void AppWindow::fitTo(const QRect& area, bool centre) {
 
 void AppWindow::fillScreen() {
     if (!isVisible() || closing) return;
+    // Maximised, the window is the free area less the window manager's
+    // frame: a minimum larger than that (1180 by 720 on a screen of that
+    // size, or a laptop's 768 lines less its task bar) would keep the
+    // window's bottom (the status bar) or right edge off the screen.
+    if (QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize frame = frameGeometry().size() - size();
+        setMinimumSize(std::min(kMinWidth, std::max(1, area.width() - frame.width())),
+                       std::min(kMinHeight, std::max(1, area.height() - frame.height())));
+    }
     showMaximized();
     // Without a window manager nobody maximises the window: it is given the
-    // screen's free area itself, larger or smaller than it was.
+    // screen's free area itself, larger or smaller than it was, its frame
+    // (when one was drawn after all) inside the area too.
     QTimer::singleShot(kMaximiseAfterMs, this, [this] {
         QScreen* screen = this->screen();
         if (!screen || !isVisible() || closing) return;
         const QRect area = screen->availableGeometry();
         if (frameGeometry().width() < area.width() - 40 || frameGeometry().height() < area.height() - 80 ||
             !area.contains(frameGeometry())) {
-            setMinimumSize(std::min(kMinWidth, area.width()), std::min(kMinHeight, area.height()));
-            setGeometry(area);
+            const QRect outer = frameGeometry();
+            const QRect inner = geometry();
+            const QRect client = area.adjusted(inner.left() - outer.left(), inner.top() - outer.top(),
+                                               inner.right() - outer.right(), inner.bottom() - outer.bottom());
+            setMinimumSize(std::min(kMinWidth, std::max(1, client.width())),
+                           std::min(kMinHeight, std::max(1, client.height())));
+            setGeometry(client);
         }
     });
 }

@@ -6,11 +6,14 @@
 #include "desk/kit/ui.h"
 #include "store/errors.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace tillora {
 
@@ -24,9 +27,90 @@ QString messageOf(const std::exception& e) {
     return kGeneralFailure;
 }
 
+// Counts the focus moves a person makes (Tab, a click, a dialog): a give-back
+// still waiting when one comes gives way to it.
+int personalFocusMoves = 0;
+
+// The screen nearest to `w` that holds it, within its window.
+DeskScreen* screenHolding(QWidget* w) {
+    for (QWidget* up = w ? w->parentWidget() : nullptr; up; up = up->parentWidget()) {
+        if (auto* screen = qobject_cast<DeskScreen*>(up)) return screen;
+        if (up->isWindow()) break;
+    }
+    return nullptr;
+}
+
 } // namespace
 
+// A part of a page that held the keyboard goes out of sight because it is
+// built anew (a side panel after a return, a page after a save, the forms
+// after a language change): Qt hands the focus to the next widget of the
+// window's chain, most often a button of the top bar (the alerts bell),
+// where the next Space or Enter would press it. One watcher for the whole
+// program notes such a loss; the screen then takes the focus back.
+void DeskScreen::watchLostFocus() {
+    static QPointer<QObject> watcher;
+    if (watcher || !qApp) return;
+    watcher = new QObject(qApp);
+    // A rebuild may move the focus a few times inside the screen before it
+    // leaves it: the first widget that lost it is where it goes back to.
+    struct Origin {
+        QPointer<QWidget> widget;
+        DeskFocusMark mark;
+        QPointer<DeskScreen> screen;
+    };
+    auto origin = std::make_shared<Origin>();
+    connect(qApp, &QApplication::focusChanged, watcher, [origin](QWidget* old, QWidget* now) {
+        // A widget still in sight lost the focus to a person's Tab or click,
+        // or to a dialog: that is where the person wants it.
+        if (!old || old->isVisible()) {
+            *origin = {};
+            ++personalFocusMoves;
+            return;
+        }
+        DeskScreen* screen = screenHolding(old);
+        if (!screen || !screen->isVisible() || (now && now->window() != screen->window())) {
+            *origin = {}; // its tab was left, or a window of its own took it
+            return;
+        }
+        const bool known = origin->widget && origin->screen == screen;
+        if (now && screen->isAncestorOf(now)) {
+            if (!known) *origin = {old, deskFocusMark(screen, old), screen};
+            return;
+        }
+        const Origin lost = known ? *origin : Origin{old, deskFocusMark(screen, old), screen};
+        *origin = {};
+        screen->regainFocus(lost.widget, lost.mark, 3);
+    });
+}
+
+void DeskScreen::regainFocus(QWidget* lost, const DeskFocusMark& mark, int tries) {
+    QPointer<QWidget> had(lost);
+    const int moves = personalFocusMoves;
+    // Queued: the part built anew is put in place later in this turn, and a
+    // widget added to a shown page shows on a queued call of its own, so a
+    // place that cannot take the focus yet is tried once more after it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, had, mark, tries, moves] {
+            if (moves != personalFocusMoves) return;
+            if (!isVisible() || DeskState::instance().locked() || QApplication::activeModalWidget()) return;
+            QWidget* now = QApplication::focusWidget();
+            if (now && (isAncestorOf(now) || now->window() != window())) return;
+            // The same widget when it was only moved, else its namesake in
+            // the new part, else where typing starts on the screen.
+            if (had && isAncestorOf(had) && deskCanFocus(had)) {
+                had->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+            if (deskFocusMarked(this, mark) || deskFocusFirstField(this)) return;
+            if (tries > 1) regainFocus(had, mark, tries - 1);
+        },
+        Qt::QueuedConnection);
+}
+
 DeskScreen::DeskScreen(QWidget* parent) : QWidget(parent) {
+    watchLostFocus();
     pages = new QStackedLayout(this);
     pages->setContentsMargins(0, 0, 0, 0);
     loadingView = new DeskLoading(this);

@@ -38,7 +38,10 @@ class DeskFailed;
 // - the keyboard: a screen opened asks for the focus in its first field
 //   (focusFirstField, given as soon as the screen shows what it read), and a
 //   render that takes the focused widget away (rebuilding the page) gives
-//   the focus back to it, or to the first field when it has gone.
+//   the focus back to it, or to the first field when it has gone; so does
+//   any other rebuild of a part that held the focus (a side panel, a form
+//   built anew by an action): the focus never stays on the top bar's
+//   buttons, where Qt hands it when the focused widget goes out of sight.
 // A screen implements load() (read; may raise) and render() (build the
 // widgets from what load read, in content()), and sets a content widget once.
 class DeskScreen : public QWidget, public DeskUnsavedInput, public DeskFocusHome {
@@ -199,6 +202,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Gives the focus back to the screen when a part of it that held the
+    // focus went out of sight (see watchLostFocus).
+    static void watchLostFocus();
+    void regainFocus(QWidget* lost, const DeskFocusMark& mark, int tries);
     // render() that gives the focus back when it took the focused widget away.
     bool renderKeepingFocus();
     void queueFocus();

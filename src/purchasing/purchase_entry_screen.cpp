@@ -115,6 +115,11 @@ void PurchaseEntryScreen::take(EntryLists read) {
     else if (!state.supplier && wasChosen) state.supplierText.clear();
 }
 
+QWidget* PurchaseEntryScreen::firstField() const {
+    if (supplierBox && isAncestorOf(supplierBox)) return supplierBox;
+    return DeskScreen::firstField();
+}
+
 std::vector<Json> PurchaseEntryScreen::supplierChoices(const QString& text) const {
     return supplierOptions(supplierRows, text);
 }

@@ -63,6 +63,9 @@ public:
     void save();
 
     bool hasUnsavedInput() const override { return !state.lines.empty(); }
+    // Typing starts at the supplier, as on the paper invoice (the title
+    // row's markup comes first in reading order but is rarely changed).
+    QWidget* firstField() const override;
 
 protected:
     void load() override;

@@ -284,7 +284,7 @@ bool Desk::startDisplay(std::string* why) {
         return false;
     }
     fcntl(ready[0], F_SETFD, FD_CLOEXEC);
-    const bool started = xvfb.start({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1440x900x24",
+    const bool started = xvfb.start({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", screenSize + "x24",
                                      "-nolisten", "tcp", "-noreset"},
                                     environment(false), work + "/xvfb.log", ready[1]);
     close(ready[1]);
@@ -554,6 +554,33 @@ void Desk::waitValue(const std::string& what, const std::string& sql, const std:
 }
 
 // ----- the screen ------------------------------------------------------------
+
+QRect Desk::windowFrame(const std::string& title) {
+    if (!x) return {};
+    const std::string ids = runCommand({"xdotool", "search", "--onlyvisible", "--name", title}, environment(false));
+    const std::string first = ids.substr(0, ids.find('\n'));
+    if (first.empty()) return {};
+    ::Display* d = dpy(x);
+    const Window w = static_cast<Window>(std::stoul(first));
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, w, &a)) return {};
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &rootX, &rootY, &child)) return {};
+    // The frame's widths as the window manager states them: left, right, top, bottom.
+    long extents[4] = {0, 0, 0, 0};
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &data) == Success &&
+        data && items == 4)
+        for (int i = 0; i < 4; ++i) extents[i] = reinterpret_cast<long*>(data)[i];
+    if (data) XFree(data);
+    return QRect(rootX - static_cast<int>(extents[0]), rootY - static_cast<int>(extents[2]),
+                 a.width + static_cast<int>(extents[0] + extents[1]), a.height + static_cast<int>(extents[2] + extents[3]));
+}
 
 QImage Desk::grab() {
     if (!x) return {};

@@ -5,6 +5,7 @@
 // titles, database rows, files and the screen.
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <sys/types.h>
@@ -52,8 +53,10 @@ public:
     ~Desk();
 
     // The display with its window manager; false with the reason when Xvfb
-    // cannot start (the only reason a scenario skips).
+    // cannot start (the only reason a scenario skips). The screen is 1440 by
+    // 900 unless setScreenSize named another before.
     bool startDisplay(std::string* why);
+    void setScreenSize(int width, int height) { screenSize = std::to_string(width) + "x" + std::to_string(height); }
     // A copy of a saved home folder (data folder, preferences, sealed keys).
     void useHome(const std::string& saved);
     // Saves the home folder for later scenarios; the program must be stopped.
@@ -89,6 +92,11 @@ public:
     double number(const std::string& sql);
     void waitValue(const std::string& what, const std::string& sql, const std::string& expected, int ms = kWait);
 
+    // Where the visible window with this title lies on the screen, the
+    // window manager's frame (title bar and borders) included; empty when
+    // there is none.
+    QRect windowFrame(const std::string& title);
+
     // The whole screen as a user sees it.
     QImage grab();
     void shot(const std::string& name);
@@ -121,6 +129,7 @@ private:
     std::string shots;
     int shotNumber = 0;
     std::string display;
+    std::string screenSize = "1440x900";
     std::vector<std::pair<std::string, std::string>> extraEnv;
     Child xvfb;
     Child wm;

@@ -32,6 +32,29 @@ TEST(Acceptance, first_start_sets_up_the_pharmacy_and_makes_a_first_sale) {
     firstStartScenario(desk);
 }
 
+// On a screen of the program's least size the window manager's title bar
+// takes lines the window's minimum would need: the whole window, frame and
+// status bar included, still lies on the screen once it fills it.
+TEST(Acceptance, the_window_fits_a_screen_of_its_least_size_with_its_frame) {
+    Desk desk("small-screen");
+    desk.setScreenSize(1180, 720);
+    std::string why;
+    if (!desk.startDisplay(&why)) GTEST_SKIP() << "No virtual display: " << why;
+    ASSERT_FALSE(HasFailure());
+    desk.startProgram();
+    desk.waitMainWindow();
+    desk.waitAuthScreen();
+    const QRect screen(0, 0, 1180, 720);
+    QRect frame;
+    desk.waitUntil("the whole window, frame and all, filling the 1180 by 720 screen", [&] {
+        frame = desk.windowFrame("^Tillora Desktop POS · Powered by Quorvel$");
+        return screen.contains(frame) && frame.width() >= 1100 && frame.height() >= 660;
+    });
+    desk.shot("fitted");
+    EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                        << frame.height();
+}
+
 TEST(Acceptance, owner_adds_a_cashier_and_a_manager_pin) {
     START_DESK(desk, "staff");
     staffScenario(desk);

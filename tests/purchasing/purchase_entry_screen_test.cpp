@@ -397,6 +397,29 @@ TEST_F(PurchaseEntryScreenTest, tab_after_picking_goes_through_the_picked_line_b
     EXPECT_EQ(db().number("SELECT discountAmount FROM purchases"), 0);
     EXPECT_EQ(db().text("SELECT expire_date FROM stocks WHERE product_id=? AND batch_no='B7'", {amoxil}), "2026-12-01");
     EXPECT_EQ(db().number("SELECT productStock FROM stocks WHERE product_id=? AND batch_no='B7'", {amoxil}), 5);
+    // The form starts afresh for the next invoice with the keyboard at its
+    // supplier: the box that had it went with the old form.
+    // (The window's own focus: the toast may leave no window active here.)
+    settleScreen(screen);
+    QApplication::processEvents();
+    QWidget* focused = window->focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->objectName(), "purchaseSupplier");
+    EXPECT_TRUE(screen->isAncestorOf(focused));
+    delete screen;
+}
+
+// F6 (or any road to the page) puts the keyboard in the supplier box, where
+// an invoice starts, not in the title row's markup.
+TEST_F(PurchaseEntryScreenTest, a_new_purchase_starts_at_the_supplier) {
+    PurchaseEntryScreen* screen = shown();
+    screen->focusFirstField();
+    QApplication::processEvents();
+    QWidget* focused = window->focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->objectName(), "purchaseSupplier");
+    QTest::keyClicks(focused, "Dawa");
+    EXPECT_EQ(screen->findChild<DeskField*>("purchaseMarkup")->text(), "33") << "the markup stays as it was";
     delete screen;
 }
 

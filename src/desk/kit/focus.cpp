@@ -132,11 +132,14 @@ void DeskFocusReturn::restore(const QWidget* modal) {
 }
 
 DeskFocusMark deskFocusMark(const QWidget* page) {
-    if (!page) return {};
-    QWidget* focused = page->window()->focusWidget();
-    if (!focused || !page->isAncestorOf(focused) || focused->objectName().isEmpty()) return {};
+    return page ? deskFocusMark(page, page->window()->focusWidget()) : DeskFocusMark{};
+}
+
+DeskFocusMark deskFocusMark(const QWidget* page, const QWidget* focused) {
+    if (!page || !focused || !page->isAncestorOf(focused) || focused->objectName().isEmpty()) return {};
     const QList<QWidget*> named = page->findChildren<QWidget*>(focused->objectName());
-    return {focused->objectName(), static_cast<int>(std::max<qsizetype>(0, named.indexOf(focused)))};
+    return {focused->objectName(),
+            static_cast<int>(std::max<qsizetype>(0, named.indexOf(const_cast<QWidget*>(focused))))};
 }
 
 bool deskFocusMarked(QWidget* page, const DeskFocusMark& mark) {

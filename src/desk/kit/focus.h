@@ -69,6 +69,8 @@ struct DeskFocusMark {
     bool empty() const { return name.isEmpty(); }
 };
 DeskFocusMark deskFocusMark(const QWidget* page);
+// The same for `focused`, a widget of `page` that had the focus.
+DeskFocusMark deskFocusMark(const QWidget* page, const QWidget* focused);
 // Gives the focus to the widget of `page` that `mark` names, when it can
 // take it now; false otherwise (gone, hidden or disabled).
 bool deskFocusMarked(QWidget* page, const DeskFocusMark& mark);

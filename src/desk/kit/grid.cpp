@@ -70,7 +70,10 @@ DeskGrid::DeskGrid(QWidget* parent) : QFrame(parent) {
     emptyLabel->setObjectName(QStringLiteral("deskGridEmpty"));
     setTextColor(emptyLabel, deskColors().muted);
 
-    footer = plainLabel(QString(), this);
+    // Cut with an ellipsis where the grid is narrow: a long footer (the
+    // count and the hint in Swahili) would otherwise set the grid's least
+    // width and push what stands beside it out of the window.
+    footer = cutLabel(QString(), 1, this);
     footer->setObjectName(QStringLiteral("deskGridFooter"));
     footer->setFixedHeight(30);
     footer->setFont(deskFont(12.5));

@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
@@ -324,6 +325,37 @@ TEST_F(KitTest, grid_footer_and_empty_text) {
     EXPECT_EQ(empty->text(), "<b>No sales</b> today");
     EXPECT_EQ(empty->textFormat(), Qt::PlainText);
     EXPECT_EQ(grid.view()->horizontalHeader()->count(), 5) << "the header stays";
+}
+
+// The footer's count and hint are longer in Swahili ("safu 80 · bofya mara
+// mbili au bonyeza Enter kufungua"): cut with an ellipsis where the grid is
+// narrow, they never set the grid's least width, which pushed the till's
+// sale panel beside its results out of a 1180 wide window.
+TEST_F(KitTest, grid_footer_never_widens_the_grid_beyond_its_room) {
+    for (const char* language : {"en", "sw"}) {
+        SCOPED_TRACE(language);
+        state().setLocale(language);
+        QWidget holder;
+        auto* line = new QHBoxLayout(&holder);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* grid = new DeskGrid(medicineColumns(), {row(1, "Panadol", 10)}, &holder);
+        grid->setOnOpen([](const Json&) {});
+        auto* beside = new QWidget(&holder);
+        beside->setMinimumWidth(1000);
+        line->addWidget(grid, 1);
+        line->addWidget(beside, 0);
+        holder.resize(1180, 400);
+        holder.show();
+        QApplication::processEvents();
+        auto* footer = grid->findChild<QLabel*>("deskGridFooter");
+        ASSERT_TRUE(footer);
+        EXPECT_GT(footer->fontMetrics().horizontalAdvance(footer->text()), grid->width()) << "a footer that must be cut";
+        EXPECT_LE(holder.minimumSizeHint().width(), holder.width());
+        EXPECT_LE(beside->geometry().right(), holder.rect().right()) << "what stands beside the grid stays inside";
+        EXPECT_EQ(footer->text(), grid->footerText()) << "the whole text stays the label's";
+        EXPECT_EQ(footer->toolTip(), grid->footerText());
+    }
+    state().setLocale("en");
 }
 
 TEST_F(KitTest, grid_rows_scroll_into_view_and_a_new_key_starts_afresh) {

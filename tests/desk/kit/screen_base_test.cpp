@@ -2,12 +2,15 @@
 // no exception of a load, a render or a slot crosses the event loop.
 #include "desk/screen.h"
 #include "desk/state.h"
+#include "desk/kit/page.h"
 #include "desk/kit/states.h"
 #include "kit_fixture.h"
 #include "store/errors.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QThread>
 #include <QPushButton>
 #include <QTest>
@@ -231,6 +234,108 @@ TEST_F(KitTest, screen_base_records_a_load_on_the_ui_thread) {
     QApplication::processEvents();
     EXPECT_EQ(screen.status(), DeskScreen::Status::shown);
     EXPECT_FALSE(screen.readOffUiThread());
+}
+
+// A screen with a search field and a side panel that its own actions build
+// anew (as the sales history does after a return), or whose whole page an
+// action drops and builds again (as New Purchase does after a save).
+class PanelScreen : public DeskScreen {
+public:
+    explicit PanelScreen(QWidget* parent) : DeskScreen(parent) {
+        auto* content = new QWidget(this);
+        holder = new QVBoxLayout(content);
+        setContent(content);
+    }
+    // The side panel anew: its one button named `name`.
+    void buildPanel(const QString& name) {
+        deskClearLayout(panel);
+        auto* b = new QPushButton(QStringLiteral("Return items"));
+        b->setObjectName(name);
+        panel->addWidget(b);
+    }
+    QPushButton* button(const QString& name) const { return findChild<QPushButton*>(name); }
+    QLineEdit* search() const { return findChild<QLineEdit*>(QStringLiteral("probeSearch")); }
+    // The whole page anew, as a render run by an action itself.
+    void renderNow() { render(); }
+
+protected:
+    void load() override {}
+    void render() override {
+        deskDropPage(holder, page);
+        page = new QWidget();
+        auto* column = new QVBoxLayout(page);
+        auto* field = new QLineEdit(page);
+        field->setObjectName(QStringLiteral("probeSearch"));
+        column->addWidget(field);
+        panel = new QVBoxLayout();
+        column->addLayout(panel);
+        holder->addWidget(page);
+        buildPanel(QStringLiteral("probeReturn"));
+    }
+
+private:
+    QVBoxLayout* holder = nullptr;
+    QWidget* page = nullptr;
+    QVBoxLayout* panel = nullptr;
+};
+
+// Qt hands the focus of a widget going out of sight to the next widget of
+// the window, here the "bell" above the screen as in the main window's top
+// bar, where the next Space would open the alerts. The screen takes it back:
+// to the rebuilt widget of the same name, else its first field. A person's
+// own Tab or click out of the screen, or a hidden tab, keeps it where it went.
+TEST_F(KitTest, screen_base_takes_back_the_focus_a_rebuilt_part_lost_to_the_top_bar) {
+    signIn();
+    auto* column = new QVBoxLayout(window.get());
+    auto* bell = new QPushButton(QStringLiteral("Alerts"), window.get());
+    bell->setObjectName(QStringLiteral("bell"));
+    column->addWidget(bell);
+    auto* screen = new PanelScreen(window.get());
+    column->addWidget(screen);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QApplication::processEvents();
+    ASSERT_EQ(screen->status(), DeskScreen::Status::shown);
+
+    // Where Qt hands the focus depends on the window's focus chain: a part
+    // rebuilt inside a page may hand it to another field of the page, which
+    // is fine; a whole page dropped always hands it out of the screen.
+    struct Case {
+        const char* what;
+        std::function<void()> rebuild;
+        QString lands; // the widget that holds the focus after; empty: any of the screen's
+    };
+    const Case cases[] = {
+        {"the panel built anew with the same button", [screen] { screen->buildPanel(QStringLiteral("probeReturn")); }, {}},
+        {"the panel built anew with another button", [screen] { screen->buildPanel(QStringLiteral("probeOther")); }, {}},
+        {"the whole page dropped and built again", [screen] { screen->renderNow(); }, QStringLiteral("probeReturn")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen->buildPanel(QStringLiteral("probeReturn"));
+        QApplication::processEvents();
+        screen->button(QStringLiteral("probeReturn"))->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(screen->button(QStringLiteral("probeReturn"))->hasFocus());
+        c.rebuild();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_NE(now, nullptr);
+        EXPECT_NE(now, bell);
+        EXPECT_TRUE(screen->isAncestorOf(now));
+        if (!c.lands.isEmpty()) EXPECT_EQ(now->objectName(), c.lands);
+    }
+
+    // A person's own move to the bell stays there.
+    screen->search()->setFocus(Qt::MouseFocusReason);
+    bell->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), bell);
+    // Leaving the screen's tab hides the part with the focus: nothing is pulled back.
+    screen->search()->setFocus(Qt::MouseFocusReason);
+    screen->hide();
+    QApplication::processEvents();
+    EXPECT_FALSE(screen->isAncestorOf(QApplication::focusWidget()));
+    screen->show();
 }
 
 } // namespace tillora::test
