@@ -19,7 +19,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <optional>
 #include <vector>
+
 
 namespace tillora {
 
@@ -160,18 +162,30 @@ QRect DeskToast::clearOfControls(QRect at) const {
         if (!r.isEmpty()) controls.push_back(r);
     }
     // Up, above each control it would cover, until nothing clickable is
-    // under it; at the bottom still when no such place is left.
-    const QRect bottom = at;
-    for (bool moved = true; moved;) {
-        moved = false;
-        for (const QRect& r : controls) {
-            if (!r.intersects(at)) continue;
-            at.moveBottom(r.top() - 8);
-            moved = true;
+    // under it. A column full of controls from top to bottom (the till's
+    // payment side) leaves no such place: then the same search at the left
+    // and at the right of the window, and at the bottom in the middle only
+    // when no side has room either.
+    const auto clearAbove = [&controls](QRect spot) -> std::optional<QRect> {
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const QRect& r : controls) {
+                if (!r.intersects(spot)) continue;
+                spot.moveBottom(r.top() - 8);
+                moved = true;
+            }
+            if (spot.top() < 8) return std::nullopt;
         }
-        if (at.top() < 8) return bottom;
+        return spot;
+    };
+    const QRect bottom = at;
+    const int margin = 16;
+    for (const int left : {at.left(), margin, host->width() - at.width() - margin}) {
+        QRect spot = bottom;
+        spot.moveLeft(left);
+        if (const auto clear = clearAbove(spot)) return *clear;
     }
-    return at;
+    return bottom;
 }
 
 void DeskToast::makeRoom(int extra) {

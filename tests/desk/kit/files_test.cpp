@@ -376,6 +376,29 @@ TEST_F(KitTest, toasts_stay_clear_of_buttons_and_fields) {
     EXPECT_FALSE(toast()->geometry().intersects(addPack->geometry()));
 }
 
+// A column of controls from the top of the window to its bottom (the till's
+// payment side) leaves no room above them: the toast goes to a side that has
+// room, never over a button.
+TEST_F(KitTest, a_toast_goes_to_a_side_when_the_middle_is_controls_to_the_top) {
+    window->resize(1180, 720);
+    std::vector<QPushButton*> column;
+    for (int y = 8; y < 700; y += 44) {
+        column.push_back(new QPushButton("Pay", window.get()));
+        column.back()->setGeometry(640, y, 520, 40);
+    }
+    auto* cart = new QLineEdit(window.get());
+    cart->setGeometry(16, 640, 300, 34);
+    window->show();
+    QApplication::processEvents();
+
+    deskToast("Give the customer KSh 50.00 back.");
+    ASSERT_TRUE(toast());
+    const QRect placed = toast()->geometry();
+    for (QWidget* control : column) EXPECT_FALSE(placed.intersects(control->geometry()));
+    EXPECT_FALSE(placed.intersects(cart->geometry()));
+    EXPECT_TRUE(QRect(QPoint(0, 0), window->size()).contains(placed));
+}
+
 TEST_F(KitTest, reveal_and_open_start_the_platforms_programs) {
     const QString file = QDir(root()).filePath("docs/report.xlsx");
     deskReveal(file);

@@ -27,6 +27,7 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/session/session.h"
+#include "desk/language/swahili.h"
 #include "pharmacy/registers.h"
 #include "purchasing/purchase_entry_screen.h"
 #include "stock/stock_card_screen.h"
