@@ -416,10 +416,7 @@ void PharmacySettingsScreen::render() {
     // once, straight into their new panels. Moved through pages made aside,
     // each of their widgets was restyled at every step.
     auto* body = new QWidget();
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(body);
+    QScrollArea* scroll = deskScrollArea(body);
     scroll->viewport()->setAutoFillBackground(false);
     body->setAutoFillBackground(false);
     auto* next = new DeskPage(QStringLiteral("Pharmacy Settings"), scroll,

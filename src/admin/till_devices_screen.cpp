@@ -263,10 +263,7 @@ void TillDevicesScreen::render() {
     column->addLayout(pair);
     column->addWidget(touchPanel());
     column->addStretch(1);
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(body);
+    QScrollArea* scroll = deskScrollArea(body);
     scroll->viewport()->setAutoFillBackground(false);
     body->setAutoFillBackground(false);
 
