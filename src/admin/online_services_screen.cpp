@@ -1,4 +1,5 @@
 #include "admin/online_services_screen.h"
+#include "desk/language/swahili.h"
 
 #include "admin/etims.h"
 #include "admin/net_client.h"
@@ -319,7 +320,7 @@ void OnlineServicesScreen::sendTestSms() {
     try {
         Sms::send(this, phone, smsTestMessage(DeskState::instance().pharmacyName()), QStringLiteral("Test"),
                   [self, phone](const QString& status) {
-                      if (self) tlToast(self, QStringLiteral("Test SMS to ") + phone + QStringLiteral(": ") + status);
+                      if (self) tlToast(self, tlTr(self, QStringLiteral("Test SMS to %1: %2")).arg(phone, tlTr(self, status)));
                   });
     } catch (const IntegrationError& e) {
         tlToast(this, e.message(), true);

@@ -1,4 +1,5 @@
 #include "admin/sms_reminders_screen.h"
+#include "desk/language/swahili.h"
 
 #include "admin/net_client.h"
 #include "admin/sms.h"
@@ -220,8 +221,8 @@ void SmsRemindersScreen::send() {
     for (const Json& r : loaded)
         if (ticked.contains(idOf(r))) chosen.push_back(r);
     const int n = static_cast<int>(chosen.size());
-    if (!deskConfirm(this, QStringLiteral("Send %1 SMS?").arg(n),
-                     QStringLiteral("Example: ") + (chosen.empty() ? QString() : message(chosen.front())),
+    if (!deskConfirm(this, tlTr(this, QStringLiteral("Send %1 SMS?")).arg(n),
+                     tlTr(this, QStringLiteral("Example: %1")).arg(chosen.empty() ? QString() : message(chosen.front())),
                      QStringLiteral("Send")))
         return;
     if (chosen.empty()) return;
@@ -267,7 +268,7 @@ void SmsRemindersScreen::finishRun(const QString& stoppedBy) {
         deskToast(summary);
     } else {
         const QString why = stoppedBy.endsWith(QLatin1Char('.')) ? stoppedBy : stoppedBy + QLatin1Char('.');
-        deskToast(why + QStringLiteral(" Sending stopped: ") + summary, true);
+        deskToast(tlTr(this, QStringLiteral("%1 Sending stopped: %2")).arg(tlTr(this, why), summary), true);
     }
     refreshSend();
     reload();

@@ -1,4 +1,5 @@
 #include "admin/staff_dialogs.h"
+#include "desk/language/swahili.h"
 
 #include "desk/state.h"
 #include "desk/kit/dialog.h"
@@ -360,7 +361,7 @@ bool editManagerPin(QWidget* context, int64_t userId, const QString& name) {
         column->addWidget(f);
     }
     DeskDialogOptions options;
-    options.title = QStringLiteral("Manager PIN for ") + name;
+    options.title = tlTr(context, QStringLiteral("Manager PIN for %1")).arg(name);
     options.width = 380;
     options.saveLabel = QStringLiteral("Save");
     return deskDialog(context, body, [&] {

@@ -1,4 +1,5 @@
 #include "admin/staff_screen.h"
+#include "desk/language/swahili.h"
 
 #include "admin/staff_dialogs.h"
 #include "desk/state.h"
@@ -240,7 +241,7 @@ void StaffScreen::setMyPin() {
 
 void StaffScreen::remove(const Json& row) {
     if (!row.is_object()) return;
-    if (!deskConfirm(this, QStringLiteral("Remove ") + nameOf(row) + QLatin1Char('?'),
+    if (!deskConfirm(this, tlTr(this, QStringLiteral("Remove %1?")).arg(nameOf(row)),
                      QStringLiteral("They will no longer be able to sign in. Their past sales stay on record."),
                      QStringLiteral("Remove"), true))
         return;

@@ -269,7 +269,7 @@ void DayEndScreen::closeDay() {
     if (!DeskPerms::check(this, QStringLiteral("day_end"))) return;
     const QString day = sqlDay(date);
     const bool replace = dayClosed(*session->db, session->businessId, day);
-    if (replace && !deskConfirm(this, QStringLiteral("Replace the closing of ") + day + QStringLiteral("?"),
+    if (replace && !deskConfirm(this, tlTr(this, QStringLiteral("Replace the closing of %1?")).arg(day),
                                 QStringLiteral("This day was closed already. The new closing replaces it; the activity "
                                                "log keeps a note of the one replaced."),
                                 QStringLiteral("Replace")))
@@ -280,7 +280,7 @@ void DayEndScreen::closeDay() {
         reload(); // show what is stored now; the typed figures stay
         throw;
     }
-    tlToast(this, QStringLiteral("Day closed for ") + day + QStringLiteral("."));
+    tlToast(this, tlTr(this, QStringLiteral("Day closed for %1.")).arg(day));
     reload();
 }
 

@@ -1,4 +1,5 @@
 #include "office/insights_screen.h"
+#include "desk/language/swahili.h"
 
 #include "desk/state.h"
 #include "desk/formats.h"
@@ -151,7 +152,7 @@ void InsightsScreen::start() {
         },
         [this](Answer answer) {
             if (!answer.data) {
-                deskToast(QStringLiteral("The insights could not be read: %1").arg(answer.failure), true);
+                deskToast(tlTr(this, QStringLiteral("The insights could not be read: %1")).arg(answer.failure), true);
                 return;
             }
             shownData = std::move(answer.data);

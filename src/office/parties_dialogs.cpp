@@ -1,4 +1,5 @@
 #include "office/parties_dialogs.h"
+#include "desk/language/swahili.h"
 
 #include "desk/state.h"
 #include "desk/formats.h"
@@ -106,9 +107,10 @@ bool editParty(QWidget* context, bool suppliers, const Json& party) {
     if (!suppliers) {
         level = new QComboBox();
         level->setObjectName(QStringLiteral("partyLevel"));
-        level->addItem(QStringLiteral("Retail"), QStringLiteral("Retailer"));
-        level->addItem(QStringLiteral("Wholesale"), QStringLiteral("Wholesaler"));
-        level->addItem(QStringLiteral("Dealer"), QStringLiteral("Dealer"));
+        // The names people read; the stored values stay as they are.
+        level->addItem(tlTr(context, QStringLiteral("Retail")), QStringLiteral("Retailer"));
+        level->addItem(tlTr(context, QStringLiteral("Wholesale")), QStringLiteral("Wholesaler"));
+        level->addItem(tlTr(context, QStringLiteral("Dealer")), QStringLiteral("Dealer"));
         const int at = level->findData(start.priceLevel);
         level->setCurrentIndex(at < 0 ? 0 : at);
         startLevel = level->currentIndex();
@@ -158,7 +160,7 @@ bool editParty(QWidget* context, bool suppliers, const Json& party) {
 
     DeskDialogOptions options;
     options.title = isNew ? (suppliers ? QStringLiteral("New supplier") : QStringLiteral("New customer"))
-                          : QStringLiteral("Edit ") + partyText(party, "name");
+                          : tlTr(context, QStringLiteral("Edit %1")).arg(partyText(party, "name"));
     options.width = 720;
     return deskDialog(context, body, [&] {
         PartyForm form = start; // a supplier's hidden medical fields travel as stored
@@ -188,7 +190,7 @@ bool collectOnReceipt(QWidget* context, const Json& receipt) {
     QComboBox* type = paymentTypesBox(types, "collectType");
     column->addWidget(labelledField(QStringLiteral("Paid by"), type, body));
     DeskDialogOptions options;
-    options.title = QStringLiteral("Collect on ") + partyText(receipt, "invoiceNumber");
+    options.title = tlTr(context, QStringLiteral("Collect on %1")).arg(partyText(receipt, "invoiceNumber"));
     options.width = 420;
     return deskDialog(context, body, [&] { collectWalkIn(receipt, amount->text(), chosenId(type), Clock::now()); },
                       options);

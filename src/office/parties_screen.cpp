@@ -1,4 +1,5 @@
 #include "office/parties_screen.h"
+#include "desk/language/swahili.h"
 #include "desk/kit/ui.h"
 
 #include "office/sales_history_screen.h"
@@ -111,7 +112,8 @@ std::vector<DeskCol> PartiesScreen::columns(bool all) const {
         DeskCol level;
         level.label = QStringLiteral("Price level");
         level.flex = 2;
-        level.cell = [](const Json& r) { return DeskCell(priceLevelText(rowValue(r, "type"))); };
+        // The level as people read it in the screen's language; sorted and exported as stored.
+        level.cell = [this](const Json& r) { return DeskCell(tlTr(this, priceLevelText(rowValue(r, "type")))); };
         level.sortKey = [](const Json& r) { return Json(sstr(partyText(r, "type"))); };
         level.exportValue = [](const Json& r) { return rowValue(r, "type"); };
         level.width = 96;
@@ -385,7 +387,7 @@ void PartiesScreen::remind(const Json& party) {
 void PartiesScreen::remove(const Json& party) {
     const QString name = partyText(party, "name");
     if (!DeskPerms::check(this, QStringLiteral("delete_records"), name)) return;
-    if (!deskConfirm(this, QStringLiteral("Delete ") + name + QStringLiteral("?"),
+    if (!deskConfirm(this, tlTr(this, QStringLiteral("Delete %1?")).arg(name),
                      QStringLiteral("Only people with no sales or purchases can be deleted."), QStringLiteral("Delete"),
                      true))
         return;

@@ -1,4 +1,5 @@
 #include "office/sales_history_screen.h"
+#include "desk/language/swahili.h"
 
 #include "desk/session/perms.h"
 #include "desk/state.h"
@@ -541,9 +542,10 @@ void SalesHistoryScreen::returnItems() {
             const ReturnForm form = buildSaleReturn(*s.db, s.businessId, id, entries, Clock::now());
             Api::form(QStringLiteral("sales-return"), form.fields);
             if (form.refund > 0)
-                deskToast(QStringLiteral("Give the customer ") + kes(form.refund) + QStringLiteral(" back."));
+                deskToast(tlTr(this, QStringLiteral("Give the customer %1 back.")).arg(kes(form.refund)));
         },
-        DeskDialogOptions{QStringLiteral("Customer return \u00B7 ") + number, 640, QStringLiteral("Record return")});
+        DeskDialogOptions{tlTr(this, QStringLiteral("Customer return \u00B7 %1")).arg(number), 640,
+                          QStringLiteral("Record return")});
     effect = nullptr;
     if (!saved || !self) return;
     DeskState::instance().touch();
@@ -555,7 +557,7 @@ void SalesHistoryScreen::deleteSale() {
     if (!id) return;
     const QString number = textAt(current, "invoiceNumber");
     if (!DeskPerms::check(this, QStringLiteral("delete_sale"), number)) return;
-    if (!deskConfirm(this, QStringLiteral("Delete ") + number + QStringLiteral("?"),
+    if (!deskConfirm(this, tlTr(this, QStringLiteral("Delete %1?")).arg(number),
                      QStringLiteral("The stock goes back, any debt is removed and the cash is taken off the drawer. It "
                                     "stays in the activity log."),
                      QStringLiteral("Delete"), true))

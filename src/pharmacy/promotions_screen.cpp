@@ -1,4 +1,5 @@
 #include "pharmacy/promotions_screen.h"
+#include "desk/language/swahili.h"
 
 #include "desk/session/perms.h"
 #include "desk/settings.h"
@@ -169,7 +170,7 @@ void PromotionsScreen::remove(const QString& id) {
     if (!promo) return;
     if (!DeskPerms::check(this, QStringLiteral("price_change"), QStringLiteral("promotions"))) return;
     if (!deskConfirm(this, QStringLiteral("Delete the promotion?"),
-                     QStringLiteral("\u201C%1\u201D will no longer be applied at the till.").arg(promo->name),
+                     tlTr(this, QStringLiteral("\u201C%1\u201D will no longer be applied at the till.")).arg(promo->name),
                      QStringLiteral("Delete"), true))
         return;
     write([&] { deletePromo(id); });

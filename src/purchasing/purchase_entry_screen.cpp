@@ -1,4 +1,5 @@
 #include "purchasing/purchase_entry_screen.h"
+#include "desk/language/swahili.h"
 
 #include "purchasing/purchase_entry_parts.h"
 
@@ -283,18 +284,19 @@ void PurchaseEntryScreen::save() {
             return;
         }
         if (check.expired &&
-            !deskConfirm(this, label + QStringLiteral(" is already expired"),
-                         QStringLiteral("The expiry date ") + line.expiry.trimmed() +
-                             QStringLiteral(" has passed. Expired stock cannot be sold. Receive it anyway?"),
+            !deskConfirm(this, tlTr(this, QStringLiteral("%1 is already expired")).arg(label),
+                         tlTr(this, QStringLiteral("The expiry date %1 has passed. Expired stock cannot be sold. "
+                                                   "Receive it anyway?"))
+                             .arg(line.expiry.trimmed()),
                          QStringLiteral("Receive")))
             return;
     }
     // A discount above the items records the purchase at 0: asked, never silent.
     if (discountAboveItems(state) &&
         !deskConfirm(this, QStringLiteral("The discount is more than the items"),
-                     QStringLiteral("The discount of ") + kes(state.discountAmount()) +
-                         QStringLiteral(" is more than the items' ") + kes(state.sub()) +
-                         QStringLiteral(", so the purchase is recorded at a total of 0. Save it anyway?"),
+                     tlTr(this, QStringLiteral("The discount of %1 is more than the items' %2, so the purchase is "
+                                               "recorded at a total of 0. Save it anyway?"))
+                         .arg(kes(state.discountAmount()), kes(state.sub())),
                      QStringLiteral("Save anyway")))
         return;
     busy = true;

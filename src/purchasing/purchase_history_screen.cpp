@@ -1,4 +1,5 @@
 #include "purchasing/purchase_history_screen.h"
+#include "desk/language/swahili.h"
 
 #include "desk/session/perms.h"
 #include "desk/state.h"
@@ -168,7 +169,8 @@ void PurchaseHistoryScreen::returnToSupplier() {
     note->setWordWrap(true);
     column->addWidget(note);
     DeskDialogOptions options;
-    options.title = QStringLiteral("Return to supplier · ") + textOf(purchase.value("invoiceNumber", Json()));
+    options.title =
+        tlTr(this, QStringLiteral("Return to supplier \u00B7 %1")).arg(textOf(purchase.value("invoiceNumber", Json())));
     options.saveLabel = QStringLiteral("Return");
     const bool done = deskDialog(this, body, [&] {
         std::vector<ReturnEntry> entries;
@@ -187,7 +189,7 @@ void PurchaseHistoryScreen::remove() {
     if (!shown) return;
     const QString number = textOf(shown->value("invoiceNumber", Json()));
     if (!DeskPerms::check(this, QStringLiteral("delete_records"), QStringLiteral("purchase ") + number)) return;
-    if (!deskConfirm(this, QStringLiteral("Delete ") + number + QStringLiteral("?"),
+    if (!deskConfirm(this, tlTr(this, QStringLiteral("Delete %1?")).arg(number),
                      QStringLiteral("The stock received on this invoice is removed. This is refused if any of it has been sold."),
                      QStringLiteral("Delete"), true))
         return;

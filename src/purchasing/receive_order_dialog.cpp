@@ -169,10 +169,12 @@ bool receiveOrder(QWidget* context, const Json& doc) {
         const std::vector<DocLine> rest = outstandingLines(lines);
         if (!rest.empty() &&
             !deskConfirm(body, tlTr(body, QStringLiteral("Some lines came short")),
-                         QString::number(rest.size()) + QStringLiteral(" of ") + QString::number(lines.size()) +
-                             QStringLiteral(" lines came short of the order. The order will be marked Received.") +
-                             (orderRest->isChecked() ? QStringLiteral(" What is outstanding goes on a new order.")
-                                                     : QStringLiteral(" Nothing will record what is outstanding.")),
+                         tlTr(body, orderRest->isChecked()
+                                        ? QStringLiteral("%1 of %2 lines came short of the order. The order will be "
+                                                         "marked Received. What is outstanding goes on a new order.")
+                                        : QStringLiteral("%1 of %2 lines came short of the order. The order will be "
+                                                         "marked Received. Nothing will record what is outstanding."))
+                             .arg(QString::number(rest.size()), QString::number(lines.size())),
                          tlTr(body, QStringLiteral("Add to stock"))))
             throw FormatError(tlTr(context, QStringLiteral("Nothing was received yet.")));
         if (!DeskPerms::check(body, QStringLiteral("receive_stock")))

@@ -1,4 +1,5 @@
 #include "stock/medicine_dialogs.h"
+#include "desk/language/swahili.h"
 
 #include "desk/session/perms.h"
 #include "desk/state.h"
@@ -186,7 +187,7 @@ void editMedicine(QWidget* context, std::optional<int64_t> id) {
         return f;
     };
     DeskDialogOptions options;
-    options.title = start ? QStringLiteral("Edit ") + first.name : QStringLiteral("New medicine");
+    options.title = start ? tlTr(view, QStringLiteral("Edit %1")).arg(first.name) : QStringLiteral("New medicine");
     options.width = 680;
     QWidget* parent = view;
     deskDialog(parent, body, [&] {
@@ -230,7 +231,7 @@ bool editBatch(QWidget* context, const Json& batch, const QString& productName) 
     column->addWidget(note(QStringLiteral("To change the quantity, use Stock Take so the difference is recorded."), body));
 
     DeskDialogOptions options;
-    options.title = QStringLiteral("Batch ") + batchNo + QString::fromUtf8(" \u00B7 ") + productName;
+    options.title = tlTr(view, QStringLiteral("Batch %1 \u00B7 %2")).arg(batchNo, productName);
     return deskDialog(view.data(), body, [&] {
         BatchForm f;
         f.number = numberField->text();

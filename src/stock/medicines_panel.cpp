@@ -2,6 +2,7 @@
 // can be done with it.
 
 #include "stock/medicines_screen.h"
+#include "desk/language/swahili.h"
 #include "desk/navigation/nav.h"
 #include "desk/session/perms.h"
 #include "desk/state.h"
@@ -202,7 +203,7 @@ void MedicinesScreen::deleteSelected() {
     const Json row = chosen;
     const QString name = textOf(row.value("productName", Json()));
     if (!DeskPerms::check(this, QStringLiteral("delete_records"), name)) return;
-    if (!deskConfirm(this, QStringLiteral("Delete ") + name + QStringLiteral("?"),
+    if (!deskConfirm(this, tlTr(this, QStringLiteral("Delete %1?")).arg(name),
                      QStringLiteral("Only medicines with no sales or purchases can be deleted."), QStringLiteral("Delete"),
                      true))
         return;

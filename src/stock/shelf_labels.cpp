@@ -1,4 +1,5 @@
 #include "stock/shelf_labels.h"
+#include "desk/language/swahili.h"
 
 #include "desk/formats.h"
 #include "desk/kit/fonts.h"
@@ -182,7 +183,7 @@ bool printShelfLabels(QWidget* context, const Json& row) {
     const auto answer = tlAskNumber(context, QStringLiteral("How many labels?"), {}, 1.0);
     if (!view || !answer || !std::isfinite(*answer) || *answer < 1) return false;
     if (*answer > kMaxShelfLabels) {
-        tlToast(view, QStringLiteral("Print at most %1 labels at a time.")
+        tlToast(view, tlTr(view, QStringLiteral("Print at most %1 labels at a time."))
                           .arg(QLocale(QLocale::English).toString(kMaxShelfLabels)),
                 true);
         return false;

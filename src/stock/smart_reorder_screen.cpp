@@ -1,4 +1,5 @@
 #include "stock/smart_reorder_screen.h"
+#include "desk/language/swahili.h"
 
 #include "desk/session/perms.h"
 #include "desk/settings.h"
@@ -213,8 +214,8 @@ void SmartReorderScreen::createOrders() {
         deskToast(QStringLiteral("Nothing to order: every ticked quantity is 0."), true);
         return;
     }
-    deskToast(QStringLiteral("Created ") + QStringList(made.begin(), made.end()).join(QStringLiteral(", ")) +
-              QStringLiteral(". Open Purchase Orders to send or receive them."));
+    deskToast(tlTr(this, QStringLiteral("Created %1. Open Purchase Orders to send or receive them."))
+                  .arg(QStringList(made.begin(), made.end()).join(QStringLiteral(", "))));
 }
 
 QComboBox* SmartReorderScreen::dayChoice(const char* name, int value) {

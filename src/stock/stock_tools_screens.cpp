@@ -232,7 +232,7 @@ void PackSetupScreen::convert() {
     const QString product = textOf(chosen, "productName");
     const int64_t id = asInt(chosen["id"]);
     if (packStockConverted(*s.db, s.businessId, id)) {
-        deskToast(product + QStringLiteral(": the stock was converted to single units already."), true);
+        deskToast(tlTr(this, QStringLiteral("%1: the stock was converted to single units already.")).arg(product), true);
         return;
     }
     const auto typed = tlAskNumber(this, QStringLiteral("Units in each pack you counted"), QStringLiteral("e.g. 100"));

@@ -1,4 +1,5 @@
 #include "stock/supplier_return_screen.h"
+#include "desk/language/swahili.h"
 
 #include "desk/guard.h"
 #include "desk/session/perms.h"
@@ -328,8 +329,9 @@ void SupplierReturnScreen::process(bool toSupplier) {
     auto* body = new SupplierReturnBody(toSupplier, chosen, suppliers);
     const QString n = QString::number(chosen.size());
     DeskDialogOptions options;
-    options.title = toSupplier ? QStringLiteral("Return ") + n + QStringLiteral(" batch(es) to supplier")
-                               : QStringLiteral("Write off ") + n + QStringLiteral(" batch(es)");
+    options.title = tlTr(this, toSupplier ? QStringLiteral("Return %1 batch(es) to supplier")
+                                          : QStringLiteral("Write off %1 batch(es)"))
+                        .arg(n);
     options.saveLabel = toSupplier ? QStringLiteral("Record return") : QStringLiteral("Write off");
     options.width = 560;
     ReturnOutcome outcome;

@@ -3,6 +3,7 @@
 // dialog, clearing for the next customer, the new-customer dialog and the
 // drawer without a sale.
 #include "desk/devices/customer_display.h"
+#include "desk/language/swahili.h"
 #include "desk/selling/invoices.h"
 #include "desk/session/perms.h"
 #include "desk/state.h"
@@ -55,9 +56,9 @@ void laterStep(QWidget* view, const QString& what, F step) {
         step();
     } catch (const std::exception& e) {
         qWarning("till: %s failed: %s", qPrintable(what), e.what());
-        tlToast(view, what + QStringLiteral(" failed: ") + messageOf(e), true);
+        tlToast(view, tlTr(view, QStringLiteral("%1 failed: %2")).arg(tlTr(view, what), tlTr(view, messageOf(e))), true);
     } catch (...) {
-        tlToast(view, what + QStringLiteral(" failed."), true);
+        tlToast(view, tlTr(view, QStringLiteral("%1 failed.")).arg(tlTr(view, what)), true);
     }
 }
 
@@ -90,8 +91,9 @@ void PosScreen::complete() {
             if (!details || !self) return;
         }
         if (changeNeedsConfirming(sale) &&
-            !deskConfirm(this, QStringLiteral("Give %1 change?").arg(kes(sale.change())),
-                         QStringLiteral("The amount received is %1 for a sale of %2. Check the amount before completing.")
+            !deskConfirm(this, tlTr(this, QStringLiteral("Give %1 change?")).arg(kes(sale.change())),
+                         tlTr(this, QStringLiteral("The amount received is %1 for a sale of %2. Check the amount "
+                                                   "before completing."))
                              .arg(kes(sale.tendered()), kes(sale.total())),
                          QStringLiteral("Yes, complete")))
             return;
@@ -284,13 +286,15 @@ void PosScreen::afterSaleWrite(const Json& record, const std::optional<Prescript
             break;
         } catch (const std::exception& e) {
             qWarning("till: the rows after sale %s were not written: %s", qPrintable(write.invoiceNo), e.what());
-            if (deskConfirm(this, QStringLiteral("Sale %1 is saved").arg(write.invoiceNo),
-                            QStringLiteral("Its prescription register rows and points used could not be written: %1")
+            if (deskConfirm(this, tlTr(this, QStringLiteral("Sale %1 is saved")).arg(write.invoiceNo),
+                            tlTr(this, QStringLiteral("Its prescription register rows and points used could not be "
+                                                      "written: %1"))
                                 .arg(messageOf(e)),
                             QStringLiteral("Retry")))
                 continue;
             tlToast(this,
-                    QStringLiteral("Sale %1: the register rows were not written. Record them in the registers.")
+                    tlTr(this, QStringLiteral("Sale %1: the register rows were not written. Record them in the "
+                                              "registers."))
                         .arg(write.invoiceNo),
                     true);
             break;
@@ -413,9 +417,9 @@ void PosScreen::newCustomer() {
         allergies->setObjectName(QStringLiteral("newCustomerAllergies"));
         auto* level = new QComboBox();
         level->setObjectName(QStringLiteral("newCustomerLevel"));
-        level->addItem(QStringLiteral("Retail customer"), QStringLiteral("Retailer"));
-        level->addItem(QStringLiteral("Wholesale"), QStringLiteral("Wholesaler"));
-        level->addItem(QStringLiteral("Dealer"), QStringLiteral("Dealer"));
+        level->addItem(tlTr(this, QStringLiteral("Retail customer")), QStringLiteral("Retailer"));
+        level->addItem(tlTr(this, QStringLiteral("Wholesale")), QStringLiteral("Wholesaler"));
+        level->addItem(tlTr(this, QStringLiteral("Dealer")), QStringLiteral("Dealer"));
         col->addWidget(name);
         col->addWidget(phone);
         col->addWidget(allergies);

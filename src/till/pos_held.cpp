@@ -1,4 +1,5 @@
 #include "till/pos_parts.h"
+#include "desk/language/swahili.h"
 
 #include "desk/selling/mpesa.h"
 #include "desk/state.h"
@@ -259,7 +260,7 @@ void PosScreen::paymentAnswer(int64_t typeId, double asked, const QString& check
     }
     shownTypes.clear();
     changed();
-    tlToast(this, QStringLiteral("M-Pesa payment of ") + kes(asked) + QStringLiteral(" received."));
+    tlToast(this, tlTr(this, QStringLiteral("M-Pesa payment of %1 received.")).arg(kes(asked)));
 }
 
 } // namespace tillora

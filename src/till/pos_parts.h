@@ -18,6 +18,7 @@
 #include "desk/kit/segmented.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/language/swahili.h"
 #include "desk/session/session.h"
 #include "store/api.h"
 #include "store/clock.h"
@@ -255,16 +256,18 @@ public:
         QObject::connect(remove, &QToolButton::clicked, this, [this] { till.guard([this] { till.removeLine(at); }); });
         auto* menu = new QMenu(level);
         for (int i = 0; i < kLevels.size(); ++i) {
-            QAction* a = menu->addAction(kLevelLabels[i]);
+            QAction* a = menu->addAction(tlTr(this, kLevelLabels[i]));
             a->setData(kLevels[i]);
         }
         level->setMenu(menu);
         QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] {
             const TillLine& l = till.model().lines[static_cast<size_t>(at)];
             const QList<QAction*> actions = menu->actions();
-            actions[0]->setText(QStringLiteral("Retail  ") + kes(l.retail));
-            actions[1]->setText(QStringLiteral("Wholesale  ") + kes(l.wholesale > 0 ? l.wholesale : l.retail));
-            actions[2]->setText(QStringLiteral("Dealer  ") + kes(l.dealer > 0 ? l.dealer : l.retail));
+            // The level's name as people read it, then its price.
+            const auto named = [this](int i, double price) { return tlTr(this, kLevelLabels[i]) + QStringLiteral("  ") + kes(price); };
+            actions[0]->setText(named(0, l.retail));
+            actions[1]->setText(named(1, l.wholesale > 0 ? l.wholesale : l.retail));
+            actions[2]->setText(named(2, l.dealer > 0 ? l.dealer : l.retail));
         });
         QObject::connect(menu, &QMenu::triggered, this, [this](QAction* a) {
             till.guard([&] {
@@ -309,7 +312,7 @@ public:
         QStringList marks;
         std::vector<std::pair<QString, QColor>> wanted;
         if (l.belowFloor()) wanted.emplace_back(QStringLiteral("Lowest ") + kes(l.floor()), hue::red);
-        if (l.level != QLatin1String("Retailer") && !l.pack) wanted.emplace_back(levelLabel(l.level), hue::teal);
+        if (l.level != QLatin1String("Retailer") && !l.pack) wanted.emplace_back(tlTr(this, levelLabel(l.level)), hue::teal);
         if (l.promoPercent > 0)
             wanted.emplace_back(l.promoName.value_or(QString()).isEmpty()
                                     ? QStringLiteral("Promo ") + qty_(l.promoPercent) + QStringLiteral("%")

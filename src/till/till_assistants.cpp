@@ -158,7 +158,7 @@ void TillCustomerPanel::usePoints() {
         if (onApply) onApply(value);
         TillRedemption::set(*party, n, value);
         redraw();
-        tlToast(this, kes(value) + QStringLiteral(" discount applied."));
+        tlToast(this, tlTr(this, QStringLiteral("%1 discount applied.")).arg(kes(value)));
         return;
     }
     tlToast(this, QStringLiteral("Enter points you have, worth no more than the sale."), true);
@@ -343,11 +343,12 @@ bool TillDialogs::confirmAllergy(const QString& customerName, const QStringList&
 }
 
 bool TillDialogs::confirmUnchecked(const QString& customerName, const QString& productName) {
-    QString who = customerName.isEmpty() ? QStringLiteral("this customer") : customerName;
-    QString what = productName.isEmpty() ? QStringLiteral("this medicine") : productName;
+    const QString who = customerName.isEmpty() ? tlTr(view, QStringLiteral("this customer")) : customerName;
+    const QString what = productName.isEmpty() ? tlTr(view, QStringLiteral("this medicine")) : productName;
     return deskConfirm(view, QStringLiteral("Allergy check failed"),
-                       QStringLiteral("The allergies of ") + who + QStringLiteral(" could not be checked against ") +
-                           what + QStringLiteral(". The pharmacist must decide."),
+                       tlTr(view, QStringLiteral("The allergies of %1 could not be checked against %2. The pharmacist "
+                                                 "must decide."))
+                           .arg(who, what),
                        QStringLiteral("Pharmacist confirms"));
 }
 
@@ -363,7 +364,7 @@ std::optional<PackChoice> TillDialogs::choosePack(const TillLine& line, const st
         unitPrice = p;
     };
     DeskDialogOptions options;
-    options.title = QStringLiteral("Sell ") + line.name + QStringLiteral(" as");
+    options.title = tlTr(view, QStringLiteral("Sell %1 as")).arg(line.name);
     options.width = 460;
     options.saveLabel = QStringLiteral("Use");
     picker->load();

@@ -371,10 +371,11 @@ void TillSale::applyLevel(const QString& newLevel, const QString& day) {
 bool TillSale::switchLevel(const QObject* context, const QString& newLevel, std::optional<size_t> line,
                            const QString& day) {
     if (newLevel != kRetailer && newLevel != customerType()) {
-        const QString label = newLevel == kWholesaler ? QStringLiteral("Wholesale")
-                              : newLevel == kDealer   ? QStringLiteral("Dealer")
-                                                      : QStringLiteral("Retail");
-        if (!DeskPerms::check(context, QStringLiteral("price_level"), label + QStringLiteral(" prices"))) return false;
+        // Each level's words whole, so the manager-PIN question finds them in Swahili.
+        const QString prices = newLevel == kWholesaler ? QStringLiteral("Wholesale prices")
+                               : newLevel == kDealer   ? QStringLiteral("Dealer prices")
+                                                       : QStringLiteral("Retail prices");
+        if (!DeskPerms::check(context, QStringLiteral("price_level"), prices)) return false;
     }
     if (!line) {
         applyLevel(newLevel, day);

@@ -1,4 +1,5 @@
 #include "admin/backup/backup_page.h"
+#include "desk/language/swahili.h"
 #include "desk/kit/ui.h"
 
 #include "admin/backup/restore_page.h"
@@ -223,7 +224,7 @@ void DeskBackupScreen::backUpNow() {
                 deskToast(backupSavedText(archive, outcome.leftOut),
                           DeskToastAction{QStringLiteral("Show"), [archive] { deskReveal(archive); }}, !outcome.complete());
             } else if (self && self->isVisible()) {
-                tlToast(self, QStringLiteral("Backup failed: ") + outcome.error, true);
+                tlToast(self, tlTr(self, QStringLiteral("Backup failed: %1")).arg(tlTr(self, outcome.error)), true);
             }
             if (!self) return;
             self->working = false;

@@ -255,7 +255,7 @@ void BackupScreen::restoreFromFile() {
 void BackupScreen::restoreCopy(const QString& copy) {
     if (working) return;
     const QString date = copyDate(copy);
-    if (!deskConfirm(this, QStringLiteral("Go back to ") + date + QStringLiteral("?"),
+    if (!deskConfirm(this, tlTr(this, QStringLiteral("Go back to %1?")).arg(date),
                      QStringLiteral("Everything entered after this copy was made will be lost. This cannot be undone. "
                                     "The app will restart and you will sign in again."),
                      QStringLiteral("Restore"), true))

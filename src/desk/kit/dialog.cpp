@@ -5,6 +5,7 @@
 #include "desk/kit/modal.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/language/swahili.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,6 +24,13 @@ namespace tillora {
 namespace {
 
 const QString kSaving = QStringLiteral("Saving\u2026");
+
+// A dialog is a window of its own, so it does not inherit the language of the
+// window it opens over: it takes that window's locale, and its texts (and the
+// toasts it shows) read in the same language.
+void takeLanguageOf(QDialog& dialog, const QWidget* parent) {
+    if (parent) dialog.setLocale(parent->locale());
+}
 
 QPushButton* button(const QString& text, const char* kind, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -61,12 +69,15 @@ DeskFormDialog::DeskFormDialog(QWidget* parent, QWidget* body, std::function<voi
                                const DeskDialogOptions& options)
     : QDialog(parent), save(std::move(saveStep)), content(body), saveLabel(options.saveLabel),
       showError(options.showError) {
-    setWindowTitle(options.title);
+    takeLanguageOf(*this, parent);
+    saveLabel = tlTr(this, options.saveLabel);
+    const QString title = tlTr(this, options.title);
+    setWindowTitle(title);
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 18);
     layout->setSpacing(14);
-    layout->addWidget(titleLabel(options.title, this));
+    layout->addWidget(titleLabel(title, this));
 
     // The body scrolls when it is taller than the screen allows.
     auto* scroll = new QScrollArea(this);
@@ -104,8 +115,8 @@ DeskFormDialog::DeskFormDialog(QWidget* parent, QWidget* body, std::function<voi
         extra->setParent(this);
         buttons->addWidget(extra);
     }
-    cancelBtn = button(QStringLiteral("Cancel"), "outlined", this);
-    saveBtn = button(options.saveLabel, "filled", this);
+    cancelBtn = button(tlTr(this, QStringLiteral("Cancel")), "outlined", this);
+    saveBtn = button(saveLabel, "filled", this);
     buttons->addWidget(cancelBtn);
     buttons->addWidget(saveBtn);
     layout->addLayout(buttons);
@@ -136,7 +147,7 @@ bool DeskFormDialog::eventFilter(QObject* watched, QEvent* event) {
 void DeskFormDialog::startSave() {
     if (busy || result() == QDialog::Accepted) return;
     busy = true;
-    saveBtn->setText(kSaving);
+    saveBtn->setText(tlTr(this, kSaving));
     saveBtn->setEnabled(false);
     cancelBtn->setEnabled(false);
     saveBtn->repaint();
@@ -146,12 +157,12 @@ void DeskFormDialog::startSave() {
         saved = true;
     } catch (const UserError& e) {
         if (showError)
-            showError(e.message());
+            showError(tlTr(this, e.message()));
         else
             tlToast(this, e.message(), true);
     } catch (const std::exception& e) {
         qWarning("Save step failed: %s", e.what());
-        tlToast(this, QStringLiteral("Could not save: %1").arg(QString::fromUtf8(e.what())), true);
+        tlToast(this, tlTr(this, QStringLiteral("Could not save: %1")).arg(QString::fromUtf8(e.what())), true);
     } catch (...) {
         qWarning("Save step failed with an unknown error");
         tlToast(this, QStringLiteral("Could not save."), true);
@@ -189,20 +200,22 @@ bool runDeskDialog(QWidget* context, QWidget* body, const std::function<void()>&
 bool deskConfirm(QWidget* context, const QString& title, const QString& message, const QString& confirmLabel,
                  bool danger) {
     QDialog dialog(context ? context->window() : nullptr);
-    dialog.setWindowTitle(title);
+    takeLanguageOf(dialog, dialog.parentWidget());
+    const QString shownTitle = tlTr(&dialog, title);
+    dialog.setWindowTitle(shownTitle);
     auto* layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(24, 20, 24, 18);
     layout->setSpacing(14);
-    layout->addWidget(titleLabel(title, &dialog));
-    QLabel* text = plainLabel(message, &dialog);
+    layout->addWidget(titleLabel(shownTitle, &dialog));
+    QLabel* text = plainLabel(tlTr(&dialog, message), &dialog);
     text->setWordWrap(true);
     text->setFixedWidth(440);
     layout->addWidget(text);
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    QPushButton* cancel = button(QStringLiteral("Cancel"), "outlined", &dialog);
-    QPushButton* confirm = button(confirmLabel, danger ? "danger" : "filled", &dialog);
+    QPushButton* cancel = button(tlTr(&dialog, QStringLiteral("Cancel")), "outlined", &dialog);
+    QPushButton* confirm = button(tlTr(&dialog, confirmLabel), danger ? "danger" : "filled", &dialog);
     confirm->setObjectName(QStringLiteral("confirm"));
     cancel->setObjectName(QStringLiteral("cancel"));
     buttons->addWidget(cancel);

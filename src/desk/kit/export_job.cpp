@@ -1,4 +1,5 @@
 #include "desk/kit/export_job.h"
+#include "desk/language/swahili.h"
 
 #include "desk/worker.h"
 #include "desk/kit/grid.h"
@@ -52,7 +53,7 @@ void deskExportOnWorker(const DeskExportPass& pass, QObject* context, const QStr
         try {
             target = deskSaveTarget(file);
         } catch (const std::exception& e) {
-            deskToast(QStringLiteral("Could not export: %1").arg(deskFailureText(e)), true);
+            deskToast(tlTr(deskToastHost(), QStringLiteral("Could not export: %1")).arg(deskFailureText(e)), true);
         }
         if (!target) {
             end();
@@ -70,7 +71,7 @@ void deskExportOnWorker(const DeskExportPass& pass, QObject* context, const QStr
                 end();
             },
             [end](const QString& reason) {
-                deskToast(QStringLiteral("Could not export: %1").arg(reason), true);
+                deskToast(tlTr(deskToastHost(), QStringLiteral("Could not export: %1")).arg(reason), true);
                 end();
             });
     };
@@ -105,7 +106,8 @@ void deskPdfOnWorker(QObject* context, const QString& file, std::function<int(co
         },
         [file, finished](int pages) {
             finished();
-            deskToast(QStringLiteral("Saved %1 (%2 pages)").arg(QFileInfo(file).fileName()).arg(pages));
+            deskToast(tlTr(deskToastHost(), QStringLiteral("Saved %1 (%2 pages)"))
+                          .arg(QFileInfo(file).fileName(), QString::number(pages)));
         },
         [finished](const QString& reason) {
             finished();

@@ -1,4 +1,5 @@
 #include "desk/kit/files.h"
+#include "desk/language/swahili.h"
 #include "desk/kit/save_steps.h"
 
 #include "desk/session/perms.h"
@@ -278,7 +279,7 @@ void deskCopyToTarget(const QString& path, const QString& target) {
 }
 
 void deskSavedToast(const QString& target) {
-    deskToast(QStringLiteral("Saved ") + QFileInfo(target).fileName(),
+    deskToast(tlTr(deskToastHost(), QStringLiteral("Saved %1")).arg(QFileInfo(target).fileName()),
               DeskToastAction{QStringLiteral("Show in folder"), [target] { deskReveal(target); }});
 }
 
@@ -342,7 +343,7 @@ std::optional<QString> deskExportWorkbook(const QString& title, const std::optio
     } catch (const UserError& e) {
         deskToast(e.message(), true);
     } catch (const std::exception& e) {
-        deskToast(QStringLiteral("Could not export: %1").arg(QString::fromUtf8(e.what())), true);
+        deskToast(tlTr(deskToastHost(), QStringLiteral("Could not export: %1")).arg(QString::fromUtf8(e.what())), true);
     }
     return std::nullopt;
 }

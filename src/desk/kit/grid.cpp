@@ -503,7 +503,7 @@ bool DeskGrid::commitEdit(int index, int visibleColumnIndex, const QString& type
     if (!column.onEdit) return false;
     const std::optional<double> value = deskNumber(typed);
     if (!value) {
-        tlToast(this, QStringLiteral("\"") + typed.trimmed() + QStringLiteral("\" is not a number."), true);
+        tlToast(this, tlTr(this, QStringLiteral("\"%1\" is not a number.")).arg(typed.trimmed()), true);
         return false;
     }
     const auto run = column.onEdit;

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QPointer>
 
@@ -51,6 +52,11 @@ std::unique_ptr<QWidget> veil(const QDialog& dialog) {
 } // namespace
 
 int DeskModal::exec(QDialog& dialog) {
+    // A dialog is a window of its own and does not inherit the language of
+    // the window it opens over; one that did not take it yet takes it here,
+    // so the toasts it shows while it runs read in that language.
+    if (!dialog.testAttribute(Qt::WA_SetLocale))
+        if (const QWidget* parent = dialog.parentWidget()) dialog.setLocale(parent->window()->locale());
     // Where the keyboard was: it goes back there when the dialog ends.
     DeskFocusReturn back(dialog.parentWidget());
     int result = QDialog::Rejected;

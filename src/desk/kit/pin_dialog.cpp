@@ -6,6 +6,7 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/modal.h"
 #include "desk/kit/theme.h"
+#include "desk/language/swahili.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -24,8 +25,8 @@ constexpr int kPinLength = 6;
 
 } // namespace
 
-QString DeskPinDialogs::waitText(int seconds) {
-    return QStringLiteral("Too many wrong PINs. Try again in %1 seconds.").arg(seconds);
+QString DeskPinDialogs::waitText(int seconds, const QObject* context) {
+    return tlTr(context, QStringLiteral("Too many wrong PINs. Try again in %1 seconds.")).arg(seconds);
 }
 
 bool DeskPinDialogs::shown(const QObject* context) const {
@@ -35,6 +36,11 @@ bool DeskPinDialogs::shown(const QObject* context) const {
 }
 
 bool DeskPinDialogs::managerPin(const QObject* context, const ManagerPinQuestion& question, const PinAttempt& attempt) {
+    QWidget* parent = nullptr;
+    if (const auto* widget = qobject_cast<const QWidget*>(context)) parent = const_cast<QWidget*>(widget)->window();
+    // The texts read in the language of the window the dialog opens over.
+    const auto tr = [parent](const QString& text) { return tlTr(parent, text); };
+
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -46,28 +52,29 @@ bool DeskPinDialogs::managerPin(const QObject* context, const ManagerPinQuestion
     shield->setFixedSize(40, 40);
     column->addWidget(shield);
 
-    QLabel* text = plainLabel(question.text, body);
+    QLabel* text = plainLabel(tr(question.text), body);
     text->setObjectName(QLatin1String(kText));
     text->setWordWrap(true);
     column->addWidget(text);
 
     if (!question.askedBy.isEmpty()) {
         const DeskTextStyle muted = deskMuted();
-        QLabel* who = plainLabel(QStringLiteral("Asked by ") + question.askedBy, muted.font, muted.color, body);
+        QLabel* who = plainLabel(tr(QStringLiteral("Asked by %1")).arg(question.askedBy), muted.font, muted.color, body);
         who->setObjectName(QLatin1String(kAskedBy));
         who->setWordWrap(true);
         column->addWidget(who);
     }
 
     column->addSpacing(4);
-    column->addWidget(plainLabel(question.fieldLabel, deskFont(12.5, 600), deskColors().ink, body));
+    const QString fieldLabel = tr(question.fieldLabel);
+    column->addWidget(plainLabel(fieldLabel, deskFont(12.5, 600), deskColors().ink, body));
     auto* pin = new QLineEdit(body);
     pin->setObjectName(QLatin1String(kPinField));
     pin->setEchoMode(QLineEdit::Password);
     pin->setMaxLength(kPinLength);
     pin->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     pin->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), pin));
-    pin->setAccessibleName(question.fieldLabel);
+    pin->setAccessibleName(fieldLabel);
     column->addWidget(pin);
 
     QLabel* error = plainLabel(QString(), deskFont(12.5), hue::red, body);
@@ -96,8 +103,6 @@ bool DeskPinDialogs::managerPin(const QObject* context, const ManagerPinQuestion
         approved = true;
     };
 
-    QWidget* parent = nullptr;
-    if (const auto* widget = qobject_cast<const QWidget*>(context)) parent = const_cast<QWidget*>(widget)->window();
     DeskFormDialog dialog(parent, body, save, options);
     dialog.setObjectName(QStringLiteral("managerPinDialog"));
 
@@ -105,19 +110,23 @@ bool DeskPinDialogs::managerPin(const QObject* context, const ManagerPinQuestion
     // the seconds down; then the last failure shows again.
     QPushButton* approve = dialog.saveButton();
     QString lastError;
+    bool waiting = false; // the line shows the wait, not the last failure
     QTimer tick;
     tick.setInterval(1000);
     const auto refresh = [&] {
         if (dialog.saving()) return;
         const int wait = question.secondsToWait ? question.secondsToWait() : 0;
         if (wait > 0) {
-            if (!error->text().startsWith(QStringLiteral("Too many"))) lastError = error->text();
-            showError(waitText(wait));
+            // A refusal that told the wait itself is no failure to show again.
+            if (!waiting && !error->text().startsWith(QStringLiteral("Too many"))) lastError = error->text();
+            waiting = true;
+            showError(waitText(wait, parent));
             approve->setEnabled(false);
             if (!tick.isActive()) tick.start();
             return;
         }
         tick.stop();
+        waiting = false;
         if (!approve->isEnabled()) {
             approve->setEnabled(true);
             showError(lastError);

@@ -28,8 +28,8 @@ public:
     static constexpr const char* kErrorLine = "managerPinError";
     static constexpr const char* kAskedBy = "managerPinAskedBy";
     static constexpr const char* kText = "managerPinText";
-    // The words shown while a try must wait.
-    static QString waitText(int seconds);
+    // The words shown while a try must wait, in the language of `context`.
+    static QString waitText(int seconds, const QObject* context = nullptr);
 };
 
 } // namespace tillora

@@ -5,6 +5,7 @@
 #include "desk/kit/icons.h"
 #include "desk/kit/labels.h"
 #include "desk/kit/theme.h"
+#include "desk/language/swahili.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -55,7 +56,7 @@ Colours coloursFor(DeskToast::Tone tone) {
 } // namespace
 
 DeskToast::DeskToast(QWidget* owner, const QString& message, Tone tone, std::optional<DeskToastAction> act)
-    : QFrame(owner), host(owner), text(message), toneValue(tone), action(std::move(act)) {
+    : QFrame(owner), host(owner), text(tlTr(owner, message)), toneValue(tone), action(std::move(act)) {
     setObjectName(kActiveName);
     const Colours c = coloursFor(tone);
     setStyleSheet(QStringLiteral("QFrame#deskToast { background: %1; border-radius: 10px; }"
@@ -68,18 +69,19 @@ DeskToast::DeskToast(QWidget* owner, const QString& message, Tone tone, std::opt
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 10, 10);
     row->setSpacing(8);
-    auto* label = plainLabel(message, deskFont(14), c.text, this);
+    auto* label = plainLabel(text, deskFont(14), c.text, this);
     label->setWordWrap(true);
     label->setObjectName(QStringLiteral("toastMessage"));
     row->addWidget(label, 1);
     if (action) {
+        action->label = tlTr(owner, action->label);
         auto* button = new QPushButton(action->label, this);
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, &DeskToast::press);
         row->addWidget(button);
         auto* close = new QToolButton(this);
         close->setIcon(deskIcon(DeskIcon::close, c.text, 16));
-        close->setToolTip(QStringLiteral("Close"));
+        close->setToolTip(tlTr(owner, QStringLiteral("Close")));
         connect(close, &QToolButton::clicked, this, &DeskToast::dismiss);
         row->addWidget(close);
     } else {

@@ -36,7 +36,10 @@ public:
     static constexpr int kWidth = 520;
     static constexpr int kCloseMs = 4000;
 
-    // Shows a toast over `host`, replacing the one it shows.
+    // Shows a toast over `host`, replacing the one it shows. The message and
+    // the action's label read in the host's language: an English text the
+    // Swahili table knows shows in Swahili over a Swahili window; anything
+    // else (a text already in Swahili, names, figures) shows as it is.
     static DeskToast* post(QWidget* host, const QString& message, Tone tone,
                            std::optional<DeskToastAction> action = std::nullopt);
     // The toast that `host` shows, or none.

@@ -1,4 +1,7 @@
-#include "desk/language/swahili.h"
+#include "desk/language/swahili_rows.h"
+
+#include <iterator>
+#include <vector>
 
 namespace tillora {
 
@@ -683,6 +686,15 @@ constexpr TlTrRow kDeskRows[] = {
 
 } // namespace
 
-std::span<const TlTrRow> tlTrDeskTable() { return {kDeskRows, std::size(kDeskRows)}; }
+std::span<const TlTrRow> tlTrDeskTable() {
+    // The desk's rows, then those of the kit's messages, questions and forms.
+    static const std::vector<TlTrRow> rows = [] {
+        std::vector<TlTrRow> all(std::begin(kDeskRows), std::end(kDeskRows));
+        const auto dialogs = tlTrDialogRows();
+        all.insert(all.end(), dialogs.begin(), dialogs.end());
+        return all;
+    }();
+    return rows;
+}
 
 } // namespace tillora

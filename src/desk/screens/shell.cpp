@@ -1,4 +1,5 @@
 #include "desk/screens/shell.h"
+#include "desk/language/swahili.h"
 
 #include "desk/session/perms.h"
 #include "desk/screen.h"
@@ -250,8 +251,8 @@ bool DeskShell::allowed(const DeskModule& module) const {
 }
 
 void DeskShell::accessToast(const DeskModule& module) {
-    tlToast(this, QStringLiteral("Your account does not have access to ") + module.title +
-                      QStringLiteral(". Ask the owner."),
+    tlToast(this, tlTr(this, QStringLiteral("Your account does not have access to %1. Ask the owner."))
+                      .arg(tlTr(this, module.title)),
             true);
 }
 
@@ -308,7 +309,7 @@ void DeskShell::openModule(const QString& id, const DeskNavArgs& args) {
         tlToast(this, error.message(), true);
         return;
     } catch (const std::exception&) {
-        tlToast(this, row.title + QStringLiteral(" could not be opened."), true);
+        tlToast(this, tlTr(this, QStringLiteral("%1 could not be opened.")).arg(tlTr(this, row.title)), true);
         return;
     }
     if (!screen) return;

@@ -1,6 +1,7 @@
 #include "desk/session/manager_pin.h"
 
 #include "desk/dialogs.h"
+#include "desk/language/swahili.h"
 #include "desk/session/perms.h"
 #include "desk/state.h"
 #include "platform/prefs.h"
@@ -306,8 +307,10 @@ bool ManagerPin::approve(const QObject* context, const QString& label, const QSt
     const QString asking = signedIn().userName;
     ManagerPinQuestion question;
     question.title = QStringLiteral("Manager approval needed");
-    question.text = label + QStringLiteral(" is not allowed for your account.");
-    if (!detail.isEmpty()) question.text += QLatin1Char(' ') + detail;
+    // In the language of the view that asks: the sentence around the action's
+    // name is looked up as a whole, the name and the detail each on their own.
+    question.text = tlTr(context, QStringLiteral("%1 is not allowed for your account.")).arg(tlTr(context, label));
+    if (!detail.isEmpty()) question.text += QLatin1Char(' ') + tlTr(context, detail);
     question.fieldLabel = QStringLiteral("Manager PIN");
     question.askedBy = asking;
     question.secondsToWait = [] { return secondsToWait(); };

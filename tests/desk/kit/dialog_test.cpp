@@ -239,4 +239,77 @@ TEST_F(KitTest, kit_dialogs_tab_order_follows_the_eye) {
     tlConfirm(window.get(), "Remove refill", "Remove this refill reminder?", "Remove");
 }
 
+// A question, a form and a toast over a Swahili window read in Swahili: the
+// kit looks each text up where it shows it, so no screen can forget to. Over
+// an English window every text stays exactly as given, and a text the table
+// does not know (a name, a Swahili text) shows as it is in both.
+TEST_F(KitTest, questions_forms_and_toasts_read_in_the_language_of_their_window) {
+    struct Case {
+        QLocale locale;
+        const char* title;
+        const char* message;
+        const char* confirm;
+        const char* cancel;
+        const char* formTitle;
+        const char* save;
+        const char* saving;
+        const char* failed;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::Kenya), "Clear this sale?", "All items will be removed.", "Clear", "Cancel",
+         "Change password", "Record payment", "Saving\u2026", "Could not save: disk full", "Payment recorded."},
+        {QLocale(QLocale::Swahili, QLocale::Kenya), "Futa mauzo haya?", "Bidhaa zote zitaondolewa.", "Futa", "Ghairi",
+         "Badilisha nenosiri", "Rekodi malipo", "Inahifadhi\u2026", "Imeshindikana kuhifadhi: disk full",
+         "Malipo yamerekodiwa."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        window->setLocale(c.locale);
+
+        answerNext([&](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), QString::fromUtf8(c.title));
+            const auto labels = d.findChildren<QLabel*>();
+            ASSERT_EQ(labels.size(), 2);
+            EXPECT_EQ(labels[1]->text(), QString::fromUtf8(c.message));
+            EXPECT_EQ(d.findChild<QPushButton*>("confirm")->text(), QString::fromUtf8(c.confirm));
+            EXPECT_EQ(d.findChild<QPushButton*>("cancel")->text(), QString::fromUtf8(c.cancel));
+        });
+        deskConfirm(window.get(), "Clear this sale?", "All items will be removed.", "Clear", true);
+
+        Form form;
+        DeskFormDialog* seen = nullptr;
+        answerNext([&](QDialog& d) {
+            seen = &formOf(d);
+            EXPECT_EQ(seen->windowTitle(), QString::fromUtf8(c.formTitle));
+            EXPECT_EQ(seen->saveButton()->text(), QString::fromUtf8(c.save));
+            EXPECT_EQ(seen->cancelButton()->text(), QString::fromUtf8(c.cancel));
+            seen->saveButton()->click();
+            const DeskToast* failed = DeskToast::current(seen);
+            ASSERT_TRUE(failed);
+            EXPECT_EQ(failed->message(), QString::fromUtf8(c.failed));
+            EXPECT_EQ(seen->saveButton()->text(), QString::fromUtf8(c.save)) << "back to its label after the failure";
+        });
+        deskDialog(
+            window.get(), form.body,
+            [&] {
+                EXPECT_EQ(seen->saveButton()->text(), QString::fromUtf8(c.saving));
+                throw std::runtime_error("disk full");
+            },
+            {.title = "Change password", .saveLabel = "Record payment"});
+
+        tlToast(window.get(), "Payment recorded.");
+        ASSERT_TRUE(DeskToast::current(window.get()));
+        EXPECT_EQ(DeskToast::current(window.get())->message(), QString::fromUtf8(c.toast));
+        for (const char* plain : {"Wanjiku Kamau", "Malipo yamerekodiwa.", "Payment recorded"}) {
+            deskToast(plain, DeskToastAction{"Show in folder", [] {}});
+            ASSERT_TRUE(DeskToast::current(window.get()));
+            EXPECT_EQ(DeskToast::current(window.get())->message(), QString::fromUtf8(plain));
+        }
+        EXPECT_EQ(DeskToast::current(window.get())->actionLabel(),
+                  c.locale.language() == QLocale::Swahili ? "Onyesha kwenye folda" : "Show in folder");
+        DeskToast::current(window.get())->dismiss();
+    }
+}
+
 } // namespace tillora::test
