@@ -231,6 +231,33 @@ constexpr TlTrRow kDialogRows[] = {
     {"this customer", "mteja huyu"},
     {"this medicine", "dawa hii"},
     {"The allergies of %1 could not be checked against %2. The pharmacist must decide.", "Mzio wa %1 haukuweza kukaguliwa dhidi ya %2. Mfamasia lazima aamue."},
+    {"Phone, e.g. 0712 345 678", "Simu, mf. 0712 345 678"},
+
+    // Refusals of the forms' save steps, shown as the dialog's red toast.
+    {"Name and phone are needed.", "Jina na simu vinahitajika."},
+    {"Enter a rate from 0 to 100.", "Weka kiwango kuanzia 0 hadi 100."},
+    {"The new password must be at least 6 characters.", "Nenosiri jipya lazima liwe na angalau herufi 6."},
+    {"The two new passwords are different.", "Manenosiri mawili mapya hayalingani."},
+    {"The scan could not be copied into the data folder.", "Nakala haikuweza kunakiliwa kwenye folda ya data."},
+    {"The scan could not be saved: no free file name.", "Nakala haikuweza kuhifadhiwa: hakuna jina la faili lililo wazi."},
+    {"The chosen file cannot be read.", "Faili uliyochagua haiwezi kusomwa."},
+    {"The data folder is not known.", "Folda ya data haijulikani."},
+    {"The scans folder could not be made.", "Folda ya nakala haikuweza kutengenezwa."},
+    {"Type the medicine name.", "Andika jina la dawa."},
+    {"The retail price cannot be below the wholesale price.", "Bei ya rejareja haiwezi kuwa chini ya bei ya jumla."},
+    {"The dealer price should not be above the wholesale price.", "Bei ya wakala haipaswi kuzidi bei ya jumla."},
+    {"Type the retail price.", "Andika bei ya rejareja."},
+    {"Price change not approved.", "Kubadilisha bei hakukuidhinishwa."},
+    {"Type the expiry as YYYY-MM-DD, e.g. 2027-03-31.", "Andika tarehe ya kuisha muda kama YYYY-MM-DD, mf. 2027-03-31."},
+    {"This batch is on hold. Release the hold before changing its number.", "Batch hii imezuiwa. Iachilie kabla ya kubadilisha nambari yake."},
+    {"Enter the quantity counted: a number of 0 or more.", "Weka idadi iliyohesabiwa: nambari ya 0 au zaidi."},
+    {"Enter a markup of at most 10,000%.", "Weka nyongeza isiyozidi 10,000%."},
+    {"Enter a pack name, more than 1 unit and a price.", "Weka jina la kifurushi, vipande zaidi ya 1 na bei."},
+    {"Enter the units in each pack: a whole number from 2 to 10,000.", "Weka vipande vya kila kifurushi: nambari kamili kuanzia 2 hadi 10,000."},
+    {"Tick the batches first.", "Chagua batch kwanza."},
+    {"Enter the credit note value: what the supplier credits, 0 for nothing.", "Weka thamani ya hati ya salio: kiasi anachokupa msambazaji, 0 kama hakuna."},
+    {"The credit note value cannot be below 0: a credit lowers what you owe.", "Thamani ya hati ya salio haiwezi kuwa chini ya 0: salio hupunguza unachodaiwa."},
+    {"Choose the supplier.", "Chagua msambazaji."},
 };
 
 } // namespace
