@@ -4,6 +4,7 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/ui.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -22,7 +23,8 @@ DeskChips::DeskChips(const QStringList& labels, const QString& chosen, std::func
     row->setSpacing(8);
     for (const QString& label : names) {
         // Shown in the desk's language; the chip is still known by its label.
-        auto* b = new QPushButton(tlCaption(this, label), this);
+        auto* b = new QPushButton(this);
+        tlKeepCaption(b, label);
         b->setObjectName(QStringLiteral("deskChip"));
         b->setCursor(Qt::PointingHandCursor);
         b->setCheckable(true);
@@ -36,6 +38,12 @@ DeskChips::DeskChips(const QStringList& labels, const QString& chosen, std::func
     // The chips carry the palette's colours: a screen that lives on through a
     // theme switch keeps chips that match it.
     connect(&DeskState::instance(), &DeskState::themeTickChanged, this, [this] { restyle(); });
+}
+
+void DeskChips::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The chips have taken the new language's words (tlKeepCaption): widths to match.
+    if (event->type() == QEvent::LocaleChange) restyle();
 }
 
 QPushButton* DeskChips::chip(const QString& label) const {

@@ -3,6 +3,7 @@
 #include "desk/state.h"
 #include "desk/kit/fonts.h"
 #include "desk/kit/icons.h"
+#include "desk/kit/labels.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -252,10 +253,8 @@ const DeskColors& deskColors() { return deskColorsFor(deskDark()); }
 
 void DeskTextStyle::applyTo(QWidget* widget) const {
     widget->setFont(font);
-    QPalette p = widget->palette();
-    p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::Text, color);
-    widget->setPalette(p);
+    // Through the kit's text colour, so a colour of a palette role follows the theme.
+    setTextColor(widget, color);
 }
 
 DeskTextStyle deskTitle(double size) { return {poppins(600, size), deskColors().ink}; }

@@ -9,13 +9,16 @@
 //    that says nothing of the whole text in its tooltip;
 //  - a widget that lies (partly) outside the window;
 //  - two interactive widgets (buttons, fields, lists, grids) drawn over
-//    each other.
+//    each other;
+//  - a text drawn with too little contrast against what is behind it
+//    (contrast_check.h).
 // Pictures of every screen in every mode are left in the build folder
 // (screenshots/layout/<mode>/<module>.png).
 //
 // Faults still to be mended are listed below: the walk fails on a fault that
 // is not listed, and on a listed one that no longer occurs (take it off then),
 // so the list only shrinks.
+#include "contrast_check.h"
 #include "screen_wait.h"
 #include "shell_fixture.h"
 #include "support/shop_builders.h"
@@ -352,7 +355,21 @@ protected:
                 if (b < a) std::swap(a, b);
                 add(controls[i].first, QStringLiteral("overlap: ") + a + QStringLiteral(" / ") + b);
             }
+        addLowContrast(win, add);
         return found;
+    }
+
+    // Texts drawn with too little contrast against what is painted behind
+    // them (contrast_check.h says how, and why 3.0), measured in one picture
+    // of the window; the figures go to the log.
+    template <typename Add>
+    static void addLowContrast(const QWidget* win, Add& add) {
+        for (const LowContrast& low : lowContrastTexts(win, const_cast<QWidget*>(win)->grab().toImage())) {
+            const QString name = widgetName(low.widget);
+            std::printf("low contrast %.2f (text #%06x on #%06x): %s\n", low.contrast.ratio, low.contrast.text & 0xFFFFFFu,
+                        low.contrast.background & 0xFFFFFFu, qPrintable(name));
+            add(low.widget, QStringLiteral("low contrast: ") + name);
+        }
     }
 
     template <typename Add>
