@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -85,10 +86,12 @@ TEST_F(SettingsThemeTest, a_theme_switch_recolours_the_kept_forms) {
         EXPECT_EQ(nameLabel->palette().color(QPalette::WindowText), c.muted);
         QStringList faint;
         for (const LowContrast& low : lowContrastTexts(window.get(), window->grab().toImage()))
-            if (page->isAncestorOf(low.widget))
+            if (page->isAncestorOf(low.widget)) {
+                const auto* label = qobject_cast<const QLabel*>(low.widget);
                 faint << QStringLiteral("%1 '%2' (%3)")
-                             .arg(QString::fromLatin1(low.widget->metaObject()->className()), low.widget->objectName())
+                             .arg(low.widget->objectName(), label ? label->text() : QString())
                              .arg(low.contrast.ratio);
+            }
         EXPECT_TRUE(faint.isEmpty()) << faint.join(", ").toStdString();
     }
 }

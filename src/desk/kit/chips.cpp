@@ -6,7 +6,6 @@
 
 #include <QEvent>
 #include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QPushButton>
 
 #include <algorithm>
@@ -18,9 +17,9 @@ DeskChips::DeskChips(const QStringList& labels, const QString& chosen, std::func
     : QWidget(parent), names(labels), current(labels.contains(chosen) ? chosen : labels.value(0)),
       onChoose(std::move(onChoose)) {
     setObjectName(QStringLiteral("deskChips"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    // A row that goes on onto a further line when the chips' words (longer
+    // in Swahili) do not fit the width: never one chip drawn over another.
+    auto* row = new DeskFlowLayout(this, 8, 8);
     for (const QString& label : names) {
         // Shown in the desk's language; the chip is still known by its label.
         auto* b = new QPushButton(this);
@@ -33,7 +32,6 @@ DeskChips::DeskChips(const QStringList& labels, const QString& chosen, std::func
         buttons.append(b);
         row->addWidget(b);
     }
-    row->addStretch(1);
     restyle();
     // The chips carry the palette's colours: a screen that lives on through a
     // theme switch keeps chips that match it.

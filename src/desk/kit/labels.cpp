@@ -1,8 +1,10 @@
 #include "desk/kit/labels.h"
 
 #include "desk/state.h"
+#include "desk/kit/text_colours.h"
 #include "desk/kit/theme.h"
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QToolTip>
 
@@ -78,6 +80,13 @@ void setTextColor(QWidget* widget, const QColor& color) {
 }
 
 int deskTextRole(const QWidget* widget) { return widget->property(kTextRole).toInt(); }
+
+void deskRecolourRoleTexts() {
+    for (QWidget* widget : QApplication::allWidgets()) {
+        const int role = widget->property(kTextRole).toInt();
+        if (role != noRole) paintText(widget, colorOf(role));
+    }
+}
 
 namespace {
 

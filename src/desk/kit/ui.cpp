@@ -5,6 +5,7 @@
 #include "desk/state.h"
 #include "desk/kit/fonts.h"
 #include "desk/kit/labels.h"
+#include "desk/kit/text_colours.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toggle_switch.h"
 #include "desk/language/swahili.h"
@@ -74,7 +75,11 @@ public:
         const QVariant english = widget->property(kKeptEnglish);
         if (!english.isValid()) return;
         const QString text = tlCaption(widget, english.toString());
-        if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(text);
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            // A label that cuts its text (cutLabel) holds it whole in its tooltip.
+            if (label->property("deskElides").toBool() && label->toolTip() == label->text()) label->setToolTip(text);
+            label->setText(text);
+        }
         else if (auto* elided = qobject_cast<ElidedLabel*>(widget)) elided->setText(text);
         else if (auto* fit = qobject_cast<FitLabel*>(widget)) fit->setText(text);
         else if (qobject_cast<ToggleSwitch*>(widget)) widget->setAccessibleName(text);
@@ -399,7 +404,9 @@ TlStat::TlStat(const QString& label, const QString& value, const QColor& color, 
     valueText = new FitLabel(value, this);
     valueText->setObjectName(QStringLiteral("tlStatValue"));
     valueText->setFont(deskFont(20, 700));
-    setTextColor(valueText, color);
+    // In the tile's colour, made dark (or light) enough to read on its tint.
+    const QColor tile = blendOver(color, 0.09, deskColors().page);
+    setTextColor(valueText, color == deskColors().ink ? color : deskReadableOn(color, tile));
     layout->addWidget(valueText);
     caption = new ElidedLabel(tlCaption(this, label), 2, this);
     caption->setObjectName(QStringLiteral("tlStatLabel"));
@@ -447,7 +454,8 @@ TlButton::TlButton(const QString& label, std::function<void()> onPressed, std::o
     setIconSize(QSize(20, 20));
     setFixedHeight(50);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    const QColor fill = color.value_or(hue::brandBlue);
+    // A fill the white text reads on (teal or amber as they are would not).
+    const QColor fill = deskReadableOn(color.value_or(hue::brandBlue), Qt::white);
     // The keyboard's place shows as the ring of the kit's filled buttons: this
     // style of its own would otherwise hide the theme's.
     const QColor ring = deskDark() ? withAlpha(Qt::white, 0.85) : deskColors().ink;

@@ -121,12 +121,14 @@ inline std::vector<LowContrast> lowContrastTexts(const QWidget* window, const QI
                              : shot.convertToFormat(QImage::Format_RGB32);
     for (const QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisible() || !w->isVisibleTo(window) || w->window() != window || !measuresText(w)) continue;
-        // The part of it the window shows, clipped by its ancestors.
-        QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+        // Only a text the window shows whole: one partly scrolled away (a tab
+        // at the strip's end, a chip under a panel's edge) may show nothing
+        // of its text but its frame.
+        const QRect whole(w->mapTo(window, QPoint(0, 0)), w->size());
+        QRect r = whole & window->rect();
         for (const QWidget* up = w->parentWidget(); up && up != window; up = up->parentWidget())
             r &= QRect(up->mapTo(window, QPoint(0, 0)), up->size());
-        r &= window->rect();
-        if (r.width() < 4 || r.height() < 4) continue;
+        if (r != whole || r.width() < 4 || r.height() < 4) continue;
         const QRect pixels(QPoint(qRound(r.left() * scale), qRound(r.top() * scale)),
                            QSize(qRound(r.width() * scale), qRound(r.height() * scale)));
         const auto measured = measureContrast(image, pixels);

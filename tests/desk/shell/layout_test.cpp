@@ -213,6 +213,10 @@ protected:
         fillRegisters();
         longMedicine = medicine;
         unpricedMedicine = unpriced;
+        // The palette as the program switches it: its style first (the
+        // window connects before any screen is made), then every view.
+        QObject::connect(&DeskState::instance(), &DeskState::themeTickChanged, window.get(),
+                         [] { applyDeskTheme(*qApp); });
         openShell();
     }
     int64_t longMedicine = 0;
@@ -262,10 +266,7 @@ protected:
         if (DeskState::instance().locale() != (mode.swahili ? "sw" : "en"))
             DeskState::instance().setLocale(mode.swahili ? QStringLiteral("sw") : QStringLiteral("en"));
         window->setLocale(mode.swahili ? QLocale(QLocale::Swahili, QLocale::Kenya) : QLocale(QLocale::English, QLocale::Kenya));
-        if (deskDark() != mode.dark) {
-            DeskState::instance().setDark(mode.dark);
-            applyDeskTheme(*qApp);
-        }
+        if (deskDark() != mode.dark) DeskState::instance().setDark(mode.dark);
         window->resize(mode.size);
         shell->setGeometry(0, 0, mode.size.width(), mode.size.height());
         settle();
