@@ -8,6 +8,7 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/page.h"
 #include "desk/kit/splash.h"
+#include "desk/kit/text_colours.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/ui.h"
@@ -117,7 +118,7 @@ void AboutScreen::render() {
                                  deskFont(13.5), c.muted, card);
     tagline->setAlignment(Qt::AlignHCenter);
     lines->addWidget(tagline);
-    QLabel* version = plainLabel(versionLine(), deskFont(13.5, 700), hue::amber, card);
+    QLabel* version = plainLabel(versionLine(), deskFont(13.5, 700), deskHueText(hue::amber), card);
     version->setObjectName(QStringLiteral("aboutVersion"));
     version->setAlignment(Qt::AlignHCenter);
     lines->addWidget(version);

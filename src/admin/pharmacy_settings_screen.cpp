@@ -19,7 +19,6 @@
 #include "store/helpers.h"
 #include "store/number_limits.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,37 +66,6 @@ QPushButton* button(const QString& label, DeskIcon icon, bool filled, const char
     return b;
 }
 
-// The forms outlive the page's renders: each of their own texts keeps its
-// English beside it, so a change of language shows it anew (showKept).
-const char* const kEnglish = "englishCaption";
-
-template <class W>
-W* kept(W* widget, const QString& english) {
-    widget->setProperty(kEnglish, english);
-    return widget;
-}
-
-// Every kept text of a form, and its fields' labels, in the desk's language.
-void showKept(QWidget* form) {
-    for (QWidget* w : form->findChildren<QWidget*>()) {
-        const QVariant english = w->property(kEnglish);
-        if (!english.isValid()) continue;
-        const QString text = tlCaption(w, english.toString());
-        if (auto* label = qobject_cast<QLabel*>(w)) label->setText(text);
-        else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
-        if (auto* toggle = qobject_cast<ToggleSwitch*>(w)) toggle->setAccessibleName(text);
-    }
-    for (DeskField* f : form->findChildren<DeskField*>())
-        if (auto* label = f->findChild<QLabel*>(QStringLiteral("fieldLabel"))) label->setText(tlCaption(f, f->label()));
-}
-
-// A control under its caption, the caption kept.
-QWidget* keptField(const QString& caption, QWidget* control, QWidget* parent) {
-    QWidget* box = labelledField(caption, control, parent);
-    if (auto* label = box->findChild<QLabel*>(QStringLiteral("fieldLabel"))) kept(label, caption);
-    return box;
-}
-
 // A switch row: the title at the left, the switch at the right. A title of
 // the page's own (not a name from the data) is kept.
 QHBoxLayout* switchLine(const QString& title, ToggleSwitch* toggle, QWidget* parent, bool ours = false) {
@@ -106,11 +74,13 @@ QHBoxLayout* switchLine(const QString& title, ToggleSwitch* toggle, QWidget* par
     QLabel* caption = plainLabel(title, deskFont(14, 600), deskColors().ink, parent);
     caption->setWordWrap(true);
     row->addWidget(caption, 1);
-    if (ours) {
-        kept(caption, title);
-        kept(toggle, title);
-    }
+    // The forms outlive the page's renders: a title of their own follows the
+    // desk's language (the kit keeps its English).
     toggle->setAccessibleName(title);
+    if (ours) {
+        tlKeepCaption(caption, title);
+        tlKeepCaption(toggle, title);
+    }
     row->addWidget(toggle, 0, Qt::AlignVCenter);
     return row;
 }
@@ -154,12 +124,12 @@ void PharmacySettingsScreen::buildForms() {
     details->addWidget(fieldRow({phoneField, locationField}, detailsForm));
     auto* detailButtons = new QHBoxLayout();
     detailButtons->setSpacing(10);
-    QPushButton* saveDetailsButton = kept(button(QStringLiteral("Save details"), DeskIcon::check, true,
+    QPushButton* saveDetailsButton = tlKept(button(QStringLiteral("Save details"), DeskIcon::check, true,
                                                  "settingsSaveDetails", detailsForm),
                                           QStringLiteral("Save details"));
     connect(saveDetailsButton, &QPushButton::clicked, this, guarded([this] { saveDetails(); }));
     detailButtons->addWidget(saveDetailsButton);
-    QPushButton* profileButton = kept(button(QStringLiteral("KRA PIN, PPB licence, pharmacist"), DeskIcon::badge, false,
+    QPushButton* profileButton = tlKept(button(QStringLiteral("KRA PIN, PPB licence, pharmacist"), DeskIcon::badge, false,
                                              "settingsProfile", detailsForm),
                                       QStringLiteral("KRA PIN, PPB licence, pharmacist"));
     profileButton->setEnabled(static_cast<bool>(profile));
@@ -171,7 +141,7 @@ void PharmacySettingsScreen::buildForms() {
             }));
     detailButtons->addWidget(profileButton, 1, Qt::AlignLeft);
     details->addLayout(detailButtons);
-    QLabel* languageCaption = kept(plainLabel(QStringLiteral("Language for pharmacy tools"), detailsForm),
+    QLabel* languageCaption = tlKept(plainLabel(QStringLiteral("Language for pharmacy tools"), detailsForm),
                                    QStringLiteral("Language for pharmacy tools"));
     languageCaption->setFont(deskFont(12.5));
     hints << languageCaption;
@@ -193,8 +163,7 @@ void PharmacySettingsScreen::buildForms() {
     paper = new DeskSegmented(papers, 0, [this](int i) { edited.size = kPaperValues.value(i, kPaperValues[0]); },
                               printForm);
     paper->setObjectName(QStringLiteral("settingsPaper"));
-    for (int i = 0; i < papers.size(); ++i) kept(paper->segment(i), papers[i]);
-    print->addWidget(keptField(QStringLiteral("Paper"), paper, printForm));
+    print->addWidget(labelledField(QStringLiteral("Paper"), paper, printForm));
     printer = new QComboBox(printForm);
     printer->setObjectName(QStringLiteral("settingsPrinter"));
     printer->addItem(kAskEachTime, QString());
@@ -212,7 +181,7 @@ void PharmacySettingsScreen::buildForms() {
                 break;
             }
     });
-    print->addWidget(keptField(QStringLiteral("Receipt printer"), printer, printForm));
+    print->addWidget(labelledField(QStringLiteral("Receipt printer"), printer, printForm));
     autoPrint = new ToggleSwitch(printForm);
     autoPrint->setObjectName(QStringLiteral("settingsAutoPrint"));
     connect(autoPrint, &ToggleSwitch::toggled, this, [this](bool on) { edited.autoPrint = on; });
@@ -228,12 +197,12 @@ void PharmacySettingsScreen::buildForms() {
     print->addWidget(thanksField);
     auto* printButtons = new QHBoxLayout();
     printButtons->setSpacing(10);
-    QPushButton* savePrintButton = kept(button(QStringLiteral("Save printing"), DeskIcon::check, true,
+    QPushButton* savePrintButton = tlKept(button(QStringLiteral("Save printing"), DeskIcon::check, true,
                                                "settingsSavePrint", printForm),
                                         QStringLiteral("Save printing"));
     connect(savePrintButton, &QPushButton::clicked, this, guarded([this] { savePrint(); }));
     printButtons->addWidget(savePrintButton);
-    QPushButton* testButton = kept(button(QStringLiteral("Test with last sale"), DeskIcon::printer, false,
+    QPushButton* testButton = tlKept(button(QStringLiteral("Test with last sale"), DeskIcon::printer, false,
                                           "settingsTestPrint", printForm),
                                    QStringLiteral("Test with last sale"));
     connect(testButton, &QPushButton::clicked, this, guarded([this] { testPrint(); }));
@@ -241,7 +210,7 @@ void PharmacySettingsScreen::buildForms() {
     print->addLayout(printButtons);
     const QString driverText = QStringLiteral("Thermal printers work once Windows has their driver installed "
                                               "(USB, network or Bluetooth paired in Windows Settings).");
-    QLabel* driverHint = kept(plainLabel(driverText, printForm), driverText);
+    QLabel* driverHint = tlKept(plainLabel(driverText, printForm), driverText);
     driverHint->setWordWrap(true);
     driverHint->setFont(deskFont(12.5));
     hints << driverHint;
@@ -406,9 +375,10 @@ void PharmacySettingsScreen::render() {
     }
     const DeskColors& c = deskColors();
     for (QWidget* hint : hints) setTextColor(hint, c.muted);
-    // The kept forms in the desk's language, which may have changed since they were made.
-    showKept(detailsForm);
-    showKept(printForm);
+    // The kept forms in the desk's language, which the page's own switch
+    // may have changed a moment ago (the kit follows the window's after).
+    tlShowKeptCaptions(detailsForm);
+    tlShowKeptCaptions(printForm);
     showPrinters();
     language->setCurrent(DeskState::instance().locale() == QLatin1String("sw") ? 1 : 0);
     // The new page goes in first (beside the old one for now), its scroll

@@ -57,12 +57,12 @@ DayEndScreen::DayEndScreen(QWidget* parent) : DeskScreen(parent), date(Clock::no
     FieldOptions number;
     number.number = true;
     number.onChanged = [this](const QString&) { showCashUp(); };
-    floatCtl = new DeskField(tlCaption(this, QStringLiteral("Opening float")), number);
+    floatCtl = new DeskField(QStringLiteral("Opening float"), number);
     floatCtl->setObjectName(QStringLiteral("dayFloat"));
     floatCtl->setText(QStringLiteral("0"));
-    countedCtl = new DeskField(tlCaption(this, QStringLiteral("Cash counted")), number);
+    countedCtl = new DeskField(QStringLiteral("Cash counted"), number);
     countedCtl->setObjectName(QStringLiteral("dayCounted"));
-    notesCtl = new DeskField(tlCaption(this, QStringLiteral("Notes")));
+    notesCtl = new DeskField(QStringLiteral("Notes"));
     notesCtl->setObjectName(QStringLiteral("dayNotes"));
     for (DeskField* f : {floatCtl, countedCtl, notesCtl}) f->setParent(content), f->hide();
 }

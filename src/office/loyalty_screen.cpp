@@ -68,9 +68,9 @@ LoyaltyScreen::LoyaltyScreen(QWidget* parent) : DeskScreen(parent) {
     lines->addLayout(switchRow);
     FieldOptions number;
     number.number = true;
-    spendField = new DeskField(tlCaption(this, QStringLiteral("Shillings paid for one point")), number, form);
+    spendField = new DeskField(QStringLiteral("Shillings paid for one point"), number, form);
     spendField->setObjectName(QStringLiteral("loyaltySpend"));
-    valueField = new DeskField(tlCaption(this, QStringLiteral("Discount value of one point (KSh)")), number, form);
+    valueField = new DeskField(QStringLiteral("Discount value of one point (KSh)"), number, form);
     valueField->setObjectName(QStringLiteral("loyaltyValue"));
     lines->addWidget(spendField);
     lines->addWidget(valueField);

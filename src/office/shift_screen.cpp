@@ -42,14 +42,14 @@ ShiftScreen::ShiftScreen(QWidget* parent) : DeskScreen(parent) {
 
     FieldOptions number;
     number.number = true;
-    floatField = new DeskField(tlCaption(this, QStringLiteral("Opening float")), number);
+    floatField = new DeskField(QStringLiteral("Opening float"), number);
     floatField->setObjectName(QStringLiteral("shiftFloat"));
     floatField->setText(QStringLiteral("0"));
     FieldOptions counted = number;
     counted.onChanged = [this](const QString&) { showBadge(); };
-    countedField = new DeskField(tlCaption(this, QStringLiteral("Cash counted")), counted);
+    countedField = new DeskField(QStringLiteral("Cash counted"), counted);
     countedField->setObjectName(QStringLiteral("shiftCounted"));
-    notesField = new DeskField(tlCaption(this, QStringLiteral("Notes")));
+    notesField = new DeskField(QStringLiteral("Notes"));
     notesField->setObjectName(QStringLiteral("shiftNotes"));
     for (DeskField* f : {floatField, countedField, notesField}) f->setParent(content), f->hide();
 }

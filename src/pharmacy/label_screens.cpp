@@ -104,14 +104,14 @@ DosageLabelScreen::DosageLabelScreen(QWidget* parent) : DeskScreen(parent) {
     dose = new DeskField(QStringLiteral("Dose"), number, form);
     dose->setObjectName(QStringLiteral("doseLabelDose"));
     dose->setText(QStringLiteral("1"));
-    // The pick lists read in the program's language; what they hold (and the
-    // label prints) is the vocabulary's key.
-    const bool swahili = isSwahiliCode(DeskState::instance().locale());
+    // The pick lists read in the program's language, and follow a change of
+    // it; what they hold (and the label prints) is the vocabulary's key.
     unit = pickList("doseLabelUnit", form);
     for (const DoseUnit& u : doseUnits())
-        unit->addItem(QString::fromUtf8(swahili ? u.swOne : u.key), QString::fromUtf8(u.key));
+        tlAddChoice(unit, QString::fromUtf8(u.key), QString::fromUtf8(u.key), QString::fromUtf8(u.swOne));
     times = pickList("doseLabelTimes", form);
-    for (const DoseFrequency& f : doseFrequencies()) times->addItem(QString::fromUtf8(swahili ? f.sw : f.en), f.times);
+    for (const DoseFrequency& f : doseFrequencies())
+        tlAddChoice(times, QString::fromUtf8(f.en), f.times, QString::fromUtf8(f.sw));
     times->setCurrentIndex(times->findData(3));
     // Two to a row: a frequency ("three times a day") or "English +
     // Kiswahili" shows whole in the narrow panel of the smallest window.
@@ -119,16 +119,17 @@ DosageLabelScreen::DosageLabelScreen(QWidget* parent) : DeskScreen(parent) {
     QWidget* often = labelledField(QStringLiteral("How often"), times, form);
 
     food = pickList("doseLabelFood", form);
-    for (const DoseWord& f : doseFoods())
-        food->addItem(*f.key ? QString::fromUtf8(swahili ? f.sw : f.en) : tlCaption(this, QStringLiteral("No instruction")),
-                      QString::fromUtf8(f.key));
+    for (const DoseWord& f : doseFoods()) {
+        if (*f.key) tlAddChoice(food, QString::fromUtf8(f.en), QString::fromUtf8(f.key), QString::fromUtf8(f.sw));
+        else tlAddChoice(food, QStringLiteral("No instruction"), QString::fromUtf8(f.key));
+    }
     food->setCurrentIndex(food->findData(QStringLiteral("after")));
     days = new DeskField(QStringLiteral("Days (0 = ongoing)"), number, form);
     days->setObjectName(QStringLiteral("doseLabelDays"));
     days->setText(QStringLiteral("5"));
     language = pickList("doseLabelLanguage", form);
-    language->addItem(tlCaption(this, QStringLiteral("English + Kiswahili")), QStringLiteral("both"));
-    language->addItem(tlCaption(this, QStringLiteral("English")), QStringLiteral("en"));
+    tlAddChoice(language, QStringLiteral("English + Kiswahili"), QStringLiteral("both"));
+    tlAddChoice(language, QStringLiteral("English"), QStringLiteral("en"));
     language->addItem(QStringLiteral("Kiswahili"), QStringLiteral("sw"));
     lines->addWidget(fieldRow({often, labelledField(QStringLiteral("Food"), food, form)}, form));
     lines->addWidget(fieldRow({days, labelledField(QStringLiteral("Language"), language, form)}, form));
@@ -137,7 +138,7 @@ DosageLabelScreen::DosageLabelScreen(QWidget* parent) : DeskScreen(parent) {
 
     // In the palette's text colour, so it follows a theme switch (the form
     // outlives the page around it).
-    QLabel* warningsTitle = plainLabel(tlCaption(this, QStringLiteral("Warnings")), form);
+    QLabel* warningsTitle = tlKept(plainLabel(QString(), form), QStringLiteral("Warnings"));
     warningsTitle->setObjectName(QStringLiteral("doseLabelWarningsTitle"));
     warningsTitle->setFont(deskFont(14, 600));
     lines->addWidget(warningsTitle);
@@ -165,7 +166,7 @@ DosageLabelScreen::DosageLabelScreen(QWidget* parent) : DeskScreen(parent) {
     lines->addWidget(chips);
     auto* largeRow = new QHBoxLayout();
     auto* largeCaption =
-        new ElidedLabel(tlCaption(this, QStringLiteral("Large print (A6 page) for elderly or low-vision patients")), 2, form);
+        tlKept(new ElidedLabel(QString(), 2, form), QStringLiteral("Large print (A6 page) for elderly or low-vision patients"));
     largeCaption->setFont(deskFont(13.5));
     largeRow->addWidget(largeCaption, 1);
     large = new ToggleSwitch(form);
@@ -323,7 +324,7 @@ DispensingLabelScreen::DispensingLabelScreen(QWidget* parent) : DeskScreen(paren
     lines->setSpacing(0);
     lines->setSizeConstraint(QLayout::SetMinimumSize);
     auto add = [&](DeskField*& f, const char* label, const char* name) {
-        f = new DeskField(tlCaption(this, QString::fromUtf8(label)), {}, form);
+        f = new DeskField(QString::fromUtf8(label), {}, form);
         f->setObjectName(QString::fromUtf8(name));
     };
     add(medicine, "Medicine and strength", "labelMedicine");
@@ -342,9 +343,9 @@ DispensingLabelScreen::DispensingLabelScreen(QWidget* parent) : DeskScreen(paren
         // Each option shown in the program's language; the label prints the
         // option itself.
         box = pickList(name, form);
-        for (const QString& option : options) box->addItem(tlCaption(this, option), option);
+        for (const QString& option : options) tlAddChoice(box, option, option);
         box->setCurrentIndex(std::max(0, box->findData(start)));
-        lines->addWidget(labelledField(tlCaption(this, QString::fromUtf8(label)), box, form));
+        lines->addWidget(labelledField(QString::fromUtf8(label), box, form));
         lines->addSpacing(14);
     };
     drop(dose, "Dose", "labelDose",

@@ -30,7 +30,7 @@ PharmacyProfileScreen::PharmacyProfileScreen(QWidget* parent) : DeskScreen(paren
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(12);
     auto add = [&](DeskField*& f, const char* label, const char* name) {
-        f = new DeskField(tlCaption(this, QString::fromUtf8(label)), {}, form);
+        f = new DeskField(QString::fromUtf8(label), {}, form);
         f->setObjectName(QString::fromUtf8(name));
         lines->addWidget(f);
     };

@@ -266,7 +266,7 @@ DoseCalculatorScreen::DoseCalculatorScreen(QWidget* parent) : DeskScreen(parent)
     number.number = true;
     number.onChanged = [this](const QString&) { refresh(); };
     auto make = [&](DeskField*& f, const char* label, const char* objectName, const QString& start = {}) {
-        f = new DeskField(tlCaption(this, QString::fromUtf8(label)), number, inputs);
+        f = new DeskField(QString::fromUtf8(label), number, inputs);
         f->setObjectName(QString::fromUtf8(objectName));
         f->setText(start);
     };

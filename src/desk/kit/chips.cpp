@@ -4,8 +4,8 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/ui.h"
 
+#include <QEvent>
 #include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QPushButton>
 
 #include <algorithm>
@@ -17,12 +17,13 @@ DeskChips::DeskChips(const QStringList& labels, const QString& chosen, std::func
     : QWidget(parent), names(labels), current(labels.contains(chosen) ? chosen : labels.value(0)),
       onChoose(std::move(onChoose)) {
     setObjectName(QStringLiteral("deskChips"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    // A row that goes on onto a further line when the chips' words (longer
+    // in Swahili) do not fit the width: never one chip drawn over another.
+    auto* row = new DeskFlowLayout(this, 8, 8);
     for (const QString& label : names) {
         // Shown in the desk's language; the chip is still known by its label.
-        auto* b = new QPushButton(tlCaption(this, label), this);
+        auto* b = new QPushButton(this);
+        tlKeepCaption(b, label);
         b->setObjectName(QStringLiteral("deskChip"));
         b->setCursor(Qt::PointingHandCursor);
         b->setCheckable(true);
@@ -31,11 +32,16 @@ DeskChips::DeskChips(const QStringList& labels, const QString& chosen, std::func
         buttons.append(b);
         row->addWidget(b);
     }
-    row->addStretch(1);
     restyle();
     // The chips carry the palette's colours: a screen that lives on through a
     // theme switch keeps chips that match it.
     connect(&DeskState::instance(), &DeskState::themeTickChanged, this, [this] { restyle(); });
+}
+
+void DeskChips::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The chips have taken the new language's words (tlKeepCaption): widths to match.
+    if (event->type() == QEvent::LocaleChange) restyle();
 }
 
 QPushButton* DeskChips::chip(const QString& label) const {

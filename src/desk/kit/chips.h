@@ -15,7 +15,8 @@ namespace tillora {
 // A row of choice chips: rounded labels of which exactly one is chosen (the
 // accent on a tint of it, the others outlined). A click chooses its chip and
 // calls onChoose with the label; choosing the chosen one again calls nothing.
-// The chips take the new palette at every theme switch.
+// The chips take the new palette at every theme switch, and their labels
+// (English, shown in the desk's language) follow a change of the language.
 class DeskChips : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +28,9 @@ public:
     // Chooses the chip as a click does (ignored for a label it does not hold).
     void choose(const QString& label);
     QPushButton* chip(const QString& label) const;
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void restyle();

@@ -122,14 +122,10 @@ DateRangeButton::DateRangeButton(const DateRange& range, std::function<void(cons
     setFixedHeight(40);
     setToolTip(tlCaption(this, QStringLiteral("Choose period")));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    setIcon(deskIcon(DeskIcon::calendar, deskColors().muted, 18));
     setPopupMode(QToolButton::InstantPopup);
-    setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 10px; padding: 0 28px 0 10px;"
-                                 " background: %2; color: %3; }"
-                                 "QToolButton:hover { border-color: %4; }"
-                                 "QToolButton::menu-indicator { subcontrol-position: right center; right: 10px; }")
-                      .arg(css(deskColors().border), css(deskColors().field), css(deskColors().ink),
-                           css(deskColors().accent)));
+    restyle();
+    // Its colours are the palette's: a page kept through a theme switch keeps a button that matches it.
+    connect(&DeskState::instance(), &DeskState::themeTickChanged, this, [this] { restyle(); });
     list = new QMenu(this);
     // Each entry keeps its English name as its data: the label follows the
     // desk's language, the choice is made by the name.
@@ -138,6 +134,16 @@ DateRangeButton::DateRangeButton(const DateRange& range, std::function<void(cons
     list->addAction(tlCaption(this, kCustomEntry), this, [this] { choose(kCustomEntry); })->setData(kCustomEntry);
     setMenu(list);
     setRange(range);
+}
+
+void DateRangeButton::restyle() {
+    const DeskColors& c = deskColors();
+    setIcon(deskIcon(DeskIcon::calendar, c.muted, 18));
+    setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 10px; padding: 0 28px 0 10px;"
+                                 " background: %2; color: %3; }"
+                                 "QToolButton:hover { border-color: %4; }"
+                                 "QToolButton::menu-indicator { subcontrol-position: right center; right: 10px; }")
+                      .arg(css(c.border), css(c.field), css(c.ink), css(c.accent)));
 }
 
 QString DateRangeButton::caption(const DateRange& range) {

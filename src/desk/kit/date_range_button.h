@@ -70,6 +70,8 @@ protected:
 
 private:
     void showCaption();
+    // The palette's colours.
+    void restyle();
 
     DateRange current;
     std::function<void(const DateRange&)> changed;

@@ -183,6 +183,8 @@ DeskField::DeskField(const QString& label, const FieldOptions& options, QWidget*
     const DeskColors& c = deskColors();
     QLabel* title = plainLabel(tlCaption(this, label), deskFont(13.5), c.muted, this);
     title->setObjectName(QStringLiteral("fieldLabel"));
+    // The English caption stays; it shows in the language of the moment.
+    tlKeepCaption(title, label);
     layout->addWidget(title);
 
     if (options.lines > 1 && !options.obscure) {
@@ -281,13 +283,19 @@ DeskSearch::DeskSearch(std::function<void(const QString&)> onChanged, const QStr
                        QWidget* parent)
     : QLineEdit(parent) {
     setFixedWidth(320);
-    setPlaceholderText(tlCaption(this, hint));
+    tlKeepCaption(this, hint);
     // The icon and the clear button may leave a long hint cut: whole here.
     setToolTip(placeholderText());
     setClearButtonEnabled(true);
     addAction(deskIcon(DeskIcon::search, deskColors().muted, 18), QLineEdit::LeadingPosition);
     if (onChanged) connect(this, &QLineEdit::textChanged, this, std::move(onChanged));
     if (autofocus) QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+}
+
+void DeskSearch::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    // The hint has just followed the language (tlKeepCaption): its tooltip too.
+    if (event->type() == QEvent::LocaleChange) setToolTip(placeholderText());
 }
 
 QWidget* labelledField(const QString& caption, QWidget* control, QWidget* parent) {
@@ -297,6 +305,7 @@ QWidget* labelledField(const QString& caption, QWidget* control, QWidget* parent
     column->setSpacing(5);
     QLabel* title = plainLabel(tlCaption(box, caption), deskFont(13.5), deskColors().muted, box);
     title->setObjectName(QStringLiteral("fieldLabel"));
+    tlKeepCaption(title, caption);
     column->addWidget(title);
     control->setParent(box);
     control->setMinimumHeight(40);

@@ -75,6 +75,8 @@ struct FieldOptions {
 };
 
 // A labelled text field; the caller keeps it and reads it in the save step.
+// The label is given in English and shows in the desk's language, following
+// a change of it while the field lives.
 class DeskField : public QWidget {
     Q_OBJECT
 public:
@@ -115,17 +117,22 @@ DeskField* field(const QString& label, const FieldOptions& options = {}, QWidget
 // their tops, with 12 below the row.
 QWidget* fieldRow(const QList<QWidget*>& children, QWidget* parent = nullptr);
 
-// Another control (a drop-down, a date button) under a caption, in the look
-// of the kit's fields.
+// Another control (a drop-down, a date button) under a caption (English,
+// shown in the desk's language as a DeskField's), in the look of the kit's
+// fields.
 QWidget* labelledField(const QString& caption, QWidget* control, QWidget* parent = nullptr);
 
-// The search box: one line, 320 wide, a search icon and the hint. onChanged
-// runs with the whole text at every change, without delay.
+// The search box: one line, 320 wide, a search icon and the hint (in the
+// desk's language, which it follows). onChanged runs with the whole text at
+// every change, without delay.
 class DeskSearch : public QLineEdit {
     Q_OBJECT
 public:
     DeskSearch(std::function<void(const QString&)> onChanged, const QString& hint, bool autofocus = false,
                QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
 };
 
 } // namespace tillora

@@ -1,5 +1,10 @@
 #include "desk/kit/labels.h"
 
+#include "desk/state.h"
+#include "desk/kit/text_colours.h"
+#include "desk/kit/theme.h"
+
+#include <QApplication>
 #include <QHelpEvent>
 #include <QToolTip>
 
@@ -28,11 +33,59 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, 
     return label;
 }
 
-void setTextColor(QWidget* widget, const QColor& color) {
+namespace {
+
+// The palette roles a text colour can name (setTextColor).
+enum TextRole { noRole = 0, inkRole, mutedRole, accentRole };
+const char* const kTextRole = "deskTextRole";
+
+TextRole roleOf(const QColor& color) {
+    const DeskColors& c = deskColors();
+    if (color == c.ink) return inkRole;
+    if (color == c.muted) return mutedRole;
+    // The brand blue is the light palette's accent; as a text colour on the
+    // dark palette's surfaces it reads too faintly, so it names the accent.
+    if (color == c.accent || color == hue::brandBlue) return accentRole;
+    return noRole;
+}
+
+QColor colorOf(int role) {
+    const DeskColors& c = deskColors();
+    return role == inkRole ? c.ink : role == mutedRole ? c.muted : c.accent;
+}
+
+void paintText(QWidget* widget, const QColor& color) {
     QPalette p = widget->palette();
     p.setColor(QPalette::WindowText, color);
     p.setColor(QPalette::Text, color);
     widget->setPalette(p);
+}
+
+} // namespace
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    const TextRole role = roleOf(color);
+    paintText(widget, role == noRole ? color : colorOf(role));
+    const bool following = widget->property(kTextRole).isValid();
+    widget->setProperty(kTextRole, role == noRole ? QVariant() : QVariant(static_cast<int>(role)));
+    if (role == noRole || following) return;
+    // A text in a colour of the palette's roles takes the new palette's at a
+    // theme switch, however long its widget lives (a form kept across
+    // renders, a panel built once): a colour baked in at build would leave
+    // dark text on the dark palette.
+    QObject::connect(&DeskState::instance(), &DeskState::themeTickChanged, widget, [widget] {
+        const int now = widget->property(kTextRole).toInt();
+        if (now != noRole) paintText(widget, colorOf(now));
+    });
+}
+
+int deskTextRole(const QWidget* widget) { return widget->property(kTextRole).toInt(); }
+
+void deskRecolourRoleTexts() {
+    for (QWidget* widget : QApplication::allWidgets()) {
+        const int role = widget->property(kTextRole).toInt();
+        if (role != noRole) paintText(widget, colorOf(role));
+    }
 }
 
 namespace {

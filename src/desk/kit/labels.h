@@ -15,8 +15,14 @@ namespace tillora {
 QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
 // The same with a font and a colour.
 QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
-// Sets a widget's text colour.
+// Sets a widget's text colour. A colour of the palette's roles (ink, muted,
+// accent; the brand blue counts as the accent) names that role: the text
+// wears the role's colour of the palette in use, now and after every theme
+// switch. Any other colour (the shared hues) stays as given, and setting one
+// ends the following.
 void setTextColor(QWidget* widget, const QColor& color);
+// The palette role a widget's text follows (0 for none; tests).
+int deskTextRole(const QWidget* widget);
 
 // A QLabel of plain text that may be narrower than its text: it wraps onto
 // at most `maxLines` lines, and a text longer still ends the last one with an

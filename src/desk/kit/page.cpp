@@ -1,5 +1,6 @@
 #include "desk/kit/page.h"
 
+#include "desk/state.h"
 #include "desk/kit/fonts.h"
 #include "desk/kit/labels.h"
 #include "desk/kit/theme.h"
@@ -129,6 +130,10 @@ DeskPage::DeskPage(const QString& title, QWidget* body, const QString& subtitle,
     auto* bar = new QFrame(this);
     bar->setFixedSize(4, 28);
     bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(css(c.accent)));
+    // A screen may keep its page for its life: the bar follows the palette.
+    connect(&DeskState::instance(), &DeskState::themeTickChanged, bar, [bar] {
+        bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(css(deskColors().accent)));
+    });
     head->addWidget(bar, 0, Qt::AlignVCenter);
     head->addSpacing(12);
     auto* titles = new QVBoxLayout();
@@ -136,14 +141,15 @@ DeskPage::DeskPage(const QString& title, QWidget* body, const QString& subtitle,
     const DeskTextStyle t = deskTitle(21);
     // Actions that leave the title too little room cut it with an ellipsis.
     // Titles and subtitles show in the desk's language where the Swahili table has them.
-    QLabel* titleText = cutLabel(tlCaption(this, title), 1, this);
+    // Kept in English: a page kept for the screen's life follows the language.
+    QLabel* titleText = tlKept(cutLabel(QString(), 1, this), title);
     titleText->setFont(t.font);
     setTextColor(titleText, t.color);
     titleText->setObjectName(QStringLiteral("pageTitle"));
     titles->addWidget(titleText);
     if (!subtitle.isEmpty()) {
         const DeskTextStyle m = deskMuted();
-        auto* sub = cutLabel(tlCaption(this, subtitle), 2, this);
+        auto* sub = tlKept(cutLabel(QString(), 2, this), subtitle);
         sub->setFont(m.font);
         setTextColor(sub, m.color);
         sub->setObjectName(QStringLiteral("pageSubtitle"));
@@ -180,7 +186,7 @@ DeskPanel::DeskPanel(QWidget* child, const QString& title, QWidget* trailing, co
         head->setContentsMargins(14, 10, 10, 10);
         const DeskTextStyle t = deskTitle(14.5);
         // A long title (a customer's whole name) ends with an ellipsis.
-        QLabel* titleText = cutLabel(tlCaption(this, title), 1, this);
+        QLabel* titleText = tlKept(cutLabel(QString(), 1, this), title);
         titleText->setFont(t.font);
         setTextColor(titleText, t.color);
         titleText->setObjectName(QStringLiteral("panelTitle"));
@@ -193,6 +199,9 @@ DeskPanel::DeskPanel(QWidget* child, const QString& title, QWidget* trailing, co
         auto* rule = new QFrame(this);
         rule->setFixedHeight(1);
         rule->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(deskColors().border)));
+        connect(&DeskState::instance(), &DeskState::themeTickChanged, rule, [rule] {
+            rule->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(deskColors().border)));
+        });
         layout->addWidget(rule);
     }
     auto* inner = new QVBoxLayout();

@@ -1,7 +1,8 @@
 #include "desk/kit/segmented.h"
-#include "desk/kit/ui.h"
 
+#include "desk/state.h"
 #include "desk/kit/theme.h"
+#include "desk/kit/ui.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -17,7 +18,8 @@ DeskSegmented::DeskSegmented(const QStringList& labels, int current, std::functi
     row->setSpacing(0);
     for (int i = 0; i < labels.size(); ++i) {
         // Shown in the desk's language; the choice is by place, not by text.
-        auto* b = new QPushButton(tlCaption(this, labels.at(i)), this);
+        auto* b = new QPushButton(this);
+        tlKeepCaption(b, labels.at(i));
         b->setObjectName(QStringLiteral("deskSegment"));
         b->setCursor(Qt::PointingHandCursor);
         b->setCheckable(true);
@@ -27,6 +29,9 @@ DeskSegmented::DeskSegmented(const QStringList& labels, int current, std::functi
         row->addWidget(b);
     }
     restyle();
+    // The segments carry the palette's colours in their style sheets: a form
+    // that lives on through a theme switch keeps a switch that matches it.
+    connect(&DeskState::instance(), &DeskState::themeTickChanged, this, [this] { restyle(); });
 }
 
 void DeskSegmented::setCurrent(int segment) {

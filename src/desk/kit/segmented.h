@@ -11,7 +11,8 @@ namespace tillora {
 
 // A segmented switch: two or more joined buttons of which one is on (filled
 // in the accent). A click on another segment turns it on and calls onSwitch
-// with its index.
+// with its index. The labels are English, shown in the desk's language (and
+// following a change of it); the colours follow a theme switch.
 class DeskSegmented : public QWidget {
     Q_OBJECT
 public:

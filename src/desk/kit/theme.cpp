@@ -3,6 +3,8 @@
 #include "desk/state.h"
 #include "desk/kit/fonts.h"
 #include "desk/kit/icons.h"
+#include "desk/kit/labels.h"
+#include "desk/kit/text_colours.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -18,6 +20,9 @@
 #include <QStyleFactory>
 #include <QToolButton>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tillora {
 
@@ -252,10 +257,8 @@ const DeskColors& deskColors() { return deskColorsFor(deskDark()); }
 
 void DeskTextStyle::applyTo(QWidget* widget) const {
     widget->setFont(font);
-    QPalette p = widget->palette();
-    p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::Text, color);
-    widget->setPalette(p);
+    // Through the kit's text colour, so a colour of a palette role follows the theme.
+    setTextColor(widget, color);
 }
 
 DeskTextStyle deskTitle(double size) { return {poppins(600, size), deskColors().ink}; }
@@ -279,6 +282,9 @@ void applyDeskTheme(QApplication& app) {
     app.setFont(body);
     app.setPalette(theme.palette);
     app.setStyleSheet(theme.styleSheet);
+    // The style sheet's re-polish gave every widget back the palette it was
+    // polished with: texts that follow a palette role take the new one again.
+    deskRecolourRoleTexts();
 }
 
 void installDeskTheme(QApplication& app) {
@@ -290,6 +296,48 @@ QColor withAlpha(const QColor& color, double opacity) {
     QColor c = color;
     c.setAlphaF(static_cast<float>(std::clamp(opacity, 0.0, 1.0)));
     return c;
+}
+
+QColor blendOver(const QColor& color, double opacity, const QColor& background) {
+    const double a = std::clamp(opacity, 0.0, 1.0);
+    const auto mix = [a](int top, int under) { return static_cast<int>(std::lround(top * a + under * (1 - a))); };
+    return {mix(color.red(), background.red()), mix(color.green(), background.green()),
+            mix(color.blue(), background.blue())};
+}
+
+namespace {
+
+double luminance(const QColor& c) {
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+} // namespace
+
+double deskContrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor deskReadableOn(const QColor& color, const QColor& background, double least) {
+    if (deskContrast(color, background) >= least) return color;
+    const bool darken = luminance(background) > luminance(color);
+    QColor c = color.toHsl();
+    int lightness = c.lightness();
+    while (deskContrast(c, background) < least && lightness > 0 && lightness < 255) {
+        lightness = std::clamp(lightness + (darken ? -3 : 3), 0, 255);
+        c.setHsl(c.hslHue(), c.hslSaturation(), lightness, c.alpha());
+    }
+    return c.toRgb();
+}
+
+QColor deskHueText(const QColor& hue) {
+    const DeskColors& c = deskColors();
+    // Readable on the page, the darker of the two in the light palette.
+    return deskReadableOn(deskReadableOn(hue, c.surface), c.page);
 }
 
 QString css(const QColor& color) {

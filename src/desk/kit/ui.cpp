@@ -5,14 +5,20 @@
 #include "desk/state.h"
 #include "desk/kit/fonts.h"
 #include "desk/kit/labels.h"
+#include "desk/kit/text_colours.h"
 #include "desk/kit/theme.h"
+#include "desk/kit/toggle_switch.h"
 #include "desk/language/swahili.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabBar>
@@ -31,6 +37,85 @@ QString tlCaption(const QWidget* view, const QString& text) {
     const QString viaView = tlTr(view, text);
     if (viaView != text) return viaView;
     return tlTrFor(DeskState::instance().locale(), text);
+}
+
+namespace {
+
+const char* const kKeptEnglish = "deskKeptEnglish";
+constexpr int kChoiceEnglish = Qt::UserRole + 100;
+constexpr int kChoiceSwahili = Qt::UserRole + 101;
+
+// Whether a view shows Swahili: its own locale, or the program's setting.
+bool showsSwahili(const QWidget* view) {
+    return view->locale().language() == QLocale::Swahili || isSwahiliCode(DeskState::instance().locale());
+}
+
+// Shows the kept captions of one widget (its text, or its pick list's
+// entries) again whenever its language changes.
+class CaptionKeeper final : public QObject {
+public:
+    explicit CaptionKeeper(QWidget* widget) : QObject(widget), widget(widget) { widget->installEventFilter(this); }
+
+    static CaptionKeeper* on(QWidget* widget) {
+        for (QObject* child : widget->children())
+            if (auto* keeper = dynamic_cast<CaptionKeeper*>(child)) return keeper;
+        return new CaptionKeeper(widget);
+    }
+
+    void show() const {
+        if (auto* box = qobject_cast<QComboBox*>(widget)) {
+            for (int i = 0; i < box->count(); ++i) {
+                const QVariant english = box->itemData(i, kChoiceEnglish);
+                if (!english.isValid()) continue;
+                const QString swahili = box->itemData(i, kChoiceSwahili).toString();
+                box->setItemText(i, !swahili.isEmpty() && showsSwahili(box) ? swahili
+                                                                             : tlCaption(box, english.toString()));
+            }
+        }
+        const QVariant english = widget->property(kKeptEnglish);
+        if (!english.isValid()) return;
+        const QString text = tlCaption(widget, english.toString());
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            // A label that cuts its text (cutLabel) holds it whole in its tooltip.
+            if (label->property("deskElides").toBool() && label->toolTip() == label->text()) label->setToolTip(text);
+            label->setText(text);
+        }
+        else if (auto* elided = qobject_cast<ElidedLabel*>(widget)) elided->setText(text);
+        else if (auto* fit = qobject_cast<FitLabel*>(widget)) fit->setText(text);
+        else if (qobject_cast<ToggleSwitch*>(widget)) widget->setAccessibleName(text);
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(text);
+        else if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setPlaceholderText(text);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget && event->type() == QEvent::LocaleChange) show();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* widget;
+};
+
+} // namespace
+
+void tlKeepCaption(QWidget* widget, const QString& english) {
+    widget->setProperty(kKeptEnglish, english);
+    CaptionKeeper::on(widget)->show();
+}
+
+QString tlKeptEnglish(const QWidget* widget) { return widget->property(kKeptEnglish).toString(); }
+
+void tlShowKeptCaptions(QWidget* root) {
+    for (QObject* child : root->findChildren<QObject*>())
+        if (auto* keeper = dynamic_cast<CaptionKeeper*>(child)) keeper->show();
+}
+
+void tlAddChoice(QComboBox* box, const QString& english, const QVariant& data, const QString& swahili) {
+    box->addItem(english, data);
+    const int i = box->count() - 1;
+    box->setItemData(i, english, kChoiceEnglish);
+    if (!swahili.isEmpty()) box->setItemData(i, swahili, kChoiceSwahili);
+    CaptionKeeper::on(box)->show();
 }
 
 namespace {
@@ -319,7 +404,9 @@ TlStat::TlStat(const QString& label, const QString& value, const QColor& color, 
     valueText = new FitLabel(value, this);
     valueText->setObjectName(QStringLiteral("tlStatValue"));
     valueText->setFont(deskFont(20, 700));
-    setTextColor(valueText, color);
+    // In the tile's colour, made dark (or light) enough to read on its tint.
+    const QColor tile = blendOver(color, 0.09, deskColors().page);
+    setTextColor(valueText, color == deskColors().ink ? color : deskReadableOn(color, tile));
     layout->addWidget(valueText);
     caption = new ElidedLabel(tlCaption(this, label), 2, this);
     caption->setObjectName(QStringLiteral("tlStatLabel"));
@@ -341,13 +428,14 @@ TlEmpty::TlEmpty(DeskIcon icon, const QString& titleText, const QString& hint, Q
     glyph->setPixmap(deskIconPixmap(icon, withAlpha(c.muted, 0.7), 64));
     glyph->setAlignment(Qt::AlignCenter);
     layout->addWidget(glyph);
-    QLabel* heading = plainLabel(tlCaption(this, titleText), poppins(600, 16), c.ink, this);
+    // A screen keeps its empty state for its life: the texts follow the language.
+    QLabel* heading = tlKept(plainLabel(QString(), poppins(600, 16), c.ink, this), titleText);
     heading->setObjectName(QStringLiteral("tlEmptyTitle"));
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
     layout->addWidget(heading);
     if (!hint.isEmpty()) {
-        QLabel* sub = plainLabel(tlCaption(this, hint), deskFont(13), c.muted, this);
+        QLabel* sub = tlKept(plainLabel(QString(), deskFont(13), c.muted, this), hint);
         sub->setObjectName(QStringLiteral("tlEmptyHint"));
         sub->setAlignment(Qt::AlignCenter);
         sub->setWordWrap(true);
@@ -361,12 +449,13 @@ TlEmpty::TlEmpty(DeskIcon icon, const QString& titleText, const QString& hint, Q
 TlButton::TlButton(const QString& label, std::function<void()> onPressed, std::optional<DeskIcon> icon,
                    std::optional<QColor> color, QWidget* parent)
     : QPushButton(parent) {
-    setText(tlCaption(this, label));
+    tlKeepCaption(this, label);
     setIcon(deskIcon(icon.value_or(DeskIcon::check), Qt::white, 20));
     setIconSize(QSize(20, 20));
     setFixedHeight(50);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    const QColor fill = color.value_or(hue::brandBlue);
+    // A fill the white text reads on (teal or amber as they are would not).
+    const QColor fill = deskReadableOn(color.value_or(hue::brandBlue), Qt::white);
     // The keyboard's place shows as the ring of the kit's filled buttons: this
     // style of its own would otherwise hide the theme's.
     const QColor ring = deskDark() ? withAlpha(Qt::white, 0.85) : deskColors().ink;

@@ -8,11 +8,13 @@
 #include <QMargins>
 #include <QPushButton>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QLabel;
 class QTabBar;
 class QToolButton;
@@ -26,6 +28,31 @@ class ElidedLabel;
 // program's language (or the view's own locale) is Swahili and the lookup
 // knows the text; otherwise unchanged.
 QString tlCaption(const QWidget* view, const QString& text);
+
+// Shows the English text on a widget in the desk's language (tlCaption), now
+// and again at every change of the language (the LocaleChange the window
+// passes to its views): a form that lives on across its page's renders reads
+// in the language chosen without being built again. The text goes to a
+// label's (QLabel, ElidedLabel, FitLabel) or a button's text, an on/off
+// switch's accessible name, a line edit's hint. Gives the widget.
+void tlKeepCaption(QWidget* widget, const QString& english);
+template <class W>
+W* tlKept(W* widget, const QString& english) {
+    tlKeepCaption(widget, english);
+    return widget;
+}
+// The English a kept caption was given ("" for none).
+QString tlKeptEnglish(const QWidget* widget);
+// Shows every kept caption inside `root` (its own included) in the desk's
+// language now: for a page that switches the language itself and renders
+// before its window has passed the change on.
+void tlShowKeptCaptions(QWidget* root);
+
+// Adds an entry to a pick list whose text follows the desk's language as
+// tlKeepCaption does: `swahili` when given (words of a vocabulary the Swahili
+// table does not hold), else tlCaption of the English. The entry's data is
+// `data`; its text is only what is shown.
+void tlAddChoice(QComboBox* box, const QString& english, const QVariant& data, const QString& swahili = {});
 
 // The frames of the screens carried over from the phone app. Captions given
 // to them are English source text shown through tlTr; messages, hints and

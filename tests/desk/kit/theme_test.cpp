@@ -1,6 +1,7 @@
 #include "desk/kit/date_field.h"
 #include "desk/kit/fonts.h"
 #include "desk/kit/splash.h"
+#include "desk/kit/text_colours.h"
 #include "desk/kit/theme.h"
 #include "kit_fixture.h"
 #include "store/assets.h"
@@ -55,6 +56,39 @@ TEST_F(KitTest, theme_follows_the_dark_flag) {
         EXPECT_EQ(kDeskSidebarHover(), theme.colors.sidebarHover);
     }
     DeskState::instance().setDark(true);
+}
+
+// A hue as a text (or a fill under white text) is made dark or light enough
+// to read, keeping its hue; a colour that reads already stays as it is.
+TEST_F(KitTest, hues_are_made_readable_on_their_background_and_readable_ones_stay) {
+    struct Case {
+        const char* name;
+        QColor color;
+        QColor background;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"amber on white", hue::amber, Qt::white, true},
+        {"teal on the light page", hue::teal, deskColorsFor(false).page, true},
+        {"green tile on its tint", hue::green, blendOver(hue::green, 0.09, deskColorsFor(false).page), true},
+        {"teal fill under white text", hue::teal, Qt::white, true},
+        {"brand blue on the dark surface", hue::brandBlue, deskColorsFor(true).surface, true},
+        {"light ink on white", deskColorsFor(false).ink, Qt::white, false},
+        {"amber on the dark surface", hue::amber, deskColorsFor(true).surface, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QColor made = deskReadableOn(c.color, c.background);
+        EXPECT_GE(deskContrast(made, c.background), 4.5);
+        EXPECT_EQ(made != c.color, c.changes) << made.name().toStdString();
+        if (c.changes) EXPECT_NEAR(made.hslHueF(), c.color.hslHueF(), 0.02) << "the same hue";
+    }
+    EXPECT_NEAR(deskContrast(Qt::black, Qt::white), 21.0, 0.01);
+    state().setDark(false);
+    EXPECT_GE(deskContrast(deskHueText(hue::amber), deskColors().page), 4.5);
+    EXPECT_GE(deskContrast(deskHueText(hue::amber), deskColors().surface), 4.5);
+    state().setDark(true);
+    EXPECT_EQ(deskHueText(hue::amber), hue::amber) << "amber reads well on the dark palette";
 }
 
 TEST_F(KitTest, titles_use_poppins_semibold_and_other_text_the_default_family) {

@@ -9,13 +9,16 @@
 //    that says nothing of the whole text in its tooltip;
 //  - a widget that lies (partly) outside the window;
 //  - two interactive widgets (buttons, fields, lists, grids) drawn over
-//    each other.
+//    each other;
+//  - a text drawn with too little contrast against what is behind it
+//    (contrast_check.h).
 // Pictures of every screen in every mode are left in the build folder
 // (screenshots/layout/<mode>/<module>.png).
 //
 // Faults still to be mended are listed below: the walk fails on a fault that
 // is not listed, and on a listed one that no longer occurs (take it off then),
 // so the list only shrinks.
+#include "contrast_check.h"
 #include "screen_wait.h"
 #include "shell_fixture.h"
 #include "support/shop_builders.h"
@@ -210,6 +213,10 @@ protected:
         fillRegisters();
         longMedicine = medicine;
         unpricedMedicine = unpriced;
+        // The palette as the program switches it: its style first (the
+        // window connects before any screen is made), then every view.
+        QObject::connect(&DeskState::instance(), &DeskState::themeTickChanged, window.get(),
+                         [] { applyDeskTheme(*qApp); });
         openShell();
     }
     int64_t longMedicine = 0;
@@ -259,10 +266,7 @@ protected:
         if (DeskState::instance().locale() != (mode.swahili ? "sw" : "en"))
             DeskState::instance().setLocale(mode.swahili ? QStringLiteral("sw") : QStringLiteral("en"));
         window->setLocale(mode.swahili ? QLocale(QLocale::Swahili, QLocale::Kenya) : QLocale(QLocale::English, QLocale::Kenya));
-        if (deskDark() != mode.dark) {
-            DeskState::instance().setDark(mode.dark);
-            applyDeskTheme(*qApp);
-        }
+        if (deskDark() != mode.dark) DeskState::instance().setDark(mode.dark);
         window->resize(mode.size);
         shell->setGeometry(0, 0, mode.size.width(), mode.size.height());
         settle();
@@ -352,7 +356,21 @@ protected:
                 if (b < a) std::swap(a, b);
                 add(controls[i].first, QStringLiteral("overlap: ") + a + QStringLiteral(" / ") + b);
             }
+        addLowContrast(win, add);
         return found;
+    }
+
+    // Texts drawn with too little contrast against what is painted behind
+    // them (contrast_check.h says how, and why 3.0), measured in one picture
+    // of the window; the figures go to the log.
+    template <typename Add>
+    static void addLowContrast(const QWidget* win, Add& add) {
+        for (const LowContrast& low : lowContrastTexts(win, const_cast<QWidget*>(win)->grab().toImage())) {
+            const QString name = widgetName(low.widget);
+            std::printf("low contrast %.2f (text #%06x on #%06x): %s\n", low.contrast.ratio, low.contrast.text & 0xFFFFFFu,
+                        low.contrast.background & 0xFFFFFFu, qPrintable(name));
+            add(low.widget, QStringLiteral("low contrast: ") + name);
+        }
     }
 
     template <typename Add>
