@@ -264,6 +264,10 @@ void PackPicker::load() {
         chip->setObjectName(QStringLiteral("packChip"));
         // Enter is the dialog's "Use", also on a chip: a chip is no default button.
         chip->setAutoDefault(false);
+        // The chosen chip in the accent, as the kit's chips: Enter takes it.
+        const DeskColors& c = deskColors();
+        chip->setStyleSheet(QStringLiteral("QPushButton:checked { color: %1; background: %2; border: 1px solid %1; }")
+                                .arg(css(c.accent), css(withAlpha(c.accent, 0.13))));
         chip->setProperty("wholeText", text);
         chipRow->layout()->addWidget(chip);
         group->addButton(chip, id);
