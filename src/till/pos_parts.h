@@ -231,7 +231,7 @@ public:
         info->setObjectName(QStringLiteral("posLineInfo"));
         // The marks at their own widths, going on onto a further line where
         // the name would otherwise be squeezed out.
-        auto* pillBox = new QWidget(this);
+        pillBox = new QWidget(this);
         pills = new DeskFlowLayout(pillBox, 4, 2);
         QSizePolicy pillPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         pillPolicy.setHeightForWidth(true);
@@ -328,7 +328,6 @@ public:
         if (name->text() != l.name) {
             name->setText(l.name);
             name->setToolTip(l.name);
-            fitName();
         }
         QString words;
         const bool short_ = l.qty() > l.stock;
@@ -357,8 +356,16 @@ public:
         if (marks != shownMarks) {
             shownMarks = marks;
             clearBox(pills);
-            for (const auto& w : wanted) pills->addWidget(pill(w.first, w.second));
+            int widest = 0;
+            for (const auto& w : wanted) {
+                QLabel* mark = pill(w.first, w.second);
+                pills->addWidget(mark);
+                widest = std::max(widest, mark->sizeHint().width());
+            }
+            // A mark is never narrower than its text: the name gives way.
+            pillBox->setMinimumWidth(widest);
         }
+        fitName();
         showHeld(qty, l.qtyText);
         showHeld(price, l.priceText);
         showHeld(disc, l.discText);
@@ -413,9 +420,15 @@ private:
     static QString qty_(double v) { return tillora::qty(Json(v)); }
     // The name keeps half the line (all of it when shorter): the stock and the
     // marks beside it go on, the marks onto a further line, before it is cut.
+    // Measured on the cart's visible width, never the row's own: a minimum
+    // that followed the row's width would widen the row it is part of.
     void fitName() {
+        const QWidget* list = parentWidget();
+        const QWidget* port = list ? list->parentWidget() : nullptr;
+        const int room = port ? port->width() - 4 : width();
         const int whole = name->fontMetrics().horizontalAdvance(name->text()) + 2;
-        const int least = std::min(whole, std::max(90, width() / 2));
+        const int others = info->sizeHint().width() + pillBox->minimumWidth() + 2 * 8 + 12;
+        const int least = std::max(60, std::min({whole, std::max(90, room / 2), room - others}));
         if (name->minimumWidth() != least) name->setMinimumWidth(least);
     }
     void selectMe() {
@@ -447,6 +460,7 @@ private:
     QStringList shownMarks;
     QLabel* name;
     QLabel* info;
+    QWidget* pillBox;
     DeskFlowLayout* pills;
     QLineEdit* qty;
     QToolButton* level;

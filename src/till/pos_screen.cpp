@@ -114,8 +114,12 @@ void PosScreen::render() {
     }
     skipRender = false;
     if (!built) build();
-    if (keepCart) keepCart = false;
-    else shownLines = -1; // the rows again (first showing, theme or language)
+    if (keepCart) {
+        keepCart = false;
+    } else {
+        shownLines = -1; // the rows again (first showing, theme or language)
+        shownChipKey.clear(); // and the payment chips, in the palette's colours
+    }
     renderQuick();
     renderResults();
     changed();
