@@ -130,6 +130,14 @@ TEST_F(TillFitTest, many_payment_chips_stay_whole_inside_the_pane_and_keep_their
             ASSERT_TRUE(payChip(paybill));
             EXPECT_TRUE(payChip(paybill)->isVisible());
             EXPECT_EQ(inScreen(payChip(paybill)), before[paybill]);
+            // "Change" showing moves none of them either.
+            QLineEdit* cashField = fields("posPayAmount").front();
+            cashField->setFocus();
+            cashField->selectAll();
+            QTest::keyClicks(cashField, "1000");
+            settle();
+            ASSERT_GT(screen->model().change(), 0);
+            for (const QPushButton* c : payChips()) EXPECT_EQ(inScreen(c), before[c->text()]) << c->text().toStdString();
         }
 }
 
