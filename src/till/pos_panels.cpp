@@ -16,6 +16,8 @@ QWidget* PosScreen::buildCustomerPanel() {
     customerBox = new QLineEdit();
     customerBox->setObjectName(QStringLiteral("posCustomer"));
     customerBox->setPlaceholderText(tlCaption(this, QStringLiteral("Walk-in customer · type a name or phone")));
+    // The box is narrow on a small window: the hint is whole in the tooltip.
+    customerBox->setToolTip(customerBox->placeholderText());
     customerBox->addAction(deskIcon(DeskIcon::personSearch, deskColors().muted, 18), QLineEdit::LeadingPosition);
     customerOptions = new QStandardItemModel(this);
     customerCompleter = new QCompleter(customerOptions, this);
@@ -208,10 +210,14 @@ QWidget* PosScreen::buildTotals() {
     payRows->setContentsMargins(0, 0, 0, 0);
     payRows->setSpacing(4);
     col->addWidget(payList);
+    // The chips at the widths of their names, going on onto further lines
+    // when a pharmacy has many payment types: each stays whole and clickable.
     chipBox = new QWidget();
-    chipRow = new QHBoxLayout(chipBox);
-    chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(6);
+    chipBox->setObjectName(QStringLiteral("posPayChips"));
+    chipRow = new DeskFlowLayout(chipBox, 6, 6);
+    QSizePolicy chipPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    chipPolicy.setHeightForWidth(true);
+    chipBox->setSizePolicy(chipPolicy);
     col->addWidget(chipBox);
 
     changeRow = figure(QStringLiteral("Change"), changeValue, "posChange");

@@ -9,8 +9,10 @@
 #include "desk/session/perms.h"
 #include "desk/devices/device_settings.h"
 #include "desk/formats.h"
+#include "desk/kit/chips.h"
 #include "desk/kit/dialog.h"
 #include "desk/kit/fields.h"
+#include "desk/kit/fonts.h"
 #include "desk/kit/grid.h"
 #include "desk/kit/icons.h"
 #include "desk/kit/labels.h"
@@ -24,6 +26,7 @@
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/helpers.h"
+#include "store/number_limits.h"
 #include "till/till_guard.h"
 #include "desk/selling/promos.h"
 
@@ -42,6 +45,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
@@ -88,6 +92,32 @@ inline QLineEdit* numberField(double width, bool touch, const QString& what, QWi
     e->setFont(f);
     e->setMinimumHeight(touch ? 44 : 30);
     return e;
+}
+
+// The width of a line's quantity field: the largest quantity a line may hold
+// (kMaxQuantity, typed with its thousands separators) reads whole in it at the
+// smallest size the field draws a figure in, and 100000 at its own size.
+inline int quantityWidth(const QLineEdit* e) {
+    e->ensurePolished();
+    // What the field keeps around its text (frame, padding, margins and the
+    // few pixels each side the kit's figure fitting leaves), at any width.
+    constexpr int probe = 200;
+    QStyleOptionFrame option;
+    option.initFrom(e);
+    option.rect = QRect(0, 0, probe, std::max(30, e->minimumHeight()));
+    option.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, e) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QMargins margins = e->textMargins();
+    const int room = e->style()->subElementRect(QStyle::SE_LineEditContents, &option, e).width() - margins.left() -
+                     margins.right() - 4;
+    const int chrome = probe - room;
+    QFont small = e->font();
+    small.setPointSizeF(deskPt(11));
+    const QString largest = QLocale(QLocale::English).toString(static_cast<qint64>(kMaxQuantity));
+    const int need = std::max(QFontMetrics(small).horizontalAdvance(largest),
+                              QFontMetrics(e->font()).horizontalAdvance(QStringLiteral("100000")));
+    return std::max(e->minimumWidth(), chrome + need + 2);
 }
 
 // Whether a till number field's text goes into the sale: a number, or empty
@@ -182,39 +212,43 @@ class PosCartRow : public QFrame {
 public:
     PosCartRow(PosScreen& screen, int index, bool touch) : QFrame(nullptr), till(screen), at(index) {
         setObjectName(QStringLiteral("posCartRow"));
-        // The name, stock and marks take a line of their own above the fields:
-        // beside six fields they would be cut to a few letters.
+        // Two lines, so a short window still shows several lines of the sale:
+        // the name with its stock and marks above, the fields below. Beside
+        // the six fields the name would be cut to a few letters.
         auto* outer = new QVBoxLayout(this);
-        outer->setContentsMargins(8, touch ? 8 : 5, 4, touch ? 8 : 5);
-        outer->setSpacing(4);
-        auto* row = new QHBoxLayout();
-        row->setSpacing(6);
-        auto* words = new QVBoxLayout();
-        words->setSpacing(1);
-        // A long name ends with an ellipsis, whole in its tooltip.
+        outer->setContentsMargins(8, touch ? 8 : 4, 4, touch ? 8 : 4);
+        outer->setSpacing(2);
+        auto* words = new QHBoxLayout();
+        words->setSpacing(8);
+        // A long name ends with an ellipsis, whole in its tooltip; it gives
+        // way to the stock and the marks, which are never cut.
         name = cutLabel({}, 1, this);
         QFont nameFont = name->font();
         nameFont.setPointSizeF((touch ? 15 : 13.5) * 0.75);
         nameFont.setBold(true);
         name->setFont(nameFont);
         setTextColor(name, deskColors().ink);
-        name->setMinimumWidth(40);
         info = label({}, 11.5, false, deskColors().muted);
-        info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto* pillBox = new QWidget(this);
-        pillBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        pills = new QHBoxLayout(pillBox);
-        pills->setSpacing(4);
-        pills->setContentsMargins(0, 1, 0, 0);
-        words->addWidget(name);
-        words->addWidget(info);
-        words->addWidget(pillBox);
+        info->setObjectName(QStringLiteral("posLineInfo"));
+        // The marks at their own widths, going on onto a further line where
+        // the name would otherwise be squeezed out.
+        pillBox = new QWidget(this);
+        pills = new DeskFlowLayout(pillBox, 4, 2);
+        QSizePolicy pillPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        pillPolicy.setHeightForWidth(true);
+        pillBox->setSizePolicy(pillPolicy);
+        words->addWidget(name, 1);
+        words->addWidget(info, 0, Qt::AlignVCenter);
+        words->addWidget(pillBox, 0, Qt::AlignVCenter);
         outer->addLayout(words);
+        auto* row = new QHBoxLayout();
+        row->setSpacing(6);
         row->addStretch(1);
         outer->addLayout(row);
 
         qty = numberField(62, touch, QStringLiteral("Quantity"));
         qty->setObjectName(QStringLiteral("posQty"));
+        qty->setFixedWidth(quantityWidth(qty));
         row->addWidget(qty);
         level = new QToolButton(this);
         level->setObjectName(QStringLiteral("posLineLevel"));
@@ -325,9 +359,16 @@ public:
         if (marks != shownMarks) {
             shownMarks = marks;
             clearBox(pills);
-            for (const auto& w : wanted) pills->addWidget(pill(w.first, w.second));
-            pills->addStretch(1);
+            int widest = 0;
+            for (const auto& w : wanted) {
+                QLabel* mark = pill(w.first, w.second);
+                pills->addWidget(mark);
+                widest = std::max(widest, mark->sizeHint().width());
+            }
+            // A mark is never narrower than its text: the name gives way.
+            pillBox->setMinimumWidth(widest);
         }
+        fitName();
         showHeld(qty, l.qtyText);
         showHeld(price, l.priceText);
         showHeld(disc, l.discText);
@@ -357,6 +398,10 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QFrame::resizeEvent(event);
+        fitName();
+    }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::FocusIn) {
             auto* f = qobject_cast<QLineEdit*>(watched);
@@ -376,6 +421,19 @@ protected:
 
 private:
     static QString qty_(double v) { return tillora::qty(Json(v)); }
+    // The name keeps half the line (all of it when shorter): the stock and the
+    // marks beside it go on, the marks onto a further line, before it is cut.
+    // Measured on the cart's visible width, never the row's own: a minimum
+    // that followed the row's width would widen the row it is part of.
+    void fitName() {
+        const QWidget* list = parentWidget();
+        const QWidget* port = list ? list->parentWidget() : nullptr;
+        const int room = port ? port->width() - 4 : width();
+        const int whole = name->fontMetrics().horizontalAdvance(name->text()) + 2;
+        const int others = info->sizeHint().width() + pillBox->minimumWidth() + 2 * 8 + 12;
+        const int least = std::max(60, std::min({whole, std::max(90, room / 2), room - others}));
+        if (name->minimumWidth() != least) name->setMinimumWidth(least);
+    }
     void selectMe() {
         if (till.finder().selected == at) return;
         till.finder().selected = at;
@@ -405,7 +463,8 @@ private:
     QStringList shownMarks;
     QLabel* name;
     QLabel* info;
-    QHBoxLayout* pills;
+    QWidget* pillBox;
+    DeskFlowLayout* pills;
     QLineEdit* qty;
     QToolButton* level;
     QLineEdit* price;

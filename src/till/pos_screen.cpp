@@ -1,4 +1,5 @@
 #include "till/pos_screen.h"
+#include "desk/kit/tab_order.h"
 #include "desk/kit/ui.h"
 
 #include "till/pos_parts.h"
@@ -113,8 +114,12 @@ void PosScreen::render() {
     }
     skipRender = false;
     if (!built) build();
-    if (keepCart) keepCart = false;
-    else shownLines = -1; // the rows again (first showing, theme or language)
+    if (keepCart) {
+        keepCart = false;
+    } else {
+        shownLines = -1; // the rows again (first showing, theme or language)
+        shownChipKey.clear(); // and the payment chips, in the palette's colours
+    }
     renderQuick();
     renderResults();
     changed();
@@ -160,8 +165,30 @@ void PosScreen::fitPanes() {
     rightPane->widget()->setMaximumWidth(width);
     // The button is as wide as the cards above it, not their scroll bar too.
     completeButton->setFixedWidth(width);
-    const bool narrow = width < 540;
-    // On a narrow pane the balance owed goes under the price switch.
+    // A payment chip is at most as wide as the totals card holds: made again
+    // at the new width.
+    const int room = width - 24;
+    if (room != chipRoom) {
+        chipRoom = room;
+        shownChipKey.clear();
+        if (readyFlag) renderPayChips();
+    }
+    // On a short window the customer goes to the left pane, under the best
+    // sellers: the right pane's height goes to the cart, which then still
+    // shows several lines of the sale above the totals.
+    const bool shortWindow = height() < kShortHeight;
+    if (shortWindow && rightColumn->indexOf(customerCard) >= 0) {
+        rightColumn->removeWidget(customerCard);
+        leftColumn->insertWidget(leftColumn->indexOf(quickBox) + 1, customerCard);
+        tabStale = true;
+    } else if (!shortWindow && leftColumn->indexOf(customerCard) >= 0) {
+        leftColumn->removeWidget(customerCard);
+        rightColumn->insertWidget(0, customerCard);
+        tabStale = true;
+    }
+    const bool narrow = width < 540 || shortWindow;
+    // On a narrow pane, or in the left pane, the balance owed goes under the
+    // price switch.
     if (narrow && owesPill->parentWidget() && priceRow->indexOf(owesPill) >= 0) {
         priceRow->removeWidget(owesPill);
         owesRow->addWidget(owesPill);
@@ -176,11 +203,16 @@ void PosScreen::fitPanes() {
 void PosScreen::resizeEvent(QResizeEvent* event) {
     DeskScreen::resizeEvent(event);
     fitPanes();
+    if (tabStale && readyFlag) {
+        tabStale = false;
+        deskTabByReading(this);
+    }
 }
 
 QWidget* PosScreen::buildLeft() {
     auto* left = new QWidget();
     auto* col = new QVBoxLayout(left);
+    leftColumn = col;
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
     searchBox = new QLineEdit();
@@ -303,7 +335,9 @@ QWidget* PosScreen::buildRight() {
     auto* col = new QVBoxLayout(right);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
-    col->addWidget(buildCustomerPanel());
+    rightColumn = col;
+    customerCard = buildCustomerPanel();
+    col->addWidget(customerCard);
     QWidget* cart = buildCartPanel();
     cart->setMinimumHeight(170);
     col->addWidget(cart, 1);

@@ -36,6 +36,7 @@ class QHBoxLayout;
 
 namespace tillora {
 
+class DeskFlowLayout;
 class DeskGrid;
 class DeskSegmented;
 class PosCartRow;
@@ -59,6 +60,9 @@ class PosScreen : public DeskScreen {
 public:
     // The widest a best seller's chip is drawn; a longer name is cut.
     static constexpr int kQuickChipWidth = 240;
+    // Below this height the customer panel stands in the left pane: on the
+    // right it would leave the cart fewer than five lines of the sale.
+    static constexpr int kShortHeight = 840;
     static PosFocusSignal& focusSignal();
 
     explicit PosScreen(QWidget* parent = nullptr);
@@ -145,9 +149,12 @@ private:
     void renderResults();
     void renderCart();
     void renderRows();
+    // Scrolls the cart to show line `index` whole.
+    void revealLine(int index);
     void renderCustomer();
     void renderAlerts();
     void renderPays();
+    void renderPayChips();
     void renderTotals();
     // Refuses by name, with the focus put there, a cart, payment or bill
     // discount field still holding what is no number; false when none does.
@@ -207,6 +214,7 @@ private:
     QTimer quickDue;          // the next read of the best sellers, once the pause is over
     int quickPause = 60 * 1000;
     int shownLines = -1;
+    QString shownSelection; // the selected line, the count and its quantity, as last shown
     bool keepCart = false; // the render after a whole read leaves the cart's rows be
     QString shownTypes;
     bool tabStale = false; // rows were made again: the Tab order is set anew
@@ -219,7 +227,10 @@ private:
     QLabel* quickCaption = nullptr;
     DeskGrid* results = nullptr;
     QLabel* hintLine = nullptr;
+    QVBoxLayout* leftColumn = nullptr;
     // Right.
+    QVBoxLayout* rightColumn = nullptr;
+    QWidget* customerCard = nullptr;
     QScrollArea* rightPane = nullptr;
     QWidget* rightBox = nullptr;
     QLineEdit* customerBox = nullptr;
@@ -258,7 +269,10 @@ private:
     QWidget* payList = nullptr;
     std::vector<QLineEdit*> payFields;
     QWidget* chipBox = nullptr;
-    QHBoxLayout* chipRow = nullptr;
+    DeskFlowLayout* chipRow = nullptr;
+    std::vector<std::pair<int64_t, QPushButton*>> payChips; // by payment type id
+    QString shownChipKey;
+    int chipRoom = 0; // the widest a payment chip is drawn: the totals' width
     QWidget* changeRow = nullptr;
     QLabel* changeValue = nullptr;
     QWidget* dueRow = nullptr;

@@ -131,6 +131,25 @@ void PosScreen::renderCart() {
         tabStale = true;
     }
     renderRows();
+    // The line just added or changed (a scan, a search, Ctrl +/-) is brought
+    // into sight: the cashier never looks for it below the cart's edge.
+    const int at = search->selected;
+    const QString shown = at >= 0 && at < n ? QString::number(at) + QLatin1Char(':') + QString::number(n) +
+                                                  QLatin1Char(':') + sale.lines[static_cast<size_t>(at)].qtyText
+                                            : QString();
+    if (shown != shownSelection) {
+        shownSelection = shown;
+        if (!shown.isEmpty()) revealLine(at);
+    }
+}
+
+void PosScreen::revealLine(int index) {
+    // Once the rows are laid out: a row just made has no place yet.
+    QTimer::singleShot(0, cartScroll, [this, index] {
+        if (index < 0 || static_cast<size_t>(index) >= rows.size() || !cartScroll->isVisible()) return;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        cartScroll->ensureWidgetVisible(rows[static_cast<size_t>(index)], 0, 0);
+    });
 }
 
 void PosScreen::renderRows() {
@@ -155,7 +174,10 @@ void PosScreen::renderCustomer() {
     if (customerPanel->partyId() != id) customerPanel->setPartyId(id);
     if (!customerBox->hasFocus()) {
         const QString name = chosen ? textOf(*sale.customer, "name") : QString();
-        if (customerBox->text() != name) customerBox->setText(name);
+        if (customerBox->text() != name) {
+            customerBox->setText(name);
+            customerBox->setCursorPosition(0); // a long name shows from its start
+        }
     }
 }
 
@@ -261,26 +283,69 @@ void PosScreen::renderPays() {
         payList->setMinimumHeight(static_cast<int>(sale.pays.size()) * (rowHeight + 4));
         for (QWidget* w : payList->findChildren<QWidget*>(QStringLiteral("posPayRow"), Qt::FindDirectChildrenOnly))
             w->setMinimumHeight(rowHeight);
-        clearBox(chipRow);
-        for (const Json& t : sale.payTypes) {
-            const int64_t id = asInt(t.value("id", Json()));
-            bool used = false;
-            for (const TillPay& p : sale.pays) used = used || p.typeId == id;
-            if (used) continue;
-            auto* chip = new QPushButton(deskIcon(DeskIcon::plus, deskColors().accent, 16), textOf(t, "name"));
-            chip->setObjectName(QStringLiteral("posPayChip"));
-            connect(chip, &QPushButton::clicked, this, [this, t] { guard([&] { addPay(t); }); });
-            chipRow->addWidget(chip);
-        }
-        chipRow->addStretch(1);
         if (hadFocus && !payFields.empty()) {
             payFields.back()->setFocus(Qt::OtherFocusReason);
             payFields.back()->selectAll();
         }
     }
+    renderPayChips();
     for (size_t i = 0; i < payFields.size() && i < sale.pays.size(); ++i)
         showHeld(payFields[i], sale.pays[i].amountText);
     for (QToolButton* b : payList->findChildren<QToolButton*>(QStringLiteral("posStk"))) b->setEnabled(!mpesaSending);
+}
+
+void PosScreen::renderPayChips() {
+    // The chips are made again only when the pharmacy's payment types change.
+    // The first row's type has none (that row is never removed); a type
+    // another row uses hides its chip, which keeps its place, so no chip
+    // moves under the pointer as payments are added and removed.
+    const int64_t firstType = sale.pays.empty() ? -1 : sale.pays.front().typeId;
+    QString key = QString::number(firstType) + QLatin1Char('|');
+    for (const Json& t : sale.payTypes)
+        key += QString::number(asInt(t.value("id", Json()))) + QLatin1Char(':') + textOf(t, "name") + QLatin1Char(';');
+    QWidget* focus = QApplication::focusWidget();
+    if (key != shownChipKey) {
+        shownChipKey = key;
+        // A chip with the focus goes: the focus waits on the payments instead
+        // of passing along the chain into a cart field.
+        if (focus && chipBox->isAncestorOf(focus)) payList->setFocus(Qt::OtherFocusReason);
+        clearBox(chipRow);
+        payChips.clear();
+        tabStale = true;
+        for (const Json& t : sale.payTypes) {
+            const int64_t id = asInt(t.value("id", Json()));
+            if (id == firstType) continue;
+            auto* chip = new QPushButton(deskIcon(DeskIcon::plus, deskColors().accent, 16), textOf(t, "name"));
+            chip->setObjectName(QStringLiteral("posPayChip"));
+            // Lower than the kit's buttons: the pane's height goes to the cart.
+            chip->setStyleSheet(QStringLiteral("QPushButton { min-height: 30px; padding: 0 12px; } "
+                                               "QPushButton:focus { padding: 0 11px; }"));
+            QSizePolicy policy = chip->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            chip->setSizePolicy(policy);
+            connect(chip, &QPushButton::clicked, this, [this, t, id] {
+                // A hidden chip's type has its row already.
+                for (const TillPay& p : sale.pays)
+                    if (p.typeId == id) return;
+                guard([&] { addPay(t); });
+            });
+            chipRow->addWidget(chip);
+            chip->ensurePolished();
+            // A name longer than the whole line is cut with an ellipsis,
+            // whole in the tooltip.
+            if (chipRoom > 0 && chip->sizeHint().width() > chipRoom) {
+                chip->setFixedWidth(chipRoom);
+                elideButtonText(chip);
+            }
+            payChips.emplace_back(id, chip);
+        }
+    }
+    for (const auto& [id, chip] : payChips) {
+        bool used = false;
+        for (const TillPay& p : sale.pays) used = used || p.typeId == id;
+        if (used && chip->hasFocus()) payList->setFocus(Qt::OtherFocusReason);
+        chip->setVisible(!used);
+    }
 }
 
 bool PosScreen::refuseUnappliedNumber() {

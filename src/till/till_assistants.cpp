@@ -207,6 +207,15 @@ void PackPicker::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!loadedOnce) load();
     fitChips();
+    // In the form dialog, Enter takes what is chosen with the number typed:
+    // "Use" is the dialog's default button. The number of packs has the focus.
+    if (auto* dialog = qobject_cast<DeskFormDialog*>(window())) dialog->saveButton()->setDefault(true);
+    if (chosen) focusHowMany();
+}
+
+void PackPicker::focusHowMany() {
+    qtyField->setFocus(Qt::OtherFocusReason);
+    qtyField->selectAll();
 }
 
 void PackPicker::resizeEvent(QResizeEvent* event) {
@@ -253,11 +262,19 @@ void PackPicker::load() {
         auto* chip = new QPushButton(text, chipRow);
         chip->setCheckable(true);
         chip->setObjectName(QStringLiteral("packChip"));
+        // Enter is the dialog's "Use", also on a chip: a chip is no default button.
+        chip->setAutoDefault(false);
+        // The chosen chip in the accent, as the kit's chips: Enter takes it.
+        const DeskColors& c = deskColors();
+        chip->setStyleSheet(QStringLiteral("QPushButton:checked { color: %1; background: %2; border: 1px solid %1; }")
+                                .arg(css(c.accent), css(withAlpha(c.accent, 0.13))));
         chip->setProperty("wholeText", text);
         chipRow->layout()->addWidget(chip);
         group->addButton(chip, id);
         connect(chip, &QPushButton::clicked, this, [this, id] {
             choose(id == 0 ? std::nullopt : std::optional<size_t>(static_cast<size_t>(id - 1)));
+            // A pack chosen by a click: the number of packs is typed next.
+            if (chosen) focusHowMany();
         });
     };
     // Chip 0 is single units, chip i + 1 the i-th pack.
@@ -368,6 +385,9 @@ std::optional<PackChoice> TillDialogs::choosePack(const TillLine& line, const st
     options.width = 460;
     options.saveLabel = QStringLiteral("Use");
     picker->load();
+    // The first pack is offered: the cashier types how many and presses
+    // Enter, or chooses another pack or single units.
+    if (!picker->packs().empty()) picker->choose(size_t{0});
     const bool used = deskDialog(view, picker, [] {}, options);
     if (!used || !units || !unitPrice || !(*units > 0)) return std::nullopt;
     return PackChoice{*units, *unitPrice};

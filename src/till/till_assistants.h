@@ -90,6 +90,7 @@ protected:
 private:
     void emitPicked();
     void fitChips();
+    void focusHowMany();
 
     int64_t product;
     bool loadedOnce = false;

@@ -62,8 +62,8 @@ TEST(Acceptance, owner_adds_a_cashier_and_a_manager_pin) {
 
 // Places on the till's 1440 by 900 screen: the left edge of the "+ M-Pesa"
 // chip (the first payment chip) and of the bill discount field.
-constexpr int kMpesaChipX = 900, kMpesaChipY = 741;
-constexpr int kBillDiscountX = 1199, kBillDiscountY = 644;
+constexpr int kMpesaChipX = 862, kMpesaChipY = 728;
+constexpr int kBillDiscountX = 1199, kBillDiscountY = 615;
 
 // Three Paracetamol at 50: a sale of 150 on the cashier's till.
 void ringUpThreeParacetamol(Desk& desk) {

@@ -321,12 +321,17 @@ TEST_F(PosScreenTest, buttons_titles_and_rows_follow_the_cart) {
         EXPECT_EQ(complete->mapTo(screen, QPoint(0, 0)), completeAt) << cash;
     }
     EXPECT_EQ(find<QLabel>("posChange")->text(), "KSh 150.00");
-    // A used payment type has no chip; removing its row brings it back.
-    EXPECT_EQ(screen->findChildren<QPushButton*>("posPayChip").size(), 1);
+    // A used payment type shows no chip; removing its row brings it back.
+    const auto chipsShown = [&] {
+        int n = 0;
+        for (const QPushButton* c : screen->findChildren<QPushButton*>("posPayChip")) n += c->isVisible() ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(chipsShown(), 1);
     screen->addPay(Json{{"id", mpesa}, {"name", "M-Pesa"}});
-    EXPECT_EQ(screen->findChildren<QPushButton*>("posPayChip").size(), 0);
+    EXPECT_EQ(chipsShown(), 0);
     screen->findChild<QToolButton*>("posPayRemove")->click();
-    EXPECT_EQ(screen->findChildren<QPushButton*>("posPayChip").size(), 1);
+    EXPECT_EQ(chipsShown(), 1);
     // Clear asks first.
     answerNext([](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Clear this sale?");

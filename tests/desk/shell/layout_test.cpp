@@ -339,6 +339,7 @@ protected:
                 if (r.width() > 1 && r.height() > 1) texts.emplace_back(w, r);
             }
         }
+        checkButtonsAtEdge(win, add);
         for (size_t i = 0; i < texts.size(); ++i)
             for (size_t j = i + 1; j < texts.size(); ++j) {
                 const QRect both = texts[i].second & texts[j].second;
@@ -407,6 +408,65 @@ protected:
         const QSize wanted = button->sizeHint();
         if (button->width() < wanted.width() - 2 || button->height() < wanted.height() - 4)
             add(button, QStringLiteral("cut: ") + name);
+    }
+
+    // ----- buttons cut at the edge of their pane, and the till's payments -----
+    // A button drawn wider than the pane that holds it is cut at the pane's
+    // edge without an ellipsis, while its own size passes the check above: a
+    // pane that does not scroll sideways (the till's right pane) clips content
+    // wider than itself. Scrolled partly out of sight up or down is fine; the
+    // rest of a text cut sideways nothing brings into sight.
+    template <typename Add>
+    static void checkButtonsAtEdge(const QWidget* win, Add& add) {
+        for (const QAbstractButton* b : win->findChildren<QAbstractButton*>()) {
+            if (b->text().isEmpty() || !b->isVisible() || !b->isVisibleTo(win) || b->window() != win || insideToast(b))
+                continue;
+            const QRect shown = shownRect(b, win);
+            if (shown.height() < 2 || shown.width() >= b->width() - 2) continue;
+            // The shell's tab strip brings the active tab into sight itself:
+            // a tab cut at its end is one click from showing whole.
+            bool sideways = b->objectName() == QLatin1String("deskTab");
+            for (const QWidget* up = b->parentWidget(); up && up != win && !sideways; up = up->parentWidget())
+                if (auto* area = qobject_cast<const QAbstractScrollArea*>(up))
+                    sideways = area->horizontalScrollBar()->isVisible() || area->property("deskScrollsSideways").toBool();
+            if (!sideways) add(b, QStringLiteral("cut at the edge: ") + widgetName(b));
+        }
+    }
+
+    // The till of a pharmacy with eight payment types, some of long names,
+    // with a line sold and the change showing: its payment chips are checked
+    // with the rest. The types are taken off again, so every other screen
+    // walks with the shop's two.
+    void walkTillPayments(const QString& dir, std::set<QString>& faults) {
+        if (dynamic_cast<PosScreen*>(shell->tabScreen(shell->activeTab()))) {
+            shell->closeTab(shell->activeTab());
+            settle();
+        }
+        std::vector<int64_t> added;
+        for (const char* name : {"M-Pesa Paybill", "Insurance (NHIF)", "Credit", "Card", "Bank transfer",
+                                 "Cheque (Equity Bank Kenya Limited)"})
+            added.push_back(idOf(Api::post("payment-types", Json{{"name", name}})));
+        if (auto* till = opened<PosScreen>(QStringLiteral("pos"))) {
+            EXPECT_EQ(till->model().payTypes.size(), 8u);
+            for (const Json& row : till->finder().results)
+                if (asText(row.value("productName", Json())) == "Paracetamol 500mg Tablets") {
+                    till->finder().add(row);
+                    break;
+                }
+            settle();
+            EXPECT_EQ(till->model().lines.size(), 1u);
+            if (auto* cash = till->findChild<QLineEdit*>(QStringLiteral("posPayAmount"))) {
+                cash->selectAll();
+                type(cash, QStringLiteral("1000"));
+            }
+            settle();
+            EXPECT_GT(till->model().change(), 0) << "the change shows";
+            checkWindow(QStringLiteral("pos+payments"), till, dir, faults);
+            till->clear(true);
+            shell->closeTab(shell->activeTab());
+            settle();
+        }
+        for (const int64_t id : added) db().run("DELETE FROM payment_types WHERE id = ?", {id});
     }
 
     // A field lower than its text, a figure wider than the field (it shows
@@ -623,6 +683,7 @@ protected:
             till->clear(true);
             settle();
         }
+        walkTillPayments(dir, faults);
     }
 
     // Walks every module in each mode; checks the faults against the list.
