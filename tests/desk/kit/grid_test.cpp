@@ -303,6 +303,47 @@ TEST_F(KitTest, grid_codes_read_whole_where_the_names_leave_room) {
     }
 }
 
+// A phone number reads whole beside columns of twelve-figure sums that take
+// every pixel the names can give; a plain text column in its place is cut
+// ("07223…"). A longer number takes more from the names where they have room.
+TEST_F(KitTest, grid_phone_numbers_read_whole_beside_wide_figures) {
+    const auto columns = [](DeskCol phone) {
+        std::vector<DeskCol> cols{DeskCol::text("Name", "name", 4), std::move(phone)};
+        for (const char* key : {"a", "b", "c", "d", "e"}) cols.push_back(DeskCol::num(key, key, std::nullopt, 2));
+        return cols;
+    };
+    const auto rowWith = [](const std::string& phone) {
+        Json r{{"id", 1}, {"name", "Nyambura Wanjiku-Achieng Chepkoech Kamau"}, {"phone", phone}};
+        for (const char* key : {"a", "b", "c", "d", "e"}) r[key] = 123456789012.5;
+        return r;
+    };
+    DeskGrid grid(columns(DeskCol::text("Phone", "phone", 2)), {rowWith("0722345678")});
+    const QFontMetrics fm(grid.view()->font());
+    const int figures = 5 * (fm.horizontalAdvance("123,456,789,012.50") + 22);
+    grid.resize(figures + 64 + 150, 300);
+    grid.show();
+    QApplication::processEvents();
+    ASSERT_EQ(grid.cellTip(0, 1), QStringLiteral("0722345678")) << "the fixture squeezes a plain column";
+
+    QHeaderView* head = grid.view()->horizontalHeader();
+    const struct {
+        std::string phone;
+        int width;
+    } cases[] = {{"0722345678", figures + 64 + 150},
+                 {"+254712345678", figures + 64 + 150},
+                 {"+254 712 345 678", figures + 64 + 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phone);
+        grid.setColumns(columns(DeskCol::phone("Phone", "phone")));
+        grid.setRows({rowWith(c.phone)});
+        grid.resize(c.width, 300);
+        QApplication::processEvents();
+        EXPECT_GE(head->sectionSize(1), fm.horizontalAdvance(QString::fromStdString(c.phone)) + 20);
+        EXPECT_EQ(grid.cellTip(0, 1), QString()) << "whole, no tooltip needed";
+        for (int i = 2; i < grid.visibleCount(); ++i) EXPECT_EQ(grid.cellTip(0, i), QString()) << "figure " << i;
+    }
+}
+
 TEST_F(KitTest, grid_footer_and_empty_text) {
     struct Case {
         size_t rows;
