@@ -84,7 +84,7 @@ std::vector<DeskCol> DebtsScreen::columns(bool withButtons) const {
     if (withButtons) {
         const bool suppliersView = sup;
         cols.push_back(buttonsColumn(
-            112,
+            84, // two buttons and their margins: the figures need the room
             [suppliersView](const Json&) {
                 std::vector<DeskCellButton> b{{DeskIcon::money,
                                                suppliersView ? QStringLiteral("Pay") : QStringLiteral("Receive payment"),

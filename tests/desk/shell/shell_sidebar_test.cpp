@@ -151,7 +151,11 @@ TEST_F(ShellSidebarTest, the_sidebar_scrolls_to_the_row_of_the_screen_just_opene
     const struct {
         QString id;
         bool scrolls;
-    } cases[] = {{last, true}, {QStringLiteral("dashboard"), true}, {QStringLiteral("sales"), false}};
+    } cases[] = {{last, true},
+                 {QStringLiteral("dashboard"), true},
+                 {QStringLiteral("sales"), false},
+                 {last, true},
+                 {QStringLiteral("medicines"), true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id.toStdString());
         const int before = list->verticalScrollBar()->value();
