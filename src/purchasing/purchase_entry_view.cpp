@@ -347,8 +347,9 @@ QWidget* PurchaseEntryScreen::totals() {
     // lines add up (a larger sum still shows whole, and moves it).
     {
         const QFontMetrics fm(itemsLabel->font());
-        QChar widest = QLatin1Char('0');
-        for (char d = '1'; d <= '9'; ++d)
+        // (Not 0: twelve of them make no sum. Figures of equal width keep 9.)
+        QChar widest = QLatin1Char('9');
+        for (char d = '1'; d <= '8'; ++d)
             if (fm.horizontalAdvance(QLatin1Char(d)) > fm.horizontalAdvance(widest)) widest = QLatin1Char(d);
         const double largest = QString(12, widest).toDouble() + QString(2, widest).toDouble() / 100;
         itemsLabel->setMinimumWidth(

@@ -344,6 +344,28 @@ TEST_F(KitTest, grid_phone_numbers_read_whole_beside_wide_figures) {
     }
 }
 
+// Columns of short figures (zeros) beside one of twelve figures give it the
+// share they do not need once the names are down to their floor; each keeps
+// kTextFloor (64) and its own figures whole. (The name's share is below its
+// floor already: it has nothing to give.)
+TEST_F(KitTest, grid_short_figures_give_their_spare_room_to_a_long_one) {
+    std::vector<DeskCol> cols{DeskCol::text("Name", "name", 1), DeskCol::num("Due", "due", std::nullopt, 2)};
+    for (const char* key : {"a", "b", "c", "d"}) cols.push_back(DeskCol::num(key, key, std::nullopt, 4));
+    Json r{{"id", 1}, {"name", "Nyambura Wanjiku-Achieng"}, {"due", 123456789012.5}};
+    for (const char* key : {"a", "b", "c", "d"}) r[key] = 0;
+    DeskGrid grid(cols, {r});
+    const QFontMetrics fm(grid.view()->font());
+    const int due = fm.horizontalAdvance("123,456,789,012.50") + 22;
+    // The zeros' shares hold what the long figure lacks; the name alone does not.
+    grid.resize(64 + due + 4 * 64 + 40, 300);
+    grid.show();
+    QApplication::processEvents();
+    QHeaderView* head = grid.view()->horizontalHeader();
+    EXPECT_GE(head->sectionSize(1), due - 1) << "the long figure whole";
+    EXPECT_EQ(grid.cellTip(0, 1), QString());
+    for (int i = 2; i < 6; ++i) EXPECT_GE(head->sectionSize(i), 63) << "zeros keep the floor, column " << i;
+}
+
 TEST_F(KitTest, grid_footer_and_empty_text) {
     struct Case {
         size_t rows;
