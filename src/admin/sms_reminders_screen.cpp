@@ -120,8 +120,7 @@ SmsRemindersScreen::SmsRemindersScreen(QWidget* parent) : DeskScreen(parent) {
         return cell;
     };
     messageCol.exportValue = [this](const Json& row) { return Json(sstr(message(row))); };
-    DeskCol phone = DeskCol::text(QStringLiteral("Phone"), "phone");
-    phone.width = 128; // a whole number always shows
+    DeskCol phone = DeskCol::phone(QStringLiteral("Phone"), "phone");
     messageCol.flex = 4;
     table->setColumns({tick, DeskCol::text(QStringLiteral("Name"), "name", 3), phone, messageCol});
 

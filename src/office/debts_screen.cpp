@@ -74,7 +74,7 @@ std::vector<DeskCol> DebtsScreen::columns(bool withButtons) const {
     total.sortKey = [](const Json& r) { return Json(asNum(rowValue(r, "due"))); };
     total.width = 124;
     std::vector<DeskCol> cols{name,
-                              DeskCol::text(QStringLiteral("Phone"), "phone", 2),
+                              DeskCol::phone(QStringLiteral("Phone"), "phone"),
                               DeskCol::num(QStringLiteral("0\u201330 days"), "d30", std::nullopt, 2),
                               DeskCol::num(QStringLiteral("31\u201360"), "d60", hue::amber, 2),
                               DeskCol::num(QStringLiteral("61\u201390"), "d90", kOrange, 2),
@@ -84,7 +84,7 @@ std::vector<DeskCol> DebtsScreen::columns(bool withButtons) const {
     if (withButtons) {
         const bool suppliersView = sup;
         cols.push_back(buttonsColumn(
-            112,
+            84, // two buttons and their margins: the figures need the room
             [suppliersView](const Json&) {
                 std::vector<DeskCellButton> b{{DeskIcon::money,
                                                suppliersView ? QStringLiteral("Pay") : QStringLiteral("Receive payment"),

@@ -104,8 +104,7 @@ std::vector<DeskCol> PartiesScreen::columns(bool all) const {
     name.cell = [](const Json& r) { return DeskCell(partyText(r, "name"), std::nullopt, true); };
     name.sortKey = [](const Json& r) { return Json(sstr(partyText(r, "name").toLower())); };
     name.exportValue = [](const Json& r) { return rowValue(r, "name"); };
-    DeskCol phone = DeskCol::text(QStringLiteral("Phone"), "phone", 2);
-    phone.width = 112;
+    DeskCol phone = DeskCol::phone(QStringLiteral("Phone"), "phone");
     phone.visible = !narrow;
     std::vector<DeskCol> cols{name, phone};
     if (!sup) {

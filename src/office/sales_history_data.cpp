@@ -85,7 +85,12 @@ SalesList loadSales(Db& db, int64_t businessId, const SalesQuery& query, int cap
         "SELECT s.id, s.invoiceNumber, s.saleDate, s.totalAmount, s.paidAmount, s.dueAmount, s.lossProfit, "
         "s.paymentType, s.meta, p.name AS customer, p.phone AS phone, u.name AS cashier, "
         "(SELECT COUNT(*) FROM sale_details d WHERE d.sale_id = s.id) AS items, "
-        "(SELECT COUNT(*) FROM sale_returns r WHERE r.sale_id = s.id) AS returns "
+        "(SELECT COUNT(*) FROM sale_returns r WHERE r.sale_id = s.id) AS returns, "
+        // Every payment type that took money for the sale, in the order paid
+        // ("Cash + M-Pesa"): paymentType holds only the first of a split.
+        "(SELECT GROUP_CONCAT(name, ' + ') FROM (SELECT pt.name AS name FROM sale_payment_types sp "
+        "JOIN payment_types pt ON pt.id = sp.payment_type_id WHERE sp.sale_id = s.id AND sp.amount > 0 "
+        "GROUP BY pt.id ORDER BY MIN(sp.id))) AS paidBy "
         "FROM (" + pick + ") k JOIN sales s ON s.id = k.id LEFT JOIN parties p ON p.id = s.party_id "
         "LEFT JOIN users u ON u.id = s.user_id ORDER BY s.id DESC";
     list.rows = db.query(sql, args);
@@ -106,6 +111,11 @@ QString marginText(const SalesList& list) {
     if (!(list.total > 0)) return {};
     return tlTrFor(DeskState::instance().locale(), QStringLiteral("%1% margin"))
         .arg(QString::number(list.profit / list.total * 100, 'f', 1));
+}
+
+QString paidByOf(const Json& row) {
+    const QString split = qstr(asText(row.value("paidBy", Json())));
+    return split.isEmpty() ? qstr(asText(row.value("paymentType", Json()))) : split;
 }
 
 QString customerOf(const Json& row) {

@@ -26,7 +26,8 @@ struct SalesQuery {
 // figures of every matching sale.
 struct SalesList {
     // id, invoiceNumber, saleDate, totalAmount, paidAmount, dueAmount,
-    // lossProfit, paymentType, meta, customer, phone, cashier, items, returns.
+    // lossProfit, paymentType, meta, customer, phone, cashier, items, returns,
+    // paidBy (the sale's payment types joined by " + ", null without any).
     std::vector<Json> rows;
     int64_t count = 0; // every matching sale
     double total = 0;  // their totalAmount
@@ -51,6 +52,10 @@ QString salesSubtitle(const SalesList& list, const DateRange& range);
 double averageSale(const SalesList& list);
 // "<m>% margin" with one decimal; "" when there were no sales.
 QString marginText(const SalesList& list);
+
+// How a sale was paid: each of its payment types in the order paid, joined
+// by " + " ("Cash + M-Pesa"); the stored paymentType when it has none.
+QString paidByOf(const Json& row);
 
 // The customer's name for a sale ("Walk-in" for none).
 QString customerOf(const Json& row);

@@ -135,6 +135,9 @@ std::vector<DeskCol> SalesHistoryScreen::columns(bool all) const {
     items.width = 64;
     items.visible = !compact;
     DeskCol paidBy = DeskCol::text(QStringLiteral("Paid by"), "paymentType", 2);
+    paidBy.cell = [](const Json& r) { return DeskCell(paidByOf(r)); };
+    paidBy.sortKey = [](const Json& r) { return Json(sstr(paidByOf(r).toLower())); };
+    paidBy.exportValue = [](const Json& r) { return Json(sstr(paidByOf(r))); };
     paidBy.visible = !compact;
     DeskCol total = DeskCol::num(QStringLiteral("Total"), "totalAmount", std::nullopt, 2);
     total.width = 96;
@@ -479,6 +482,14 @@ void SalesHistoryScreen::returnItems() {
     const int64_t id = saleId();
     if (!id) return;
     const QString number = textAt(current, "invoiceNumber");
+    // A sale whose every item came back already has nothing to return: said
+    // at once, before a manager is asked for a PIN or an empty form opens.
+    const TlSession& session = signedIn();
+    if (saleFullyReturned(*session.db, session.businessId, id)) {
+        tlToast(this, QStringLiteral("Nothing left to return: everything on %1 has been returned already.").arg(number),
+                true);
+        return;
+    }
     if (!DeskPerms::check(this, QStringLiteral("returns"), number)) return;
     const DeskColors& c = deskColors();
 

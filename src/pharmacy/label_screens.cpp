@@ -265,12 +265,7 @@ void DosageLabelScreen::buildPage() {
     auto* next = new DeskPage(QStringLiteral("Dosage Labels"), body,
                               QStringLiteral("Clear instructions in English, Kiswahili or both, with large print for elderly patients."),
                               {printButton});
-    if (page) {
-        holder->removeWidget(page);
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
-    }
+    deskDropWidget(holder, page);
     page = next;
     holder->addWidget(page);
 }
@@ -278,13 +273,7 @@ void DosageLabelScreen::buildPage() {
 void DosageLabelScreen::refresh() {
     if (!ready || !preview) return;
     const DeskColors& c = deskColors();
-    while (QLayoutItem* item = preview->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    deskClearLayout(preview);
     printButton->setEnabled(medicine.has_value());
     const DosageLabelInput in = input();
     const double big = in.largePrint ? 20 : 15;

@@ -9,6 +9,7 @@
 #include "desk/kit/files.h"
 #include "desk/kit/fonts.h"
 #include "desk/kit/labels.h"
+#include "desk/kit/page.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/pickers.h"
@@ -44,17 +45,6 @@ namespace {
 const QColor kNewEntryBlue(0x0B, 0x5C, 0xAB);
 // Room under the last card for the floating "New entry" button.
 constexpr int kRoomForButton = 84;
-
-void clearLayout(QVBoxLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // Later: this may run inside a click on the page.
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
 
 // The card list scrolled a little past its last card, so the floating
 // button never covers it.
@@ -150,7 +140,7 @@ void RegisterScreen::load() {
 
 void RegisterScreen::render() {
     const DeskColors& c = deskColors();
-    clearLayout(head);
+    deskClearLayout(head);
     exportButton->setEnabled(!loaded.rows.empty());
     if (loaded.rows.empty()) {
         list->setCards({});

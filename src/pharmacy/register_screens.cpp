@@ -3,6 +3,7 @@
 #include "desk/formats.h"
 #include "desk/kit/fonts.h"
 #include "desk/kit/labels.h"
+#include "desk/kit/page.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/pickers.h"
@@ -189,13 +190,7 @@ void AlternativesScreen::choose(int64_t productId) {
 
 void AlternativesScreen::render() {
     const DeskColors& c = deskColors();
-    while (QLayoutItem* item = list->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    deskClearLayout(list);
     if (!chosen) {
         list->addStretch(1);
         return;

@@ -5,6 +5,7 @@
 #include "desk/kit/fields.h"
 #include "desk/kit/fonts.h"
 #include "desk/kit/labels.h"
+#include "desk/kit/page.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/pickers.h"
@@ -172,14 +173,8 @@ void InteractionCheckScreen::render() {
     // The page (name field, buttons, note) is made once, and again only for
     // a new theme or language; each render makes the chips and findings.
     if (builtFor != pageKey()) buildPage();
-    while (QLayoutItem* item = resultLines->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // Later: this may run inside a click on a chip's button.
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    // Later: this may run inside a click on a chip's button.
+    deskClearLayout(resultLines);
     QVBoxLayout* column = resultLines;
 
     if (!list.empty()) {
@@ -351,13 +346,7 @@ void DoseCalculatorScreen::render() {
 
 void DoseCalculatorScreen::refresh() {
     if (!resultHolder) return;
-    while (QLayoutItem* item = resultHolder->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    deskClearLayout(resultHolder);
     const std::optional<DoseResult> r = result();
     if (!r) return;
     const DeskColors& c = deskColors();

@@ -4,10 +4,13 @@
 // the pill, the text boxes and the completer.
 
 #include <QColor>
+#include <QRect>
 #include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QString>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStandardItemModel>
 
 #include "desk/kit/fonts.h"
@@ -15,10 +18,35 @@
 
 #include "desk/kit/fields.h"
 
+#include <algorithm>
+
 namespace tillora::purchaseparts {
 
-// Widths of the line columns, shared by the heads and the rows.
+// Widths of the line columns, shared by the heads and the rows (the expiry
+// box may need more: see expiryWidth).
 constexpr int kBatchW = 88, kExpiryW = 104, kNumW = 70, kAmountW = 92;
+
+// The width a text box of the theme needs to show `text` whole: the text in
+// the box's font, the style's frame and padding, and the box's own margins.
+inline int boxWidthFor(const QString& text) {
+    QLineEdit probe;
+    probe.ensurePolished();
+    QStyleOptionFrame option;
+    option.initFrom(&probe);
+    option.rect = QRect(0, 0, 1000, 40);
+    option.lineWidth = probe.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &probe);
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const int room = probe.style()->subElementRect(QStyle::SE_LineEditContents, &option, &probe).width();
+    const QMargins margins = probe.textMargins();
+    // The box keeps 2 pixels each side of its text inside that room.
+    return probe.fontMetrics().horizontalAdvance(text) + (1000 - room) + margins.left() + margins.right() + 4 + 2;
+}
+
+// The expiry box's width: its hint, and a date typed in that form, whole.
+inline int expiryWidth() {
+    return std::max(kExpiryW, boxWidthFor(QStringLiteral("YYYY-MM-DD")));
+}
 
 inline QLabel* pillLabel(const QString& text, const QColor& colour, const char* name) {
     auto* pill = new QLabel(text);

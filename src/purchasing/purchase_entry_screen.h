@@ -95,6 +95,7 @@ private:
 
     PurchaseForm state;
     QString markup = QStringLiteral("33");
+    int expiryW = 0; // the expiry column's width, measured at each render
     std::vector<Json> supplierRows;
     std::vector<Json> payTypeRows;
     bool busy = false;

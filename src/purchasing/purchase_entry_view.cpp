@@ -173,7 +173,9 @@ QWidget* PurchaseEntryScreen::items() {
     };
     head(QStringLiteral("Medicine"), 0, false);
     head(QStringLiteral("Batch"), kBatchW, false);
-    head(QStringLiteral("Expiry"), kExpiryW, false);
+    // Wide enough for its hint "YYYY-MM-DD" whole in the theme's font.
+    expiryW = expiryWidth();
+    head(QStringLiteral("Expiry"), expiryW, false);
     for (const char* h : {"Qty", "Bonus", "Cost each", "Sell each", "Wholesale"}) head(QLatin1String(h), kNumW, true);
     head(QStringLiteral("Amount"), kAmountW, true);
     heads->addSpacing(30);
@@ -247,7 +249,8 @@ QWidget* PurchaseEntryScreen::lineRow(int index) {
         QString what; // the column's name in messages
     };
     const Box boxes[] = {{&PLine::batch, "lineBatch", tlCaption(this, QStringLiteral("Batch")), false, kBatchW, {}},
-                         {&PLine::expiry, "lineExpiry", QStringLiteral("YYYY-MM-DD"), false, kExpiryW, {}},
+                         {&PLine::expiry, "lineExpiry", QStringLiteral("YYYY-MM-DD"), false,
+                          expiryW > 0 ? expiryW : expiryWidth(), {}},
                          {&PLine::qty, "lineQty", {}, true, kNumW, QStringLiteral("Qty")},
                          {&PLine::bonus, "lineBonus", {}, true, kNumW, QStringLiteral("Bonus")},
                          {&PLine::cost, "lineCost", {}, true, kNumW, QStringLiteral("Cost each")},
@@ -339,6 +342,19 @@ QWidget* PurchaseEntryScreen::totals() {
     rowsBox->addLayout(row);
     itemsLabel = plainLabel(QString(), deskFont(13.5), c.ink);
     itemsLabel->setObjectName(QStringLiteral("purchaseItems"));
+    // Room for the sum up to twelve figures of shillings in the widest
+    // digit, so "Discount" beside it stays put under the pointer while the
+    // lines add up (a larger sum still shows whole, and moves it).
+    {
+        const QFontMetrics fm(itemsLabel->font());
+        // (Not 0: twelve of them make no sum. Figures of equal width keep 9.)
+        QChar widest = QLatin1Char('9');
+        for (char d = '1'; d <= '8'; ++d)
+            if (fm.horizontalAdvance(QLatin1Char(d)) > fm.horizontalAdvance(widest)) widest = QLatin1Char(d);
+        const double largest = QString(12, widest).toDouble() + QString(2, widest).toDouble() / 100;
+        itemsLabel->setMinimumWidth(
+            fm.horizontalAdvance(tlCaption(this, QStringLiteral("Items")) + QLatin1Char(' ') + kes(largest)) + 2);
+    }
     row->addWidget(itemsLabel, 0, Qt::AlignBottom);
     DeskField* discount = field(QStringLiteral("Discount"), FieldOptions{.number = true});
     discount->setObjectName(QStringLiteral("purchaseDiscount"));

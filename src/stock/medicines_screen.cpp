@@ -322,6 +322,31 @@ bool MedicinesScreen::keepSelection(MedicineList list) {
     return !chosen.is_null();
 }
 
+namespace {
+
+// The subtitle carries the stock's value at cost and at selling price, which
+// a person reads for the figures: beside the search and three buttons at
+// 1180 it needs up to four lines for twelve-figure sums (two in most
+// pharmacies), so it takes them rather than end the value at selling price
+// with an ellipsis.
+void figuresSubtitle(DeskPage* page) {
+    auto* two = page->findChild<QLabel*>(QStringLiteral("pageSubtitle"));
+    if (!two || !page->layout()) return;
+    QLabel* four = cutLabel(two->text(), 4, page);
+    four->setObjectName(QStringLiteral("pageSubtitle"));
+    four->setFont(two->font());
+    four->setPalette(two->palette());
+    four->setStyleSheet(two->styleSheet());
+    if (QLayoutItem* gone = page->layout()->replaceWidget(two, four)) {
+        delete gone;
+        delete two;
+    } else {
+        delete four;
+    }
+}
+
+} // namespace
+
 void MedicinesScreen::render() {
     // A reload started: what is shown stays until its read lands.
     if (std::exchange(keepPage, false) && page) return;
@@ -361,6 +386,7 @@ void MedicinesScreen::render() {
     connect(add, &QPushButton::clicked, this, guarded([this] { editMedicine(this); }));
     page = new DeskPage(QStringLiteral("Medicines & Stock"), body, medicinesSubtitle(loaded),
                         {search, excel, import, add});
+    figuresSubtitle(page);
     holder->addWidget(page);
     refresh();
 }
@@ -369,8 +395,12 @@ void MedicinesScreen::refresh() {
     table->setRows(loaded.rows);
     table->setSelectedId(chosen.is_null() ? Json() : chosen["id"]);
     if (page)
-        if (auto* sub = page->findChild<QLabel*>(QStringLiteral("pageSubtitle")))
-            sub->setText(catalogueRead ? medicinesSubtitle(loaded) : QStringLiteral("Loading medicines\u2026"));
+        if (auto* sub = page->findChild<QLabel*>(QStringLiteral("pageSubtitle"))) {
+            // The tooltip says the figures shown now, even before the label is drawn again.
+            const QString text = catalogueRead ? medicinesSubtitle(loaded) : QStringLiteral("Loading medicines\u2026");
+            sub->setText(text);
+            sub->setToolTip(text);
+        }
     const QString note = cappedText(loaded);
     capped->setText(note);
     capped->setFont(deskFont(12.5));

@@ -49,7 +49,7 @@ SupplierPricesScreen::SupplierPricesScreen(QWidget* parent) : DeskScreen(parent)
         return col;
     };
     table->setColumns({DeskCol::text(QStringLiteral("Supplier"), "supplier", 4),
-                       sized(DeskCol::text(QStringLiteral("Phone"), "phone"), 112),
+                       DeskCol::phone(QStringLiteral("Phone"), "phone"),
                        sized(DeskCol::num(QStringLiteral("Last price"), "last", std::nullopt, 2), 96),
                        sized(DeskCol::num(QStringLiteral("Lowest"), "low", std::nullopt, 2), 86),
                        sized(DeskCol::num(QStringLiteral("Highest"), "high", std::nullopt, 2), 86),

@@ -148,6 +148,20 @@ TEST_F(ReturnRequestTest, the_sale_is_read_again_not_taken_from_the_screen) {
     expectRefused([&] { build(gone, "1"); }, "Record not found.");
 }
 
+// A sale has nothing left to return once every line came back whole; a
+// sale with some left, a sale gone and another business's sale do not count
+// as returned (the form itself refuses the last two).
+TEST_F(ReturnRequestTest, a_sale_counts_as_returned_only_when_every_line_came_back) {
+    const int64_t id = sold(1000);
+    EXPECT_FALSE(saleFullyReturned(*db, 1, id));
+    Api::form("sales-return", build(id, "9").fields);
+    EXPECT_FALSE(saleFullyReturned(*db, 1, id)) << "one left";
+    Api::form("sales-return", build(id, "1").fields);
+    EXPECT_TRUE(saleFullyReturned(*db, 1, id));
+    EXPECT_FALSE(saleFullyReturned(*db, 2, id)) << "another business's sale";
+    EXPECT_FALSE(saleFullyReturned(*db, 1, id + 100)) << "no such sale";
+}
+
 TEST_F(ReturnRequestTest, a_purchase_return_sends_only_the_lines_returned) {
     const int64_t supplier = insert("INSERT INTO parties (business_id, name, phone, type) VALUES (1, 'Dawa Ltd', '0711000001', 'Supplier')");
     auto productLine = [](int64_t product, const char* batch, double qty, double cost) {

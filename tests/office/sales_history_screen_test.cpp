@@ -307,6 +307,67 @@ TEST_F(SalesHistoryScreenTest, a_sale_is_found_opened_and_returned_by_keyboard_a
     delete screen;
 }
 
+// A sale whose every item came back has nothing left to return: "Return
+// items" says so instead of opening a form of zeros (no dialog is scripted:
+// one shown fails the test). A sale with something left still opens it.
+TEST_F(SalesHistoryScreenTest, a_sale_returned_whole_is_refused_before_the_form_opens) {
+    const int64_t id = sell(2, 0, 200);
+    SalesHistoryScreen* screen = shown();
+    screen->open(Json{{"id", id}});
+    answerNext([&](QDialog& d) {
+        auto& dialog = formOf(d);
+        dialog.findChild<DeskField*>()->setText(QStringLiteral("1"));
+        dialog.saveButton()->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    });
+    screen->findChild<QPushButton*>("saleReturn")->click(); // one of two: one left
+    answerNext([&](QDialog& d) {
+        auto& dialog = formOf(d);
+        dialog.findChild<DeskField*>()->setText(QStringLiteral("1"));
+        dialog.saveButton()->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    });
+    screen->findChild<QPushButton*>("saleReturn")->click(); // the last one
+    ASSERT_EQ(db().number("SELECT quantities FROM sale_details WHERE sale_id = ?", {id}), 0);
+
+    screen->findChild<QPushButton*>("saleReturn")->click();
+    ASSERT_TRUE(toast());
+    EXPECT_EQ(toast()->message(), "Nothing left to return: everything on S-00001 has been returned already.");
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM sale_returns"), 2) << "nothing more recorded";
+    delete screen;
+}
+
+// A sale paid partly in cash and partly by M-Pesa shows both in "Paid by",
+// in the order paid; a payment type that took nothing (the cash line of a
+// sale on credit) is not named beside one that did.
+TEST_F(SalesHistoryScreenTest, a_split_payment_shows_every_way_it_was_paid) {
+    const auto sale = [&](double total, const std::vector<std::pair<int64_t, double>>& paid, const char* when) {
+        Json split = Json::array();
+        double sum = 0;
+        for (const auto& [type, amount] : paid) {
+            split.push_back({{"payment_type_id", type}, {"amount", amount}});
+            sum += amount;
+        }
+        Api::post("sales", Json{{"products", Json::array({{{"product_id", amoxil}, {"batch_no", "A1"},
+                                                          {"quantities", total / 100}, {"price", 100},
+                                                          {"purchase_price", 40}, {"lossProfit", total * 0.6}}})},
+                                {"saleDate", when},
+                                {"totalAmount", total},
+                                {"paidAmount", sum},
+                                {"dueAmount", total - sum},
+                                {"payment_types", split}});
+    };
+    sale(1000, {{cash, 300}, {mpesa, 700}}, "2026-03-10T09:00:00");
+    sale(500, {{mpesa, 500}}, "2026-03-10T09:10:00");
+    sale(400, {{cash, 0}, {mpesa, 100}}, "2026-03-10T09:20:00");
+    sale(200, {{cash, 200}}, "2026-03-10T09:30:00");
+    SalesHistoryScreen* screen = shown();
+    ASSERT_EQ(screen->grid()->headerText(4), "Paid by");
+    // Newest first.
+    EXPECT_EQ(column(*screen->grid(), 4), (QStringList{"Cash", "M-Pesa", "M-Pesa", "Cash + M-Pesa"}));
+    delete screen;
+}
+
 TEST_F(SalesHistoryScreenTest, a_delete_asks_and_closes_the_panel_and_a_sale_gone_leaves_it) {
     const int64_t id = sell(2, 0, 200);
     const int64_t other = sell(1, 0, 100);

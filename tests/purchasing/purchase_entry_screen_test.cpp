@@ -448,6 +448,40 @@ TEST_F(PurchaseEntryScreenTest, a_discount_above_the_items_is_asked_about_before
 
 // The number boxes keep every key typed; a text that is no number wears the
 // error look and is told once, when it turns wrong, not at each later key.
+// What stays put under the pointer while a line is typed: "Discount" does
+// not slide sideways as the items' sum grows from nothing to twelve figures,
+// at either window size and in either language; the expiry box shows its
+// hint whole.
+TEST_F(PurchaseEntryScreenTest, discount_stays_put_as_the_items_grow_and_the_expiry_hint_reads_whole) {
+    for (const bool swahili : {false, true})
+        for (const QSize size : {QSize(1180, 720), QSize(1440, 900)}) {
+            SCOPED_TRACE((swahili ? "sw " : "en ") + std::to_string(size.width()));
+            DeskState::instance().setLocale(swahili ? QStringLiteral("sw") : QStringLiteral("en"));
+            PurchaseEntryScreen* screen = shown(size);
+            auto* discount = screen->findChild<DeskField*>("purchaseDiscount");
+            auto* items = screen->findChild<QLabel*>("purchaseItems");
+            ASSERT_TRUE(discount && items);
+            const auto discountX = [&] { return discount->mapTo(screen, QPoint(0, 0)).x(); };
+            const int empty = discountX();
+            screen->addLine(medicineNamed(*screen, "Amox"));
+            QLineEdit* expiry = lineBox(*screen, 0, "lineExpiry");
+            ASSERT_TRUE(expiry);
+            expiry->clear();
+            QApplication::processEvents();
+            EXPECT_GE(expiry->width(), expiry->fontMetrics().horizontalAdvance(expiry->placeholderText()) + 24)
+                << "the hint whole";
+            for (const char* cost : {"5", "9999", "9999999"}) {
+                lineBox(*screen, 0, "lineQty")->setText(QStringLiteral("100000"));
+                lineBox(*screen, 0, "lineCost")->setText(QLatin1String(cost));
+                QApplication::processEvents();
+                EXPECT_EQ(discountX(), empty) << cost << ": " << items->text().toStdString();
+                EXPECT_GE(items->width(), items->fontMetrics().horizontalAdvance(items->text())) << "the sum whole";
+            }
+            delete screen;
+        }
+    DeskState::instance().setLocale(QStringLiteral("en"));
+}
+
 TEST_F(PurchaseEntryScreenTest, number_boxes_keep_what_is_typed_and_tell_what_is_no_number) {
     PurchaseEntryScreen* screen = shown();
     screen->addLine(medicineNamed(*screen, "Amox"));

@@ -2,6 +2,8 @@
 // the side panel with its batches, the batch editor, the editor from a row,
 // delete with the store's refusal, the export of every row; and pictures of
 // the page in both palettes with long names.
+#include "desk/formats.h"
+#include "desk/state.h"
 #include "desk/kit/chips.h"
 #include "desk/kit/dialog.h"
 #include "desk/kit/fields.h"
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +207,45 @@ TEST_F(MedicinesScreenTest, the_grid_keeps_fewer_columns_as_its_room_shrinks) {
     QApplication::processEvents();
     EXPECT_EQ(screen->fit(), MedicinesScreen::Fit::noCosts);
     EXPECT_NE(columnOf(*screen->grid(), "Price"), -1);
+}
+
+// The stock's value at selling price is a figure a person reads: at the
+// smallest window, twelve-figure sums beside the search and the buttons take
+// the lines they need in either language instead of ending in "…", and the
+// tooltip says the figures shown after a reread.
+TEST_F(MedicinesScreenTest, the_stock_value_at_selling_price_reads_whole_at_the_smallest_window) {
+    addProduct("Amoxil", {{"B1", 100000, "2028-01-31", 6000000, 9999999}});
+    for (const bool swahili : {false, true}) {
+        SCOPED_TRACE(swahili ? "sw" : "en");
+        DeskState::instance().setLocale(swahili ? QStringLiteral("sw") : QStringLiteral("en"));
+        MedicinesScreen* screen = shown();
+        const auto* sub = screen->findChild<QLabel*>("pageSubtitle");
+        ASSERT_TRUE(sub);
+        EXPECT_TRUE(sub->text().contains(kes(999999900000.0))) << sub->text().toStdString();
+        // The lines the text takes at the label's width, each whole.
+        QTextLayout layout(sub->text(), sub->font());
+        layout.beginLayout();
+        int lines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(sub->contentsRect().width());
+            ++lines;
+        }
+        layout.endLayout();
+        EXPECT_GT(lines, 2) << "the test needs a subtitle longer than two lines";
+        EXPECT_GE(sub->contentsRect().height(), lines * QFontMetrics(sub->font()).height()) << lines << " lines";
+        EXPECT_EQ(sub->toolTip(), sub->text());
+
+        db().run("UPDATE stocks SET productStock = 50000");
+        screen->reload();
+        settle(screen);
+        const auto* after = screen->findChild<QLabel*>("pageSubtitle");
+        ASSERT_TRUE(after);
+        EXPECT_TRUE(after->text().contains(kes(499999950000.0))) << after->text().toStdString();
+        EXPECT_EQ(after->toolTip(), after->text());
+        db().run("UPDATE stocks SET productStock = 100000");
+        delete screen;
+    }
+    DeskState::instance().setLocale(QStringLiteral("en"));
 }
 
 TEST_F(MedicinesScreenTest, opens_with_its_starting_search_and_takes_a_new_one_from_the_palette) {

@@ -6,6 +6,9 @@
 #include "desk/kit/theme.h"
 #include "store/db.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+
 namespace tillora {
 
 Json rowValue(const Json& row, const std::string& key) {
@@ -57,6 +60,15 @@ DeskCol DeskCol::text(const QString& label, const std::string& key, int flex) {
     c.cell = [key](const Json& row) { return DeskCell{oneLine(rowValue(row, key)), std::nullopt, false}; };
     c.sortKey = [key](const Json& row) { return Json(oneLine(rowValue(row, key)).toLower().toStdString()); };
     c.exportValue = [key](const Json& row) { return rowValue(row, key); };
+    return c;
+}
+
+DeskCol DeskCol::phone(const QString& label, const std::string& key) {
+    DeskCol c = text(label, key, 1);
+    // The grid's cells are drawn in the application's font with 10 pixels
+    // each side (and a pixel or two of rounding).
+    c.width = QFontMetrics(QApplication::font("QTableView")).horizontalAdvance(QStringLiteral("+254712345678")) + 22;
+    c.whole = true;
     return c;
 }
 

@@ -331,15 +331,28 @@ void DeskGrid::layoutColumns() {
             }
         }
         if (wanted <= 0) continue;
+        // What a column can give: a text column down to kTextFloor; in the
+        // figures' turn also a shared column of short figures (a column of
+        // zeros beside one of twelve figures) down to its widest figure,
+        // never below kTextFloor.
+        std::vector<double> floorOf(widths.size(), -1);
+        for (int i = 0; i < visibleCount(); ++i) {
+            const DeskCol& c = visibleColumn(i);
+            if (gives(i)) floorOf[static_cast<size_t>(i)] = kTextFloor;
+            else if (!codes && c.numeric && !c.width && grow[static_cast<size_t>(i)] <= 0)
+                floorOf[static_cast<size_t>(i)] = std::max(kTextFloor, figureWidths[static_cast<size_t>(i)] + 22.0);
+        }
         double spare = 0;
         for (int i = 0; i < visibleCount(); ++i)
-            if (gives(i)) spare += std::max(0.0, widths[static_cast<size_t>(i)] - kTextFloor);
+            if (floorOf[static_cast<size_t>(i)] >= 0)
+                spare += std::max(0.0, widths[static_cast<size_t>(i)] - floorOf[static_cast<size_t>(i)]);
         const double given = std::min(wanted, spare);
         if (given <= 0) continue;
         for (int i = 0; i < visibleCount(); ++i) {
             double& w = widths[static_cast<size_t>(i)];
-            if (claims(i)) w += grow[static_cast<size_t>(i)] * given / wanted;
-            else if (gives(i)) w -= std::max(0.0, w - kTextFloor) * given / spare;
+            const double floor = floorOf[static_cast<size_t>(i)];
+            if (claims(i) && grow[static_cast<size_t>(i)] > 0) w += grow[static_cast<size_t>(i)] * given / wanted;
+            else if (floor >= 0) w -= std::max(0.0, w - floor) * given / spare;
         }
     }
     QHeaderView* head = table->horizontalHeader();

@@ -86,6 +86,11 @@ struct DeskCol {
                        int flex = 1, bool isMoney = true);
     // The value's text; sorts by its lower case; exports the raw value.
     static DeskCol text(const QString& label, const std::string& key, int flex = 1);
+    // A phone number at `key`, read whole: a fixed width that holds 13
+    // characters ("+254712345678") in the grid's font, so columns of figures
+    // never squeeze it; a longer number takes more from the names as a code
+    // read whole does.
+    static DeskCol phone(const QString& label, const std::string& key);
     // The day of a stored date ("05 Mar 2026"); sorts by the stored text, so
     // dates and times sort by time; exports the day as shown.
     static DeskCol date(const QString& label, const std::string& key);

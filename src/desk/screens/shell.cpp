@@ -380,6 +380,7 @@ void DeskShell::showActive(bool fresh) {
     rebuildTabStrip();
     // Another tab changes only which row is marked: the list stays.
     if (!markSidebarActive()) rebuildSidebar();
+    revealSidebarActive();
     focusActivePage(fresh);
 }
 

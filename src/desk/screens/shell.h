@@ -193,6 +193,9 @@ private:
     // the sidebar must be built anew (its rows were made for other rights,
     // filter, pins, folds, theme or language).
     bool markSidebarActive();
+    // Scrolls the sidebar's list so the active module's row is in sight
+    // (a screen opened from the palette or a link may lie below the fold).
+    void revealSidebarActive();
     void styleSidebar();
     void animateSidebar();
     void storePins();

@@ -515,6 +515,26 @@ bool DeskShell::markSidebarActive() {
     return true;
 }
 
+void DeskShell::revealSidebarActive() {
+    if (!bootedValue || !list || !list->widget()) return;
+    const QString activeId = activeModuleId();
+    if (activeId.isEmpty()) return;
+    QWidget* content = list->widget();
+    // A list just built has its rows placed only once its layout runs.
+    if (QLayout* rows = content->layout()) rows->activate();
+    const QRect inSight(QPoint(0, list->verticalScrollBar()->value()), list->viewport()->size());
+    // The row in the module's group, or its pinned row; nothing moves while
+    // either shows whole (a folded group has no row of its own).
+    QWidget* target = nullptr;
+    for (const QString& prefix : {QStringLiteral("deskNav_"), QStringLiteral("deskPinned_")}) {
+        auto* row = content->findChild<QWidget*>(prefix + activeId, Qt::FindDirectChildrenOnly);
+        if (!row) continue;
+        if (inSight.contains(row->geometry())) return;
+        if (!target) target = row;
+    }
+    if (target) list->ensureWidgetVisible(target, 0, target->height());
+}
+
 void DeskShell::setCollapsed(bool collapse) {
     if (collapse == collapsedValue) return;
     collapsedValue = collapse;

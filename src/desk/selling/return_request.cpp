@@ -130,6 +130,13 @@ ReturnForm buildSaleReturn(Db& db, int64_t businessId, int64_t saleId, const std
     return form;
 }
 
+bool saleFullyReturned(Db& db, int64_t businessId, int64_t saleId) {
+    const auto row = db.queryOne("SELECT (SELECT COUNT(*) FROM sale_details d WHERE d.sale_id = s.id AND "
+                                 "d.quantities > ?) AS open FROM sales s WHERE s.id = ? AND s.business_id = ?",
+                                 {docs::kQtyEpsilon, saleId, businessId});
+    return row && asInt(row->value("open", Json())) == 0;
+}
+
 ReturnForm buildPurchaseReturn(Db& db, int64_t businessId, int64_t purchaseId,
                                const std::vector<ReturnEntry>& entries, const QDateTime& now) {
     const Document d = readDocument(db, businessId, purchaseId, false);

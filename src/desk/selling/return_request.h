@@ -48,6 +48,11 @@ struct ReturnForm {
 ReturnForm buildSaleReturn(Db& db, int64_t businessId, int64_t saleId, const std::vector<ReturnEntry>& entries,
                            const QDateTime& now);
 
+// Whether a sale of the business has nothing left to return: every line of
+// it came back whole already (or it has none). False for a sale that is no
+// longer there: the return itself then refuses with "Record not found.".
+bool saleFullyReturned(Db& db, int64_t businessId, int64_t saleId);
+
 // The return of a purchase to its supplier: only the lines with a quantity
 // above 0 are sent, numbered from 0 in line order, with the same refusals.
 ReturnForm buildPurchaseReturn(Db& db, int64_t businessId, int64_t purchaseId,

@@ -123,6 +123,28 @@ private:
     QWidget* actions;
 };
 
+// A tile's label on up to two lines: a quarter of the page at 1180 leaves
+// room for about twenty letters, too few for "Expired batches in stock" and
+// most Swahili labels. Every tile keeps the room of both lines, the label
+// resting on its figure, so the figures of a row stay level whichever
+// labels wrap.
+void twoLineLabel(Kpi* tile) {
+    auto* one = tile->findChild<ElidedLabel*>(QStringLiteral("kpiLabel"));
+    if (!one || !tile->layout()) return;
+    auto* two = new ElidedLabel(one->text(), 2, tile);
+    two->setObjectName(QStringLiteral("kpiLabel"));
+    two->setWholeTextTip(true);
+    deskMuted().applyTo(two);
+    two->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    two->setFixedHeight(2 * QFontMetrics(two->font()).height());
+    if (QLayoutItem* gone = tile->layout()->replaceWidget(one, two)) {
+        delete gone;
+        delete one;
+    } else {
+        delete two;
+    }
+}
+
 QPushButton* button(const QString& label, DeskIcon icon, const QColor& iconColour, const char* kind = nullptr) {
     auto* b = new QPushButton(label);
     b->setIcon(deskIcon(icon, iconColour, 18));
@@ -276,6 +298,7 @@ QWidget* DashboardScreen::buildTiles() {
         std::function<void()> tap;
         if (!t.opens.isEmpty()) tap = DeskNav::instance().opener(t.opens);
         auto* tile = new Kpi(t.label, t.value, deskIcon(t.icon, t.color, 22), t.color, t.sub, std::move(tap));
+        twoLineLabel(tile);
         // A tile of a module not in this build is a plain figure that says so.
         if (!t.opens.isEmpty() && !tile->tappable()) tile->setToolTip(kNotInThisVersion);
         grid->add(tile);

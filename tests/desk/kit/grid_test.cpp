@@ -303,6 +303,69 @@ TEST_F(KitTest, grid_codes_read_whole_where_the_names_leave_room) {
     }
 }
 
+// A phone number reads whole beside columns of twelve-figure sums that take
+// every pixel the names can give; a plain text column in its place is cut
+// ("07223…"). A longer number takes more from the names where they have room.
+TEST_F(KitTest, grid_phone_numbers_read_whole_beside_wide_figures) {
+    const auto columns = [](DeskCol phone) {
+        std::vector<DeskCol> cols{DeskCol::text("Name", "name", 4), std::move(phone)};
+        for (const char* key : {"a", "b", "c", "d", "e"}) cols.push_back(DeskCol::num(key, key, std::nullopt, 2));
+        return cols;
+    };
+    const auto rowWith = [](const std::string& phone) {
+        Json r{{"id", 1}, {"name", "Nyambura Wanjiku-Achieng Chepkoech Kamau"}, {"phone", phone}};
+        for (const char* key : {"a", "b", "c", "d", "e"}) r[key] = 123456789012.5;
+        return r;
+    };
+    DeskGrid grid(columns(DeskCol::text("Phone", "phone", 2)), {rowWith("0722345678")});
+    const QFontMetrics fm(grid.view()->font());
+    const int figures = 5 * (fm.horizontalAdvance("123,456,789,012.50") + 22);
+    grid.resize(figures + 64 + 150, 300);
+    grid.show();
+    QApplication::processEvents();
+    ASSERT_EQ(grid.cellTip(0, 1), QStringLiteral("0722345678")) << "the fixture squeezes a plain column";
+
+    QHeaderView* head = grid.view()->horizontalHeader();
+    const struct {
+        std::string phone;
+        int width;
+    } cases[] = {{"0722345678", figures + 64 + 150},
+                 {"+254712345678", figures + 64 + 150},
+                 {"+254 712 345 678", figures + 64 + 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phone);
+        grid.setColumns(columns(DeskCol::phone("Phone", "phone")));
+        grid.setRows({rowWith(c.phone)});
+        grid.resize(c.width, 300);
+        QApplication::processEvents();
+        EXPECT_GE(head->sectionSize(1), fm.horizontalAdvance(QString::fromStdString(c.phone)) + 20);
+        EXPECT_EQ(grid.cellTip(0, 1), QString()) << "whole, no tooltip needed";
+        for (int i = 2; i < grid.visibleCount(); ++i) EXPECT_EQ(grid.cellTip(0, i), QString()) << "figure " << i;
+    }
+}
+
+// Columns of short figures (zeros) beside one of twelve figures give it the
+// share they do not need once the names are down to their floor; each keeps
+// kTextFloor (64) and its own figures whole. (The name's share is below its
+// floor already: it has nothing to give.)
+TEST_F(KitTest, grid_short_figures_give_their_spare_room_to_a_long_one) {
+    std::vector<DeskCol> cols{DeskCol::text("Name", "name", 1), DeskCol::num("Due", "due", std::nullopt, 2)};
+    for (const char* key : {"a", "b", "c", "d"}) cols.push_back(DeskCol::num(key, key, std::nullopt, 4));
+    Json r{{"id", 1}, {"name", "Nyambura Wanjiku-Achieng"}, {"due", 123456789012.5}};
+    for (const char* key : {"a", "b", "c", "d"}) r[key] = 0;
+    DeskGrid grid(cols, {r});
+    const QFontMetrics fm(grid.view()->font());
+    const int due = fm.horizontalAdvance("123,456,789,012.50") + 22;
+    // The zeros' shares hold what the long figure lacks; the name alone does not.
+    grid.resize(64 + due + 4 * 64 + 40, 300);
+    grid.show();
+    QApplication::processEvents();
+    QHeaderView* head = grid.view()->horizontalHeader();
+    EXPECT_GE(head->sectionSize(1), due - 1) << "the long figure whole";
+    EXPECT_EQ(grid.cellTip(0, 1), QString());
+    for (int i = 2; i < 6; ++i) EXPECT_GE(head->sectionSize(i), 63) << "zeros keep the floor, column " << i;
+}
+
 TEST_F(KitTest, grid_footer_and_empty_text) {
     struct Case {
         size_t rows;

@@ -29,6 +29,7 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/session/perms.h"
 #include "desk/session/session.h"
 #include "desk/language/swahili.h"
 #include "pharmacy/registers.h"
@@ -211,6 +212,7 @@ protected:
         for (const int64_t party : {customer, supplier})
             db().run("UPDATE parties SET due = ? WHERE id = ?", {123456789012.5, party});
         fillRegisters();
+        addStaffWithEveryRight();
         longMedicine = medicine;
         unpricedMedicine = unpriced;
         // The palette as the program switches it: its style first (the
@@ -254,6 +256,19 @@ protected:
             saveRegisterEntry(db(), session().businessId, session().userId, session().userName, spec, Json(), values);
         }
     }
+
+    // ---- The Staff page's list ----
+    // The users list names staff only, never the owner who signs in: without
+    // a member the page's list stays empty and none of its cells is checked.
+    // One member with a long name, given every action (the longest Actions
+    // summary) and a manager PIN's right, fills every column.
+    void addStaffWithEveryRight() {
+        Json actions = Json::array();
+        for (const DeskAction& a : kDeskActions) actions.push_back(a.key);
+        user(session().businessId, longName("Wanjiku-Achieng Chepkoech Pharmaceutical Technologist"), "staff",
+             Json{{"desk", Json{{"role", "Store keeper"}, {"actions", actions}, {"max_discount", 100}}}});
+    }
+    // ----
 
     static int64_t idOf(const Json& answer) {
         return asInt(answer.value("data", Json::object()).value("id", Json()));

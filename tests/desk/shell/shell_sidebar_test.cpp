@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyleHints>
 #include <QToolButton>
@@ -129,6 +131,45 @@ TEST_F(ShellSidebarTest, pins_are_stored_per_user_and_an_empty_list_stays_empty)
     signInAndStart(user(biz, "Amina", "shop-owner"));
     openShell();
     EXPECT_EQ(shell->pins(), (QStringList{"pos", "medicines", "customers"}));
+}
+
+// A screen opened by its id (from Ctrl+K or a link) shows its sidebar row:
+// the list scrolls to a row below or above what it shows, and stays put for
+// one in sight already.
+TEST_F(ShellSidebarTest, the_sidebar_scrolls_to_the_row_of_the_screen_just_opened) {
+    window->resize(1180, 720);
+    openShellAs();
+    auto* list = part<QScrollArea>("deskSidebarList");
+    ASSERT_NE(list, nullptr);
+    const auto inSight = [&](const QString& id) {
+        const QWidget* r = row(id);
+        if (!r) return false;
+        return list->viewport()->rect().contains(QRect(r->mapTo(list->viewport(), QPoint(0, 0)), r->size()));
+    };
+    const QString last = kDeskModules().back().id;
+    ASSERT_FALSE(inSight(last)) << "the test needs a list longer than the window";
+    const struct {
+        QString id;
+        bool scrolls;
+    } cases[] = {{last, true},
+                 {QStringLiteral("dashboard"), true},
+                 {QStringLiteral("sales"), false},
+                 {last, true},
+                 {QStringLiteral("medicines"), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        const int before = list->verticalScrollBar()->value();
+        DeskNav::instance().open(c.id);
+        settle();
+        EXPECT_EQ(shell->tabHighlight(shell->activeTab()), c.id);
+        EXPECT_TRUE(inSight(c.id));
+        EXPECT_EQ(list->verticalScrollBar()->value() != before, c.scrolls);
+    }
+    // Back to a tab opened earlier: its row comes into sight again.
+    shell->setActiveTab(1);
+    settle();
+    ASSERT_EQ(shell->tabHighlight(1), last);
+    EXPECT_TRUE(inSight(last));
 }
 
 TEST_F(ShellSidebarTest, a_long_press_on_a_row_toggles_its_pin_and_opens_nothing) {
