@@ -154,7 +154,7 @@ QWidget* PosScreen::buildTotals() {
         auto* w = new QWidget();
         auto* r = new QHBoxLayout(w);
         r->setContentsMargins(0, 0, 0, 0);
-        r->addWidget(label(name, 12.5, false, deskColors().muted));
+        r->addWidget(tlKept(label(tlCaption(this, name), 12.5, false, deskColors().muted), name));
         r->addStretch(1);
         value = label(QString(), 13, true, deskColors().ink);
         value->setObjectName(QLatin1String(objectName));
@@ -162,12 +162,13 @@ QWidget* PosScreen::buildTotals() {
         col->addWidget(w);
         return w;
     };
-    figure(tlCaption(this, QStringLiteral("Items")), itemsValue, "posItems");
+    figure(QStringLiteral("Items"), itemsValue, "posItems");
     lineDiscRow = figure(QStringLiteral("Line discounts"), lineDiscValue, "posLineDiscounts");
     vatRow = figure(QStringLiteral("VAT"), vatValue, "posVat");
 
     auto* bill = new QHBoxLayout();
-    bill->addWidget(label(tlCaption(this, QStringLiteral("Bill discount")), 12.5, false, deskColors().muted));
+    bill->addWidget(tlKept(label(tlCaption(this, QStringLiteral("Bill discount")), 12.5, false, deskColors().muted),
+                          QStringLiteral("Bill discount")));
     bill->addStretch(1);
     billDiscField = numberField(90, false, QStringLiteral("Bill discount"));
     billDiscField->setObjectName(QStringLiteral("posBillDiscount"));
@@ -198,7 +199,7 @@ QWidget* PosScreen::buildTotals() {
     line->setStyleSheet(QStringLiteral("color: %1;").arg(css(deskColors().border)));
     col->addWidget(line);
     auto* total = new QHBoxLayout();
-    total->addWidget(label(tlCaption(this, QStringLiteral("TOTAL")), 18, true, deskColors().ink));
+    total->addWidget(tlKept(label(tlCaption(this, QStringLiteral("TOTAL")), 18, true, deskColors().ink), QStringLiteral("TOTAL")));
     total->addStretch(1);
     totalValue = label(QString(), 24, true, hue::brandBlue);
     totalValue->setObjectName(QStringLiteral("posTotal"));

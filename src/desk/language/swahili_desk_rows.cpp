@@ -18,6 +18,7 @@ constexpr TlTrRow kDeskRows[] = {
     {"Backing up\u2026", "Inahifadhi nakala\u2026"},
     {"Backing up\u2026 %1 %", "Inahifadhi nakala\u2026 %1 %"},
     {"Automatic backup", "Nakala rudufu ya moja kwa moja"},
+    {"Change", "Chenji"},
     {"Change folder", "Badilisha folda"},
     {"Show", "Onyesha"},
     {"No packs yet.", "Bado hakuna vifurushi."},
