@@ -486,7 +486,9 @@ void SalesHistoryScreen::returnItems() {
     // at once, before a manager is asked for a PIN or an empty form opens.
     const TlSession& session = signedIn();
     if (saleFullyReturned(*session.db, session.businessId, id)) {
-        tlToast(this, QStringLiteral("Nothing left to return: everything on %1 has been returned already.").arg(number),
+        tlToast(this,
+                tlTr(this, QStringLiteral("Nothing left to return: everything on %1 has been returned already."))
+                    .arg(number),
                 true);
         return;
     }

@@ -258,6 +258,8 @@ constexpr TlTrRow kDialogRows[] = {
     {"Enter the credit note value: what the supplier credits, 0 for nothing.", "Weka thamani ya hati ya salio: kiasi anachokupa msambazaji, 0 kama hakuna."},
     {"The credit note value cannot be below 0: a credit lowers what you owe.", "Thamani ya hati ya salio haiwezi kuwa chini ya 0: salio hupunguza unachodaiwa."},
     {"Choose the supplier.", "Chagua msambazaji."},
+    {"Nothing left to return: everything on %1 has been returned already.",
+     "Hakuna cha kurudisha: kila kitu kwenye %1 kimesharudishwa."},
 };
 
 } // namespace
