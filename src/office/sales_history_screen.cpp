@@ -256,9 +256,8 @@ QWidget* SalesHistoryScreen::figures() {
         k->setObjectName(QLatin1String(name));
         layout->addWidget(k, 1);
     };
-    const QLocale c(QLocale::English, QLocale::UnitedStates);
     add(QStringLiteral("Sales"), kes(loaded.total), DeskIcon::receipt, hue::brandBlue,
-        tlCaption(this, QStringLiteral("%1 receipts")).arg(c.toString(static_cast<qlonglong>(loaded.count))), "salesTotal");
+        tlCount(this, loaded.count, QStringLiteral("receipt"), QStringLiteral("receipts")), "salesTotal");
     add(QStringLiteral("Average sale"), kes(averageSale(loaded)), DeskIcon::chart, hue::teal, {}, "salesAverage");
     add(QStringLiteral("Given on credit"), kes(loaded.due), DeskIcon::creditCard, hue::amber, {}, "salesCredit");
     if (mayViewProfit())

@@ -113,10 +113,10 @@ std::vector<DeskCol> SmartReorderScreen::columns(bool forExport) {
     lasts.label = QStringLiteral("Lasts");
     lasts.flex = 2;
     lasts.numeric = true;
-    lasts.cell = [lead, noSales = shown(QStringLiteral("No sales")), daysText = shown(QStringLiteral("%1 days"))](const Json& row) {
+    lasts.cell = [this, lead, noSales = shown(QStringLiteral("No sales"))](const Json& row) {
         if (row["days"].is_null()) return DeskCell(noSales);
         const double d = num(row["days"]);
-        return DeskCell(daysText.arg(std::llround(d)),
+        return DeskCell(tlCount(this, std::llround(d), QStringLiteral("day"), QStringLiteral("days")),
                         d < lead ? std::optional<QColor>(hue::red) : std::nullopt);
     };
     lasts.sortKey = [](const Json& row) { return row["days"].is_null() ? Json(9999) : row["days"]; };

@@ -331,6 +331,7 @@ constexpr TlNounRow kNouns[] = {
     {"message", "messages", "ujumbe", "jumbe"},
     {"point", "points", "pointi", "pointi"},
     {"invoice", "invoices", "ankara", "ankara"},
+    {"receipt", "receipts", "risiti", "risiti"},
     {"order", "orders", "oda", "oda"},
     {"alert", "alerts", "tahadhari", "tahadhari"},
     {"line", "lines", "mstari", "mistari"},

@@ -243,7 +243,8 @@ std::vector<DashboardTile> dashboardTiles(const DashboardData& data, bool seePro
     const auto whole = [](double v) { return QString::number(static_cast<qint64>(std::llround(v))); };
     std::vector<DashboardTile> tiles;
     tiles.push_back({QStringLiteral("Today's sales"), kes(fig("sales")),
-                     tlTrFor(DeskState::instance().locale(), QStringLiteral("%1 receipts")).arg(whole(fig("count"))),
+                     tlCountFor(DeskState::instance().locale(), std::llround(fig("count")), QStringLiteral("receipt"),
+                                QStringLiteral("receipts")),
                      hue::brandBlue, DeskIcon::money, QStringLiteral("sales")});
     tiles.push_back({QStringLiteral("Cash \u00B7 M-Pesa today"),
                      money(Json(fig("cash"))) + QStringLiteral(" \u00B7 ") + money(Json(fig("mpesa"))), {}, hue::teal,
