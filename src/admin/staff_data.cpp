@@ -1,6 +1,7 @@
 #include "admin/staff_data.h"
 
 #include "admin/store_reads.h"
+#include "desk/language/swahili.h"
 #include "desk/state.h"
 #include "desk/session/manager_pin.h"
 #include "store/api.h"
@@ -82,10 +83,10 @@ int staffScreenCount(const DeskRights& rights, const std::vector<DeskModule>& mo
     return count;
 }
 
-QString staffActionsSummary(const QStringList& actions) {
+QString staffActionsSummary(const QStringList& actions, const QString& language) {
     QStringList parts;
     for (const QString& key : actions) {
-        const QString label = DeskPerms::actionLabel(key);
+        const QString label = tlTrFor(language, DeskPerms::actionLabel(key));
         parts << label.section(QLatin1Char(' '), 0, 1, QString::SectionSkipEmpty);
     }
     return parts.join(QStringLiteral(", "));

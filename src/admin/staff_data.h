@@ -38,8 +38,8 @@ std::vector<const DeskModule*> staffScreens(const std::vector<DeskModule>& modul
 // screens, or, with no module list, every staff screen of the granted groups.
 int staffScreenCount(const DeskRights& rights, const std::vector<DeskModule>& modules);
 // The first two words of each granted action's label (the key when it has
-// none), joined by ", ".
-QString staffActionsSummary(const QStringList& actions);
+// none), joined by ", ". With `language` Swahili the labels are its own.
+QString staffActionsSummary(const QStringList& actions, const QString& language = QString());
 // "15%": the limit rounded to a whole number.
 QString staffLimitText(double limit);
 

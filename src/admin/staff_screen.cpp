@@ -18,6 +18,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -118,7 +119,9 @@ std::vector<DeskCol> StaffScreen::columns() const {
     DeskCol actions;
     actions.label = QStringLiteral("Actions");
     actions.flex = 6;
-    actions.cell = [](const Json& row) { return DeskCell(staffActionsSummary(staffRights(row).actions)); };
+    actions.cell = [this](const Json& row) {
+        return DeskCell(staffActionsSummary(staffRights(row).actions, locale().name()));
+    };
     cols.push_back(actions);
 
     DeskCol limit;

@@ -239,6 +239,8 @@ TEST(StaffList, rows_read_as_the_list_shows_them) {
     const DeskRights rights = staffRights(manager);
     EXPECT_EQ(staffScreenCount(rights, table()), idsOfGroups({"Sell"}).size());
     EXPECT_EQ(staffActionsSummary(rights.actions), "Give discounts, Switch the, nosuch");
+    EXPECT_EQ(staffActionsSummary(rights.actions, "sw_KE"), "Kutoa punguzo, Kubadilisha kaunta, nosuch")
+        << "a Swahili window reads the rights in Swahili";
     EXPECT_EQ(staffLimitText(rights.maxDiscount), "13%");
     const DeskRights listed = staffRights(staffRow(Json{{"desk", {{"modules", {"pos", "audit", "x"}}}}}));
     EXPECT_EQ(staffScreenCount(listed, table()), 1) << "only listed ids that are staff screens count";
