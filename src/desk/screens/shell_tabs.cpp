@@ -224,7 +224,12 @@ void DeskShell::rebuildTabStrip() {
     TabButton* shown = nullptr;
     for (int i = 0; i < tabCount(); ++i) {
         const Tab& tab = tabs[i];
-        const QString title = tlTr(this, tab.title);
+        // A second copy of a screen is titled "New Purchase 2": its name is
+        // translated and the number kept.
+        const QString& name = tab.module.title;
+        const QString title = !name.isEmpty() && tab.title.startsWith(name) && tab.title != name
+                                  ? tlTr(this, name) + tab.title.mid(name.size())
+                                  : tlTr(this, tab.title);
         TabButton* button = i < static_cast<int>(kept.size()) ? kept[static_cast<size_t>(i)] : nullptr;
         if (button) {
             button->setTitle(title);

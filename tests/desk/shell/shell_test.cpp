@@ -12,6 +12,7 @@
 #include "store/clock.h"
 #include "store/http.h"
 
+#include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -178,6 +179,14 @@ TEST_F(DeskShellTest, purchase_tabs_are_numbered_by_the_tabs_open) {
     EXPECT_EQ(tabTitles(), (QStringList{"Dashboard", "New Purchase", "New Purchase 3", "New Purchase 3"}));
     EXPECT_EQ(shell->activeTab(), 3);
     EXPECT_EQ(builds["purchase"], 4);
+    // After a change of language the strip shows the screen's name in it,
+    // the copy's number kept.
+    shell->setLocale(QLocale(QLocale::Swahili, QLocale::Kenya));
+    settle();
+    QStringList shown;
+    for (const QAbstractButton* tab : shell->findChildren<QAbstractButton*>("deskTab")) shown << tab->text();
+    EXPECT_TRUE(shown.contains("Ununuzi Mpya 3")) << shown.join(" | ").toStdString();
+    shell->setLocale(QLocale(QLocale::English, QLocale::Kenya));
 }
 
 TEST_F(DeskShellTest, a_one_tab_module_comes_forward_without_a_second_screen) {
