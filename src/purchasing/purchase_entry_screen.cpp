@@ -342,6 +342,7 @@ void PurchaseEntryScreen::render() {
         page = nullptr;
     }
     rows.clear();
+    amountHead = nullptr;
     auto* body = new QWidget();
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);

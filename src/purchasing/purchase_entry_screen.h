@@ -109,6 +109,7 @@ private:
     std::vector<QWidget*> rows;
     QLabel* noLines = nullptr;
     QLabel* itemsLabel = nullptr;
+    QLabel* amountHead = nullptr; // the "Amount" heading, as wide as the widest line's figure
     QLabel* totalLabel = nullptr;
     QLabel* onAccount = nullptr;
     QLabel* owed = nullptr;

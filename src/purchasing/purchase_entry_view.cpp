@@ -163,13 +163,14 @@ QWidget* PurchaseEntryScreen::items() {
     column->setSpacing(6);
     auto* heads = new QHBoxLayout();
     heads->setSpacing(6);
-    auto head = [&](const QString& text, int width, bool right) {
+    auto head = [&](const QString& text, int width, bool right) -> QLabel* {
         QLabel* l = plainLabel(tlCaption(this, text), deskFont(11.5, 600), c.muted);
         // A longer heading (Swahili) takes a second line rather than being cut.
         l->setWordWrap(true);
         if (width > 0) l->setFixedWidth(width);
         if (right) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         heads->addWidget(l, width > 0 ? 0 : 1);
+        return l;
     };
     head(QStringLiteral("Medicine"), 0, false);
     head(QStringLiteral("Batch"), kBatchW, false);
@@ -177,7 +178,8 @@ QWidget* PurchaseEntryScreen::items() {
     expiryW = expiryWidth();
     head(QStringLiteral("Expiry"), expiryW, false);
     for (const char* h : {"Qty", "Bonus", "Cost each", "Sell each", "Wholesale"}) head(QLatin1String(h), kNumW, true);
-    head(QStringLiteral("Amount"), kAmountW, true);
+    amountHead = head(QStringLiteral("Amount"), kAmountW, true);
+    amountHead->setObjectName(QStringLiteral("purchaseAmountHead"));
     heads->addSpacing(30);
     column->addLayout(heads);
 
@@ -307,10 +309,16 @@ void PurchaseEntryScreen::refreshLine(QWidget* row) {
     if (i < 0) return;
     const PLine& l = state.lines[i];
     if (auto* amount = row->findChild<QLabel*>(QStringLiteral("lineAmount"))) {
-        // A figure is never cut: the column widens for a long amount.
-        const QString text = money(Json(l.amount()));
-        amount->setText(text);
-        amount->setFixedWidth(std::max(kAmountW, amount->fontMetrics().horizontalAdvance(text) + 4));
+        // A figure is never cut: the column widens for a long amount, on
+        // every line and its heading alike, so the fields keep under theirs.
+        amount->setText(money(Json(l.amount())));
+        int width = kAmountW;
+        for (QWidget* other : rows)
+            if (const auto* a = other->findChild<QLabel*>(QStringLiteral("lineAmount")))
+                width = std::max(width, a->fontMetrics().horizontalAdvance(a->text()) + 4);
+        for (QWidget* other : rows)
+            if (auto* a = other->findChild<QLabel*>(QStringLiteral("lineAmount"))) a->setFixedWidth(width);
+        if (amountHead) amountHead->setFixedWidth(width);
     }
     auto* margin = row->findChild<QLabel*>(QStringLiteral("lineMargin"));
     if (!margin) return;

@@ -9,6 +9,7 @@
 #include "desk/state.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
+#include "purchasing/purchase_entry_parts.h"
 #include "purchasing/purchase_entry_screen.h"
 #include "store/api.h"
 #include "support/shop_builders.h"
@@ -477,6 +478,13 @@ TEST_F(PurchaseEntryScreenTest, discount_stays_put_as_the_items_grow_and_the_exp
                 EXPECT_EQ(discountX(), empty) << cost << ": " << items->text().toStdString();
                 EXPECT_GE(items->width(), items->fontMetrics().horizontalAdvance(items->text())) << "the sum whole";
             }
+            // The line's amount widened for its figure, and its heading with
+            // it: the fields before it stay under their headings.
+            const auto* head = screen->findChild<QLabel*>("purchaseAmountHead");
+            const auto* amount = screen->findChild<QLabel*>("lineAmount");
+            ASSERT_TRUE(head && amount);
+            EXPECT_GT(amount->width(), purchaseparts::kAmountW);
+            EXPECT_EQ(head->width(), amount->width());
             delete screen;
         }
     DeskState::instance().setLocale(QStringLiteral("en"));
