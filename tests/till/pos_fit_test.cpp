@@ -6,6 +6,7 @@
 #include "till/till_fixture.h"
 
 #include "desk/kit/dialog.h"
+#include "desk/kit/fields.h"
 #include "desk/state.h"
 #include "store/number_limits.h"
 #include "till/till_money.h"
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
-#include <QStyleOptionFrame>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -63,16 +63,7 @@ protected:
         return false;
     }
     // The room a line edit gives its text, as the kit measures it.
-    static int textRoom(const QLineEdit* edit) {
-        QStyleOptionFrame option;
-        option.initFrom(edit);
-        option.rect = edit->rect();
-        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-        option.midLineWidth = 0;
-        option.state |= QStyle::State_Sunken;
-        const QMargins m = edit->textMargins();
-        return edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() - m.left() - m.right() - 4;
-    }
+    static int textRoom(const QLineEdit* edit) { return deskTextRoom(edit); }
 };
 
 // Eight payment types at both sizes and in both languages: every chip shows

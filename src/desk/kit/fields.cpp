@@ -61,6 +61,18 @@ bool DeskNumberValidator::leadsNowhere(const QString& text) const {
     return !start.match(t).hasMatch();
 }
 
+int deskTextRoom(const QLineEdit* edit) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QMargins margins = edit->textMargins();
+    return edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() - margins.left() -
+           margins.right() - 4;
+}
+
 namespace {
 
 // Draws a number field's text smaller while it is wider than the field (a
@@ -86,18 +98,7 @@ public:
     }
 
 private:
-    int room() const {
-        QStyleOptionFrame option;
-        option.initFrom(edit);
-        option.rect = edit->rect();
-        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-        option.midLineWidth = 0;
-        option.state |= QStyle::State_Sunken;
-        const QMargins margins = edit->textMargins();
-        // The line edit keeps a few pixels each side of its text.
-        return edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() - margins.left() -
-               margins.right() - 4;
-    }
+    int room() const { return deskTextRoom(edit); }
 
     void fit() {
         if (!base) base = edit->font();

@@ -60,6 +60,10 @@ DeskNumberValidator* deskNumberInput(QLineEdit* edit, const DeskNumberValidator:
 // when it is empty, and for a field that is no number field).
 QString deskNumberProblem(const QLineEdit* edit);
 
+// The width a line edit gives its text: its contents inside the frame, less
+// its text margins and the few pixels it keeps each side.
+int deskTextRoom(const QLineEdit* edit);
+
 // The number a field's text stands for (readNumber: plain figures, or the
 // language's thousands separators in their places; blanks around ignored);
 // none for anything else, the empty text, "-" and "." included.

@@ -56,7 +56,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
-#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTextEdit>
 
@@ -495,15 +494,7 @@ protected:
         const QString hint = edit->placeholderText();
         if (!typed && hint.isEmpty()) return;
         if (!typed && !edit->text().isEmpty()) return;
-        QStyleOptionFrame option;
-        option.initFrom(edit);
-        option.rect = edit->rect();
-        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-        option.midLineWidth = 0;
-        option.state |= QStyle::State_Sunken;
-        const QMargins margins = edit->textMargins();
-        const int room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() -
-                         margins.left() - margins.right() - 4;
+        const int room = deskTextRoom(edit);
         const QString shown = typed ? edit->text() : hint;
         if (QFontMetrics(edit->font()).horizontalAdvance(shown) > room + 1 && !edit->toolTip().contains(shown))
             add(edit, (typed ? QStringLiteral("figure cut: ") : QStringLiteral("hint cut: ")) + name);
