@@ -7,7 +7,10 @@
 #                              installs nothing
 #
 # Groups: test (the sanitizer and fuzz build), windows (the cross build and
-# wine), display (a virtual display where there is none).
+# wine), windows-app (the Windows program and its installer: the packages, then
+# the Windows toolchain built once from Debian's sources by
+# scripts/windows/build-toolchain.sh; about an hour or more the first time),
+# display (a virtual display where there is none).
 set -euo pipefail
 
 base=(
@@ -24,10 +27,15 @@ group_test=(clang libclang-rt-14-dev openssl poppler-utils zbar-tools python3-op
 # scripts/test.sh links with lld.
 group_test+=(lld)
 group_windows=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth)
+# The toolchain's sources come through apt-get source (dpkg-dev unpacks them);
+# SQLite's single-file source is generated with tclsh; NSIS makes the
+# installer; the package's test drives it under wine like the acceptance suite.
+group_windows_app=(g++-mingw-w64-x86-64-posix dpkg-dev tcl nsis python3 wine wine64 xvfb xauth openbox xdotool)
 group_display=(xvfb xauth)
 
 if [ "${1:-}" = "--print-packages" ]; then
-  printf '%s\n' "${base[@]}" npm "${group_test[@]}" "${group_windows[@]}" "${group_display[@]}" | sort -u
+  printf '%s\n' "${base[@]}" npm "${group_test[@]}" "${group_windows[@]}" "${group_windows_app[@]}" "${group_display[@]}" |
+    sort -u
   exit 0
 fi
 
@@ -40,6 +48,7 @@ for group in "$@"; do
   case "$group" in
     test) packages+=("${group_test[@]}") ;;
     windows) packages+=("${group_windows[@]}") ;;
+    windows-app) packages+=("${group_windows_app[@]}") ;;
     display) packages+=("${group_display[@]}") ;;
     *) echo "setup.sh: unknown group '$group'" >&2; exit 2 ;;
   esac
@@ -73,4 +82,10 @@ for weight in 400 500 600 700 800; do
       echo "Poppins could not be installed; the program falls back to DejaVu Sans."
     break
   fi
+done
+
+# The Windows toolchain (Qt and the libraries, cross-built once into a cache
+# outside the checkout; a second run finds it at once).
+for group in "$@"; do
+  if [ "$group" = windows-app ]; then bash "$root/scripts/windows/build-toolchain.sh"; fi
 done
