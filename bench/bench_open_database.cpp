@@ -3,6 +3,7 @@
 #include "bench_pharmacy.h"
 #include "bench_support.h"
 
+#include "store/db_check.h"
 #include "store/helpers.h"
 
 #include <QDir>
@@ -59,6 +60,42 @@ void BM_OpenPharmacyDatabase(benchmark::State& state) {
     bench::BenchPharmacy::label(state);
 }
 BENCHMARK(BM_OpenPharmacyDatabase)->Unit(benchmark::kMillisecond);
+
+// The same file's open after a start that did not end with a clean close (a
+// kill, a power cut): before anything writes, SQLite's quick check of the
+// whole file on a read-only connection. After a clean close the file is
+// trusted as it was closed (BM_OpenPharmacyDatabase).
+void BM_OpenPharmacyAfterUncleanClose(benchmark::State& state) {
+    bench::BenchPharmacy::enter();
+    const QString file = OfflineDb::databasePath();
+    OfflineDb::close();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile record(DbCheck::statePath(file));
+        if (!record.open(QIODevice::WriteOnly | QIODevice::Truncate) || record.write(R"({"closed":false})") < 0)
+            state.SkipWithError("the record could not be written");
+        record.close();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(&OfflineDb::open());
+        state.PauseTiming();
+        OfflineDb::close();
+        state.ResumeTiming();
+    }
+    state.counters["file_mb"] = static_cast<double>(QFileInfo(file).size()) / 1048576.0;
+    bench::BenchPharmacy::label(state);
+}
+BENCHMARK(BM_OpenPharmacyAfterUncleanClose)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The quick check alone on the same file, as the open runs it.
+void BM_QuickCheckPharmacy(benchmark::State& state) {
+    bench::BenchPharmacy::enter();
+    const QString file = OfflineDb::databasePath();
+    OfflineDb::close();
+    for (auto _ : state)
+        if (DbCheck::quickCheck(file, false) != QLatin1String("ok")) state.SkipWithError("the check failed");
+    bench::BenchPharmacy::label(state);
+}
+BENCHMARK(BM_QuickCheckPharmacy)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same file's first open without the planner's statistics (made by an
 // older program, or restored from one): the open gathers them, from a sample

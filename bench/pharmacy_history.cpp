@@ -102,12 +102,16 @@ void PharmacyHistory::business() {
         makers.push_back(api.ins("manufacturers", Json{{"business_id", kBusiness}, {"name", maker}, {"status", 1}}));
 }
 
-// The medicines a new business starts with: the seed wrote them with one
-// undated, unpriced batch each; the pharmacist priced them on day one.
+// The medicines a new business starts with: the seed writes them without
+// stock; the pharmacist brought in the opening stock, one undated batch each,
+// and priced it on day one.
 void PharmacyHistory::seededCatalogue() {
     int i = 0;
-    for (const Json& r : db.query("SELECT p.id, p.productName, p.meta, s.id stock_id, s.productStock FROM products p "
-                                  "JOIN stocks s ON s.product_id=p.id WHERE p.business_id=1 ORDER BY p.id")) {
+    for (Json r : db.query("SELECT p.id, p.productName, p.meta FROM products p WHERE p.business_id=1 ORDER BY p.id")) {
+        db.run("INSERT INTO stocks (business_id, product_id, productStock, created_at, updated_at) VALUES (1, ?, ?, ?, ?)",
+               {r["id"], static_cast<double>(rng.pick(0, 120)), stamp(), stamp()});
+        r["stock_id"] = db.lastInsertId();
+        r["productStock"] = db.scalar("SELECT productStock FROM stocks WHERE id=?", {r["stock_id"]});
         Product p;
         p.id = asInt(r["id"]);
         p.name = asText(r["productName"]);

@@ -19,12 +19,14 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O
   -DTILLORA_SANITIZE=ON -DTILLORA_TESTS=ON -DTILLORA_BENCH=ON -DTILLORA_LLD=ON >/dev/null
 cmake --build build/test
 
-# The Windows code: cross-compiled with mingw-w64 and tested under wine. It
+# The Windows code: cross-compiled with mingw-w64 and tested under wine; then
+# the Windows program and its installer, when the Windows toolchain is on this
+# machine (ctest's windows/package installs and works it under wine). It
 # runs beside the fuzz build and the fuzz run (the fuzzer keeps one core
 # busy, wine mostly waits); its output is shown when it ends.
 # In a session of its own, so that a failure here ends it with all its processes.
 windows_log=$(mktemp)
-setsid bash scripts/windows_check.sh >"$windows_log" 2>&1 &
+setsid bash -c 'bash scripts/windows_check.sh && bash scripts/windows/package_check.sh' >"$windows_log" 2>&1 &
 windows_pid=$!
 trap 'kill -- -"$windows_pid" 2>/dev/null || true' EXIT
 windows_done() {

@@ -24,8 +24,8 @@
 # checks every file against the signed Release file. The system's apt
 # configuration is not touched.
 #
-# TILLORA_WIN_JOBS (default 4, at most 4) sets the build's parallel jobs; it
-# runs at low priority and through ccache when ccache is there.
+# TILLORA_WIN_JOBS (default 4, at most the machine's cores) sets the build's
+# parallel jobs; it runs at low priority and through ccache when ccache is there.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -78,7 +78,7 @@ fi
 
 started=$(date +%s)
 jobs="${TILLORA_WIN_JOBS:-4}"
-if [ "$jobs" -gt 4 ]; then jobs=4; fi
+if [ "$jobs" -gt "$(nproc)" ]; then jobs=$(nproc); fi
 work="$cache/work"
 mkdir -p "$work"
 

@@ -55,7 +55,7 @@ QWidget* infoRow(const QString& label, const QString& value, const char* valueNa
     button->setObjectName(QLatin1String(actionName));
     button->setIcon(deskIcon(icon, c.accent, 18));
     button->setToolTip(action);
-    button->setAccessibleName(action);
+    deskSetAccessibleName(button, action);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     line->addWidget(button, 0, Qt::AlignVCenter);

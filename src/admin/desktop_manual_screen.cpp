@@ -1,4 +1,5 @@
 #include "admin/desktop_manual_screen.h"
+#include "desk/kit/ui.h"
 
 #include "admin/desktop_manual.h"
 #include "desk/kit/fonts.h"
@@ -79,7 +80,7 @@ QWidget* DesktopManualScreen::chapterList(QWidget* parent) {
         const bool isOpen = i == index;
         auto* row = new QPushButton(holder);
         row->setObjectName(QStringLiteral("manualChapter_%1").arg(i));
-        row->setAccessibleName(list[i].title);
+        deskSetAccessibleName(row, list[i].title);
         row->setProperty("open", isOpen);
         row->setCursor(Qt::PointingHandCursor);
         auto* inside = new QHBoxLayout(row);
@@ -155,7 +156,7 @@ void DesktopManualScreen::fillChapterView() {
         paragraph->setObjectName(QStringLiteral("manualParagraph"));
         paragraph->setTextFormat(Qt::RichText);
         paragraph->setText(QStringLiteral("<div style=\"line-height: 155%;\">%1</div>").arg(text.toHtmlEscaped()));
-        paragraph->setAccessibleName(text);
+        deskSetAccessibleName(paragraph, text);
         paragraph->setFont(deskFont(15));
         setTextColor(paragraph, c.ink);
         paragraph->setWordWrap(true);

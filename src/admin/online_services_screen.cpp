@@ -187,7 +187,7 @@ QWidget* OnlineServicesScreen::panel(const QString& name, const QString& title, 
     header->addLayout(texts, 1);
     auto* toggle = new ToggleSwitch(card);
     toggle->setObjectName(QStringLiteral("onlineSwitch_") + name);
-    toggle->setAccessibleName(shownTitle);
+    deskSetAccessibleName(toggle, shownTitle);
     const bool on = onlineSwitchOn(name, sections.value(name, Json::object()));
     toggle->setChecked(on);
     connect(toggle, &ToggleSwitch::toggled, this, [this, name](bool to) {

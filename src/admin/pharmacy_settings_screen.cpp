@@ -14,6 +14,7 @@
 #include "desk/kit/ui.h"
 #include "desk/kit/toggle_switch.h"
 #include "desk/printing/sale_print.h"
+#include "desk/selling/day_close.h"
 #include "store/api.h"
 #include "store/db.h"
 #include "store/helpers.h"
@@ -76,7 +77,7 @@ QHBoxLayout* switchLine(const QString& title, ToggleSwitch* toggle, QWidget* par
     row->addWidget(caption, 1);
     // The forms outlive the page's renders: a title of their own follows the
     // desk's language (the kit keeps its English).
-    toggle->setAccessibleName(title);
+    deskSetAccessibleName(toggle, title);
     if (ours) {
         tlKeepCaption(caption, title);
         tlKeepCaption(toggle, title);
@@ -155,6 +156,21 @@ void PharmacySettingsScreen::buildForms() {
                                  detailsForm);
     language->setObjectName(QStringLiteral("settingsLanguage"));
     details->addWidget(language, 0, Qt::AlignLeft);
+    QLabel* afterZCaption = tlKept(plainLabel(QStringLiteral("After the Z report"), detailsForm),
+                                   QStringLiteral("After the Z report"));
+    afterZCaption->setFont(deskFont(12.5));
+    hints << afterZCaption;
+    details->addWidget(afterZCaption);
+    // Saved at once, like the language: the till reads it at its next sale.
+    afterZ = new DeskSegmented({QStringLiteral("Start the next day"), QStringLiteral("Reopen the day")}, 0,
+                               [this](int i) {
+                                   guarded([i] {
+                                       setAfterZReport(i == 1 ? AfterZReport::reopen : AfterZReport::nextDay);
+                                   })();
+                               },
+                               detailsForm);
+    afterZ->setObjectName(QStringLiteral("settingsAfterZ"));
+    details->addWidget(afterZ, 0, Qt::AlignLeft);
     details->addStretch(1);
 
     printForm = column(new QWidget(this));
@@ -244,6 +260,7 @@ void PharmacySettingsScreen::load() {
         paper->setCurrent(std::max<qsizetype>(0, kPaperValues.indexOf(PrintSettings::effectiveSize(edited.size))));
         autoPrint->setChecked(edited.autoPrint);
         logoText->setChecked(edited.showLogoText);
+        afterZ->setCurrent(afterZReport() == AfterZReport::reopen ? 1 : 0);
     }
     first = false;
     // The two lists through the store's routes, on a worker.

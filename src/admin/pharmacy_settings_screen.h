@@ -102,6 +102,8 @@ private:
     DeskField* locationField = nullptr;
     DeskField* thanksField = nullptr;
     DeskSegmented* language = nullptr;
+    // What a sale after the day's Z report does.
+    DeskSegmented* afterZ = nullptr;
     DeskSegmented* paper = nullptr;
     QComboBox* printer = nullptr;
     ToggleSwitch* autoPrint = nullptr;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace tillora {
 
@@ -83,11 +84,32 @@ int staffScreenCount(const DeskRights& rights, const std::vector<DeskModule>& mo
     return count;
 }
 
+namespace {
+
+// Each action's short name for the staff list: a whole phrase of its own, so
+// the summary never stops mid-phrase as the first words of a label would
+// ("Add and", "Switch the").
+const std::map<QString, const char*>& shortActionNames() {
+    static const std::map<QString, const char*> names = {
+        {QStringLiteral("discount"), "Give discounts"},       {QStringLiteral("price_change"), "Change prices"},
+        {QStringLiteral("price_level"), "Switch price level"}, {QStringLiteral("credit_sales"), "Sell on credit"},
+        {QStringLiteral("returns"), "Take returns"},           {QStringLiteral("delete_sale"), "Void sales"},
+        {QStringLiteral("view_profit"), "See profit"},         {QStringLiteral("receive_stock"), "Receive stock"},
+        {QStringLiteral("edit_medicines"), "Edit medicines"},  {QStringLiteral("adjust_stock"), "Stock take"},
+        {QStringLiteral("delete_records"), "Delete records"},  {QStringLiteral("manage_customers"), "Edit customers"},
+        {QStringLiteral("export"), "Export to Excel"},         {QStringLiteral("open_drawer"), "Open the drawer"},
+        {QStringLiteral("day_end"), "Day end"},                {QStringLiteral("send_sms"), "Send SMS"},
+        {QStringLiteral("approve"), "Approve staff"}};
+    return names;
+}
+
+} // namespace
+
 QString staffActionsSummary(const QStringList& actions, const QString& language) {
     QStringList parts;
     for (const QString& key : actions) {
-        const QString label = tlTrFor(language, DeskPerms::actionLabel(key));
-        parts << label.section(QLatin1Char(' '), 0, 1, QString::SectionSkipEmpty);
+        const auto it = shortActionNames().find(key);
+        parts << (it == shortActionNames().end() ? key : tlTrFor(language, QLatin1String(it->second)));
     }
     return parts.join(QStringLiteral(", "));
 }

@@ -1,4 +1,5 @@
 #include "admin/staff_dialogs.h"
+#include "desk/kit/ui.h"
 #include "desk/language/swahili.h"
 
 #include "desk/state.h"
@@ -104,7 +105,7 @@ QPushButton* chip(const QString& text, const QString& name, QWidget* parent) {
 // A role chip: the name in bold and the description in small grey under it.
 QPushButton* roleChip(const QString& title, const QString& description, QWidget* parent) {
     QPushButton* b = chip(QString(), QStringLiteral("staffRole_") + title, parent);
-    b->setAccessibleName(title);
+    deskSetAccessibleName(b, title);
     b->setProperty("roleChip", true);
     auto* lines = new QVBoxLayout(b);
     lines->setContentsMargins(10, 6, 10, 6);

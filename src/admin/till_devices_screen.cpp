@@ -55,7 +55,7 @@ ToggleSwitch* switchRow(QVBoxLayout* lines, const QString& title, const QString&
     row->addLayout(texts, 1);
     auto* toggle = new ToggleSwitch(parent);
     toggle->setObjectName(QLatin1String(objectName));
-    toggle->setAccessibleName(shown);
+    deskSetAccessibleName(toggle, shown);
     toggle->setChecked(on);
     row->addWidget(toggle, 0, Qt::AlignVCenter);
     lines->addLayout(row);
@@ -207,6 +207,7 @@ QWidget* TillDevicesScreen::displayPanel() {
         intro->setWordWrap(true);
         lines->addWidget(intro);
         lines->addWidget(selectable(loopbackAddress(), "devicesAddress", inside));
+        if (QLabel* taken = usualPortNote(inside)) lines->addWidget(taken);
         if (devices.displayLan)
             for (const QString& address : addressList)
                 lines->addWidget(selectable(tlCaption(this, QStringLiteral("http://%1:%2   (from a tablet)"))
@@ -234,9 +235,40 @@ QWidget* TillDevicesScreen::displayPanel() {
         QLabel* why = hint(*CustomerDisplay::instance().lastError() + QStringLiteral(". Save to try again."), inside);
         why->setObjectName(QStringLiteral("devicesDisplayError"));
         lines->addWidget(why);
+        if (QLabel* taken = usualPortNote(inside)) lines->addWidget(taken);
     }
     lines->addStretch(1);
     return new DeskPanel(inside, QStringLiteral("Customer display"), nullptr, QMargins(14, 14, 14, 14), true);
+}
+
+QLabel* TillDevicesScreen::usualPortNote(QWidget* parent) {
+    const CustomerDisplay& display = CustomerDisplay::instance();
+    const auto holder = display.usualPortHolder();
+    if (holder == CustomerDisplay::PortHolder::none) return nullptr;
+    const QString usual = QString::number(CustomerDisplay::kPort);
+    QString text;
+    if (!display.running())
+        text = holder == CustomerDisplay::PortHolder::tillora
+                   ? tlCaption(this, QStringLiteral("Another copy of Tillora on this computer holds port %1. Close it, "
+                                                    "then save here again."))
+                         .arg(usual)
+                   : QString();
+    else if (holder == CustomerDisplay::PortHolder::tillora)
+        text = tlCaption(this, QStringLiteral("Another copy of Tillora on this computer holds port %1, so this display "
+                                              "uses port %2. A screen or tablet opened at port %1 shows the other "
+                                              "copy's sales: open the address above instead."))
+                   .arg(usual)
+                   .arg(display.port());
+    else
+        text = tlCaption(this, QStringLiteral("Another program on this computer holds port %1, so this display uses "
+                                              "port %2. Open the address above on the display."))
+                   .arg(usual)
+                   .arg(display.port());
+    if (text.isEmpty()) return nullptr;
+    QLabel* note = plainLabel(text, deskFont(13, 600), hue::red, parent);
+    note->setObjectName(QStringLiteral("devicesUsualPort"));
+    note->setWordWrap(true);
+    return note;
 }
 
 QWidget* TillDevicesScreen::touchPanel() {

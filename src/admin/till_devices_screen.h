@@ -8,6 +8,7 @@
 #include <vector>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -69,6 +70,10 @@ private:
     // saved choice meanwhile; the choice shown is the live one when listed.
     void fillDrawerPrinters();
     QWidget* displayPanel();
+    // When the display could not take its usual port: who holds it (another
+    // copy of Tillora, whose display a tablet bookmarked to it shows, or
+    // another program) and where this display is. None while it has the port.
+    QLabel* usualPortNote(QWidget* parent);
     QWidget* touchPanel();
 
     std::vector<DeskPrinter> printerList;

@@ -5,6 +5,7 @@
 #include "admin/backup/auto_backup.h"
 #include "admin/etims.h"
 #include "app/modules.h"
+#include "app/start_failure.h"
 #include "desk/devices/customer_display.h"
 #include "desk/state.h"
 #include "desk/devices/device_settings.h"
@@ -13,15 +14,20 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/splash.h"
 #include "desk/kit/theme.h"
+#include "desk/kit/toast.h"
 #include "desk/screens/lock_screen.h"
 #include "desk/screens/setup.h"
 #include "desk/screens/shell.h"
 #include "desk/screens/sign_in.h"
+#include "platform/prefs_damage.h"
+#include "platform/single_instance.h"
+#include "store/db_check.h"
 #include "store/errors.h"
 #include "store/offline_db.h"
 #include "store/restore_job.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,71 +62,6 @@ QString stageName(DeskStage stage) {
     }
     return QString();
 }
-
-// Shown in place of the splash when the data cannot be opened: the reason,
-// and a way to close the program rather than a splash that waits for ever.
-class StartFailureView final : public QWidget {
-public:
-    StartFailureView(const QString& reason, QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("startFailure"));
-        auto* outer = new QVBoxLayout(this);
-        outer->addStretch(1);
-        auto* column = new QWidget(this);
-        column->setFixedWidth(560);
-        auto* lines = new QVBoxLayout(column);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(0);
-        auto* mark = new TilloraMark(90, column);
-        mark->setFixedSize(90, 90);
-        lines->addWidget(mark, 0, Qt::AlignHCenter);
-        lines->addSpacing(22);
-        QLabel* title =
-            plainLabel(QStringLiteral("Tillora could not start"), poppins(600, 28), Qt::white, column);
-        title->setAlignment(Qt::AlignCenter);
-        lines->addWidget(title);
-        lines->addSpacing(14);
-        reasonLabel = plainLabel(reason, deskFont(15), withAlpha(Qt::white, 0.9), column);
-        reasonLabel->setObjectName(QStringLiteral("startFailureReason"));
-        reasonLabel->setAlignment(Qt::AlignCenter);
-        reasonLabel->setWordWrap(true);
-        reasonLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        lines->addWidget(reasonLabel);
-        lines->addSpacing(10);
-        QLabel* hint = plainLabel(QStringLiteral("Close the program and start it again once the cause is put right."),
-                                  deskFont(13.5), withAlpha(Qt::white, 0.7), column);
-        hint->setAlignment(Qt::AlignCenter);
-        hint->setWordWrap(true);
-        lines->addWidget(hint);
-        lines->addSpacing(28);
-        closeButton = new QPushButton(QStringLiteral("Close Tillora"), column);
-        closeButton->setObjectName(QStringLiteral("startFailureClose"));
-        closeButton->setFixedSize(200, 46);
-        closeButton->setCursor(Qt::PointingHandCursor);
-        closeButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
-                                                  " border-radius: 10px; font-weight: 600; }"
-                                                  "QPushButton:hover { background: %3; }")
-                                       .arg(css(hue::amber), css(hue::navy), css(hue::amber.lighter(110))));
-        connect(closeButton, &QPushButton::clicked, this, [this] { window()->close(); });
-        lines->addWidget(closeButton, 0, Qt::AlignHCenter);
-        // Centred by stretches, not by alignment, so the wrapped lines get the height they need.
-        auto* row = new QHBoxLayout();
-        row->addStretch(1);
-        row->addWidget(column);
-        row->addStretch(1);
-        outer->addLayout(row);
-        outer->addStretch(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), hue::deepBlue);
-    }
-
-private:
-    QLabel* reasonLabel;
-    QPushButton* closeButton;
-};
 
 // The main window of the signed-in user, with the lock screen laid over it,
 // edge to edge, while the program is locked. A different user gets a fresh
@@ -221,6 +162,9 @@ void TilloraDesktop::start() {
     since.restart();
     try {
         state.start();
+    } catch (const DatabaseRefused& e) {
+        // Said in the window's language: the sentence's template is a row of the Swahili table.
+        failure = e.said(tlTr(this, DatabaseRefused::templateFor(e.kind())));
     } catch (const UserError& e) {
         failure = e.message();
     } catch (const std::exception& e) {
@@ -240,6 +184,15 @@ void TilloraDesktop::finishStart() {
     if (!isVisible()) return;
     readyFlag = true;
     rebuild();
+    // Preferences found damaged as they opened started afresh: said once,
+    // naming what went back to its default, until the person closes it.
+    if (const auto aside = PrefsDamage::take())
+        deskToast(tlTr(this, QStringLiteral("Tillora's settings on this computer were damaged and are back to their "
+                                            "defaults: the sign-in, the language and dark mode, the backup folder, the "
+                                            "till devices (drawer, customer display, touch mode) and the printers. Set "
+                                            "them again in Settings. The damaged file is kept as %1."))
+                      .arg(QDir::toNativeSeparators(*aside)),
+                  DeskToastAction{tlTr(this, QStringLiteral("Close")), [] {}}, true);
     if (failure.isEmpty()) startServices();
     emit startFinished();
 }
@@ -261,11 +214,17 @@ void TilloraDesktop::startServices() {
     // the database opened (OfflineDb::open, before anything read it); a
     // staging folder (patient data) left by one killed while it unpacked,
     // before the swap began, goes here.
-    RestoreJob::removeLeftovers(OfflineDb::dataDir());
+    //
     // A backup killed half-way leaves its unfinished archive (patient data,
     // on a USB drive or a synced folder) and its copy of the database; they
     // go before any backup can start.
-    DeskAutoBackup::instance().removeLeftovers();
+    //
+    // Only the program that holds the data folder cleans up: one started
+    // beside it would remove the files of its backup or restore under way.
+    if (SingleInstance::heldHere(OfflineDb::dataDir())) {
+        RestoreJob::removeLeftovers(OfflineDb::dataDir());
+        DeskAutoBackup::instance().removeLeftovers();
+    }
     // The automatic backup: a first check a minute from now, then every
     // three hours; at most one archive a day while the program stays open.
     DeskAutoBackup::instance().start();

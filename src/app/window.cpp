@@ -8,11 +8,15 @@
 #include "desk/state.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/screens/shell.h"
 #include "platform/command_line.h"
 #include "platform/main_window_hooks.h"
 #include "platform/prefs.h"
 #include "platform/restart.h"
 #include "platform/secrets.h"
+#include "platform/single_instance.h"
+#include "platform/app_folders.h"
+#include "desk/language/swahili.h"
 #include "store/api.h"
 #include "store/http.h"
 #include "store/offline_db.h"
@@ -20,6 +24,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMessageBox>
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QPromise>
@@ -45,6 +53,38 @@ bool& fillsScreen() {
 int& closeLimit() {
     static int ms = AppWindow::kCloseLimitMs;
     return ms;
+}
+
+// A program started by a restart waits this long for the one it replaces to
+// let go of the data folder (after that one has ended, or the restart's own
+// wait ran out).
+constexpr int kRestartLockWaitMs = 10000;
+
+// The window back in front of the user: out of the task bar when minimised,
+// raised and given the keyboard (on Windows through the platform, which may
+// take the foreground the later start allowed it).
+void bringForward(AppWindow& window) {
+    if (window.isMinimized()) window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+    SingleInstance::bringToFront(window.winId());
+}
+
+// A later start found the data folder held by a program that did not answer:
+// it says so before it ends, in the language the program was set to.
+void showAlreadyOpen(const QString& dataDir) {
+    const QString language = Prefs::instance().getString(QStringLiteral("desk_lang"), QStringLiteral("en"));
+    const QString text = tlTrFor(language, QStringLiteral("Tillora is already open on this computer with the data in "
+                                                          "\"%1\", but it did not answer. Look for its window, or "
+                                                          "wait a moment and start Tillora again."))
+                             .arg(QDir::toNativeSeparators(dataDir));
+    qWarning("%s", qUtf8Printable(text));
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    QMessageBox box(QMessageBox::Warning, AppWindow::title(), text, QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
 }
 
 } // namespace
@@ -189,6 +229,12 @@ void AppWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // Typing not yet saved on an open form is not thrown away unasked: the
+    // question names those forms, as closing their tab does.
+    if (auto* shell = findChild<DeskShell*>(); shell && shell->isVisible() && !shell->mayCloseWindow()) {
+        event->ignore();
+        return;
+    }
     closing = true;
     runCloseWork();
     // A backup still running at the close limit is stopped cleanly: its
@@ -207,9 +253,31 @@ int runApp(int argc, char** argv) {
     // Started by a restart (after a restore): nothing is opened before the
     // program that restarted this one has closed the database and written
     // its preferences, and the next screen is the sign-in.
-    if (Restart::handOver(CommandLine::appArguments())) {
+    const bool restarted = Restart::handOver(CommandLine::appArguments());
+    if (restarted) {
         SignInToken::clear();
         Prefs::instance().sync();
+    }
+    // One program per data folder: a later start hands its command line to
+    // the program that holds the folder, which comes to the front, and ends
+    // before it opens or cleans anything. Started by a restart, the program
+    // it replaces may still be letting go of the folder.
+    SingleInstance instance(AppFolders::appSupport());
+    QStringList arguments;
+    for (const std::string& a : CommandLine::appArguments()) arguments << QString::fromStdString(a);
+    switch (instance.start(arguments, SingleInstance::kAnswerLimitMs, restarted ? kRestartLockWaitMs : 0)) {
+    case SingleInstance::Outcome::handedOver:
+        return 0;
+    case SingleInstance::Outcome::noAnswer:
+        showAlreadyOpen(instance.dataDir());
+        return 1;
+    case SingleInstance::Outcome::unguarded:
+        // The folder takes no file: the database's open says why on the
+        // start screen; nothing is cleaned up without the lock.
+        qWarning("The data folder \"%s\" could not be locked for this program.", qUtf8Printable(instance.dataDir()));
+        break;
+    case SingleInstance::Outcome::first:
+        break;
     }
     // Every seam holds the program's own object.
     installProgram();
@@ -230,6 +298,11 @@ int runApp(int argc, char** argv) {
     window.show();
     window.raise();
     window.activateWindow();
+    QObject::connect(&instance, &SingleInstance::handedOver, &window, [&window](const QStringList& handed) {
+        qInfo("A later start handed over its command line %s; this window comes to the front.",
+              QJsonDocument(QJsonArray::fromStringList(handed)).toJson(QJsonDocument::Compact).constData());
+        bringForward(window);
+    });
     const int code = QApplication::exec();
     // The display's server is a Qt object: it closes while Qt still runs.
     CustomerDisplay::instance().stop();

@@ -11,8 +11,10 @@ class TilloraDesktop;
 
 // The program's window: titled, sized and centred on the screen that holds
 // the mouse, maximised shortly after it first shows; its only content is the
-// root view. Closing it first runs the close-time work (the automatic backup
-// when it is due), waiting for it at most 20 seconds.
+// root view. Closing it first asks about the open forms holding typing not
+// yet saved (naming them; cancelling keeps the window), then runs the
+// close-time work (the automatic backup when it is due), waiting for it at
+// most 20 seconds.
 class AppWindow : public QMainWindow {
     Q_OBJECT
 public:

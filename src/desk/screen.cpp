@@ -4,7 +4,11 @@
 #include "desk/kit/states.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/ui.h"
+#include "desk/navigation/nav.h"
+#include "store/db_check.h"
+#include "store/disk_errors.h"
 #include "store/errors.h"
+#include "store/offline_db.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -20,10 +24,20 @@ namespace tillora {
 namespace {
 
 const QString kGeneralFailure = QStringLiteral("Something went wrong. Try again; if it keeps happening, restart Tillora.");
+const QString kDatabaseFailure = QStringLiteral("The database could not be written (%1). Nothing was saved; try again.");
 
 // The sentence shown for an exception, and the line logged for it.
 QString messageOf(const std::exception& e) {
     if (const auto* user = dynamic_cast<const UserError*>(&e)) return user->message();
+    if (isDamagedDatabase(e)) return damagedDatabaseMessage();
+    // A write the disk refused: its cause, never the advice to restart,
+    // which would lose what is on the screen (a till's cart).
+    if (const auto* db = dynamic_cast<const DbError*>(&e)) {
+        if (const auto cause = DiskErrors::databaseRefusal(db->code(), DiskErrors::lastDatabaseErrno(), QString::fromUtf8(db->what()),
+                                                           OfflineDb::dataDir()))
+            return *cause;
+        return kDatabaseFailure.arg(QString::fromUtf8(db->what()));
+    }
     return kGeneralFailure;
 }
 
@@ -115,7 +129,8 @@ DeskScreen::DeskScreen(QWidget* parent) : QWidget(parent) {
     pages->setContentsMargins(0, 0, 0, 0);
     loadingView = new DeskLoading(this);
     pages->addWidget(loadingView);
-    failedView = new DeskFailed([this] { reload(); }, this);
+    // A damaged database: the failed page points to Backup & Restore.
+    failedView = new DeskFailed([this] { reload(); }, this, [] { DeskNav::instance().open(QStringLiteral("backup")); });
     pages->addWidget(failedView);
     pages->setCurrentWidget(loadingView);
 
@@ -261,11 +276,13 @@ QString DeskScreen::signedInDbPath() {
 
 void DeskScreen::workerReadFailed(const QString& reason, bool landed) {
     if (!landed) showFailure(reason);
-    else tlToast(this, reason, true);
+    else tlToast(this, isDamagedDatabaseText(reason) ? damagedDatabaseMessage() : reason, true);
 }
 
 void DeskScreen::showFailure(const QString& message) {
-    failedView->setMessage(message);
+    // SQLite's words for a damaged file, handed on by a worker, become the
+    // page that says so and points to Backup & Restore.
+    failedView->setMessage(isDamagedDatabaseText(message) ? damagedDatabaseMessage() : message);
     showStatus(Status::failed);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace tillora {
 
@@ -37,7 +38,7 @@ void entryHolds(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         lowered.assign(reinterpret_cast<const char*>(text), size);
         for (char& c : lowered)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (memmem(lowered.data(), size, wanted->data(), wanted->size())) return sqlite3_result_int(ctx, 1);
+        if (std::string_view(lowered).find(*wanted) != std::string_view::npos) return sqlite3_result_int(ctx, 1);
     }
     sqlite3_result_int(ctx, 0);
 }

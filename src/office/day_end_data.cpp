@@ -141,7 +141,8 @@ namespace {
 constexpr double kZBase = 8; // the rows' text size, points
 } // namespace
 
-ReceiptDoc zReport(const DayFigures& f, double openingFloat, double counted, const QString& userName) {
+ReceiptDoc zReport(const DayFigures& f, double openingFloat, double counted, const QString& userName,
+                   const QString& pharmacy) {
     ReceiptDoc doc;
     doc.size = QStringLiteral("80");
     doc.base = kZBase;
@@ -170,6 +171,8 @@ ReceiptDoc zReport(const DayFigures& f, double openingFloat, double counted, con
         space(1.5);
     };
     const double expected = f.expected(openingFloat);
+    // Whose day it is, on the paper that may be filed away from the till.
+    if (!pharmacy.trimmed().isEmpty()) text(pharmacy.trimmed(), 10, true, true);
     text(QStringLiteral("Z REPORT"), 13, true, true);
     text(f.date, 9, true);
     space(8);

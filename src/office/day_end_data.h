@@ -68,7 +68,8 @@ struct ReceiptDoc;
 // The Z report of the figures on an 80 mm roll: the title, the date, the
 // rows of takings and the cash-up, who closed it. The float and the count as
 // typed amounts (0 when empty).
-ReceiptDoc zReport(const DayFigures& f, double openingFloat, double counted, const QString& userName);
+ReceiptDoc zReport(const DayFigures& f, double openingFloat, double counted, const QString& userName,
+                   const QString& pharmacy);
 // Its paper: 226.77 points wide (80 mm), 5 mm margins; the roll grows with
 // its content when painted.
 QPageLayout zReportPaper();

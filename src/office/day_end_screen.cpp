@@ -1,4 +1,5 @@
 #include "office/day_end_screen.h"
+#include "office/shift_data.h"
 
 #include "desk/session/perms.h"
 #include "desk/state.h"
@@ -219,7 +220,7 @@ void DayEndScreen::showCashUp() {
     const double v = variance();
     varianceLabel->setText(tlCaption(this, v >= 0 ? QStringLiteral("Over") : QStringLiteral("Short")));
     varianceValue->setText(kes(std::fabs(v)));
-    setTextColor(varianceValue, v == 0 ? hue::green : hue::red);
+    setTextColor(varianceValue, drawerIsOff(v) ? hue::red : hue::green);
 }
 
 QWidget* DayEndScreen::closings() {
@@ -288,7 +289,8 @@ void DayEndScreen::print() {
     if (!session) return;
     const double openingFloat = typedAmount(floatCtl->text(), QStringLiteral("opening float"));
     const double counted = typedAmount(countedCtl->text(), QStringLiteral("cash counted"));
-    const ReceiptDoc doc = zReport(loaded, openingFloat, counted, session->userName);
+    const ReceiptDoc doc =
+        zReport(loaded, openingFloat, counted, session->userName, DeskState::instance().pharmacyName());
     deskPrintWithDialog(this, QStringLiteral("Z-Report-") + loaded.date, zReportPaper(),
                         [&doc](QPagedPaintDevice& device) { return paintReceipt(doc, device); });
 }

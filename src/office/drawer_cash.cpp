@@ -13,12 +13,15 @@ namespace {
 // The period's condition on the rows of the table aliased `alias`: by the
 // date the row carries for a day, by the time it was recorded for a shift.
 // Each a range the indexes on those columns serve.
-std::string within(const DrawerPeriod& p, const std::string& alias, const std::string& dayColumn) {
+std::string within(const DrawerPeriod& p, const std::string& alias, const std::string& dayColumn,
+                   const std::string& table) {
+    if (p.until.empty() && p.afterIds.count(table)) return alias + ".id > ?";
     if (p.until.empty()) return alias + ".created_at >= ?";
     return alias + "." + dayColumn + " >= ? AND " + alias + "." + dayColumn + " < ?";
 }
 
-Args argsOf(const DrawerPeriod& p, int64_t businessId) {
+Args argsOf(const DrawerPeriod& p, int64_t businessId, const std::string& table) {
+    if (p.until.empty() && p.afterIds.count(table)) return {businessId, p.afterIds.at(table)};
     Args args = {businessId, p.from};
     if (!p.until.empty()) args.push_back(p.until);
     return args;
@@ -57,40 +60,48 @@ DrawerPeriod DrawerPeriod::day(const QDate& day) {
     return DrawerPeriod{sqlDay(day).toStdString(), sqlDay(day.addDays(1)).toStdString()};
 }
 
-DrawerPeriod DrawerPeriod::since(const QString& openedAt) { return DrawerPeriod{openedAt.toStdString(), {}}; }
+DrawerPeriod DrawerPeriod::since(const QString& openedAt) { return DrawerPeriod{openedAt.toStdString(), {}, {}}; }
+
+DrawerPeriod DrawerPeriod::afterRows(const QString& openedAt, const std::map<std::string, int64_t>& newestAtOpening) {
+    return DrawerPeriod{openedAt.toStdString(), {}, newestAtOpening};
+}
+
+const std::vector<std::string>& drawerTables() {
+    static const std::vector<std::string> tables = {"sales", "due_collects", "incomes", "expenses", "sale_returns"};
+    return tables;
+}
 
 DrawerCash readDrawerCash(Db& db, int64_t businessId, const DrawerPeriod& period) {
-    const Args args = argsOf(period, businessId);
     DrawerCash c;
     // The till posts a sale's cash row with the change it handed back taken
     // off, so the rows hold the cash the drawer kept.
     c.sales = cashOf(db.query("SELECT pt.name AS name, TOTAL(sp.amount) AS amount FROM sales s "
                               "JOIN sale_payment_types sp ON sp.sale_id = s.id "
                               "JOIN payment_types pt ON pt.id = sp.payment_type_id "
-                              "WHERE s.business_id = ? AND " + within(period, "s", "saleDate") + " GROUP BY pt.name",
-                              args));
+                              "WHERE s.business_id = ? AND " + within(period, "s", "saleDate", "sales") + " GROUP BY pt.name",
+                              argsOf(period, businessId, "sales")));
     // Customers' payments: neither one against a purchase nor one to a
     // supplier's opening balance (no invoice, but paid out, not taken in).
     c.debts = cashOf(db.query("SELECT pt.name AS name, TOTAL(d.payDueAmount) AS amount FROM due_collects d "
                               "JOIN payment_types pt ON pt.id = d.payment_type_id "
                               "LEFT JOIN parties p ON p.id = d.party_id "
-                              "WHERE d.business_id = ? AND " + within(period, "d", "paymentDate") +
+                              "WHERE d.business_id = ? AND " + within(period, "d", "paymentDate", "due_collects") +
                                   " AND d.purchase_id IS NULL AND COALESCE(p.type, '') <> 'Supplier' GROUP BY pt.name",
-                              args));
+                              argsOf(period, businessId, "due_collects")));
     c.income = cashOf(db.query("SELECT pt.name AS name, TOTAL(x.amount) AS amount FROM incomes x "
                                "JOIN payment_types pt ON pt.id = x.payment_type_id "
-                               "WHERE x.business_id = ? AND " + within(period, "x", "incomeDate") + " GROUP BY pt.name",
-                               args));
+                               "WHERE x.business_id = ? AND " + within(period, "x", "incomeDate", "incomes") + " GROUP BY pt.name",
+                               argsOf(period, businessId, "incomes")));
     c.expenses = cashOf(db.query("SELECT pt.name AS name, TOTAL(x.amount) AS amount FROM expenses x "
                                  "JOIN payment_types pt ON pt.id = x.payment_type_id "
-                                 "WHERE x.business_id = ? AND " + within(period, "x", "expenseDate") +
+                                 "WHERE x.business_id = ? AND " + within(period, "x", "expenseDate", "expenses") +
                                      " GROUP BY pt.name",
-                                 args));
+                                 argsOf(period, businessId, "expenses")));
     // The store keeps on each customer return what it handed back from the
     // drawer (what the return was worth above the sale's unpaid part).
     c.refunds = roundTo(db.number(
-        "SELECT TOTAL(r.refund) FROM sale_returns r WHERE r.business_id = ? AND " + within(period, "r", "return_date"),
-        args));
+        "SELECT TOTAL(r.refund) FROM sale_returns r WHERE r.business_id = ? AND " + within(period, "r", "return_date", "sale_returns"),
+        argsOf(period, businessId, "sale_returns")));
     return c;
 }
 

@@ -10,6 +10,10 @@
 #include <QDate>
 #include <QString>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include <cstdint>
 #include <string>
 
@@ -47,9 +51,18 @@ struct DrawerPeriod {
     // counts what was rung up a moment before.
     static DrawerPeriod since(const QString& openedAt);
 
+    // A shift whose opening noted the newest row of each table: the rows
+    // after those, whatever time the clock gave them (a clock put right
+    // during the shift would leave out every row after it by time).
+    static DrawerPeriod afterRows(const QString& openedAt, const std::map<std::string, int64_t>& newestAtOpening);
+
     std::string from;  // "yyyy-MM-dd" of the day, or the opening time
     std::string until; // "yyyy-MM-dd" of the next day; empty for a shift
+    std::map<std::string, int64_t> afterIds; // table: the newest id at the shift's opening
 };
+
+// The tables a drawer reads, by the name their rows are counted under.
+const std::vector<std::string>& drawerTables();
 
 // The drawer's cash movements of the business over the period.
 DrawerCash readDrawerCash(Db& db, int64_t businessId, const DrawerPeriod& period);

@@ -56,7 +56,7 @@ LoyaltyScreen::LoyaltyScreen(QWidget* parent) : DeskScreen(parent) {
     switchRow->addWidget(caption, 1);
     onOff = new ToggleSwitch(form);
     onOff->setObjectName(QStringLiteral("loyaltySwitch"));
-    onOff->setAccessibleName(caption->text());
+    deskSetAccessibleName(onOff, caption->text());
     onOff->setEnabled(false);
     // The switch moves only when the rule with its new position was stored.
     onOff->setGate([this](bool wanted) {

@@ -26,7 +26,10 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace tillora {
 
@@ -298,6 +301,17 @@ void ReportsScreen::makePanel() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    listScroll = scroll;
+    // The new list opens where the old one stood, once its length is laid
+    // out: chosen from far down, the next click lands on the entry seen.
+    if (const int keep = listScrolled; keep > 0) {
+        QScrollBar* bar = scroll->verticalScrollBar();
+        auto restore = std::make_shared<QMetaObject::Connection>();
+        *restore = connect(bar, &QScrollBar::rangeChanged, bar, [bar, keep, restore](int, int most) {
+            bar->setValue(std::min(keep, most));
+            if (most >= keep) QObject::disconnect(*restore);
+        });
+    }
     auto* p = new DeskPanel(scroll, QStringLiteral("Reports"), nullptr, QMargins(8, 10, 8, 10), true);
     p->setObjectName(QStringLiteral("reportsList"));
     p->setFixedWidth(270);
@@ -360,6 +374,8 @@ void ReportsScreen::render() {
     const QString panelFor = QString::number(DeskState::instance().themeTick()) + QLatin1Char('/') + locale().name() +
                              QLatin1Char('/') + (cur ? cur->title : QString());
     if (!panel || panelFor != panelMadeFor) {
+        if (panel && listScroll) listScrolled = listScroll->verticalScrollBar()->value();
+        listScroll = nullptr;
         deskDropPage(holder, panel);
         makePanel();
         panelMadeFor = panelFor;

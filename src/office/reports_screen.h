@@ -16,6 +16,8 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
+class QScrollArea;
+
 namespace tillora {
 
 class DateRangeButton;
@@ -134,6 +136,10 @@ private:
 
     QHBoxLayout* holder = nullptr;
     QWidget* panel = nullptr;
+    // The list's scroll area, and where it stood when the list was made
+    // again (a report chosen): the list keeps its place under the pointer.
+    QScrollArea* listScroll = nullptr;
+    int listScrolled = 0;
     DeskPage* page = nullptr;
     DeskGrid* table = nullptr;
     DateRangeButton* rangeButton = nullptr;

@@ -49,9 +49,12 @@ Where whereOf(int64_t businessId, const SalesQuery& q) {
     const QString search = q.search.trimmed();
     if (!search.isEmpty()) {
         const std::string pattern = containsPattern(search);
+        // The M-Pesa code in its payment's own field, and in the notes of
+        // sales from before it had one.
         w.sql += " AND (s.invoiceNumber LIKE ? ESCAPE '\\' OR p.name LIKE ? ESCAPE '\\' OR p.phone LIKE ? ESCAPE '\\' "
-                 "OR s.meta LIKE ? ESCAPE '\\')";
-        for (int i = 0; i < 4; ++i) w.args.push_back(pattern);
+                 "OR s.meta LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM sale_payment_types sp WHERE sp.sale_id = s.id "
+                 "AND sp.mpesa_code LIKE ? ESCAPE '\\'))";
+        for (int i = 0; i < 5; ++i) w.args.push_back(pattern);
     }
     return w;
 }
@@ -88,7 +91,9 @@ SalesList loadSales(Db& db, int64_t businessId, const SalesQuery& query, int cap
         "(SELECT COUNT(*) FROM sale_returns r WHERE r.sale_id = s.id) AS returns, "
         // Every payment type that took money for the sale, in the order paid
         // ("Cash + M-Pesa"): paymentType holds only the first of a split.
-        "(SELECT GROUP_CONCAT(name, ' + ') FROM (SELECT pt.name AS name FROM sale_payment_types sp "
+        // An M-Pesa payment shows its code after its name ("M-Pesa QWE1234567").
+        "(SELECT GROUP_CONCAT(name, ' + ') FROM (SELECT pt.name || COALESCE(' ' || GROUP_CONCAT(sp.mpesa_code, ', '), '') "
+        "AS name FROM sale_payment_types sp "
         "JOIN payment_types pt ON pt.id = sp.payment_type_id WHERE sp.sale_id = s.id AND sp.amount > 0 "
         "GROUP BY pt.id ORDER BY MIN(sp.id))) AS paidBy "
         "FROM (" + pick + ") k JOIN sales s ON s.id = k.id LEFT JOIN parties p ON p.id = s.party_id "

@@ -38,6 +38,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace tillora {
 
 namespace {
@@ -394,6 +396,18 @@ QWidget* SalesHistoryScreen::panel() {
         column->addWidget(line(textAt(p, "name") + QStringLiteral(": ") + kes(asNum(pivot.is_object() ? pivot.value("amount", Json()) : Json())),
                                deskFont(13), c.ink, "salePayment", inside));
     }
+    // The payments above are those taken at the till; money handed back by
+    // returns shows under them, so the panel tells what the sale holds now.
+    int64_t refunded = 0;
+    for (const Json& r : s.value("sale_returns", Json::array()))
+        refunded += std::llround(asNum(r.value("refund", Json())) * 100.0);
+    if (refunded > 0) {
+        column->addWidget(line(tlCaption(this, QStringLiteral("Paid back: %1")).arg(kes(refunded / 100.0)), deskFont(13),
+                               hue::amber, "saleRefunded", inside));
+        column->addWidget(line(tlCaption(this, QStringLiteral("Paid, less refunds: %1"))
+                                   .arg(kes(asNum(s.value("paidAmount", Json())))),
+                               deskFont(13, 600), c.ink, "salePaidNow", inside));
+    }
     const double due = asNum(s.value("dueAmount", Json()));
     if (due > 0)
         column->addWidget(line(tlCaption(this, QStringLiteral("Owed: %1")).arg(kes(due)), deskFont(13, 600), hue::red, "saleOwed", inside));
@@ -461,7 +475,7 @@ QWidget* SalesHistoryScreen::panel() {
 }
 
 void SalesHistoryScreen::reprint() {
-    if (const int64_t id = saleId()) printSale(id, std::nullopt, false, this);
+    if (const int64_t id = saleId()) printSale(id, std::nullopt, false, this, true); // marked COPY
 }
 
 void SalesHistoryScreen::printA4() {

@@ -47,21 +47,53 @@ double ShiftTakings::other() const {
 
 double ShiftTakings::expected(double openingFloat) const { return drawerExpected(openingFloat, drawer); }
 
-ShiftTakings readShiftTakings(Db& db, int64_t businessId, const QString& openedAt) {
-    const Args args = {businessId, sstr(openedAt)};
+namespace {
+
+std::string marksKey(int64_t shiftId) { return "shift_from_" + std::to_string(shiftId); }
+
+// The newest row of each table the drawer reads, noted as a shift opens.
+void noteShiftStart(Db& db, int64_t businessId, int64_t shiftId) {
+    Json marks = Json::object();
+    for (const std::string& table : drawerTables())
+        marks[table] = asInt(db.scalar("SELECT COALESCE(MAX(id), 0) FROM " + table + " WHERE business_id = ?", {businessId}));
+    db.run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)", {marksKey(shiftId), marks.dump()});
+}
+
+std::map<std::string, int64_t> shiftStart(Db& db, int64_t shiftId) {
+    std::map<std::string, int64_t> out;
+    if (shiftId == 0) return out;
+    const Json v = db.scalar("SELECT v FROM app_kv WHERE k = ?", {marksKey(shiftId)});
+    if (v.is_null()) return out;
+    const Json marks = Json::parse(asText(v), nullptr, false);
+    if (!marks.is_object()) return out;
+    for (const std::string& table : drawerTables())
+        if (marks.contains(table) && marks[table].is_number_integer()) out[table] = marks[table].get<int64_t>();
+    // Only whole notes count: a part would mix two ways of counting.
+    if (out.size() != drawerTables().size()) out.clear();
+    return out;
+}
+
+} // namespace
+
+ShiftTakings readShiftTakings(Db& db, int64_t businessId, const QString& openedAt, int64_t shiftId) {
+    const std::map<std::string, int64_t> start = shiftStart(db, shiftId);
+    const bool byRows = !start.empty();
+    const Args args = byRows ? Args{businessId, start.at("sales")} : Args{businessId, sstr(openedAt)};
+    const std::string after = byRows ? "s.id > ?" : "s.created_at >= ?";
     ShiftTakings t;
     // Everything recorded from the opening on, with no upper end: a read at
     // closing counts the sales rung up a moment before.
     for (const Json& row : db.query("SELECT pt.name AS name, SUM(sp.amount) AS amount FROM sales s "
                                     "JOIN sale_payment_types sp ON sp.sale_id = s.id "
                                     "JOIN payment_types pt ON pt.id = sp.payment_type_id "
-                                    "WHERE s.business_id = ? AND s.created_at >= ? GROUP BY pt.name",
+                                    "WHERE s.business_id = ? AND " + after + " GROUP BY pt.name",
                                     args)) {
         const Json name = row.value("name", Json());
         t.byType[name.is_null() ? QString() : qstr(asText(name))] += num(row.value("amount", Json()));
     }
-    t.sales = db.number("SELECT SUM(totalAmount) FROM sales WHERE business_id = ? AND created_at >= ?", args);
-    t.drawer = readDrawerCash(db, businessId, DrawerPeriod::since(openedAt));
+    t.sales = db.number("SELECT SUM(totalAmount) FROM sales s WHERE s.business_id = ? AND " + after, args);
+    t.drawer = readDrawerCash(db, businessId,
+                              byRows ? DrawerPeriod::afterRows(openedAt, start) : DrawerPeriod::since(openedAt));
     return t;
 }
 
@@ -71,7 +103,9 @@ ShiftView loadShiftView(Db& db, int64_t businessId) {
                          {businessId});
     v.history = db.query(
         "SELECT * FROM shifts WHERE business_id = ? AND closed_at IS NOT NULL ORDER BY id DESC LIMIT 30", {businessId});
-    if (v.open) v.takings = readShiftTakings(db, businessId, qstr(asText(v.open->value("opened_at", Json()))));
+    if (v.open)
+        v.takings = readShiftTakings(db, businessId, qstr(asText(v.open->value("opened_at", Json()))),
+                                     asInt(v.open->value("id", Json())));
     return v;
 }
 
@@ -95,6 +129,7 @@ int64_t openShift(const TlSession& session, const QString& floatText) {
     db.run("INSERT INTO shifts (business_id, opened_by, opened_at, opening_float) VALUES (?, ?, ?, ?)",
            {session.businessId, sstr(session.userName), sstr(tlNow()), openingFloat});
     const int64_t id = db.lastInsertId();
+    noteShiftStart(db, session.businessId, id);
     auditRecord(db, QStringLiteral("Opened shift"), session.businessId, QStringLiteral("float ") + floatText,
                 session.userId, session.userName);
     tx.commit();
@@ -113,7 +148,7 @@ ClosedShift closeShift(const TlSession& session, int64_t shiftId, const QString&
     if (!shift) throw UserError(QStringLiteral("This shift has been closed already."));
 
     ClosedShift c;
-    c.takings = readShiftTakings(db, session.businessId, qstr(asText(shift->value("opened_at", Json()))));
+    c.takings = readShiftTakings(db, session.businessId, qstr(asText(shift->value("opened_at", Json()))), shiftId);
     c.expected = c.takings.expected(asNum(shift->value("opening_float", Json())));
     c.counted = counted;
     c.variance = drawerVariance(counted, c.expected);
@@ -134,5 +169,7 @@ ClosedShift closeShift(const TlSession& session, int64_t shiftId, const QString&
 }
 
 bool varianceIsLarge(double variance) { return std::fabs(roundTo(variance, 2)) >= 1.0; }
+
+bool drawerIsOff(double variance) { return roundTo(variance, 2) != 0.0; }
 
 } // namespace tillora

@@ -30,8 +30,11 @@ struct ShiftTakings {
     double expected(double openingFloat) const;
 };
 
-// The takings of the business since `openedAt` ("yyyy-MM-dd HH:mm:ss").
-ShiftTakings readShiftTakings(Db& db, int64_t businessId, const QString& openedAt);
+// The takings of shift `shiftId`: the rows recorded after its opening,
+// counted by the newest row of each table its opening noted, whatever the
+// clock said meanwhile; a shift opened before such notes were kept counts by
+// time, from `openedAt` ("yyyy-MM-dd HH:mm:ss") on.
+ShiftTakings readShiftTakings(Db& db, int64_t businessId, const QString& openedAt, int64_t shiftId = 0);
 
 // What the shift screen shows: the open shift (none when no shift is open),
 // the newest 30 closed shifts, and the open shift's takings.
@@ -70,5 +73,8 @@ ClosedShift closeShift(const TlSession& session, int64_t shiftId, const QString&
 
 // Whether a variance shows red: a shilling or more either way.
 bool varianceIsLarge(double variance);
+// Whether the drawer is off by a cent or more, either way: shown red, the
+// same on Shift Handover and Day End, so a shortfall never reads as fine.
+bool drawerIsOff(double variance);
 
 } // namespace tillora

@@ -14,6 +14,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -29,7 +30,7 @@ QString textOf(const Json& row, const char* key) {
     return v.is_null() ? QString() : qstr(asText(v));
 }
 
-QColor badgeColour(double variance) { return varianceIsLarge(variance) ? hue::red : hue::green; }
+QColor badgeColour(double variance) { return drawerIsOff(variance) ? hue::red : hue::green; }
 
 } // namespace
 
@@ -52,6 +53,10 @@ ShiftScreen::ShiftScreen(QWidget* parent) : DeskScreen(parent) {
     notesField = new DeskField(QStringLiteral("Notes"));
     notesField->setObjectName(QStringLiteral("shiftNotes"));
     for (DeskField* f : {floatField, countedField, notesField}) f->setParent(content), f->hide();
+    // Enter in the float opens the shift, as the button does.
+    connect(floatField->lineEdit(), &QLineEdit::returnPressed, this, guarded([this] {
+                if (floatField->isVisible()) start();
+            }));
 }
 
 void ShiftScreen::load() {

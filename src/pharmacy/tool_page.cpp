@@ -14,7 +14,7 @@ QToolButton* toolIconButton(const QString& objectName, const QString& tip, DeskI
     auto* b = new QToolButton(parent);
     b->setObjectName(objectName);
     b->setToolTip(tip);
-    b->setAccessibleName(tip);
+    deskSetAccessibleName(b, tip);
     b->setIcon(deskIcon(icon, colour, 22));
     b->setIconSize(QSize(22, 22));
     b->setAutoRaise(true);

@@ -1,4 +1,5 @@
 #include "platform/prefs.h"
+#include "platform/prefs_damage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,9 +41,49 @@ QString privateFile(const QString& path) {
     return path;
 }
 
+std::optional<QString>& damagedAside() {
+    static std::optional<QString> aside;
+    return aside;
+}
+
+// Whether the file holds what no INI writer writes: a NUL byte (the zeros a
+// cut-off write leaves) or a line that is neither a section, a comment nor a
+// key with its value. QSettings would read such a file as empty without a word.
+bool damagedFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = f.readAll();
+    if (bytes.contains('\0')) return true;
+    for (const QByteArray& raw : bytes.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith('[') || line.startsWith(';') || line.startsWith('#')) continue;
+        if (!line.contains('=')) return true;
+    }
+    return false;
+}
+
+// A damaged file moved aside beside it ("....prefs.ini.damaged"), so
+// the store starts afresh and the file stays for anyone who wants it.
+QString openedFile() {
+    const QString path = prefsFile();
+    if (QFileInfo::exists(path) && damagedFile(path)) {
+        QString aside = path + QStringLiteral(".damaged");
+        for (int n = 2; QFileInfo::exists(aside); ++n) aside = path + QStringLiteral(".damaged-%1").arg(n);
+        if (QFile::rename(path, aside)) damagedAside() = aside;
+        else qWarning("The damaged preferences %s could not be moved aside", qPrintable(path));
+    }
+    return privateFile(path);
+}
+
 } // namespace
 
-Prefs::Prefs() : settings(std::make_unique<QSettings>(privateFile(prefsFile()), QSettings::IniFormat)) {}
+Prefs::Prefs() : settings(std::make_unique<QSettings>(openedFile(), QSettings::IniFormat)) {}
+
+std::optional<QString> PrefsDamage::take() {
+    std::optional<QString> aside;
+    std::swap(aside, damagedAside());
+    return aside;
+}
 
 Prefs::~Prefs() = default;
 

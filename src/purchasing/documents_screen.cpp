@@ -120,7 +120,8 @@ void DocumentsScreen::render() {
         page->deleteLater();
         page = nullptr;
     }
-    auto* add = new QPushButton(tlTr(this, QStringLiteral("New entry")));
+    // The button says what it makes: an order here, a quotation there.
+    auto* add = new QPushButton(tlTr(this, isPo() ? QStringLiteral("New order") : QStringLiteral("New quotation")));
     add->setObjectName(QStringLiteral("docsNew"));
     add->setProperty("kind", "filled");
     add->setIcon(deskIcon(DeskIcon::plus, QColor(Qt::white), 18));

@@ -1,6 +1,7 @@
 #include "purchasing/purchase_entry_data.h"
 
 #include "desk/formats.h"
+#include "desk/kit/typed_day.h"
 #include "store/db.h"
 #include "store/helpers.h"
 #include "store/number_limits.h"
@@ -128,10 +129,12 @@ LineCheck checkLine(const PLine& line, const QDate& today, const QString& label)
                        "lineSell");
     if (line.batch.trimmed().isEmpty()) return refused(name + QStringLiteral(": enter the batch number."), "lineBatch");
     const QString expiry = line.expiry.trimmed();
-    // YYYY-MM-DD, optionally with a time after it; the day must exist.
+    // YYYY-MM-DD, optionally with a time after it, or a day typed DD/MM/YYYY;
+    // the day must exist.
     static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}([T ]\\d{2}:\\d{2}(:\\d{2}(\\.\\d{1,3})?)?)?$"));
-    const QDate day = QDate::fromString(expiry.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (expiry.isEmpty() || !form.match(expiry).hasMatch() || !day.isValid())
+    const QDate typed = deskReadDay(expiry);
+    const QDate day = typed.isValid() ? typed : QDate::fromString(expiry.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (expiry.isEmpty() || (!typed.isValid() && !form.match(expiry).hasMatch()) || !day.isValid())
         return refused(name + QStringLiteral(": type the expiry as YYYY-MM-DD."), "lineExpiry");
     LineCheck out;
     // The till still sells a batch on its expiry day: expired means before today.
@@ -177,7 +180,9 @@ Json purchaseRequest(const PurchaseForm& form, const QDateTime& now) {
     for (const PLine& l : form.lines) {
         const double uc = l.unitCost();
         const QString batch = l.batch.trimmed();
-        const QString expiry = l.expiry.trimmed();
+        // A day typed DD/MM/YYYY is stored as the store keeps days.
+        const QDate typedDay = deskReadDay(l.expiry);
+        const QString expiry = typedDay.isValid() ? typedDay.toString(QStringLiteral("yyyy-MM-dd")) : l.expiry.trimmed();
         const std::optional<double> wholesale =
             l.wholesale.trimmed().isEmpty() ? std::nullopt : purchaseNumber(l.wholesale);
         products.push_back(Json{

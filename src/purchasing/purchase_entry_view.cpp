@@ -23,6 +23,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
 #include <QFrame>
@@ -129,12 +130,28 @@ QWidget* PurchaseEntryScreen::items() {
     const QPointer<QStandardItemModel> liveModel(model);
     const QPointer<QCompleter> liveList(list);
     const QPointer<QLineEdit> liveBox(medicineBox);
-    connect(medicineBox, &QLineEdit::textEdited, this, [this, liveModel, liveList, liveBox, found, listLine](const QString& text) {
+    // A code scanned (or typed) with Enter before its search has answered is
+    // not lost: the first medicine found is added when the answer lands, as
+    // Enter on the list would have taken it.
+    struct Typed {
+        QString answered; // the text the list shows the medicines of
+        QString entered;  // the text Enter was pressed on, still unanswered
+    };
+    auto typed = std::make_shared<Typed>();
+    auto take = [this, found](size_t i) {
+        const Json row = (*found)[i];
+        // Later: the completer writes its text into the box after this.
+        QMetaObject::invokeMethod(this, [this, row] { guard([&] { addLine(row); }); }, Qt::QueuedConnection);
+    };
+    connect(medicineBox, &QLineEdit::textEdited, this,
+            [this, liveModel, liveList, liveBox, found, listLine, typed, take](const QString& text) {
+        typed->entered.clear();
         guard([&] {
-            searchMedicines(text, [liveModel, liveList, liveBox, found, listLine](std::vector<Json> rows) {
+            searchMedicines(text, [liveModel, liveList, liveBox, found, listLine, typed, take, text](std::vector<Json> rows) {
                 if (!liveModel || !liveList || !liveBox) return;
                 liveModel->clear();
                 *found = std::move(rows);
+                typed->answered = text;
                 for (size_t i = 0; i < found->size(); ++i) {
                     const Json& r = (*found)[i];
                     auto* item = new QStandardItem(listLine.arg(qstr(asText(r.value("productName", Json()))),
@@ -143,18 +160,29 @@ QWidget* PurchaseEntryScreen::items() {
                     item->setData(static_cast<int>(i), Qt::UserRole);
                     liveModel->appendRow(item);
                 }
+                if (!typed->entered.isEmpty() && typed->entered == text && liveBox->text() == text) {
+                    typed->entered.clear();
+                    if (!found->empty()) take(0);
+                    return;
+                }
                 if (!found->empty()) liveList->complete();
             });
         });
     });
+    connect(medicineBox, &QLineEdit::returnPressed, this, [liveList, liveBox, found, typed, take] {
+        if (!liveList || !liveBox || liveList->popup()->isVisible()) return; // the list takes its own Enter
+        const QString text = liveBox->text();
+        if (text.trimmed().isEmpty()) return;
+        if (typed->answered == text) {
+            if (!found->empty()) take(0);
+            return;
+        }
+        typed->entered = text;
+    });
     connect(list, qOverload<const QModelIndex&>(&QCompleter::activated), this,
-            [this, found](const QModelIndex& index) {
+            [found, take](const QModelIndex& index) {
                 const int i = index.data(Qt::UserRole).toInt();
-                if (i >= 0 && i < static_cast<int>(found->size())) {
-                    const Json row = (*found)[i];
-                    // Later: the completer writes its text into the box after this.
-                    QMetaObject::invokeMethod(this, [this, row] { guard([&] { addLine(row); }); }, Qt::QueuedConnection);
-                }
+                if (i >= 0 && i < static_cast<int>(found->size())) take(static_cast<size_t>(i));
             });
 
     auto* inside = new QWidget();

@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 namespace tillora {
 
@@ -160,6 +161,22 @@ bool receiveOrder(QWidget* context, const Json& doc) {
     options.saveLabel = tlTr(context, QStringLiteral("Add to stock"));
     auto save = [&] {
         const std::vector<RecvLine> lines = readBoxes(start, *boxes);
+        // A line received with boxes left empty (or an expiry that is no
+        // day): the refusal names those boxes only, and the first takes the focus.
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!lines[i].isReceived()) continue;
+            const LineBoxes& b = (*boxes)[i];
+            std::vector<std::pair<QWidget*, QString>> faults;
+            if (lines[i].batch.trimmed().isEmpty()) faults.emplace_back(b.batch->lineEdit(), QStringLiteral("Batch number"));
+            if (!b.expiry->holdsDay(false)) faults.emplace_back(b.expiry->lineEdit(), QStringLiteral("Expiry date"));
+            if (!(recvNumber(lines[i].cost) > 0)) faults.emplace_back(b.cost->lineEdit(), QStringLiteral("Unit cost"));
+            if (!(recvNumber(lines[i].sell) > 0)) faults.emplace_back(b.sell->lineEdit(), QStringLiteral("Sell price"));
+            if (faults.empty()) continue;
+            QStringList names;
+            for (const auto& fault : faults) names << tlTr(context, fault.second);
+            faults.front().first->setFocus(Qt::OtherFocusReason);
+            throw FormatError(tlTr(context, QStringLiteral("%1: fill in %2.")).arg(lines[i].line.name, names.join(QStringLiteral(", "))));
+        }
         if (const auto refusal = checkReceive(lines)) {
             // The line's name stays as typed; the sentence after it is translated.
             const int cut = refusal->indexOf(QStringLiteral(": "));

@@ -87,7 +87,7 @@ void ExpiryTrackerScreen::build() {
     share->setObjectName(QStringLiteral("expiryShare"));
     const QString shareTip = tlCaption(this, QStringLiteral("Return list"));
     share->setToolTip(shareTip);
-    share->setAccessibleName(shareTip);
+    deskSetAccessibleName(share, shareTip);
     share->setIcon(deskIcon(DeskIcon::spreadsheet, QColor(Qt::white), 22));
     share->setIconSize(QSize(22, 22));
     share->setAutoRaise(true);

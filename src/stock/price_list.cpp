@@ -3,7 +3,11 @@
 #include "store/api.h"
 #include "store/db.h"
 #include "store/http.h"
+#include "store/errors.h"
 #include "store/offline_api.h"
+
+#include <QFile>
+#include <QSaveFile>
 
 namespace tillora {
 
@@ -72,6 +76,28 @@ ImportAnswer uploadPriceList(Db& db, const QByteArray& workbook, const QString& 
         if (it != body.end() && !it->is_null()) out.message = qstr(asText(*it));
     }
     return out;
+}
+
+PriceListReading checkPriceList(Db& db, int64_t businessId, const QByteArray& workbook) {
+    PriceListReading reading = readPriceListFile(db, businessId, workbook);
+    reading.lines.clear();
+    reading.lines.shrink_to_fit();
+    return reading;
+}
+
+void writePriceListNotes(const QString& path, const std::vector<PriceListNote>& notes) {
+    auto cell = [](const QString& text) {
+        QString t = text;
+        t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + t + QLatin1Char('"');
+    };
+    QString out = QStringLiteral("Row,Column,Value,Why\r\n");
+    for (const PriceListNote& n : notes)
+        out += QString::number(n.row) + QLatin1Char(',') + cell(n.column) + QLatin1Char(',') + cell(n.value) +
+               QLatin1Char(',') + cell(n.why) + QStringLiteral("\r\n");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(out.toUtf8()) < 0 || !file.commit())
+        throw UserError(QStringLiteral("Could not write %1.").arg(path));
 }
 
 } // namespace tillora

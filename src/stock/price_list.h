@@ -4,6 +4,7 @@
 // written by the export and read back by position by the store's bulk
 // upload; and the import that hands a chosen workbook to that upload.
 #include "desk/kit/files.h"
+#include "store/price_list_reading.h"
 
 #include <QByteArray>
 #include <QString>
@@ -42,6 +43,15 @@ struct ImportAnswer {
     int status = 0;
     QString message;
 };
+
+// Reads and checks the whole workbook before anything is sent: its faults
+// and the warnings to confirm (the rows themselves are not kept). Writes
+// nothing. A file that is no workbook raises UserError.
+PriceListReading checkPriceList(Db& db, int64_t businessId, const QByteArray& workbook);
+
+// The findings as a CSV file (UTF-8, a heading row "Row,Column,Value,Why"),
+// replacing a file there. UserError when it cannot be written.
+void writePriceListNotes(const QString& path, const std::vector<PriceListNote>& notes);
 
 // Sends the workbook to the store's "bulk-uploads" as a multipart POST with
 // the sign-in token, on `db` (a worker's own connection) rather than the UI

@@ -10,6 +10,7 @@
 #include "desk/kit/ui.h"
 #include "desk/language/swahili.h"
 #include "platform/app_folders.h"
+#include "stock/price_list_dialogs.h"
 #include "stock/stock_worker.h"
 #include "store/api.h"
 #include "store/db.h"
@@ -155,21 +156,50 @@ void PriceListScreen::importList() {
     if (QFileInfo(path).size() > kMaxWorkbookBytes)
         throw UserError(QStringLiteral("%1 is too large to import (at most 32 MB).").arg(name));
     const TlSession& s = signedIn();
+    const int64_t business = s.businessId;
+    auto bytes = std::make_shared<QByteArray>();
+    auto reading = std::make_shared<PriceListReading>();
+    setBusy(true);
+    // The whole file is read and checked on a worker before anything is
+    // sent: every fault is shown in one list, and what a person should
+    // confirm (a merged medicine, an expired batch) is asked first.
+    runOnWorker(
+        this, s.db->path(),
+        [path, name, business, bytes, reading](Db& db) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) throw UserError(QStringLiteral("Could not open %1.").arg(name));
+            *bytes = file.read(kMaxWorkbookBytes + 1);
+            if (bytes->size() > kMaxWorkbookBytes)
+                throw UserError(QStringLiteral("%1 is too large to import (at most 32 MB).").arg(name));
+            *reading = checkPriceList(db, business, *bytes);
+        },
+        [this, bytes, reading, name](const QString& failure) {
+            setBusy(false);
+            guard([&] {
+                if (!failure.isEmpty()) {
+                    deskToast(failure, true);
+                    return;
+                }
+                if (!reading->faults.empty()) {
+                    showPriceListNotes(this, reading->faults, PriceListNotesKind::faults);
+                    return;
+                }
+                if (!reading->warnings.empty() &&
+                    !showPriceListNotes(this, reading->warnings, PriceListNotesKind::warnings))
+                    return;
+                sendList(bytes, name);
+            });
+        });
+}
+
+void PriceListScreen::sendList(const std::shared_ptr<QByteArray>& bytes, const QString& name) {
+    const TlSession& s = signedIn();
     const QString token = QString::fromStdString(getAuthToken());
     auto answer = std::make_shared<ImportAnswer>();
     setBusy(true);
-    // The file is read, parsed and stored on a worker with a connection of
-    // its own; the store writes it in one transaction there.
+    // The store writes it in one transaction on a worker's connection.
     runOnWorker(
-        this, s.db->path(),
-        [path, name, token, answer](Db& db) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) throw UserError(QStringLiteral("Could not open %1.").arg(name));
-            const QByteArray bytes = file.read(kMaxWorkbookBytes + 1);
-            if (bytes.size() > kMaxWorkbookBytes)
-                throw UserError(QStringLiteral("%1 is too large to import (at most 32 MB).").arg(name));
-            *answer = uploadPriceList(db, bytes, name, token);
-        },
+        this, s.db->path(), [bytes, name, token, answer](Db& db) { *answer = uploadPriceList(db, *bytes, name, token); },
         [this, answer](const QString& failure) {
             setBusy(false);
             if (!failure.isEmpty()) deskToast(failure, true);

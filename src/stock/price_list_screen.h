@@ -3,6 +3,8 @@
 #include "desk/screen.h"
 #include "stock/price_list.h"
 
+#include <memory>
+
 class QProgressBar;
 class QVBoxLayout;
 
@@ -35,6 +37,8 @@ protected:
 
 private:
     void setBusy(bool on);
+    // Sends a checked (and, where asked, confirmed) workbook to the store.
+    void sendList(const std::shared_ptr<QByteArray>& bytes, const QString& name);
     // After an import: the program's connection plans with fresh statistics.
     static void takeUpStatistics();
 

@@ -61,7 +61,7 @@ void ReorderListScreen::render() {
     auto* exportButton = new QToolButton();
     exportButton->setObjectName(QStringLiteral("reorderListExport"));
     exportButton->setToolTip(QStringLiteral("Export to Excel"));
-    exportButton->setAccessibleName(QStringLiteral("Export to Excel"));
+    deskSetAccessibleName(exportButton, QStringLiteral("Export to Excel"));
     exportButton->setIcon(deskIcon(DeskIcon::spreadsheet, QColor(Qt::white), 22));
     exportButton->setIconSize(QSize(22, 22));
     exportButton->setAutoRaise(true);

@@ -111,6 +111,23 @@ std::vector<Json> stockMovements(Db& db, int64_t businessId, int64_t productId, 
         moves.push_back(std::move(m));
     }
 
+    // Quantities a price-list import set: the import's own movement.
+    for (const Json& r : db.query("SELECT import_date AS date, imported_by AS party, batch_no AS batch, difference, "
+                                  "created_at AS made, id FROM stock_imports d "
+                                  "WHERE d.product_id = ? AND d.business_id = ?" + onLine,
+                                  args())) {
+        Movement m;
+        const double diff = asNum(r["difference"]);
+        m.row = Json{{"date", orNull(r["date"])},   {"type", "Price-list import"},  {"ref", Json("")},
+                     {"party", orNull(r["party"])}, {"batch", orNull(r["batch"])}, {"in", diff > 0 ? diff : 0.0},
+                     {"out", diff < 0 ? -diff : 0.0}};
+        m.day = textAt(r, "date").substr(0, 10);
+        m.made = madeOf(r);
+        m.kind = 5;
+        m.id = asInt(r["id"]);
+        moves.push_back(std::move(m));
+    }
+
     std::stable_sort(moves.begin(), moves.end(), [](const Movement& a, const Movement& b) {
         // Undated rows after every dated one.
         if (a.day.empty() != b.day.empty()) return b.day.empty();

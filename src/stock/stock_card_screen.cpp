@@ -44,6 +44,7 @@ QColor kindColour(const QString& kind) {
     if (kind == QLatin1String("Sale")) return deskColors().accent;
     if (kind == QLatin1String("Purchase")) return hue::green;
     if (kind == QLatin1String("Adjustment")) return hue::amber;
+    if (kind == QLatin1String("Price-list import")) return hue::teal;
     if (kind == QLatin1String("Opening stock")) return deskColors().muted;
     return hue::red;
 }

@@ -89,6 +89,8 @@ StockTakeScreen::StockTakeScreen(QWidget* parent) : DeskScreen(parent) {
     searchBox = new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
                                QStringLiteral("Search medicine, code or batch"), true);
     searchBox->setObjectName(QStringLiteral("takeSearch"));
+    // Down or Enter in the search reaches the list; Enter there counts the batch.
+    table->takeDownFrom(searchBox);
     tabs = new DeskSegmented({QStringLiteral("Count"), QStringLiteral("History")}, 0,
                              [this](int i) { guard([&] { setTab(i); }); });
     tabs->setObjectName(QStringLiteral("takeTabs"));

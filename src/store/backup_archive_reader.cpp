@@ -1,5 +1,6 @@
 #include "store/backup_archive.h"
 #include "store/backup_archive_parts.h"
+#include "store/disk_errors.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 
 // Reading a backup archive: its entries checked against the limits, each read
 // in chunks, and a backup unpacked into a staging folder.
@@ -163,17 +165,31 @@ StagedBackup BackupArchive::unpack(const QString& archive, const QString& stagin
         throw ArchiveError(QStringLiteral("There is not enough free disk space to restore this backup."));
 
     const QDir root(QFileInfo(staging).absoluteFilePath());
+    // A file of the staging folder the disk refused: the reason, named for
+    // the folder people know (the one that holds the staging folder), with
+    // the system's words. Called straight after the failed step, errno
+    // still its.
+    const QString holder = QFileInfo(staging).absolutePath();
+    const auto refused = [&](const QFile& file) {
+        const DiskErrors::Described why = DiskErrors::writeFailure(holder, SystemError::now(file.errorString()), total);
+        return ArchiveError(QStringLiteral("The backup could not be unpacked: %1").arg(why.words));
+    };
     StagedBackup staged;
     int64_t done = 0;
     for (const ArchiveReader::Entry* e : wanted) {
         const QString target = QDir::cleanPath(root.filePath(e->name));
         // The names were checked; this is the last word on where a file lands.
         if (!target.startsWith(root.path() + QChar(u'/'))) throw damaged(e->name);
-        if (!QDir().mkpath(QFileInfo(target).path())) throw ArchiveError(QStringLiteral("%1 cannot be created.").arg(target));
+        if (!QDir().mkpath(QFileInfo(target).path()))
+            throw ArchiveError(QStringLiteral("The backup could not be unpacked: %1.")
+                                   .arg(DiskErrors::folderNotMade(QFileInfo(target).path())));
         QFile out(target);
         // A file already standing there (or a link put there) is never written through.
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw ArchiveError(QStringLiteral("%1 cannot be created.").arg(target));
+        errno = 0;
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (errno == EEXIST) throw ArchiveError(QStringLiteral("%1 cannot be created.").arg(target));
+            throw refused(out);
+        }
         const int64_t before = done;
         // The database must begin as every SQLite file does: a pretender (a
         // packed run of zeros, say) is refused at its first bytes, not after
@@ -186,14 +202,16 @@ StagedBackup BackupArchive::unpack(const QString& archive, const QString& stagin
                     head += QByteArray(data, static_cast<int>(std::min<int64_t>(n, kSqliteHeader.size() - head.size())));
                     if (!kSqliteHeader.startsWith(head)) throw notDatabase();
                 }
-                if (out.write(data, n) != n) throw ArchiveError(QStringLiteral("%1 cannot be written.").arg(target));
+                errno = 0;
+                if (out.write(data, n) != n) throw refused(out);
             },
             [&](int64_t got) {
                 done = before + got;
                 return progress && total > 0 && progress(static_cast<double>(done) / static_cast<double>(total));
             });
         if (e == db && head != kSqliteHeader) throw notDatabase();
-        if (!out.flush()) throw ArchiveError(QStringLiteral("%1 cannot be written.").arg(target));
+        errno = 0;
+        if (!out.flush()) throw refused(out);
         out.close();
         if (e == db)
             staged.database = target;

@@ -1,13 +1,42 @@
 #include "store/db.h"
 
+#include "store/commit_watch.h"
+#include "store/disk_errors.h"
+
 #include "store/errors.h"
 #include "store/helpers.h"
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cmath>
 
 namespace tillora {
+
+namespace {
+
+std::atomic<DbCommitWatcher> commitWatcher{nullptr};
+
+// In place of SQLite's default hook after a commit in WAL mode, which only
+// checkpoints once the WAL holds 1000 pages: the watcher first, then that.
+int afterCommit(void*, sqlite3* db, const char* name, int frames) {
+    if (const DbCommitWatcher watcher = commitWatcher.load()) watcher(sqlite3_db_filename(db, name));
+    if (frames >= 1000) sqlite3_wal_checkpoint(db, name);
+    return SQLITE_OK;
+}
+
+// The system's error behind a failure of SQLite's file layer: SQLite's own
+// note of it, or (a failed commit leaves none there) the last one of the
+// database file.
+int systemErrnoOf(sqlite3* handle) {
+    int e = sqlite3_system_errno(handle);
+    if (e == 0 && sqlite3_file_control(handle, "main", SQLITE_FCNTL_LAST_ERRNO, &e) != SQLITE_OK) e = 0;
+    return e;
+}
+
+} // namespace
+
+void setDbCommitWatcher(DbCommitWatcher watcher) { commitWatcher.store(watcher); }
 
 Db::Db(sqlite3* h, const QString& path) : handle(h), filePath(path) {}
 
@@ -26,17 +55,20 @@ std::unique_ptr<Db> Db::open(const QString& path, const Options& options) {
     const int rc = sqlite3_open_v2(utf8.constData(), &h, flags, nullptr);
     if (rc != SQLITE_OK) {
         const std::string msg = h ? sqlite3_errmsg(h) : sqlite3_errstr(rc);
+        DiskErrors::noteDatabaseErrno(h ? systemErrnoOf(h) : 0);
         sqlite3_close_v2(h);
         throw DbError(rc, msg);
     }
     sqlite3_extended_result_codes(h, 1);
     sqlite3_busy_timeout(h, options.busyTimeoutMs);
+    if (!options.readOnly) sqlite3_wal_hook(h, &afterCommit, nullptr);
     return std::unique_ptr<Db>(new Db(h, path));
 }
 
 void Db::fail(int rc, const std::string& sql) const {
     std::string msg = sqlite3_errmsg(handle);
     if (msg.empty() || rc == SQLITE_MISUSE) msg = sqlite3_errstr(rc);
+    DiskErrors::noteDatabaseErrno(systemErrnoOf(handle));
     throw DbError(rc, msg);
 }
 
@@ -153,6 +185,7 @@ void Db::exec(const std::string& sql) {
     if (rc != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errstr(rc);
         sqlite3_free(err);
+        DiskErrors::noteDatabaseErrno(systemErrnoOf(handle));
         throw DbError(rc, msg);
     }
 }

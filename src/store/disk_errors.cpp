@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -104,6 +106,59 @@ QString DiskErrors::folderNotMade(const QString& folder) {
     if (error.code == EACCES || error.code == EROFS || error.code == EPERM)
         return QStringLiteral("the folder %1 is read-only%2").arg(quoted(existing), why);
     return QStringLiteral("the folder %1 refused it%2").arg(quoted(existing), why);
+}
+
+namespace {
+thread_local int databaseErrno = 0;
+} // namespace
+
+void DiskErrors::noteDatabaseErrno(int systemErrno) { databaseErrno = systemErrno; }
+
+int DiskErrors::lastDatabaseErrno() { return databaseErrno; }
+
+std::optional<QString> DiskErrors::databaseRefusal(int sqliteCode, int systemErrno, const QString& sqliteWords,
+                                                   const QString& folder) {
+    const int primary = sqliteCode & 0xff;
+    // SQLite keeps the system's error for the failures of its file layer
+    // only; for any other code it would be an older failure's.
+    if (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN) systemErrno = 0;
+    const bool full = systemErrno == ENOSPC ||
+#ifdef EDQUOT
+                      systemErrno == EDQUOT ||
+#endif
+                      primary == SQLITE_FULL;
+    const bool roDisk = systemErrno == EROFS || (primary == SQLITE_READONLY && [&] {
+                            const QString existing = nearestExisting(folder);
+                            const QStorageInfo disk(existing);
+                            return !existing.isEmpty() && disk.isValid() && disk.isReadOnly();
+                        }());
+    const bool closed = systemErrno == EACCES || systemErrno == EPERM || primary == SQLITE_PERM;
+    if (!full && !roDisk && !closed && primary != SQLITE_READONLY) return std::nullopt;
+    // SQLite's words, then the system's when they add to them.
+    QString why = sqliteWords.trimmed();
+    if (systemErrno != 0) {
+        const QString system = qt_error_string(systemErrno);
+        if (!system.isEmpty() && !why.contains(system, Qt::CaseInsensitive))
+            why += (why.isEmpty() ? QString() : QStringLiteral("; ")) + system;
+    }
+    const QString where = quoted(folder);
+    if (full) {
+        const int64_t free = freeBytes(folder);
+        return QStringLiteral("The disk is full, so nothing was saved (%1%2). Free some space on the disk that holds %3, "
+                              "then try again.")
+            .arg(why, free >= 0 ? QStringLiteral(", %1 free").arg(size(free)) : QString(), where);
+    }
+    if (roDisk)
+        return QStringLiteral("The disk that holds %1 is read-only, so nothing was saved (%2). A disk that finds errors "
+                              "makes itself read-only: check it, then start the computer again.")
+            .arg(where, why);
+    if (closed)
+        return QStringLiteral("This user of the computer may not write to the data folder %1, so nothing was saved (%2). "
+                              "Give this user the right to change it and the files in it.")
+            .arg(where, why);
+    return QStringLiteral("The database file or the data folder %1 is read-only, so nothing was saved (%2). Clear "
+                          "\"Read-only\" on the folder and its files.")
+        .arg(where, why);
 }
 
 } // namespace tillora

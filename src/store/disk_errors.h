@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace tillora {
 
@@ -47,6 +48,18 @@ Described writeFailure(const QString& folder, const SystemError& error, int64_t 
 // and what stands in the way (a file, a folder that cannot be written), or
 // the drive missing altogether.
 QString folderNotMade(const QString& folder);
+
+// The system's error number behind the last database failure raised on
+// this thread (SQLite's own, sqlite3_system_errno); 0 when none. The row
+// layer notes it as it raises the failure; the one who catches it reads it.
+void noteDatabaseErrno(int systemErrno);
+int lastDatabaseErrno();
+
+// Why the database refused a write, as a whole sentence for people with
+// SQLite's and the system's words kept: the disk full, the disk read-only,
+// the data folder or its files read-only, or closed to this user. None when
+// the failure is none of these. `folder` is the data folder.
+std::optional<QString> databaseRefusal(int sqliteCode, int systemErrno, const QString& sqliteWords, const QString& folder);
 
 } // namespace DiskErrors
 

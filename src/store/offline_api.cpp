@@ -1,6 +1,7 @@
 #include "store/offline_api.h"
 
 #include "store/assets.h"
+#include "store/disk_errors.h"
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/offline_db.h"
@@ -95,6 +96,15 @@ HttpResponse OfflineApi::handle(const HttpRequest& request) {
         return json(200, result);
     } catch (const ApiError& e) {
         return json(e.status(), e.body());
+    } catch (const DbError& e) {
+        qWarning().noquote() << "OfflineApi error on" << QString::fromStdString(request.method)
+                             << request.url.toString() + QStringLiteral(":") << QString::fromUtf8(e.what())
+                             << "(system error" << DiskErrors::lastDatabaseErrno() << ")";
+        // A full or read-only disk is named as it is: "try again" alone
+        // would only fail again.
+        const auto cause = DiskErrors::databaseRefusal(e.code(), DiskErrors::lastDatabaseErrno(), QString::fromUtf8(e.what()),
+                                                       OfflineDb::dataDir());
+        return json(500, Json{{"message", (cause ? *cause : kSaveFailed).toStdString()}});
     } catch (const std::exception& e) {
         qWarning().noquote() << "OfflineApi error on" << QString::fromStdString(request.method)
                              << request.url.toString() + QStringLiteral(":") << QString::fromUtf8(e.what());

@@ -4,6 +4,7 @@
 
 #include "platform/app_folders.h"
 #include "store/assets.h"
+#include "store/db_check.h"
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/offline_api.h"
@@ -14,6 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
+
+#include <optional>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryFile>
@@ -58,13 +62,28 @@ UserError openError(const QString& path, const DbError& e) {
     return UserError(QStringLiteral("The database file \"%1\" could not be opened: %2").arg(path, why));
 }
 
+// A read-only disk (one that found errors remounts itself so, a locked SD
+// card) is named as such: no right given to the user would mend it.
+std::optional<UserError> diskReadOnly(const QString& path) {
+    QString probe = QFileInfo(path).absoluteFilePath();
+    while (!QFileInfo::exists(probe) && QFileInfo(probe).absolutePath() != probe) probe = QFileInfo(probe).absolutePath();
+    const QStorageInfo disk(probe);
+    if (!disk.isValid() || !disk.isReadOnly()) return std::nullopt;
+    return UserError(QStringLiteral("The disk that holds Tillora's data (\"%1\") is read-only, so Tillora cannot write "
+                                    "to it. A disk that finds errors makes itself read-only: check the disk, then start "
+                                    "the computer and Tillora again.")
+                         .arg(QDir::toNativeSeparators(path)));
+}
+
 UserError fileNotWritable(const QString& path) {
+    if (auto readOnly = diskReadOnly(path)) return *readOnly;
     return UserError(QStringLiteral("Tillora cannot write to the database file \"%1\". Give this user of the computer "
                                     "the right to change it and the files beside it, then start Tillora again.")
                          .arg(QDir::toNativeSeparators(path)));
 }
 
 UserError folderNotWritable(const QString& folder) {
+    if (auto readOnly = diskReadOnly(folder)) return *readOnly;
     return UserError(QStringLiteral("Tillora cannot write to its data folder \"%1\". Give this user of the computer "
                                     "the right to change it, then start Tillora again.")
                          .arg(QDir::toNativeSeparators(folder)));
@@ -162,8 +181,14 @@ Db& OfflineDb::open() {
             // its name): the data was lost, and opening it would quietly
             // begin an empty database in its place.
             throw emptyFile(path, snapshotDir(support));
+        } else if (file.isFile()) {
+            // Before anything opens it to write (SQLite replays a WAL as
+            // it opens, the migration writes): a WAL that is not the
+            // database's own, or a damaged file, stops here, kept aside.
+            DbCheck::check(support, path);
         }
         AppFolders::keepPrivate(path);
+        DbCheck::markOpen(path);
         db = Db::open(path, Db::Options{.create = false, .readOnly = false, .busyTimeoutMs = s.busyTimeoutMs});
         // SQLite opens a file it may not write read-only, without a word.
         if (sqlite3_db_readonly(db->raw(), "main") == 1) throw fileNotWritable(path);
@@ -217,7 +242,9 @@ Db& OfflineDb::open() {
 void OfflineDb::close() {
     State& s = state();
     stopDailySnapshot();
+    const bool wasOpen = s.handle != nullptr;
     s.handle.reset();
+    if (wasOpen) DbCheck::markClosed(s.databasePath);
     // A file put in its place may have other columns.
     OfflineApi::instance().forgetDatabase();
 }
@@ -226,6 +253,22 @@ void OfflineDb::createAll(Db& db) {
     for (const auto& t : baseTables()) db.exec(t.sql);
     migrate(db);
 }
+
+namespace {
+
+void moveImportsOutOfCorrections(Db& db) {
+    // Older programs booked the quantities a price-list import set as stock
+    // corrections (reason "Price-list import"), so the stock losses counted
+    // them: they move, whole, to the import's own movements.
+    db.run("INSERT INTO stock_imports (business_id, stock_id, product_id, product_name, batch_no, before_qty, "
+           "after_qty, difference, unit_cost, imported_by, import_date, created_at) "
+           "SELECT business_id, stock_id, product_id, product_name, batch_no, system_qty, counted_qty, difference, "
+           "unit_cost, adjusted_by, adjust_date, created_at FROM stock_adjustments WHERE reason = 'Price-list import' "
+           "ORDER BY id");
+    db.run("DELETE FROM stock_adjustments WHERE reason = 'Price-list import'");
+}
+
+} // namespace
 
 void OfflineDb::migrate(Db& db) {
     for (const auto& st : migrationStatements()) db.exec(st.sql);
@@ -241,6 +284,14 @@ void OfflineDb::migrate(Db& db) {
         db.exec("ALTER TABLE sale_returns ADD COLUMN refund REAL DEFAULT 0");
     db.exec("CREATE INDEX IF NOT EXISTS idx_sale_returns_day ON sale_returns(business_id, return_date, refund)");
 
+    // The M-Pesa code a customer's payment came with, in its own field of
+    // the sale's payment. Sales from before keep theirs in the notes, which
+    // stay as they were and are still searched.
+    if (!columnNames(db, "sale_payment_types").count("mpesa_code"))
+        db.exec("ALTER TABLE sale_payment_types ADD COLUMN mpesa_code TEXT");
+    db.exec("CREATE INDEX IF NOT EXISTS idx_sale_payments_mpesa ON sale_payment_types(mpesa_code) "
+            "WHERE mpesa_code IS NOT NULL");
+
     for (const auto& table : registerTables()) {
         const auto cols = columnNames(db, table);
         if (!cols.count("party_id")) db.exec("ALTER TABLE " + table + " ADD COLUMN party_id INTEGER");
@@ -254,6 +305,7 @@ void OfflineDb::migrate(Db& db) {
 
     Db::Transaction tx(db);
     mergePatientsIntoCustomers(db);
+    moveImportsOutOfCorrections(db);
     tx.commit();
 
     ensureSearchIndex(db);

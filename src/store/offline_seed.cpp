@@ -132,6 +132,10 @@ void OfflineSeed::seedNewBusiness(Db& x, int64_t businessId) {
               {at(item, 0), businessId, category, unit, typeId,
                QStringLiteral("TL%1").arg(n, 5, 10, QLatin1Char('0')).toStdString(), alert,
                meta.dump(-1, ' ', false, Json::error_handler_t::replace), now, now});
+        // A medicine the pharmacy has none of has no batch either: a batch
+        // without stock, dates or prices would be offered at the till and
+        // counted in the stock figures as if it were real.
+        if (!(stock > 0)) continue;
         const int64_t product = x.lastInsertId();
         x.run("INSERT INTO stocks (business_id, product_id, productStock, created_at, updated_at) VALUES (?, ?, ?, ?, ?)",
               {businessId, product, stock, now, now});

@@ -286,8 +286,9 @@ int importMpesaMessages(Db& db, int64_t businessId, const std::vector<MpesaMessa
         stored.push_back({db.lastInsertId(), &m, std::nullopt});
     }
 
-    // The till writes the M-Pesa code into the sale's notes, kept in meta.
-    // The sales around the message's own day are looked at first (a range of
+    // A sale's M-Pesa payment keeps its code in a field of its own (found
+    // by its index); older sales have it in their notes, kept in meta. The
+    // sales around the message's own day are looked at first (a range of
     // the date index); the codes not found there are looked for in every
     // sale at once, in a single pass, rather than one pass per message.
     static const QRegularExpression codeShape(QStringLiteral("^[A-Z0-9]{10}$"));
@@ -295,6 +296,10 @@ int importMpesaMessages(Db& db, int64_t businessId, const std::vector<MpesaMessa
     for (Stored& s : stored) {
         const QString& code = s.message->code;
         if (code.isEmpty()) continue;
+        s.sale = db.queryOne("SELECT s.id, s.invoiceNumber FROM sale_payment_types sp JOIN sales s ON s.id = sp.sale_id "
+                             "WHERE sp.mpesa_code = ? AND s.business_id = ? ORDER BY s.id LIMIT 1",
+                             {sstr(code.toUpper()), businessId});
+        if (s.sale) continue;
         if (const auto days = daysAround(s.message->received))
             s.sale = db.queryOne("SELECT id, invoiceNumber FROM sales WHERE business_id = ? AND saleDate >= ? "
                                  "AND saleDate < ? AND instr(meta, ?) > 0 ORDER BY id LIMIT 1",

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tillora {
@@ -80,6 +81,40 @@ Json appendControlledEntry(Db& db, int64_t businessId, Json row) {
     row["balance"] = balance;
     insertRow(db, "controlled_register", row);
     return row;
+}
+
+bool isControlledMedicine(Db& db, int64_t businessId, int64_t productId) {
+    const Json meta = db.scalar("SELECT meta FROM products WHERE id=? AND (business_id=? OR business_id IS NULL)",
+                                {productId, businessId});
+    if (!meta.is_string()) return false;
+    const Json object = Json::parse(meta.get<std::string>(), nullptr, false);
+    if (!object.is_object()) return false;
+    const Json schedule = object.value("schedule", Json());
+    return schedule.is_string() && schedule.get<std::string>() == "DDA";
+}
+
+void recordControlledReceipts(Db& db, const ControlledReceipt& how,
+                              const std::vector<std::pair<int64_t, double>>& received) {
+    std::vector<std::pair<int64_t, double>> totals;
+    for (const auto& [product, quantity] : received) {
+        auto it = std::find_if(totals.begin(), totals.end(), [&](const auto& t) { return t.first == product; });
+        if (it == totals.end()) totals.emplace_back(product, quantity);
+        else it->second += quantity;
+    }
+    for (const auto& [product, quantity] : totals) {
+        if (!(roundRegisterQuantity(quantity) > 0) || !isControlledMedicine(db, how.businessId, product)) continue;
+        const Json name = db.scalar("SELECT productName FROM products WHERE id=?", {product});
+        appendControlledEntry(db, how.businessId,
+                              Json{{"entry_date", sstr(how.stamp.left(10))},
+                                   {"drug_name", asText(name)},
+                                   {"schedule", "Narcotic (DDA)"},
+                                   {"direction", "Received"},
+                                   {"quantity", quantity},
+                                   {"supplier_invoice", sstr(how.supplierInvoice)},
+                                   {"pharmacist", sstr(how.pharmacist)},
+                                   {"notes", sstr(how.notes)},
+                                   {"created_at", sstr(how.stamp)}});
+    }
 }
 
 void recordSaleRegisters(Db& db, const SaleRegisterInput& sale) {

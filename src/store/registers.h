@@ -44,6 +44,27 @@ double nextControlledBalance(double previous, const QString& direction, double q
 // the read and the insert. Answers the row as written.
 Json appendControlledEntry(Db& db, int64_t businessId, Json row);
 
+// Whether a medicine is controlled: its meta holds the schedule "DDA", as the
+// till reads it. A medicine of another business counts as not controlled.
+bool isControlledMedicine(Db& db, int64_t businessId, int64_t productId);
+
+// Where controlled stock came in from, for its "Received" rows.
+struct ControlledReceipt {
+    int64_t businessId = 0;
+    QString stamp; // "yyyy-MM-dd HH:mm:ss"; its day is the entry's date
+    QString supplierInvoice;
+    QString pharmacist; // the user who recorded the stock
+    QString notes;      // what brought it in ("Purchase P-00012", "Price-list import")
+};
+// Adds one "Received" row per controlled medicine among `received` (medicine
+// id and quantity in the smallest unit, in order; a medicine named twice
+// counts once with both quantities), each carrying the register's balance
+// on. Quantities not above 0 and medicines that are not controlled are left
+// out. Runs in the caller's transaction: the stock and its register rows
+// stand or fall together.
+void recordControlledReceipts(Db& db, const ControlledReceipt& how,
+                              const std::vector<std::pair<int64_t, double>>& received);
+
 // What a sale that needed a prescription leaves in the registers.
 struct SaleRegisterLine {
     int64_t productId = 0;

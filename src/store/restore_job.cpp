@@ -3,6 +3,7 @@
 #include "platform/app_folders.h"
 #include "platform/file_sync.h"
 #include "store/db.h"
+#include "store/disk_errors.h"
 #include "store/heartbeat.h"
 #include "store/helpers.h"
 #include "store/json.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,6 +53,33 @@ UserError newer() {
 }
 UserError notRestored(const QString& why) {
     return UserError(QStringLiteral("The backup was not restored: %1 Nothing on this computer was changed.").arg(why));
+}
+
+// Why the restore lock could not be taken, when another copy of the program
+// does not hold it: the data folder takes no new file (read-only, full, or
+// gone), in words with the system's own reason. None when another copy holds
+// it. Waiting for "another window" would never help a read-only folder.
+std::optional<DiskErrors::Described> lockNotMade(const QLockFile& lock, const QString& dataDir) {
+    if (lock.error() == QLockFile::LockFailedError) return std::nullopt;
+    QFile probe(QDir(dataDir).filePath(QStringLiteral(".tillora-write-check")));
+    if (probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        probe.close();
+        probe.remove();
+        // The folder takes files, so the lock itself was refused.
+        return DiskErrors::Described{DiskErrors::Cause::other,
+                                     QStringLiteral("the lock file \"%1\" could not be made.")
+                                         .arg(QDir::toNativeSeparators(lock.fileName()))};
+    }
+    return DiskErrors::writeFailure(dataDir, SystemError::now(probe.errorString()), 0);
+}
+
+// A start that cannot take the restore lock in a folder it cannot write.
+UserError folderRefused(const DiskErrors::Described& why) {
+    const QString advice = why.cause == DiskErrors::Cause::full
+                               ? QStringLiteral("Free some space on that drive, then start Tillora again.")
+                               : QStringLiteral("Make the folder and its drive writable again (a USB drive or memory "
+                                                "card may have a lock switch), then start Tillora again.");
+    return UserError(QStringLiteral("Tillora cannot write to its data folder: %1 %2").arg(why.words, advice));
 }
 
 QString restoreStamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")); }
@@ -234,9 +263,11 @@ void RestoreJob::recover(const QString& dataDir, const QString& databasePath) {
     // lock names a process that is gone, and is taken over.
     QLockFile lock(QDir(dataDir).filePath(kLockName));
     lock.setStaleLockTime(0);
-    if (!lock.tryLock(0))
+    if (!lock.tryLock(0)) {
+        if (const auto why = lockNotMade(lock, dataDir)) throw folderRefused(*why);
         throw UserError(QStringLiteral("Tillora is restoring a backup in another window. Wait for it to finish, then "
                                        "start Tillora again."));
+    }
     // A journal state cut off while it was written never took effect.
     QFile::remove(next);
     if (const auto j = RestoreJournal::read(dataDir)) j->settle(dataDir, databasePath);
@@ -247,6 +278,11 @@ void RestoreJob::removeLeftovers(const QString& dataDir) {
     const QDir dir(dataDir);
     // An unfinished restore's folders are its journal's to settle.
     if (QFileInfo::exists(journalPath(dataDir))) return;
+    // A restore under way holds the lock: its folders are its own. (One
+    // killed names a process that is gone, and is taken over.)
+    QLockFile lock(dir.filePath(kLockName));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) return;
     // Links are removed as links, never followed.
     for (const QFileInfo& info :
          dir.entryInfoList({kStagingPrefix + QStringLiteral("*")}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
@@ -425,7 +461,10 @@ QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath,
     // One restore at a time in a data folder, and none over an unfinished one.
     QLockFile lock(data.filePath(kLockName));
     lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) throw notRestored(QStringLiteral("another restore is under way."));
+    if (!lock.tryLock(0)) {
+        if (const auto why = lockNotMade(lock, dataDir)) throw notRestored(why->words);
+        throw notRestored(QStringLiteral("another restore is under way."));
+    }
     if (QFileInfo::exists(journalFile))
         throw UserError(QStringLiteral("The last restore was cut off and is not settled yet. Close Tillora and start "
                                        "it again, then restore."));

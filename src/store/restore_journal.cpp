@@ -34,11 +34,34 @@ std::function<void(const char*)>& probeHook() {
 
 void probe(const char* step) { RestoreJournal::probe(step); }
 
+// The journal unreadable: the one safe way out named, the newest safety copy
+// (the database and attached files as they were before the restore), which
+// no clean-up removes while a journal stands.
 UserError unreadableJournal(const QString& path) {
+    const QString dataDir = QFileInfo(path).absolutePath();
+    const QDir safety(RestoreJob::safetyDir(dataDir));
+    QStringList copies = safety.entryList({QString::fromLatin1(RestoreJournal::kSafetyPrefix) + QLatin1Char('*')},
+                                          QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    copies.erase(std::remove_if(copies.begin(), copies.end(),
+                                [](const QString& name) { return name.endsWith(QLatin1String(".part")); }),
+                 copies.end());
+    const auto native = [](const QString& p) { return QDir::toNativeSeparators(p); };
+    if (copies.isEmpty())
+        return UserError(QStringLiteral("A restore was cut off and its record %1 cannot be read, so Tillora cannot tell "
+                                        "whether it finished. No copy of the data from before the restore was kept "
+                                        "(%2 holds none), so the data folder is left as it is: delete %1 and start "
+                                        "Tillora again, then check the latest sales.")
+                             .arg(native(path), native(safety.path())));
+    const QString newest = safety.filePath(copies.last());
     return UserError(QStringLiteral("A restore was cut off and its record %1 cannot be read, so Tillora cannot tell "
-                                    "whether to finish it or undo it. Ask for help before going on; the data folder "
-                                    "is left as it is.")
-                         .arg(QDir::toNativeSeparators(path)));
+                                    "whether it finished. The data as it was before the restore is kept in %2: its "
+                                    "database %3 and its attached files (the folder \"%4\"). To go back to it, close "
+                                    "Tillora, put that database in place of %5 and that folder in place of %6, delete "
+                                    "%1, then start Tillora again.")
+                         .arg(native(path), native(newest),
+                              QString::fromLatin1(RestoreJournal::kSafetyDatabase), QString::fromLatin1(RestoreJournal::kUploads),
+                              native(QDir(dataDir).filePath(QString::fromLatin1(RestoreJournal::kSafetyDatabase))),
+                              native(QDir(dataDir).filePath(QString::fromLatin1(RestoreJournal::kUploads)))));
 }
 
 void removeJournal(const QString& dataDir) {

@@ -108,33 +108,6 @@ inline std::map<int64_t, LineWorth> lineWorths(Db& db, const LineTables& t, int6
     return out;
 }
 
-// What returning q more of a line gives back, in cents: the line's worth in
-// proportion to everything returned of it so far, less what earlier returns
-// gave. The piece that brings the whole line back takes the remainder, so any
-// split of returns gives back exactly the line's worth.
-inline int64_t returnPiece(const LineWorth& w, double q) {
-    if (!(q > 0) || !(w.sold > 0)) return 0;
-    const int64_t left = std::max<int64_t>(0, w.whole - w.returned);
-    const double upTo = w.returnedQty + q;
-    if (upTo + kQtyEpsilon >= w.sold) return left;
-    const int64_t share = std::llround(static_cast<long double>(w.whole) * upTo / w.sold);
-    return std::clamp<int64_t>(share - w.returned, 0, left);
-}
-
-// What is still kept of the lines, weighed by net amount (by quantity when
-// the lines have no net between them, as the worths are spread).
-inline long double keptWeight(const std::map<int64_t, LineWorth>& worth) {
-    int64_t netSum = 0;
-    for (const auto& [id, w] : worth) netSum += w.net;
-    long double kept = 0;
-    for (const auto& [id, w] : worth) {
-        const double left = std::max(0.0, w.sold - w.returnedQty);
-        if (left <= kQtyEpsilon || !(w.sold > 0)) continue;
-        kept += netSum > 0 ? static_cast<long double>(w.net) * left / w.sold : static_cast<long double>(left);
-    }
-    return kept;
-}
-
 // How a return of the given worth settles a document that still has `due`
 // unpaid, `paid` paid at the time and `paidLater` paid since as debt
 // payments (all in cents): it first clears what is unpaid; the rest is money
@@ -150,35 +123,100 @@ inline ReturnSettlement settleReturn(int64_t worth, int64_t due, int64_t paid, i
     return s;
 }
 
+// The part of a line's net amount that `qty` of it (counted from the first
+// unit) is worth, in cents; all of the line takes the whole net, so pieces
+// taken in turn add up to it exactly.
+inline int64_t netUpTo(const LineWorth& w, double qty) {
+    if (!(w.sold > 0) || qty + kQtyEpsilon >= w.sold) return w.net;
+    if (!(qty > 0)) return 0;
+    return std::llround(static_cast<long double>(w.net) * qty / w.sold);
+}
+
 // A return worked out from the stored document, in cents: what each returned
 // entry gives back and the document's figures after it. The amounts a form
 // sends are not used. `lines` are the document's returned lines as read, with
 // `qtys` their quantities in the same order.
+//
+// The goods returned take back their net amount and their share of what the
+// document's total adds to or takes off the nets still kept (the bill
+// discount, tax), in proportion to net amount (to quantity when the kept
+// lines have no net between them); the return that brings the last of it
+// back takes the whole remainder. The bill discount leaves in the same
+// proportion, so what is kept stays its lines less its discount to the cent,
+// and the kept sale plus its refunds make the original exactly.
 struct ReturnFigures {
     std::vector<int64_t> pieces; // what each entry gives back
     int64_t value = 0;           // what the whole return is worth
     ReturnSettlement settled;
     double newDue = 0, newPaid = 0, newTotal = 0;
     double discount = 0; // the document's discount, kept on the cent
-    // The part of the bill discount that stays with what is kept: the
-    // returned goods take their share back, in proportion to their net
-    // amount, so a sale returned in full keeps no discount (and no loss).
+    // The part of the bill discount that stays with what is kept.
     double keptDiscount = 0;
 };
 inline ReturnFigures workOutReturn(Db& db, const LineTables& t, int64_t docId, const Json& doc,
                                    const std::vector<Json>& lines, const Json& qtys) {
     ReturnFigures f;
     auto worth = lineWorths(db, t, docId, num(doc["totalAmount"]));
-    const long double keptBefore = keptWeight(worth);
-    f.pieces.assign(lines.size(), 0);
+    int64_t keptNet = 0;
+    double keptQty = 0;
+    for (const auto& [id, w] : worth) {
+        keptNet += w.net - netUpTo(w, w.returnedQty);
+        keptQty += std::max(0.0, w.sold - w.returnedQty);
+    }
+    const int64_t total = cents(num(doc["totalAmount"]));
+    const int64_t discount = cents(num(doc["discountAmount"]));
+    const int64_t extra = total - keptNet; // what the total adds to the kept nets (tax less discount)
+
+    // The nets of the returned pieces, and the quantities, entry by entry.
+    std::vector<int64_t> nets(lines.size(), 0);
+    std::vector<double> quantities(lines.size(), 0);
+    int64_t netBack = 0;
+    double qtyBack = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         LineWorth& w = worth[asInt(lines[i]["id"])];
-        const double q = num(qtys[i]);
-        f.pieces[i] = returnPiece(w, q);
+        const double q = std::clamp(num(qtys[i]), 0.0, std::max(0.0, w.sold - w.returnedQty));
+        nets[i] = netUpTo(w, w.returnedQty + q) - netUpTo(w, w.returnedQty);
+        quantities[i] = q;
         w.returnedQty += q;
-        w.returned += f.pieces[i];
-        f.value += f.pieces[i];
+        netBack += nets[i];
+        qtyBack += q;
     }
+    bool allBack = true;
+    for (const auto& [id, w] : worth)
+        if (w.sold - w.returnedQty > kQtyEpsilon) allBack = false;
+    const bool byNet = keptNet > 0;
+    const long double part = allBack ? 1.0L
+                             : byNet ? static_cast<long double>(netBack) / static_cast<long double>(keptNet)
+                             : keptQty > 0 ? static_cast<long double>(qtyBack) / static_cast<long double>(keptQty)
+                                            : 0.0L;
+    const auto shareOf = [&](int64_t amount) {
+        return allBack ? amount : static_cast<int64_t>(std::llround(static_cast<long double>(amount) * part));
+    };
+    const int64_t extraBack = shareOf(extra);
+    f.value = std::clamp<int64_t>(netBack + extraBack, 0, std::max<int64_t>(0, total));
+
+    // Each entry gives back its net and its part of the extra, cut
+    // cumulatively so the entries add up to the return's value.
+    f.pieces.assign(lines.size(), 0);
+    const long double weightSum = netBack > 0 ? static_cast<long double>(netBack) : static_cast<long double>(qtyBack);
+    long double running = 0;
+    int64_t given = 0, sum = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        running += netBack > 0 ? static_cast<long double>(nets[i]) : static_cast<long double>(quantities[i]);
+        const int64_t upTo = weightSum > 0 ? static_cast<int64_t>(std::llround(extraBack * running / weightSum)) : 0;
+        f.pieces[i] = nets[i] + upTo - given;
+        given = upTo;
+        sum += f.pieces[i];
+    }
+    // A value held within the document's total (one whose total is below
+    // its nets) is taken off the entries from the last, none below 0.
+    for (size_t i = lines.size(); i-- > 0 && sum != f.value;) {
+        const int64_t step = sum > f.value ? -std::min(std::max<int64_t>(0, f.pieces[i]), sum - f.value)
+                                           : std::min(std::max<int64_t>(0, -f.pieces[i]), f.value - sum);
+        f.pieces[i] += step;
+        sum += step;
+    }
+
     const int64_t due = cents(num(doc["dueAmount"]));
     const int64_t paid = cents(num(doc["paidAmount"]));
     const int64_t paidLater = std::llround(num(db.scalar(
@@ -186,11 +224,9 @@ inline ReturnFigures workOutReturn(Db& db, const LineTables& t, int64_t docId, c
     f.settled = settleReturn(f.value, due, paid, paidLater);
     f.newDue = fromCents(due - f.settled.dueCut);
     f.newPaid = fromCents(paid - f.settled.refund);
-    f.newTotal = fromCents(cents(num(doc["totalAmount"])) - f.value);
-    f.discount = roundTo(num(doc["discountAmount"]));
-    const long double keptAfter = keptWeight(worth);
-    const long double share = keptBefore > 0 ? std::clamp<long double>(keptAfter / keptBefore, 0, 1) : 1;
-    f.keptDiscount = fromCents(std::llround(static_cast<long double>(cents(f.discount)) * share));
+    f.newTotal = fromCents(total - f.value);
+    f.discount = fromCents(discount);
+    f.keptDiscount = fromCents(discount - shareOf(discount));
     return f;
 }
 

@@ -375,6 +375,15 @@ const std::vector<SchemaStatement>& migrationStatements() {
         // statement.
         {"idx_due_collects_party", "DROP INDEX IF EXISTS idx_due_collects_party"}, // by date, not by business
         index("idx_due_collects_statement", "due_collects(party_id, business_id)"),
+        // Quantities a price-list import set on batches it did not add: the
+        // import's own movement, kept apart from the stock-take corrections
+        // so the stock losses never count them; a medicine's are read for
+        // its stock card.
+        table("stock_imports",
+              "business_id INTEGER, stock_id INTEGER, product_id INTEGER, product_name TEXT, batch_no TEXT, "
+              "before_qty REAL DEFAULT 0, after_qty REAL DEFAULT 0, difference REAL DEFAULT 0, "
+              "unit_cost REAL DEFAULT 0, imported_by TEXT, import_date TEXT, created_at TEXT"),
+        index("idx_stock_imports_product", "stock_imports(product_id, business_id)"),
     };
     return statements;
 }

@@ -4,7 +4,9 @@
 // drawer without a sale.
 #include "desk/devices/customer_display.h"
 #include "desk/language/swahili.h"
+#include "desk/selling/day_close.h"
 #include "desk/selling/invoices.h"
+#include "desk/session/manager_pin.h"
 #include "desk/session/perms.h"
 #include "desk/state.h"
 #include "desk/devices/device_settings.h"
@@ -21,13 +23,17 @@
 #include "desk/session/session.h"
 #include "store/api.h"
 #include "store/clock.h"
+#include "store/clock_check.h"
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/pharmacy_logic.h"
 #include "till/pos_screen.h"
 #include "till/till_guard.h"
+#include "till/till_last_sale.h"
 
 #include <QComboBox>
+#include <QDate>
+#include <QLocale>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +41,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tillora {
@@ -75,18 +82,30 @@ void PosScreen::complete() {
             tlToast(this, *refusal, true);
             return;
         }
+        std::optional<QString> sellOn;
+        if (!dayOpen(&sellOn) || !self) return;
         std::vector<int64_t> ids;
         for (const TillLine& l : sale.lines) ids.push_back(l.productId);
         if (!TillGuard::confirmCart(*ask, sale.customer, search->typedPhone, ids) || !self) return;
-        if (!permissionsOk() || !self) return;
         const TlSession s = TlSession::current();
+        const QString language = locale().language() == QLocale::Swahili ? QStringLiteral("sw") : QStringLiteral("en");
+        // What the store would refuse is refused before a manager is asked.
+        if (const auto refusal = creditLimitRefusal(*s.db, s.businessId, sale, language)) {
+            tlToast(this, *refusal, true);
+            return;
+        }
         const std::vector<RegisterLine> regLines = registerLines(sale);
+        if (const auto refusal = registerRefusal(*s.db, s.businessId, regLines, language)) {
+            tlToast(this, *refusal, true);
+            return;
+        }
+        // The approvals given from here on are recorded with the sale, by
+        // the store in the sale's own transaction: a sale that fails leaves
+        // none behind.
+        ManagerPin::HoldApprovals approvals;
+        if (!permissionsOk() || !self) return;
         std::optional<PrescriptionDetails> details;
         if (!regLines.empty()) {
-            if (const auto refusal = registerRefusal(*s.db, s.businessId, regLines)) {
-                tlToast(this, *refusal, true);
-                return;
-            }
             details = prescriptionDetails();
             if (!details || !self) return;
         }
@@ -111,8 +130,20 @@ void PosScreen::complete() {
         } unbusy{self};
 
         const Json products = splitOverBatches(*s.db, sale, day());
-        const QString when = Clock::now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-        const Json body = saleRequest(sale, products, when);
+        // A sale put on the next day (today's Z report is run) opens it.
+        const QString when = sellOn ? *sellOn + QStringLiteral("T00:00:00.000")
+                                    : Clock::now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        Json body = saleRequest(sale, products, when);
+        Json approved = Json::array();
+        for (const QString& text : approvals.take()) approved.push_back(sstr(text));
+        if (!approved.empty()) body["approvals"] = approved;
+        // Until the cashier sees how this ends, a mark beside the database
+        // names the sale: a till stopped in between tells at its next start
+        // whether the sale was stored. Every way out of here removes it.
+        TillLastSale::mark(*s.db, s.businessId, s.userId, asDouble(body.value("totalAmount", Json())), when);
+        struct Unmark {
+            ~Unmark() { TillLastSale::clear(); }
+        } unmark;
         const Json answer = Api::post(QStringLiteral("sales"), body);
 
         // From here on the sale is stored: nothing below may leave it in the
@@ -158,6 +189,44 @@ void PosScreen::complete() {
     });
 }
 
+bool PosScreen::dayOpen(std::optional<QString>* sellOn) {
+    const TlSession s = TlSession::current();
+    if (shiftsInUse(*s.db, s.businessId) && !shiftOpen(*s.db, s.businessId)) {
+        tlToast(this,
+                tlTr(this, QStringLiteral("No shift is open. Open one in Shift Handover (Ctrl+K, then type Shift "
+                                          "Handover) with the drawer's opening float, then complete the sale.")),
+                true);
+        return false;
+    }
+    const QString today = day();
+    if (!standingClose(*s.db, s.businessId, today)) return true;
+    if (afterZReport() == AfterZReport::reopen) {
+        if (!deskConfirm(this, tlTr(this, QStringLiteral("Today's Z report has been run")),
+                         tlTr(this, QStringLiteral("Reopen the day to take this sale? Run Day End again before "
+                                                   "closing, so its total covers every sale.")),
+                         QStringLiteral("Reopen the day")))
+            return false;
+        if (!DeskPerms::check(this, QStringLiteral("day_end"), QStringLiteral("Reopen the day"))) return false;
+        reopenDay(s, today);
+        return true;
+    }
+    const QString next = firstOpenDay(*s.db, s.businessId, today);
+    // Asked once a closed day: the sales after it all go on the next day.
+    if (nextDayAgreed != today) {
+        const QString shown = QLocale(QLocale::English).toString(QDate::fromString(next, QStringLiteral("yyyy-MM-dd")),
+                                                                 QStringLiteral("d MMM yyyy"));
+        if (!deskConfirm(this, tlTr(this, QStringLiteral("Today's Z report has been run")),
+                         tlTr(this, QStringLiteral("Start the next day, %1, with this sale? It counts in that "
+                                                   "day's Day End; today's closed total stays as it is."))
+                             .arg(shown),
+                         QStringLiteral("Start the next day")))
+            return false;
+        nextDayAgreed = today;
+    }
+    *sellOn = next;
+    return true;
+}
+
 bool PosScreen::permissionsOk() {
     QStringList floors;
     for (const TillLine& l : sale.lines)
@@ -166,6 +235,12 @@ bool PosScreen::permissionsOk() {
         tlToast(this, floors.join(QStringLiteral("; ")), true);
         return false;
     }
+    // A batch without a selling price takes the price typed at the till.
+    const TlSession s = TlSession::current();
+    const QStringList unpriced = unpricedLines(*s.db, sale, day());
+    if (!unpriced.isEmpty() && !DeskPerms::check(this, QStringLiteral("price_change"),
+                                                 QStringLiteral("No saved price: ") + unpriced.join(QStringLiteral(", "))))
+        return false;
     QStringList below;
     for (const TillLine& l : sale.lines)
         if (l.price() < l.origPrice - 0.001) below << l.name;
@@ -381,8 +456,57 @@ void PosScreen::afterSale(const Json& record, double change) {
     QObject::connect(i, &QShortcut::activated, a4, &QPushButton::click);
     next->setFocus();
     const QPointer<PosScreen> self(this);
+    // Once the window is up the cashier knows the sale was stored.
+    QTimer::singleShot(0, &dialog, [] { TillLastSale::clear(); });
     DeskModal::exec(dialog);
     if (self) focusSearch();
+}
+
+void PosScreen::noticeInterruptedSale() {
+    guard([this] {
+        const TlSession s = TlSession::current();
+        if (!s.db) return;
+        const std::optional<Json> found = TillLastSale::interrupted(*s.db, s.businessId);
+        if (!found) return;
+        TillLastSale::clear();
+        if (found->is_null()) {
+            tlToast(this, QStringLiteral("The sale being completed when Tillora stopped was not saved."), true);
+            return;
+        }
+        const int64_t saleId = asInt(found->value("id", Json()));
+        lastSale = saleId;
+        const QDateTime at = QDateTime::fromString(textOf(*found, "saleDate").left(19).replace(QLatin1Char('T'), QLatin1Char(' ')),
+                                                   QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString when = !at.isValid()                         ? textOf(*found, "saleDate")
+                             : at.date() == Clock::now().date() ? at.toString(QStringLiteral("HH:mm"))
+                                                                 : at.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        const QString title = tlTr(this, QStringLiteral("Sale %1 (%2) was saved at %3"))
+                                  .arg(textOf(*found, "invoiceNumber"), kes(asNum(found->value("totalAmount", Json()))), when);
+        if (deskConfirm(this, title,
+                        tlTr(this, QStringLiteral("Tillora stopped before it showed this sale as saved. Do not ring it "
+                                                  "up again.")),
+                        QStringLiteral("Reprint")))
+            printSale(saleId, std::nullopt, false, this);
+    });
+}
+
+void PosScreen::checkClock() {
+    guard([this] {
+        const TlSession s = TlSession::current();
+        if (!s.db) return;
+        Db::Transaction tx(*s.db);
+        const std::optional<ClockDoubt> doubt = ClockCheck::check(*s.db, s.businessId);
+        if (doubt)
+            auditRecord(*s.db, QStringLiteral("Clock looks wrong"), s.businessId, ClockCheck::words(*doubt), s.userId,
+                        s.userName);
+        tx.commit();
+        if (!doubt) return;
+        clockWarning = ClockCheck::words(*doubt, [this](const QString& text) { return tlTr(this, text); });
+        if (clockBanner) {
+            clockBanner->setText(clockWarning);
+            clockBanner->show();
+        }
+    });
 }
 
 void PosScreen::clear(bool silent) {

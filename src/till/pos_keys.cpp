@@ -86,7 +86,7 @@ void PosScreen::reprintLast() {
         tlToast(this, QStringLiteral("No sale yet on this till."));
         return;
     }
-    printSale(*lastSale, std::nullopt, false, this);
+    printSale(*lastSale, std::nullopt, false, this, true); // a reprint: marked COPY
 }
 
 void PosScreen::bump(double step) {

@@ -1,4 +1,6 @@
 #include "till/pos_screen.h"
+
+#include "desk/kit/labels.h"
 #include "desk/kit/tab_order.h"
 #include "desk/kit/ui.h"
 
@@ -96,7 +98,11 @@ void PosScreen::takeWhole(TillWhole whole) {
         mpesaReady = DeskMpesa::current().ready();
         readyFlag = true;
         if (whole.inStock && search->boxText.trimmed().isEmpty()) search->results = std::move(*whole.inStock);
-        QTimer::singleShot(0, this, [this] { focusSearch(); });
+        QTimer::singleShot(0, this, [this] {
+            focusSearch();
+            checkClock();
+            noticeInterruptedSale();
+        });
     } else {
         // What earlier sales changed and no read has answered yet, and what
         // sales changed while this read was on its way (it may predate them).
@@ -154,25 +160,6 @@ void PosScreen::build() {
 
 void PosScreen::fitPanes() {
     if (!rightPane) return;
-    // 560 wide where the window allows it; on a narrow window the search keeps
-    // at least 400.
-    const int width = std::clamp(this->width() - 42 - 360, 500, 560);
-    // Room for the pane's scroll bar, so a short window never clips the
-    // figures at the right edge.
-    const int bar = rightPane->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
-    rightPane->setFixedWidth(width + bar);
-    rightBox->setFixedWidth(width + bar);
-    rightPane->widget()->setMaximumWidth(width);
-    // The button is as wide as the cards above it, not their scroll bar too.
-    completeButton->setFixedWidth(width);
-    // A payment chip is at most as wide as the totals card holds: made again
-    // at the new width.
-    const int room = width - 24;
-    if (room != chipRoom) {
-        chipRoom = room;
-        shownChipKey.clear();
-        if (readyFlag) renderPayChips();
-    }
     // On a short window the customer goes to the left pane, under the best
     // sellers: the right pane's height goes to the cart, which then still
     // shows several lines of the sale above the totals.
@@ -186,9 +173,14 @@ void PosScreen::fitPanes() {
         rightColumn->insertWidget(0, customerCard);
         tabStale = true;
     }
-    const bool narrow = width < 540 || shortWindow;
+    // Room for the pane's scroll bar, so a short window never clips the
+    // figures at the right edge.
+    const int bar = rightPane->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
     // On a narrow pane, or in the left pane, the balance owed goes under the
-    // price switch.
+    // price switch. Judged by the room the right pane has beside the least
+    // left pane, so where the balance stands never depends on the width it
+    // gives the left pane.
+    const bool narrow = this->width() - 42 - 360 < 540 || shortWindow;
     if (narrow && owesPill->parentWidget() && priceRow->indexOf(owesPill) >= 0) {
         priceRow->removeWidget(owesPill);
         owesRow->addWidget(owesPill);
@@ -197,6 +189,24 @@ void PosScreen::fitPanes() {
         owesRow->removeWidget(owesPill);
         while (owesRow->count() > 0) delete owesRow->takeAt(0);
         priceRow->insertWidget(2, owesPill);
+    }
+    // 560 wide where the window allows it; on a narrow window the left pane
+    // keeps what its widest row needs (the price switch reads longer in
+    // Swahili), and at least 360.
+    const int leftMin = std::max(360, leftBox->minimumSizeHint().width());
+    const int width = std::clamp(this->width() - 42 - bar - leftMin, 480, 560);
+    rightPane->setFixedWidth(width + bar);
+    rightBox->setFixedWidth(width + bar);
+    rightPane->widget()->setMaximumWidth(width);
+    // The button is as wide as the cards above it, not their scroll bar too.
+    completeButton->setFixedWidth(width);
+    // A payment chip is at most as wide as the totals card holds: made again
+    // at the new width.
+    const int room = width - 24;
+    if (room != chipRoom) {
+        chipRoom = room;
+        shownChipKey.clear();
+        if (readyFlag) renderPayChips();
     }
 }
 
@@ -211,10 +221,27 @@ void PosScreen::resizeEvent(QResizeEvent* event) {
 
 QWidget* PosScreen::buildLeft() {
     auto* left = new QWidget();
+    leftBox = left;
+    // A row that grows (a language's longer captions) takes its room from
+    // the right pane.
+    left->installEventFilter(this);
     auto* col = new QVBoxLayout(left);
     leftColumn = col;
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
+    // A clock that disagrees with the data stays said above the search
+    // while the till is open: every sale would carry its time.
+    // At most two lines, the whole warning in its tooltip: a narrow left
+    // column at the smallest window keeps its list and keys on screen.
+    clockBanner = new ElidedLabel(clockWarning, 2);
+    clockBanner->setObjectName(QStringLiteral("posClockWarning"));
+    clockBanner->setWholeTextTip(true);
+    QFont warn = clockBanner->font();
+    warn.setBold(true);
+    clockBanner->setFont(warn);
+    setTextColor(clockBanner, hue::red);
+    clockBanner->setVisible(!clockWarning.isEmpty());
+    col->addWidget(clockBanner);
     searchBox = new QLineEdit();
     searchBox->setObjectName(QStringLiteral("posSearch"));
     searchBox->setPlaceholderText(tlCaption(this, QStringLiteral("Scan a barcode or type a medicine, generic or code, then Enter")));

@@ -36,6 +36,8 @@ class QHBoxLayout;
 
 namespace tillora {
 
+class ElidedLabel;
+
 class DeskFlowLayout;
 class DeskGrid;
 class DeskSegmented;
@@ -174,11 +176,20 @@ private:
     void paymentAnswer(int64_t typeId, double asked, const QString& checkout, std::optional<bool> paid);
 
     // Completion, in its order.
+    // The shift and the day's close: false when the sale may not go on now;
+    // `sellOn` set to the day ("yyyy-MM-dd") a sale after the Z report goes on.
+    bool dayOpen(std::optional<QString>* sellOn);
     bool permissionsOk();
     std::optional<PrescriptionDetails> prescriptionDetails();
     void afterSaleWrite(const Json& saleRecord, const std::optional<PrescriptionDetails>& details,
                         const std::vector<RegisterLine>& lines, double postedBillDiscount);
     void afterSale(const Json& saleRecord, double change);
+    // At the till's opening: the sale a till stopped in the middle of
+    // completing, named with Reprint (or said not to be stored).
+    void noticeInterruptedSale();
+    // At the till's opening: the clock checked against the data; a doubt is
+    // logged and shown above the search.
+    void checkClock();
     // After a sale: what it changed is read again on a worker; the best
     // sellers with it at most once a minute.
     void noteSale(const std::vector<int64_t>& products, std::optional<int64_t> party);
@@ -191,6 +202,8 @@ private:
     TillSale sale;
     std::unique_ptr<TillDialogs> ask;
     TillSearch* search = nullptr;
+    // The closed day whose later sales the cashier agreed to put on the next day.
+    QString nextDayAgreed;
     bool busyFlag = false;
     bool readyFlag = false;
     bool mpesaReady = false;
@@ -199,6 +212,8 @@ private:
     QWidget* keypadBox = nullptr;
     bool built = false;
     std::optional<int64_t> lastSale;
+    QString clockWarning;
+    ElidedLabel* clockBanner = nullptr;
     // What sales changed and no read has answered yet; the reads' runs.
     TillChanges pending;
     // What sales changed since the whole read on its way started: read again
@@ -233,6 +248,7 @@ private:
     QWidget* customerCard = nullptr;
     QScrollArea* rightPane = nullptr;
     QWidget* rightBox = nullptr;
+    QWidget* leftBox = nullptr;
     QLineEdit* customerBox = nullptr;
     QCompleter* customerCompleter = nullptr;
     QStandardItemModel* customerOptions = nullptr;

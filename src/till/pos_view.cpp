@@ -488,6 +488,7 @@ void PosScreen::chooseCustomer(const std::optional<Json>& customer) {
 }
 
 bool PosScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == leftBox && event->type() == QEvent::LayoutRequest) fitPanes();
     if (event->type() == QEvent::Resize && quickBox && watched != searchBox &&
         watched == quickBox->findChild<QScrollArea*>()->viewport())
         fitQuickChips();

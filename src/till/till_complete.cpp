@@ -1,6 +1,7 @@
 #include "till/till_complete.h"
 
 #include "desk/formats.h"
+#include "desk/language/swahili.h"
 #include "desk/selling/payment_kinds.h"
 #include "store/db.h"
 #include "store/errors.h"
@@ -91,7 +92,8 @@ std::optional<QString> saleRefusal(const TillSale& sale) {
     return std::nullopt;
 }
 
-std::optional<QString> registerRefusal(Db& db, int64_t businessId, const std::vector<RegisterLine>& lines) {
+std::optional<QString> registerRefusal(Db& db, int64_t businessId, const std::vector<RegisterLine>& lines,
+                                       const QString& language) {
     // Lines of one drug draw on one balance.
     QStringList order;
     QHash<QString, double> wanted;
@@ -104,14 +106,51 @@ std::optional<QString> registerRefusal(Db& db, int64_t businessId, const std::ve
         shown[key] = l.name;
     }
     for (const QString& key : order) {
+        const double balance = controlledBalance(db, businessId, shown[key]);
         try {
-            nextControlledBalance(controlledBalance(db, businessId, shown[key]), QStringLiteral("Dispensed"),
-                                  wanted[key], shown[key]);
+            nextControlledBalance(balance, QStringLiteral("Dispensed"), wanted[key], shown[key]);
         } catch (const UserError& e) {
-            return e.message();
+            // The register's own refusal is made of its figures; the till's
+            // names where the receipt goes, in the till's language.
+            if (roundRegisterQuantity(wanted[key]) <= balance + 1e-9) return e.message();
+            return tlTrFor(language, QString::fromUtf8(kRegisterShortText))
+                .arg(QString::number(std::llround(balance)), controlledDrugName(shown[key]));
         }
     }
     return std::nullopt;
+}
+
+QStringList unpricedLines(Db& db, const TillSale& sale, const QString& today) {
+    QStringList names;
+    for (const TillLine& l : sale.lines) {
+        double need = l.qty();
+        for (const Json& b : sellableBatches(db, l.productId, today.toStdString())) {
+            if (!(need > 0)) break;
+            const double stock = asDouble(b.value("productStock", Json()));
+            if (!(stock > 0)) continue;
+            if (!(asNum(b.value("sales_price", Json())) > 0)) {
+                names << l.name;
+                break;
+            }
+            need -= std::min(need, stock);
+        }
+    }
+    return names;
+}
+
+std::optional<QString> creditLimitRefusal(Db& db, int64_t businessId, const TillSale& sale, const QString& language) {
+    const int64_t leftOn = cents(r2(sale.total()) - r2(std::min(sale.tendered(), r2(sale.total()))));
+    if (leftOn <= 0 || !sale.customer) return std::nullopt;
+    const auto party = db.queryOne("SELECT name, due, credit_limit FROM parties WHERE id=? AND business_id=?",
+                                   {sale.customer->value("id", Json()), businessId});
+    if (!party) return std::nullopt;
+    const int64_t limit = cents(asNum(party->value("credit_limit", Json())));
+    const int64_t owed = cents(asNum(party->value("due", Json()))) + leftOn;
+    if (limit <= 0 || owed <= limit) return std::nullopt;
+    // The store's refusal, word for word: the sale would meet it after the PIN.
+    return tlTrFor(language, QString::fromUtf8(kCreditLimitText))
+        .arg(qstr(asText(party->value("name", Json()))), QString::number(fromCents(owed), 'f', 2),
+             QString::number(fromCents(limit), 'f', 2));
 }
 
 bool changeNeedsConfirming(const TillSale& sale) {
@@ -152,7 +191,12 @@ Json splitOverBatches(Db& db, const TillSale& sale, const QString& today) {
 
 Json postedPayments(const TillSale& sale) {
     double change = sale.change();
-    std::vector<std::pair<int64_t, int64_t>> rows; // type id, cents
+    struct Row {
+        int64_t first;  // type id
+        int64_t second; // cents
+        QString code;   // the M-Pesa code typed with it
+    };
+    std::vector<Row> rows;
     for (const TillPay& p : sale.pays) {
         double a = p.amount();
         if (change > 0 && isCashPayment(p.typeName)) {
@@ -160,7 +204,8 @@ Json postedPayments(const TillSale& sale) {
             a -= c;
             change -= c;
         }
-        if (a > 0 && cents(a) > 0) rows.emplace_back(p.typeId, cents(a));
+        const bool mpesa = p.typeName.toLower().contains(QStringLiteral("pesa"));
+        if (a > 0 && cents(a) > 0) rows.push_back({p.typeId, cents(a), mpesa ? p.refText.trimmed().toUpper() : QString()});
     }
     // The rows add up to the amount paid to the cent: a fraction of a cent
     // lost to rounding each row goes onto the largest row.
@@ -174,7 +219,12 @@ Json postedPayments(const TillSale& sale) {
         if (largest->second + (paid - sum) > 0) largest->second += paid - sum;
     }
     Json list = Json::array();
-    for (const auto& r : rows) list.push_back(Json{{"payment_type_id", r.first}, {"amount", fromCents(r.second)}});
+    for (const auto& r : rows) {
+        Json row{{"payment_type_id", r.first}, {"amount", fromCents(r.second)}};
+        // Kept in the payment's own field; the notes still carry it too.
+        if (!r.code.isEmpty()) row["mpesa_code"] = sstr(r.code);
+        list.push_back(row);
+    }
     return list;
 }
 

@@ -48,10 +48,31 @@ bool hasControlled(const TillSale& sale);
 // and would all go back as change.
 std::optional<QString> saleRefusal(const TillSale& sale);
 
-// The controlled lines that the controlled-drug register does not cover, as
-// the register refuses them: checked before the sale is posted, so a stored
-// sale never lacks its register rows for want of a recorded receipt.
-std::optional<QString> registerRefusal(Db& db, int64_t businessId, const std::vector<RegisterLine>& lines);
+// The controlled lines that the controlled-drug register does not cover:
+// checked before the sale is posted, so a stored sale never lacks its
+// register rows for want of a recorded receipt. The refusal names where a
+// receipt is recorded and reads in `language` ("sw": Swahili), looked up
+// whole with its figures put in after.
+std::optional<QString> registerRefusal(Db& db, int64_t businessId, const std::vector<RegisterLine>& lines,
+                                       const QString& language = QStringLiteral("en"));
+// The English sentence of that refusal, its figures %1 (the balance) and %2
+// (the medicine).
+inline constexpr const char* kRegisterShortText =
+    "Only %1 of %2 is on the register. Record the receipt first: buy it in through New Purchase (F6) or "
+    "Receive Order, or add a \"Received\" entry in Controlled Drugs (DDA).";
+
+// The names of the lines that would sell from a batch without a selling
+// price, read now in the order the sale takes its batches: the store keeps
+// the typed price on such a batch, so the sale sets a price.
+QStringList unpricedLines(Db& db, const TillSale& sale, const QString& today);
+
+// The refusal of a credit sale that the store will refuse: the customer's
+// balance as stored now plus what this sale leaves on account, above a
+// credit limit over 0 (compared in cents); the store's own message.
+std::optional<QString> creditLimitRefusal(Db& db, int64_t businessId, const TillSale& sale,
+                                          const QString& language = QStringLiteral("en"));
+inline constexpr const char* kCreditLimitText =
+    "%1 would owe %2, above the credit limit of %3. Take more payment or raise the limit in Credit Control.";
 
 // Whether the change is large enough to ask about (over 1,000 and the amount
 // received over three times the total).

@@ -156,6 +156,9 @@ void TillLine::makePack(double units, double unitPrice) {
     pack = QStringLiteral("pack");
     qtyText = fmt(units);
     setPrice(unitPrice);
+    // The pack's own price, set in the medicine's packs, is the saved price
+    // of the pack: selling at it is no price change.
+    origPrice = unitPrice;
 }
 
 Json TillLine::toJson() const {

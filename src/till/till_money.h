@@ -123,7 +123,8 @@ struct TillLine {
     void setPrice(double exact);
     // A level and its price: the level's price becomes the saved price.
     void setLevel(const QString& newLevel);
-    // Sold by a pack: `units` smallest units at `unitPrice` each.
+    // Sold by a pack: `units` smallest units at `unitPrice` each, the pack's
+    // price its saved price.
     void makePack(double units, double unitPrice);
 
     // The held-sale form: 18 keys; qty, price and disc as read.

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -357,18 +358,60 @@ void Desk::saveHome(const std::string& to) const {
     fs::rename(part, to);
 }
 
-std::string Desk::dataDir() const { return home + "/.local/share/Quorvel/Tillora Desktop POS"; }
+namespace {
+
+// The roaming application data folder of the wine prefix's user (the one
+// folder under drive_c/users that is not "Public").
+std::string wineAppData(const std::string& prefix) {
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(prefix + "/drive_c/users", ignored))
+        if (entry.is_directory() && entry.path().filename() != "Public")
+            return entry.path().string() + "/AppData/Roaming";
+    return prefix + "/drive_c/users/" + (std::getenv("USER") ? std::getenv("USER") : "root") + "/AppData/Roaming";
+}
+
+} // namespace
+
+std::string Desk::dataDir() const {
+    if (underWine()) return wineAppData(winePrefix) + "/Quorvel/Tillora Desktop POS";
+    return home + "/.local/share/Quorvel/Tillora Desktop POS";
+}
 std::string Desk::databasePath() const { return dataDir() + "/tillora_offline.db"; }
-std::string Desk::prefsPath() const { return home + "/.local/share/Quorvel/Tillora Desktop POS.prefs.ini"; }
+std::string Desk::prefsPath() const {
+    if (underWine()) return wineAppData(winePrefix) + "/Quorvel/Tillora Desktop POS.prefs.ini";
+    return home + "/.local/share/Quorvel/Tillora Desktop POS.prefs.ini";
+}
+
+void Desk::useWine(const std::string& prefix, const std::string& windowsExe) {
+    winePrefix = prefix;
+    wineExe = windowsExe;
+}
+
+std::vector<std::string> Desk::wineEnvironment() const {
+    std::vector<std::string> env = environment(false);
+    env.push_back("WINEPREFIX=" + winePrefix);
+    env.push_back("WINEDEBUG=-all");
+    env.push_back("WINEDLLOVERRIDES=mscoree,mshtml=");
+    return env;
+}
 std::string Desk::programLog() const { return work + "/program.log"; }
 
 void Desk::startProgram() {
     ++programRuns;
     restartExpected = false;
+    startedAt = Clock::now();
+    firstScreenTimed = false;
     const std::string log = programLog();
     {
         std::ofstream mark(log, std::ios::app);
         mark << "----- start " << programRuns << " -----\n";
+    }
+    if (underWine()) {
+        // Qt's Windows plug-in, not the X11 one the Linux program is told to use.
+        std::vector<std::string> env = wineEnvironment();
+        for (const auto& [k, v] : extraEnv) env.push_back(k + "=" + v);
+        ASSERT_TRUE(program.start({"wine", wineExe}, env, log)) << "wine could not be started";
+        return;
     }
     ASSERT_TRUE(program.start({programPath()}, environment(true), log)) << "the program could not be started";
 }
@@ -376,6 +419,12 @@ void Desk::startProgram() {
 void Desk::stopProgram() {
     restartExpected = true;
     program.stop();
+    if (underWine()) {
+        // The program's process is wine's, inside the prefix's server.
+        runCommand({"wineserver", "-k"}, wineEnvironment(), nullptr, 30000);
+        runCommand({"wineserver", "-w"}, wineEnvironment(), nullptr, 30000);
+        return;
+    }
     // A restore starts the program again by itself, outside this harness's
     // children: its windows name its process.
     if (!x) return;
@@ -630,6 +679,14 @@ bool Desk::authScreenShown() {
 
 void Desk::waitAuthScreen() {
     waitUntil("the sign-in or set-up screen", [&] { return authScreenShown(); });
+    // The first sign-in or set-up screen after a start: how long the program
+    // took to get there (printed for bench/README.md, never a test).
+    if (!firstScreenTimed && !::testing::Test::HasFailure()) {
+        firstScreenTimed = true;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - startedAt).count();
+        std::cout << "[ timing   ] " << name << ": start " << programRuns << (underWine() ? " (wine)" : "")
+                  << " to the sign-in or set-up screen: " << ms << " ms" << std::endl;
+    }
 }
 
 } // namespace accept

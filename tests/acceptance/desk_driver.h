@@ -63,6 +63,14 @@ public:
     void saveHome(const std::string& to) const;
     // The program from the build folder, on this display, with this home.
     void startProgram();
+    // From now on the program is the Windows one, installed in this wine
+    // prefix (a path inside it, as wine names it: "C:\\Program Files\\...").
+    // Its data folder and preferences are then those of the prefix's user.
+    void useWine(const std::string& prefix, const std::string& windowsExe);
+    bool underWine() const { return !winePrefix.empty(); }
+    // The environment wine runs in here (the prefix, this display, no debug
+    // output, no offer to download Mono or Gecko).
+    std::vector<std::string> wineEnvironment() const;
     void stopProgram();
     // The program is about to end and start again by itself (a restore).
     void expectRestart() { restartExpected = true; }
@@ -134,7 +142,11 @@ private:
     Child xvfb;
     Child wm;
     Child program;
+    std::string winePrefix;
+    std::string wineExe;
     int programRuns = 0;
+    std::chrono::steady_clock::time_point startedAt;
+    bool firstScreenTimed = true;
     bool restartExpected = false;
     void* x = nullptr; // Display*
 };

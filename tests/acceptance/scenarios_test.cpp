@@ -9,6 +9,8 @@
 
 #include <QRect>
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -63,7 +65,7 @@ TEST(Acceptance, owner_adds_a_cashier_and_a_manager_pin) {
 // Places on the till's 1440 by 900 screen: the left edge of the "+ M-Pesa"
 // chip (the first payment chip) and of the bill discount field.
 constexpr int kMpesaChipX = 862, kMpesaChipY = 728;
-constexpr int kBillDiscountX = 1199, kBillDiscountY = 615;
+constexpr int kBillDiscountX = 1185, kBillDiscountY = 615;
 
 // Three Paracetamol at 50: a sale of 150 on the cashier's till.
 void ringUpThreeParacetamol(Desk& desk) {
@@ -157,6 +159,26 @@ const QRect kSalePanel(960, 330, 460, 460);
 constexpr int kReturnItemsX = 1004, kReturnItemsY = 819;
 // The left edge of the customer return's first "Return qty".
 constexpr int kReturnQtyX = 925, kReturnQtyY = 383;
+// The receipt number in the list's first row.
+const QRect kHistoryFirstReceipt(282, 384, 110, 26);
+
+// Each typed key reads the list again on a worker, and Down goes into the
+// list only once it holds rows: the search is done when the first row shows
+// a receipt number and stays the same for a moment.
+void waitForFoundSale(Desk& desk) {
+    QImage last;
+    int same = 0;
+    desk.waitUntil("the sale found in the list", [&] {
+        const QImage now = desk.grab().copy(kHistoryFirstReceipt);
+        const QRgb ground = now.pixel(0, 0);
+        bool ink = false;
+        for (int y = 0; y < now.height() && !ink; ++y)
+            for (int x = 0; x < now.width() && !ink; ++x) ink = now.pixel(x, y) != ground;
+        same = ink && now == last ? same + 1 : 0;
+        last = now;
+        return same >= 4;
+    });
+}
 
 TEST(Acceptance, counter_return_from_sales_history_puts_the_stock_back) {
     START_DESK(desk, "counter-return");
@@ -176,6 +198,8 @@ TEST(Acceptance, counter_return_from_sales_history_puts_the_stock_back) {
                    [&] { return focusRingAt(desk, kHistorySearchX, kHistorySearchY); });
     ASSERT_FALSE(HasFailure());
     desk.type("S-00001");
+    waitForFoundSale(desk);
+    ASSERT_FALSE(HasFailure());
     desk.shot("found");
     // Down takes the keyboard into the list, on its first row, and opens
     // the sale beside it.
@@ -283,10 +307,89 @@ TEST(Acceptance, purchase_is_entered_by_keyboard_only) {
     EXPECT_DOUBLE_EQ(desk.number("SELECT due FROM parties WHERE name='Dawa Distributors'"), 800);
 }
 
+// Writes to the program's database beside the running program (its own
+// connection, waiting for the program's writes): what a scenario starts from
+// and does not itself make through the screens.
+void writeRows(Desk& desk, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(desk.databasePath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(db, 10000);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    const std::string why = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << why;
+}
+
+// An open purchase order arrives: from the order list to stock by keyboard
+// alone, the row's Receive reached with Shift+F10, the expiry typed, Enter
+// saving.
+TEST(Acceptance, order_is_received_by_keyboard_only_typing_the_expiry) {
+    START_DESK(desk, "receive-order");
+    openShop(desk, staffHome());
+    ASSERT_FALSE(HasFailure());
+    signIn(desk, kOwner);
+    ASSERT_FALSE(HasFailure());
+
+    const std::string business = desk.value("SELECT id FROM businesses ORDER BY id LIMIT 1");
+    const std::string product =
+        desk.value("SELECT id FROM products WHERE productCode='" + std::string(kParacetamolCode) + "' AND business_id=" + business);
+    ASSERT_FALSE(product.empty());
+    writeRows(desk, "INSERT INTO parties (name, business_id, type, phone) VALUES ('Mediquip Suppliers', " + business +
+                        ", 'Supplier', '0733000111');");
+    const std::string supplier = desk.value("SELECT id FROM parties WHERE name='Mediquip Suppliers'");
+    writeRows(desk, "INSERT INTO documents (business_id, doc_type, doc_no, party_id, party_name, doc_date, status, lines, "
+                    "total, created_by) VALUES (" + business + ", 'PO', 'PO-00901', " + supplier +
+                        ", 'Mediquip Suppliers', date('now'), 'Open', '[{\"product_id\":" + product + ",\"name\":\"" +
+                        kParacetamol + "\",\"qty\":20,\"price\":3}]', 60, 'Amina Owner');");
+    ASSERT_FALSE(HasFailure());
+
+    openScreen(desk, "Purchase Orders");
+    ASSERT_FALSE(HasFailure());
+    desk.shot("orders");
+    // The list holds the keyboard: the order, then its row's buttons as a menu.
+    QImage before = desk.grab();
+    desk.key("Down");
+    waitForFocusMove(desk, before);
+    // The menu opens before its keys go: Enter on the list opens the order.
+    before = desk.grab();
+    desk.key("shift+F10");
+    waitForFocusMove(desk, before);
+    desk.keys({"Down", "Return"});
+    desk.waitWindow("^Receive Order");
+    desk.shot("receive-order");
+    // Received and the unit cost come from the order; the sell price, the
+    // batch and the expiry are typed.
+    desk.keys({"Tab", "Tab"});
+    desk.type("5");
+    desk.key("Tab");
+    desk.type("rx-441");
+    desk.key("Tab");
+    desk.type("31/12/2027");
+    desk.shot("expiry-typed");
+    desk.key("Return");
+    desk.waitValue("the order received", "SELECT status FROM documents WHERE doc_no='PO-00901'", "Received");
+    desk.waitWindowGone("^Receive Order");
+    desk.shot("received");
+    ASSERT_FALSE(HasFailure());
+
+    const Rows batch = desk.rows("SELECT productStock, expire_date, sales_price FROM stocks WHERE product_id=" + product +
+                                 " AND batch_no='RX-441'");
+    ASSERT_EQ(batch.size(), 1u);
+    EXPECT_DOUBLE_EQ(std::stod(batch[0][0]), 20);
+    EXPECT_EQ(batch[0][1].substr(0, 10), "2027-12-31");
+    EXPECT_DOUBLE_EQ(std::stod(batch[0][2]), 5);
+    const Rows purchase = desk.rows("SELECT totalAmount, party_id FROM purchases WHERE note='From PO-00901'");
+    ASSERT_EQ(purchase.size(), 1u);
+    EXPECT_DOUBLE_EQ(std::stod(purchase[0][0]), 60);
+    EXPECT_EQ(purchase[0][1], supplier);
+}
+
 // Backup & Restore: the left edges of "Change folder" and of "Open restore"
-// below a list of one archive.
+// below a list of one archive; each more archive listed moves it down a row.
 constexpr int kChangeFolderX = 1135, kChangeFolderY = 299;
-constexpr int kOpenRestoreX = 299, kOpenRestoreY = 593;
+constexpr int kOpenRestoreX = 299, kOpenRestoreY = 593, kArchiveRowHeight = 50;
 
 std::vector<fs::path> archivesIn(const std::string& folder) {
     std::vector<fs::path> out;
@@ -354,7 +457,9 @@ TEST(Acceptance, backup_sell_restore_lands_on_sign_in_and_the_next_sale_is_store
 
     // The restore of that archive through the program's own file picker.
     openScreen(desk, "Backup & Restore");
-    tabTo(desk, kOpenRestoreX, kOpenRestoreY, "\"Open restore\"");
+    // A backup made as the program closed (in another minute) is listed too.
+    const int listed = static_cast<int>(archivesIn(folder).size());
+    tabTo(desk, kOpenRestoreX, kOpenRestoreY + kArchiveRowHeight * std::max(0, listed - 1), "\"Open restore\"");
     ASSERT_FALSE(HasFailure());
     desk.key("space");
     tabToRestoreButton(desk);
@@ -370,7 +475,8 @@ TEST(Acceptance, backup_sell_restore_lands_on_sign_in_and_the_next_sale_is_store
     desk.waitWindow("^Replace all data on this computer\\?$");
     desk.shot("replace-asked");
     desk.expectRestart();
-    desk.keys({"Tab", "space"});
+    // The question opens with the keyboard on its confirm button.
+    desk.keys({"space"});
     desk.waitValue("the database as it was at the backup", "SELECT COUNT(*) FROM sales", salesAtBackup);
     ASSERT_FALSE(HasFailure());
 
@@ -491,6 +597,198 @@ TEST(Acceptance, day_end_is_counted_closed_and_its_z_report_printed) {
     EXPECT_NE(text.find("Over / (short)"), std::string::npos) << text;
     EXPECT_NE(text.find("-10.00"), std::string::npos) << text;
     EXPECT_NE(text.find("Closed by Amina Owner"), std::string::npos) << text;
+}
+
+
+// The saved shop started with what the owner set up earlier on screens that
+// are not under test here (a medicine's schedule, its packs, a closed day),
+// written into its database before the program starts.
+void openShopWith(Desk& desk, const std::string& sql) {
+    openShop(desk, staffHome());
+    if (::testing::Test::HasFailure()) return;
+    desk.stopProgram();
+    sqlite3* db = nullptr;
+    char* error = nullptr;
+    ASSERT_EQ(sqlite3_open(desk.databasePath().c_str(), &db), SQLITE_OK);
+    const int done = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    const std::string why = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(done, SQLITE_OK) << why;
+    desk.startProgram();
+    desk.waitMainWindow();
+}
+
+// The yes button of a question (its left edge), on the 1440 by 900 screen.
+constexpr int kQuestionYesX = 758, kQuestionYesY = 462;
+
+// Answers a question with its yes button, by keys.
+void answerYes(Desk& desk, const std::string& title) {
+    desk.waitWindow(title);
+    desk.shot("question");
+    tabTo(desk, kQuestionYesX, kQuestionYesY, "the question's yes button", 4);
+    if (::testing::Test::HasFailure()) return;
+    desk.key("space");
+    desk.waitWindowGone(title);
+}
+
+// Diazepam 10mg Tablets, controlled (DDA), bought through New Purchase: the
+// purchase is its receipt on the register, and the till sells it at once
+// with the prescription and DDA details.
+TEST(Acceptance, controlled_drug_bought_through_new_purchase_is_sold_at_the_till) {
+    START_DESK(desk, "controlled-drug");
+    openShopWith(desk, "UPDATE products SET meta=json_set(COALESCE(meta,'{}'),'$.schedule','DDA') "
+                       "WHERE productCode='TL01069'");
+    ASSERT_FALSE(HasFailure());
+    signIn(desk, kOwner);
+    ASSERT_FALSE(HasFailure());
+    buyByKeys(desk, {kFirstSupplier, false, "UZ-0002", "TL01069", "DZ-01", "2028-06-30", "30", "8", "15"});
+    ASSERT_FALSE(HasFailure());
+    const Rows received = desk.rows("SELECT direction, quantity, balance, drug_name FROM controlled_register");
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0][0], "Received");
+    EXPECT_DOUBLE_EQ(std::stod(received[0][1]), 30);
+    EXPECT_DOUBLE_EQ(std::stod(received[0][2]), 30);
+    EXPECT_EQ(received[0][3], "Diazepam 10mg Tablets");
+
+    openTill(desk);
+    addByCode(desk, "TL01069");
+    desk.key("F10");
+    const std::string details = "^Controlled medicine: prescription and DDA details$";
+    desk.waitWindow(details);
+    // Patient, phone, ID number, then the prescriber and the registration.
+    for (const char* typed : {"Achieng Otieno", "0712345678", "23456789", "Dr Kamau", "A1234"}) {
+        desk.type(typed);
+        desk.key("Tab");
+    }
+    desk.shot("prescription-typed");
+    const std::string before = desk.value("SELECT COALESCE(MAX(id), 0) FROM sales");
+    desk.key("ctrl+Return");
+    const std::string sale = saleSaved(desk, "controlled-sale-saved", before);
+    ASSERT_FALSE(HasFailure());
+    const Rows dispensed =
+        desk.rows("SELECT direction, quantity, balance, patient_id_no FROM controlled_register ORDER BY id DESC LIMIT 1");
+    ASSERT_EQ(dispensed.size(), 1u);
+    EXPECT_EQ(dispensed[0][0], "Dispensed");
+    EXPECT_DOUBLE_EQ(std::stod(dispensed[0][1]), 1);
+    EXPECT_DOUBLE_EQ(std::stod(dispensed[0][2]), 29);
+    EXPECT_EQ(dispensed[0][3], "23456789");
+    EXPECT_DOUBLE_EQ(desk.number("SELECT totalAmount FROM sales WHERE id=" + sale), 15);
+}
+
+// A strip of ten at the owner's own strip price (450, under ten singles at
+// 50): the cashier sells it with no manager's PIN.
+TEST(Acceptance, cashier_sells_a_strip_at_its_pack_price_without_a_pin) {
+    START_DESK(desk, "pack-sale");
+    openShopWith(desk, std::string("INSERT INTO product_packs (business_id, product_id, name, units, sell_price) "
+                                   "SELECT business_id, id, 'Strip', 10, 450 FROM products WHERE productCode='") +
+                           kParacetamolCode + "'");
+    ASSERT_FALSE(HasFailure());
+    signIn(desk, kCashier);
+    ASSERT_FALSE(HasFailure());
+    const std::string approvals = desk.value("SELECT COUNT(*) FROM audit_log WHERE action='Manager approved'");
+    openTill(desk);
+    addByCode(desk, kParacetamolCode);
+    // The pack dialog offers the strip, one of it: Ctrl+Enter takes it.
+    const std::string packs = std::string("^Sell ") + kParacetamol + " as$";
+    desk.waitWindow(packs);
+    desk.shot("strip-offered");
+    desk.key("ctrl+Return");
+    desk.waitWindowGone(packs);
+    ASSERT_FALSE(HasFailure());
+    // F10 stores the sale at once: no approval is asked on the way.
+    const std::string sale = completeSale(desk, "strip-sale-saved");
+    ASSERT_FALSE(HasFailure());
+    EXPECT_DOUBLE_EQ(desk.number("SELECT totalAmount FROM sales WHERE id=" + sale), 450);
+    EXPECT_DOUBLE_EQ(desk.number("SELECT quantities FROM sale_details WHERE sale_id=" + sale), 10);
+    EXPECT_EQ(desk.value("SELECT COUNT(*) FROM audit_log WHERE action='Manager approved'"), approvals);
+}
+
+// Today's Z report is run: the next sale asks to start the next day (the
+// owner's setting by default), and goes on that day.
+TEST(Acceptance, a_sale_after_the_z_report_starts_the_next_day) {
+    START_DESK(desk, "after-z-report");
+    openShopWith(desk, "INSERT INTO day_closures (business_id, close_date, sales_total, closed_by, created_at) "
+                       "SELECT id, date('now','localtime'), 0, 'Amina Owner', datetime('now','localtime','-1 minute') "
+                       "FROM businesses");
+    ASSERT_FALSE(HasFailure());
+    signIn(desk, kCashier);
+    ASSERT_FALSE(HasFailure());
+    openTill(desk);
+    addByCode(desk, kParacetamolCode);
+    const std::string before = desk.value("SELECT COALESCE(MAX(id), 0) FROM sales");
+    desk.key("F10");
+    answerYes(desk, "^Today's Z report has been run$");
+    ASSERT_FALSE(HasFailure());
+    const std::string sale = saleSaved(desk, "next-day-sale-saved", before);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(desk.value("SELECT substr(saleDate,1,10) FROM sales WHERE id=" + sale),
+              desk.value("SELECT date('now','localtime','+1 day')"));
+    // The closed day's stored total still matches its sales.
+    EXPECT_DOUBLE_EQ(desk.number("SELECT COALESCE(SUM(totalAmount),0) FROM sales WHERE "
+                                 "substr(saleDate,1,10)=date('now','localtime') AND id>" + before),
+                     0);
+}
+
+// The return dialog of a three-line sale: its first and second "Return qty".
+constexpr int kFirstOfThreeReturnQtyY = 308, kSecondReturnQtyY = 385;
+
+// Three medicines, 50 + 120 + 140, less a bill discount of 60: 250. The 120
+// one comes back: 96.77 is paid back, the sale keeps 153.23, and the two
+// add up to the sale.
+
+TEST(Acceptance, a_return_with_a_bill_discount_adds_up_to_the_sale) {
+    START_DESK(desk, "discount-return");
+    openShopWith(desk, "INSERT INTO stocks (business_id, product_id, productStock, sales_price, purchase_with_tax, "
+                       "expire_date) SELECT business_id, id, 20, CASE productCode WHEN 'TL00188' THEN 120 ELSE 140 END, "
+                       "10, '2028-12-31' FROM products WHERE productCode IN ('TL00188', 'TL01749')");
+    ASSERT_FALSE(HasFailure());
+    signIn(desk, kOwner);
+    ASSERT_FALSE(HasFailure());
+    openTill(desk);
+    for (const char* code : {kParacetamolCode, "TL00188", "TL01749"}) addByCode(desk, code);
+    tabTo(desk, kBillDiscountX, kBillDiscountY, "the bill discount field");
+    ASSERT_FALSE(HasFailure());
+    desk.type("60");
+    const std::string sale = completeSale(desk, "discounted-sale-saved");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_DOUBLE_EQ(desk.number("SELECT totalAmount FROM sales WHERE id=" + sale), 250);
+    const std::string invoice = desk.value("SELECT invoiceNumber FROM sales WHERE id=" + sale);
+
+    desk.key("F7");
+    desk.waitUntil("Sales History's search box holding the keyboard",
+                   [&] { return focusRingAt(desk, kHistorySearchX, kHistorySearchY); });
+    ASSERT_FALSE(HasFailure());
+    desk.type(invoice);
+    waitForFoundSale(desk);
+    ASSERT_FALSE(HasFailure());
+    const QImage before = desk.grab().copy(kSalePanel);
+    desk.key("Down");
+    desk.waitUntil("the sale opened beside the list", [&] { return desk.grab().copy(kSalePanel) != before; });
+    tabTo(desk, kReturnItemsX, kReturnItemsY, "\"Return items\"", 10);
+    ASSERT_FALSE(HasFailure());
+    desk.key("space");
+    desk.waitWindow("^Customer return · " + invoice + "$");
+    desk.waitUntil("the first return quantity holding the keyboard",
+                   [&] { return focusRingAt(desk, kReturnQtyX, kFirstOfThreeReturnQtyY); });
+    ASSERT_FALSE(HasFailure());
+    // The second line (the 120 one): 1 back.
+    tabTo(desk, kReturnQtyX, kSecondReturnQtyY, "the second return quantity", 6);
+    ASSERT_FALSE(HasFailure());
+    desk.type("1");
+    desk.shot("return-typed");
+    desk.key("ctrl+Return");
+    desk.waitValue("the return", "SELECT COUNT(*) FROM sale_returns WHERE sale_id=" + sale, "1");
+    desk.waitWindowGone("^Customer return");
+    desk.shot("returned");
+    ASSERT_FALSE(HasFailure());
+    const Rows after = desk.rows("SELECT totalAmount, paidAmount, discountAmount, (SELECT refund FROM sale_returns WHERE "
+                                 "sale_id=sales.id) FROM sales WHERE id=" + sale);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_DOUBLE_EQ(std::stod(after[0][0]), 153.23);
+    EXPECT_DOUBLE_EQ(std::stod(after[0][1]), 153.23);
+    EXPECT_DOUBLE_EQ(std::stod(after[0][2]), 36.77);
+    EXPECT_DOUBLE_EQ(std::stod(after[0][3]), 96.77);
 }
 
 } // namespace

@@ -23,6 +23,10 @@ constexpr QRgb kFocusRing = qRgb(59, 139, 235);
 // The right edge of the Staff & Permissions page's first action (its label
 // changes once the PIN is set).
 constexpr QPoint kSetPinButton(1211, 155);
+// The left part of New Purchase's first line, empty before one is added.
+const QRect kPurchaseFirstLine(295, 405, 600, 60);
+// The page title and the notice under it (gone once the owner has a PIN).
+const QRect kStaffPageTop(280, 135, 700, 120);
 
 bool ringNear(Desk& desk, const QImage& screen, int x, int y, int reach) {
     for (int dy = -reach; dy <= reach; ++dy)
@@ -76,6 +80,18 @@ void waitForFocusMove(Desk& desk, const QImage& before) {
     }
 }
 
+void waitSettled(Desk& desk, const std::string& what, const QRect& area) {
+    QImage last;
+    int same = 0;
+    desk.waitUntil(what, [&] {
+        const QImage whole = desk.grab();
+        const QImage now = area.isEmpty() ? whole : whole.copy(area);
+        same = !last.isNull() && now == last ? same + 1 : 0;
+        last = now;
+        return same >= 3;
+    });
+}
+
 void tabTo(Desk& desk, int x, int y, const std::string& what, int most, const std::string& step) {
     for (int i = 0; i <= most; ++i) {
         QImage before = desk.grab();
@@ -86,6 +102,61 @@ void tabTo(Desk& desk, int x, int y, const std::string& what, int most, const st
     }
     desk.shot("no-focus-ring");
     ADD_FAILURE() << "Tab never brought the keyboard to " << what;
+}
+
+// New Purchase: the left edges of the supplier box, the supplier invoice
+// number and the medicine box.
+constexpr QPoint kPurchaseSupplier(294, 281), kPurchaseInvoice(886, 270), kPurchaseMedicine(1109, 354);
+// A supplier the pharmacy owes: "We owe ..." beside the box moves the
+// invoice number to the left.
+constexpr QPoint kPurchaseInvoiceBesideDebt(766, 270);
+
+void buyByKeys(Desk& desk, const Bought& b) {
+    desk.key("F6");
+    tabTo(desk, kPurchaseSupplier.x(), kPurchaseSupplier.y(), "the supplier box");
+    if (::testing::Test::HasFailure()) return;
+    if (b.newSupplier) {
+        desk.keys({"Tab", "space"});
+        desk.waitWindow("^New supplier$");
+        desk.type(b.supplier);
+        desk.key("Tab");
+        desk.type("0722000222");
+        desk.key("Tab");
+        desk.type("Nairobi");
+        desk.keys({"Tab", "Tab", "space"});
+        desk.waitValue("the new supplier", std::string("SELECT type FROM parties WHERE name='") + b.supplier + "'",
+                       "Supplier");
+        desk.waitWindowGone("^New supplier$");
+    } else {
+        // The box offers the suppliers as they are typed; Enter takes the first.
+        desk.type(b.supplier);
+        desk.key("Return");
+    }
+    const QPoint invoice = b.newSupplier ? kPurchaseInvoice : kPurchaseInvoiceBesideDebt;
+    tabTo(desk, invoice.x(), invoice.y(), "the supplier invoice number");
+    if (::testing::Test::HasFailure()) return;
+    desk.type(b.invoice);
+    tabTo(desk, kPurchaseMedicine.x(), kPurchaseMedicine.y(), "the medicine box");
+    if (::testing::Test::HasFailure()) return;
+    desk.type(b.code);
+    // The line shows where the list was empty (the medicines offered open
+    // under the box, to the right of this).
+    const QImage noLine = desk.grab().copy(kPurchaseFirstLine);
+    desk.key("Return");
+    desk.waitUntil("the medicine's line", [&] { return desk.grab().copy(kPurchaseFirstLine) != noLine; });
+    tabTo(desk, kPurchaseMedicine.x(), kPurchaseMedicine.y(), "the medicine box after adding a line");
+    if (::testing::Test::HasFailure()) return;
+    // Batch, expiry, quantity, bonus, cost each, then the selling price over
+    // the one worked out from the cost.
+    for (const char* typed : {b.batch, b.expiry, b.qty, "0", b.cost, b.sell}) {
+        desk.key("Tab"); // Tab selects what the field holds: typing replaces it
+        desk.type(typed);
+    }
+    desk.shot(std::string("bought-") + b.code);
+    desk.key("ctrl+Return");
+    desk.waitValue("the purchase", std::string("SELECT COUNT(*) FROM purchases WHERE note='Supplier invoice ") + b.invoice +
+                                       "'",
+                   "1");
 }
 
 std::string firstStartHome() { return acceptanceDir() + "/saved-first-start"; }
@@ -208,16 +279,15 @@ void firstStartScenario(Desk& desk) {
     EXPECT_EQ(desk.value("SELECT companyName FROM businesses"), "Uzima Pharmacy");
     desk.shot("main-window");
 
-    // The first sale: the medicine has no price yet, so the till asks for it.
+    // A new pharmacy has no stock: the catalogue's medicines come without
+    // any, so the first sale waits for the first purchase.
+    EXPECT_EQ(desk.value("SELECT COUNT(*) FROM stocks"), "0");
+    buyByKeys(desk, {kFirstSupplier, true, "UZ-0001", kParacetamolCode, "PCM-01", "2028-12-31", "100", "20", "50"});
+    ASSERT_FALSE(::testing::Test::HasFailure());
+
+    // The first sale, at the price the purchase set.
     openTill(desk);
     addByCode(desk, kParacetamolCode);
-    const std::string priceTitle = std::string("^Selling price for ") + kParacetamol + "$";
-    desk.waitWindow(priceTitle);
-    desk.type("50");
-    desk.shot("price-asked");
-    desk.key("Return");
-    desk.waitWindowGone(priceTitle);
-    ASSERT_FALSE(::testing::Test::HasFailure());
     const std::string sale = completeSale(desk, "first-sale-saved");
     ASSERT_FALSE(::testing::Test::HasFailure());
 
@@ -232,7 +302,7 @@ void firstStartScenario(Desk& desk) {
     ASSERT_EQ(pays.size(), 1u);
     EXPECT_EQ(pays[0][0], "Cash");
     EXPECT_DOUBLE_EQ(std::stod(pays[0][1]), kParacetamolPrice);
-    // The price typed at the till stays on the medicine for the next sale.
+    // The price of the purchase is the medicine's price for the next sale.
     EXPECT_DOUBLE_EQ(desk.number(std::string("SELECT s.sales_price FROM stocks s JOIN products p ON p.id=s.product_id "
                                              "WHERE p.productCode='") + kParacetamolCode + "'"),
                      kParacetamolPrice);
@@ -261,6 +331,8 @@ void staffScenario(Desk& desk) {
                    "SELECT COUNT(*) FROM app_kv WHERE k='desk_pin_' || (SELECT id FROM users WHERE email='owner@example.com')",
                    "1");
     desk.waitWindowGone("^Manager PIN for yourself$");
+    // The page reads its staff again once the PIN is saved (the notice goes).
+    waitSettled(desk, "the staff page after the PIN", kStaffPageTop);
     ASSERT_FALSE(::testing::Test::HasFailure());
 
     // A cashier with the Cashier role (sells, discounts up to 5 %).

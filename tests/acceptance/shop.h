@@ -19,10 +19,28 @@ struct Person {
 inline constexpr Person kOwner{"Amina Owner", "owner@example.com", "secret123"};
 inline constexpr Person kCashier{"Wanjiru Cashier", "cashier@example.com", "till1234"};
 inline constexpr const char* kOwnerPin = "4321";
-// Paracetamol 500mg Caplets of the catalogue; priced at the first sale.
+// Paracetamol 500mg Caplets of the catalogue; bought in and priced by the
+// owner's first purchase, before the first sale.
 inline constexpr const char* kParacetamolCode = "TL02763";
 inline constexpr const char* kParacetamol = "Paracetamol 500mg Caplets";
 inline constexpr double kParacetamolPrice = 50;
+// The supplier the first purchase adds.
+inline constexpr const char* kFirstSupplier = "Uzima Suppliers";
+
+// One line bought through New Purchase (F6), typed as the owner types it.
+struct Bought {
+    const char* supplier; // added with "New supplier" when `newSupplier`
+    bool newSupplier;
+    const char* invoice; // the supplier's invoice number
+    const char* code;    // the medicine, by its code
+    const char* batch;
+    const char* expiry; // yyyy-mm-dd
+    const char* qty;
+    const char* cost; // cost of each
+    const char* sell; // selling price of each
+};
+// F6, the purchase typed by keys, Ctrl+Enter, and waits until it is stored.
+void buyByKeys(Desk& desk, const Bought& line);
 
 // The saved home folders: after the first start with its first sale, and
 // after the owner added the cashier and a manager PIN.
@@ -54,6 +72,10 @@ bool focusRingAt(Desk& desk, int x, int y);
 // Waits (at most a few seconds) until the screen has changed from `before` by
 // more than a blinking caret: the focus has moved after a key.
 void waitForFocusMove(Desk& desk, const QImage& before);
+// Waits until `area` of the screen (all of it when empty) stays the same for
+// a moment: a screen that reads again on a worker after a save has drawn
+// what it read, so the next keys land on the page that stays.
+void waitSettled(Desk& desk, const std::string& what, const QRect& area = QRect());
 // Opens a screen through the command palette (Ctrl+K) by its title.
 void openScreen(Desk& desk, const std::string& search);
 

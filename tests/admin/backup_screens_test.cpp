@@ -552,6 +552,11 @@ TEST_F(BackupScreensTest, daily_copies_are_listed_by_date_and_one_is_restored_af
     auto screen = shown<BackupScreen>();
     ASSERT_TRUE(screen->findChild<QWidget*>("restoreCopies"));
     EXPECT_TRUE(screen->findChildren<QWidget*>("restoreCopyRow").isEmpty());
+    // The card counts its copies with their noun: never a bare "1." that
+    // reads as the first point of a list.
+    QStringList head;
+    for (QLabel* l : screen->findChild<QWidget*>("restoreCopiesToggle")->findChildren<QLabel*>()) head << l->text();
+    EXPECT_TRUE(head.contains("1 copy. These stay on this computer, so still send a backup elsewhere.")) << head.join(" / ").toStdString();
     screen->findChild<QPushButton*>("restoreCopiesToggle")->click();
     const auto rows = screen->findChildren<QWidget*>("restoreCopyRow");
     ASSERT_EQ(rows.size(), 1);

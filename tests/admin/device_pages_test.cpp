@@ -5,6 +5,7 @@
 #include "admin/pharmacy_settings_screen.h"
 #include "admin/till_devices_screen.h"
 #include "desk/devices/customer_display.h"
+#include "desk/devices/display_server.h"
 #include "desk/devices/device_settings.h"
 #include "desk/kit/dialog.h"
 #include "desk/kit/fields.h"
@@ -335,6 +336,51 @@ TEST_F(DevicePagesTest, a_display_that_could_not_start_says_so_and_why_and_start
     const auto lines = screen->findChildren<QLabel*>("devicesAddress");
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0]->text(), QStringLiteral("http://127.0.0.1:%1").arg(CustomerDisplay::instance().port()));
+}
+
+// The usual port held by another copy of the program (its display answers
+// there) or by another program: the page says who holds it and where this
+// display is, since a tablet bookmarked to the usual port shows the other.
+TEST_F(DevicePagesTest, the_page_says_when_another_copy_or_program_holds_the_usual_port) {
+    signIn();
+    DeviceSettings::instance().display = true;
+    const auto note = [this] {
+        auto* screen = shown(new TillDevicesScreen());
+        auto* label = screen->findChild<QLabel*>("devicesUsualPort");
+        return label ? label->text() : QString();
+    };
+    {
+        // Another copy's display on 8765.
+        QString error;
+        // Its display answers /state as the program's does.
+        auto feed = std::make_shared<DisplayFeed>();
+        feed->set(R"({"status":"idle","pharmacy":"Other copy"})");
+        auto other = DisplayServer::start(false, {CustomerDisplay::kPort}, DisplayLimits{}, feed, error);
+        if (!other) GTEST_SKIP() << "port 8765 is in use on this machine: " << error.toStdString();
+        ASSERT_EQ(CustomerDisplay::instance().start(false), std::nullopt);
+        const uint16_t port = CustomerDisplay::instance().port();
+        ASSERT_NE(port, CustomerDisplay::kPort);
+        EXPECT_EQ(CustomerDisplay::instance().usualPortHolder(), CustomerDisplay::PortHolder::tillora);
+        EXPECT_EQ(note(), QStringLiteral("Another copy of Tillora on this computer holds port 8765, so this display "
+                                         "uses port %1. A screen or tablet opened at port 8765 shows the other copy's "
+                                         "sales: open the address above instead.")
+                              .arg(port));
+    }
+    {
+        // Another program, which answers nothing, on 8765.
+        QTcpServer squatter;
+        ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, CustomerDisplay::kPort));
+        ASSERT_EQ(CustomerDisplay::instance().start(false), std::nullopt);
+        EXPECT_EQ(CustomerDisplay::instance().usualPortHolder(), CustomerDisplay::PortHolder::other);
+        EXPECT_EQ(note(), QStringLiteral("Another program on this computer holds port 8765, so this display uses port "
+                                         "%1. Open the address above on the display.")
+                              .arg(CustomerDisplay::instance().port()));
+    }
+    // The usual port free again: nothing to say.
+    ASSERT_EQ(CustomerDisplay::instance().start(false), std::nullopt);
+    EXPECT_EQ(CustomerDisplay::instance().port(), CustomerDisplay::kPort);
+    EXPECT_EQ(CustomerDisplay::instance().usualPortHolder(), CustomerDisplay::PortHolder::none);
+    EXPECT_TRUE(note().isEmpty());
 }
 
 // The printers are listed on a worker, so the page shows at once: meanwhile

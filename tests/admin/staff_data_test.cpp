@@ -238,9 +238,20 @@ TEST(StaffList, rows_read_as_the_list_shows_them) {
                                                  {"max_discount", 12.5}}}});
     const DeskRights rights = staffRights(manager);
     EXPECT_EQ(staffScreenCount(rights, table()), idsOfGroups({"Sell"}).size());
-    EXPECT_EQ(staffActionsSummary(rights.actions), "Give discounts, Switch the, nosuch");
-    EXPECT_EQ(staffActionsSummary(rights.actions, "sw_KE"), "Kutoa punguzo, Kubadilisha kaunta, nosuch")
+    EXPECT_EQ(staffActionsSummary(rights.actions), "Give discounts, Switch price level, nosuch");
+    EXPECT_EQ(staffActionsSummary(rights.actions, "sw_KE"), "Kutoa punguzo, Kubadilisha kiwango cha bei, nosuch")
         << "a Swahili window reads the rights in Swahili";
+    // Every action reads as a whole phrase, never its first words cut
+    // mid-phrase ("Add and", "Switch the"), and in Swahili too.
+    for (const DeskAction& a : kDeskActions) {
+        SCOPED_TRACE(a.key);
+        const QString shown = staffActionsSummary({QLatin1String(a.key)});
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_NE(shown, QLatin1String(a.key)) << "a name of its own";
+        for (const char* dangling : {" and", " the", " or", " with", " a", " on", " to"})
+            EXPECT_FALSE(shown.endsWith(QLatin1String(dangling))) << shown.toStdString();
+        EXPECT_NE(staffActionsSummary({QLatin1String(a.key)}, "sw_KE"), shown) << "its Swahili";
+    }
     EXPECT_EQ(staffLimitText(rights.maxDiscount), "13%");
     const DeskRights listed = staffRights(staffRow(Json{{"desk", {{"modules", {"pos", "audit", "x"}}}}}));
     EXPECT_EQ(staffScreenCount(listed, table()), 1) << "only listed ids that are staff screens count";

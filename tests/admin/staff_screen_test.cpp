@@ -168,7 +168,7 @@ TEST_F(StaffScreenTest, the_list_reads_each_person_as_the_rights_reader_does) {
     EXPECT_EQ(cell(older, 1), "Staff");
     EXPECT_TRUE(grid->cellAt(rowOf(older), 1).pill);
     EXPECT_EQ(cell(older, 2), "5") << "the five staff screens of Money";
-    EXPECT_EQ(cell(older, 3), "Give discounts, Add and, Take customer, Receive stock, Add and, Sell on");
+    EXPECT_EQ(cell(older, 3), "Give discounts, Edit customers, Take returns, Receive stock, Edit medicines, Sell on credit");
     EXPECT_EQ(cell(older, 4), "10%");
     EXPECT_EQ(cell(older, 5), QString::fromUtf8("\u2014"));
     EXPECT_EQ(grid->cellAt(rowOf(manager), 0).sub, "Achieng@staff.ke");

@@ -52,9 +52,9 @@ void setup(Db& db) {
     Json opening = Json::object();
     Db::Transaction tx(db);
     for (const Json& p : db.query("SELECT id FROM products WHERE business_id=?", {b})) {
-        db.run("UPDATE stocks SET productStock=200, batch_no='A', sales_price=25, purchase_with_tax=15, "
-               "expire_date='2030-01-01' WHERE product_id=?",
-               {p["id"]});
+        db.run("INSERT INTO stocks (business_id, product_id, batch_no, productStock, sales_price, purchase_with_tax, "
+               "expire_date) VALUES (?, ?, 'A', 200, 25, 15, '2030-01-01')",
+               {b, p["id"]});
         db.run("INSERT INTO stocks (business_id, product_id, batch_no, productStock, sales_price, purchase_with_tax, "
                "expire_date) VALUES (?, ?, 'B', 150, 30, 18, '2031-01-01')",
                {b, p["id"]});

@@ -190,9 +190,11 @@ protected:
                   0);
         EXPECT_NEAR(asDouble(db.scalar("SELECT balance FROM controlled_register WHERE business_id=? ORDER BY id DESC LIMIT 1",
                                        {b})),
-                    1000000 - asDouble(db.scalar("SELECT TOTAL(quantity) FROM controlled_register WHERE business_id=? AND "
-                                                 "direction='Dispensed'",
-                                                 {b})),
+                    // Every receipt (the opening one and those bought in) less every dispensing.
+                    asDouble(db.scalar("SELECT TOTAL(CASE WHEN direction='Received' THEN quantity ELSE 0 END) - "
+                                       "TOTAL(CASE WHEN direction='Dispensed' THEN quantity ELSE 0 END) "
+                                       "FROM controlled_register WHERE business_id=?",
+                                       {b})),
                     kTolerance);
         // A purchase order is received once, with its purchase, or not at all.
         EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM documents d WHERE d.business_id=? AND d.doc_type='PO' AND "

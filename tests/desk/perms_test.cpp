@@ -384,6 +384,30 @@ TEST_F(ManagerPinTest, an_approval_names_both_people_in_its_audit_row) {
     EXPECT_THROW(ManagerPin::approve(&view, "Delete or void a sale"), UserError);
 }
 
+TEST_F(ManagerPinTest, every_wrong_pin_is_in_the_activity_log_without_its_digits) {
+    ManagerPin::setPin(db(), ownerId, "2580");
+    const int64_t cashier = user(businessId, "Cashier", "staff");
+    signInAndStart(cashier);
+    DeskPerms::instance().load();
+
+    dialogs->answers.push_back({"1111", "9999"}); // two wrong, then cancelled
+    EXPECT_FALSE(DeskPerms::check(&view, "delete_sale", "S-00012"));
+    const auto wrong = audits("Wrong manager PIN");
+    ASSERT_EQ(wrong.size(), 2u);
+    for (const Json& row : wrong) {
+        EXPECT_EQ(row["user_id"], cashier);
+        EXPECT_EQ(row["user_name"], "Cashier");
+        EXPECT_EQ(row["detail"], "Delete or void a sale (S-00012) for Cashier");
+    }
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM audit_log WHERE detail LIKE '%1111%' OR detail LIKE '%9999%'"), 0);
+    EXPECT_TRUE(audits("Manager approved").empty());
+
+    // A blank try is no try, and the right PIN logs its approval alone.
+    EXPECT_EQ(ManagerPin::attempt("Open the drawer", "", "  "), "That PIN is not right, or no manager PIN is set.");
+    EXPECT_EQ(ManagerPin::attempt("Open the drawer", "", "2580"), "");
+    EXPECT_EQ(audits("Wrong manager PIN").size(), 2u);
+}
+
 TEST_F(ManagerPinTest, older_records_match_once_and_are_rewritten_with_the_installation_pepper) {
     struct Case {
         const char* name;

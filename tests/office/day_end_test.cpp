@@ -11,6 +11,7 @@
 #include "desk/print/print_support.h"
 #include "desk/selling/return_request.h"
 #include "office/day_end_data.h"
+#include "desk/state.h"
 #include "office/day_end_screen.h"
 #include "store/api.h"
 #include "store/clock.h"
@@ -242,6 +243,10 @@ TEST_F(DayEndTest, the_z_report_prints_through_the_dialog_on_an_80_mm_roll) {
                                  "Cash refunds KSh 0.00", "Expected cash KSh 6,000.00", "Counted cash KSh 5,950.00",
                                  "Over / (short) KSh -50.00", "Closed by Otieno", "Powered by Quorvel"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    // The pharmacy's name heads it.
+    const QString pharmacy = DeskState::instance().pharmacyName();
+    ASSERT_FALSE(pharmacy.isEmpty());
+    EXPECT_TRUE(text.startsWith(pharmacy + QStringLiteral(" Z REPORT"))) << text.toStdString();
     delete screen;
 }
 

@@ -20,6 +20,9 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
 
@@ -144,6 +147,44 @@ TEST_F(ReportsScreenTest, an_owner_opens_on_profit_and_loss_and_staff_on_sales_b
     for (int i = 0; i < staff->grid()->visibleCount(); ++i)
         EXPECT_NE(staff->grid()->visibleColumn(i).label, "Profit");
     delete staff;
+}
+
+// Chosen from far down the list, a report leaves the list where it stood:
+// the entry under the pointer is still the one clicked, so the next click
+// opens what it shows.
+TEST_F(ReportsScreenTest, the_list_keeps_its_scroll_position_after_a_report_is_chosen) {
+    signIn();
+    shop();
+    ReportsScreen* screen = shown();
+    screen->resize(screen->width(), 420); // shorter than the list
+    QApplication::processEvents();
+    auto* scroll = screen->findChild<QWidget*>("reportsList")->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the list must scroll for this test";
+    bar->setValue(bar->maximum());
+    const int before = bar->value();
+    const QStringList titles = entryTitles(*screen);
+    const QString last = titles.last();
+    QWidget* lastEntry = nullptr;
+    for (QWidget* w : screen->findChildren<QWidget*>("reportEntry"))
+        if (w->property("title").toString() == last) lastEntry = w;
+    ASSERT_TRUE(lastEntry);
+    const QPoint seenAt = lastEntry->mapTo(scroll->viewport(), QPoint(0, 0));
+    QTest::mouseClick(lastEntry, Qt::LeftButton);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the old list goes
+    QApplication::processEvents();
+    ASSERT_EQ(screen->resultEntry()->title, last);
+    auto* scrollNow = screen->findChild<QWidget*>("reportsList")->findChild<QScrollArea*>();
+    ASSERT_TRUE(scrollNow);
+    EXPECT_EQ(scrollNow->verticalScrollBar()->value(), before);
+    QWidget* chosen = nullptr;
+    for (QWidget* w : screen->findChildren<QWidget*>("reportEntry"))
+        if (w->property("title").toString() == last) chosen = w;
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->mapTo(scrollNow->viewport(), QPoint(0, 0)), seenAt) << "the entry stays under the pointer";
+    delete screen;
 }
 
 TEST_F(ReportsScreenTest, only_the_newest_run_is_shown_and_a_failed_run_clears_the_busy_state) {

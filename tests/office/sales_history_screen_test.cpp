@@ -3,6 +3,8 @@
 // the sale was paid, a delete, one customer's sales over all time, the
 // figures a user without profit rights does not see, and pictures.
 #include "desk/kit/dialog.h"
+#include "desk/kit/print.h"
+#include "desk/print/print_support.h"
 #include "desk/kit/fields.h"
 #include "desk/kit/grid.h"
 #include "desk/kit/toast.h"
@@ -24,7 +26,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 
@@ -99,6 +103,59 @@ protected:
     }
     int64_t cash = 0, mpesa = 0, amoxil = 0, wanjiru = 0;
 };
+
+// The print dialog, answered by printing to a PDF file.
+class PdfPrintDialog final : public DeskPrintDialog {
+public:
+    QString file;
+    bool ask(QWidget*, QPrinter& printer) override {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    }
+};
+
+TEST_F(SalesHistoryScreenTest, a_reprint_is_marked_copy) {
+    sell(2, 0, 200);
+    SalesHistoryScreen* screen = shown();
+    ASSERT_EQ(screen->data().rows.size(), 1u);
+    screen->open(screen->data().rows.front());
+    QTemporaryDir dir;
+    auto dialog = std::make_unique<PdfPrintDialog>();
+    PdfPrintDialog* printer = dialog.get();
+    printer->file = dir.filePath(QStringLiteral("copy.pdf"));
+    DeskPrintDialog::set(std::move(dialog));
+    screen->findChild<QPushButton*>("saleReprint")->click();
+    const QString path = printer->file;
+    DeskPrintDialog::set(nullptr);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext is missing";
+    const QString text = pdfText(file.readAll()).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("SALES RECEIPT COPY"))) << text.toStdString();
+    delete screen;
+}
+
+TEST_F(SalesHistoryScreenTest, an_mpesa_code_is_found_and_shown_from_its_payments_field_and_old_notes_still_found) {
+    Json body = {{"products", Json::array({{{"product_id", amoxil}, {"batch_no", "A1"}, {"quantities", 1},
+                                            {"price", 100}, {"purchase_price", 40}, {"lossProfit", 60}}})},
+                 {"saleDate", "2026-03-10T10:00:00"}, {"totalAmount", 100}, {"discountAmount", 0},
+                 {"paidAmount", 100}, {"dueAmount", 0},
+                 {"payment_types", Json::array({{{"payment_type_id", mpesa}, {"amount", 100}, {"mpesa_code", "QFD1234567"}}})}};
+    const int64_t coded = asInt(Api::post("sales", body)["data"]["id"]);
+    const int64_t old = sell(1, 0, 100, 0, "Ref: QNT7654321"); // an older sale: the code in its notes only
+    SalesHistoryScreen* screen = shown();
+    screen->setSearch("qfd123");
+    settleScreen(screen);
+    ASSERT_EQ(screen->data().rows.size(), 1u);
+    EXPECT_EQ(asInt(screen->data().rows[0]["id"]), coded);
+    EXPECT_EQ(paidByOf(screen->data().rows[0]), "M-Pesa QFD1234567");
+    screen->setSearch("QNT765");
+    settleScreen(screen);
+    ASSERT_EQ(screen->data().rows.size(), 1u);
+    EXPECT_EQ(asInt(screen->data().rows[0]["id"]), old);
+    delete screen;
+}
 
 TEST_F(SalesHistoryScreenTest, lists_the_days_sales_with_figures_filters_and_search) {
     sell(2, 0, 200);                              // walk-in, paid

@@ -101,6 +101,39 @@ TEST_F(ShiftDataTest, the_drawer_counts_cash_only_and_only_what_was_recorded_sin
     EXPECT_EQ(db().text("SELECT detail FROM audit_log WHERE action = 'Opened shift'"), "float 1,000");
 }
 
+TEST_F(ShiftDataTest, a_shift_counts_every_row_recorded_while_it_was_open_whatever_the_clock_said) {
+    struct Case {
+        const char* name;
+        const char* openedAt;
+        const char* rungAt;
+    };
+    const Case cases[] = {
+        {"opened with the clock a year ahead, then put right", "2027-03-10T08:00:00", "2026-03-10T09:00:00"},
+        {"opened right, then the clock a year behind", "2026-03-10T08:00:00", "2025-03-10T09:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        at("2026-03-10T07:00:00");
+        sale(900, cash); // before the shift
+        money("incomes", 30, cash);
+        at(c.openedAt);
+        openShift(session, "1,000");
+        at(c.rungAt);
+        sale(500, cash);
+        debtPayment(200, cash, false);
+        money("incomes", 50, cash);
+        money("expenses", 40, cash);
+        const ShiftView v = loadShiftView(db(), session.businessId);
+        EXPECT_DOUBLE_EQ(v.takings.sales, 500);
+        EXPECT_DOUBLE_EQ(v.takings.cash(), 500);
+        EXPECT_DOUBLE_EQ(v.takings.drawer.cashIn(), 750);
+        EXPECT_DOUBLE_EQ(v.takings.drawer.cashOut(), 40);
+        const ClosedShift closed = closeShift(session, openShiftId(), "1,710", "");
+        EXPECT_EQ(closed.expected, 1710);
+        EXPECT_EQ(closed.variance, 0);
+    }
+}
+
 TEST_F(ShiftDataTest, closing_reads_the_takings_again_in_its_own_transaction) {
     at("2026-03-10T08:00:00");
     openShift(session, "200");

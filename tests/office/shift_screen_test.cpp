@@ -119,7 +119,7 @@ TEST_F(ShiftScreenTest, two_tabs_closing_one_shift_store_the_first_close_only) {
     EXPECT_TRUE(first->findChild<QPushButton*>("shiftOpen")) << "it shows what is stored now";
 }
 
-TEST_F(ShiftScreenTest, the_badge_reads_over_or_short_and_turns_red_at_a_shilling) {
+TEST_F(ShiftScreenTest, the_badge_reads_over_or_short_and_any_shortfall_is_red_as_on_day_end) {
     ShiftScreen* screen = shown();
     fieldOf(screen, "shiftFloat")->setText("1000");
     clickOpen(screen);
@@ -129,7 +129,8 @@ TEST_F(ShiftScreenTest, the_badge_reads_over_or_short_and_turns_red_at_a_shillin
         const char* text;
         bool red;
     };
-    for (const Case& c : {Case{"1000", "Over KSh 0.00", false}, Case{"999.01", "Short KSh 0.99", false},
+    for (const Case& c : {Case{"1000", "Over KSh 0.00", false}, Case{"999.01", "Short KSh 0.99", true},
+                          Case{"1000.5", "Over KSh 0.50", true},
                           Case{"999", "Short KSh 1.00", true}, Case{"1250.5", "Over KSh 250.50", true}}) {
         SCOPED_TRACE(c.counted);
         fieldOf(screen, "shiftCounted")->setText(QString::fromUtf8(c.counted));
@@ -167,7 +168,7 @@ TEST_F(ShiftScreenTest, the_history_lists_the_newest_thirty_with_their_signed_va
     EXPECT_EQ(badges[0]->text(), "KSh -250.00");
     EXPECT_TRUE(red(badges[0]));
     EXPECT_EQ(badges[1]->text(), "KSh +0.50");
-    EXPECT_FALSE(red(badges[1]));
+    EXPECT_TRUE(red(badges[1])) << "any difference of a cent or more is red, as on Day End";
     EXPECT_EQ(badges[2]->text(), "KSh +12.00");
 }
 

@@ -1,6 +1,8 @@
 #include "platform/app_folders.h"
 #include "platform/prefs.h"
+#include "platform/prefs_damage.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -43,6 +45,46 @@ TEST_F(PrefsTest, values_survive_a_restart_of_the_store) {
     // The preferences stand beside the data folder, not in it: a restored data
     // folder never brings back another computer's token.
     EXPECT_FALSE(Prefs::instance().filePath().startsWith(AppFolders::appSupport() + "/"));
+}
+
+TEST_F(PrefsTest, a_damaged_file_is_moved_aside_and_reported_once_and_a_sound_one_is_not) {
+    Prefs::instance().setString("desk_lang", "sw");
+    Prefs::instance().setString("desk_backup_folder", "/media/usb");
+    Prefs::instance().setString("note", "a value = with an equals sign\nand a second line");
+    Prefs::reset();
+    EXPECT_FALSE(Prefs::instance().getString("desk_lang").isEmpty());
+    EXPECT_FALSE(PrefsDamage::take()) << "a file the store wrote itself is sound";
+    EXPECT_EQ(Prefs::instance().getString("note"), "a value = with an equals sign\nand a second line");
+    const QString path = Prefs::instance().filePath();
+    Prefs::reset();
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"zeros of a cut-off write", QByteArray(512, '\0')},
+        {"half a line", QByteArray("[General]\ndesk_lang=sw\ndesk_backup_fol")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+        }
+        EXPECT_EQ(Prefs::instance().getString("desk_lang", "en"), "en") << "starts afresh";
+        const auto aside = PrefsDamage::take();
+        ASSERT_TRUE(aside);
+        EXPECT_FALSE(PrefsDamage::take()) << "reported once";
+        QFile kept(*aside);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), c.bytes) << "kept as it was";
+        Prefs::instance().setString("desk_lang", "en");
+        Prefs::reset();
+        EXPECT_FALSE(PrefsDamage::take());
+        QFile::remove(*aside);
+    }
 }
 
 TEST_F(PrefsTest, missing_keys_give_the_fallback_and_remove_forgets) {

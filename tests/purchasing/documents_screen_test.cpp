@@ -9,6 +9,7 @@
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
 #include "desk/session/session.h"
+#include "desk/state.h"
 #include "purchasing/documents_data.h"
 #include "purchasing/documents_dialogs.h"
 #include "purchasing/documents_screen.h"
@@ -95,6 +96,24 @@ TEST_F(DocumentsScreenTest, a_new_order_with_low_stock_is_saved_and_listed) {
     EXPECT_EQ(listed["doc_no"], "PO-00001");
     EXPECT_EQ(listed["party_id"], supplier);
     EXPECT_EQ(docLinesOf(listed["lines"]), (std::vector<DocLine>{{amoxil, "Amoxil 500mg", 18, 40}}));
+}
+
+TEST_F(DocumentsScreenTest, the_new_button_says_what_it_makes_in_both_languages) {
+    struct Case {
+        const char* type;
+        const char* language;
+        const char* label;
+    };
+    for (const Case& c : {Case{"PO", "en", "New order"}, Case{"QT", "en", "New quotation"}}) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.language);
+        DeskState::instance().setLocale(QString::fromLatin1(c.language));
+        DocumentsScreen* screen = shown(QString::fromLatin1(c.type));
+        auto* add = screen->findChild<QPushButton*>("docsNew");
+        ASSERT_TRUE(add);
+        EXPECT_EQ(add->text(), c.label);
+        delete screen;
+    }
+    DeskState::instance().setLocale(QStringLiteral("en"));
 }
 
 // Tab in the order editor reads it top to bottom: who it is for, status,
@@ -228,6 +247,51 @@ TEST_F(DocumentsScreenTest, the_expiry_picker_opens_a_year_ahead_and_offers_toda
         d.reject();
     });
     screen->receive(screen->rows().front());
+}
+
+// Receiving by keyboard alone: the expiry is typed (either way round), a
+// refusal names only the boxes left empty and puts the keyboard in the first
+// of them, and Enter saves.
+TEST_F(DocumentsScreenTest, receiving_by_keyboard_types_the_expiry_and_a_refusal_names_only_the_empty_boxes) {
+    const int64_t id = order({{amoxil, "Amoxil 500mg", 10, 40}});
+    DocumentsScreen* screen = shown();
+    answerNext([&](QDialog& d) {
+        auto& dialog = formOf(d);
+        d.show();
+        QApplication::processEvents();
+        auto* batch = d.findChild<DeskField*>("recvBatch");
+        auto* expiry = d.findChild<DeskDateField*>("recvExpiry");
+        auto* sell = d.findChild<DeskField*>("recvSell");
+        ASSERT_TRUE(batch && expiry && sell);
+        EXPECT_EQ(d.focusWidget(), d.findChild<DeskField*>("recvQty")->lineEdit()) << "the first field";
+        sell->setText("100");
+        batch->setText("b7");
+        // Enter with the expiry empty: only the expiry is named.
+        QTest::keyClick(batch->lineEdit(), Qt::Key_Return);
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        ASSERT_TRUE(DeskToast::current(&dialog));
+        EXPECT_EQ(DeskToast::current(&dialog)->message(), "Amoxil 500mg: fill in Expiry date.");
+        EXPECT_EQ(d.focusWidget(), expiry->lineEdit());
+        // A day that is none is refused the same way.
+        QTest::keyClicks(expiry->lineEdit(), "31/02/2028");
+        QTest::keyClick(expiry->lineEdit(), Qt::Key_Return);
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(DeskToast::current(&dialog)->message(), "Amoxil 500mg: fill in Expiry date.");
+        // Two boxes empty: both named, the first takes the keyboard.
+        expiry->lineEdit()->clear();
+        batch->setText("");
+        QTest::keyClick(sell->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(DeskToast::current(&dialog)->message(), "Amoxil 500mg: fill in Batch number, Expiry date.");
+        EXPECT_EQ(d.focusWidget(), batch->lineEdit());
+        QTest::keyClicks(batch->lineEdit(), "b7");
+        expiry->lineEdit()->setFocus();
+        QTest::keyClicks(expiry->lineEdit(), "31/05/2028");
+        QTest::keyClick(expiry->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    });
+    screen->receive(screen->rows().front());
+    EXPECT_EQ(row(id)["status"], "Received");
+    EXPECT_EQ(db().text("SELECT expire_date FROM stocks WHERE batch_no = 'B7'"), "2028-05-31");
 }
 
 // Pictures of the lists, the editor and the receiving page in both

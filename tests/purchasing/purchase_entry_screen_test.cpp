@@ -352,6 +352,40 @@ TEST_F(PurchaseEntryScreenTest, the_medicine_box_lists_the_newest_search_read_on
     delete screen;
 }
 
+// A code scanned with its Enter before the search has answered: the line is
+// added when the answer lands, once; Enter on an answer already shown (its
+// list closed with Esc) adds at once.
+TEST_F(PurchaseEntryScreenTest, enter_before_the_search_answers_adds_the_medicine_when_it_lands) {
+    PurchaseEntryScreen* screen = shown();
+    QLineEdit* box = screen->findChild<QLineEdit*>("purchaseMedicine");
+    box->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(box, "Panad");
+    QTest::keyClick(box, Qt::Key_Return);
+    const auto answered = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (screen->searchingMedicines() && waited.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    };
+    answered();
+    ASSERT_EQ(screen->form().lines.size(), 1u);
+    EXPECT_EQ(screen->form().lines[0].name, "Panadol Extra");
+
+    box = screen->findChild<QLineEdit*>("purchaseMedicine");
+    box->setFocus(Qt::OtherFocusReason);
+    box->clear();
+    QTest::keyClicks(box, "Amox");
+    answered();
+    QCompleter* list = box->completer() ? box->completer() : box->findChild<QCompleter*>();
+    ASSERT_TRUE(list);
+    list->popup()->hide();
+    QTest::keyClick(box, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(screen->form().lines.size(), 2u);
+    delete screen;
+}
+
 // Tab after a pick goes through the picked line's boxes, then the footer's
 // totals; every stop shows. The boxes typed in by Tab alone hold what was
 // typed, and Ctrl+Enter saves them.

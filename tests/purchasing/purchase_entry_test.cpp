@@ -53,6 +53,18 @@ TEST(PurchaseEntry, bonus_units_lower_the_unit_cost_and_the_invoice_counts_only_
     EXPECT_EQ(body["note"], Json());
 }
 
+// An expiry typed day first goes to the store as the store keeps days.
+TEST(PurchaseEntry, an_expiry_typed_day_first_is_sent_year_first) {
+    PLine l = line("10", "0", "120", "133");
+    for (const auto& [typed, sent] : {std::pair{"30/01/2027", "2027-01-30"}, std::pair{"5/8/2027", "2027-08-05"},
+                                      std::pair{"2027-01-30", "2027-01-30"}}) {
+        SCOPED_TRACE(typed);
+        l.expiry = QString::fromLatin1(typed);
+        const Json body = purchaseRequest(formWith({l}), QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+        EXPECT_EQ(body["products"][0]["expire_date"], sent);
+    }
+}
+
 TEST(PurchaseEntry, the_markup_fills_an_empty_selling_price_and_never_overwrites_one) {
     struct Case {
         const char* cost;
@@ -145,8 +157,11 @@ TEST(PurchaseEntry, bad_lines_are_refused_before_sending) {
          "Amoxil 500mg: the selling price cannot be below the wholesale price of 140.00.", false},
         {"expiry month 13", with(good, [](PLine& l) { l.expiry = "2027-13-01"; }),
          "Amoxil 500mg: type the expiry as YYYY-MM-DD.", false},
-        {"expiry 30/01/2027", with(good, [](PLine& l) { l.expiry = "30/01/2027"; }),
+        // A day typed day first is taken as well; one that does not exist is not.
+        {"expiry 30/01/2027", with(good, [](PLine& l) { l.expiry = "30/01/2027"; }), "", false},
+        {"expiry 31/02/2027", with(good, [](PLine& l) { l.expiry = "31/02/2027"; }),
          "Amoxil 500mg: type the expiry as YYYY-MM-DD.", false},
+        {"expiry 09/03/2026", with(good, [](PLine& l) { l.expiry = "09/03/2026"; }), "", true},
         {"expiry with a time", with(good, [](PLine& l) { l.expiry = "2027-01-30T00:00:00"; }), "", false},
         {"expiry today still sells", with(good, [](PLine& l) { l.expiry = "2026-03-10"; }), "", false},
         {"expiry yesterday", with(good, [](PLine& l) { l.expiry = "2026-03-09"; }), "", true},
@@ -177,7 +192,7 @@ TEST(PurchaseEntry, bad_lines_are_refused_before_sending) {
     }
     // The box to put right comes with the refusal.
     EXPECT_EQ(checkLine(with(good, [](PLine& l) { l.batch = ""; }), today).box, "lineBatch");
-    EXPECT_EQ(checkLine(with(good, [](PLine& l) { l.expiry = "30/01/2027"; }), today).box, "lineExpiry");
+    EXPECT_EQ(checkLine(with(good, [](PLine& l) { l.expiry = "31/02/2027"; }), today).box, "lineExpiry");
 }
 
 // A medicine on several lines is named with its line number, so the refusal

@@ -7,6 +7,7 @@
 #include "desk/kit/screen_settle.h"
 #include "stock/price_list.h"
 #include "stock/price_list_screen.h"
+#include "stock/price_list_dialogs.h"
 #include "store/xlsx_reader.h"
 #include "store/helpers.h"
 #include "support/shop_builders.h"
@@ -18,6 +19,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -234,6 +236,109 @@ TEST_F(PriceListTest, a_file_past_the_size_limit_is_refused_before_it_is_read) {
     ASSERT_TRUE(toast());
     EXPECT_TRUE(toast()->isError());
     EXPECT_EQ(toast()->message(), "huge.xlsx is too large to import (at most 32 MB).");
+}
+
+// A price list of the rows given, each a map of column position to value.
+QString writeList(const QString& path, const std::vector<std::map<int, Json>>& rows) {
+    std::vector<ExportRow> out;
+    for (const auto& cells : rows) {
+        ExportRow r(19);
+        for (const auto& [c, v] : cells) r[static_cast<size_t>(c)] = v;
+        out.push_back(r);
+    }
+    writeWorkbook(path, std::nullopt, priceListHeader(), out);
+    return path;
+}
+
+class PriceListImportTest : public PriceListTest {
+protected:
+    PriceListScreen* open() {
+        auto* screen = new PriceListScreen(window.get());
+        window->show();
+        screen->show();
+        QApplication::processEvents();
+        settleScreen(screen);
+        return screen;
+    }
+    void importAndWait(PriceListScreen* screen, const QString& path) {
+        openDialog->answers.push_back({OpenChoice::Kind::chosen, path});
+        screen->importList();
+        QElapsedTimer waited;
+        waited.start();
+        while (screen->busy() && waited.elapsed() < kHungMs) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(screen->busy());
+    }
+    static QStringList tableRows(QDialog& dialog) {
+        QStringList out;
+        auto* table = dialog.findChild<QTableWidget*>("priceListNotesTable");
+        if (!table) return out;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < table->columnCount(); ++c) cells << table->item(r, c)->text();
+            out << cells.join(" | ");
+        }
+        return out;
+    }
+};
+
+TEST_F(PriceListImportTest, every_fault_shows_in_one_list_that_stays_until_closed_and_can_be_saved) {
+    auto* screen = open();
+    const QString path = writeList(dir.filePath("prices.xlsx"), {{{0, "Panadol"}, {9, "1.2.3"}},
+                                                                 {{0, "Amoxil"}, {6, 4.0}},
+                                                                 {{0, "Zinc"}, {6, "ten"}, {16, "31/12/2026"}}});
+    const QString saved = dir.filePath("faults.csv");
+    saveDialog->answers.push_back({SaveChoice::Kind::chosen, saved});
+    QStringList shown;
+    bool stayedOpen = false;
+    answerNext([&](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), "priceListNotes");
+        shown = tableRows(dialog);
+        bool finished = false;
+        QObject::connect(&dialog, &QDialog::finished, [&finished] { finished = true; });
+        dialog.findChild<QPushButton*>("priceListNotesSave")->click();
+        stayedOpen = !finished; // saving does not close it
+        auto* close = dialog.findChild<QPushButton*>("priceListNotesClose");
+        ASSERT_TRUE(close);
+        EXPECT_TRUE(close->isDefault()); // Enter closes it
+        close->click();
+    });
+    importAndWait(screen, path);
+    EXPECT_EQ(shown, (QStringList{"2 | Sale Price | 1.2.3 | is not a number",
+                                  "4 | Stock Qty | ten | is not a number",
+                                  "4 | Expire Date (YYYY-MM-DD) | 31/12/2026 | is not a date: write it as YYYY-MM-DD"}));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(QString::fromUtf8(readAll(saved)),
+              "Row,Column,Value,Why\r\n2,\"Sale Price\",\"1.2.3\",\"is not a number\"\r\n"
+              "4,\"Stock Qty\",\"ten\",\"is not a number\"\r\n"
+              "4,\"Expire Date (YYYY-MM-DD)\",\"31/12/2026\",\"is not a date: write it as YYYY-MM-DD\"\r\n");
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM products"), 0); // nothing of the file was written
+}
+
+TEST_F(PriceListImportTest, a_merge_and_an_expired_batch_are_confirmed_before_anything_is_written) {
+    setNow("2026-04-02 11:00:00");
+    const int64_t panadol = addProduct("Panadol", {{"P-B", 10, "2027-05-31", 2, 5}});
+    db().run("UPDATE products SET productCode = 'P1' WHERE id = ?", {panadol});
+    auto* screen = open();
+    const QString path = writeList(dir.filePath("prices.xlsx"),
+                                   {{{0, "Panadol"}, {7, "P9"}, {6, 8.0}, {18, "P-B"}, {16, "2027-05-31"}},
+                                    {{0, "Amoxil"}, {6, 5.0}, {16, "2026-03-31"}, {18, "A7"}}});
+    const auto before = catalogue();
+    QStringList shown;
+    answerNext([&](QDialog& dialog) {
+        shown = tableRows(dialog);
+        EXPECT_TRUE(dialog.findChild<QPushButton*>("confirm")->isDefault());
+        dialog.findChild<QPushButton*>("cancel")->click();
+    });
+    importAndWait(screen, path);
+    EXPECT_EQ(shown, (QStringList{"2 | Product Code | P9 | merges into \"Panadol\" and changes its code from P1",
+                                  "3 | Expire Date (YYYY-MM-DD) | 2026-03-31 | has already expired"}));
+    EXPECT_EQ(catalogue(), before); // cancelled: nothing written
+
+    answerNext([](QDialog& dialog) { dialog.findChild<QPushButton*>("confirm")->click(); });
+    importAndWait(screen, path);
+    ASSERT_TRUE(toast());
+    EXPECT_EQ(toast()->message(), "Bulk upload successful: 1 added, 1 updated.");
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM products WHERE productCode = 'P9'"), 1);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "desk/kit/kit_fixture.h"
 #include "stock/stock_card_data.h"
 #include "stock/stock_card_screen.h"
+#include "stock/price_list.h"
 #include "stock/stock_take_data.h"
 #include "desk/formats.h"
 #include "store/clock.h"
@@ -151,6 +152,38 @@ TEST_F(StockCardTest, every_kind_of_movement_with_the_running_balance) {
     }
     EXPECT_DOUBLE_EQ(stockOf(amoxil), 86);
     EXPECT_EQ(integrity(db()), "ok");
+}
+
+TEST_F(StockCardTest, a_quantity_a_price_list_sets_is_the_imports_own_movement_never_an_adjustment) {
+    const int64_t amoxil = addProduct("Amoxil 500mg", {{"A1", 10, "2027-01-31", 5, 10}});
+    db().run("UPDATE products SET productCode = 'AM1' WHERE id = ?", {amoxil});
+    setNow("2026-03-05 09:00:00");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(priceListFileName());
+    ExportRow row(19);
+    row[0] = "Amoxil 500mg";
+    row[6] = 4.0;
+    row[7] = "AM1";
+    row[8] = 5.0;
+    row[9] = 10.0;
+    row[16] = "2027-01-31";
+    row[18] = "A1";
+    writeWorkbook(path, std::nullopt, priceListHeader(), {row});
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const ImportAnswer answer =
+        uploadPriceList(db(), file.readAll(), priceListFileName(), QString::fromStdString(getAuthToken()));
+    ASSERT_EQ(answer.status, 200) << answer.message.toStdString();
+
+    const auto rows = stockMovements(db(), biz, amoxil);
+    EXPECT_EQ(kinds(rows), (std::vector<std::string>{"Opening stock", "Price-list import"}));
+    EXPECT_DOUBLE_EQ(asNum(rows[1]["out"]), 6);
+    EXPECT_DOUBLE_EQ(asNum(rows[1]["balance"]), 4);
+    EXPECT_EQ(rows[1]["batch"], "A1");
+    EXPECT_EQ(rows[1]["date"], "2026-03-05");
+    expectReconciles(amoxil);
+    // Never a stock-take gain or loss: Stock Losses reads none.
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM stock_adjustments"), 0);
 }
 
 TEST_F(StockCardTest, the_opening_row_absorbs_what_no_movement_explains) {

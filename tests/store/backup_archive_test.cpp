@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -579,6 +580,80 @@ TEST_F(BackupArchiveTest, a_database_entry_far_larger_than_it_packs_is_refused_b
     BackupArchive::write(ours, {{"tillora.db", bomb}}, 0);
     EXPECT_NO_THROW(ArchiveReader reader(ours));
     EXPECT_NO_THROW(ArchiveReader reader(zip, ArchiveLimits{.databaseRatioFloorBytes = 256LL * 1024 * 1024}));
+}
+
+} // namespace
+} // namespace tillora
+
+namespace tillora {
+namespace {
+
+// A small disk of its own for the staging folder (a tmpfs: mounting needs
+// root, which the test machines are; elsewhere the test is skipped).
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& at, const char* options) : path(at) {
+        QDir().mkpath(at);
+        mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                              QStringLiteral("-o"), QString::fromLatin1(options),
+                                                              QStringLiteral("tmpfs"), at}) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted) QProcess::execute(QStringLiteral("umount"), {path});
+    }
+    QString path;
+    bool mounted = false;
+};
+
+TEST_F(BackupArchiveTest, a_full_or_read_only_disk_while_unpacking_names_the_reason) {
+    QByteArray noise(400 * 1024, 0);
+    for (char& c : noise) c = static_cast<char>(QRandomGenerator::global()->generate());
+    makeZip(at("big.zip"), {{"tillora.db", database()}, {"uploads/scan.bin", noise}});
+    ArchiveLimits limits;
+    limits.diskReserveBytes = 0;
+
+    {
+        SCOPED_TRACE("full while unpacking");
+        SmallDisk disk(at("small"), "size=1m");
+        if (!disk.mounted) GTEST_SKIP() << "no tmpfs can be mounted here (not root)";
+        const QString s = disk.path + "/staging";
+        QDir().mkpath(s);
+        bool filled = false;
+        try {
+            // The space checked at the start goes while the files come out.
+            BackupArchive::unpack(at("big.zip"), s, limits, [&](double) {
+                if (!filled) {
+                    QFile filler(disk.path + "/filler");
+                    filler.open(QIODevice::WriteOnly);
+                    const QByteArray block(4096, 'f');
+                    while (filler.write(block) == block.size() && filler.flush()) {
+                    }
+                    filled = true;
+                }
+                return false;
+            });
+            ADD_FAILURE() << "unpacked onto a full disk";
+        } catch (const ArchiveError& e) {
+            const std::string said = e.message().toStdString();
+            EXPECT_NE(said.find("The backup could not be unpacked: the drive of \"" + disk.path.toStdString() +
+                                "\" is full (No space left on device)"),
+                      std::string::npos)
+                << said;
+        }
+        EXPECT_TRUE(filled);
+    }
+    {
+        SCOPED_TRACE("read-only disk");
+        SmallDisk disk(at("readonly"), "size=1m,ro");
+        ASSERT_TRUE(disk.mounted);
+        try {
+            BackupArchive::unpack(at("big.zip"), disk.path + "/staging", limits);
+            ADD_FAILURE() << "unpacked onto a read-only disk";
+        } catch (const ArchiveError& e) {
+            const std::string said = e.message().toStdString();
+            EXPECT_NE(said.find("is read-only (Read-only file system)"), std::string::npos) << said;
+        }
+    }
 }
 
 } // namespace

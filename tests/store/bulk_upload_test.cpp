@@ -2,6 +2,7 @@
 #include "store/api_config.h"
 #include "store/offline_api.h"
 #include "store/offline_db.h"
+#include "store/price_list_reading.h"
 #include "store/xlsx_reader.h"
 #include "support/test_support.h"
 
@@ -135,7 +136,7 @@ protected:
     // The state an import may change, to tell that a refused one changed nothing.
     std::string snapshot() {
         std::string out;
-        for (const char* t : {"products", "stocks", "categories", "units", "taxes", "stock_adjustments", "audit_log"})
+        for (const char* t : {"products", "stocks", "categories", "units", "taxes", "stock_adjustments", "stock_imports", "audit_log"})
             out += std::string(t) + "=" + std::to_string(count(std::string("SELECT COUNT(*) FROM ") + t)) + " ";
         return out + asText(db->scalar("SELECT GROUP_CONCAT(productStock) FROM stocks"));
     }
@@ -278,6 +279,32 @@ TEST_F(BulkUploadTest, prices_follow_the_cells_the_tax_type_and_the_cost) {
     }
 }
 
+// Stock a price list brings in of a controlled medicine is a receipt on its
+// register, in the import's transaction; stock it lowers, or of other
+// medicines, is none.
+TEST_F(BulkUploadTest, stock_a_list_brings_in_of_a_controlled_medicine_is_received_on_its_register) {
+    db->run("INSERT INTO products (productName, business_id, productCode, meta) VALUES ('Pethidine 50mg Injection', ?, "
+            "'PTH50', '{\"schedule\":\"DDA\"}')",
+            {business});
+    const int64_t pethidine = db->lastInsertId();
+    db->run("INSERT INTO stocks (business_id, product_id, batch_no, productStock) VALUES (?, ?, 'PT1', 4)",
+            {business, pethidine});
+    upload(priceList({{{kName, "Pethidine 50mg Injection"}, {kCode, "PTH50"}, {kStock, 10}, {kBatch, "PT1"}},
+                      {{kName, "Pethidine 50mg Injection"}, {kCode, "PTH50"}, {kStock, 5}, {kBatch, "PT2"}},
+                      {{kName, "Panadol"}, {kStock, 50}}}));
+    const auto rows = db->query("SELECT drug_name, direction, quantity, balance, notes FROM controlled_register");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["drug_name"], "Pethidine 50mg Injection");
+    EXPECT_EQ(rows[0]["direction"], "Received");
+    EXPECT_EQ(rows[0]["quantity"], 11.0); // 6 more on PT1, 5 on the new PT2
+    EXPECT_EQ(rows[0]["balance"], 11.0);
+    EXPECT_EQ(rows[0]["notes"], "Price-list import");
+
+    // A list that lowers the stock receives nothing.
+    upload(priceList({{{kName, "Pethidine 50mg Injection"}, {kCode, "PTH50"}, {kStock, 2}, {kBatch, "PT1"}}}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM controlled_register"), 1);
+}
+
 TEST_F(BulkUploadTest, a_row_finds_its_medicine_by_code_then_by_name_in_its_own_business) {
     db->run("INSERT INTO products (productName, business_id, productCode) VALUES ('Panadol', ?, 'P500')", {business});
     const int64_t panadol = db->lastInsertId();
@@ -300,7 +327,7 @@ TEST_F(BulkUploadTest, a_row_finds_its_medicine_by_code_then_by_name_in_its_own_
     EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE business_id=? AND productCode='X1'", {business}), 1);
 }
 
-TEST_F(BulkUploadTest, the_stock_is_set_not_added_and_each_change_is_a_recorded_correction) {
+TEST_F(BulkUploadTest, the_stock_is_set_not_added_and_each_change_is_the_imports_own_movement) {
     setNow("2026-04-02 11:00:00");
     db->run("INSERT INTO products (productName, business_id, productCode) VALUES ('Amoxil', ?, 'A1')", {business});
     const int64_t amoxil = db->lastInsertId();
@@ -318,14 +345,17 @@ TEST_F(BulkUploadTest, the_stock_is_set_not_added_and_each_change_is_a_recorded_
     const QByteArray file = priceList(rows);
     EXPECT_EQ(upload(file)["message"], outcome(1, 5));
 
-    const Json moves = Json(db->query("SELECT batch_no, system_qty, counted_qty, difference, unit_cost, reason, "
-                                      "adjusted_by, adjust_date, product_name FROM stock_adjustments ORDER BY id"));
-    EXPECT_EQ(moves, (Json{{{"batch_no", "B1"}, {"system_qty", 10.0}, {"counted_qty", 7.0}, {"difference", -3.0},
-                            {"unit_cost", 60.0}, {"reason", "Price-list import"}, {"adjusted_by", "Owner"},
-                            {"adjust_date", "2026-04-02"}, {"product_name", "Amoxil"}},
-                           {{"batch_no", "B2"}, {"system_qty", 0.0}, {"counted_qty", 5.0}, {"difference", 5.0},
-                            {"unit_cost", 0.0}, {"reason", "Price-list import"}, {"adjusted_by", "Owner"},
-                            {"adjust_date", "2026-04-02"}, {"product_name", "Amoxil"}}}));
+    // The import's own movement, never a stock-take correction: Stock
+    // Losses and Profit & Loss read only those.
+    const Json moves = Json(db->query("SELECT batch_no, before_qty, after_qty, difference, unit_cost, "
+                                      "imported_by, import_date, product_name FROM stock_imports ORDER BY id"));
+    EXPECT_EQ(moves, (Json{{{"batch_no", "B1"}, {"before_qty", 10.0}, {"after_qty", 7.0}, {"difference", -3.0},
+                            {"unit_cost", 60.0}, {"imported_by", "Owner"},
+                            {"import_date", "2026-04-02"}, {"product_name", "Amoxil"}},
+                           {{"batch_no", "B2"}, {"before_qty", 0.0}, {"after_qty", 5.0}, {"difference", 5.0},
+                            {"unit_cost", 0.0}, {"imported_by", "Owner"},
+                            {"import_date", "2026-04-02"}, {"product_name", "Amoxil"}}}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM stock_adjustments"), 0);
     auto stock = [&] {
         return asText(db->scalar("SELECT GROUP_CONCAT(IFNULL(batch_no, '-') || '=' || productStock, ' ') "
                                  "FROM (SELECT * FROM stocks ORDER BY id)"));
@@ -335,7 +365,8 @@ TEST_F(BulkUploadTest, the_stock_is_set_not_added_and_each_change_is_a_recorded_
     // The same file again: every row matches, nothing doubles, nothing moves.
     EXPECT_EQ(upload(file)["message"], outcome(0, 6));
     EXPECT_EQ(stock(), "B1=7.0 -=4.0 B2=5.0 -=12.0 Z2=3.0");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM stock_adjustments"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM stock_imports"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM stock_adjustments"), 0);
 }
 
 TEST_F(BulkUploadTest, an_unchanged_export_comes_back_onto_its_own_batches) {
@@ -567,6 +598,84 @@ TEST_F(BulkUploadTest, imports_a_price_list_saved_by_another_spreadsheet_program
     EXPECT_EQ(batches(ors["id"])[0]["purchase_without_tax"], 1200.0);
     EXPECT_EQ(batches(ors["id"])[0]["productStock"], 12.0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM categories"), 2);
+}
+
+TEST_F(BulkUploadTest, every_fault_of_the_file_is_told_at_once_with_row_column_value_and_why) {
+    const std::vector<Row> rows = {
+        {{kName, "Panadol"}, {kSale, "1.2.3"}, {kStock, 5}},
+        {{kName, "Amoxil"}, {kStock, 3}},                                   // a good row between
+        {{kName, "Zinc"}, {kExpiry, "31/12/2026"}, {kCost, -4}},             // two faults in one row
+        {{kName, "Brufen"}, {kStock, "ten"}},
+    };
+    const QByteArray file = priceList(rows);
+    const std::string before = snapshot();
+    // One refusal tells every fault, each on a line of its own.
+    expectRefused([&] { upload(file); },
+                  "The price list has 4 faults. Nothing was imported: correct them and import it again.\n"
+                  "Row 2: the Sale Price \"1.2.3\" is not a number.\n"
+                  "Row 4: the Purchase Price cannot be below 0.\n"
+                  "Row 4: the expiry date \"31/12/2026\" is not a date. Write it as YYYY-MM-DD.\n"
+                  "Row 5: the Stock Qty \"ten\" is not a number.");
+    EXPECT_EQ(snapshot(), before);
+
+    // The reading names each one's row, column, value and why, in the order of the sheet.
+    const PriceListReading reading = readPriceListFile(*db, business, file);
+    Json brief = Json::array();
+    for (const PriceListNote& f : reading.faults)
+        brief.push_back(Json::array({f.row, sstr(f.column), sstr(f.value), sstr(f.why)}));
+    EXPECT_EQ(brief, Json::parse(R"json([[2, "Sale Price", "1.2.3", "is not a number"],
+                                     [4, "Purchase Price", "-4", "cannot be below 0"],
+                                     [4, "Expire Date (YYYY-MM-DD)", "31/12/2026", "is not a date: write it as YYYY-MM-DD"],
+                                     [5, "Stock Qty", "ten", "is not a number"]])json"));
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(BulkUploadTest, a_merge_that_changes_a_code_and_an_expired_batch_are_warned_before_anything_is_written) {
+    setNow("2026-04-02 11:00:00");
+    db->run("INSERT INTO products (productName, business_id, productCode) VALUES ('Panadol 500mg', ?, 'P1'), "
+            "('Brufen', ?, NULL), ('Zinc', ?, 'Z1')",
+            {business, business, business});
+    const std::vector<Row> rows = {
+        {{kName, "panadol 500MG"}, {kCode, "P9"}},                           // merges and changes P1 to P9
+        {{kName, "Brufen"}, {kCode, "B1"}},                                  // had no code: no change of one
+        {{kName, "Zinc"}, {kCode, "Z1"}, {kExpiry, dateCell("2026-04-03")}}, // found by its own code; expires tomorrow
+        {{kName, "Amoxil"}, {kBatch, "A7"}, {kExpiry, "2026-04-01"}},        // expired yesterday
+        {{kName, "ORS"}, {kExpiry, dateCell("2026-04-02")}},                 // expires today: no longer sold
+        {{kName, "Cetirizine"}, {kCode, "C1"}},
+        {{kName, "Cetirizine"}, {kCode, "C2"}},                              // a merge within the file itself
+    };
+    const std::string before = snapshot();
+    const PriceListReading reading = readPriceListFile(*db, business, priceList(rows));
+    EXPECT_TRUE(reading.faults.empty());
+    std::vector<std::string> told;
+    for (const PriceListNote& w : reading.warnings) told.push_back(w.message.toStdString());
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "Row 2: \"panadol 500MG\" is added to the medicine \"Panadol 500mg\" and its code P1 becomes P9.",
+                        "Row 5: batch A7 of Amoxil has already expired (2026-04-01).",
+                        "Row 6: ORS has already expired (2026-04-02).",
+                        "Row 8: \"Cetirizine\" is added to the medicine \"Cetirizine\" and its code C1 becomes C2."}));
+    EXPECT_EQ(reading.warnings[0].column, "Product Code");
+    EXPECT_EQ(reading.warnings[1].column, "Expire Date (YYYY-MM-DD)");
+    EXPECT_EQ(reading.warnings[1].row, 5);
+    EXPECT_EQ(snapshot(), before); // reading writes nothing
+}
+
+TEST_F(BulkUploadTest, corrections_an_older_import_booked_move_whole_to_the_imports_own_movements) {
+    db->run("INSERT INTO stock_adjustments (business_id, stock_id, product_id, product_name, batch_no, system_qty, "
+            "counted_qty, difference, unit_cost, reason, adjusted_by, adjust_date, created_at) VALUES "
+            "(?, 7, 3, 'Amoxil', 'B1', 10, 4, -6, 60, 'Price-list import', 'Owner', '2026-03-01', '2026-03-01 10:00:00'), "
+            "(?, 8, 4, 'Zinc', NULL, 5, 3, -2, 9, 'Count', 'Owner', '2026-03-02', '2026-03-02 10:00:00')",
+            {business, business});
+    OfflineDb::migrate(*db);
+    OfflineDb::migrate(*db); // a second open moves nothing twice
+    EXPECT_EQ(Json(db->query("SELECT product_name, reason FROM stock_adjustments")),
+              (Json{{{"product_name", "Zinc"}, {"reason", "Count"}}}));
+    EXPECT_EQ(Json(db->query("SELECT business_id, stock_id, product_id, product_name, batch_no, before_qty, after_qty, "
+                             "difference, unit_cost, imported_by, import_date, created_at FROM stock_imports")),
+              (Json{{{"business_id", business}, {"stock_id", 7}, {"product_id", 3}, {"product_name", "Amoxil"},
+                     {"batch_no", "B1"}, {"before_qty", 10.0}, {"after_qty", 4.0}, {"difference", -6.0},
+                     {"unit_cost", 60.0}, {"imported_by", "Owner"}, {"import_date", "2026-03-01"},
+                     {"created_at", "2026-03-01 10:00:00"}}}));
 }
 
 } // namespace

@@ -71,7 +71,7 @@ TEST_F(BusinessTest, set_up_gives_the_business_its_lists_and_catalogue) {
     for (const auto& [table, n] : std::vector<std::pair<std::string, int>>{
              {"payment_types", 6}, {"taxes", 3}, {"units", 12}, {"medicine_types", 10}, {"categories", 6},
              {"box_sizes", 6}, {"expense_categories", 10}, {"income_categories", 6}, {"product_settings", 1},
-             {"user_currencies", 1}, {"products", 5}, {"stocks", 5}})
+             {"user_currencies", 1}, {"products", 5}, {"stocks", 4}})
         EXPECT_EQ(count(table, b), n) << table;
 
     const Json modules = Json::parse(asText(db->scalar("SELECT modules FROM product_settings WHERE business_id=?", {b})));
@@ -82,23 +82,24 @@ TEST_F(BusinessTest, set_up_gives_the_business_its_lists_and_catalogue) {
 
     const auto products = db->query(
         "SELECT p.productCode, p.alert_qty, t.name AS type, s.productStock, s.batch_no, p.meta FROM products p "
-        "LEFT JOIN medicine_types t ON t.id = p.type_id JOIN stocks s ON s.product_id = p.id "
+        "LEFT JOIN medicine_types t ON t.id = p.type_id LEFT JOIN stocks s ON s.product_id = p.id "
         "WHERE p.business_id=? ORDER BY p.id",
         {b});
     struct Want {
         const char* code;
         double alert;
         Json type;
-        double stock;
+        Json stock; // null: no batch at all
     };
     const std::vector<Want> want = {{"TL00001", 5, "Tablet", 100}, {"TL00002", 11, "Syrup", 10},
-                                    {"TL00003", 5, nullptr, 2},     {"TL00004", 5, "Tablet", 0},
+                                    {"TL00003", 5, nullptr, 2},     {"TL00004", 5, "Tablet", nullptr},
                                     {"TL00005", 5, "Powder", 12.5}};
     ASSERT_EQ(products.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
         EXPECT_EQ(products[i]["productCode"], want[i].code);
         EXPECT_EQ(products[i]["alert_qty"], want[i].alert) << want[i].code;
         EXPECT_EQ(products[i]["type"], want[i].type) << want[i].code;
+        // A medicine with no opening stock gets no batch.
         EXPECT_EQ(products[i]["productStock"], want[i].stock) << want[i].code;
         EXPECT_TRUE(products[i]["batch_no"].is_null());
     }
@@ -106,6 +107,17 @@ TEST_F(BusinessTest, set_up_gives_the_business_its_lists_and_catalogue) {
               (Json{{"generic_name", "Amoxicillin"}, {"strength", ""}, {"shelf", ""}, {"medicine_details", "Amoxicillin"}}));
     // Setting up is not an audited action of the business yet to exist.
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM audit_log"), 0);
+}
+
+TEST_F(BusinessTest, a_new_pharmacy_starts_from_the_programs_catalogue_with_no_stock_and_no_batch) {
+    Assets::setRoot({}); // the catalogue the program ships
+    owner = test::signInAs(*db, "Amina", 0);
+    const int64_t b = setUp({{"companyName", "Afya Chemist"}, {"phoneNumber", "0712345678"}});
+    EXPECT_GT(count("products", b), 3500);
+    EXPECT_EQ(count("stocks", b), 0);
+    // Nothing at or below its reorder level on day one: there is no stock to
+    // count, and no medicine starts marked as low.
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM products WHERE business_id=? AND alert_qty<>5", {b}), 0);
 }
 
 TEST_F(BusinessTest, the_pharmacy_name_stands_in_only_for_an_account_without_a_name) {

@@ -51,8 +51,10 @@ TEST(MedicineCatalogue, holds_3500_distinct_medicines_of_the_seeded_forms) {
         EXPECT_TRUE(isNonEmptyText(item[1])) << where << ": generic name";
         EXPECT_TRUE(item[3].is_string() && kSeededTypes.count(item[3].get<std::string>()))
             << where << ": type is not one of the seeded medicine types";
-        EXPECT_TRUE(item[4].is_number() && item[4].get<double>() >= 0) << where << ": opening stock";
-        EXPECT_TRUE(item[5].is_number()) << where << ": low-stock mark";
+        // A real pharmacy starts with none of it: stock comes in by purchase,
+        // order or price list, with its batch, expiry and prices.
+        EXPECT_TRUE(item[4].is_number() && item[4].get<double>() == 0) << where << ": opening stock";
+        EXPECT_TRUE(item[5].is_number() && item[5].get<double>() != 1) << where << ": low-stock mark";
 
         if (!item[0].is_string()) continue;
         const auto [earlier, fresh] = firstWithName.emplace(nameKey(item[0].get<std::string>()), i);

@@ -1,4 +1,5 @@
 #include "platform/app_folders.h"
+#include "platform/prefs.h"
 #include "store/assets.h"
 #include "store/errors.h"
 #include "store/offline_db.h"
@@ -7,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 
@@ -183,14 +185,18 @@ TEST_F(OfflineDbTest, the_rotation_keeps_the_fourteen_newest_made_copies_whateve
 }
 
 // Garbage over pages in the middle of the file: it still opens (its schema
-// is whole), but a page of a table is damaged, as a bad sector leaves it.
+// is whole), but a page of a table is damaged, as a bad sector leaves it:
+// the file's time of change stays, so the open trusts the clean close.
 void damagePages(const QString& file) {
+    const QDateTime changed = QFileInfo(file).lastModified();
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     const qint64 pages = f.size() / 4096;
     ASSERT_GT(pages, 8);
     f.seek((pages - 4) * 4096);
     f.write(QByteArray(2 * 4096, '\x5a'));
+    f.flush();
+    ASSERT_TRUE(f.setFileTime(changed, QFileDevice::FileModificationTime));
 }
 
 TEST_F(OfflineDbTest, a_damaged_database_never_pushes_a_good_copy_out) {
@@ -592,6 +598,40 @@ TEST_F(BadFileTest, a_file_or_folder_that_cannot_be_written_is_named_at_open) {
     }
     // Put right, the file opens with its rows.
     EXPECT_EQ(OfflineDb::open().scalar("SELECT COUNT(*) FROM units"), 1);
+}
+
+TEST_F(BadFileTest, a_read_only_disk_is_named_at_open_not_taken_for_a_missing_right) {
+    // A disk of its own (a tmpfs: mounting needs root, which the test
+    // machines are; elsewhere the test is skipped), remounted read-only as a
+    // disk that found errors remounts itself.
+    const QString disk = root() + "/disk";
+    QDir().mkpath(disk);
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64m", "tmpfs", disk}) != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here (not root)";
+    struct Unmount {
+        QString at;
+        ~Unmount() {
+            OfflineDb::close();
+            Prefs::reset();
+            QProcess::execute("umount", {at});
+        }
+    } unmount{disk};
+    OfflineDb::close();
+    AppFolders::setRoot(disk);
+    OfflineDb::open().run("INSERT INTO units (unitName) VALUES ('Tablet')");
+    OfflineDb::close();
+    Prefs::reset();
+    ASSERT_EQ(QProcess::execute("mount", {"-o", "remount,ro", disk}), 0);
+    std::optional<QString> message;
+    try {
+        OfflineDb::open();
+    } catch (const UserError& e) {
+        message = e.message();
+    }
+    ASSERT_TRUE(message) << "opened without a word";
+    EXPECT_TRUE(message->contains("is read-only")) << message->toStdString();
+    EXPECT_FALSE(message->contains("Give this user")) << message->toStdString();
+    AppFolders::setRoot(root());
 }
 
 TEST_F(OfflineDbTest, the_data_is_kept_to_its_owner) {

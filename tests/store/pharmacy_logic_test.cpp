@@ -258,6 +258,17 @@ TEST_F(MpesaImport, stores_new_messages_once_and_matches_by_code) {
     EXPECT_EQ(integrity(*db), "ok");
 }
 
+TEST_F(MpesaImport, a_code_in_the_payments_own_field_claims_its_sale_whatever_its_day) {
+    sale(1, "INV-1", "2026-03-10 08:00:00", 500, mpesa); // same amount and day: never a guess over a code
+    const int64_t coded = sale(1, "INV-2", "2026-01-02 10:00:00", 500, mpesa);
+    db->run("UPDATE sale_payment_types SET mpesa_code = 'QFIELD0001' WHERE sale_id = ?", {coded});
+    const int64_t theirs = sale(2, "INV-3", "2026-03-10 08:00:00", 70, mpesa);
+    db->run("UPDATE sale_payment_types SET mpesa_code = 'QFIELD0002' WHERE sale_id = ?", {theirs});
+    EXPECT_EQ(importMpesaMessages(*db, 1, {msg("QFIELD0001", 500), msg("QFIELD0002", 70)}), 2);
+    EXPECT_EQ(matched("QFIELD0001"), match(coded, "INV-2"));
+    EXPECT_EQ(matched("QFIELD0002"), none()); // another business's sale
+}
+
 TEST_F(MpesaImport, matches_by_amount_only_a_single_unclaimed_mpesa_sale_of_the_day) {
     // amounts are compared to the cent: a sum such as 100.1 + 200.2 matches 300.30
     const int64_t one = sale(1, "INV-1", "2026-03-10 08:15:00", 100.1 + 200.2, mpesa);

@@ -57,6 +57,65 @@ TEST_F(PurchasesTest, stock_comes_in_by_exact_batch_with_the_lines_prices) {
     EXPECT_EQ(stockOf(amoxilBatch), 20);
 }
 
+// Stock of a controlled medicine bought in is a receipt on its register, in
+// the purchase's own transaction, with the balance carried on; an order
+// received the same way; an edit adds only what it adds; a purchase refused
+// part-way leaves no receipt.
+TEST_F(PurchasesTest, a_controlled_medicine_bought_in_is_received_on_its_register) {
+    const int64_t diazepam = insert("INSERT INTO products (business_id, productName, meta) VALUES (1, 'Diazepam 10mg "
+                                    "Tablets', '{\"schedule\":\"DDA\"}')");
+    db->run("UPDATE products SET meta='{\"schedule\":\"POM\"}' WHERE id=?", {amoxil});
+    const auto rows = [&] {
+        return db->query("SELECT drug_name, schedule, direction, quantity, balance, supplier_invoice, pharmacist, notes "
+                         "FROM controlled_register ORDER BY id");
+    };
+
+    Json bought = purchase(Json::array({buy(diazepam, "DZ1", 100), buy(amoxil, nullptr, 5), buy(diazepam, "DZ2", 20)}),
+                           4000, 4000);
+    bought["note"] = "Supplier invoice INV-778";
+    const Json first = Api::post("purchase", bought)["data"];
+    auto r = rows();
+    ASSERT_EQ(r.size(), 1u); // one row for the drug, none for the prescription-only medicine
+    EXPECT_EQ(r[0]["drug_name"], "Diazepam 10mg Tablets");
+    EXPECT_EQ(r[0]["schedule"], "Narcotic (DDA)");
+    EXPECT_EQ(r[0]["direction"], "Received");
+    EXPECT_EQ(r[0]["quantity"], 120.0);
+    EXPECT_EQ(r[0]["balance"], 120.0);
+    EXPECT_EQ(r[0]["supplier_invoice"], "INV-778");
+    EXPECT_EQ(r[0]["pharmacist"], db->scalar("SELECT name FROM users WHERE id=?", {owner.id}));
+    EXPECT_EQ(r[0]["notes"], "Purchase P-00001, Supplier invoice INV-778");
+
+    // An order received into stock posts the same road.
+    db->run("INSERT INTO documents (business_id, doc_type, doc_no, status, party_id) VALUES (1, 'PO', 'PO-00001', "
+            "'Sent', ?)",
+            {supplier});
+    Json order = purchase(Json::array({buy(diazepam, "DZ1", 30)}), 1200, 1200);
+    order["order_id"] = db->lastInsertId();
+    order["note"] = "From PO-00001";
+    Api::post("purchase", order);
+    r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1]["quantity"], 30.0);
+    EXPECT_EQ(r[1]["balance"], 150.0);
+    EXPECT_EQ(r[1]["supplier_invoice"], "P-00002");
+
+    // An edit that raises the quantity receives the difference; one that
+    // lowers it adds no receipt.
+    Json edited = bought;
+    edited["products"][0]["quantities"] = 110;
+    Api::put(QStringLiteral("purchase/%1").arg(asInt(first["id"])), edited);
+    r = rows();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[2]["quantity"], 10.0);
+    EXPECT_EQ(r[2]["balance"], 160.0);
+
+    // A purchase refused on a later line leaves no receipt behind.
+    Json refused = purchase(Json::array({buy(diazepam, "DZ3", 10), buy(424242, nullptr, 1)}), 400, 400);
+    EXPECT_ANY_THROW(Api::post("purchase", refused));
+    EXPECT_EQ(rows().size(), 3u);
+    EXPECT_EQ(db->scalar("PRAGMA integrity_check"), "ok");
+}
+
 TEST_F(PurchasesTest, balances_move_and_a_sold_purchase_stays) {
     const int64_t id = asInt(Api::post("purchase", purchase(Json::array({buy(paracetamol, "B7", 100)}), 5000, 2000))["data"]["id"]);
     EXPECT_EQ(dueOf(supplier), 3000);

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <map>
 
 namespace tillora {
@@ -454,6 +456,38 @@ TEST_F(RestoreJobTest, a_journal_that_cannot_be_followed_stops_the_start_and_tou
     RestoreJob::discard(staged);
 }
 
+TEST_F(RestoreJobTest, an_unreadable_journal_names_the_safety_copy_as_the_way_back) {
+    OfflineDb::close();
+    const QString journal = RestoreJob::journalPath(dataDir());
+    writeFile(journal, "{\"staging\": ");
+    const auto said = [&] {
+        try {
+            OfflineDb::open();
+        } catch (const UserError& e) {
+            return e.message();
+        }
+        return QStringLiteral("opened");
+    };
+    // No safety copy: nothing to go back to, and it says so.
+    const QString none = said();
+    EXPECT_TRUE(none.contains("No copy of the data from before the restore was kept")) << none.toStdString();
+    EXPECT_FALSE(none.contains("Ask for help")) << none.toStdString();
+
+    // The newest safety copy (not a killed one's ".part") is the way back.
+    const QString safety = RestoreJob::safetyDir(dataDir());
+    writeFile(safety + "/before-restore-20261213-090000-000/tillora_offline.db", "old");
+    writeFile(safety + "/before-restore-20261214-090000-000/tillora_offline.db", "newer");
+    QDir().mkpath(safety + "/before-restore-20261215-090000-000.part");
+    const QString named = said();
+    EXPECT_TRUE(named.contains(QDir::toNativeSeparators(safety + "/before-restore-20261214-090000-000")))
+        << named.toStdString();
+    EXPECT_TRUE(named.contains("tillora_offline.db")) << named.toStdString();
+    EXPECT_TRUE(named.contains("\"uploads\"")) << named.toStdString();
+    EXPECT_FALSE(named.contains(".part")) << named.toStdString();
+    EXPECT_EQ(OfflineDb::handle(), nullptr);
+    QFile::remove(journal);
+}
+
 // While another program restores into the folder (it holds the lock), the
 // journal it writes is its own: a start refuses instead of undoing it under it.
 TEST_F(RestoreJobTest, a_start_during_another_programs_restore_waits_for_it) {
@@ -474,6 +508,48 @@ TEST_F(RestoreJobTest, a_start_during_another_programs_restore_waits_for_it) {
     QFile::remove(RestoreJob::journalPath(dataDir()));
     QDir(dataDir()).rename("uploads-aside", "uploads");
     EXPECT_EQ(OfflineDb::open().scalar("SELECT n FROM marks"), 8);
+}
+
+// A data folder that takes no new file is not "another window": the start
+// names the folder and the system's reason, and changes nothing.
+TEST_F(RestoreJobTest, a_read_only_data_folder_is_named_not_taken_for_another_restore) {
+    OfflineDb::close();
+    const QString journal = RestoreJob::journalPath(dataDir());
+    const QByteArray text =
+        R"({"staging":"restore-staging-1","safety":"before-restore-1","database":"tillora.db","hadDatabase":true,"step":"uploads-in"})";
+    writeFile(journal, text);
+    const auto setMode = [](const QString& path, mode_t mode) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0); };
+    setMode(root(), 0755);
+    setMode(dataDir(), 0555);
+    QString message;
+    {
+        test::AsAnotherUser other;
+        try {
+            RestoreJob::recover(dataDir(), dataDir() + "/tillora_offline.db");
+        } catch (const UserError& e) {
+            message = e.message();
+        }
+    }
+    setMode(dataDir(), 0700);
+    EXPECT_EQ(message, "Tillora cannot write to its data folder: the folder \"" + dataDir() +
+                           "\" is read-only (Permission denied). Make the folder and its drive writable again (a USB "
+                           "drive or memory card may have a lock switch), then start Tillora again.");
+    EXPECT_EQ(readFile(journal), text);
+    QFile::remove(journal);
+}
+
+// The leftovers' clean-up leaves alone what a restore under way (it holds
+// the lock) is working on; once the lock is let go they are removed.
+TEST_F(RestoreJobTest, leftovers_are_left_to_a_restore_that_holds_the_lock) {
+    writeFile(dataDir() + "/restore-staging-20261216/tillora.db", "patient data being unpacked");
+    {
+        QLockFile other(dataDir() + "/restore.lock");
+        ASSERT_TRUE(other.tryLock(0));
+        RestoreJob::removeLeftovers(dataDir());
+        EXPECT_EQ(stagingLeft(dataDir()), QStringList{"restore-staging-20261216"});
+    }
+    RestoreJob::removeLeftovers(dataDir());
+    EXPECT_TRUE(stagingLeft(dataDir()).isEmpty());
 }
 
 TEST_F(RestoreJobTest, a_new_file_that_will_not_open_in_place_puts_the_old_database_back) {

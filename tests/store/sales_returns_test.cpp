@@ -156,8 +156,8 @@ TEST_F(SalesReturnTest, the_store_settles_a_return_itself_to_the_cent) {
 }
 
 // A line's worth (its net, less its share of the bill discount) comes back
-// in full whatever the split of its returns; the last piece takes the
-// remainder.
+// in full whatever the split of its returns; each piece takes its share of
+// the discount still on the sale, and the last piece the remainder.
 TEST_F(SalesReturnTest, any_split_of_returns_gives_back_the_lines_worth) {
     struct Case {
         const char* name;
@@ -171,7 +171,7 @@ TEST_F(SalesReturnTest, any_split_of_returns_gives_back_the_lines_worth) {
         {"2 then 3, no bill discount", 0, {{0, 2}, {0, 3}, {1, 3}}, {691.14, 1036.72, 299.97}},
         {"2 then 3", 10.01, {{0, 2}, {0, 3}, {1, 3}}, {687.73, 1031.60, 298.49}},
         {"one at a time", 10.01, {{0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {1, 1}, {1, 1}, {1, 1}},
-         {343.87, 343.86, 343.87, 343.86, 343.87, 99.50, 99.49, 99.50}},
+         {343.86, 343.87, 343.87, 343.87, 343.86, 99.50, 99.49, 99.50}},
         {"fractions", 10.01, {{0, 2.5}, {1, 0.5}, {0, 2.5}, {1, 2.5}}, {859.67, 49.75, 859.66, 248.74}},
     };
     for (const auto& c : cases) {
@@ -256,6 +256,63 @@ TEST_F(SalesReturnTest, the_bill_discount_goes_back_with_the_returned_goods) {
         const Json after = *db->queryOne("SELECT lossProfit, discountAmount FROM sales WHERE id=?", {id});
         EXPECT_DOUBLE_EQ(num(after["lossProfit"]), c.profit);
         EXPECT_DOUBLE_EQ(num(after["discountAmount"]), c.discount);
+    }
+}
+
+// A part return with a bill discount: the returned goods take their net and
+// their share of the discount as it stands, so the sale kept is its lines
+// less its discount to the cent, and the kept sale and every refund add up
+// to the original sale exactly (the last return takes the remainder).
+TEST_F(SalesReturnTest, a_part_return_and_the_sale_kept_add_up_to_the_sale) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> returns; // quantities per line, one list a return
+        std::vector<double> refunds;              // what each return hands back
+        std::vector<double> keptTotals, keptDiscounts;
+    };
+    // 50 + 120 + 140 = 310 less a bill discount of 60: 250. The 120 line is
+    // worth 120 x 250 / 310 = 96.77.
+    const std::vector<Case> cases = {
+        {"the 120 line", {{0, 1, 0}}, {96.77}, {153.23}, {36.77}},
+        {"the 120 line, then the rest", {{0, 1, 0}, {1, 0, 1}}, {96.77, 153.23}, {153.23, 0}, {36.77, 0}},
+        {"the 50 line, the 120 line, the 140 line",
+         {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+         {40.32, 96.78, 112.90},
+         {209.68, 112.90, 0},
+         {50.32, 27.10, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->run("UPDATE stocks SET productStock=20 WHERE id IN (?, ?)", {batchA, batchB});
+        db->run("UPDATE stocks SET productStock=10 WHERE id=?", {amoxilBatch});
+        Json s = sale(Json::array({line(paracetamol, "B2", 1, 50, 10), line(amoxil, nullptr, 1, 120, 20),
+                                   line(paracetamol, "A1", 1, 140, 30)}),
+                      250, 250);
+        s["discountAmount"] = 60;
+        const int64_t id = asInt(Api::post("sales", s)["data"]["id"]);
+        int64_t refunded = 0;
+        for (size_t r = 0; r < c.returns.size(); ++r) {
+            Json form = {{"sale_id", id}, {"return_date", "2026-03-11"}};
+            const auto lines = db->query("SELECT id FROM sale_details WHERE sale_id=? ORDER BY id", {id});
+            for (size_t i = 0; i < lines.size(); ++i) {
+                form["sale_detail_id"].push_back(lines[i]["id"]);
+                form["return_qty"].push_back(c.returns[r][i]);
+                form["return_amount"].push_back(0);
+            }
+            const Json back = Api::post("sales-return", form)["data"];
+            EXPECT_EQ(back["refund"], c.refunds[r]) << "return " << r;
+            refunded += std::llround(num(back["refund"]) * 100);
+            const Json after = *db->queryOne("SELECT totalAmount, paidAmount, discountAmount FROM sales WHERE id=?", {id});
+            EXPECT_EQ(after["totalAmount"], c.keptTotals[r]) << "return " << r;
+            EXPECT_EQ(after["discountAmount"], c.keptDiscounts[r]) << "return " << r;
+            // What is kept is its lines less its discount, to the cent.
+            const double keptLines = num(db->scalar("SELECT TOTAL(quantities * price) FROM sale_details WHERE sale_id=?", {id}));
+            EXPECT_EQ(std::llround(keptLines * 100) - std::llround(num(after["discountAmount"]) * 100),
+                      std::llround(num(after["totalAmount"]) * 100))
+                << "return " << r;
+            // And the kept sale plus what went back is the sale.
+            EXPECT_EQ(std::llround(num(after["paidAmount"]) * 100) + refunded, 25000) << "return " << r;
+        }
     }
 }
 

@@ -47,6 +47,20 @@ TEST_F(SalesTest, a_sale_takes_stock_moves_balances_and_answers_its_record) {
     EXPECT_EQ(integrity(*db), "ok");
 }
 
+TEST_F(SalesTest, an_mpesa_code_is_kept_in_its_payments_own_field) {
+    Json body = sale(Json::array({line(paracetamol, "A1", 2, 10, 5)}), 20, 20);
+    body["payment_types"] = Json::array({{{"payment_type_id", mpesa}, {"amount", 15}, {"mpesa_code", " qab1234567 "}},
+                                         {{"payment_type_id", cash}, {"amount", 5}, {"mpesa_code", ""}}});
+    const Json s = Api::post("sales", body)["data"];
+    ASSERT_EQ(s["payment_types"].size(), 2u);
+    EXPECT_EQ(s["payment_types"][0]["pivot"]["mpesa_code"], "QAB1234567");
+    EXPECT_TRUE(s["payment_types"][1]["pivot"]["mpesa_code"].is_null());
+    EXPECT_EQ(asText(db->scalar("SELECT mpesa_code FROM sale_payment_types WHERE payment_type_id = ?", {mpesa})),
+              "QAB1234567");
+    const Json meta = s.value("meta", Json());
+    EXPECT_TRUE(!meta.is_object() || meta.value("notes", Json()).is_null()) << "not in the notes only: the field holds it";
+}
+
 TEST_F(SalesTest, document_numbers_follow_the_highest) {
     EXPECT_EQ(Api::get("new-invoice?platform=sales"), "S-00001");
     db->run("INSERT INTO sales (business_id, invoiceNumber) VALUES (1, 'S-00001'), (1, 'S-00007'), (1, 'S-ABC'), "
@@ -224,6 +238,28 @@ TEST_F(SalesTest, a_refusal_on_line_two_leaves_nothing_of_the_sale) {
         EXPECT_EQ(db->scalar(std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
     // The number the refused sale had taken is the next sale's.
     EXPECT_EQ(Api::post("sales", sale(Json::array({line(amoxil, nullptr, 2)}), 20, 20))["data"]["invoiceNumber"], "S-00001");
+}
+
+// The manager approvals the till was given for a sale are recorded by the
+// sale itself: a stored sale writes them, a refused one writes none.
+TEST_F(SalesTest, approvals_are_recorded_only_with_the_sale_they_approved) {
+    db->run("UPDATE parties SET credit_limit=100, due=0 WHERE id=?", {customer});
+    const Json approvals = Json::array({"Sell on credit (unpaid balance) (KSh 150.00 on Wanjiru's account) for Wanjiru, "
+                                        "approved by Otieno"});
+    Json refused = sale(Json::array({line(paracetamol, "A1", 1, 150)}), 150, 0, customer);
+    refused["approvals"] = approvals;
+    expectRefused([&] { Api::post("sales", refused); },
+                  "Wanjiru would owe 150.00, above the credit limit of 100.00. Take more payment or raise the limit in "
+                  "Credit Control.");
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM audit_log WHERE action='Manager approved'"), 0);
+
+    Json sold = sale(Json::array({line(paracetamol, "A1", 1, 80)}), 80, 0, customer);
+    sold["approvals"] = approvals;
+    Api::post("sales", sold);
+    const auto rows = db->query("SELECT user_id, detail FROM audit_log WHERE action='Manager approved'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["detail"], approvals[0]);
+    EXPECT_EQ(rows[0]["user_id"], owner.id);
 }
 
 TEST_F(SalesTest, the_credit_limit_is_kept_to_the_cent) {

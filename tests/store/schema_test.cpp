@@ -30,15 +30,15 @@ class SchemaTest : public DataFolderTest {};
 TEST_F(SchemaTest, a_new_file_has_every_table_index_and_trigger) {
     Db& db = OfflineDb::open();
     const auto tables = names(db, "table");
-    // 50, and the till's search index: its trigram table and the 5 tables it keeps.
-    EXPECT_EQ(tables.size(), 56u);
+    // 51, and the till's search index: its trigram table and the 5 tables it keeps.
+    EXPECT_EQ(tables.size(), 57u);
     for (const auto& t : baseTables()) EXPECT_NE(std::find(tables.begin(), tables.end(), t.name), tables.end()) << t.name;
     EXPECT_EQ(baseTables().size(), 31u);
     // Among them the update that gives an undated sale the time it was recorded.
-    EXPECT_EQ(migrationStatements().size(), 100u);
+    EXPECT_EQ(migrationStatements().size(), 102u);
 
     const auto indexes = names(db, "index");
-    EXPECT_EQ(indexes.size(), 74u);
+    EXPECT_EQ(indexes.size(), 76u);
     for (const auto& i : indexes) EXPECT_EQ(i.rfind("idx_", 0), 0u) << i;
     EXPECT_EQ(names(db, "trigger"),
               (std::vector<std::string>{"audit_no_delete", "audit_no_update", "controlled_no_delete",
@@ -75,6 +75,22 @@ TEST_F(SchemaTest, customer_returns_of_an_older_file_gain_their_refund_at_open) 
     Db& db = OfflineDb::open();
     EXPECT_EQ(columns(db, "sale_returns").back(), "refund");
     EXPECT_EQ(db.number("SELECT refund FROM sale_returns"), 0) << "a return from before counts no refund";
+}
+
+// A sale's payment keeps its M-Pesa code in a field of its own; the sales
+// of an older file gain the field at open, their notes untouched.
+TEST_F(SchemaTest, sale_payments_of_an_older_file_gain_their_mpesa_code_and_keep_their_notes) {
+    Db& old = OfflineDb::open();
+    old.exec("DROP INDEX idx_sale_payments_mpesa");
+    old.exec("ALTER TABLE sale_payment_types DROP COLUMN mpesa_code");
+    old.exec("INSERT INTO sales (business_id, invoiceNumber, meta) VALUES (1, 'S-00001', '{\"notes\":\"Ref: QAB1234567\"}')");
+    old.exec("INSERT INTO sale_payment_types (sale_id, payment_type_id, amount) VALUES (1, 1, 50)");
+    OfflineDb::close();
+    Db& db = OfflineDb::open();
+    EXPECT_EQ(columns(db, "sale_payment_types").back(), "mpesa_code");
+    EXPECT_TRUE(db.scalar("SELECT mpesa_code FROM sale_payment_types").is_null());
+    EXPECT_EQ(asText(db.scalar("SELECT meta FROM sales")), "{\"notes\":\"Ref: QAB1234567\"}");
+    EXPECT_EQ(db.number("SELECT amount FROM sale_payment_types"), 50);
 }
 
 TEST_F(SchemaTest, parties_gain_the_ten_columns_at_the_end_in_order) {

@@ -257,7 +257,8 @@ TEST_F(PosScreenTest, refusals_leave_the_cart_as_it_was_and_post_nothing) {
     screen->clear(true);
     scan("6161000002");
     screen->complete();
-    EXPECT_EQ(toastText(), "Only 0 of Pethidine 50mg is on the register. Record the receipt first.");
+    EXPECT_EQ(toastText(), "Only 0 of Pethidine 50mg is on the register. Record the receipt first: buy it in through "
+                           "New Purchase (F6) or Receive Order, or add a \"Received\" entry in Controlled Drugs (DDA).");
     // A batch sold out by another tab between add and complete.
     screen->clear(true);
     scan("6161000001");

@@ -121,6 +121,11 @@ TEST_F(CompletionTest, the_body_carries_its_keys_in_order_and_the_mpesa_referenc
                                               "dueAmount", "change_amount", "tax_amount", "isPaid", "notes",
                                               "customer_phone", "products", "payment_types"}));
     EXPECT_EQ(body["notes"], "Ref: QWE12RTY, ASD34FGH");
+    // Each code also goes with its own payment, in its own field.
+    const Json pays = Json::parse(asText(body["payment_types"]));
+    ASSERT_EQ(pays.size(), 2u);
+    EXPECT_EQ(pays[0]["mpesa_code"], "QWE12RTY");
+    EXPECT_EQ(pays[1]["mpesa_code"], "ASD34FGH");
     EXPECT_EQ(body["discount_type"], "percentage");
     EXPECT_EQ(asDouble(body["discount_percent"]), 10);
     EXPECT_EQ(asDouble(body["discountAmount"]), 30);

@@ -109,7 +109,7 @@ void DeskBackupScreen::render() {
     auto* toggle = new ToggleSwitch(body);
     toggle->setObjectName(QStringLiteral("backupSwitch"));
     toggle->setChecked(loaded.enabled);
-    toggle->setAccessibleName(tlCaption(this, QStringLiteral("Back up every day and every time Tillora closes")));
+    deskSetAccessibleName(toggle, tlCaption(this, QStringLiteral("Back up every day and every time Tillora closes")));
     toggle->setGate([this](bool wanted) {
         bool moved = false;
         guard([&] { moved = setSwitch(wanted); });

@@ -124,12 +124,23 @@ void DeskRestore::restore(bool archive, const QString& path, Done done, Progress
     }
     QString dataDir;
     QString databasePath;
+    bool opened = false;
     try {
         OfflineDb::open();
-        dataDir = OfflineDb::dataDir();
-        databasePath = OfflineDb::databasePath();
+        opened = true;
     } catch (...) {
-        if (done) done(messageOf(std::current_exception()));
+        // A database that cannot be opened (damaged, or refused by its
+        // check) is what a restore is for: the start screen offers one.
+        if (OfflineDb::inMaintenance()) {
+            if (done) done(messageOf(std::current_exception()));
+            return;
+        }
+    }
+    // A refused open has found the data folder and the file's path already.
+    dataDir = OfflineDb::dataDir();
+    databasePath = OfflineDb::databasePath();
+    if (databasePath.isEmpty()) {
+        if (done) done(QStringLiteral("This computer gives no folder for the program's data."));
         return;
     }
     busy = true;
@@ -170,7 +181,7 @@ void DeskRestore::restore(bool archive, const QString& path, Done done, Progress
             }
             // Who restores it, for the activity row the restore writes.
             try {
-                staged->by = TlSession::current().userName;
+                if (opened) staged->by = TlSession::current().userName;
             } catch (...) {
                 // Nobody signed in: the row names no one.
             }

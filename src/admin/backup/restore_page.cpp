@@ -14,6 +14,8 @@
 #include "desk/kit/toast.h"
 #include "desk/kit/ui.h"
 #include "desk/language/swahili.h"
+#include "desk/product/upkeep.h"
+#include "store/clock.h"
 #include "store/offline_db.h"
 
 #include <QFile>
@@ -69,8 +71,11 @@ void BackupScreen::render() {
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(14);
         auto* icon = new QLabel(inner);
-        icon->setPixmap(lastBackup ? deskIconPixmap(DeskIcon::shield, hue::green, 34)
-                                   : deskIconPixmap(DeskIcon::warning, hue::amber, 34));
+        // A backup dated after today (made while the clock ran ahead) is no
+        // sign of a recent one.
+        const bool ahead = lastBackup && backupDatedAhead(*lastBackup, Clock::now().date());
+        icon->setPixmap(lastBackup && !ahead ? deskIconPixmap(DeskIcon::shield, hue::green, 34)
+                                             : deskIconPixmap(DeskIcon::warning, hue::amber, 34));
         row->addWidget(icon, 0, Qt::AlignVCenter);
         auto* words = new QVBoxLayout();
         words->setSpacing(2);
@@ -79,8 +84,11 @@ void BackupScreen::render() {
                                    t.color, inner);
         title->setObjectName(QStringLiteral("restoreStatusTitle"));
         words->addWidget(title);
-        QLabel* text = wrapped(lastBackup ? *lastBackup
-                                          : QStringLiteral("If this computer is lost or breaks, your records go with it."),
+        QLabel* text = wrapped(ahead        ? tlTr(this, QStringLiteral("%1: a date after today. The computer's clock was "
+                                                                    "or is wrong; set it right and make a backup now."))
+                                                  .arg(*lastBackup)
+                               : lastBackup ? *lastBackup
+                                            : QStringLiteral("If this computer is lost or breaks, your records go with it."),
                                deskFont(13), c.muted, inner);
         text->setObjectName(QStringLiteral("restoreStatusText"));
         words->addWidget(text);
@@ -134,7 +142,10 @@ void BackupScreen::render() {
         words->setSpacing(1);
         const DeskTextStyle t = deskTitle(14.5);
         words->addWidget(plainLabel(tlTr(this, QStringLiteral("Automatic daily copies")), t.font, t.color, head));
-        QLabel* sub = wrapped(QString::number(snapshots.size()) + QStringLiteral(". ") +
+        // "3 copies. These stay ...": the number with its noun, never a bare
+        // "1." that reads as the first point of a list.
+        QLabel* sub = wrapped(tlCount(this, snapshots.size(), QStringLiteral("copy"), QStringLiteral("copies")) +
+                                  QStringLiteral(". ") +
                                   tlTr(this, QStringLiteral("These stay on this computer, so still send a backup elsewhere.")),
                               deskFont(12.5), c.muted, head);
         words->addWidget(sub);

@@ -3,6 +3,10 @@
 #include "desk/devices/display_server.h"
 #include "store/clock.h"
 
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
+
 #include <vector>
 
 namespace tillora {
@@ -12,6 +16,30 @@ namespace {
 DisplayLimits& limitsInUse() {
     static DisplayLimits limits;
     return limits;
+}
+
+// Whether a customer display of this program answers on the loopback
+// address at `port`: its "/state" is a JSON object with "status" and
+// "pharmacy". Asked only when the usual port could not be taken; a program
+// that keeps the connection without answering is given a short time.
+bool displayAnswersAt(uint16_t port) {
+    constexpr int kWaitMs = 500;
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    if (!socket.waitForConnected(kWaitMs)) return false;
+    socket.write("GET /state HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    QElapsedTimer t;
+    t.start();
+    while (answer.size() < 64 * 1024 && t.elapsed() < kWaitMs) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(static_cast<int>(kWaitMs - t.elapsed()))) break;
+        answer += socket.readAll();
+    }
+    socket.abort();
+    const qsizetype split = answer.indexOf("\r\n\r\n");
+    if (!answer.startsWith("HTTP/1.1 200") || split < 0) return false;
+    const Json body = Json::parse(answer.mid(split + 4).toStdString(), nullptr, false);
+    return body.is_object() && body.contains("status") && body.contains("pharmacy");
 }
 
 } // namespace
@@ -54,6 +82,10 @@ std::optional<QString> CustomerDisplay::start(bool lan, std::optional<uint16_t> 
         server.reset();
         error = QString::fromUtf8(e.what());
     }
+    // The usual port taken: a tablet bookmarked to it shows whoever holds
+    // it, so the settings page says who that is.
+    if (!port && (!server || server->port() != kPort))
+        holder = displayAnswersAt(kPort) ? PortHolder::tillora : PortHolder::other;
     if (server) return std::nullopt;
     failure = ports.size() == 1
                   ? QStringLiteral("Could not start the customer display on port %1: %2").arg(ports.front()).arg(error)
@@ -66,6 +98,7 @@ std::optional<QString> CustomerDisplay::start(bool lan, std::optional<uint16_t> 
 
 void CustomerDisplay::stop() {
     failure.reset();
+    holder = PortHolder::none;
     // Ends the server's thread; the open connections close with it.
     server.reset();
 }

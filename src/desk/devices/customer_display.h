@@ -13,8 +13,9 @@
 // runs on a thread of its own, reads at most a request line and headers of
 // a fixed size (a request that would send a body is refused before any of
 // it is read), closes a connection a few seconds after it opened whatever
-// it is doing, and keeps a fixed number of connections open at once,
-// refusing the others as they arrive.
+// it is doing, and keeps a fixed number of connections open at once (and a
+// smaller one from any one address, with room kept for this computer's own
+// page), refusing the others as they arrive.
 
 #include "store/json.h"
 
@@ -39,6 +40,13 @@ struct DisplayLimits {
     int deadlineMs = 5000;
     // Connections open at once; one more is refused (503) and closed at once.
     int connections = 64;
+    // Connections open at once from one address: a device that reconnects as
+    // fast as it is closed holds no more than these.
+    int perAddress = 8;
+    // Of the connections above, these are kept for this computer's own page
+    // (127.0.0.1 or ::1): other addresses together never take them, so the
+    // display on this computer still gets its state.
+    int keptForPage = 2;
 };
 
 // Counts kept by the running server (all zero when none runs).
@@ -77,6 +85,12 @@ public:
     uint16_t port() const;
     // Why the last start failed, while no start or stop came after it.
     const std::optional<QString>& lastError() const { return failure; }
+    // Who held the usual port kPort when the last start could not take it:
+    // another copy of this program (its display answered there), another
+    // program, or nobody (the display is on kPort, stopped, or was started
+    // on a port of the caller's choosing).
+    enum class PortHolder { none, tillora, other };
+    PortHolder usualPortHolder() const { return holder; }
     DisplayStats stats() const;
 
     // Replaces the state by a copy of `state` with "pharmacy" and "at" (now,
@@ -100,6 +114,7 @@ private:
     std::shared_ptr<DisplayFeed> feed;
     std::unique_ptr<DisplayServer> server;
     std::optional<QString> failure;
+    PortHolder holder = PortHolder::none;
 };
 
 // The display page: one self-contained HTML document.

@@ -1,5 +1,6 @@
 #include "desk/devices/display_server.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkInterface>
@@ -55,8 +56,42 @@ QByteArray response(int status, const QByteArray& type, const QByteArray& body, 
     return out;
 }
 
-QByteArray refusal(int status, const QByteArray& extra = {}) {
-    return response(status, "text/plain; charset=utf-8", QByteArray::number(status), false, extra);
+// A refusal: its status as a short body, none when the request was HEAD.
+QByteArray refusal(int status, const QByteArray& extra = {}, bool headOnly = false) {
+    return response(status, "text/plain; charset=utf-8", QByteArray::number(status), headOnly, extra);
+}
+
+// The refusal of a connection over a cap, sent before any of the request is
+// read (the method is not known yet): no body at all, so a HEAD gets none.
+QByteArray busyRefusal() {
+    return response(503, "text/plain; charset=utf-8", {}, true, "Retry-After: 1\r\n");
+}
+
+// The request is HEAD as far as its first bytes tell: a refusal of a head
+// that could not be read whole (too large) still carries no body then.
+bool startsAsHead(const QByteArray& head) { return head.startsWith("HEAD "); }
+
+// A byte a Host value may not hold: NUL and every other control character
+// (a tab included), and DEL. The trimmed value is checked, so the blanks
+// around it do not count.
+bool hasControl(const QByteArray& value) {
+    return std::any_of(value.begin(), value.end(), [](char ch) {
+        const auto b = static_cast<unsigned char>(ch);
+        return b < 0x20 || b == 0x7f;
+    });
+}
+
+// The address a connection comes from, IPv4 written as IPv4 even when the
+// system hands it over mapped into IPv6.
+QString addressKey(const QHostAddress& address) {
+    bool v4 = false;
+    const quint32 four = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(four).toString() : address.toString();
+}
+
+// This computer's own page: a browser here opening the loopback address.
+bool isPageAddress(const QString& key) {
+    return key == QLatin1String("127.0.0.1") || key == QLatin1String("::1");
 }
 
 // The end of the request line and headers: the empty line after them
@@ -102,6 +137,9 @@ Request parseHead(const QByteArray& head) {
         if (name.contains(' ') || name.contains('\t')) return r;
         const QByteArray value = line.mid(colon + 1).trimmed();
         if (name == "host") {
+            // "127.0.0.1" followed by a NUL and more is not this machine's
+            // name: a Host with a control character in it is refused whole.
+            if (hasControl(value)) return r;
             ++r.hosts;
             r.host = value;
         } else if (name == "content-length") {
@@ -117,6 +155,7 @@ Request parseHead(const QByteArray& head) {
 class DisplayConnection final : public QTcpSocket {
 public:
     using QTcpSocket::QTcpSocket;
+    QString from;          // the address it comes from (addressKey)
     QByteArray head;       // what has come of the request line and headers
     bool answered = false; // nothing more is read once the answer is written
     bool ended = false;
@@ -138,15 +177,22 @@ public:
 
 protected:
     void incomingConnection(qintptr descriptor) override {
-        if (counters->open.load() >= limits.connections) {
-            refuse(descriptor);
-            return;
-        }
         auto* c = new DisplayConnection(this);
         if (!c->setSocketDescriptor(descriptor)) {
             delete c;
             return;
         }
+        c->from = addressKey(c->peerAddress());
+        // Other addresses leave the last few connections to this computer's
+        // own page; no address holds more than its share.
+        const int room = limits.connections - (isPageAddress(c->from) ? 0 : std::max(0, limits.keptForPage));
+        int& fromThere = openFrom[c->from];
+        if (counters->open.load() >= room || fromThere >= limits.perAddress) {
+            if (fromThere == 0) openFrom.remove(c->from);
+            refuse(c);
+            return;
+        }
+        ++fromThere;
         ++counters->open;
         c->setReadBufferSize(kReadAhead);
         auto* deadline = new QTimer(c);
@@ -166,19 +212,19 @@ protected:
 private:
     // Over the cap: a short answer and the connection closed at once, so a
     // crowd of clients holds no more descriptors than the cap.
-    void refuse(qintptr descriptor) {
+    void refuse(DisplayConnection* c) {
         ++counters->refused;
-        QTcpSocket socket;
-        if (!socket.setSocketDescriptor(descriptor)) return;
-        socket.write(refusal(503, "Retry-After: 1\r\n"));
-        socket.flush();
-        socket.abort();
+        c->write(busyRefusal());
+        c->flush();
+        c->abort();
+        delete c;
     }
 
     void end(DisplayConnection* c) {
         if (c->ended) return;
         c->ended = true;
         --counters->open;
+        if (const auto at = openFrom.find(c->from); at != openFrom.end() && --at.value() <= 0) openFrom.erase(at);
         c->abort();
         c->deleteLater();
     }
@@ -194,7 +240,7 @@ private:
 
     void reject(DisplayConnection* c, int status, const QByteArray& extra = {}) {
         ++counters->rejected;
-        answer(c, refusal(status, extra));
+        answer(c, refusal(status, extra, startsAsHead(c->head)));
     }
 
     void read(DisplayConnection* c) {
@@ -253,6 +299,9 @@ private:
     const DisplayLimits limits;
     const std::shared_ptr<DisplayFeed> feed;
     const std::shared_ptr<DisplayCounters> counters;
+    // Connections open now by the address they come from (only addresses
+    // with one open are kept).
+    QHash<QString, int> openFrom;
     // The page's whole answer, made once.
     const QByteArray page;
     const QByteArray pageHead;

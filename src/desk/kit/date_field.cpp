@@ -9,6 +9,7 @@
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,6 +21,7 @@ namespace tillora {
 namespace {
 const QString kDay = QStringLiteral("yyyy-MM-dd");
 }
+
 
 DeskDayPicker::DeskDayPicker(const QDate& start, const QDate& first, const QDate& last, QWidget* parent)
     : QDialog(parent) {
@@ -33,6 +35,8 @@ DeskDayPicker::DeskDayPicker(const QDate& start, const QDate& first, const QDate
     cal->setGridVisible(false);
     column->addWidget(cal);
     connect(cal, &QCalendarWidget::clicked, this, &DeskDayPicker::pick);
+    // The arrows move from the day shown at once; Enter chooses it.
+    cal->setFocus(Qt::OtherFocusReason);
 }
 
 void DeskDayPicker::pick(const QDate& chosen) {
@@ -51,9 +55,9 @@ DeskDateField::DeskDateField(const QString& label, QWidget* parent) : QWidget(pa
     auto* row = new QHBoxLayout();
     row->setSpacing(6);
     line = new QLineEdit(this);
-    line->setReadOnly(true);
     line->setMinimumHeight(40);
-    line->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
+    line->setPlaceholderText(QStringLiteral("dd/mm/yyyy"));
+    line->installEventFilter(this);
     row->addWidget(line, 1);
     button = new QToolButton(this);
     button->setObjectName(QStringLiteral("dateFieldPick"));
@@ -67,7 +71,27 @@ DeskDateField::DeskDateField(const QString& label, QWidget* parent) : QWidget(pa
     setFocusProxy(line);
 }
 
-QString DeskDateField::text() const { return line->text(); }
+QString DeskDateField::text() const {
+    const QDate day = deskReadDay(line->text());
+    return day.isValid() ? day.toString(kDay) : line->text().trimmed();
+}
+
+bool DeskDateField::holdsDay(bool emptyIsFine) const {
+    if (line->text().trimmed().isEmpty()) return emptyIsFine;
+    return deskReadDay(line->text()).isValid();
+}
+
+bool DeskDateField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == line && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier)) ||
+            (key->key() == Qt::Key_F4 && !(key->modifiers() & ~Qt::KeypadModifier))) {
+            pick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void DeskDateField::setText(const QString& text) { line->setText(text); }
 
@@ -78,7 +102,7 @@ void DeskDateField::setPickerDays(const QDate& first, const QDate& last, const Q
 }
 
 void DeskDateField::pick() {
-    const QDate shown = QDate::fromString(line->text().trimmed(), kDay);
+    const QDate shown = deskReadDay(line->text());
     const QDate start = shown.isValid() ? shown : emptyStart.isValid() ? emptyStart : Clock::now().date();
     DeskDayPicker picker(std::clamp(start, firstDay, std::max(firstDay, lastDay)), firstDay, lastDay, this);
     if (DeskModal::exec(picker) == QDialog::Accepted && picker.picked().isValid())

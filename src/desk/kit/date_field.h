@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desk/kit/typed_day.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QString>
@@ -27,17 +29,22 @@ private:
     QDate day;
 };
 
-// A labelled date that is picked, not typed: a read-only line holding
-// "yyyy-MM-dd" (or nothing) with a calendar button. The picker runs from
-// 1 January 2015 to 1 January 2100 (or the days set by setPickerDays) and
-// starts on the field's date when it reads as one, else on today (or the
-// day set); cancelling leaves the field as it was.
+// A labelled date, typed or picked: a line taking "dd/mm/yyyy" or
+// "yyyy-mm-dd" with a calendar button (Alt+Down or F4 in the line opens it
+// too). The picker runs from 1 January 2015 to 1 January 2100 (or the days
+// set by setPickerDays) and starts on the field's date when it reads as one,
+// else on today (or the day set); its arrows move the day and Enter chooses
+// it; cancelling leaves the field as it was.
 class DeskDateField : public QWidget {
     Q_OBJECT
 public:
     DeskDateField(const QString& label, QWidget* parent = nullptr);
 
+    // The day as "yyyy-MM-dd" when what is in the line reads as one, else
+    // the line's text as typed (empty, or something that is no day).
     QString text() const;
+    // Whether the line holds a day (or, with `emptyIsFine`, nothing).
+    bool holdsDay(bool emptyIsFine = true) const;
     void setText(const QString& text);
     QLineEdit* lineEdit() const { return line; }
     // Opens the picker, as the calendar button does.
@@ -48,6 +55,9 @@ public:
 
 signals:
     void textChanged(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* line;

@@ -117,6 +117,8 @@ DeskFormDialog::DeskFormDialog(QWidget* parent, QWidget* body, std::function<voi
     }
     cancelBtn = button(tlTr(this, QStringLiteral("Cancel")), "outlined", this);
     saveBtn = button(saveLabel, "filled", this);
+    // Enter in a one-line field saves as Ctrl+Enter does anywhere.
+    deskSetDefaultAction(saveBtn);
     buttons->addWidget(cancelBtn);
     buttons->addWidget(saveBtn);
     layout->addLayout(buttons);
@@ -218,6 +220,7 @@ bool deskConfirm(QWidget* context, const QString& title, const QString& message,
     QPushButton* confirm = button(tlTr(&dialog, confirmLabel), danger ? "danger" : "filled", &dialog);
     confirm->setObjectName(QStringLiteral("confirm"));
     cancel->setObjectName(QStringLiteral("cancel"));
+    deskSetDefaultAction(confirm);
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     layout->addLayout(buttons);

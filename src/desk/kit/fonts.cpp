@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 
 #include <array>
@@ -53,8 +54,13 @@ bool& loadedFlag() {
 } // namespace
 
 QString poppinsFile(int weight) {
-    return Assets::path(QStringLiteral("fonts/node_modules/@fontsource/poppins/files/poppins-latin-%1-normal.woff")
-                            .arg(weight));
+    const QString woff = Assets::path(
+        QStringLiteral("fonts/node_modules/@fontsource/poppins/files/poppins-latin-%1-normal.woff").arg(weight));
+    // A TrueType copy beside it is taken first: the packages for systems whose
+    // font loader cannot read WOFF carry one.
+    QString ttf = woff;
+    ttf.replace(ttf.size() - 4, 4, QStringLiteral("ttf"));
+    return QFileInfo::exists(ttf) ? ttf : woff;
 }
 
 bool loadDeskFonts() {

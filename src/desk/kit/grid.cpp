@@ -6,6 +6,9 @@
 
 #include "desk/worker.h"
 
+#include <QKeyEvent>
+#include <QMenu>
+
 #include <array>
 
 namespace tillora {
@@ -170,6 +173,14 @@ bool DeskGrid::eventFilter(QObject* watched, QEvent* event) {
             table->isVisible()) {
             table->setFocus(Qt::TabFocusReason);
             handleKey(Qt::Key_Down);
+            return true;
+        }
+        // Enter after a search goes to the list too, on its first row (the
+        // next Enter opens it).
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && !(key->modifiers() & ~Qt::KeypadModifier) && rowCount() > 0 && table->isVisible()) {
+            table->setFocus(Qt::TabFocusReason);
+            if (selected < 0 || selected >= rowCount()) handleKey(Qt::Key_Down);
             return true;
         }
     }
@@ -534,6 +545,35 @@ bool DeskGrid::pressButton(int index, int visibleColumnIndex, int button) {
     const auto run = column.onButton;
     const Json row = shownRow(index);
     run(row, button);
+    return true;
+}
+
+std::vector<DeskGrid::RowAction> DeskGrid::rowActions(int index) const {
+    std::vector<RowAction> out;
+    if (index < 0 || index >= rowCount()) return out;
+    for (int c = 0; c < visibleCount(); ++c) {
+        if (!visibleColumn(c).onButton) continue;
+        const DeskCell cell = cellAt(index, c);
+        for (int b = 0; b < static_cast<int>(cell.buttons.size()); ++b)
+            out.push_back({tlTr(this, cell.buttons[static_cast<size_t>(b)].tip), c, b});
+    }
+    return out;
+}
+
+bool DeskGrid::showRowActions() {
+    const int index = selected;
+    const std::vector<RowAction> actions = rowActions(index);
+    if (actions.empty()) return false;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("deskGridRowActions"));
+    for (size_t i = 0; i < actions.size(); ++i) menu.addAction(actions[i].text)->setData(static_cast<int>(i));
+    const int h = static_cast<int>(rowHeight);
+    const QPoint at = table->viewport()->mapToGlobal(QPoint(0, index * h - table->verticalScrollBar()->value() + h));
+    menu.setActiveAction(menu.actions().front());
+    const QAction* chosen = menu.exec(at);
+    if (!chosen) return true;
+    const RowAction& action = actions[static_cast<size_t>(chosen->data().toInt())];
+    pressButton(index, action.visibleColumn, action.button);
     return true;
 }
 

@@ -159,8 +159,9 @@ public:
     // The grid's identity: a different key starts sort, selection and scroll afresh.
     void setKey(const QString& key);
     // Down in `field` (the page's search box) brings the keyboard to the list
-    // and moves the selection one row down, as Down in the list does; with
-    // no rows the field keeps the key.
+    // and moves the selection one row down, as Down in the list does; Enter
+    // brings it to the list on its selected (else first) row; with no rows
+    // the field keeps the key.
     void takeDownFrom(QWidget* field);
 
     const std::vector<DeskCol>& columns() const { return cols; }
@@ -195,6 +196,17 @@ public:
     // A click on a cell's icon button: calls the column's onButton. False
     // when the cell has no such button.
     bool pressButton(int index, int visibleColumn, int button);
+    // The icon buttons of a shown row, as the keyboard reaches them: the
+    // menu key or Shift+F10 in the list opens a menu of the selected row's
+    // buttons, each named by its tooltip.
+    struct RowAction {
+        QString text;
+        int visibleColumn = 0;
+        int button = 0;
+    };
+    std::vector<RowAction> rowActions(int index) const;
+    // Opens that menu for the selected row; false when it has no buttons.
+    bool showRowActions();
     // The cell a visible column shows for a shown row.
     DeskCell cellAt(int index, int visibleColumn) const;
     // The tooltip of a text cell drawn cut at its column's width: its whole

@@ -254,6 +254,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
+        // The selected row's icon buttons, by keyboard.
+        const bool menuKey = event->key() == Qt::Key_Menu ||
+                             (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+        if (menuKey && grid->showRowActions()) {
+            event->accept();
+            return;
+        }
         if (grid->handleKey(event->key()))
             event->accept();
         else

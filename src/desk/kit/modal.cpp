@@ -2,8 +2,15 @@
 
 #include "desk/kit/focus.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QHash>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QLocale>
 #include <QPainter>
 #include <QPointer>
@@ -42,6 +49,86 @@ protected:
     }
 };
 
+constexpr const char* kDefaultAction = "deskDefault";
+constexpr const char* kHasKeys = "deskDialogKeys";
+
+bool usable(const QAbstractButton* b) { return b && b->isVisibleTo(b->window()) && b->isEnabled(); }
+
+bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+
+// Enter and the first field for one dialog. Enter reaches the dialog itself
+// only when the focused widget did not take it (a line edit, a spin box or a
+// drop-down pass it on; a multi-line field, a list or a calendar keep it), so
+// nothing a field does with Enter is taken from it.
+class DialogKeys : public QObject {
+public:
+    explicit DialogKeys(QDialog& dialog) : QObject(&dialog), dialog(dialog) {
+        dialog.installEventFilter(this);
+        // A calendar moves with the arrows by itself; Enter chooses the day
+        // it shows as a click on that day does.
+        for (QCalendarWidget* cal : dialog.findChildren<QCalendarWidget*>())
+            if (auto* view = cal->findChild<QAbstractItemView*>()) {
+                view->installEventFilter(this);
+                calendars.insert(view, cal);
+            }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &dialog) return calendarKey(watched, event);
+        if (event->type() == QEvent::Show) {
+            focusFirst();
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!isEnter(key) || (key->modifiers() & ~(Qt::ControlModifier | Qt::KeypadModifier))) return false;
+        // A focused button is pressed by Enter as by Space: Enter on Cancel cancels.
+        QWidget* focused = dialog.focusWidget();
+        // A chip (a checkable button) is a choice, not an action: Enter on it
+        // chooses it and takes the dialog's default action.
+        if (auto* button = qobject_cast<QPushButton*>(focused); button && dialog.isAncestorOf(button)) {
+            if (!button->isCheckable()) {
+                if (usable(button)) button->click();
+                event->accept();
+                return true;
+            }
+            if (usable(button) && !button->isChecked()) button->click();
+        }
+        QAbstractButton* action = deskDefaultAction(dialog);
+        if (!action) return false;
+        event->accept();
+        action->click();
+        return true;
+    }
+
+private:
+    bool calendarKey(QObject* watched, QEvent* event) {
+        if (event->type() != QEvent::KeyPress || !isEnter(static_cast<QKeyEvent*>(event))) return false;
+        const QPointer<QCalendarWidget> cal = calendars.value(watched);
+        if (!cal) return false;
+        event->accept();
+        emit cal->clicked(cal->selectedDate());
+        return true;
+    }
+
+    // The focus goes to the first field unless the dialog chose a field
+    // itself; a dialog without fields (a question) gives it to its default
+    // action, so Enter there answers yes as it does anywhere else in it.
+    void focusFirst() {
+        const QWidget* focused = dialog.focusWidget();
+        if (focused && dialog.isAncestorOf(focused) && !qobject_cast<const QAbstractButton*>(focused) &&
+            deskCanFocus(focused))
+            return;
+        if (deskFocusFirstField(&dialog)) return;
+        if (QAbstractButton* action = deskDefaultAction(dialog); action && deskCanFocus(action))
+            action->setFocus(Qt::OtherFocusReason);
+    }
+
+    QDialog& dialog;
+    QHash<QObject*, QPointer<QCalendarWidget>> calendars;
+};
+
 // A veil over the dialog's parent window for as long as the dialog runs.
 std::unique_ptr<QWidget> veil(const QDialog& dialog) {
     QWidget* parent = dialog.parentWidget();
@@ -51,7 +138,39 @@ std::unique_ptr<QWidget> veil(const QDialog& dialog) {
 }
 } // namespace
 
+void deskSetDefaultAction(QAbstractButton* button) {
+    if (button) button->setProperty(kDefaultAction, true);
+}
+
+QAbstractButton* deskDefaultAction(const QDialog& dialog) {
+    const QList<QAbstractButton*> buttons = dialog.findChildren<QAbstractButton*>();
+    const auto shown = [&dialog](const QAbstractButton* b) {
+        return b->isVisibleTo(const_cast<QDialog*>(&dialog)) && b->window() == &dialog;
+    };
+    for (QAbstractButton* b : buttons)
+        if (b->property(kDefaultAction).toBool() && shown(b)) return b->isEnabled() ? b : nullptr;
+    for (QAbstractButton* b : buttons)
+        if (auto* push = qobject_cast<QPushButton*>(b); push && push->isDefault() && shown(b))
+            return b->isEnabled() ? b : nullptr;
+    QAbstractButton* filled = nullptr;
+    for (QAbstractButton* b : buttons) {
+        const QString kind = b->property("kind").toString();
+        if ((kind == QLatin1String("filled") || kind == QLatin1String("danger")) && shown(b)) {
+            if (filled) return nullptr; // two of them: no one default
+            filled = b;
+        }
+    }
+    return filled && filled->isEnabled() ? filled : nullptr;
+}
+
+void deskDialogKeys(QDialog& dialog) {
+    if (dialog.property(kHasKeys).toBool()) return;
+    dialog.setProperty(kHasKeys, true);
+    new DialogKeys(dialog);
+}
+
 int DeskModal::exec(QDialog& dialog) {
+    deskDialogKeys(dialog);
     // A dialog is a window of its own and does not inherit the language of
     // the window it opens over; one that did not take it yet takes it here,
     // so the toasts it shows while it runs read in that language.

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QDialog;
 
 namespace tillora {
@@ -9,7 +10,11 @@ namespace tillora {
 // The one place where the kit's modal dialogs wait for a person. The program
 // runs QDialog::exec(); tests install a driver that answers the dialog
 // (types, clicks, accepts or rejects it) and returns, so no test ever waits.
-// A dialog the driver leaves open counts as rejected. When the dialog ends,
+// A dialog the driver leaves open counts as rejected. Every dialog run here
+// answers the keyboard alike: Enter that no field takes for itself (Ctrl+Enter
+// in a multi-line field) presses its default action, Enter on a focused
+// button presses that button, Esc cancels, and the first field has the focus
+// when it opens (unless the dialog put it somewhere itself). When it ends,
 // its window is made active again and the keyboard focus goes back where it
 // was (see DeskFocusReturn), so typing and the window's keys go on.
 class DeskModal {
@@ -24,5 +29,16 @@ public:
     // Whether dialogs wait for a person (no driver).
     static bool production() { return !driven(); }
 };
+
+// Marks `button` as its dialog's default action: what Enter presses.
+void deskSetDefaultAction(QAbstractButton* button);
+// The button Enter presses in `dialog`: the one marked, else a default push
+// button, else its one filled (or red) button; none when there is no such
+// button (a list or a calendar that chooses with Enter itself). Only one
+// shown and enabled counts.
+QAbstractButton* deskDefaultAction(const QDialog& dialog);
+// Gives `dialog` the keys above; DeskModal::exec does it for every dialog it
+// runs (once per dialog).
+void deskDialogKeys(QDialog& dialog);
 
 } // namespace tillora

@@ -1,4 +1,5 @@
 #include "desk/kit/pin_dialog.h"
+#include "desk/kit/ui.h"
 
 #include "desk/kit/dialog.h"
 #include "desk/kit/fonts.h"
@@ -74,7 +75,7 @@ bool DeskPinDialogs::managerPin(const QObject* context, const ManagerPinQuestion
     pin->setMaxLength(kPinLength);
     pin->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     pin->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), pin));
-    pin->setAccessibleName(fieldLabel);
+    deskSetAccessibleName(pin, fieldLabel);
     column->addWidget(pin);
 
     QLabel* error = plainLabel(QString(), deskFont(12.5), hue::red, body);
@@ -135,11 +136,8 @@ bool DeskPinDialogs::managerPin(const QObject* context, const ManagerPinQuestion
     QObject::connect(&tick, &QTimer::timeout, &dialog, refresh);
     // After the save step has run (connected after the dialog's own handler).
     QObject::connect(approve, &QPushButton::clicked, &dialog, refresh);
-    QObject::connect(pin, &QLineEdit::returnPressed, &dialog, [&] {
-        if (!approve->isEnabled()) return;
-        dialog.startSave();
-        refresh();
-    });
+    // Enter presses Approve (the dialog's default action), so a try is made
+    // once, and not while Approve waits.
     refresh();
     pin->setFocus();
     QTimer::singleShot(0, pin, [p = QPointer<QLineEdit>(pin)] {

@@ -49,6 +49,7 @@ struct Prompt {
         confirm->setObjectName(QStringLiteral("confirm"));
         confirm->setProperty("kind", QStringLiteral("filled"));
         confirm->setAutoDefault(false);
+        deskSetDefaultAction(confirm);
         QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
         QObject::connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
     }
@@ -96,7 +97,6 @@ std::optional<double> tlAskNumber(QWidget* context, const QString& title, const 
     if (shown != hint) input->setToolTip(hint);
     prompt.layout->addWidget(input);
     prompt.finish();
-    QObject::connect(input, &QLineEdit::returnPressed, &prompt.dialog, &QDialog::accept);
     input->setFocus(Qt::OtherFocusReason);
     if (DeskModal::exec(prompt.dialog) != QDialog::Accepted) return std::nullopt;
     return tlReadNumber(input->text());

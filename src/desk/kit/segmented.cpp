@@ -4,6 +4,7 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/ui.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -32,6 +33,10 @@ DeskSegmented::DeskSegmented(const QStringList& labels, int current, std::functi
     // The segments carry the palette's colours in their style sheets: a form
     // that lives on through a theme switch keeps a switch that matches it.
     connect(&DeskState::instance(), &DeskState::themeTickChanged, this, [this] { restyle(); });
+    // A new language gives new captions: measured again once they are in.
+    connect(&DeskState::instance(), &DeskState::changed, this, [this] {
+        QMetaObject::invokeMethod(this, [this] { fitWidths(); }, Qt::QueuedConnection);
+    });
 }
 
 void DeskSegmented::setCurrent(int segment) {
@@ -63,6 +68,17 @@ void DeskSegmented::restyle() {
                                            css(on ? c.accent : c.border), on ? QStringLiteral("600") : QStringLiteral("400"),
                                            radius));
     }
+    fitWidths();
+}
+
+void DeskSegmented::fitWidths() {
+    // As wide as when on (its text in bold), on or not: switching moves
+    // neither the switch nor what stands beside it. The text as shown, the
+    // 14 px padding each side, the border and a little slack.
+    QFont bold = font();
+    bold.setWeight(QFont::DemiBold);
+    for (QPushButton* b : buttons)
+        b->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(b->text()) + 2 * 14 + 2 + 6);
 }
 
 } // namespace tillora

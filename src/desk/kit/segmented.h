@@ -25,6 +25,7 @@ public:
 
 private:
     void restyle();
+    void fitWidths();
 
     int index = 0;
     std::function<void(int)> onSwitch;

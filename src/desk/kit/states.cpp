@@ -4,8 +4,13 @@
 #include "desk/kit/icons.h"
 #include "desk/kit/labels.h"
 #include "desk/kit/theme.h"
+#include "desk/language/swahili.h"
+#include "store/db_check.h"
 
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -25,7 +30,8 @@ DeskLoading::DeskLoading(QWidget* parent) : QWidget(parent) {
     centre->addStretch(1);
 }
 
-DeskFailed::DeskFailed(std::function<void()> onRetry, QWidget* parent) : QWidget(parent) {
+DeskFailed::DeskFailed(std::function<void()> onRetry, QWidget* parent, std::function<void()> onRestore)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("deskFailed"));
     const DeskColors& c = deskColors();
     auto* column = new QVBoxLayout(this);
@@ -36,7 +42,8 @@ DeskFailed::DeskFailed(std::function<void()> onRetry, QWidget* parent) : QWidget
     glyph->setPixmap(deskIconPixmap(DeskIcon::warning, withAlpha(c.muted, 0.7), 56));
     glyph->setAlignment(Qt::AlignCenter);
     column->addWidget(glyph);
-    QLabel* head = plainLabel(QStringLiteral("This screen could not be loaded."), poppins(600, 16), c.ink, this);
+    head = plainLabel(QStringLiteral("This screen could not be loaded."), poppins(600, 16), c.ink, this);
+    head->setObjectName(QStringLiteral("deskFailedHead"));
     head->setAlignment(Qt::AlignCenter);
     column->addWidget(head);
     reason = plainLabel(QString(), deskFont(13), c.muted, this);
@@ -44,6 +51,18 @@ DeskFailed::DeskFailed(std::function<void()> onRetry, QWidget* parent) : QWidget
     reason->setAlignment(Qt::AlignCenter);
     reason->setWordWrap(true);
     column->addWidget(reason);
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    restore = new QPushButton(this);
+    restore->setObjectName(QStringLiteral("deskFailedRestore"));
+    restore->setProperty("kind", "filled");
+    restore->setCursor(Qt::PointingHandCursor);
+    restore->hide();
+    connect(restore, &QPushButton::clicked, this, [run = std::move(onRestore)] {
+        if (run) run();
+    });
+    buttons->addWidget(restore);
     retry = new QPushButton(QStringLiteral("Retry"), this);
     retry->setObjectName(QStringLiteral("deskFailedRetry"));
     retry->setProperty("kind", "filled");
@@ -51,11 +70,34 @@ DeskFailed::DeskFailed(std::function<void()> onRetry, QWidget* parent) : QWidget
     connect(retry, &QPushButton::clicked, this, [run = std::move(onRetry)] {
         if (run) run();
     });
-    column->addWidget(retry, 0, Qt::AlignCenter);
+    buttons->addWidget(retry);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
     column->addStretch(1);
 }
 
-void DeskFailed::setMessage(const QString& message) { reason->setText(message); }
+void DeskFailed::setMessage(const QString& message) {
+    text = message;
+    damagedDb = message == damagedDatabaseMessage();
+    restore->setVisible(damagedDb);
+    // Retrying cannot mend a damaged file: the restore is the way on.
+    retry->setProperty("kind", damagedDb ? "outlined" : "filled");
+    retry->style()->unpolish(retry);
+    retry->style()->polish(retry);
+    retranslate();
+}
+
+void DeskFailed::retranslate() {
+    head->setText(damagedDb ? tlTr(this, QStringLiteral("The database is damaged."))
+                            : QStringLiteral("This screen could not be loaded."));
+    reason->setText(damagedDb ? tlTr(this, text) : text);
+    restore->setText(tlTr(this, QStringLiteral("Open Backup & Restore")));
+}
+
+void DeskFailed::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange) retranslate();
+}
 
 QString DeskFailed::message() const { return reason->text(); }
 

@@ -82,7 +82,7 @@ public:
         }
         else if (auto* elided = qobject_cast<ElidedLabel*>(widget)) elided->setText(text);
         else if (auto* fit = qobject_cast<FitLabel*>(widget)) fit->setText(text);
-        else if (qobject_cast<ToggleSwitch*>(widget)) widget->setAccessibleName(text);
+        else if (qobject_cast<ToggleSwitch*>(widget)) deskSetAccessibleName(widget, text);
         else if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(text);
         else if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setPlaceholderText(text);
     }
@@ -473,5 +473,14 @@ TlButton::TlButton(const QString& label, std::function<void()> onPressed, std::o
 
 // The phone-derived screens' name for the kit's one pill.
 QLabel* tlBadge(const QString& text, const QColor& color, QWidget* parent) { return pill(text, color, parent); }
+
+void deskSetAccessibleName(QWidget* widget, const QString& name) {
+#if QT_CONFIG(accessibility)
+    if (widget) widget->setAccessibleName(name);
+#else
+    Q_UNUSED(widget);
+    Q_UNUSED(name);
+#endif
+}
 
 } // namespace tillora

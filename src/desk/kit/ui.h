@@ -29,6 +29,11 @@ class ElidedLabel;
 // knows the text; otherwise unchanged.
 QString tlCaption(const QWidget* view, const QString& text);
 
+// The name a screen reader says for a widget without a text of its own. A
+// Qt built without accessibility (the static Windows build) has no such
+// name: nothing is set there.
+void deskSetAccessibleName(QWidget* widget, const QString& name);
+
 // Shows the English text on a widget in the desk's language (tlCaption), now
 // and again at every change of the language (the LocaleChange the window
 // passes to its views): a form that lives on across its page's renders reads

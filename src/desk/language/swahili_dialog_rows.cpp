@@ -21,6 +21,20 @@ constexpr TlTrRow kDialogRows[] = {
     {"That PIN is not right, or no manager PIN is set.", "PIN hiyo si sahihi, au hakuna PIN ya meneja iliyowekwa."},
     {"The manager PINs were set on another computer or before a restore and cannot be checked here. Ask the owner to set them again.", "PIN za meneja ziliwekwa kwenye kompyuta nyingine au kabla ya kurejesha nakala, na haziwezi kukaguliwa hapa. Mwombe mmiliki aziweke upya."},
     {"Give discounts (up to their limit)", "Kutoa punguzo (hadi kikomo chake)"},
+    {"Give discounts", "Kutoa punguzo"},
+    {"Change prices", "Kubadilisha bei"},
+    {"Switch price level", "Kubadilisha kiwango cha bei"},
+    {"Sell on credit", "Kuuza kwa mkopo"},
+    {"Take returns", "Kupokea marejesho"},
+    {"Void sales", "Kufuta mauzo"},
+    {"See profit", "Kuona faida"},
+    {"Edit medicines", "Kuhariri dawa"},
+    {"Stock take", "Kuhesabu bidhaa"},
+    {"Delete records", "Kufuta rekodi"},
+    {"Edit customers", "Kuhariri wateja"},
+    {"Open the drawer", "Kufungua droo"},
+    {"Send SMS", "Kutuma SMS"},
+    {"Approve staff", "Kuidhinisha wafanyakazi"},
     {"Change selling prices at the till or on batches", "Kubadilisha bei za kuuza kwenye kaunta au kwenye batch"},
     {"Switch the till to wholesale or dealer prices", "Kubadilisha kaunta kwenda bei za jumla au za wakala"},
     {"Sell on credit (unpaid balance)", "Kuuza kwa mkopo (salio lisilolipwa)"},
@@ -67,6 +81,9 @@ constexpr TlTrRow kDialogRows[] = {
     {"Close this tab?", "Funga kichupo hiki?"},
     {"What you typed on this screen has not been saved and will be lost.", "Ulichoandika kwenye skrini hii hakijahifadhiwa na kitapotea."},
     {"Close tab", "Funga kichupo"},
+    {"Close the program?", "Funga programu?"},
+    {"What you typed on these screens has not been saved and will be lost: %1.", "Ulichoandika kwenye skrini hizi hakijahifadhiwa na kitapotea: %1."},
+    {"Close anyway", "Funga hata hivyo"},
     {"Change password", "Badilisha nenosiri"},
     {"Current password", "Nenosiri la sasa"},
     {"New password (at least 6 characters)", "Nenosiri jipya (angalau herufi 6)"},
@@ -165,6 +182,17 @@ constexpr TlTrRow kDialogRows[] = {
     {"Supplier name", "Jina la msambazaji"},
     {"Address", "Anwani"},
     {"%1 is already expired", "%1 tayari imeisha muda"},
+    {"The price list was not imported", "Orodha ya bei haikuingizwa"},
+    {"Check before importing", "Kagua kabla ya kuingiza"},
+    {"Nothing was imported. Correct these cells in the file and import it again:",
+     "Hakuna kilichoingizwa. Sahihisha visanduku hivi kwenye faili kisha uiingize tena:"},
+    {"Nothing is written yet. Importing the file as it is will do this:",
+     "Bado hakuna kilichoandikwa. Kuingiza faili kama ilivyo kutafanya hivi:"},
+    {"Row", "Mstari"},
+    {"Column", "Safu"},
+    {"Why", "Sababu"},
+    {"Save list", "Hifadhi orodha"},
+    {"Import anyway", "Ingiza hata hivyo"},
     {"The expiry date %1 has passed. Expired stock cannot be sold. Receive it anyway?", "Tarehe ya kuisha muda %1 imepita. Bidhaa zilizoisha muda haziwezi kuuzwa. Ipokee hata hivyo?"},
     {"Receive", "Pokea"},
     {"The discount is more than the items", "Punguzo ni zaidi ya bei ya bidhaa"},
@@ -222,6 +250,15 @@ constexpr TlTrRow kDialogRows[] = {
     {"M-Pesa payment of %1 received, but its payment row was removed. Add the M-Pesa row again with the reference %2.", "Malipo ya M-Pesa ya %1 yamepokelewa, lakini safu yake ya malipo iliondolewa. Ongeza safu ya M-Pesa tena yenye kumbukumbu %2."},
     {"M-Pesa payment of %1 received.", "Malipo ya M-Pesa ya %1 yamepokelewa."},
     {"No sale yet on this till.", "Bado hakuna mauzo kwenye kaunta hii."},
+    {"Sale %1 (%2) was saved at %3", "Mauzo %1 (%2) yalihifadhiwa saa %3"},
+    {"Tillora stopped before it showed this sale as saved. Do not ring it up again.", "Tillora ilisimama kabla ya kuonyesha kwamba mauzo haya yamehifadhiwa. Usiyauze tena."},
+    {"The sale being completed when Tillora stopped was not saved.", "Mauzo yaliyokuwa yakimalizwa Tillora iliposimama hayakuhifadhiwa."},
+    {"The computer's clock says %1, earlier than the last %2 recorded (%3). Sales made now would be dated before it. Set the computer's date and time right before selling.", "Saa ya kompyuta inasema %1, kabla ya %2 ya mwisho iliyorekodiwa (%3). Mauzo yatakayofanywa sasa yatapewa tarehe ya kabla yake. Rekebisha tarehe na saa ya kompyuta kabla ya kuuza."},
+    {"The computer's clock says %1, %2 days after the till was last opened (%3). If that is not right, set the computer's date and time right before selling.", "Saa ya kompyuta inasema %1, siku %2 baada ya kaunta kufunguliwa mara ya mwisho (%3). Kama si sahihi, rekebisha tarehe na saa ya kompyuta kabla ya kuuza."},
+    {"Tillora's settings on this computer were damaged and are back to their defaults: the sign-in, the language and dark mode, the backup folder, the till devices (drawer, customer display, touch mode) and the printers. Set them again in Settings. The damaged file is kept as %1.", "Mipangilio ya Tillora kwenye kompyuta hii iliharibika na imerudi kwenye chaguo-msingi: kuingia, lugha na hali ya giza, folda ya nakala rudufu, vifaa vya kaunta (droo, skrini ya mteja, hali ya kugusa) na printa. Iweke tena kwenye Mipangilio. Faili iliyoharibika imehifadhiwa kama %1."},
+    {"sale", "mauzo"},
+    {"shift", "zamu"},
+    {"day end", "kufunga siku"},
     {"Clear this sale?", "Futa mauzo haya?"},
     {"All items will be removed.", "Bidhaa zote zitaondolewa."},
     {"Remove the flagged medicine before completing this sale.", "Ondoa dawa iliyowekewa alama kabla ya kumaliza mauzo haya."},
@@ -255,11 +292,68 @@ constexpr TlTrRow kDialogRows[] = {
     {"Enter a pack name, more than 1 unit and a price.", "Weka jina la kifurushi, vipande zaidi ya 1 na bei."},
     {"Enter the units in each pack: a whole number from 2 to 10,000.", "Weka vipande vya kila kifurushi: nambari kamili kuanzia 2 hadi 10,000."},
     {"Tick the batches first.", "Chagua batch kwanza."},
+    // The till's refusals and questions of a sale: the register, the credit
+    // limit, the shift and the day's close.
+    {"Only %1 of %2 is on the register. Record the receipt first: buy it in through New Purchase (F6) or Receive "
+     "Order, or add a \"Received\" entry in Controlled Drugs (DDA).",
+     "Ni %1 tu ya %2 iliyo kwenye rejista. Rekodi upokeaji kwanza: inunue kupitia Ununuzi Mpya (F6) au Pokea Oda, au "
+     "ongeza ingizo la \"Received\" katika Dawa Zinazodhibitiwa (DDA)."},
+    {"%1 would owe %2, above the credit limit of %3. Take more payment or raise the limit in Credit Control.",
+     "%1 angedaiwa %2, zaidi ya kikomo cha mkopo cha %3. Pokea malipo zaidi au ongeza kikomo katika Udhibiti wa "
+     "Mikopo."},
+    {"No shift is open. Open one in Shift Handover (Ctrl+K, then type Shift Handover) with the drawer's opening "
+     "float, then complete the sale.",
+     "Hakuna zamu iliyofunguliwa. Fungua moja katika Makabidhiano ya Zamu (Ctrl+K, kisha andika Shift Handover) "
+     "ukiweka pesa za kuanzia droo, kisha kamilisha mauzo."},
+    {"Today's Z report has been run", "Ripoti ya Z ya leo imeshatolewa"},
+    {"Reopen the day to take this sale? Run Day End again before closing, so its total covers every sale.",
+     "Fungua siku tena ili kupokea mauzo haya? Endesha Mwisho wa Siku tena kabla ya kufunga, ili jumla yake ijumuishe "
+     "kila mauzo."},
+    {"Reopen the day", "Fungua siku tena"},
+    {"Start the next day, %1, with this sale? It counts in that day's Day End; today's closed total stays as it is.",
+     "Anza siku inayofuata, %1, kwa mauzo haya? Yatahesabiwa katika Mwisho wa Siku wa siku hiyo; jumla iliyofungwa ya "
+     "leo inabaki ilivyo."},
+    {"Start the next day", "Anza siku inayofuata"},
+    {"Paid back: %1", "Imerudishwa: %1"},
+    {"Paid, less refunds: %1", "Imelipwa, bila marejesho: %1"},
+    {"After the Z report", "Baada ya ripoti ya Z"},
     {"Enter the credit note value: what the supplier credits, 0 for nothing.", "Weka thamani ya hati ya salio: kiasi anachokupa msambazaji, 0 kama hakuna."},
     {"The credit note value cannot be below 0: a credit lowers what you owe.", "Thamani ya hati ya salio haiwezi kuwa chini ya 0: salio hupunguza unachodaiwa."},
     {"Choose the supplier.", "Chagua msambazaji."},
     {"Nothing left to return: everything on %1 has been returned already.",
      "Hakuna cha kurudisha: kila kitu kwenye %1 kimesharudishwa."},
+    // The start screen when the database cannot be opened, and a page that meets a damaged one:
+    {"Tillora could not start", "Tillora haikuweza kuanza"},
+    {"Restore a daily copy or a backup file, or close the program and start it again once the cause is put right.",
+     "Rejesha nakala ya kila siku au faili ya nakala rudufu, au funga programu na uianzishe tena chanzo kikishatatuliwa."},
+    {"Restore a backup file", "Rejesha faili ya nakala rudufu"},
+    {"Close Tillora", "Funga Tillora"},
+    {"Restoring\u2026 Tillora restarts when it is done.", "Inarejesha\u2026 Tillora itaanza upya ikimaliza."},
+    {"The restore did not go through: %1", "Urejeshaji haukufanikiwa: %1"},
+    {"There are no daily copies on this computer. Restore a backup file.",
+     "Hakuna nakala za kila siku kwenye kompyuta hii. Rejesha faili ya nakala rudufu."},
+    {"Choose a daily copy.", "Chagua nakala ya kila siku."},
+    {"The file \"%1\" beside the database does not belong to it: it comes from another database or from an older "
+     "moment of this one. Tillora did not use it and kept it in \"%2\". Restore a daily copy or a backup file, or start "
+     "Tillora again to open the database without it.",
+     "Faili \"%1\" iliyo kando ya hifadhidata si yake: inatoka kwenye hifadhidata nyingine au kwenye wakati wa zamani "
+     "wa hii. Tillora haikuitumia na imeiweka kwenye \"%2\". Rejesha nakala ya kila siku au faili ya nakala rudufu, au "
+     "anzisha Tillora tena kufungua hifadhidata bila faili hiyo."},
+    {"The file \"%1\" beside the database is damaged: the changes saved in it cannot all be read. Tillora did not use "
+     "it and kept it in \"%2\". Restore a daily copy or a backup file, or start Tillora again to open the database "
+     "without it.",
+     "Faili \"%1\" iliyo kando ya hifadhidata imeharibika: mabadiliko yaliyohifadhiwa ndani yake hayawezi kusomwa "
+     "yote. Tillora haikuitumia na imeiweka kwenye \"%2\". Rejesha nakala ya kila siku au faili ya nakala rudufu, au "
+     "anzisha Tillora tena kufungua hifadhidata bila faili hiyo."},
+    {"The database file \"%1\" is damaged (%3). A copy of it is kept in \"%2\". Restore a daily copy or a backup "
+     "file.",
+     "Faili ya hifadhidata \"%1\" imeharibika (%3). Nakala yake imewekwa kwenye \"%2\". Rejesha nakala ya kila siku "
+     "au faili ya nakala rudufu."},
+    {"The database is damaged.", "Hifadhidata imeharibika."},
+    {"The database on this computer is damaged. Restore a daily copy or a backup file in Backup & Restore.",
+     "Hifadhidata kwenye kompyuta hii imeharibika. Rejesha nakala ya kila siku au faili ya nakala rudufu kwenye "
+     "Nakala Rudufu na Kurejesha."},
+    {"Open Backup & Restore", "Fungua Nakala Rudufu na Kurejesha"},
 };
 
 } // namespace

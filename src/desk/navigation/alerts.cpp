@@ -131,6 +131,13 @@ std::vector<DeskAlert> alertsFrom(const DeskAlertCounts& counts, const QDateTime
         alerts.push_back({QStringLiteral("No backup yet"),
                           backupError ? failedTry.trimmed() : QStringLiteral("Set a backup folder on a USB drive or OneDrive."),
                           DeskIcon::backup, hue::amber, QStringLiteral("backup"), false});
+    else if (backupDatedAhead(*backup, QDate::fromString(QString::fromStdString(today), QStringLiteral("yyyy-MM-dd"))))
+        alerts.push_back({QStringLiteral("The last backup is dated after today"),
+                          QStringLiteral("Last backup %1: the computer's clock was or is wrong. Set it right and make a "
+                                         "backup now.")
+                                  .arg(*backup) +
+                              failedTry,
+                          DeskIcon::backup, hue::red, QStringLiteral("backup"), false});
     else if (!backup->startsWith(QString::fromStdString(today)))
         alerts.push_back({QStringLiteral("No backup today"),
                           QStringLiteral("Last backup ") + *backup + QStringLiteral(".") + failedTry, DeskIcon::backup,

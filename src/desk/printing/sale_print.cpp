@@ -19,10 +19,10 @@ const QString kJobName = QStringLiteral("Tillora receipt");
 
 } // namespace
 
-bool printSale(int64_t saleId, const std::optional<QString>& size, bool dialog, QWidget* parent) {
+bool printSale(int64_t saleId, const std::optional<QString>& size, bool dialog, QWidget* parent, bool copy) {
     const SaleReceiptSource source = readSaleReceipt(saleId);
     // The title stays "SALES RECEIPT" on every print, A4 included.
-    const ReceiptDoc doc = layoutSaleReceipt(source, size);
+    const ReceiptDoc doc = layoutSaleReceipt(source, size, QStringLiteral("SALES RECEIPT"), copy);
     PrintSettings paper;
     paper.size = doc.size;
     const QPageLayout format = paper.format();

@@ -20,10 +20,11 @@ class DeskExportPass;
 // given (else the saved size), straight to the saved printer unless `dialog`
 // is asked for or none is saved; a direct job the system does not take opens
 // the print dialog instead. Answers whether it was printed (false when the
-// dialog was cancelled). "Not signed in", "Record not found." and a document
-// that cannot be painted are raised as UserError / ApiException.
+// dialog was cancelled). A `copy` (a reprint of a sale printed before) is
+// marked "COPY". "Not signed in", "Record not found." and a document that
+// cannot be painted are raised as UserError / ApiException.
 bool printSale(int64_t saleId, const std::optional<QString>& size = std::nullopt, bool dialog = false,
-               QWidget* parent = nullptr);
+               QWidget* parent = nullptr, bool copy = false);
 
 // Writes the sale as an A4 "INVOICE" to the temporary folder as
 // "Invoice-<number>.pdf" and offers it through the save dialog, the export

@@ -124,7 +124,7 @@ QStringList ReceiptDoc::lines() const {
 }
 
 ReceiptDoc layoutSaleReceipt(const SaleReceiptSource& source, const std::optional<QString>& size,
-                             const QString& title) {
+                             const QString& title, bool copy) {
     const Json& sale = source.sale;
     const Json& biz = source.business;
     ReceiptDoc doc;
@@ -153,6 +153,7 @@ ReceiptDoc layoutSaleReceipt(const SaleReceiptSource& source, const std::optiona
     if (const QString note = source.invoiceNote.trimmed(); !note.isEmpty()) rows.push_back(text(note, 0.9, false, true));
     rows.push_back(space(4));
     rows.push_back(text(title, 1.15, true, true));
+    if (copy) rows.push_back(text(QStringLiteral("COPY"), 1.15, true, true));
     rows.push_back(rule());
 
     // Sale

@@ -66,9 +66,11 @@ QString receiptMoney(double amount);
 // A quantity as receipts print it: "#,##0.##".
 QString receiptQuantity(double quantity);
 
-// Lays the sale out for that paper size (none: the saved one) under that title.
+// Lays the sale out for that paper size (none: the saved one) under that
+// title; a `copy` (a reprint) carries "COPY" under the title, so it is never
+// taken for the first receipt.
 ReceiptDoc layoutSaleReceipt(const SaleReceiptSource& source, const std::optional<QString>& size,
-                             const QString& title = QStringLiteral("SALES RECEIPT"));
+                             const QString& title = QStringLiteral("SALES RECEIPT"), bool copy = false);
 
 // Reads the sale of the signed-in business with its business row, note,
 // settings and eTIMS answer. "Not signed in" and the store's "Record not

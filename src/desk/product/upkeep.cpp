@@ -27,6 +27,11 @@ const DeskUpkeep& DeskUpkeep::current() {
 
 void DeskUpkeep::install(const DeskUpkeep* upkeep) { installed() = upkeep; }
 
+bool backupDatedAhead(const QString& lastBackup, const QDate& today) {
+    const QDate day = QDate::fromString(lastBackup.trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+    return day.isValid() && today.isValid() && day > today;
+}
+
 QString leftOutSummary(const BackupLeftOut& leftOut, int shown) {
     const QStringList named = leftOut.first.mid(0, std::max(0, shown));
     QString text = named.join(QStringLiteral("; "));

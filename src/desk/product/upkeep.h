@@ -2,6 +2,7 @@
 
 #include "store/json.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,11 @@ struct BackupLeftOut {
 };
 // "first; second and 3 more" with at most `shown` of them named.
 QString leftOutSummary(const BackupLeftOut& leftOut, int shown);
+
+// Whether a last backup's time (its text begins "yyyy-MM-dd") falls on a
+// day after `today`: written while the clock ran ahead, it says nothing of
+// how recent the backup is, so it is never shown as a good one.
+bool backupDatedAhead(const QString& lastBackup, const QDate& today);
 
 // What the alerts and the dashboard read of the program's upkeep: the last
 // automatic backup and a newer version found by the update check. The backup

@@ -120,7 +120,15 @@ DeskShell::DeskShell(const std::vector<DeskModule>& modules, QWidget* parent)
     alertTimer->setInterval(kAlertsMs);
     connect(alertTimer, &QTimer::timeout, this, &DeskShell::refreshAlerts);
     // Each tab remembers where the keyboard was in it, for when it shows again.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        // A row, chip or card that had the focus was removed (deleted or
+        // hidden) and the focus left the page or went nowhere: it comes back
+        // to the page's first field, or the page's keys would stop.
+        // (A widget taken out of its page may have left it already: the
+        // tab's last focus names it.)
+        if (old && !tabs.empty() && (!now || !tabs[active].stack->isAncestorOf(now)) &&
+            (tabs[active].stack->isAncestorOf(old) || tabs[active].lastFocus.data() == old))
+            QTimer::singleShot(0, this, [this] { refocusAfterRemoval(); });
         if (!now) return;
         for (Tab& tab : tabs) {
             if (tab.stack->isAncestorOf(now)) {
@@ -440,16 +448,44 @@ bool DeskShell::tabClosable(int index) const {
     return !(tabs.size() == 1 && tabs[0].module.id == QLatin1String("dashboard"));
 }
 
+namespace {
+// Whether a page of the tab's stack holds typing not yet saved.
+bool holdsUnsaved(const QStackedWidget* stack) {
+    for (int i = 0; i < stack->count(); ++i) {
+        const auto* input = dynamic_cast<const DeskUnsavedInput*>(stack->widget(i));
+        if (input && input->hasUnsavedInput()) return true;
+    }
+    return false;
+}
+} // namespace
+
+QStringList DeskShell::unsavedTabs() const {
+    QStringList titles;
+    for (int i = 0; i < tabCount(); ++i) {
+        if (!holdsUnsaved(tabs[i].stack)) continue;
+        // As the strip shows it: "New Purchase 2" keeps its number.
+        const QString& name = tabs[i].module.title;
+        const QString& title = tabs[i].title;
+        titles << (!name.isEmpty() && title.startsWith(name) && title != name ? tlTr(this, name) + title.mid(name.size())
+                                                                              : tlTr(this, title));
+    }
+    return titles;
+}
+
+bool DeskShell::mayCloseWindow() {
+    const QStringList unsaved = unsavedTabs();
+    if (unsaved.isEmpty()) return true;
+    return deskConfirm(this, QStringLiteral("Close the program?"),
+                       tlTr(this, QStringLiteral("What you typed on these screens has not been saved and will be lost: %1."))
+                           .arg(unsaved.join(QStringLiteral(", "))),
+                       QStringLiteral("Close anyway"), true);
+}
+
 void DeskShell::closeTab(int index) {
     if (!tabClosable(index)) return;
 
-    bool unsaved = false;
     QStackedWidget* stack = tabs[index].stack;
-    for (int i = 0; i < stack->count(); ++i) {
-        const auto* input = dynamic_cast<const DeskUnsavedInput*>(stack->widget(i));
-        if (input && input->hasUnsavedInput()) unsaved = true;
-    }
-    if (unsaved) {
+    if (holdsUnsaved(stack)) {
         const QPointer<QStackedWidget> asked(stack);
         const QPointer<DeskShell> self(this);
         if (!deskConfirm(this, QStringLiteral("Close this tab?"),
@@ -464,6 +500,19 @@ void DeskShell::closeTab(int index) {
         if (!tabClosable(index)) return;
     }
     removeTab(index);
+}
+
+void DeskShell::refocusAfterRemoval() {
+    if (tabs.empty() || !isVisible()) return;
+    // The widget that had the focus is still there and shown: the person
+    // moved the focus away (a click in the menu, a dialog).
+    const QPointer<QWidget>& gone = tabs[active].lastFocus;
+    if (gone && gone->isVisible()) return;
+    QWidget* now = QApplication::focusWidget();
+    QStackedWidget* stack = tabs[active].stack;
+    if (now && (stack->isAncestorOf(now) || now->window() != window())) return;
+    QWidget* page = stack->currentWidget();
+    if (page && !deskFocusFirstField(page)) stack->setFocus(Qt::OtherFocusReason);
 }
 
 void DeskShell::removeTab(int index) {

@@ -91,6 +91,12 @@ public:
     bool tabClosable(int index) const;
     // Closes a tab; asks first when its screen holds unsaved input.
     void closeTab(int index);
+    // The titles of the open tabs whose screens hold unsaved input, in the
+    // strip's order.
+    QStringList unsavedTabs() const;
+    // Whether the window may close: true at once when no tab holds unsaved
+    // input, else the answer to a question that names those tabs.
+    bool mayCloseWindow();
     // Shows the next (+1) or previous (-1) tab, wrapping around.
     void cycle(int step);
 
@@ -165,6 +171,9 @@ private:
     // was on that tab.
     void showActive(bool fresh = false);
     void focusActivePage(bool fresh);
+    // The focus went out of the page because the widget that had it was
+    // removed (deleted or hidden): back to the page's first field.
+    void refocusAfterRemoval();
     const DeskModule* refused(const QString& id);
     void accessToast(const DeskModule& module);
     QString activeModuleId() const;
@@ -178,6 +187,12 @@ private:
     QWidget* buildTabStrip();
     QWidget* buildStatusBar();
     void rebuildTabStrip();
+    // Brings the active tab's button into sight (after the strip's layout
+    // has placed it) and shows the scroll arrows while the tabs overflow.
+    void keepActiveTabInSight();
+    void updateTabOverflow();
+    // The menu of open tabs behind the strip's list button.
+    void fillTabMenu();
     void styleBars();
     void buildAccountMenu();
     // The bars' fixed captions (search box, "New sale", key hints, account
@@ -256,6 +271,10 @@ private:
     QFrame* tabStrip = nullptr;
     QFrame* tabStripLine = nullptr;
     QScrollArea* tabScroll = nullptr;
+    QToolButton* tabLeft = nullptr;  // "deskTabLeft": scrolls the tabs left
+    QToolButton* tabRight = nullptr; // "deskTabRight"
+    QToolButton* tabList = nullptr;  // "deskTabList": a menu of the open tabs
+    QMenu* tabMenu = nullptr;
     QFrame* statusBar = nullptr;
     QLabel* statusOffline = nullptr;
     QLabel* statusDevice = nullptr;

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -144,8 +145,32 @@ private:
     int styledFor = -1;
 };
 
-// Runs a step each time the watched widget changes size or language, and
-// when asked.
+// Runs a step each time the watched widget changes size or lays out anew.
+class OnResize : public QObject {
+public:
+    OnResize(QWidget* watched, std::function<void()> step) : QObject(watched), step(std::move(step)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) step();
+        return false;
+    }
+
+private:
+    std::function<void()> step;
+};
+
+QToolButton* stripButton(const char* name, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedSize(28, kTabStripHeight);
+    return b;
+}
 } // namespace
 
 // ----- Tab strip -------------------------------------------------------------
@@ -166,7 +191,39 @@ QWidget* DeskShell::buildTabStrip() {
     tabScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tabScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tabScroll->setFocusPolicy(Qt::NoFocus);
-    column->addWidget(tabScroll);
+    // Tabs that overflow the strip scroll with its arrows; the list button
+    // names every open tab, so none is ever out of reach.
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(tabScroll, 1);
+    tabLeft = stripButton("deskTabLeft", tabStrip);
+    tabLeft->setArrowType(Qt::LeftArrow);
+    tabLeft->setAutoRepeat(true);
+    tabRight = stripButton("deskTabRight", tabStrip);
+    tabRight->setArrowType(Qt::RightArrow);
+    tabRight->setAutoRepeat(true);
+    tabList = stripButton("deskTabList", tabStrip);
+    tabList->setArrowType(Qt::DownArrow);
+    tabList->setPopupMode(QToolButton::InstantPopup);
+    tabList->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    tabMenu = new QMenu(tabList);
+    tabMenu->setObjectName(QStringLiteral("deskTabMenu"));
+    tabList->setMenu(tabMenu);
+    connect(tabMenu, &QMenu::aboutToShow, this, &DeskShell::fillTabMenu);
+    row->addWidget(tabLeft);
+    row->addWidget(tabRight);
+    row->addWidget(tabList);
+    const auto step = [this](int sign) {
+        QScrollBar* bar = tabScroll->horizontalScrollBar();
+        bar->setValue(bar->value() + sign * kTabMin);
+        updateTabOverflow();
+    };
+    connect(tabLeft, &QToolButton::clicked, this, [step] { step(-1); });
+    connect(tabRight, &QToolButton::clicked, this, [step] { step(1); });
+    connect(tabScroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateTabOverflow(); });
+    new OnResize(tabScroll->viewport(), [this] { keepActiveTabInSight(); });
+    column->addLayout(row);
     tabStripLine = new QFrame(tabStrip);
     tabStripLine->setFixedHeight(1);
     tabStripLine->setAutoFillBackground(true);
@@ -261,7 +318,58 @@ void DeskShell::rebuildTabStrip() {
         }
         if (i == active) shown = button;
     }
-    if (shown) tabScroll->ensureWidgetVisible(shown, 0, 0);
+    if (shown) keepActiveTabInSight();
+    updateTabOverflow();
+}
+
+void DeskShell::keepActiveTabInSight() {
+    if (!tabScroll || !tabScroll->widget()) return;
+    QWidget* content = tabScroll->widget();
+    // A button just added has no place yet: the row is laid out first, and
+    // the content takes its new width, or the scroll would aim at nothing.
+    if (content->layout()) content->layout()->activate();
+    const int wanted = content->sizeHint().width();
+    if (content->width() != std::max(wanted, tabScroll->viewport()->width()))
+        content->resize(std::max(wanted, tabScroll->viewport()->width()), tabScroll->viewport()->height());
+    for (auto* button : content->findChildren<QAbstractButton*>(QStringLiteral("deskTab"), Qt::FindDirectChildrenOnly))
+        if (button->property("active").toBool() && button->isVisibleTo(content)) {
+            tabScroll->ensureWidgetVisible(button, 0, 0);
+            break;
+        }
+    updateTabOverflow();
+}
+
+void DeskShell::updateTabOverflow() {
+    if (!tabScroll || !tabLeft) return;
+    const QScrollBar* bar = tabScroll->horizontalScrollBar();
+    const bool overflow = bar->maximum() > 0;
+    tabLeft->setVisible(overflow);
+    tabRight->setVisible(overflow);
+    tabLeft->setEnabled(bar->value() > bar->minimum());
+    tabRight->setEnabled(bar->value() < bar->maximum());
+    tabLeft->setToolTip(tlTr(this, QStringLiteral("Scroll the tabs left")));
+    tabRight->setToolTip(tlTr(this, QStringLiteral("Scroll the tabs right")));
+    tabList->setToolTip(tlTr(this, QStringLiteral("Open tabs")));
+    tabList->setVisible(tabCount() > 1);
+}
+
+void DeskShell::fillTabMenu() {
+    tabMenu->clear();
+    for (int i = 0; i < tabCount(); ++i) {
+        const Tab& tab = tabs[i];
+        const QString& name = tab.module.title;
+        const QString title = !name.isEmpty() && tab.title.startsWith(name) && tab.title != name
+                                  ? tlTr(this, name) + tab.title.mid(name.size())
+                                  : tlTr(this, tab.title);
+        QAction* action = tabMenu->addAction(title);
+        action->setCheckable(true);
+        action->setChecked(i == active);
+        QStackedWidget* stack = tab.stack;
+        connect(action, &QAction::triggered, this, [this, stack] {
+            for (int k = 0; k < tabCount(); ++k)
+                if (tabs[k].stack == stack) setActiveTab(k);
+        });
+    }
 }
 
 } // namespace tillora

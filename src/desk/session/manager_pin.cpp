@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace tillora {
 
@@ -30,6 +31,8 @@ const QString kSetAgain = QStringLiteral("The manager PINs were set on another c
 const QString kDefaultPepper = QStringLiteral("kaviro~staff#");
 const QString kRecordTag = QStringLiteral("pbkdf2s:");  // over the installation pepper
 const QString kSettingTag = QStringLiteral("pbkdf2:");  // older: over the database's pepper setting
+// The approvals held back while a ManagerPin::HoldApprovals lives.
+std::optional<QStringList> heldApprovals;
 constexpr int kMinIterations = 1000;
 constexpr int kMaxIterations = 5000000;
 const char* const kStampFormat = "yyyy-MM-dd HH:mm:ss";
@@ -234,6 +237,15 @@ int64_t stillToWait(const Failures& f) {
 
 } // namespace
 
+ManagerPin::HoldApprovals::HoldApprovals() { heldApprovals.emplace(); }
+ManagerPin::HoldApprovals::~HoldApprovals() { heldApprovals.reset(); }
+QStringList ManagerPin::HoldApprovals::take() {
+    if (!heldApprovals) return {};
+    QStringList out = *heldApprovals;
+    heldApprovals->clear();
+    return out;
+}
+
 int ManagerPin::waitAfter(int failures) {
     if (failures < kFreeTries) return 0;
     const int doublings = std::min(failures - kFreeTries, 16);
@@ -288,6 +300,12 @@ QString ManagerPin::attempt(const QString& label, const QString& detail, const Q
         const auto& approver = found.user;
         if (!approver) {
             writeFailures(db, s.businessId, before.count + 1);
+            // Every wrong PIN is in the activity log: what was asked, for
+            // whom (never the digits typed).
+            QString asked = label;
+            if (!detail.isEmpty()) asked += QStringLiteral(" (") + detail + QLatin1Char(')');
+            auditRecord(db, QStringLiteral("Wrong manager PIN"), s.businessId,
+                        asked + QStringLiteral(" for ") + s.userName, s.userId, s.userName);
             return found.uncheckable ? kSetAgain : kNotRight;
         }
         writeFailures(db, s.businessId, 0);
@@ -295,7 +313,8 @@ QString ManagerPin::attempt(const QString& label, const QString& detail, const Q
         if (!detail.isEmpty()) text += QStringLiteral(" (") + detail + QLatin1Char(')');
         text += QStringLiteral(" for ") + s.userName + QStringLiteral(", approved by ") +
                 qstr(asText(approver->value("name", Json())));
-        auditRecord(db, QStringLiteral("Manager approved"), s.businessId, text, s.userId, s.userName);
+        if (heldApprovals) heldApprovals->push_back(text);
+        else auditRecord(db, QStringLiteral("Manager approved"), s.businessId, text, s.userId, s.userName);
         return {};
     } catch (const std::exception&) {
         // An approval never passes without its checks and its audit row.

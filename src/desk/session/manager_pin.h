@@ -3,6 +3,7 @@
 #include "store/json.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -45,6 +46,22 @@ public:
     // "Manager approved" names both people). UserError "Not signed in" without
     // a session.
     static bool approve(const QObject* context, const QString& label, const QString& detail = {});
+
+    // While one of these lives, an approval is held back instead of written:
+    // the action it approves writes it with its own record (the till's sale
+    // in the sale's transaction), so an action that then fails leaves no
+    // "Manager approved" behind. One at a time; the texts not taken are
+    // dropped with it.
+    class HoldApprovals {
+    public:
+        HoldApprovals();
+        ~HoldApprovals();
+        HoldApprovals(const HoldApprovals&) = delete;
+        HoldApprovals& operator=(const HoldApprovals&) = delete;
+        // The details of the approvals given since, each as its activity row
+        // would read; taken once.
+        QStringList take();
+    };
 
     // One approval try with the typed PIN (blanks around it ignored): "" when
     // approved (the audit row written), else the words to show under the field.

@@ -9,6 +9,7 @@
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/helpers.h"
 #include "store/stock_queries.h"
 
 #include <QLocale>
@@ -119,7 +120,13 @@ DashboardData readDashboard(Db& db, int64_t businessId, const QDateTime& now) {
             todays.sql +
             " s JOIN sale_payment_types sp ON sp.sale_id = s.id JOIN payment_types pt ON pt.id = sp.payment_type_id",
         joined({"Cash", "%pesa%"}, todays.args));
-    f["cash"] = numberAt(paid, "cash");
+    // Cash handed back for today's customer returns left the drawer: the
+    // cash today is what it kept, as the day end counts it.
+    const std::string tomorrow = sstr(sqlDay(todayDate.addDays(1)));
+    const double refunds = db.number("SELECT TOTAL(refund) FROM sale_returns WHERE business_id = ? "
+                                     "AND return_date >= ? AND return_date < ?",
+                                     {biz, today, tomorrow});
+    f["cash"] = roundTo(numberAt(paid, "cash") - refunds);
     f["mpesa"] = numberAt(paid, "mpesa");
 
     // This month: every sale from its first day on.
@@ -234,6 +241,10 @@ std::optional<QString> backupFailureLine(const std::optional<QString>& error) {
 
 std::optional<QString> backupReminderTitle(const std::optional<QString>& lastBackup, const QDate& today) {
     if (!lastBackup) return QStringLiteral("No backup yet on this computer");
+    if (backupDatedAhead(*lastBackup, today))
+        return tlTrFor(DeskState::instance().locale(),
+                       QStringLiteral("Last backup dated %1, after today: check the computer's clock and make a backup"))
+            .arg(*lastBackup);
     if (lastBackup->startsWith(sqlDay(today))) return std::nullopt;
     return tlTrFor(DeskState::instance().locale(), QStringLiteral("Last backup: %1")).arg(*lastBackup);
 }

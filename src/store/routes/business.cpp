@@ -36,7 +36,7 @@ const std::vector<std::string> kBusinessTables = {
     "prescriptions",  "insurance_claims", "day_closures",    "stock_adjustments",
     "product_packs",  "patients",         "refills",         "shifts",             "documents",
     "loyalty_ledger", "batch_holds",      "health_checks",   "adr_reports",        "fridge_log",
-    "mpesa_messages"};
+    "mpesa_messages", "stock_imports"};
 
 // Tables of the desktop frame that also carry the business's rows, when present.
 const std::vector<std::string> kDesktopTables = {"rx_scans", "etims_queue", "sms_log", "mpesa_stk"};

@@ -3,6 +3,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/offline_api.h"
+#include "store/registers.h"
 #include "store/routes/document_helpers.h"
 #include "store/routes/route_helpers.h"
 
@@ -136,8 +137,14 @@ Json OfflineApi::purchases(Req& req) {
             if (status == "Cancelled") throw ApiError(406, QStringLiteral("This order is cancelled."));
         }
 
+        // What came in of each medicine before an edit: the controlled-drug
+        // register takes only what the edit adds.
+        std::vector<std::pair<int64_t, double>> received;
         if (old) {
             const int64_t oldId = asInt((*old)["id"]);
+            for (const Json& line : x().query("SELECT product_id, quantities FROM purchase_details WHERE purchase_id=?",
+                                              {oldId}))
+                received.emplace_back(asInt(line["product_id"]), -num(line["quantities"]));
             // Its returns name its lines: replacing the lines would cut them loose.
             if (count("SELECT COUNT(*) FROM purchase_returns WHERE purchase_id=?", {oldId}) > 0)
                 throw ApiError(406, QStringLiteral("This purchase has returns and cannot be changed."));
@@ -225,6 +232,21 @@ Json OfflineApi::purchases(Req& req) {
             fields["product_id"] = product;
             fields["quantities"] = qty;
             ins("purchase_details", fields);
+            received.emplace_back(asInt(product), qty);
+        }
+        // A controlled medicine bought in is a receipt on its register, in
+        // this same transaction: the till can sell it at once.
+        {
+            const QString number = qstr(asText(x().scalar("SELECT invoiceNumber FROM purchases WHERE id=?", {id})));
+            const QString note = req.s("note") ? qstr(*req.s("note")).trimmed() : QString();
+            ControlledReceipt how;
+            how.businessId = b;
+            how.stamp = qstr(stamp());
+            how.pharmacist = qstr(asText(req.user.value("name", Json())));
+            const QString invoiceMark = QStringLiteral("Supplier invoice ");
+            how.supplierInvoice = note.startsWith(invoiceMark) ? note.mid(invoiceMark.size()) : number;
+            how.notes = QStringLiteral("Purchase ") + number + (note.isEmpty() ? QString() : QStringLiteral(", ") + note);
+            recordControlledReceipts(x(), how, received);
         }
         if (orderId &&
             x().run("UPDATE documents SET status='Received', updated_at=? WHERE id=? AND status<>'Received'",

@@ -107,10 +107,17 @@ void OfflineApi::syncPayments(const Req& req, const std::string& table, const st
         if (count("SELECT COUNT(*) FROM payment_types WHERE id=? AND (business_id=? OR business_id IS NULL)",
                   {type, req.businessId}) == 0)
             throw ApiError(422, QStringLiteral("A payment method of this document was not found."));
-        ins(table, Json{{fk, docId},
-                        {"payment_type_id", type},
-                        {"amount", roundTo(num(entry.value("amount", Json())))},
-                        {"ref_code", "P-" + std::to_string(docId + k)}});
+        Json row{{fk, docId},
+                 {"payment_type_id", type},
+                 {"amount", roundTo(num(entry.value("amount", Json())))},
+                 {"ref_code", "P-" + std::to_string(docId + k)}};
+        // A sale's M-Pesa payment keeps the code it came with in a field of
+        // its own (searched and matched from there), trimmed, in capitals.
+        if (table == "sale_payment_types")
+            if (const Json code = entry.value("mpesa_code", Json()); code.is_string())
+                if (const QString c = qstr(code.get<std::string>()).trimmed().toUpper().left(40); !c.isEmpty())
+                    row["mpesa_code"] = sstr(c);
+        ins(table, row);
         ++k;
     }
     if (entries.empty() || !entries[0].is_object()) return;
@@ -131,17 +138,18 @@ void OfflineApi::attachPartyPay(Json& row, const std::string& payTable, const st
     const auto type = x().queryOne("SELECT id, name FROM payment_types WHERE id=?", {row.value("payment_type_id", Json())});
     row["payment_type"] = type ? *type : Json();
     Json list = Json::array();
-    for (const Json& p : x().query("SELECT pt.id,pt.name,x." + payFk + ",x.payment_type_id,x.amount,x.ref_code FROM \"" +
-                                       payTable + "\" x JOIN payment_types pt ON pt.id=x.payment_type_id WHERE x." +
-                                       payFk + "=?",
-                                   {row.value("id", Json())}))
-        list.push_back(Json{{"id", p["id"]},
-                            {"name", p["name"]},
-                            {"pivot",
-                             {{payFk, p[payFk]},
-                              {"payment_type_id", p["payment_type_id"]},
-                              {"amount", p["amount"]},
-                              {"ref_code", p["ref_code"]}}}});
+    const bool sale = payTable == "sale_payment_types";
+    for (const Json& p : x().query("SELECT pt.id,pt.name,x." + payFk + ",x.payment_type_id,x.amount,x.ref_code" +
+                                       (sale ? ",x.mpesa_code" : "") + " FROM \"" + payTable +
+                                       "\" x JOIN payment_types pt ON pt.id=x.payment_type_id WHERE x." + payFk + "=?",
+                                   {row.value("id", Json())})) {
+        Json pivot{{payFk, p[payFk]},
+                   {"payment_type_id", p["payment_type_id"]},
+                   {"amount", p["amount"]},
+                   {"ref_code", p["ref_code"]}};
+        if (sale) pivot["mpesa_code"] = p.value("mpesa_code", Json());
+        list.push_back(Json{{"id", p["id"]}, {"name", p["name"]}, {"pivot", pivot}});
+    }
     row["payment_types"] = list;
     row[countKey] = count("SELECT COUNT(*) FROM \"" + returnsTable + "\" WHERE " + returnsFk + "=?", {row.value("id", Json())});
 }
@@ -361,6 +369,12 @@ Json OfflineApi::saleSave(Req& req, const std::optional<Json>& old) {
                                    {"kind", "earn"},
                                    {"created_by", req.user.value("name", Json())},
                                    {"created_at", stamp()}});
+    // The manager approvals the till asked for this sale are recorded with
+    // it: a sale refused above leaves none behind.
+    for (const Json& approval : req.list("approvals"))
+        if (approval.is_string() && !approval.get<std::string>().empty())
+            auditRecord(x(), QStringLiteral("Manager approved"), b, qstr(approval.get<std::string>()), req.userId,
+                        qstr(asText(req.user.value("name", Json()))));
     return Json{{"message", "Data saved successfully."}, {"data", saleFull(saleId)}};
 }
 

@@ -7,6 +7,7 @@
 #include "desk/kit/segmented.h"
 #include "kit_fixture.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTableView>
 
@@ -58,6 +59,32 @@ TEST_F(KitTest, chips_and_segments_fit_inside_their_row_under_the_theme) {
     for (int i : {0, 1}) {
         EXPECT_EQ(view->segment(i)->height(), 36) << i;
         EXPECT_LE(view->segment(i)->geometry().bottom(), view->rect().bottom()) << i;
+    }
+}
+
+// Switching a segment (drawn in bold) moves no segment and nothing beside
+// the switch: the Debts & Payments page's buttons stay put.
+TEST_F(KitTest, switching_a_segment_moves_nothing) {
+    QWidget page;
+    auto* row = new QHBoxLayout(&page);
+    row->addStretch(1);
+    auto* view = new DeskSegmented({"Customers owe us", "We owe suppliers"}, 0, {}, &page);
+    auto* excel = new QPushButton("Excel", &page);
+    row->addWidget(view);
+    row->addWidget(excel);
+    page.resize(900, 60);
+    page.show();
+    QCoreApplication::processEvents();
+    const QRect viewAt = view->geometry(), excelAt = excel->geometry();
+    const QRect first = view->segment(0)->geometry(), second = view->segment(1)->geometry();
+    for (int i : {1, 0, 1}) {
+        SCOPED_TRACE(i);
+        view->segment(i)->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->geometry(), viewAt);
+        EXPECT_EQ(excel->geometry(), excelAt);
+        EXPECT_EQ(view->segment(0)->geometry(), first);
+        EXPECT_EQ(view->segment(1)->geometry(), second);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "desk/kit/date_field.h"
 #include "desk/kit/dialog.h"
 #include "desk/kit/fields.h"
 #include "desk/kit/prompts.h"
@@ -5,6 +6,9 @@
 #include "support/tab_order.h"
 #include "store/api.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -310,6 +314,146 @@ TEST_F(KitTest, questions_forms_and_toasts_read_in_the_language_of_their_window)
                   c.locale.language() == QLocale::Swahili ? "Onyesha kwenye folda" : "Show in folder");
         DeskToast::current(window.get())->dismiss();
     }
+}
+
+} // namespace tillora::test
+
+namespace tillora::test {
+
+// Every kind of dialog the kit builds answers the keyboard alike: Enter in a
+// one-line field takes the default action (Ctrl+Enter in a multi-line one,
+// where Enter is a new line), Enter on a focused button presses that button,
+// Esc cancels, and the first field has the focus once it shows.
+TEST_F(KitTest, every_kit_dialog_takes_enter_as_its_default_action_and_esc_as_cancel) {
+    struct Case {
+        const char* what;
+        std::function<bool()> open;  // runs the dialog; whether it was saved or confirmed
+        std::function<void(QDialog&)> keys;
+        bool expected;
+    };
+    const auto enterInFirstField = [](QDialog& d) {
+        d.show();
+        QApplication::processEvents();
+        QWidget* first = d.focusWidget();
+        ASSERT_TRUE(first);
+        EXPECT_TRUE(qobject_cast<QLineEdit*>(first)) << "a field has the focus, not a button";
+        press(first, Qt::Key_Return);
+    };
+    const auto esc = [](QDialog& d) { press(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Escape); };
+    const auto form = [this] {
+        Form f;
+        return deskDialog(window.get(), f.body, [] {});
+    };
+    const auto confirm = [this] { return deskConfirm(window.get(), "Sign out?", "Open sales tabs will be closed.", "Sign out"); };
+    const auto number = [this] { return tlAskNumber(window.get(), "Doses per day", "For example 3", 2).has_value(); };
+    const auto question = [this] { return tlConfirm(window.get(), "Remove refill", "Remove this refill reminder?", "Remove"); };
+    const Case cases[] = {
+        {"form: Enter in its first field saves", form, enterInFirstField, true},
+        {"form: Enter in a multi-line field is a new line", form,
+         [](QDialog& d) {
+             auto* note = d.findChildren<DeskField*>().at(1)->editor();
+             note->setFocus();
+             press(note, Qt::Key_Return);
+         },
+         false},
+        {"form: Enter on Cancel cancels", form,
+         [](QDialog& d) {
+             auto& f = formOf(d);
+             f.cancelButton()->setFocus();
+             press(f.cancelButton(), Qt::Key_Return);
+             EXPECT_EQ(d.result(), QDialog::Rejected);
+         },
+         false},
+        {"form: Esc cancels", form, esc, false},
+        {"question: Enter confirms", confirm,
+         [](QDialog& d) {
+             d.show();
+             QApplication::processEvents();
+             press(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Return);
+         },
+         true},
+        {"question: Esc cancels", confirm, esc, false},
+        {"number: Enter saves", number, enterInFirstField, true},
+        {"number: Esc cancels", number, esc, false},
+        {"phone question: Enter confirms", question, [](QDialog& d) { press(&d, Qt::Key_Return); }, true},
+        {"phone question: Esc cancels", question, esc, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        answerNext(c.keys);
+        EXPECT_EQ(c.open(), c.expected);
+    }
+}
+
+// A form saves once per Enter: a field's own Enter and the dialog's are one
+// press, and a save refused keeps the dialog open for the next Enter.
+TEST_F(KitTest, enter_saves_a_form_once_and_a_refusal_waits_for_the_next) {
+    Form form;
+    int tries = 0;
+    answerNext([&](QDialog& d) {
+        type(form.amount->lineEdit(), "12");
+        form.amount->lineEdit()->setFocus();
+        press(form.amount->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(tries, 1);
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        press(form.amount->lineEdit(), Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(tries, 2);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    EXPECT_TRUE(deskDialog(window.get(), form.body, [&] {
+        if (++tries == 1) throw FormatError("Enter the amount.");
+    }));
+}
+
+// A date field takes a day typed either way, and its calendar is worked by
+// the keyboard: Alt+Down opens it on the field's day, the arrows move, Enter
+// chooses, Esc leaves the field as it was.
+TEST_F(KitTest, a_date_field_is_typed_or_picked_by_keyboard) {
+    struct Typed {
+        const char* typed;
+        const char* read;
+        bool day;
+    };
+    const Typed typedCases[] = {
+        {"05/08/2027", "2027-08-05", true}, {"5/8/2027", "2027-08-05", true}, {"2027-08-05", "2027-08-05", true},
+        {" 2027-8-5 ", "2027-08-05", true}, {"31/02/2027", "31/02/2027", false}, {"next year", "next year", false},
+        {"08/05", "08/05", false},          {"", "", true},
+    };
+    DeskDateField date(QStringLiteral("Expiry date"), window.get());
+    EXPECT_FALSE(date.lineEdit()->isReadOnly());
+    for (const Typed& t : typedCases) {
+        SCOPED_TRACE(t.typed);
+        date.lineEdit()->clear();
+        type(date.lineEdit(), QString::fromLatin1(t.typed));
+        EXPECT_EQ(date.text(), QString::fromLatin1(t.read));
+        EXPECT_EQ(date.holdsDay(), t.day);
+    }
+    EXPECT_FALSE(date.holdsDay(false)) << "empty is no day where one is needed";
+
+    date.setText(QStringLiteral("05/08/2027"));
+    answerNext([](QDialog& d) {
+        auto* cal = d.findChild<QCalendarWidget*>();
+        ASSERT_TRUE(cal);
+        EXPECT_EQ(cal->selectedDate(), QDate(2027, 8, 5)) << "opens on the field's day";
+        QWidget* keys = cal->findChild<QAbstractItemView*>();
+        ASSERT_TRUE(keys);
+        press(keys, Qt::Key_Down);  // a week on
+        press(keys, Qt::Key_Right); // and a day
+        EXPECT_EQ(cal->selectedDate(), QDate(2027, 8, 13));
+        press(keys, Qt::Key_Return);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    press(date.lineEdit(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(date.text(), "2027-08-13");
+
+    answerNext([](QDialog& d) {
+        auto* keys = d.findChild<QCalendarWidget*>()->findChild<QAbstractItemView*>();
+        press(keys, Qt::Key_Right);
+        press(keys, Qt::Key_Escape);
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+    });
+    press(date.lineEdit(), Qt::Key_F4);
+    EXPECT_EQ(date.text(), "2027-08-13");
 }
 
 } // namespace tillora::test

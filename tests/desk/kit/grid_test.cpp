@@ -1,12 +1,16 @@
 #include "desk/formats.h"
 #include "desk/kit/grid.h"
+#include "desk/kit/grid_buttons.h"
 #include "kit_fixture.h"
 
 #include <QTest>
 
 #include <set>
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
@@ -160,6 +164,51 @@ TEST_F(KitTest, grid_arrow_keys_move_the_selection_and_enter_opens) {
     DeskGrid none(medicineColumns(), {});
     EXPECT_TRUE(press(none.view(), Qt::Key_Down));
     EXPECT_EQ(none.selectedIndex(), -1);
+}
+
+// A row's icon buttons are reached by keyboard too: the menu key or
+// Shift+F10 on the selected row opens a menu of them, named by their
+// tooltips; the one chosen does what a click on it does.
+TEST_F(KitTest, grid_row_buttons_are_a_menu_on_the_menu_key) {
+    std::vector<std::pair<Json, int>> pressed;
+    std::vector<DeskCol> cols = {DeskCol::text("Name", "name")};
+    cols.push_back(buttonsColumn(
+        80,
+        [](const Json& r) {
+            std::vector<DeskCellButton> b = {{DeskIcon::copy, QStringLiteral("Share"), std::nullopt}};
+            if (r["id"] == 2) b.push_back({DeskIcon::truck, QStringLiteral("Receive"), std::nullopt});
+            return b;
+        },
+        [&](const Json& r, int button) { pressed.emplace_back(r["id"], button); }));
+    DeskGrid grid(cols, {row(1, "a", 1), row(2, "b", 2)});
+    window->show();
+    grid.setParent(window.get());
+    grid.resize(600, 300);
+    grid.show();
+    QWidget* view = grid.view();
+    EXPECT_FALSE(press(view, Qt::Key_F10, Qt::ShiftModifier)) << "no row selected: nothing to show";
+    press(view, Qt::Key_Down);
+    press(view, Qt::Key_Down);
+    ASSERT_EQ(grid.rowActions(1).size(), 2u);
+    EXPECT_EQ(grid.rowActions(1)[1].text, "Receive");
+    QStringList shown;
+    const auto choose = [&](int downs) {
+        QTimer::singleShot(0, [&shown, downs] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* a : menu->actions()) shown << a->text();
+            for (int i = 0; i < downs; ++i) press(menu, Qt::Key_Down);
+            press(menu, Qt::Key_Return);
+        });
+    };
+    choose(1);
+    EXPECT_TRUE(press(view, Qt::Key_F10, Qt::ShiftModifier));
+    EXPECT_EQ(shown, (QStringList{"Share", "Receive"}));
+    EXPECT_EQ(pressed, (std::vector<std::pair<Json, int>>{{2, 1}}));
+    choose(0);
+    EXPECT_TRUE(press(view, Qt::Key_Menu));
+    EXPECT_EQ(pressed.size(), 2u);
+    EXPECT_EQ(pressed.back(), (std::pair<Json, int>{2, 0}));
 }
 
 TEST_F(KitTest, grid_mouse_selects_focuses_and_opens) {

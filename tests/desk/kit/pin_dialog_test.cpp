@@ -91,6 +91,26 @@ TEST_F(PinDialogTest, a_wrong_pin_shows_under_the_field_and_the_dialog_stays_unt
     EXPECT_EQ(approvals(), 0);
 }
 
+// Enter is one try, never two: the field's Enter and the dialog's default
+// action are the same press.
+TEST_F(PinDialogTest, each_enter_with_a_wrong_pin_is_one_try) {
+    answerNext([&](QDialog& d) {
+        for (int i = 1; i < ManagerPin::kFreeTries; ++i) {
+            pinField(d)->setFocus();
+            pinField(d)->setText("1111");
+            QTest::keyClick(pinField(d), Qt::Key_Return);
+            EXPECT_EQ(errorLine(d)->text(), "That PIN is not right, or no manager PIN is set.") << "try " << i;
+        }
+        EXPECT_EQ(ManagerPin::secondsToWait(), 0) << "no wait before the free tries are used";
+        EXPECT_TRUE(button(d, "Approve")->isEnabled());
+        pinField(d)->setText("4321");
+        QTest::keyClick(pinField(d), Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    EXPECT_TRUE(DeskPerms::check(window.get(), "delete_sale"));
+    EXPECT_EQ(approvals(), 1);
+}
+
 TEST_F(PinDialogTest, after_too_many_wrong_pins_approve_waits_and_counts_the_seconds_down) {
     for (int i = 0; i < ManagerPin::kFreeTries; ++i)
         EXPECT_FALSE(ManagerPin::attempt("Delete or void a sale", {}, "9999").isEmpty());

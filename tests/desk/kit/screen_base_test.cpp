@@ -6,6 +6,13 @@
 #include "desk/kit/states.h"
 #include "kit_fixture.h"
 #include "store/errors.h"
+#include "desk/navigation/nav.h"
+#include "store/db_check.h"
+#include "desk/language/swahili.h"
+
+#include <sqlite3.h>
+#include <QLabel>
+#include <QLocale>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -199,6 +206,77 @@ TEST_F(KitTest, screen_base_loads_on_a_worker_and_shows_only_what_landed) {
     screen.reload();
     waitForRead(screen);
     EXPECT_EQ(screen.renders, 3);
+}
+
+namespace {
+
+// The main window as far as the failed page needs it: the modules asked for.
+class OpenedModules final : public DeskNavTarget {
+public:
+    QStringList opened;
+    void openModule(const QString& id, const DeskNavArgs&) override { opened << id; }
+    bool built(const QString&) const override { return true; }
+    void openPage(const QString&, DeskIcon, QWidget* screen, const QString&) override { delete screen; }
+};
+
+} // namespace
+
+TEST_F(KitTest, screen_base_meeting_a_damaged_database_says_so_and_points_to_backup_and_restore) {
+    signIn();
+    OpenedModules nav;
+    DeskNav::instance().attach(&nav);
+    struct Case {
+        const char* name;
+        int code;
+        bool onWorker;
+    };
+    for (const Case& c : {Case{"malformed, read on the UI thread", SQLITE_CORRUPT, false},
+                          Case{"malformed, read on a worker", SQLITE_CORRUPT, true},
+                          Case{"not a database, read on a worker", SQLITE_NOTADB, true}}) {
+        SCOPED_TRACE(c.name);
+        const DbError damaged(c.code, c.code == SQLITE_NOTADB ? "file is not a database" : "database disk image is malformed");
+        std::unique_ptr<DeskScreen> screen;
+        if (c.onWorker) {
+            auto probe = std::make_unique<WorkerProbe>(window.get());
+            probe->beforeRead = [damaged] { throw damaged; };
+            screen = std::move(probe);
+        } else {
+            auto probe = std::make_unique<ProbeScreen>(window.get());
+            probe->onLoad = [damaged] { throw damaged; };
+            screen = std::move(probe);
+        }
+        window->show();
+        screen->show();
+        QApplication::processEvents();
+        if (auto* worker = dynamic_cast<WorkerProbe*>(screen.get())) waitForRead(*worker);
+        ASSERT_EQ(screen->status(), DeskScreen::Status::failed);
+        DeskFailed* page = screen->failedPage();
+        EXPECT_TRUE(page->damaged());
+        EXPECT_EQ(screen->failure(), damagedDatabaseMessage());
+        EXPECT_FALSE(screen->failure().contains("malformed"));
+        auto* head = page->findChild<QLabel*>("deskFailedHead");
+        ASSERT_NE(head, nullptr);
+        EXPECT_EQ(head->text(), "The database is damaged.");
+        ASSERT_TRUE(page->restoreButton()->isVisible());
+        EXPECT_EQ(page->restoreButton()->text(), "Open Backup & Restore");
+        nav.opened.clear();
+        QTest::mouseClick(page->restoreButton(), Qt::LeftButton);
+        EXPECT_EQ(nav.opened, QStringList{"backup"});
+        // In Swahili as well.
+        window->setLocale(QLocale(QLocale::Swahili, QLocale::Kenya));
+        QApplication::processEvents();
+        EXPECT_EQ(page->restoreButton()->text(), tlTrFor("sw", "Open Backup & Restore"));
+        EXPECT_NE(page->restoreButton()->text(), "Open Backup & Restore");
+        window->setLocale(QLocale(QLocale::English, QLocale::Kenya));
+    }
+    // Any other failure keeps the page as it was: no restore offered.
+    ProbeScreen other(window.get());
+    other.onLoad = [] { throw DbError(SQLITE_IOERR, "disk I/O error"); };
+    other.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(other.failedPage()->damaged());
+    EXPECT_FALSE(other.failedPage()->restoreButton()->isVisible());
+    DeskNav::instance().detach(&nav);
 }
 
 TEST_F(KitTest, screen_base_worker_load_fails_or_empties_before_anything_shows) {

@@ -15,7 +15,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -41,11 +43,23 @@ bool allowDescriptors(rlim_t wanted) {
     return setrlimit(RLIMIT_NOFILE, &files) == 0;
 }
 
-// A plain TCP client socket to 127.0.0.1, closed with the object.
+// A plain TCP client socket to 127.0.0.1, closed with the object; from
+// another loopback address (127.x.y.z, host order) when `from` is given, as
+// a second device would come.
 class Client {
 public:
-    explicit Client(uint16_t port, bool blocking = true) {
+    explicit Client(uint16_t port, bool blocking = true, uint32_t from = 0) {
         fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (blocking ? 0 : SOCK_NONBLOCK), 0);
+        if (fd >= 0 && from != 0) {
+            sockaddr_in own{};
+            own.sin_family = AF_INET;
+            own.sin_addr.s_addr = htonl(from);
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof own) != 0) {
+                ::close(fd);
+                fd = -1;
+                return;
+            }
+        }
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(port);
@@ -302,6 +316,102 @@ TEST_F(DisplayLimitsTest, a_thousand_gets_at_once_are_each_answered_or_refused_a
     stillServes();
 }
 
+// One device that reconnects each connection as soon as it is closed, 64
+// of them at once, beside this computer's own page polling "/state": the
+// device holds no more than its share, so every poll of the page is answered.
+// The device comes from 127.0.0.2, the page from 127.0.0.1.
+TEST_F(DisplayLimitsTest, a_device_reconnecting_64_connections_leaves_the_polling_page_its_state) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    CustomerDisplay::instance().show(Json{{"status", "sale"}, {"total", 250}});
+    constexpr int kGreedy = 64;
+    constexpr uint32_t kDevice = (127u << 24) | 2u;
+    std::atomic<bool> stop{false};
+    std::atomic<int> failures{0};
+    std::thread device([&] {
+        std::vector<std::unique_ptr<Client>> held(kGreedy);
+        for (auto& c : held) c = std::make_unique<Client>(port, false, kDevice);
+        std::vector<pollfd> fds(kGreedy);
+        QElapsedTimer t;
+        t.start();
+        while (!stop && t.elapsed() < kHungMs) {
+            for (int i = 0; i < kGreedy; ++i) fds[i] = pollfd{held[i]->fd, POLLIN, 0};
+            if (::poll(fds.data(), fds.size(), 100) <= 0) continue;
+            for (int i = 0; i < kGreedy; ++i) {
+                if (!fds[i].revents) continue;
+                char buffer[1024];
+                const ssize_t n = ::recv(held[i]->fd, buffer, sizeof buffer, 0);
+                if (n > 0 || (n < 0 && errno == EAGAIN)) continue;
+                // Closed by the server: straight back in.
+                held[i] = std::make_unique<Client>(port, false, kDevice);
+                if (!held[i]->ok()) ++failures;
+            }
+        }
+    });
+    // The server has heard all 64 (kept or refused) before the page polls.
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        const DisplayStats s = CustomerDisplay::instance().stats();
+        if (s.open + s.refused >= kGreedy) break;
+        if (t.elapsed() > kHungMs) break;
+        ::usleep(1000);
+    }
+    int answered = 0;
+    for (int poll = 0; poll < 40; ++poll) {
+        Client page(port);
+        if (!page.send(getState(port))) continue;
+        const QByteArray answer = page.readToEnd();
+        if (statusOf(answer) == 200 && answer.contains("\"total\":250")) ++answered;
+    }
+    const DisplayStats during = CustomerDisplay::instance().stats();
+    stop = true;
+    device.join();
+    EXPECT_EQ(answered, 40) << "the page's polls are answered while the device reconnects";
+    EXPECT_LE(during.open, DisplayLimits{}.perAddress + 1) << "the device holds no more than its share";
+    EXPECT_GT(during.refused, 0);
+    EXPECT_EQ(failures.load(), 0);
+    ASSERT_TRUE(drained());
+    stillServes();
+}
+
+// A HEAD is answered without a body, refused or not; a Host with a control
+// character in it (a NUL after this machine's address) is refused.
+TEST_F(DisplayLimitsTest, head_refusals_carry_no_body_and_a_host_with_a_control_character_is_refused) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QByteArray p = QByteArray::number(port);
+    const QByteArray host = "Host: 127.0.0.1:" + p + "\r\n";
+    struct Case {
+        QByteArray request;
+        int status;
+        bool body;
+    } cases[] = {
+        {"HEAD /state HTTP/1.1\r\nHost: evil.example\r\n\r\n", 421, false},
+        {"HEAD / HTTP/1.1\r\n" + host + "Content-Length: 1\r\n\r\n", 413, false},
+        {"HEAD / HTTP/1.1\r\n" + host + "X-Big: " + QByteArray(9 * 1024, 'a') + "\r\n\r\n", 431, false},
+        {"HEAD / HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: 127.0.0.1\r\n\r\n", 400, false},
+        {"HEAD /state HTTP/1.1\r\nHost: 127.0.0.1" + QByteArray(1, '\0') + "evil.example\r\n\r\n", 400, false},
+        {"HEAD /state HTTP/1.1\r\n" + host + "\r\n", 200, false},
+        {"GET /state HTTP/1.1\r\nHost: 127.0.0.1" + QByteArray(1, '\0') + "evil.example\r\n\r\n", 400, true},
+        {"GET /state HTTP/1.1\r\nHost: 127.0.0.1:" + p + QByteArray(1, '\0') + "\r\n\r\n", 400, true},
+        {"GET /state HTTP/1.1\r\nHost: 127.0.0.1\x01x\r\n\r\n", 400, true},
+        {"GET /state HTTP/1.1\r\nHost: local\x1b[2Jhost\r\n\r\n", 400, true},
+        {"GET /state HTTP/1.1\r\nHost: 127.0.0.1\x7f\r\n\r\n", 400, true},
+        {"GET /state HTTP/1.1\r\nHost: 127.0.0.1\tx\r\n\r\n", 400, true},
+        {"GET /state HTTP/1.1\r\n" + host + "\r\n", 200, true},
+    };
+    for (const Case& k : cases) {
+        Client c(port);
+        ASSERT_TRUE(c.send(k.request));
+        const QByteArray answer = c.readToEnd();
+        const std::string what = QByteArray(k.request).replace('\0', "\\0").left(120).toStdString();
+        EXPECT_EQ(statusOf(answer), k.status) << what;
+        const qsizetype split = answer.indexOf("\r\n\r\n");
+        ASSERT_GE(split, 0) << what;
+        EXPECT_EQ(answer.size() - split - 4 > 0, k.body) << what << "\n" << answer.toStdString();
+    }
+    stillServes();
+}
+
 // 1,100 idle connections against the program running under the usual limit
 // of 1,024 open files: the server keeps no more than its cap and refuses
 // the rest at once, so the program can still open files; once the attacker
@@ -325,7 +435,11 @@ TEST(DisplayDescriptors, eleven_hundred_idle_connections_leave_the_program_able_
     const QByteArray ready = line();
     ASSERT_TRUE(ready.startsWith("port ")) << ready.toStdString() << child.readAllStandardError().toStdString();
     const uint16_t port = static_cast<uint16_t>(ready.mid(5).toUInt());
-    const int cap = DisplayLimits{}.connections;
+    // Spread over many addresses (no one address may hold more than its
+    // share), they reach the cap less the room kept for this computer's page.
+    const DisplayLimits limits;
+    const int cap = limits.connections - limits.keptForPage;
+    const auto source = [&limits](int i) { return (127u << 24) | (1u << 8) | static_cast<uint32_t>(1 + i / limits.perAddress); };
 
     constexpr int kIdle = 1100;
     // In groups the listening queue can take, each taken in (kept or
@@ -341,7 +455,7 @@ TEST(DisplayDescriptors, eleven_hundred_idle_connections_leave_the_program_able_
     t.start();
     while (static_cast<int>(idle.size()) < kIdle) {
         for (int i = 0; i < kGroup && static_cast<int>(idle.size()) < kIdle; ++i) {
-            idle.push_back(std::make_unique<Client>(port, false));
+            idle.push_back(std::make_unique<Client>(port, false, source(static_cast<int>(idle.size()))));
             ASSERT_TRUE(idle.back()->ok());
         }
         while (seen() < static_cast<int>(idle.size())) ASSERT_LT(t.elapsed(), kHungMs) << "connections never taken in";

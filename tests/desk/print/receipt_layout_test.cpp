@@ -77,6 +77,19 @@ TEST(ReceiptLayout, a_roll_receipt_shows_header_sale_lines_totals_and_footer_in_
     EXPECT_EQ(l, expected);
 }
 
+TEST(ReceiptLayout, a_reprint_carries_copy_under_its_title_and_the_first_print_does_not) {
+    const QStringList first = layoutSaleReceipt(source(), std::nullopt).lines();
+    EXPECT_FALSE(first.contains("COPY"));
+    for (const char* size : {"58", "80", "A4"}) {
+        SCOPED_TRACE(size);
+        const QStringList copy =
+            layoutSaleReceipt(source(), QString::fromLatin1(size), QStringLiteral("SALES RECEIPT"), true).lines();
+        const auto title = copy.indexOf("SALES RECEIPT");
+        ASSERT_GE(title, 0);
+        EXPECT_EQ(copy.value(title + 1), "COPY");
+    }
+}
+
 TEST(ReceiptLayout, rows_shown_only_when_the_sale_has_them) {
     struct Case {
         const char* what;

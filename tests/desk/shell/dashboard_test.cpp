@@ -187,6 +187,27 @@ TEST_F(DashboardTest, figures_follow_the_day_payment_party_and_batch_rules) {
     EXPECT_EQ(d.expiring[0]["productName"], "Amoxil 500");
 }
 
+TEST_F(DashboardTest, cash_today_takes_off_what_todays_returns_handed_back) {
+    const int64_t biz = signIn();
+    const int64_t other = business("Other Chemist");
+    const int64_t cash = payType(biz, "Cash");
+    const int64_t sold = sale(biz, 1000, 200, "2026-03-10 08:00:00");
+    split(sold, cash, 1000);
+    const int64_t before = sale(biz, 300, 30, "2026-03-09 12:00:00");
+    split(before, cash, 300);
+    auto giveBack = [](int64_t business, int64_t saleId, const char* day, double refund) {
+        insert("INSERT INTO sale_returns (business_id, sale_id, invoice_no, return_date, refund) VALUES (?, ?, 'SR-1', ?, ?)",
+               {business, saleId, day, refund});
+    };
+    giveBack(biz, sold, "2026-03-10 10:00:00", 150);   // today: off today's cash
+    giveBack(biz, before, "2026-03-10 11:00:00", 50.5); // yesterday's sale returned today: the drawer paid it today
+    giveBack(biz, before, "2026-03-09 18:00:00", 99);   // yesterday: not today's
+    giveBack(other, sold, "2026-03-10 10:00:00", 77);   // another business
+    const DashboardData d = loadDashboard(session());
+    EXPECT_DOUBLE_EQ(d.figure(QStringLiteral("cash")), 799.5);
+    EXPECT_DOUBLE_EQ(d.figure(QStringLiteral("sales")), 1000);
+}
+
 TEST_F(DashboardTest, series_holds_thirty_days_oldest_first_with_empty_days) {
     const int64_t biz = signIn();
     DashboardData none = loadDashboard(session());

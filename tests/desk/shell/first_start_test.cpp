@@ -17,6 +17,7 @@
 #include "desk/screens/sign_in.h"
 #include "desk/screens/offline_forgot_password.h"
 #include "platform/app_folders.h"
+#include "platform/single_instance.h"
 #include "shell_fixture.h"
 #include "store/offline_db.h"
 #include "support/waits.h"
@@ -531,6 +532,9 @@ TEST_F(FirstStartTest, what_a_killed_backup_left_is_removed_at_start_and_nothing
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("patient data");
     }
+    // The program holds its data folder, as its start takes it.
+    SingleInstance holder(supportDir());
+    ASSERT_EQ(holder.start({}), SingleInstance::Outcome::first);
     startProgram();
     ASSERT_TRUE(waitFor([this] { return root->ready(); }));
     for (const auto& f : files) EXPECT_EQ(QFileInfo::exists(f.path), !f.removed) << f.path.toStdString();

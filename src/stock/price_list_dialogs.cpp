@@ -1,0 +1,134 @@
+#include "stock/price_list_dialogs.h"
+
+#include "desk/kit/files.h"
+#include "desk/kit/labels.h"
+#include "desk/kit/modal.h"
+#include "desk/kit/theme.h"
+#include "desk/kit/toast.h"
+#include "desk/language/swahili.h"
+#include "platform/app_folders.h"
+#include "stock/price_list.h"
+#include "store/errors.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace tillora {
+
+namespace {
+
+QPushButton* actionButton(const QString& text, const char* kind, const char* name, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setProperty("kind", QString::fromLatin1(kind));
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// Writes the list to the temporary folder and offers it through the save
+// dialog, once the export gate lets it go.
+void saveNotes(QWidget* context, const std::vector<PriceListNote>& notes, PriceListNotesKind kind) {
+    const QString name = kind == PriceListNotesKind::faults ? QStringLiteral("Price_list_faults.csv")
+                                                            : QStringLiteral("Price_list_warnings.csv");
+    const auto pass = deskMayExport(context, name);
+    if (!pass) return;
+    const QString folder = QDir(AppFolders::temporary())
+                               .filePath(QStringLiteral("price-list-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (!QDir().mkpath(folder)) throw UserError(QStringLiteral("The temporary folder %1 cannot be used.").arg(folder));
+    struct Tidy {
+        QString folder;
+        ~Tidy() { QDir(folder).removeRecursively(); }
+    } tidy{folder};
+    const QString file = QDir(folder).filePath(name);
+    writePriceListNotes(file, notes);
+    deskSaveFile(*pass, file);
+}
+
+} // namespace
+
+bool showPriceListNotes(QWidget* context, const std::vector<PriceListNote>& notes, PriceListNotesKind kind) {
+    QDialog dialog(context ? context->window() : nullptr);
+    if (dialog.parentWidget()) dialog.setLocale(dialog.parentWidget()->locale());
+    dialog.setObjectName(QStringLiteral("priceListNotes"));
+    const bool faults = kind == PriceListNotesKind::faults;
+    const QString title = faults ? tlTr(&dialog, QStringLiteral("The price list was not imported"))
+                                 : tlTr(&dialog, QStringLiteral("Check before importing"));
+    dialog.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(24, 20, 24, 18);
+    layout->setSpacing(12);
+    QLabel* heading = plainLabel(title, deskTitle(17).font, deskTitle(17).color, &dialog);
+    layout->addWidget(heading);
+    const QString intro =
+        faults ? tlTr(&dialog, QStringLiteral("Nothing was imported. Correct these cells in the file and import it again:"))
+               : tlTr(&dialog, QStringLiteral("Nothing is written yet. Importing the file as it is will do this:"));
+    QLabel* text = plainLabel(intro, &dialog);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+
+    auto* table = new QTableWidget(static_cast<int>(notes.size()), 4, &dialog);
+    table->setObjectName(QStringLiteral("priceListNotesTable"));
+    table->setHorizontalHeaderLabels({tlTr(&dialog, QStringLiteral("Row")), tlTr(&dialog, QStringLiteral("Column")),
+                                      tlTr(&dialog, QStringLiteral("Value")), tlTr(&dialog, QStringLiteral("Why"))});
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setWordWrap(false);
+    for (int r = 0; r < static_cast<int>(notes.size()); ++r) {
+        const PriceListNote& n = notes[static_cast<size_t>(r)];
+        auto* row = new QTableWidgetItem(QString::number(n.row));
+        row->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table->setItem(r, 0, row);
+        table->setItem(r, 1, new QTableWidgetItem(n.column));
+        table->setItem(r, 2, new QTableWidgetItem(n.value));
+        auto* why = new QTableWidgetItem(n.why);
+        why->setToolTip(n.message);
+        table->setItem(r, 3, why);
+    }
+    table->resizeColumnsToContents();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setMinimumSize(640, 280);
+    layout->addWidget(table, 1);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(8);
+    QPushButton* save = actionButton(tlTr(&dialog, QStringLiteral("Save list")), "outlined", "priceListNotesSave", &dialog);
+    buttons->addWidget(save);
+    buttons->addStretch(1);
+    QPushButton* byDefault = nullptr;
+    if (faults) {
+        byDefault = actionButton(tlTr(&dialog, QStringLiteral("Close")), "filled", "priceListNotesClose", &dialog);
+        buttons->addWidget(byDefault);
+        QObject::connect(byDefault, &QPushButton::clicked, &dialog, &QDialog::reject);
+    } else {
+        QPushButton* cancel = actionButton(tlTr(&dialog, QStringLiteral("Cancel")), "outlined", "cancel", &dialog);
+        byDefault = actionButton(tlTr(&dialog, QStringLiteral("Import anyway")), "filled", "confirm", &dialog);
+        buttons->addWidget(cancel);
+        buttons->addWidget(byDefault);
+        QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+        QObject::connect(byDefault, &QPushButton::clicked, &dialog, &QDialog::accept);
+    }
+    byDefault->setDefault(true);
+    layout->addLayout(buttons);
+    QObject::connect(save, &QPushButton::clicked, &dialog, [&dialog, &notes, kind] {
+        try {
+            saveNotes(&dialog, notes, kind);
+        } catch (const UserError& e) {
+            deskToast(e.message(), true);
+        }
+    });
+    // The list takes the keys first: the arrows walk it, Enter takes the
+    // default button.
+    table->setFocus(Qt::OtherFocusReason);
+    if (table->rowCount() > 0) table->setCurrentCell(0, 0);
+    return DeskModal::exec(dialog) == QDialog::Accepted && !faults;
+}
+
+} // namespace tillora

@@ -1,0 +1,115 @@
+// The Windows package as a pharmacy gets it: the installer made by
+// scripts/windows/build-app.sh installed silently into a fresh wine prefix on
+// a virtual display with a window manager, the installed TilloraPOS.exe
+// started and worked from the keyboard by the acceptance suite's own steps,
+// checked in its database (in the prefix's application data folder), then
+// uninstalled with the data folder kept. Pictures in
+// <build>/windows/<scenario>/. Skipped when no installer was made
+// (scripts/test.sh says why).
+
+#include "shop.h"
+
+#include <gtest/gtest.h>
+
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace accept {
+namespace {
+
+const std::string kInstallFolder = "/drive_c/Program Files/Tillora Desktop POS";
+const std::string kWindowsExe = "C:\\Program Files\\Tillora Desktop POS\\TilloraPOS.exe";
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// Runs a wine command to its end; its exit code. Every process it started in
+// the prefix has ended when this returns.
+int wineRun(Desk& desk, const std::vector<std::string>& argv, int timeoutMs = 300000) {
+    int code = 0;
+    runCommand(argv, desk.wineEnvironment(), &code, timeoutMs);
+    runCommand({"wineserver", "-w"}, desk.wineEnvironment(), nullptr, timeoutMs);
+    return code;
+}
+
+} // namespace
+
+TEST(WindowsPackage, installs_sets_up_sells_and_uninstalls_keeping_the_data) {
+    const std::string installer = WINDOWS_INSTALLER;
+    if (!fs::exists(installer)) GTEST_SKIP() << "No Windows installer was made: " << installer;
+
+    Desk desk("installs-sets-up-sells");
+    {
+        std::string why;
+        if (!desk.startDisplay(&why)) GTEST_SKIP() << "No virtual display: " << why;
+        ASSERT_FALSE(::testing::Test::HasFailure());
+    }
+    const std::string prefix = desk.workDir() + "/wineprefix";
+    desk.useWine(prefix, kWindowsExe);
+
+    // A fresh prefix, then the silent install.
+    ASSERT_EQ(wineRun(desk, {"wineboot", "--init"}), 0) << "wine could not make its prefix";
+    ASSERT_EQ(wineRun(desk, {"wine", installer, "/S"}), 0) << "the installer failed";
+    const std::string folder = prefix + kInstallFolder;
+    EXPECT_TRUE(fs::exists(folder + "/TilloraPOS.exe"));
+    EXPECT_TRUE(fs::exists(folder + "/Uninstall.exe"));
+    EXPECT_TRUE(fs::exists(folder + "/assets/seed/medicines.json"));
+    EXPECT_TRUE(fs::exists(folder + "/assets/fonts/node_modules/@fontsource/poppins/files/poppins-latin-400-normal.ttf"));
+    EXPECT_TRUE(fs::exists(prefix + "/drive_c/users/Public/Desktop/Tillora Desktop POS.lnk"));
+    EXPECT_TRUE(fs::exists(prefix +
+                           "/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tillora Desktop POS/"
+                           "Tillora Desktop POS.lnk"));
+    const std::string machine = readAll(prefix + "/system.reg");
+    const size_t key = machine.find("[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\TilloraPOS]");
+    ASSERT_NE(key, std::string::npos) << "no entry in Add/Remove Programs";
+    EXPECT_NE(machine.find("\"DisplayName\"=\"Tillora Desktop POS\"", key), std::string::npos);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+
+    // The acceptance suite's first start: the account, the pharmacy, a cash
+    // sale typed at the till; checked in the database in the prefix. (Each
+    // start's time to its first screen is printed by the harness.)
+    firstStartScenario(desk);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    ASSERT_TRUE(fs::exists(desk.databasePath()));
+
+    // Signed in again after a fresh start, then a sale with M-Pesa typed first.
+    desk.startProgram();
+    desk.waitMainWindow();
+    signIn(desk, kOwner);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    desk.shot("signed-in-again");
+    openTill(desk);
+    addByCode(desk, kParacetamolCode);
+    desk.keys({"ctrl+equal", "ctrl+equal"});
+    tabTo(desk, 862, 728, "the \"+ M-Pesa\" chip");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    desk.key("space");
+    desk.type("100");
+    const std::string sale = completeSale(desk, "mpesa-sale-saved");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    const auto pays = paymentsOf(desk, sale);
+    EXPECT_DOUBLE_EQ(pays.count("M-Pesa") ? pays.at("M-Pesa") : 0, 100);
+    EXPECT_DOUBLE_EQ(pays.count("Cash") ? pays.at("Cash") : 0, 50);
+    EXPECT_EQ(desk.value("SELECT COUNT(*) FROM sales"), "2");
+    EXPECT_EQ(desk.value("PRAGMA integrity_check"), "ok");
+    desk.stopProgram();
+
+    // The uninstaller removes the program and its entry, and keeps the data.
+    const std::string database = desk.databasePath();
+    ASSERT_EQ(wineRun(desk, {"wine", "C:\\Program Files\\Tillora Desktop POS\\Uninstall.exe", "/S"}), 0);
+    desk.waitUntil("the program's folder removed", [&] { return !fs::exists(folder + "/TilloraPOS.exe"); });
+    EXPECT_TRUE(fs::exists(database)) << "the pharmacy's database went with the program";
+    EXPECT_EQ(readAll(prefix + "/system.reg")
+                  .find("[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\TilloraPOS]"),
+              std::string::npos);
+}
+
+} // namespace accept

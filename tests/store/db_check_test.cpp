@@ -1,0 +1,222 @@
+// The database is checked before it is trusted: a WAL beside it that is not
+// its own, or is damaged, is never replayed into it. It is moved aside as it
+// was, the database stays byte for byte as it was (nothing migrated), and
+// the open says why. The WAL a kill leaves is the database's own and is
+// replayed as SQLite always does.
+#include "platform/app_folders.h"
+#include "store/db_check.h"
+#include "store/errors.h"
+#include "store/offline_db.h"
+#include "support/test_support.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace tillora {
+namespace {
+
+using test::DataFolderTest;
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray hashOf(const QString& path) {
+    return QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256);
+}
+
+const char* const kBeside[] = {"", "-wal", "-shm", "-state"};
+
+class DbCheckTest : public DataFolderTest {
+protected:
+    QString dbPath() const { return QDir(supportDir()).filePath("tillora_offline.db"); }
+
+    // The files of the open database as they stand on the disk this moment:
+    // what a kill leaves (the page cache holds every write the program made).
+    QMap<QString, QByteArray> image(const QString& path) const {
+        QMap<QString, QByteArray> files;
+        for (const char* end : kBeside)
+            if (QFileInfo::exists(path + end)) files.insert(QString::fromLatin1(end), readAll(path + end));
+        return files;
+    }
+    // Puts files of an image in place of those beside the database.
+    void putBack(const QString& path, const QMap<QString, QByteArray>& files, QStringList which = {}) const {
+        if (which.isEmpty()) which = files.keys();
+        for (const QString& end : which) {
+            QFile::remove(path + end);
+            if (files.contains(end)) writeAll(path + end, files[end]);
+        }
+    }
+    // The shop closed the way the program closes it: one medicine unit in it.
+    void cleanShop() const {
+        OfflineDb::open().run("INSERT INTO units (unitName) VALUES ('Tablet')");
+        OfflineDb::close();
+        ASSERT_FALSE(QFileInfo::exists(dbPath() + "-wal"));
+    }
+    // The files kept aside by the refusal: name -> bytes.
+    QMap<QString, QByteArray> keptAside() const {
+        QMap<QString, QByteArray> kept;
+        QDirIterator it(DbCheck::damagedDir(supportDir()), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            kept.insert(QFileInfo(file).fileName(), readAll(file));
+        }
+        return kept;
+    }
+
+    // Opens with the WAL beside the database and expects the refusal: the
+    // WAL kept aside byte for byte, the database untouched.
+    void expectRefused(DatabaseRefused::Kind kind) {
+        const QByteArray wal = readAll(dbPath() + "-wal");
+        ASSERT_FALSE(wal.isEmpty());
+        const QByteArray before = hashOf(dbPath());
+        std::optional<DatabaseRefused> refused;
+        try {
+            OfflineDb::open();
+        } catch (const DatabaseRefused& e) {
+            refused = e;
+        }
+        ASSERT_TRUE(refused) << "the open took the WAL";
+        EXPECT_EQ(refused->kind(), kind);
+        EXPECT_EQ(OfflineDb::handle(), nullptr);
+        EXPECT_EQ(hashOf(dbPath()), before) << "the database was written before its check passed";
+        EXPECT_FALSE(QFileInfo::exists(dbPath() + "-wal"));
+        const auto kept = keptAside();
+        ASSERT_TRUE(kept.contains("tillora_offline.db-wal"));
+        EXPECT_EQ(kept["tillora_offline.db-wal"], wal);
+        EXPECT_TRUE(QFileInfo(refused->keptIn()).isDir());
+        EXPECT_TRUE(refused->message().contains(QDir::toNativeSeparators(refused->keptIn())))
+            << refused->message().toStdString();
+    }
+
+    int64_t units(const char* name) { return OfflineDb::open().count("SELECT COUNT(*) FROM units WHERE unitName=?", {name}); }
+};
+
+TEST_F(DbCheckTest, a_wal_from_another_database_is_kept_aside_and_never_replayed) {
+    cleanShop();
+    // Another pharmacy's database, killed with its WAL full of commits.
+    const QString other = QDir(root()).filePath("other/tillora_offline.db");
+    QDir().mkpath(QFileInfo(other).absolutePath());
+    QMap<QString, QByteArray> foreign;
+    {
+        auto db = Db::open(other);
+        db->exec("PRAGMA journal_mode=WAL");
+        db->exec("CREATE TABLE users (id INTEGER PRIMARY KEY, email TEXT)");
+        for (int i = 0; i < 5; ++i) db->run("INSERT INTO users (email) VALUES (?)", {"x" + std::to_string(i) + "@other.ke"});
+        foreign = image(other);
+    }
+    putBack(dbPath(), foreign, {"-wal", "-shm"});
+    expectRefused(DatabaseRefused::Kind::foreignWal);
+    // The next start opens the shop as it was closed.
+    EXPECT_EQ(units("Tablet"), 1);
+    EXPECT_EQ(test::DataFolderTest::integrity(OfflineDb::open()), "ok");
+}
+
+TEST_F(DbCheckTest, an_old_wal_of_the_same_shop_is_kept_aside_and_never_replayed) {
+    cleanShop();
+    OfflineDb::open().run("INSERT INTO units (unitName) VALUES ('Capsule')");
+    const auto earlier = image(dbPath());
+    OfflineDb::open().run("INSERT INTO units (unitName) VALUES ('Syrup')");
+    OfflineDb::close();
+    putBack(dbPath(), earlier, {"-wal", "-shm"});
+    expectRefused(DatabaseRefused::Kind::foreignWal);
+    EXPECT_EQ(units("Syrup"), 1);
+    EXPECT_EQ(test::DataFolderTest::integrity(OfflineDb::open()), "ok");
+}
+
+TEST_F(DbCheckTest, a_wal_damaged_before_later_commits_is_kept_aside_and_never_replayed) {
+    cleanShop();
+    for (const char* name : {"Capsule", "Syrup", "Cream"})
+        OfflineDb::open().run("INSERT INTO units (unitName) VALUES (?)", {name});
+    const auto killed = image(dbPath());
+    OfflineDb::close();
+    putBack(dbPath(), killed);
+    // One byte of the first frame's page changed: SQLite would replay
+    // nothing of it and drop the commits after it without a word.
+    QByteArray wal = readAll(dbPath() + "-wal");
+    const DbCheck::Wal before = DbCheck::readWal(dbPath() + "-wal");
+    ASSERT_TRUE(before.headerOk);
+    ASSERT_GE(before.commits, 3);
+    ASSERT_FALSE(before.damaged);
+    wal[32 + 24 + 200] = static_cast<char>(wal[32 + 24 + 200] ^ 0x5a);
+    writeAll(dbPath() + "-wal", wal);
+    EXPECT_TRUE(DbCheck::readWal(dbPath() + "-wal").damaged);
+    expectRefused(DatabaseRefused::Kind::damagedWal);
+}
+
+TEST_F(DbCheckTest, the_wal_a_kill_leaves_is_replayed_and_the_sale_is_there) {
+    cleanShop();
+    OfflineDb::open().run("INSERT INTO units (unitName) VALUES ('Sold before the kill')");
+    const auto killed = image(dbPath());
+    ASSERT_TRUE(killed.contains("-wal"));
+    OfflineDb::close();
+    putBack(dbPath(), killed);
+    // Even without the -shm index (a power cut may lose it): the record
+    // beside the database names the WAL's salts.
+    QFile::remove(dbPath() + "-shm");
+    EXPECT_EQ(DbCheck::check(supportDir(), dbPath()), DbCheck::Outcome::checked);
+    EXPECT_EQ(units("Sold before the kill"), 1);
+    EXPECT_FALSE(QFileInfo::exists(DbCheck::damagedDir(supportDir())));
+
+    // And with the index but a record from before the WAL began (the kill
+    // came between a commit and the record): the -shm the killed program
+    // shared names it.
+    OfflineDb::open().run("INSERT INTO units (unitName) VALUES ('Second sale')");
+    const auto again = image(dbPath());
+    OfflineDb::close();
+    putBack(dbPath(), again);
+    writeAll(DbCheck::statePath(dbPath()), QByteArray(R"({"closed":false,"salt":""})"));
+    EXPECT_EQ(units("Second sale"), 1);
+}
+
+TEST_F(DbCheckTest, a_clean_close_is_trusted_and_a_changed_or_damaged_file_is_checked) {
+    cleanShop();
+    EXPECT_EQ(DbCheck::check(supportDir(), dbPath()), DbCheck::Outcome::trusted);
+    // A page of a table overwritten after the close: the quick check finds
+    // it, and a copy of the file is kept aside.
+    int64_t root = 0;
+    {
+        root = asInt(OfflineDb::open().scalar("SELECT rootpage FROM sqlite_master WHERE name='currencies'"));
+        OfflineDb::close();
+    }
+    ASSERT_GT(root, 1);
+    QByteArray file = readAll(dbPath());
+    const int pageSize = 4096;
+    for (int i = 0; i < 64; ++i) file[static_cast<qsizetype>((root - 1) * pageSize + i)] = static_cast<char>(0xff);
+    writeAll(dbPath(), file);
+    {
+        // Changed later, as a damage found at the next start is.
+        QFile touched(dbPath());
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        touched.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+    }
+    const QByteArray before = hashOf(dbPath());
+    try {
+        OfflineDb::open();
+        FAIL() << "a damaged file opened";
+    } catch (const DatabaseRefused& e) {
+        EXPECT_EQ(e.kind(), DatabaseRefused::Kind::damagedDatabase);
+        EXPECT_EQ(readAll(QDir(e.keptIn()).filePath("tillora_offline.db")), file);
+    }
+    EXPECT_EQ(hashOf(dbPath()), before);
+}
+
+} // namespace
+} // namespace tillora

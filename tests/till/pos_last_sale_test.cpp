@@ -1,0 +1,189 @@
+// A till stopped in the middle of completing a sale: at its next opening it
+// names the sale that was stored (so nobody rings it up again) with Reprint,
+// or says that the cart was not saved; a completion seen to its end leaves
+// nothing to say.
+#include "desk/kit/labels.h"
+#include "desk/kit/print.h"
+#include "desk/session/session.h"
+#include "till/till_fixture.h"
+#include "till/till_last_sale.h"
+#include "support/waits.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace tillora::test {
+namespace {
+
+// Runs the events until `done` holds (the till's opening notice comes after
+// its first read lands).
+template <typename F>
+void waitUntil(F done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < kHungMs) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The print dialog: counts the questions and cancels each.
+class CountingPrintDialog final : public DeskPrintDialog {
+public:
+    static inline int asked = 0;
+    bool ask(QWidget*, QPrinter&) override {
+        ++asked;
+        return false;
+    }
+};
+
+class PosLastSaleTest : public TillTest {
+protected:
+    void SetUp() override {
+        TillTest::SetUp();
+        CountingPrintDialog::asked = 0;
+        DeskPrintDialog::set(std::make_unique<CountingPrintDialog>());
+        product("Panadol 500mg", "6161000001", 125);
+    }
+    void TearDown() override {
+        DeskPrintDialog::set(nullptr);
+        TillTest::TearDown();
+    }
+    int64_t userId() const { return TlSession::current().userId; }
+    // The next sale-saved window is closed with "Next customer".
+    void nextCustomer() {
+        answerNext([](QDialog& d) {
+            EXPECT_EQ(d.objectName(), "saleSaved");
+            d.findChild<QPushButton*>("savedNext")->click();
+        });
+    }
+    // Posts a sale of 2 x 125 as the till does under its mark, and is
+    // "stopped" there: the mark stays, the sale-saved window never came.
+    void stoppedAfterCommit() {
+        const Json body{{"party_id", nullptr},
+                        {"saleDate", "2026-12-14T10:00:00.000"},
+                        {"totalAmount", 250},
+                        {"paidAmount", 250},
+                        {"dueAmount", 0},
+                        {"products", Json::array({{{"product_id", db().scalar("SELECT id FROM products")},
+                                                   {"batch_no", nullptr},
+                                                   {"quantities", 2},
+                                                   {"price", 125}}})},
+                        {"payment_types", Json::array({{{"payment_type_id", cash}, {"amount", 250}}}).dump()}};
+        ASSERT_TRUE(TillLastSale::mark(db(), biz, userId(), 250, "2026-12-14T10:00:00.000"));
+        Api::post("sales", body);
+    }
+};
+
+TEST_F(PosLastSaleTest, a_sale_stored_before_the_saved_window_is_named_at_the_next_opening_with_reprint) {
+    // Earlier sales of the day are not the one the mark names.
+    shown();
+    scan("6161000001");
+    nextCustomer();
+    screen->complete();
+    EXPECT_FALSE(QFile::exists(TillLastSale::path())) << "a completion seen to its end leaves no mark";
+    setNow(QStringLiteral("2026-12-14 10:00:00"));
+    stoppedAfterCommit();
+    ASSERT_TRUE(QFile::exists(TillLastSale::path()));
+    const Json stored = *db().queryOne("SELECT id, invoiceNumber FROM sales ORDER BY id DESC LIMIT 1");
+    ASSERT_EQ(asText(stored["invoiceNumber"]), "S-00002");
+
+    // The program starts again a little later: the till opens.
+    setNow(QStringLiteral("2026-12-14 10:07:00"));
+    QString title, text;
+    answerNext([&](QDialog& d) {
+        title = d.windowTitle();
+        for (const QLabel* l : d.findChildren<QLabel*>()) text += l->text() + " ";
+        EXPECT_EQ(d.findChild<QPushButton*>("confirm")->text(), "Reprint");
+        d.findChild<QPushButton*>("confirm")->click();
+    });
+    shown();
+    waitUntil([&] { return !title.isEmpty(); });
+    EXPECT_EQ(title, "Sale S-00002 (KSh 250.00) was saved at 10:00");
+    EXPECT_TRUE(text.contains("Do not ring it up again.")) << text.toStdString();
+    EXPECT_EQ(CountingPrintDialog::asked, 1) << "Reprint prints the stored sale";
+    EXPECT_EQ(screen->lastSaleId(), std::optional<int64_t>(asInt(stored["id"]))) << "Ctrl+P reprints it too";
+    EXPECT_FALSE(QFile::exists(TillLastSale::path())) << "said once";
+
+    // Opened again: nothing more to say.
+    shown();
+    QApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(TillLastSale::path()));
+}
+
+TEST_F(PosLastSaleTest, a_mark_without_a_stored_sale_says_the_cart_was_not_saved_and_another_business_hears_nothing) {
+    struct Case {
+        const char* name;
+        int64_t business; // 0: this one
+        bool toast;
+    };
+    for (const Case& c : {Case{"this business", 0, true}, Case{"another business", 99, false}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TillLastSale::mark(db(), c.business ? c.business : biz, userId(), 250, "2026-12-14T10:00:00.000"));
+        shown();
+        waitUntil([&] { return !c.toast || !toastText().isEmpty(); });
+        if (c.toast) {
+            EXPECT_EQ(toastText(), "The sale being completed when Tillora stopped was not saved.");
+            EXPECT_FALSE(QFile::exists(TillLastSale::path()));
+        } else {
+            EXPECT_TRUE(QFile::exists(TillLastSale::path())) << "kept for the business it names";
+            TillLastSale::clear();
+        }
+    }
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sales"), 0);
+}
+
+TEST_F(PosLastSaleTest, a_clock_a_year_behind_or_ahead_is_said_above_the_search_and_logged_before_a_sale) {
+    shown();
+    scan("6161000001");
+    nextCustomer();
+    screen->complete();
+    const auto banner = [&] { return find<ElidedLabel>("posClockWarning"); };
+    EXPECT_FALSE(banner()->isVisible()) << "the clock agrees with the data";
+    struct Case {
+        const char* name;
+        const char* now;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a year behind the last sale", "2025-12-14 10:30:00",
+         "The computer's clock says 14 Dec 2025 10:30, earlier than the last sale recorded (14 Dec 2026 10:00)."},
+        {"a year ahead of the last opening", "2027-12-14 10:30:00",
+         "The computer's clock says 14 Dec 2027 10:30, 365 days after the till was last opened (14 Dec 2026 10:00)."},
+    };
+    int logged = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setNow(QString::fromLatin1(c.now));
+        shown();
+        waitUntil([&] { return banner()->isVisible(); });
+        ASSERT_TRUE(banner()->isVisible());
+        EXPECT_TRUE(banner()->text().startsWith(QString::fromLatin1(c.says))) << banner()->text().toStdString();
+        EXPECT_EQ(db().count("SELECT COUNT(*) FROM audit_log WHERE action = 'Clock looks wrong'"), ++logged);
+        EXPECT_TRUE(db().text("SELECT detail FROM audit_log WHERE action = 'Clock looks wrong' ORDER BY id DESC LIMIT 1")
+                        .starts_with(c.says));
+        // Said once: the till opened again at the same time says nothing.
+        shown();
+        QApplication::processEvents();
+        EXPECT_FALSE(banner()->isVisible());
+        EXPECT_EQ(db().count("SELECT COUNT(*) FROM audit_log WHERE action = 'Clock looks wrong'"), logged);
+    }
+}
+
+TEST_F(PosLastSaleTest, a_sale_the_store_refuses_leaves_no_mark) {
+    shown();
+    scan("6161000001");
+    // The store fails the whole sale after the mark was made.
+    db().run("CREATE TEMP TRIGGER refuse_sale BEFORE INSERT ON sales BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    screen->complete();
+    db().run("DROP TRIGGER refuse_sale");
+    EXPECT_TRUE(toastRed());
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sales"), 0);
+    EXPECT_FALSE(QFile::exists(TillLastSale::path()));
+}
+
+} // namespace
+} // namespace tillora::test
