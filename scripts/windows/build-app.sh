@@ -43,17 +43,25 @@ mkdir -p "$stage/assets"
 x86_64-w64-mingw32-strip -o "$stage/TilloraPOS.exe" "$build/src/TilloraPOS.exe"
 cp -r assets/seed "$stage/assets/"
 fonts=assets/fonts/node_modules/@fontsource/poppins/files
-mkdir -p "$stage/assets/$fonts"
+mkdir -p "$stage/$fonts"
 for weight in 400 500 600 700 800; do
   woff="$fonts/poppins-latin-$weight-normal.woff"
   if [ ! -f "$woff" ]; then
     echo "Poppins is missing ($woff): bash scripts/setup.sh installs it." >&2
     exit 1
   fi
-  cp "$woff" "$stage/assets/$woff"
+  cp "$woff" "$stage/$woff"
   # Windows reads no WOFF: a TrueType copy, which the program takes first.
-  python3 scripts/windows/woff_to_ttf.py "$woff" "$stage/assets/${woff%.woff}.ttf"
+  python3 scripts/windows/woff_to_ttf.py "$woff" "$stage/${woff%.woff}.ttf"
 done
+
+# The body text's font, as on Linux (Debian's DejaVu Sans): the same
+# measures on both systems, where Windows' own interface font would differ.
+mkdir -p "$stage/assets/fonts/dejavu"
+for face in DejaVuSans.ttf DejaVuSans-Bold.ttf; do
+  cp "/usr/share/fonts/truetype/dejavu/$face" "$stage/assets/fonts/dejavu/"
+done
+cp /usr/share/doc/fonts-dejavu-core/copyright "$stage/assets/fonts/dejavu/LICENSE.txt"
 
 version=$(sed -nE 's/^#define TILLORA_VERSION_(MAJOR|MINOR|PATCH) ([0-9]+)$/\2/p' src/desk/product/app_version.h | paste -sd.)
 build_number=$(sed -nE 's/^#define TILLORA_VERSION_BUILD ([0-9]+)$/\1/p' src/desk/product/app_version.h)

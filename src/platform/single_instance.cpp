@@ -11,6 +11,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QSysInfo>
+#include <QCoreApplication>
 #include <QSet>
 #include <QStandardPaths>
 #include <QThread>
@@ -105,7 +107,7 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& arguments, int 
     // Only a lock whose process is gone is stale, however old it is: a
     // program may run for months.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(std::max(0, lockWaitMs))) {
+    if (!lock->tryLock(std::max(0, lockWaitMs)) && !takeOwnLeftover()) {
         if (lock->error() != QLockFile::LockFailedError) return Outcome::unguarded;
         return handOver(arguments, answerLimitMs);
     }
@@ -115,6 +117,25 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& arguments, int 
     }
     listen();
     return Outcome::first;
+}
+
+bool SingleInstance::takeOwnLeftover() {
+    // A lock that names this very process was left by a program that ended
+    // without letting go (killed, or the power cut) and whose process number
+    // has come round to this one (after a restart of the computer, or of
+    // wine): no other process can be holding it. One this process holds for
+    // the folder through another guard is its own, and kept.
+    if (lock->error() != QLockFile::LockFailedError) return false;
+    qint64 pid = 0;
+    QString host, app;
+    if (!lock->getLockInfo(&pid, &host, &app) || pid != QCoreApplication::applicationPid() ||
+        host != QSysInfo::machineHostName())
+        return false;
+    {
+        std::lock_guard guard(heldMutex());
+        if (held().contains(folderKey(folder))) return false;
+    }
+    return lock->removeStaleLockFile() && lock->tryLock(0);
 }
 
 bool SingleInstance::listen() {

@@ -80,6 +80,7 @@ signals:
 
 private:
     bool listen();
+    bool takeOwnLeftover();
     void serve(QLocalSocket* socket);
     Outcome handOver(const QStringList& arguments, int answerLimitMs);
 

@@ -81,6 +81,7 @@ TEST(WindowsPackage, installs_sets_up_sells_and_uninstalls_keeping_the_data) {
     ASSERT_TRUE(fs::exists(desk.databasePath()));
 
     // Signed in again after a fresh start, then a sale with M-Pesa typed first.
+    desk.stopProgram();
     desk.startProgram();
     desk.waitMainWindow();
     signIn(desk, kOwner);

@@ -103,6 +103,32 @@ TEST_F(SingleInstanceTest, a_crashed_programs_lock_is_taken_over) {
     EXPECT_TRUE(next.holdsLock());
 }
 
+// The lock of a program that ended without letting go, whose process number
+// has come round to this program's (after a restart): taken over, not
+// handed to a program that is gone. One this process holds is kept.
+TEST_F(SingleInstanceTest, a_left_lock_naming_this_process_is_taken_over) {
+    QDir().mkpath(data);
+    const QString path = QDir(data).filePath(QLatin1String(SingleInstance::kLockName));
+    QByteArray left;
+    {
+        QLockFile earlier(path);
+        ASSERT_TRUE(earlier.tryLock(0));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        left = file.readAll();
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(left);
+    file.close();
+    SingleInstance next(data);
+    EXPECT_EQ(next.start({}, 2000), SingleInstance::Outcome::first);
+    EXPECT_TRUE(next.holdsLock());
+    SingleInstance again(data);
+    EXPECT_NE(again.start({}, 300), SingleInstance::Outcome::first) << "the lock this process holds is kept";
+    EXPECT_TRUE(next.holdsLock());
+}
+
 // Malformed or endless hand-overs from this user's other programs are dropped
 // without harm; the first still takes a proper one after them.
 TEST_F(SingleInstanceTest, a_hand_over_that_is_not_one_is_dropped) {

@@ -46,6 +46,11 @@ QString familyFor(int weight) {
     return registered.isEmpty() ? QString::fromLatin1(kWeights[at].family) : registered;
 }
 
+bool& bodyShippedFlag() {
+    static bool shipped = false;
+    return shipped;
+}
+
 bool& loadedFlag() {
     static bool loaded = false;
     return loaded;
@@ -75,9 +80,22 @@ bool loadDeskFonts() {
         if (!families.isEmpty()) registeredFamilies()[i] = families.front();
         if (kWeights[i].weight == 400) any = true;
     }
+    // A package that carries the body text's font (where the system has
+    // none of its own by that name) has it registered too.
+    for (const char* face : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
+        const QString path = Assets::path(QStringLiteral("fonts/dejavu/") + QLatin1String(face));
+        if (QFileInfo::exists(path) && QFontDatabase::addApplicationFont(path) >= 0) bodyShippedFlag() = true;
+    }
     loadedFlag() = any;
     return any;
 }
+
+bool deskBodyFontShipped() {
+    loadDeskFonts();
+    return bodyShippedFlag();
+}
+
+QString deskBodyFamily() { return kFallback; }
 
 QFont poppins(int weight, double size) {
     loadDeskFonts();

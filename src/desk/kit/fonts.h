@@ -13,6 +13,10 @@ inline double deskPt(double px) { return px * 0.75; }
 // ("Poppins", "Poppins Medium", "Poppins SemiBold", "Poppins Bold",
 // "Poppins ExtraBold"). Runs once; answers whether Poppins is available.
 bool loadDeskFonts();
+// Whether the package carries the body text's font (DejaVu Sans), which the
+// program then uses for its body text whatever the system's own font is.
+bool deskBodyFontShipped();
+QString deskBodyFamily();
 
 // The file of one Poppins weight among the assets (it may be missing).
 QString poppinsFile(int weight);

@@ -278,6 +278,7 @@ void applyDeskTheme(QApplication& app) {
     if (!dynamic_cast<DeskStyle*>(app.style())) app.setStyle(new DeskStyle());
     const DeskTheme theme = deskTheme();
     QFont body = app.font();
+    if (deskBodyFontShipped()) body.setFamilies({deskBodyFamily()});
     body.setPointSizeF(deskPt(14));
     app.setFont(body);
     app.setPalette(theme.palette);
