@@ -119,6 +119,19 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& arguments, int 
     return Outcome::first;
 }
 
+namespace {
+
+// Whether a lock's host name is this computer's. Windows writes its computer
+// name (upper case, at most 15 characters) where the host name reads in
+// lower case and may be longer.
+bool thisComputer(const QString& host) {
+    const QString machine = QSysInfo::machineHostName();
+    if (host.compare(machine, Qt::CaseInsensitive) == 0) return true;
+    return host.size() == 15 && machine.startsWith(host, Qt::CaseInsensitive);
+}
+
+} // namespace
+
 bool SingleInstance::takeOwnLeftover() {
     // A lock that names this very process was left by a program that ended
     // without letting go (killed, or the power cut) and whose process number
@@ -128,8 +141,7 @@ bool SingleInstance::takeOwnLeftover() {
     if (lock->error() != QLockFile::LockFailedError) return false;
     qint64 pid = 0;
     QString host, app;
-    if (!lock->getLockInfo(&pid, &host, &app) || pid != QCoreApplication::applicationPid() ||
-        host != QSysInfo::machineHostName())
+    if (!lock->getLockInfo(&pid, &host, &app) || pid != QCoreApplication::applicationPid() || !thisComputer(host))
         return false;
     {
         std::lock_guard guard(heldMutex());
