@@ -187,11 +187,7 @@ void StartFailureView::restoreCopy() {
     }
     const std::optional<QString> copy = chooseCopy(this, copies);
     if (!copy) return;
-    if (!deskConfirm(this, tlTr(this, QStringLiteral("Go back to %1?")).arg(copyDate(*copy)),
-                     QStringLiteral("Everything entered after this copy was made will be lost. This cannot be undone. "
-                                    "The app will restart and you will sign in again."),
-                     QStringLiteral("Restore"), true))
-        return;
+    if (!DeskRestore::confirmCopy(this, copyDate(*copy))) return;
     setBusy(true);
     QPointer<StartFailureView> self(this);
     DeskRestore::instance().restoreCopy(*copy, [self](const QString& error) {
@@ -203,11 +199,7 @@ void StartFailureView::restoreFile() {
     if (busy) return;
     const std::optional<QString> chosen = BackupFilePickers::instance().openArchive(this);
     if (!chosen || chosen->isEmpty()) return;
-    if (!deskConfirm(this, QStringLiteral("Replace all data on this computer?"),
-                     QStringLiteral("Everything currently in the app will be replaced by this backup. This cannot be "
-                                    "undone. The app will restart and you will sign in again."),
-                     QStringLiteral("Restore"), true))
-        return;
+    if (!DeskRestore::confirmArchive(this)) return;
     setBusy(true);
     QPointer<StartFailureView> self(this);
     DeskRestore::instance().restoreArchive(*chosen, [self](const QString& error) {

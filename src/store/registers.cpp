@@ -96,10 +96,11 @@ bool isControlledMedicine(Db& db, int64_t businessId, int64_t productId) {
 void recordControlledReceipts(Db& db, const ControlledReceipt& how,
                               const std::vector<std::pair<int64_t, double>>& received) {
     std::vector<std::pair<int64_t, double>> totals;
-    for (const auto& [product, quantity] : received) {
-        auto it = std::find_if(totals.begin(), totals.end(), [&](const auto& t) { return t.first == product; });
-        if (it == totals.end()) totals.emplace_back(product, quantity);
-        else it->second += quantity;
+    for (const auto& line : received) {
+        const int64_t product = line.first;
+        auto it = std::find_if(totals.begin(), totals.end(), [product](const auto& t) { return t.first == product; });
+        if (it == totals.end()) totals.emplace_back(product, line.second);
+        else it->second += line.second;
     }
     for (const auto& [product, quantity] : totals) {
         if (!(roundRegisterQuantity(quantity) > 0) || !isControlledMedicine(db, how.businessId, product)) continue;

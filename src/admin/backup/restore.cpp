@@ -2,6 +2,8 @@
 
 #include "admin/backup/auto_backup.h"
 #include "admin/etims.h"
+#include "desk/kit/dialog.h"
+#include "desk/language/swahili.h"
 #include "desk/session/session.h"
 #include "platform/app_folders.h"
 #include "platform/prefs.h"
@@ -277,6 +279,20 @@ void DeskRestore::backupToTemp(Made done, Progress progress) {
             for (const LeftOutFile& f : result->leftOut) leftOut << f.path + QStringLiteral(": ") + f.why;
             if (done) done(result->archive, *error, leftOut);
         });
+}
+
+bool DeskRestore::confirmArchive(QWidget* context) {
+    return deskConfirm(context, QStringLiteral("Replace all data on this computer?"),
+                       QStringLiteral("Everything currently in the app will be replaced by this backup. This cannot be "
+                                      "undone. The app will restart and you will sign in again."),
+                       QStringLiteral("Restore"), true);
+}
+
+bool DeskRestore::confirmCopy(QWidget* context, const QString& date) {
+    return deskConfirm(context, tlTr(context, QStringLiteral("Go back to %1?")).arg(date),
+                       QStringLiteral("Everything entered after this copy was made will be lost. This cannot be undone. "
+                                      "The app will restart and you will sign in again."),
+                       QStringLiteral("Restore"), true);
 }
 
 } // namespace tillora

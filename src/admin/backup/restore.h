@@ -9,6 +9,8 @@
 #include <memory>
 #include <thread>
 
+class QWidget;
+
 namespace tillora {
 
 // Replacing all data on this computer with a backup archive or a daily copy,
@@ -34,6 +36,12 @@ public:
 
     void restoreArchive(const QString& archive, Done done, Progress progress = {});
     void restoreCopy(const QString& copy, Done done, Progress progress = {});
+
+    // The question asked before either restore replaces the data, over
+    // `context`; true when the person chose Restore. `date` is the daily
+    // copy's, as shown.
+    static bool confirmArchive(QWidget* context);
+    static bool confirmCopy(QWidget* context, const QString& date);
 
     // The Restore page's "Back up now": an archive of the open database (a
     // copy through a connection of its own; the shared handle is never

@@ -250,11 +250,7 @@ void BackupScreen::restoreFromFile() {
     if (working) return;
     const std::optional<QString> chosen = BackupFilePickers::instance().openArchive(this);
     if (!chosen || chosen->isEmpty()) return;
-    if (!deskConfirm(this, QStringLiteral("Replace all data on this computer?"),
-                     QStringLiteral("Everything currently in the app will be replaced by this backup. This cannot be "
-                                    "undone. The app will restart and you will sign in again."),
-                     QStringLiteral("Restore"), true))
-        return;
+    if (!DeskRestore::confirmArchive(this)) return;
     if (!mayChangeBackups(this, QStringLiteral("Restore a backup"))) return;
     setBusy(true);
     QPointer<BackupScreen> self(this);
@@ -266,11 +262,7 @@ void BackupScreen::restoreFromFile() {
 void BackupScreen::restoreCopy(const QString& copy) {
     if (working) return;
     const QString date = copyDate(copy);
-    if (!deskConfirm(this, tlTr(this, QStringLiteral("Go back to %1?")).arg(date),
-                     QStringLiteral("Everything entered after this copy was made will be lost. This cannot be undone. "
-                                    "The app will restart and you will sign in again."),
-                     QStringLiteral("Restore"), true))
-        return;
+    if (!DeskRestore::confirmCopy(this, date)) return;
     if (!mayChangeBackups(this, QStringLiteral("Restore a daily copy"))) return;
     setBusy(true);
     QPointer<BackupScreen> self(this);
