@@ -92,14 +92,14 @@ TEST_F(BusinessTest, set_up_gives_the_business_its_lists_and_catalogue) {
         Json stock; // null: no batch at all
     };
     const std::vector<Want> want = {{"TL00001", 5, "Tablet", 100}, {"TL00002", 11, "Syrup", 10},
-                                    {"TL00003", 5, nullptr, 2},     {"TL00004", 5, "Tablet", nullptr},
+                                    {"TL00003", 5, nullptr, 2},     {"TL00004", 0, "Tablet", nullptr},
                                     {"TL00005", 5, "Powder", 12.5}};
     ASSERT_EQ(products.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
         EXPECT_EQ(products[i]["productCode"], want[i].code);
         EXPECT_EQ(products[i]["alert_qty"], want[i].alert) << want[i].code;
         EXPECT_EQ(products[i]["type"], want[i].type) << want[i].code;
-        // A medicine with no opening stock gets no batch.
+        // A medicine with no opening stock gets no batch, and no reorder level.
         EXPECT_EQ(products[i]["productStock"], want[i].stock) << want[i].code;
         EXPECT_TRUE(products[i]["batch_no"].is_null());
     }
@@ -115,9 +115,9 @@ TEST_F(BusinessTest, a_new_pharmacy_starts_from_the_programs_catalogue_with_no_s
     const int64_t b = setUp({{"companyName", "Afya Chemist"}, {"phoneNumber", "0712345678"}});
     EXPECT_GT(count("products", b), 3500);
     EXPECT_EQ(count("stocks", b), 0);
-    // Nothing at or below its reorder level on day one: there is no stock to
-    // count, and no medicine starts marked as low.
-    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM products WHERE business_id=? AND alert_qty<>5", {b}), 0);
+    // Nothing at or below its reorder level on day one: a medicine the
+    // pharmacy holds none of has no reorder level yet.
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM products WHERE business_id=? AND alert_qty<>0", {b}), 0);
 }
 
 TEST_F(BusinessTest, the_pharmacy_name_stands_in_only_for_an_account_without_a_name) {
