@@ -125,8 +125,8 @@ void OfflineSeed::seedNewBusiness(Db& x, int64_t businessId) {
         const bool low = mark.is_number() && mark.get<double>() == 1.0;
         // A reorder level only for what the pharmacy holds: a new pharmacy
         // has none of the catalogue yet, and thousands of "low" alerts on
-        // its first day would bury the real ones. Its own levels come with
-        // its purchases and its medicine editor.
+        // its first day would bury the real ones. It sets its own levels in
+        // the medicine editor.
         const double alert = !(stock > 0) ? 0.0 : low ? std::max(stock + 1, 5.0) : 5.0;
         const Json generic = at(item, 1);
         const Json meta = {{"generic_name", generic}, {"strength", ""}, {"shelf", ""}, {"medicine_details", generic}};
