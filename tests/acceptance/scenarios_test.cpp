@@ -730,8 +730,11 @@ TEST(Acceptance, a_sale_after_the_z_report_starts_the_next_day) {
                      0);
 }
 
-// The return dialog of a three-line sale: its first and second "Return qty".
-constexpr int kFirstOfThreeReturnQtyY = 308, kSecondReturnQtyY = 385;
+// The return dialog of a three-line sale, placed anew by the window manager
+// each time: where its first "Return qty" box stands (above the dialog's
+// blue "Record return"), and the step from one line's box to the next.
+const QRect kReturnQtyColumn(870, 250, 190, 130);
+constexpr int kReturnLineStep = 76;
 
 // Three medicines, 50 + 120 + 140, less a bill discount of 60: 250. The 120
 // one comes back: 96.77 is paid back, the sale keeps 153.23, and the two
@@ -769,11 +772,14 @@ TEST(Acceptance, a_return_with_a_bill_discount_adds_up_to_the_sale) {
     ASSERT_FALSE(HasFailure());
     desk.key("space");
     desk.waitWindow("^Customer return · " + invoice + "$");
-    desk.waitUntil("the first return quantity holding the keyboard",
-                   [&] { return focusRingAt(desk, kReturnQtyX, kFirstOfThreeReturnQtyY); });
+    std::optional<QPoint> first;
+    desk.waitUntil("the first return quantity holding the keyboard", [&] {
+        first = focusRingIn(desk, kReturnQtyColumn);
+        return first.has_value();
+    });
     ASSERT_FALSE(HasFailure());
     // The second line (the 120 one): 1 back.
-    tabTo(desk, kReturnQtyX, kSecondReturnQtyY, "the second return quantity", 6);
+    tabTo(desk, first->x(), first->y() + 8 + kReturnLineStep, "the second return quantity", 6);
     ASSERT_FALSE(HasFailure());
     desk.type("1");
     desk.shot("return-typed");

@@ -58,6 +58,14 @@ void save(Desk& desk, const std::string& to) {
 
 bool focusRingAt(Desk& desk, int x, int y) { return ringNear(desk, desk.grab(), x, y, 3); }
 
+std::optional<QPoint> focusRingIn(Desk& desk, const QRect& area) {
+    const QImage screen = desk.grab();
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (desk.pixelIs(screen, x, y, kFocusRing, 30)) return QPoint(x, y);
+    return std::nullopt;
+}
+
 void waitForFocusMove(Desk& desk, const QImage& before) {
     // A field's blinking caret changes a strip a few pixels wide; a focus
     // ring that leaves one widget and rings another changes far more. Only

@@ -6,6 +6,7 @@
 #include "desk_driver.h"
 
 #include <map>
+#include <optional>
 #include <string>
 
 namespace accept {
@@ -69,6 +70,10 @@ std::map<std::string, double> paymentsOf(Desk& desk, const std::string& saleId);
 // `most` times: the keyboard is then where the next key belongs.
 void tabTo(Desk& desk, int x, int y, const std::string& what, int most = 40, const std::string& step = "Tab");
 bool focusRingAt(Desk& desk, int x, int y);
+// The focus ring's left edge in `area` of the screen (its leftmost column,
+// at the top of its straight part), where a window the window manager
+// places anew each time shows it; none when no ring is there.
+std::optional<QPoint> focusRingIn(Desk& desk, const QRect& area);
 // Waits (at most a few seconds) until the screen has changed from `before` by
 // more than a blinking caret: the focus has moved after a key.
 void waitForFocusMove(Desk& desk, const QImage& before);
