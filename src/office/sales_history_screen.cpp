@@ -1,4 +1,5 @@
 #include "office/sales_history_screen.h"
+#include "office/sales_history_parts.h"
 #include "desk/language/swahili.h"
 
 #include "desk/session/perms.h"
@@ -42,6 +43,8 @@
 
 namespace tillora {
 
+using namespace sales_history;
+
 namespace {
 
 QPushButton* titleButton(const QString& label, DeskIcon icon, const char* name, bool filled) {
@@ -51,20 +54,6 @@ QPushButton* titleButton(const QString& label, DeskIcon icon, const char* name, 
     if (filled) b->setProperty("kind", "filled");
     b->setCursor(Qt::PointingHandCursor);
     return b;
-}
-
-QString textAt(const Json& row, const char* key) {
-    const Json v = row.is_object() ? row.value(key, Json()) : Json();
-    return v.is_null() ? QString() : qstr(asText(v));
-}
-
-bool mayViewProfit() { return DeskPerms::instance().can(QStringLiteral("view_profit")); }
-
-QLabel* line(const QString& text, const QFont& font, const QColor& colour, const char* name, QWidget* parent) {
-    QLabel* l = plainLabel(text, font, colour, parent);
-    l->setWordWrap(true);
-    if (name) l->setObjectName(QLatin1String(name));
-    return l;
 }
 
 } // namespace
@@ -330,148 +319,6 @@ void SalesHistoryScreen::showPanel() {
         // Tab goes on from the list to the open sale's buttons.
         deskTabAfter(table->view(), panelHost);
     }
-}
-
-QWidget* SalesHistoryScreen::panel() {
-    const DeskColors& c = deskColors();
-    const Json& s = current;
-    auto* inside = new QWidget();
-    auto* column = new QVBoxLayout(inside);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-
-    const Json user = s.value("user", Json());
-    const Json party = s.value("party", Json());
-    column->addWidget(line(dayTimeOf(s.value("saleDate", Json())) + QStringLiteral(" \u00B7 ") + textAt(user, "name"),
-                           deskFont(13), c.muted, "saleMeta", inside));
-    const QString customer = party.is_object() ? textAt(party, "name") : QString();
-    column->addWidget(line(tlCaption(this, QStringLiteral("Customer: %1"))
-                               .arg(customer.isEmpty() && !party.is_object() ? tlCaption(this, QStringLiteral("Walk-in")) : customer),
-                           deskFont(13), c.ink, "saleCustomer", inside));
-    const Json meta = s.value("meta", Json());
-    if (meta.is_object()) {
-        const QString notes = textAt(meta, "notes");
-        if (!notes.trimmed().isEmpty()) column->addWidget(line(notes, deskFont(12.5), c.muted, "saleNotes", inside));
-    }
-
-    auto rule = [&] {
-        auto* r = new QFrame(inside);
-        r->setFixedHeight(1);
-        r->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(c.border)));
-        column->addWidget(r);
-    };
-    rule();
-    for (const Json& d : s.value("details", Json::array())) {
-        auto* entry = new QWidget(inside);
-        entry->setObjectName(QStringLiteral("saleLine"));
-        auto* h = new QHBoxLayout(entry);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(8);
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(1);
-        const Json product = d.value("product", Json());
-        texts->addWidget(line(textAt(product, "productName"), deskFont(13, 600), c.ink, nullptr, entry));
-        const double qtyLeft = asNum(d.value("quantities", Json()));
-        const double price = asNum(d.value("price", Json()));
-        const double discount = asNum(d.value("discount", Json()));
-        QString sub = qty(Json(qtyLeft)) + QStringLiteral(" \u00D7 ") + money(Json(price));
-        if (discount > 0) sub = tlCaption(this, QStringLiteral("%1 less %2")).arg(sub, money(Json(discount)));
-        const QString batch = textAt(d, "batch_no");
-        if (!batch.isEmpty()) sub += QStringLiteral(" \u00B7 batch ") + batch;
-        texts->addWidget(line(sub, deskFont(12), c.muted, nullptr, entry));
-        h->addLayout(texts, 1);
-        h->addWidget(plainLabel(money(Json(price * qtyLeft - discount)), deskFont(13, 600), c.ink, entry), 0,
-                     Qt::AlignTop);
-        column->addWidget(entry);
-    }
-    rule();
-    const double discount = asNum(s.value("discountAmount", Json()));
-    if (discount > 0)
-        column->addWidget(
-            line(tlCaption(this, QStringLiteral("Discount %1")).arg(kes(discount)), deskFont(13), c.muted, "saleDiscount", inside));
-    column->addWidget(line(tlCaption(this, QStringLiteral("Total %1")).arg(kes(asNum(s.value("totalAmount", Json())))), deskFont(18, 700), c.ink,
-                           "saleTotal", inside));
-    for (const Json& p : s.value("payment_types", Json::array())) {
-        const Json pivot = p.value("pivot", Json());
-        column->addWidget(line(textAt(p, "name") + QStringLiteral(": ") + kes(asNum(pivot.is_object() ? pivot.value("amount", Json()) : Json())),
-                               deskFont(13), c.ink, "salePayment", inside));
-    }
-    // The payments above are those taken at the till; money handed back by
-    // returns shows under them, so the panel tells what the sale holds now.
-    int64_t refunded = 0;
-    for (const Json& r : s.value("sale_returns", Json::array()))
-        refunded += std::llround(asNum(r.value("refund", Json())) * 100.0);
-    if (refunded > 0) {
-        column->addWidget(line(tlCaption(this, QStringLiteral("Paid back: %1")).arg(kes(refunded / 100.0)), deskFont(13),
-                               hue::amber, "saleRefunded", inside));
-        column->addWidget(line(tlCaption(this, QStringLiteral("Paid, less refunds: %1"))
-                                   .arg(kes(asNum(s.value("paidAmount", Json())))),
-                               deskFont(13, 600), c.ink, "salePaidNow", inside));
-    }
-    const double due = asNum(s.value("dueAmount", Json()));
-    if (due > 0)
-        column->addWidget(line(tlCaption(this, QStringLiteral("Owed: %1")).arg(kes(due)), deskFont(13, 600), hue::red, "saleOwed", inside));
-    if (mayViewProfit())
-        column->addWidget(line(tlCaption(this, QStringLiteral("Profit: %1")).arg(kes(asNum(s.value("lossProfit", Json())))), deskFont(13),
-                               hue::green, "saleProfit", inside));
-    const Json returns = s.value("sale_returns", Json::array());
-    if (returns.is_array() && !returns.empty()) {
-        QStringList numbers;
-        for (const Json& r : returns) numbers << textAt(r, "invoice_no");
-        column->addWidget(line(tlCaption(this, QStringLiteral("%1 return(s): %2"))
-                                   .arg(QString::number(returns.size()), numbers.join(QStringLiteral(", "))),
-                               deskFont(13, 600), hue::amber, "saleReturns", inside));
-    }
-
-    auto* holderBox = new QWidget();
-    auto* buttons = new QGridLayout();
-    buttons->setSpacing(8);
-    int placed = 0;
-    const int perRow = width() < kNarrowWidth ? 2 : 3; // the narrow panel holds two a row
-    auto action = [&](const QString& label, const char* name, std::function<void()> run,
-                      std::optional<QColor> colour = std::nullopt) {
-        auto* b = new QPushButton(tlCaption(this, label), holderBox);
-        b->setObjectName(QLatin1String(name));
-        b->setCursor(Qt::PointingHandCursor);
-        if (colour) b->setStyleSheet(QStringLiteral("color: %1;").arg(css(*colour)));
-        connect(b, &QPushButton::clicked, this, guarded(std::move(run)));
-        buttons->addWidget(b, placed / perRow, placed % perRow);
-        ++placed;
-    };
-    action(QStringLiteral("Reprint"), "saleReprint", [this] { reprint(); });
-    action(QStringLiteral("A4 invoice"), "saleA4", [this] { printA4(); });
-    action(QStringLiteral("Save PDF"), "salePdf", [this] { savePdf(); });
-    action(QStringLiteral("Return items"), "saleReturn", [this] { returnItems(); });
-    action(QStringLiteral("Delete"), "saleDelete", [this] { deleteSale(); }, hue::red);
-    // The actions stay in sight under the scrolling receipt; in the narrow
-    // panel, two a row, they end the receipt instead.
-    const bool pinned = perRow == 3;
-    if (!pinned) {
-        column->addSpacing(4);
-        column->addLayout(buttons);
-    }
-    column->addStretch(1);
-
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(inside);
-    auto* stack = new QVBoxLayout(holderBox);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(10);
-    stack->addWidget(scroll, 1);
-    if (pinned) stack->addLayout(buttons);
-    auto* close = new QToolButton();
-    close->setObjectName(QStringLiteral("saleClose"));
-    close->setIcon(deskIcon(DeskIcon::close, c.muted, 18));
-    close->setAutoRaise(true);
-    close->setCursor(Qt::PointingHandCursor);
-    connect(close, &QToolButton::clicked, this, guarded([this] { closePanel(); }));
-    auto* framed = new DeskPanel(holderBox, tlCaption(this, QStringLiteral("Receipt %1")).arg(textAt(s, "invoiceNumber")), close,
-                                 QMargins(14, 14, 14, 14), true);
-    framed->setObjectName(QStringLiteral("salePanel"));
-    return framed;
 }
 
 void SalesHistoryScreen::reprint() {

@@ -1,0 +1,28 @@
+#pragma once
+
+// What Sales History's list and its open sale's panel both use.
+
+#include "desk/kit/labels.h"
+#include "desk/session/perms.h"
+#include "store/helpers.h"
+
+#include <QLabel>
+
+namespace tillora::sales_history {
+
+inline QString textAt(const Json& row, const char* key) {
+    const Json v = row.is_object() ? row.value(key, Json()) : Json();
+    return v.is_null() ? QString() : qstr(asText(v));
+}
+
+inline bool mayViewProfit() { return DeskPerms::instance().can(QStringLiteral("view_profit")); }
+
+// A wrapping line of the panel.
+inline QLabel* line(const QString& text, const QFont& font, const QColor& colour, const char* name, QWidget* parent) {
+    QLabel* l = plainLabel(text, font, colour, parent);
+    l->setWordWrap(true);
+    if (name) l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+} // namespace tillora::sales_history
