@@ -392,6 +392,9 @@ std::vector<std::string> Desk::wineEnvironment() const {
     env.push_back("WINEPREFIX=" + winePrefix);
     env.push_back("WINEDEBUG=-all");
     env.push_back("WINEDLLOVERRIDES=mscoree,mshtml=");
+    // Every process of the prefix sees what the program sees: wine lists
+    // the queues of the CUPS named here as the prefix's printers.
+    for (const auto& [k, v] : extraEnv) env.push_back(k + "=" + v);
     return env;
 }
 std::string Desk::programLog() const { return work + "/program.log"; }
@@ -408,9 +411,7 @@ void Desk::startProgram() {
     }
     if (underWine()) {
         // Qt's Windows plug-in, not the X11 one the Linux program is told to use.
-        std::vector<std::string> env = wineEnvironment();
-        for (const auto& [k, v] : extraEnv) env.push_back(k + "=" + v);
-        ASSERT_TRUE(program.start({"wine", wineExe}, env, log)) << "wine could not be started";
+        ASSERT_TRUE(program.start({"wine", wineExe}, wineEnvironment(), log)) << "wine could not be started";
         return;
     }
     ASSERT_TRUE(program.start({programPath()}, environment(true), log)) << "the program could not be started";

@@ -69,7 +69,8 @@ public:
     void useWine(const std::string& prefix, const std::string& windowsExe);
     bool underWine() const { return !winePrefix.empty(); }
     // The environment wine runs in here (the prefix, this display, no debug
-    // output, no offer to download Mono or Gecko).
+    // output, no offer to download Mono or Gecko, the program's extra
+    // variables).
     std::vector<std::string> wineEnvironment() const;
     void stopProgram();
     // The program is about to end and start again by itself (a restore).

@@ -386,45 +386,6 @@ TEST(Acceptance, order_is_received_by_keyboard_only_typing_the_expiry) {
     EXPECT_EQ(purchase[0][1], supplier);
 }
 
-// Backup & Restore: the left edges of "Change folder" and of "Open restore"
-// below a list of one archive; each more archive listed moves it down a row.
-constexpr int kChangeFolderX = 1135, kChangeFolderY = 299;
-constexpr int kOpenRestoreX = 299, kOpenRestoreY = 593, kArchiveRowHeight = 50;
-
-std::vector<fs::path> archivesIn(const std::string& folder) {
-    std::vector<fs::path> out;
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(folder, ignored))
-        if (entry.path().extension() == ".zip") out.push_back(entry.path());
-    return out;
-}
-
-// The Restore page's red "Restore from a backup": a point on its left edge,
-// half way down, where the focus ring is drawn over the red fill.
-constexpr int kRestoreButtonX = 275, kRestoreButtonY = 429;
-
-// Whether the keyboard's ring is on "Restore from a backup": the edge no
-// longer shows the button's red.
-bool restoreButtonRinged(Desk& desk) {
-    return !desk.pixelIs(desk.grab(), kRestoreButtonX, kRestoreButtonY, qRgb(0xE5, 0x48, 0x4D), 40);
-}
-
-// Presses Tab until the ring is on "Restore from a backup" (Tab only: no
-// other button of the window runs on the way).
-void tabToRestoreButton(Desk& desk) {
-    desk.waitUntil("the Restore page", [&] {
-        return desk.pixelIs(desk.grab(), kRestoreButtonX + 20, kRestoreButtonY, qRgb(0xE5, 0x48, 0x4D), 40);
-    });
-    for (int i = 0; i < 60 && !restoreButtonRinged(desk); ++i) {
-        const QImage before = desk.grab();
-        desk.key("Tab");
-        waitForFocusMove(desk, before);
-    }
-    if (restoreButtonRinged(desk)) return;
-    desk.shot("no-focus-ring");
-    ADD_FAILURE() << "Tab never brought the keyboard to \"Restore from a backup\"";
-}
-
 TEST(Acceptance, backup_sell_restore_lands_on_sign_in_and_the_next_sale_is_stored) {
     START_DESK(desk, "backup-restore");
     openShop(desk, staffHome());
@@ -432,21 +393,10 @@ TEST(Acceptance, backup_sell_restore_lands_on_sign_in_and_the_next_sale_is_store
     signIn(desk, kOwner);
     ASSERT_FALSE(HasFailure());
     const std::string folder = desk.homeDir() + "/Documents/Tillora Backups";
-    const size_t archivesBefore = archivesIn(folder).size();
     const std::string salesAtBackup = desk.value("SELECT COUNT(*) FROM sales");
 
-    // "Back up now", the page's title action, before the automatic backup's
-    // switch and "Change folder".
-    openScreen(desk, "Backup & Restore");
-    tabTo(desk, kChangeFolderX, kChangeFolderY, "\"Change folder\"");
+    const fs::path archive = backUpNow(desk, folder);
     ASSERT_FALSE(HasFailure());
-    desk.keys({"shift+Tab", "shift+Tab", "space"});
-    desk.waitUntil("a new archive in the backup folder", [&] { return archivesIn(folder).size() > archivesBefore; });
-    desk.shot("backed-up");
-    ASSERT_FALSE(HasFailure());
-    fs::path archive;
-    for (const auto& a : archivesIn(folder))
-        if (archive.empty() || fs::last_write_time(a) > fs::last_write_time(archive)) archive = a;
 
     // A sale after the backup.
     openTill(desk);
@@ -456,27 +406,7 @@ TEST(Acceptance, backup_sell_restore_lands_on_sign_in_and_the_next_sale_is_store
     ASSERT_EQ(desk.number("SELECT COUNT(*) FROM sales"), std::stod(salesAtBackup) + 1);
 
     // The restore of that archive through the program's own file picker.
-    openScreen(desk, "Backup & Restore");
-    // A backup made as the program closed (in another minute) is listed too.
-    const int listed = static_cast<int>(archivesIn(folder).size());
-    tabTo(desk, kOpenRestoreX, kOpenRestoreY + kArchiveRowHeight * std::max(0, listed - 1), "\"Open restore\"");
-    ASSERT_FALSE(HasFailure());
-    desk.key("space");
-    tabToRestoreButton(desk);
-    ASSERT_FALSE(HasFailure());
-    desk.shot("restore-focused");
-    desk.key("space");
-    desk.waitWindow("^Choose a backup$");
-    ASSERT_FALSE(HasFailure());
-    // The file name field has the keyboard: the archive's whole path.
-    desk.type(archive.string());
-    desk.shot("archive-chosen");
-    desk.key("Return");
-    desk.waitWindow("^Replace all data on this computer\\?$");
-    desk.shot("replace-asked");
-    desk.expectRestart();
-    // The question opens with the keyboard on its confirm button.
-    desk.keys({"space"});
+    restoreFrom(desk, folder, archive.string());
     desk.waitValue("the database as it was at the backup", "SELECT COUNT(*) FROM sales", salesAtBackup);
     ASSERT_FALSE(HasFailure());
 
@@ -496,30 +426,6 @@ TEST(Acceptance, backup_sell_restore_lands_on_sign_in_and_the_next_sale_is_store
     EXPECT_DOUBLE_EQ(desk.number("SELECT totalAmount FROM sales WHERE id=" + sale), kParacetamolPrice);
     EXPECT_EQ(desk.value("PRAGMA integrity_check"), "ok");
 }
-
-// A print scheduler of the scenario's own (tests/support/private_cups), its
-// receipt queue the default printer: what the program prints lands as a PDF.
-struct PrivateCups {
-    explicit PrivateCups(Desk& desk) : dir(desk.workDir() + "/cups") {
-        int code = 0;
-        const std::string out = runCommand({"bash", privateCupsScript(), "start", dir}, {"PATH=/usr/sbin:/usr/bin:/bin"}, &code, 60000);
-        if (code != 0) {
-            why = out;
-            return;
-        }
-        socket = dir + "/run/cups.sock";
-        runCommand({"lpadmin", "-d", "TestReceipt"}, {"PATH=/usr/sbin:/usr/bin:/bin", "CUPS_SERVER=" + socket}, &code);
-        if (code != 0) why = "the receipt queue could not be made the default printer";
-        else desk.setProgramEnv("CUPS_SERVER", socket);
-    }
-    ~PrivateCups() { runCommand({"bash", privateCupsScript(), "stop", dir}, {"PATH=/usr/sbin:/usr/bin:/bin"}, nullptr, 30000); }
-    bool ready() const { return why.empty(); }
-    std::string receiptPdf() const { return dir + "/out/receipt.pdf"; }
-
-    std::string dir;
-    std::string socket;
-    std::string why;
-};
 
 // The left edge of the Day End page's "Opening float", and the heights of
 // "Cash counted" and "Notes" under it.
@@ -590,9 +496,9 @@ TEST(Acceptance, day_end_is_counted_closed_and_its_z_report_printed) {
     desk.waitWindow("^Print");
     desk.shot("print-dialog");
     desk.key("Return");
-    desk.waitUntil("the Z report in the print queue", [&] { return fs::exists(cups.receiptPdf()); });
+    desk.waitUntil("the Z report in the print queue", [&] { return fs::exists(cups.receiptFile()); });
     ASSERT_FALSE(HasFailure());
-    const std::string text = runCommand({"pdftotext", "-layout", cups.receiptPdf(), "-"}, {"PATH=/usr/bin:/bin"});
+    const std::string text = runCommand({"pdftotext", "-layout", cups.receiptFile(), "-"}, {"PATH=/usr/bin:/bin"});
     EXPECT_NE(text.find("Z REPORT"), std::string::npos) << text;
     EXPECT_NE(text.find("Over / (short)"), std::string::npos) << text;
     EXPECT_NE(text.find("-10.00"), std::string::npos) << text;

@@ -368,4 +368,105 @@ void staffScenario(Desk& desk) {
     save(desk, staffHome());
 }
 
+namespace {
+
+// Backup & Restore: the left edges of "Change folder" and of "Open restore"
+// below a list of one archive; each more archive listed moves it down a row.
+constexpr int kChangeFolderX = 1135, kChangeFolderY = 299;
+constexpr int kOpenRestoreX = 299, kOpenRestoreY = 593, kArchiveRowHeight = 50;
+
+// The Restore page's red "Restore from a backup": a point on its left edge,
+// half way down, where the focus ring is drawn over the red fill.
+constexpr int kRestoreButtonX = 275, kRestoreButtonY = 429;
+
+// Whether the keyboard's ring is on "Restore from a backup": the edge no
+// longer shows the button's red.
+bool restoreButtonRinged(Desk& desk) {
+    return !desk.pixelIs(desk.grab(), kRestoreButtonX, kRestoreButtonY, qRgb(0xE5, 0x48, 0x4D), 40);
+}
+
+// Presses Tab until the ring is on "Restore from a backup" (Tab only: no
+// other button of the window runs on the way).
+void tabToRestoreButton(Desk& desk) {
+    desk.waitUntil("the Restore page", [&] {
+        return desk.pixelIs(desk.grab(), kRestoreButtonX + 20, kRestoreButtonY, qRgb(0xE5, 0x48, 0x4D), 40);
+    });
+    for (int i = 0; i < 60 && !restoreButtonRinged(desk); ++i) {
+        const QImage before = desk.grab();
+        desk.key("Tab");
+        waitForFocusMove(desk, before);
+    }
+    if (restoreButtonRinged(desk)) return;
+    desk.shot("no-focus-ring");
+    ADD_FAILURE() << "Tab never brought the keyboard to \"Restore from a backup\"";
+}
+
+} // namespace
+
+std::vector<fs::path> archivesIn(const std::string& folder) {
+    std::vector<fs::path> out;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored))
+        if (entry.path().extension() == ".zip") out.push_back(entry.path());
+    return out;
+}
+
+PrivateCups::PrivateCups(Desk& desk) : dir(desk.workDir() + "/cups") {
+    int code = 0;
+    const std::string out =
+        runCommand({"bash", privateCupsScript(), "start", dir}, {"PATH=/usr/sbin:/usr/bin:/bin"}, &code, 60000);
+    if (code != 0) {
+        why = out;
+        return;
+    }
+    socket = dir + "/run/cups.sock";
+    runCommand({"lpadmin", "-d", "TestReceipt"}, {"PATH=/usr/sbin:/usr/bin:/bin", "CUPS_SERVER=" + socket}, &code);
+    if (code != 0) why = "the receipt queue could not be made the default printer";
+    else desk.setProgramEnv("CUPS_SERVER", socket);
+}
+
+PrivateCups::~PrivateCups() {
+    runCommand({"bash", privateCupsScript(), "stop", dir}, {"PATH=/usr/sbin:/usr/bin:/bin"}, nullptr, 30000);
+}
+
+fs::path backUpNow(Desk& desk, const std::string& folder) {
+    const size_t archivesBefore = archivesIn(folder).size();
+    // "Back up now", the page's title action, before the automatic backup's
+    // switch and "Change folder".
+    openScreen(desk, "Backup & Restore");
+    tabTo(desk, kChangeFolderX, kChangeFolderY, "\"Change folder\"");
+    if (::testing::Test::HasFailure()) return {};
+    desk.keys({"shift+Tab", "shift+Tab", "space"});
+    desk.waitUntil("a new archive in the backup folder", [&] { return archivesIn(folder).size() > archivesBefore; });
+    desk.shot("backed-up");
+    fs::path archive;
+    for (const auto& a : archivesIn(folder))
+        if (archive.empty() || fs::last_write_time(a) > fs::last_write_time(archive)) archive = a;
+    return archive;
+}
+
+void restoreFrom(Desk& desk, const std::string& folder, const std::string& typedPath) {
+    openScreen(desk, "Backup & Restore");
+    // A backup made as the program closed (in another minute) is listed too.
+    const int listed = static_cast<int>(archivesIn(folder).size());
+    tabTo(desk, kOpenRestoreX, kOpenRestoreY + kArchiveRowHeight * std::max(0, listed - 1), "\"Open restore\"");
+    if (::testing::Test::HasFailure()) return;
+    desk.key("space");
+    tabToRestoreButton(desk);
+    if (::testing::Test::HasFailure()) return;
+    desk.shot("restore-focused");
+    desk.key("space");
+    desk.waitWindow("^Choose a backup$");
+    if (::testing::Test::HasFailure()) return;
+    // The file name field has the keyboard: the archive's whole path.
+    desk.type(typedPath);
+    desk.shot("archive-chosen");
+    desk.key("Return");
+    desk.waitWindow("^Replace all data on this computer\\?$");
+    desk.shot("replace-asked");
+    desk.expectRestart();
+    // The question opens with the keyboard on its confirm button.
+    desk.keys({"space"});
+}
+
 } // namespace accept

@@ -5,6 +5,7 @@
 
 #include "desk_driver.h"
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -83,5 +84,31 @@ void waitForFocusMove(Desk& desk, const QImage& before);
 void waitSettled(Desk& desk, const std::string& what, const QRect& area = QRect());
 // Opens a screen through the command palette (Ctrl+K) by its title.
 void openScreen(Desk& desk, const std::string& search);
+
+// A print scheduler of the scenario's own (tests/support/private_cups), its
+// receipt queue the default printer, named to the program (and to wine,
+// which lists its queues as Windows printers): what is printed on the
+// receipt queue lands in receiptFile() as the printer got it.
+struct PrivateCups {
+    explicit PrivateCups(Desk& desk);
+    ~PrivateCups();
+    PrivateCups(const PrivateCups&) = delete;
+    PrivateCups& operator=(const PrivateCups&) = delete;
+    bool ready() const { return why.empty(); }
+    std::string receiptFile() const { return dir + "/out/receipt.pdf"; }
+
+    std::string dir;
+    std::string socket;
+    std::string why;
+};
+
+// The backup archives in a folder.
+std::vector<std::filesystem::path> archivesIn(const std::string& folder);
+// "Back up now" on Backup & Restore, by keys; the new archive in `folder`.
+std::filesystem::path backUpNow(Desk& desk, const std::string& folder);
+// Backup & Restore's "Open restore", "Restore from a backup", the archive's
+// path typed as the file picker takes it, and the replace question answered:
+// the program then restores and starts again by itself.
+void restoreFrom(Desk& desk, const std::string& folder, const std::string& typedPath);
 
 } // namespace accept

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -40,6 +41,15 @@ int wineRun(Desk& desk, const std::vector<std::string>& argv, int timeoutMs = 30
     return code;
 }
 
+// The prefix's Windows user (the one folder under drive_c/users that is not
+// "Public").
+std::string windowsUser(const std::string& prefix) {
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(prefix + "/drive_c/users", ignored))
+        if (entry.is_directory() && entry.path().filename() != "Public") return entry.path().filename().string();
+    return {};
+}
+
 } // namespace
 
 TEST(WindowsPackage, installs_sets_up_sells_and_uninstalls_keeping_the_data) {
@@ -52,6 +62,9 @@ TEST(WindowsPackage, installs_sets_up_sells_and_uninstalls_keeping_the_data) {
         if (!desk.startDisplay(&why)) GTEST_SKIP() << "No virtual display: " << why;
         ASSERT_FALSE(::testing::Test::HasFailure());
     }
+    // Wine lists the queues of this CUPS as the prefix's printers, its
+    // receipt queue the default one.
+    PrivateCups cups(desk);
     const std::string prefix = desk.workDir() + "/wineprefix";
     desk.useWine(prefix, kWindowsExe);
 
@@ -80,7 +93,8 @@ TEST(WindowsPackage, installs_sets_up_sells_and_uninstalls_keeping_the_data) {
     ASSERT_FALSE(::testing::Test::HasFailure());
     ASSERT_TRUE(fs::exists(desk.databasePath()));
 
-    // Signed in again after a fresh start, then a sale with M-Pesa typed first.
+    // Signed in again after a fresh start, then a sale with M-Pesa typed
+    // first and its receipt printed from the "saved" window.
     desk.stopProgram();
     desk.startProgram();
     desk.waitMainWindow();
@@ -94,12 +108,64 @@ TEST(WindowsPackage, installs_sets_up_sells_and_uninstalls_keeping_the_data) {
     ASSERT_FALSE(::testing::Test::HasFailure());
     desk.key("space");
     desk.type("100");
-    const std::string sale = completeSale(desk, "mpesa-sale-saved");
+    const std::string before = desk.value("SELECT COALESCE(MAX(id), 0) FROM sales");
+    desk.key("F10");
+    desk.waitWindow("^Sale S-[0-9]+ saved$");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    if (cups.ready()) {
+        // P: the receipt, through Windows' print dialog to its default
+        // printer, a queue that keeps what it is sent in a file.
+        desk.key("p");
+        desk.waitWindow("^Print$");
+        desk.shot("print-dialog");
+        ASSERT_FALSE(::testing::Test::HasFailure());
+        desk.key("Return");
+        // The job is whole once its PostScript has ended.
+        desk.waitUntil("the receipt in the printer's file",
+                       [&] { return readAll(cups.receiptFile()).find("%%EOF") != std::string::npos; });
+        ASSERT_FALSE(::testing::Test::HasFailure());
+        desk.waitWindow("^Sale S-[0-9]+ saved$");
+        const std::string job = readAll(cups.receiptFile());
+        // Windows' PostScript driver as wine has it: the job by its name.
+        EXPECT_EQ(job.rfind("%!PS", 0), 0u) << job.substr(0, 200);
+        EXPECT_NE(job.find("Tillora receipt"), std::string::npos) << job.substr(0, 400);
+    } else {
+        std::cout << "[ note     ] the receipt was not printed: no private CUPS: " << cups.why << std::endl;
+    }
+    const std::string sale = saleSaved(desk, "mpesa-sale-saved", before);
     ASSERT_FALSE(::testing::Test::HasFailure());
     const auto pays = paymentsOf(desk, sale);
     EXPECT_DOUBLE_EQ(pays.count("M-Pesa") ? pays.at("M-Pesa") : 0, 100);
     EXPECT_DOUBLE_EQ(pays.count("Cash") ? pays.at("Cash") : 0, 50);
     EXPECT_EQ(desk.value("SELECT COUNT(*) FROM sales"), "2");
+
+    // A backup, a sale after it, then the restore of that backup through
+    // Windows' file picker: the program starts again by itself at the
+    // sign-in, with the database as it was, and the next sale is stored.
+    const std::string user = windowsUser(prefix);
+    const std::string backups = prefix + "/drive_c/users/" + user + "/Documents/Tillora Backups";
+    const fs::path archive = backUpNow(desk, backups);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    openTill(desk);
+    addByCode(desk, kParacetamolCode);
+    completeSale(desk, "sale-after-backup");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    EXPECT_EQ(desk.value("SELECT COUNT(*) FROM sales"), "3");
+    restoreFrom(desk, backups,
+                "C:\\users\\" + user + "\\Documents\\Tillora Backups\\" + archive.filename().string());
+    desk.waitValue("the database as it was at the backup", "SELECT COUNT(*) FROM sales", "2");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    desk.waitMainWindow();
+    desk.waitAuthScreen();
+    desk.shot("sign-in-after-restore");
+    signIn(desk, kOwner);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    openTill(desk);
+    addByCode(desk, kParacetamolCode);
+    const std::string after = completeSale(desk, "sale-after-restore");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    EXPECT_EQ(desk.value("SELECT COUNT(*) FROM sales"), "3");
+    EXPECT_DOUBLE_EQ(desk.number("SELECT totalAmount FROM sales WHERE id=" + after), kParacetamolPrice);
     EXPECT_EQ(desk.value("PRAGMA integrity_check"), "ok");
     desk.stopProgram();
 
