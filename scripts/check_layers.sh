@@ -5,38 +5,30 @@
 #   {till, stock, purchasing, pharmacy, office, admin} < app < runner
 # A subsystem reaches another one only through navigation by module id, so
 # the six subsystem folders may not include each other.
+# One grep and one awk over the whole tree: a second or so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-rank() {
-  case "$1" in
-    platform) echo 0 ;;
-    store) echo 1 ;;
-    desk) echo 2 ;;
-    till | stock | purchasing | pharmacy | office | admin) echo 3 ;;
-    app) echo 4 ;;
-    runner) echo 5 ;;
-    *) echo "" ;;
-  esac
-}
-
-status=0
-while IFS= read -r line; do
-  file=${line%%:*}
-  rest=${line#*:}
-  rest=${rest#*:}
-  target=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^/"]+)\/.*$/\1/' <<<"$rest")
-  from=$(cut -d/ -f2 <<<"$file")
-  from_rank=$(rank "$from")
-  to_rank=$(rank "$target")
-  [ -n "$from_rank" ] && [ -n "$to_rank" ] || continue
-  if [ "$to_rank" -gt "$from_rank" ] || { [ "$to_rank" -eq "$from_rank" ] && [ "$target" != "$from" ]; }; then
-    echo "$file includes \"$target/...\": $from may not reach $target" >&2
-    status=1
-  fi
-done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^/"]+/' src --include='*.h' --include='*.cpp' || true)
-
-if [ "$status" -ne 0 ]; then
-  echo "Layer check failed: a lower folder includes a higher one." >&2
-fi
-exit "$status"
+grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^/"]+/' src --include='*.h' --include='*.cpp' |
+  awk '
+    BEGIN {
+      rank["platform"] = 0; rank["store"] = 1; rank["desk"] = 2
+      rank["till"] = 3; rank["stock"] = 3; rank["purchasing"] = 3
+      rank["pharmacy"] = 3; rank["office"] = 3; rank["admin"] = 3
+      rank["app"] = 4; rank["runner"] = 5
+      status = 0
+    }
+    {
+      file = $0; sub(/:.*/, "", file)
+      split(file, part, "/"); from = part[2]
+      target = $0; sub(/^[^"]*"/, "", target); sub(/\/.*/, "", target)
+      if (!(from in rank) || !(target in rank)) next
+      if (rank[target] > rank[from] || (rank[target] == rank[from] && target != from)) {
+        printf "%s includes \"%s/...\": %s may not reach %s\n", file, target, from, target > "/dev/stderr"
+        status = 1
+      }
+    }
+    END {
+      if (status) print "Layer check failed: a lower folder includes a higher one." > "/dev/stderr"
+      exit status
+    }'

@@ -24,13 +24,14 @@ base=(
 # through XTest (xdotool), and the X11 headers for its screenshots.
 group_test=(clang libclang-rt-14-dev openssl poppler-utils zbar-tools python3-openpyxl cups-daemon cups-client chromium
   xvfb xauth openbox xdotool libx11-dev)
-# scripts/test.sh links with lld.
-group_test+=(lld)
+# scripts/test.sh links with lld and compiles through ccache: a second run
+# on the same machine, from any clone, compiles only what changed.
+group_test+=(lld ccache)
 group_windows=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth)
 # The toolchain's sources come through apt-get source (dpkg-dev unpacks them);
 # SQLite's single-file source is generated with tclsh; NSIS makes the
 # installer; the package's test drives it under wine like the acceptance suite.
-group_windows_app=(g++-mingw-w64-x86-64-posix dpkg-dev tcl nsis python3 wine wine64 xvfb xauth openbox xdotool)
+group_windows_app=(g++-mingw-w64-x86-64-posix dpkg-dev tcl nsis python3 wine wine64 xvfb xauth openbox xdotool ccache)
 group_display=(xvfb xauth)
 
 if [ "${1:-}" = "--print-packages" ]; then

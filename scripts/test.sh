@@ -15,8 +15,16 @@ bash scripts/check_layers.sh
 # lines, and the build spends about a quarter less time compiling and linking
 # than with full debug information (which matters on a two-core machine).
 # lld (TILLORA_LLD) links the many sanitized programs in about half GNU ld's time.
+# Through ccache (the set-up installs it), with the paths named relative to
+# the checkout: a later run, of this clone or of another, compiles only what
+# differs. The cache is ccache's own folder of this user.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+fi
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
-  -DTILLORA_SANITIZE=ON -DTILLORA_TESTS=ON -DTILLORA_BENCH=ON -DTILLORA_LLD=ON >/dev/null
+  -DTILLORA_SANITIZE=ON -DTILLORA_TESTS=ON -DTILLORA_BENCH=ON -DTILLORA_LLD=ON "${launcher[@]}" >/dev/null
 cmake --build build/test
 
 # The Windows code: cross-compiled with mingw-w64 and tested under wine; then
@@ -54,7 +62,7 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   # so the fuzzed code is the shipped one.
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" -DTILLORA_LLD=ON \
-    -DTILLORA_SANITIZE=ON -DTILLORA_FUZZ=ON -DTILLORA_TESTS=OFF -DTILLORA_BENCH=OFF >/dev/null
+    -DTILLORA_SANITIZE=ON -DTILLORA_FUZZ=ON -DTILLORA_TESTS=OFF -DTILLORA_BENCH=OFF "${launcher[@]}" >/dev/null
   cmake --build build/fuzz --target request_fuzzer
   rm -f build/fuzz/crash-* build/fuzz/leak-* build/fuzz/timeout-*
   corpus=$(mktemp -d)

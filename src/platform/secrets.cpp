@@ -47,14 +47,16 @@ const QString kSealedPrefix = QStringLiteral("d1:");
 const QString kSealedPrefix = QStringLiteral("s1:");
 #endif
 
+#ifndef Q_OS_WIN
+
+// The key file beside the data folder (Windows seals with the user's own
+// key and keeps no file).
 QString besideDataFolder(const QString& suffix) {
     QString support = AppFolders::appSupport();
     if (support.isEmpty()) support = QDir::homePath();
     const QFileInfo info(support);
     return info.absoluteDir().filePath(info.fileName() + suffix);
 }
-
-#ifndef Q_OS_WIN
 
 struct KeyState {
     std::mutex lock;

@@ -243,7 +243,9 @@ void DeskAutoBackup::setPaused(bool on) {
 
 QStringList DeskAutoBackup::list() const { return BackupJob::archivesIn(folder()); }
 
-QString DeskAutoBackup::folder() const {
+QString DeskAutoBackup::folder() const { return chosenFolder(); }
+
+QString DeskAutoBackup::chosenFolder() {
     try {
         const QString stored = Prefs::instance().getString(kDir).trimmed();
         if (!stored.isEmpty()) return stored;

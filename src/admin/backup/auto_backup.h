@@ -70,6 +70,8 @@ public:
     QStringList list() const;
     // "desk_backup_dir", or "Tillora Backups" in Documents when absent or empty.
     QString folder() const;
+    // The same without the running instance (a start that failed asks it).
+    static QString chosenFolder();
     void setFolder(const QString& path);
     bool enabled() const;
     void setEnabled(bool on);

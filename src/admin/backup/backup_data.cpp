@@ -90,8 +90,11 @@ class SystemPickers final : public BackupFilePickers {
 public:
     std::optional<QString> openArchive(QWidget* parent) override {
         if (!dialogsAvailable()) return std::nullopt;
-        const QString path =
-            QFileDialog::getOpenFileName(parent, QStringLiteral("Choose a backup"), {}, QStringLiteral("Backup (*.zip)"));
+        // It opens where the backups are kept, where the program itself put them.
+        const QString folder = DeskAutoBackup::chosenFolder();
+        const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Choose a backup"),
+                                                          QFileInfo(folder).isDir() ? folder : QString(),
+                                                          QStringLiteral("Backup (*.zip)"));
         if (path.isEmpty()) return std::nullopt;
         return path;
     }

@@ -283,6 +283,11 @@ void applyDeskTheme(QApplication& app) {
     app.setFont(body);
     app.setPalette(theme.palette);
     app.setStyleSheet(theme.styleSheet);
+    // A new style sheet sets a new style, and Qt then gives lists, tables,
+    // menus, tooltips and message boxes the system's own fonts again where
+    // the system names some (Windows does): the body font once more clears
+    // them, so every widget measures as the screens were laid out.
+    if (QApplication::font("QAbstractItemView") != body || QApplication::font("QMenu") != body) app.setFont(body);
     // The style sheet's re-polish gave every widget back the palette it was
     // polished with: texts that follow a palette role take the new one again.
     deskRecolourRoleTexts();
