@@ -58,12 +58,14 @@
 #include "till/pos_screen.h"
 #include "till/till_search.h"
 
-#include <QHash>
 
 namespace tillora {
 
 namespace {
 
+// One row per screen: everything the sidebar, the palette, the staff rights
+// and the tabs know of it, and the builder of its page. A screen is added
+// here and nowhere else.
 struct Row {
     const char* id;
     const char* title;
@@ -73,147 +75,85 @@ struct Row {
     std::optional<DeskShortcut> shortcut;
     const char* words;
     bool single;
+    QWidget* (*build)();
 };
 
-// The screens that are part of this build, by module id. A module missing
-// here is listed but disabled until its screen lands.
-QHash<QString, std::function<QWidget*()>> builtScreens() {
-    QHash<QString, std::function<QWidget*()>> screens;
-    screens.insert(QStringLiteral("dashboard"), [] { return new DashboardScreen(); });
-    screens.insert(QStringLiteral("pos"), [] { return new PosScreen(); });
-    screens.insert(QStringLiteral("phonemanual"), [] { return new UserManualScreen(); });
-    screens.insert(QStringLiteral("expenses"), [] { return new MoneyScreen(false); });
-    screens.insert(QStringLiteral("income"), [] { return new MoneyScreen(true); });
-    screens.insert(QStringLiteral("staff"), [] { return new StaffScreen(kDeskModules()); });
-    screens.insert(QStringLiteral("about"), [] { return new AboutScreen(); });
-    screens.insert(QStringLiteral("online"), [] { return new OnlineServicesScreen(); });
-    screens.insert(QStringLiteral("backup"), [] { return new DeskBackupScreen(); });
-    screens.insert(QStringLiteral("manual"), [] { return new DesktopManualScreen(kDeskModules()); });
-    screens.insert(QStringLiteral("customers"), [] { return new PartiesScreen(false); });
-    screens.insert(QStringLiteral("suppliers"), [] { return new PartiesScreen(true); });
-    screens.insert(QStringLiteral("debts"), [] { return new DebtsScreen(); });
-    screens.insert(QStringLiteral("shift"), [] { return new ShiftScreen(); });
-    screens.insert(QStringLiteral("mpesa"), [] { return new MpesaMatchScreen(); });
-    screens.insert(QStringLiteral("credit"), [] { return new CreditControlScreen(); });
-    screens.insert(QStringLiteral("loyalty"), [] { return new LoyaltyScreen(); });
-    screens.insert(QStringLiteral("etims"), [] { return new EtimsScreen(); });
-    screens.insert(QStringLiteral("devices"), [] { return new TillDevicesScreen(); });
-    screens.insert(QStringLiteral("settings"), [] { return new PharmacySettingsScreen(); });
-    screens.insert(QStringLiteral("sales"), [] { return new SalesHistoryScreen(); });
-    screens.insert(QStringLiteral("dayend"), [] { return new DayEndScreen(); });
-    for (const char* id : {"rx", "controlled", "clinic", "adr", "insurance", "refills", "fridge"})
-        screens.insert(QLatin1String(id), [id]() -> QWidget* { return makeRegisterScreen(QLatin1String(id)); });
-    screens.insert(QStringLiteral("alternatives"), [] { return new AlternativesScreen(); });
-    screens.insert(QStringLiteral("medicines"), [] { return new MedicinesScreen(QString()); });
-    screens.insert(QStringLiteral("pricelist"), [] { return new PriceListScreen(); });
-    screens.insert(QStringLiteral("stocktake"), [] { return new StockTakeScreen(); });
-    screens.insert(QStringLiteral("stockcard"), [] { return new StockCardScreen(); });
-    screens.insert(QStringLiteral("expiry"), [] { return new ExpiryTrackerScreen(); });
-    screens.insert(QStringLiteral("packs"), [] { return new PackSetupScreen(); });
-    screens.insert(QStringLiteral("bulkprice"), [] { return new BulkPriceScreen(); });
-    screens.insert(QStringLiteral("recall"), [] { return new BatchHoldScreen(); });
-    screens.insert(QStringLiteral("reports"), [] { return new ReportsScreen(); });
-    screens.insert(QStringLiteral("audit"), [] { return new AuditLogScreen(); });
-    screens.insert(QStringLiteral("insights"), [] { return new InsightsScreen(); });
-    screens.insert(QStringLiteral("settings"), [] { return new PharmacySettingsScreen([] { return new PharmacyProfileScreen(); }); });
-    for (const char* id : {"rx", "controlled", "clinic", "adr", "insurance", "refills", "fridge"})
-        screens.insert(QLatin1String(id), [id]() -> QWidget* { return makeRegisterScreen(QLatin1String(id)); });
-    screens.insert(QStringLiteral("alternatives"), [] { return new AlternativesScreen(); });
-    screens.insert(QStringLiteral("vat"), [] { return new VatSummaryScreen(); });
-    screens.insert(QStringLiteral("interactions"), [] { return new InteractionCheckScreen(); });
-    screens.insert(QStringLiteral("dose"), [] { return new DoseCalculatorScreen(); });
-    screens.insert(QStringLiteral("doselabel"), [] { return new DosageLabelScreen(); });
-    screens.insert(QStringLiteral("label"), [] { return new DispensingLabelScreen(); });
-    screens.insert(QStringLiteral("rxscans"), [] { return new RxScansScreen(); });
-    screens.insert(QStringLiteral("purchase"), [] { return new PurchaseEntryScreen(); });
-    screens.insert(QStringLiteral("purchases"), [] { return new PurchaseHistoryScreen(); });
-    screens.insert(QStringLiteral("statements"), [] { return new StatementScreen(); });
-    screens.insert(QStringLiteral("po"), [] { return new DocumentsScreen(QStringLiteral("PO")); });
-    screens.insert(QStringLiteral("quotes"), [] { return new DocumentsScreen(QStringLiteral("QT")); });
-    screens.insert(QStringLiteral("smartreorder"), [] { return new SmartReorderScreen(); });
-    screens.insert(QStringLiteral("supprices"), [] { return new SupplierPricesScreen(); });
-    screens.insert(QStringLiteral("reorder"), [] { return new ReorderListScreen(); });
-    screens.insert(QStringLiteral("suppreturn"), [] { return new SupplierReturnScreen(); });
-    screens.insert(QStringLiteral("promos"), [] { return new PromotionsScreen(); });
-    screens.insert(QStringLiteral("runway"), [] { return new StockRunwayScreen(); });
-    screens.insert(QStringLiteral("margin"), [] { return new MarginCheckScreen(); });
-    screens.insert(QStringLiteral("sms"), [] { return new SmsRemindersScreen(); });
-    return screens;
+const std::vector<Row>& rows() {
+    static const std::vector<Row> table = {
+        {"dashboard", "Dashboard", DeskIcon::dashboard, "Overview", false, {}, "home today summary", true, [] () -> QWidget* { return new DashboardScreen(); }},
+        {"pos", "Point of Sale", DeskIcon::till, "Sell", false, DeskShortcut{Qt::Key_F2}, "till sell new sale checkout", true, [] () -> QWidget* { return new PosScreen(); }},
+        {"sales", "Sales History", DeskIcon::receipt, "Sell", false, DeskShortcut{Qt::Key_F7}, "invoices returns reprint", true, [] () -> QWidget* { return new SalesHistoryScreen(); }},
+        {"rx", "Prescriptions", DeskIcon::prescription, "Sell", false, {}, "rx register doctor", true, [] () -> QWidget* { return makeRegisterScreen(QStringLiteral("rx")); }},
+        {"quotes", "Quotations", DeskIcon::document, "Sell", false, {}, "quote estimate", true, [] () -> QWidget* { return new DocumentsScreen(QStringLiteral("QT")); }},
+        {"shift", "Shift Handover", DeskIcon::swap, "Sell", false, {}, "cash drawer float", true, [] () -> QWidget* { return new ShiftScreen(); }},
+        {"dayend", "Day End (Z report)", DeskIcon::clock, "Sell", false, {}, "close day cash up", true, [] () -> QWidget* { return new DayEndScreen(); }},
+        {"mpesa", "M-Pesa Match", DeskIcon::phone, "Sell", false, {}, "mpesa messages reconcile", true, [] () -> QWidget* { return new MpesaMatchScreen(); }},
+        {"promos", "Promotions", DeskIcon::tag, "Sell", false, {}, "discount offer sale price", true, [] () -> QWidget* { return new PromotionsScreen(); }},
+        {"medicines", "Medicines & Stock", DeskIcon::medicine, "Stock", false, DeskShortcut{Qt::Key_F3}, "products catalogue batches inventory", true, [] () -> QWidget* { return new MedicinesScreen(QString()); }},
+        {"purchase", "New Purchase", DeskIcon::truck, "Stock", false, DeskShortcut{Qt::Key_F6}, "receive stock supplier invoice", false, [] () -> QWidget* { return new PurchaseEntryScreen(); }},
+        {"purchases", "Purchase History", DeskIcon::history, "Stock", false, {}, "supplier invoices returns", true, [] () -> QWidget* { return new PurchaseHistoryScreen(); }},
+        {"po", "Purchase Orders", DeskIcon::clipboard, "Stock", false, {}, "order supplier lpo", true, [] () -> QWidget* { return new DocumentsScreen(QStringLiteral("PO")); }},
+        {"stockcard", "Stock Card", DeskIcon::ledger, "Stock", false, {}, "bin card movement history ledger", true, [] () -> QWidget* { return new StockCardScreen(); }},
+        {"smartreorder", "Smart Reorder", DeskIcon::trendUp, "Stock", false, {}, "order suggest low stock forecast", true, [] () -> QWidget* { return new SmartReorderScreen(); }},
+        {"supprices", "Supplier Prices", DeskIcon::compare, "Stock", false, {}, "compare cost cheapest supplier", true, [] () -> QWidget* { return new SupplierPricesScreen(); }},
+        {"suppreturn", "Expired & Recalled", DeskIcon::trash, "Stock", false, {}, "expired return credit note write off destroy", true, [] () -> QWidget* { return new SupplierReturnScreen(); }},
+        {"stocktake", "Stock Take", DeskIcon::checklist, "Stock", false, {}, "count adjust", true, [] () -> QWidget* { return new StockTakeScreen(); }},
+        {"expiry", "Expiry Tracker", DeskIcon::hourglass, "Stock", false, {}, "fefo expired", true, [] () -> QWidget* { return new ExpiryTrackerScreen(); }},
+        {"reorder", "Reorder List", DeskIcon::box, "Stock", false, {}, "low stock", true, [] () -> QWidget* { return new ReorderListScreen(); }},
+        {"runway", "Stock Runway", DeskIcon::gauge, "Stock", false, {}, "days left", true, [] () -> QWidget* { return new StockRunwayScreen(); }},
+        {"recall", "Batch Recall", DeskIcon::block, "Stock", false, {}, "hold quarantine", true, [] () -> QWidget* { return new BatchHoldScreen(); }},
+        {"packs", "Packs & Units", DeskIcon::layers, "Stock", false, {}, "box strip tablet", true, [] () -> QWidget* { return new PackSetupScreen(); }},
+        {"pricelist", "Price List", DeskIcon::spreadsheet, "Stock", false, {}, "excel import export", true, [] () -> QWidget* { return new PriceListScreen(); }},
+        {"bulkprice", "Bulk Pricing", DeskIcon::percent, "Stock", true, {}, "markup", true, [] () -> QWidget* { return new BulkPriceScreen(); }},
+        {"margin", "Margin Check", DeskIcon::trendDown, "Stock", true, {}, "profit below cost", true, [] () -> QWidget* { return new MarginCheckScreen(); }},
+        {"customers", "Customers & Patients", DeskIcon::people, "People", false, DeskShortcut{Qt::Key_F4}, "patient allergies debts", true, [] () -> QWidget* { return new PartiesScreen(false); }},
+        {"suppliers", "Suppliers", DeskIcon::factory, "People", false, {}, "vendor distributor", true, [] () -> QWidget* { return new PartiesScreen(true); }},
+        {"statements", "Statements", DeskIcon::document, "People", false, {}, "account statement", true, [] () -> QWidget* { return new StatementScreen(); }},
+        {"credit", "Credit Control", DeskIcon::creditCard, "People", false, {}, "limit reminders", true, [] () -> QWidget* { return new CreditControlScreen(); }},
+        {"loyalty", "Loyalty Points", DeskIcon::star, "People", false, {}, "points rewards", true, [] () -> QWidget* { return new LoyaltyScreen(); }},
+        {"refills", "Refill Reminders", DeskIcon::repeat, "People", false, {}, "chronic", true, [] () -> QWidget* { return makeRegisterScreen(QStringLiteral("refills")); }},
+        {"sms", "SMS Reminders", DeskIcon::message, "People", false, {}, "text message remind", true, [] () -> QWidget* { return new SmsRemindersScreen(); }},
+        {"controlled", "Controlled Drugs (DDA)", DeskIcon::shield, "Pharmacy", false, {}, "dda register narcotics", true, [] () -> QWidget* { return makeRegisterScreen(QStringLiteral("controlled")); }},
+        {"insurance", "Insurance & SHA", DeskIcon::heartPulse, "Pharmacy", false, {}, "claims sha nhif", true, [] () -> QWidget* { return makeRegisterScreen(QStringLiteral("insurance")); }},
+        {"interactions", "Interaction Check", DeskIcon::bolt, "Pharmacy", false, {}, "drug interactions", true, [] () -> QWidget* { return new InteractionCheckScreen(); }},
+        {"dose", "Dose Calculator", DeskIcon::scale, "Pharmacy", false, {}, "paediatric weight", true, [] () -> QWidget* { return new DoseCalculatorScreen(); }},
+        {"label", "Dispensing Label", DeskIcon::label, "Pharmacy", false, {}, "sticker print", true, [] () -> QWidget* { return new DispensingLabelScreen(); }},
+        {"doselabel", "Dosage Labels (Kiswahili)", DeskIcon::translate, "Pharmacy", false, {}, "swahili large print instructions label", true, [] () -> QWidget* { return new DosageLabelScreen(); }},
+        {"rxscans", "Prescription Scans", DeskIcon::camera, "Pharmacy", false, {}, "scan image attach prescription", true, [] () -> QWidget* { return new RxScansScreen(); }},
+        {"alternatives", "Alternatives", DeskIcon::swap, "Pharmacy", false, {}, "generic substitute", true, [] () -> QWidget* { return new AlternativesScreen(); }},
+        {"clinic", "Clinic & Health Checks", DeskIcon::stethoscope, "Pharmacy", false, {}, "bp sugar", true, [] () -> QWidget* { return makeRegisterScreen(QStringLiteral("clinic")); }},
+        {"adr", "Adverse Reactions (PPB)", DeskIcon::warning, "Pharmacy", false, {}, "adr pharmacovigilance", true, [] () -> QWidget* { return makeRegisterScreen(QStringLiteral("adr")); }},
+        {"fridge", "Fridge Log", DeskIcon::snowflake, "Pharmacy", false, {}, "cold chain temperature", true, [] () -> QWidget* { return makeRegisterScreen(QStringLiteral("fridge")); }},
+        {"expenses", "Expenses", DeskIcon::wallet, "Money", false, {}, "rent salaries costs", true, [] () -> QWidget* { return new MoneyScreen(false); }},
+        {"income", "Other Income", DeskIcon::coins, "Money", false, {}, "services", true, [] () -> QWidget* { return new MoneyScreen(true); }},
+        {"debts", "Debts & Payments", DeskIcon::creditCard, "Money", false, {}, "credit owed collect pay supplier", true, [] () -> QWidget* { return new DebtsScreen(); }},
+        {"vat", "KRA VAT Summary", DeskIcon::percent, "Money", false, {}, "tax kra", true, [] () -> QWidget* { return new VatSummaryScreen(); }},
+        {"etims", "KRA eTIMS Invoices", DeskIcon::cloudUpload, "Money", false, {}, "etims kra tax invoice", true, [] () -> QWidget* { return new EtimsScreen(); }},
+        {"reports", "Reports Centre", DeskIcon::chart, "Reports", false, DeskShortcut{Qt::Key_F9}, "profit loss sales stock", true, [] () -> QWidget* { return new ReportsScreen(); }},
+        {"insights", "Insights", DeskIcon::lightbulb, "Reports", true, {}, "dead stock", true, [] () -> QWidget* { return new InsightsScreen(); }},
+        {"audit", "Activity Log", DeskIcon::history, "Reports", true, {}, "who did what audit", true, [] () -> QWidget* { return new AuditLogScreen(); }},
+        {"settings", "Pharmacy Settings", DeskIcon::gear, "Settings", true, {}, "receipt kra ppb printer", true, [] () -> QWidget* { return new PharmacySettingsScreen([] { return new PharmacyProfileScreen(); }); }},
+        {"staff", "Staff & Permissions", DeskIcon::badge, "Settings", true, {}, "users cashier", true, [] () -> QWidget* { return new StaffScreen(kDeskModules()); }},
+        {"devices", "Till Devices", DeskIcon::printer, "Settings", false, {}, "cash drawer customer display touch screen", true, [] () -> QWidget* { return new TillDevicesScreen(); }},
+        {"online", "Online Services", DeskIcon::cloud, "Settings", true, {}, "etims mpesa daraja sms backup update", true, [] () -> QWidget* { return new OnlineServicesScreen(); }},
+        {"backup", "Backup & Restore", DeskIcon::backup, "Settings", false, {}, "restore copy", true, [] () -> QWidget* { return new DeskBackupScreen(); }},
+        {"manual", "User Manual", DeskIcon::book, "Settings", false, DeskShortcut{Qt::Key_F1}, "help how to", true, [] () -> QWidget* { return new DesktopManualScreen(kDeskModules()); }},
+        {"phonemanual", "Pharmacy Tools Guide", DeskIcon::book, "Settings", false, {}, "help tools guide", true, [] () -> QWidget* { return new UserManualScreen(); }},
+        {"about", "About Tillora", DeskIcon::info, "Settings", false, {}, "version quorvel support", true, [] () -> QWidget* { return new AboutScreen(); }},
+    };
+    return table;
 }
 
 std::vector<DeskModule> makeModules() {
-    const Row rows[] = {
-        {"dashboard", "Dashboard", DeskIcon::dashboard, "Overview", false, {}, "home today summary", true},
-        {"pos", "Point of Sale", DeskIcon::till, "Sell", false, DeskShortcut{Qt::Key_F2}, "till sell new sale checkout", true},
-        {"sales", "Sales History", DeskIcon::receipt, "Sell", false, DeskShortcut{Qt::Key_F7}, "invoices returns reprint", true},
-        {"rx", "Prescriptions", DeskIcon::prescription, "Sell", false, {}, "rx register doctor", true},
-        {"quotes", "Quotations", DeskIcon::document, "Sell", false, {}, "quote estimate", true},
-        {"shift", "Shift Handover", DeskIcon::swap, "Sell", false, {}, "cash drawer float", true},
-        {"dayend", "Day End (Z report)", DeskIcon::clock, "Sell", false, {}, "close day cash up", true},
-        {"mpesa", "M-Pesa Match", DeskIcon::phone, "Sell", false, {}, "mpesa messages reconcile", true},
-        {"promos", "Promotions", DeskIcon::tag, "Sell", false, {}, "discount offer sale price", true},
-        {"medicines", "Medicines & Stock", DeskIcon::medicine, "Stock", false, DeskShortcut{Qt::Key_F3}, "products catalogue batches inventory", true},
-        {"purchase", "New Purchase", DeskIcon::truck, "Stock", false, DeskShortcut{Qt::Key_F6}, "receive stock supplier invoice", false},
-        {"purchases", "Purchase History", DeskIcon::history, "Stock", false, {}, "supplier invoices returns", true},
-        {"po", "Purchase Orders", DeskIcon::clipboard, "Stock", false, {}, "order supplier lpo", true},
-        {"stockcard", "Stock Card", DeskIcon::ledger, "Stock", false, {}, "bin card movement history ledger", true},
-        {"smartreorder", "Smart Reorder", DeskIcon::trendUp, "Stock", false, {}, "order suggest low stock forecast", true},
-        {"supprices", "Supplier Prices", DeskIcon::compare, "Stock", false, {}, "compare cost cheapest supplier", true},
-        {"suppreturn", "Expired & Recalled", DeskIcon::trash, "Stock", false, {}, "expired return credit note write off destroy", true},
-        {"stocktake", "Stock Take", DeskIcon::checklist, "Stock", false, {}, "count adjust", true},
-        {"expiry", "Expiry Tracker", DeskIcon::hourglass, "Stock", false, {}, "fefo expired", true},
-        {"reorder", "Reorder List", DeskIcon::box, "Stock", false, {}, "low stock", true},
-        {"runway", "Stock Runway", DeskIcon::gauge, "Stock", false, {}, "days left", true},
-        {"recall", "Batch Recall", DeskIcon::block, "Stock", false, {}, "hold quarantine", true},
-        {"packs", "Packs & Units", DeskIcon::layers, "Stock", false, {}, "box strip tablet", true},
-        {"pricelist", "Price List", DeskIcon::spreadsheet, "Stock", false, {}, "excel import export", true},
-        {"bulkprice", "Bulk Pricing", DeskIcon::percent, "Stock", true, {}, "markup", true},
-        {"margin", "Margin Check", DeskIcon::trendDown, "Stock", true, {}, "profit below cost", true},
-        {"customers", "Customers & Patients", DeskIcon::people, "People", false, DeskShortcut{Qt::Key_F4}, "patient allergies debts", true},
-        {"suppliers", "Suppliers", DeskIcon::factory, "People", false, {}, "vendor distributor", true},
-        {"statements", "Statements", DeskIcon::document, "People", false, {}, "account statement", true},
-        {"credit", "Credit Control", DeskIcon::creditCard, "People", false, {}, "limit reminders", true},
-        {"loyalty", "Loyalty Points", DeskIcon::star, "People", false, {}, "points rewards", true},
-        {"refills", "Refill Reminders", DeskIcon::repeat, "People", false, {}, "chronic", true},
-        {"sms", "SMS Reminders", DeskIcon::message, "People", false, {}, "text message remind", true},
-        {"controlled", "Controlled Drugs (DDA)", DeskIcon::shield, "Pharmacy", false, {}, "dda register narcotics", true},
-        {"insurance", "Insurance & SHA", DeskIcon::heartPulse, "Pharmacy", false, {}, "claims sha nhif", true},
-        {"interactions", "Interaction Check", DeskIcon::bolt, "Pharmacy", false, {}, "drug interactions", true},
-        {"dose", "Dose Calculator", DeskIcon::scale, "Pharmacy", false, {}, "paediatric weight", true},
-        {"label", "Dispensing Label", DeskIcon::label, "Pharmacy", false, {}, "sticker print", true},
-        {"doselabel", "Dosage Labels (Kiswahili)", DeskIcon::translate, "Pharmacy", false, {}, "swahili large print instructions label", true},
-        {"rxscans", "Prescription Scans", DeskIcon::camera, "Pharmacy", false, {}, "scan image attach prescription", true},
-        {"alternatives", "Alternatives", DeskIcon::swap, "Pharmacy", false, {}, "generic substitute", true},
-        {"clinic", "Clinic & Health Checks", DeskIcon::stethoscope, "Pharmacy", false, {}, "bp sugar", true},
-        {"adr", "Adverse Reactions (PPB)", DeskIcon::warning, "Pharmacy", false, {}, "adr pharmacovigilance", true},
-        {"fridge", "Fridge Log", DeskIcon::snowflake, "Pharmacy", false, {}, "cold chain temperature", true},
-        {"expenses", "Expenses", DeskIcon::wallet, "Money", false, {}, "rent salaries costs", true},
-        {"income", "Other Income", DeskIcon::coins, "Money", false, {}, "services", true},
-        {"debts", "Debts & Payments", DeskIcon::creditCard, "Money", false, {}, "credit owed collect pay supplier", true},
-        {"vat", "KRA VAT Summary", DeskIcon::percent, "Money", false, {}, "tax kra", true},
-        {"etims", "KRA eTIMS Invoices", DeskIcon::cloudUpload, "Money", false, {}, "etims kra tax invoice", true},
-        {"reports", "Reports Centre", DeskIcon::chart, "Reports", false, DeskShortcut{Qt::Key_F9}, "profit loss sales stock", true},
-        {"insights", "Insights", DeskIcon::lightbulb, "Reports", true, {}, "dead stock", true},
-        {"audit", "Activity Log", DeskIcon::history, "Reports", true, {}, "who did what audit", true},
-        {"settings", "Pharmacy Settings", DeskIcon::gear, "Settings", true, {}, "receipt kra ppb printer", true},
-        {"staff", "Staff & Permissions", DeskIcon::badge, "Settings", true, {}, "users cashier", true},
-        {"devices", "Till Devices", DeskIcon::printer, "Settings", false, {}, "cash drawer customer display touch screen", true},
-        {"online", "Online Services", DeskIcon::cloud, "Settings", true, {}, "etims mpesa daraja sms backup update", true},
-        {"backup", "Backup & Restore", DeskIcon::backup, "Settings", false, {}, "restore copy", true},
-        {"manual", "User Manual", DeskIcon::book, "Settings", false, DeskShortcut{Qt::Key_F1}, "help how to", true},
-        {"phonemanual", "Pharmacy Tools Guide", DeskIcon::book, "Settings", false, {}, "help tools guide", true},
-        {"about", "About Tillora", DeskIcon::info, "Settings", false, {}, "version quorvel support", true},
-    };
-    const auto screens = builtScreens();
     std::vector<DeskModule> modules;
-    modules.reserve(std::size(rows));
-    for (const Row& r : rows) {
+    modules.reserve(rows().size());
+    for (const Row& r : rows()) {
         DeskModule m;
         m.id = QString::fromUtf8(r.id);
         m.title = QString::fromUtf8(r.title);
         m.icon = r.icon;
         m.group = QString::fromUtf8(r.group);
-        m.builder = screens.value(m.id);
+        m.builder = r.build;
         m.ownerOnly = r.ownerOnly;
         m.shortcut = r.shortcut;
         m.words = QString::fromUtf8(r.words);
@@ -247,6 +187,11 @@ std::vector<CartAlert> pharmacyInteractionAlerts(const std::vector<std::pair<QSt
 }
 
 void wireDesk() {
+    // A row that is wrong (an id twice, a row without its screen) is a slip
+    // of whoever added it: said loudly at every start, and the module
+    // table's test fails on it.
+    for (const QString& problem : deskModuleTableProblems(kDeskModules()))
+        qCritical("The screen table is wrong: %s", qPrintable(problem));
     DeskUpkeep::install(&AdminUpkeep::instance());
     DeskInvoices::install(&EtimsInvoices::instance());
     DeskMpesa::install(&Mpesa::instance());
@@ -268,8 +213,8 @@ void setDeskModuleBuilderForTests(const QString& id, std::function<QWidget*()> b
 }
 
 void restoreDeskModuleBuilders() {
-    const auto screens = builtScreens();
-    for (DeskModule& m : table()) m.builder = screens.value(m.id);
+    std::vector<DeskModule>& modules = table();
+    for (size_t i = 0; i < modules.size(); ++i) modules[i].builder = rows()[i].build;
     buildersReplaced() = false;
 }
 

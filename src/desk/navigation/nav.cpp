@@ -1,7 +1,9 @@
 #include "desk/navigation/nav.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QKeySequence>
+#include <QSet>
 #include <QWidget>
 
 namespace tillora {
@@ -18,6 +20,31 @@ const DeskModule* findModule(const std::vector<DeskModule>& modules, const QStri
     for (const DeskModule& m : modules)
         if (m.id == id) return &m;
     return nullptr;
+}
+
+std::vector<QString> deskModuleTableProblems(const std::vector<DeskModule>& modules) {
+    std::vector<QString> problems;
+    QSet<QString> ids;
+    QHash<QString, QString> keys;
+    for (const DeskModule& m : modules) {
+        const QString name = m.id.isEmpty() ? QStringLiteral("\"%1\"").arg(m.title) : m.id;
+        if (m.id.isEmpty()) problems.push_back(QStringLiteral("The row %1 has no id.").arg(name));
+        if (m.title.isEmpty()) problems.push_back(QStringLiteral("The row %1 has no title.").arg(name));
+        if (m.id != m.id.toLower() || m.id == kDeskPageId)
+            problems.push_back(QStringLiteral("The id %1 is not one a row may take.").arg(name));
+        if (!m.id.isEmpty() && ids.contains(m.id))
+            problems.push_back(QStringLiteral("The id %1 stands on two rows.").arg(m.id));
+        ids.insert(m.id);
+        if (!m.available()) problems.push_back(QStringLiteral("The row %1 builds no screen.").arg(name));
+        if (m.shortcut) {
+            const QString key = m.keyLabel();
+            if (keys.contains(key))
+                problems.push_back(QStringLiteral("The rows %1 and %2 share the key %3.").arg(keys.value(key), name, key));
+            else
+                keys.insert(key, name);
+        }
+    }
+    return problems;
 }
 
 DeskNav& DeskNav::instance() {

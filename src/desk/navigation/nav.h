@@ -45,6 +45,12 @@ struct DeskModule {
 // The first row of `modules` whose id is exactly `id`; none for any other text.
 const DeskModule* findModule(const std::vector<DeskModule>& modules, const QString& id);
 
+// What is wrong with a module table, one sentence each; empty when nothing:
+// a row without an id or a title, an id in capitals or the ad-hoc pages'
+// one, an id on two rows, a row without a screen (it would be greyed out),
+// two rows on one key. The program checks its table as it starts.
+std::vector<QString> deskModuleTableProblems(const std::vector<DeskModule>& modules);
+
 // The words shown on every road to a module whose screen is not part of this
 // build (its sidebar row, palette entry, alert, button or link), which is
 // shown disabled.

@@ -266,6 +266,7 @@ void DeskShell::accessToast(const DeskModule& module) {
 
 bool DeskShell::built(const QString& id) const {
     const DeskModule* module = moduleById(id);
+    if (!module) qCritical("No screen has the id \"%s\"", qPrintable(id));
     return module && module->available();
 }
 
@@ -286,7 +287,11 @@ void hand(QWidget* screen, const DeskNavArgs& args) {
 
 void DeskShell::openModule(const QString& id, const DeskNavArgs& args) {
     const DeskModule* module = moduleById(id);
-    if (!module) return;
+    if (!module) {
+        // A road to a screen by a mistyped id: nothing to open, said loudly.
+        qCritical("No screen has the id \"%s\"", qPrintable(id));
+        return;
+    }
     if (!allowed(*module)) {
         accessToast(*module);
         return;

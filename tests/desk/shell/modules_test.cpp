@@ -14,9 +14,10 @@
 namespace tillora {
 namespace {
 
-TEST(ModuleTable, has_sixty_rows_with_unique_ids_in_the_eight_groups_in_order) {
+TEST(ModuleTable, every_row_builds_its_screen_under_its_own_id_in_the_eight_groups_in_order) {
     const auto& modules = kDeskModules();
-    ASSERT_EQ(modules.size(), 60u);
+    const std::vector<QString> problems = deskModuleTableProblems(modules);
+    EXPECT_TRUE(problems.empty()) << problems.front().toStdString();
     QSet<QString> ids;
     QStringList groups;
     for (const DeskModule& m : modules) {
@@ -84,6 +85,36 @@ TEST(ModuleTable, ids_are_looked_up_exactly) {
         EXPECT_EQ(moduleById(QString::fromUtf8(id)), nullptr) << id;
     for (const DeskModule& m : kDeskModules()) EXPECT_EQ(moduleById(m.id), &m);
     EXPECT_EQ(moduleById("sales")->title, "Sales History");
+}
+
+TEST(ModuleTable, a_slip_in_a_row_is_named) {
+    const auto row = [](const char* id, const char* title, bool built, std::optional<DeskShortcut> key = {}) {
+        DeskModule m;
+        m.id = QString::fromUtf8(id);
+        m.title = QString::fromUtf8(title);
+        if (built) m.builder = [] { return new QWidget(); };
+        m.shortcut = key;
+        return m;
+    };
+    const struct {
+        std::vector<DeskModule> table;
+        QString problem;
+    } cases[] = {
+        {{row("sales", "Sales", true), row("sales", "Sales again", true)}, "The id sales stands on two rows."},
+        {{row("sales", "Sales", false)}, "The row sales builds no screen."},
+        {{row("Sales", "Sales", true)}, "The id Sales is not one a row may take."},
+        {{row("page", "Page", true)}, "The id page is not one a row may take."},
+        {{row("", "Untitled", true)}, "The row \"Untitled\" has no id."},
+        {{row("x", "", true)}, "The row x has no title."},
+        {{row("a", "A", true, DeskShortcut{Qt::Key_F2}), row("b", "B", true, DeskShortcut{Qt::Key_F2})},
+         "The rows a and b share the key F2."},
+    };
+    for (const auto& c : cases) {
+        const std::vector<QString> problems = deskModuleTableProblems(c.table);
+        ASSERT_EQ(problems.size(), 1u) << c.problem.toStdString();
+        EXPECT_EQ(problems.front(), c.problem);
+    }
+    EXPECT_TRUE(deskModuleTableProblems({row("a", "A", true), row("b", "B", true)}).empty());
 }
 
 // Without a main window (splash, sign-in, set-up) requests are dropped.

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tillora {
 namespace {
 
@@ -92,7 +94,9 @@ TEST_F(ShellSidebarTest, folded_groups_are_stored_for_the_computer_and_come_back
     EXPECT_EQ(Prefs::instance().getList("desk_folded"), (QStringList{"Stock", "Money"}));
     QWidget* header = part("deskGroup_Stock");
     EXPECT_TRUE(header->property("folded").toBool());
-    EXPECT_EQ(header->property("count").toInt(), 17);
+    const auto inStock = std::count_if(kDeskModules().begin(), kDeskModules().end(),
+                                       [](const DeskModule& m) { return m.group == QLatin1String("Stock"); });
+    EXPECT_EQ(header->property("count").toInt(), inStock);
     EXPECT_EQ(row("expiry"), nullptr);
 
     openShell();
