@@ -58,7 +58,6 @@
 #include "till/pos_screen.h"
 #include "till/till_search.h"
 
-
 namespace tillora {
 
 namespace {
