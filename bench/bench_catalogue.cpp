@@ -20,13 +20,6 @@ namespace {
 constexpr int kImportRows = 10000;
 constexpr int kCatalogue = 20000;
 
-void signedInOwner(Db& db) {
-    db.run("INSERT INTO businesses (companyName) VALUES ('Bench Chemist')");
-    db.run("INSERT INTO users (business_id, email, name) VALUES (1, 'owner@bench.ke', 'Owner')");
-    db.run("INSERT INTO api_tokens (token, user_id) VALUES (?, 1)", {tokenDigest("bench-token")});
-    Prefs::instance().setString("token", "bench-token");
-}
-
 const char* kGenerics[] = {"Paracetamol", "Amoxicillin", "Ibuprofen", "Metformin", "Omeprazole",
                            "Cetirizine", "Zinc",        "Losartan",  "Ciprofloxacin", "Salbutamol"};
 const char* kForms[] = {"Tablets", "Capsules", "Syrup", "Suspension", "Cream"};
@@ -93,7 +86,7 @@ Json importFile(const QByteArray& file) {
 void BM_PriceListImport_Adds10000(benchmark::State& state) {
     bench::BenchFolder folder;
     Db& db = OfflineDb::open();
-    signedInOwner(db);
+    bench::signedInOwner(db);
     const QByteArray file = priceList(kImportRows);
     for (auto _ : state) {
         benchmark::DoNotOptimize(importFile(file));
@@ -113,7 +106,7 @@ BENCHMARK(BM_PriceListImport_Adds10000)->Unit(benchmark::kMillisecond)->Iteratio
 void BM_PriceListImport_Updates10000(benchmark::State& state) {
     bench::BenchFolder folder;
     Db& db = OfflineDb::open();
-    signedInOwner(db);
+    bench::signedInOwner(db);
     const QByteArray file = priceList(kImportRows);
     importFile(file);
     const std::string now = stamp();
@@ -142,7 +135,7 @@ BENCHMARK(BM_PriceListImport_Updates10000)->Unit(benchmark::kMillisecond)->Itera
 void BM_ProductList_Search20000(benchmark::State& state) {
     bench::BenchFolder folder;
     Db& db = OfflineDb::open();
-    signedInOwner(db);
+    bench::signedInOwner(db);
     {
         Db::Transaction tx(db);
         for (int i = 0; i < kCatalogue; ++i) {

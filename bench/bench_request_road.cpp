@@ -8,18 +8,11 @@
 namespace tillora {
 namespace {
 
-void signedInOwner(Db& db) {
-    db.run("INSERT INTO businesses (companyName) VALUES ('Bench Chemist')");
-    db.run("INSERT INTO users (business_id, email, name) VALUES (1, 'owner@bench.ke', 'Owner')");
-    db.run("INSERT INTO api_tokens (token, user_id) VALUES (?, 1)", {tokenDigest("bench-token")});
-    Prefs::instance().setString("token", "bench-token");
-}
-
 // A read: the currencies list.
 void BM_ApiGet_Currencies(benchmark::State& state) {
     bench::BenchFolder folder;
     Db& db = OfflineDb::open();
-    signedInOwner(db);
+    bench::signedInOwner(db);
     bench::compareWithBareSql(
         state, [] { benchmark::DoNotOptimize(Api::get("currencies")); },
         [&] {
@@ -34,7 +27,7 @@ BENCHMARK(BM_ApiGet_Currencies)->Unit(benchmark::kMicrosecond);
 void BM_ApiPost_Lang(benchmark::State& state) {
     bench::BenchFolder folder;
     Db& db = OfflineDb::open();
-    signedInOwner(db);
+    bench::signedInOwner(db);
     bench::compareWithBareSql(
         state, [] { benchmark::DoNotOptimize(Api::post("lang", Json{{"lang", "sw"}})); },
         [&] {

@@ -6,6 +6,7 @@
 #include "platform/prefs.h"
 #include "store/offline_api.h"
 #include "store/offline_db.h"
+#include "store/passwords.h"
 
 #include <QTemporaryDir>
 
@@ -35,6 +36,14 @@ public:
 private:
     QTemporaryDir dir;
 };
+
+// A business with its owner, signed in (the token the client sends saved).
+inline void signedInOwner(Db& db) {
+    db.run("INSERT INTO businesses (companyName) VALUES ('Bench Chemist')");
+    db.run("INSERT INTO users (business_id, email, name) VALUES (1, 'owner@bench.ke', 'Owner')");
+    db.run("INSERT INTO api_tokens (token, user_id) VALUES (?, 1)", {tokenDigest("bench-token")});
+    Prefs::instance().setString("token", "bench-token");
+}
 
 // Runs `call` and `bare` in turn on every iteration and reports both times and
 // their ratio (call / bare) as counters; the benchmark's own time is the call's.

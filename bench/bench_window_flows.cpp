@@ -18,6 +18,7 @@
 //   (the dialog stands in as the tests' does), until the workbook is where
 //   the user chose and the button is back.
 #include "bench_goal.h"
+#include "desk/worker.h"
 #include "bench_pharmacy.h"
 #include "event_wait.h"
 #include "pharmacy_builder.h"
@@ -134,7 +135,7 @@ void BM_SignInToDashboard(benchmark::State& state) {
             waitUntil(
                 [&] {
                     return !root->fadingScreen() && shell && !shell->alertsCounting() &&
-                           shell->alertCountsStarted() > 0 && QThreadPool::globalInstance()->activeThreadCount() == 0;
+                           shell->alertCountsStarted() > 0 && deskWorkerPool()->activeThreadCount() == 0;
                 },
                 kBoundMs);
             QApplication::processEvents();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/screen.h"
+#include "desk/worker.h"
 #include "event_wait.h"
 
 #include <QApplication>
@@ -28,7 +29,7 @@ inline void waitUntilRead(DeskScreen* screen, int boundMs, int stepMs) {
     const int left = std::max<int>(0, boundMs - static_cast<int>(waited.elapsed()));
     waitUntil(
         [screen] {
-            return screen->readOffUiThread() || QThreadPool::globalInstance()->activeThreadCount() == 0;
+            return screen->readOffUiThread() || deskWorkerPool()->activeThreadCount() == 0;
         },
         left, stepMs);
     QApplication::processEvents();
@@ -37,7 +38,7 @@ inline void waitUntilRead(DeskScreen* screen, int boundMs, int stepMs) {
 // Waits until no worker of the pool runs (a late list changes the page),
 // bounded by `boundMs`.
 inline void waitUntilPoolIdle(int boundMs, int stepMs) {
-    waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, boundMs, stepMs);
+    waitUntil([] { return deskWorkerPool()->activeThreadCount() == 0; }, boundMs, stepMs);
 }
 
 } // namespace tillora::bench

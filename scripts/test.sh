@@ -23,8 +23,16 @@ if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 fi
+# Unity builds: each target's files are compiled eight to a translation unit,
+# so the Qt, JSON and GoogleTest headers are read and their templates compiled
+# once per eight files instead of once per file (about a third of the CPU).
+# A name that two files of one target define apart is then a compile error:
+# shared helpers live in one header, file-local ones have names of their own.
+# The benchmarks are not built here: no test runs them (bench/README.md says
+# how to build them).
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
-  -DTILLORA_SANITIZE=ON -DTILLORA_TESTS=ON -DTILLORA_BENCH=ON -DTILLORA_LLD=ON "${launcher[@]}" >/dev/null
+  -DTILLORA_SANITIZE=ON -DTILLORA_TESTS=ON -DTILLORA_BENCH=OFF -DTILLORA_LLD=ON -DCMAKE_UNITY_BUILD=ON \
+  "${launcher[@]}" >/dev/null
 cmake --build build/test
 
 # The Windows code: cross-compiled with mingw-w64 and tested under wine; then
@@ -62,7 +70,8 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   # so the fuzzed code is the shipped one.
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" -DTILLORA_LLD=ON \
-    -DTILLORA_SANITIZE=ON -DTILLORA_FUZZ=ON -DTILLORA_TESTS=OFF -DTILLORA_BENCH=OFF "${launcher[@]}" >/dev/null
+    -DTILLORA_SANITIZE=ON -DTILLORA_FUZZ=ON -DTILLORA_TESTS=OFF -DTILLORA_BENCH=OFF -DCMAKE_UNITY_BUILD=ON \
+    "${launcher[@]}" >/dev/null
   cmake --build build/fuzz --target request_fuzzer
   rm -f build/fuzz/crash-* build/fuzz/leak-* build/fuzz/timeout-*
   corpus=$(mktemp -d)
@@ -79,6 +88,10 @@ if [ "$fuzz_seconds" -gt 0 ]; then
 fi
 windows_done
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+# A quarantine of 16 MB instead of 256: freed memory is still poisoned
+# while the next 16 MB are freed, which catches a use after free as it
+# happens in practice, and the allocator reuses warm pages instead of
+# faulting in new ones: the tests take about a third less CPU.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:quarantine_size_mb=16"
 cd build/test
 ctest --output-on-failure --timeout 900 -j "$(nproc)"

@@ -26,13 +26,6 @@ namespace tillora {
 
 namespace {
 
-QFrame* rule(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(deskColors().border)));
-    return line;
-}
-
 // A grey label 130 wide, the value as selectable semi-bold text and a small
 // icon button.
 QWidget* infoRow(const QString& label, const QString& value, const char* valueName, DeskIcon icon,
@@ -123,7 +116,7 @@ void AboutScreen::render() {
     version->setAlignment(Qt::AlignHCenter);
     lines->addWidget(version);
     lines->addSpacing(6);
-    lines->addWidget(rule(card));
+    lines->addWidget(deskRule(card));
     lines->addSpacing(6);
 
     QWidget* device = infoRow(tlCaption(this, QStringLiteral("Device ID")), DeskState::instance().deviceId(), "aboutDeviceId",

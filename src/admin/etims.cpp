@@ -28,20 +28,11 @@ std::unique_ptr<Etims>& holder() {
     return link;
 }
 
-constexpr const char* kSweepSection = "etims_sweep";
 // Sales queued by one sweep at most; a larger backlog goes on at the next tick.
 constexpr int kSweepChunk = 500;
 constexpr int kSweepMax = 5000;
-// Raw answers quoted in a refusal are cut to this many characters.
-constexpr int kQuoteMax = 300;
 
 QString offlineText() { return QStringLiteral("No internet connection."); }
-
-QString quoted(const QByteArray& raw) {
-    QString text = QString::fromUtf8(raw).simplified();
-    if (text.size() > kQuoteMax) text = text.left(kQuoteMax) + QStringLiteral("…");
-    return text;
-}
 
 // The POST of `body` to the service's operation `path` with the settings'
 // headers (the cmcKey one unless `withKey` is false).
@@ -91,10 +82,10 @@ void readAnswer(const NetAnswer& a, const std::function<void(const Json&)>& done
             return;
         }
         failed(IntegrationError(QStringLiteral("KRA: ") + code + QLatin1Char(' ') +
-                                quoted(QByteArray::fromStdString(asText(jsonMember(answer, "resultMsg"))))));
+                                quotedAnswer(QByteArray::fromStdString(asText(jsonMember(answer, "resultMsg"))))));
         return;
     }
-    failed(IntegrationError(QStringLiteral("KRA: ") + quoted(a.body)));
+    failed(IntegrationError(QStringLiteral("KRA: ") + quotedAnswer(a.body)));
 }
 
 // The Device's session at this moment: business and user, or none.
@@ -201,7 +192,7 @@ int Etims::sweep() {
     const auto who = whoIsSignedIn();
     if (!who || !EtimsConfig::load().enabled()) return 0;
     Db& db = *DeskState::instance().session()->db;
-    const QString section = QLatin1String(kSweepSection);
+    const QString section = QLatin1String(EtimsConfig::kSweepSection);
     Json state = DeskSettings::map(section);
     if (!state.contains("after") || !state["after"].is_number_integer()) {
         // Switched on without the switch being recorded: the sales from now.

@@ -11,15 +11,6 @@
 
 namespace tillora {
 
-namespace {
-
-// Which sales the start-up and tick sweep queues: those of the business with
-// an id above "after". Kept in a section of its own, so that saving the
-// settings never moves it back.
-constexpr const char* kSweepSection = "etims_sweep";
-
-} // namespace
-
 EtimsConfig::EtimsConfig(Json map) : section(map.is_object() ? std::move(map) : Json::object()) {
     const QString stored = text("cmcKey");
     if (stored.isEmpty() || !Secrets::isProtected(stored)) {

@@ -15,6 +15,10 @@ public:
     // on the Online Services page.
     static constexpr const char* kSandboxUrl = "https://etims-api-sbx.kra.go.ke/etims-api";
     static constexpr const char* kDefaultItemClass = "5110170000";
+    // Which sales the start-up and tick sweep queues: those of the business
+    // with an id above "after". Kept in a settings section of its own, so that
+    // saving the settings never moves it back.
+    static constexpr const char* kSweepSection = "etims_sweep";
 
     explicit EtimsConfig(Json section = Json::object());
     // The current section (an empty one when missing, unreadable or not an

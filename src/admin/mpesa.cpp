@@ -20,16 +20,7 @@ namespace tillora {
 
 namespace {
 
-constexpr int kQuoteMax = 300;
 const QString kWaiting = QStringLiteral("Waiting for the customer");
-
-QString textOf(const Json& value) { return value.is_null() ? QString() : qstr(asText(value)); }
-
-QString quoted(const QByteArray& raw) {
-    QString text = QString::fromUtf8(raw).simplified();
-    if (text.size() > kQuoteMax) text = text.left(kQuoteMax) + QStringLiteral("…");
-    return text;
-}
 
 // What a request that got no usable answer means for the user.
 QString failureText(const NetAnswer& a) {
@@ -99,7 +90,7 @@ void withToken(const MpesaConfig& config, const Mpesa::Options& o, QObject* cont
         const Json answer = Json::parse(a.body.constData(), a.body.constData() + a.body.size(), nullptr, false);
         const Json token = jsonMember(answer, "access_token");
         if (token.is_null() || textOf(token).isEmpty()) {
-            failed(QStringLiteral("Safaricom refused the keys: ") + quoted(a.body));
+            failed(QStringLiteral("Safaricom refused the keys: ") + quotedAnswer(a.body));
             return;
         }
         next(textOf(token));
@@ -268,7 +259,7 @@ void Mpesa::push(const QString& phone, const QString& reference, double amount, 
                             if (textOf(jsonMember(answer, "ResponseCode")) != QLatin1String("0")) {
                                 QString why = textOf(jsonMember(answer, "errorMessage"));
                                 if (why.isEmpty()) why = textOf(jsonMember(answer, "CustomerMessage"));
-                                if (why.isEmpty()) why = quoted(a.body);
+                                if (why.isEmpty()) why = quotedAnswer(a.body);
                                 refuse(why);
                                 return;
                             }

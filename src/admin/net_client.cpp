@@ -148,6 +148,13 @@ private:
 
 } // namespace
 
+QString quotedAnswer(const QByteArray& raw) {
+    constexpr int kQuoteMax = 300;
+    QString text = QString::fromUtf8(raw).simplified();
+    if (text.size() > kQuoteMax) text = text.left(kQuoteMax) + QStringLiteral("…");
+    return text;
+}
+
 QList<QSslCertificate>& NetClient::extraAuthorities() {
     static QList<QSslCertificate> list;
     return list;

@@ -48,6 +48,10 @@ struct NetAnswer {
     bool answered() const { return outcome == Outcome::answered; }
 };
 
+// A service's raw answer as a refusal quotes it: on one line, cut to 300
+// characters with "…".
+QString quotedAnswer(const QByteArray& raw);
+
 // The one network client of every online service. Each operation makes its
 // own QNetworkAccessManager and drops it when it ends, so nothing of one
 // request (connections, cached sessions, trust) carries into the next.

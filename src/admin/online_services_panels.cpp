@@ -19,14 +19,8 @@ namespace tillora {
 
 namespace {
 
-// A muted line of the page, in the desk's language where the Swahili table has it.
-QLabel* hint(const QString& text, QWidget* parent) {
-    QLabel* label = plainLabel(tlCaption(parent, text), deskFont(12.5), deskColors().muted, parent);
-    label->setWordWrap(true);
-    return label;
-}
-
-QVBoxLayout* column(QWidget* body) {
+// A panel body's lines: no margin, 10 apart.
+QVBoxLayout* bodyLines(QWidget* body) {
     auto* lines = new QVBoxLayout(body);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(10);
@@ -43,7 +37,7 @@ QString text(const Json& map, const char* key) {
 QWidget* OnlineServicesScreen::etimsBody() {
     const QString name = QStringLiteral("etims");
     auto* body = new QWidget();
-    QVBoxLayout* lines = column(body);
+    QVBoxLayout* lines = bodyLines(body);
     lines->addWidget(fieldRow({field(name, QStringLiteral("e_tin"), body), field(name, QStringLiteral("e_bhf"), body),
                                field(name, QStringLiteral("e_serial"), body)},
                               body));
@@ -61,10 +55,10 @@ QWidget* OnlineServicesScreen::etimsBody() {
     initialise->setCursor(Qt::PointingHandCursor);
     connect(initialise, &QPushButton::clicked, this, guarded([this] { initialiseDevice(); }));
     lines->addWidget(saveRow(name, body, initialise));
-    lines->addWidget(hint(QStringLiteral("You need KRA eTIMS registration as a VAT-registered business (or a "
-                                         "KRA-approved integrator account). Test in the sandbox before switching to "
-                                         "production."),
-                          body));
+    lines->addWidget(tlHint(QStringLiteral("You need KRA eTIMS registration as a VAT-registered business (or a "
+                                           "KRA-approved integrator account). Test in the sandbox before switching to "
+                                           "production."),
+                            body));
     return body;
 }
 
@@ -72,7 +66,7 @@ QWidget* OnlineServicesScreen::mpesaBody() {
     const QString name = QStringLiteral("mpesa");
     const Json map = section(name);
     auto* body = new QWidget();
-    QVBoxLayout* lines = column(body);
+    QVBoxLayout* lines = bodyLines(body);
     auto* choices = new QHBoxLayout();
     choices->setSpacing(12);
     choices->addWidget(
@@ -97,16 +91,16 @@ QWidget* OnlineServicesScreen::mpesaBody() {
                               body));
     lines->addWidget(field(name, QStringLiteral("m_cb"), body));
     lines->addWidget(saveRow(name, body, nullptr, QStringLiteral("Saved. Reopen the till tab to show the prompt button.")));
-    lines->addWidget(hint(QStringLiteral("Get the consumer key, secret and passkey from Safaricom's developer portal "
-                                         "(developer.safaricom.co.ke) after going live with your Paybill or Till."),
-                          body));
+    lines->addWidget(tlHint(QStringLiteral("Get the consumer key, secret and passkey from Safaricom's developer portal "
+                                           "(developer.safaricom.co.ke) after going live with your Paybill or Till."),
+                            body));
     return body;
 }
 
 QWidget* OnlineServicesScreen::smsBody() {
     const QString name = QStringLiteral("sms");
     auto* body = new QWidget();
-    QVBoxLayout* lines = column(body);
+    QVBoxLayout* lines = bodyLines(body);
     lines->addWidget(fieldRow({field(name, QStringLiteral("s_user"), body), field(name, QStringLiteral("s_key"), body),
                                field(name, QStringLiteral("s_from"), body)},
                               body));
@@ -122,10 +116,10 @@ QWidget* OnlineServicesScreen::backupBody() {
     const QString name = QLatin1String(OnlineBackupConfig::kSection);
     const OnlineBackupConfig config(section(name));
     auto* body = new QWidget();
-    QVBoxLayout* lines = column(body);
+    QVBoxLayout* lines = bodyLines(body);
     lines->addWidget(fieldRow({field(name, QStringLiteral("b_url"), body), field(name, QStringLiteral("b_tok"), body)}, body));
     if (!config.last().isEmpty()) {
-        QLabel* last = hint(tlCaption(this, QStringLiteral("Last: %1")).arg(config.last()), body);
+        QLabel* last = tlHint(tlCaption(this, QStringLiteral("Last: %1")).arg(config.last()), body);
         last->setObjectName(QStringLiteral("onlineBackupLast"));
         lines->addWidget(last);
     }
@@ -139,21 +133,21 @@ QWidget* OnlineServicesScreen::backupBody() {
         lines->addWidget(failed);
     }
     lines->addWidget(saveRow(name, body));
-    lines->addWidget(hint(QStringLiteral("Your server must accept a multipart upload named \"backup\" with a Bearer "
-                                         "token. The local backup always happens first."),
-                          body));
+    lines->addWidget(tlHint(QStringLiteral("Your server must accept a multipart upload named \"backup\" with a Bearer "
+                                           "token. The local backup always happens first."),
+                            body));
     return body;
 }
 
 QWidget* OnlineServicesScreen::updatesBody() {
     const QString name = QStringLiteral("updates");
     auto* body = new QWidget();
-    QVBoxLayout* lines = column(body);
+    QVBoxLayout* lines = bodyLines(body);
     lines->addWidget(field(name, QStringLiteral("u_url"), body));
     lines->addWidget(saveRow(name, body));
-    lines->addWidget(hint(QStringLiteral("Publish a file like {\"version\": \"1.1.0\", \"url\": \"https://…/setup.exe\", "
-                                         "\"notes\": \"What is new\"}."),
-                          body));
+    lines->addWidget(tlHint(QStringLiteral("Publish a file like {\"version\": \"1.1.0\", \"url\": \"https://…/setup.exe\", "
+                                           "\"notes\": \"What is new\"}."),
+                            body));
     return body;
 }
 

@@ -46,12 +46,6 @@ const QString kSms = QStringLiteral("sms");
 const QString kBackup = QLatin1String(OnlineBackupConfig::kSection);
 const QString kUpdates = QLatin1String(UpdateChecker::kSection);
 
-QLabel* hint(const QString& text, QWidget* parent) {
-    QLabel* label = plainLabel(tlCaption(parent, text), deskFont(12.5), deskColors().muted, parent);
-    label->setWordWrap(true);
-    return label;
-}
-
 // The section's icon on a light tint of its colour, in a circle.
 class Badge : public QWidget {
 public:
@@ -183,7 +177,7 @@ QWidget* OnlineServicesScreen::panel(const QString& name, const QString& title, 
     QLabel* caption = plainLabel(shownTitle, deskFont(15, 600), deskColors().ink, card);
     caption->setWordWrap(true);
     texts->addWidget(caption);
-    texts->addWidget(hint(subtitle, card));
+    texts->addWidget(tlHint(subtitle, card));
     header->addLayout(texts, 1);
     auto* toggle = new ToggleSwitch(card);
     toggle->setObjectName(QStringLiteral("onlineSwitch_") + name);

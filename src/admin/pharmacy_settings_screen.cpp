@@ -38,11 +38,6 @@ const QMargins kPad(14, 14, 14, 14);
 const QString kAskEachTime = QStringLiteral("Ask each time (Windows print dialog)");
 const QStringList kPaperValues = {QStringLiteral("80"), QStringLiteral("58"), QStringLiteral("A4")};
 
-QString textOf(const Json& row, const char* key) {
-    const Json v = row.value(key, Json());
-    return v.is_null() ? QString() : qstr(asText(v));
-}
-
 bool statusOn(const Json& row) {
     const Json v = row.value("status", Json(true));
     if (v.is_boolean()) return v.get<bool>();

@@ -21,12 +21,6 @@ namespace {
 constexpr int kConnectMs = 15000;
 constexpr int kAnswerMs = 30000;
 
-QString trimmedText(const Json& section, const char* name) {
-    const auto it = section.find(name);
-    if (it == section.end() || it->is_null()) return QString();
-    return qstr(asText(*it)).trimmed();
-}
-
 // The form body, fields in the given order, each value percent-encoded as a
 // whole: "+" goes as %2B and a space as %20, so no server reads a "+" as a
 // blank.
@@ -48,7 +42,7 @@ QString withoutKey(QString text, const QString& key) {
 } // namespace
 
 SmsConfig::SmsConfig(Json map) : section(map.is_object() ? std::move(map) : Json::object()) {
-    const QString stored = trimmedText(section, "apiKey");
+    const QString stored = textOf(section, "apiKey").trimmed();
     if (stored.isEmpty() || !Secrets::isProtected(stored)) {
         // A key stored in clear is read as it is and sealed at the next save.
         key = stored;
@@ -62,12 +56,12 @@ SmsConfig SmsConfig::load() { return SmsConfig(DeskSettings::map(QStringLiteral(
 void SmsConfig::save(Json map) {
     if (!map.is_object()) map = Json::object();
     for (const char* address : {"url", "sandboxUrl"}) {
-        const QString typed = trimmedText(map, address);
+        const QString typed = textOf(map, address).trimmed();
         if (typed.isEmpty()) continue;
         const QString problem = NetClient::addressProblem(QUrl(typed, QUrl::StrictMode));
         if (!problem.isEmpty()) throw UserError(QStringLiteral("SMS address: ") + problem);
     }
-    const QString stored = trimmedText(map, "apiKey");
+    const QString stored = textOf(map, "apiKey").trimmed();
     if (!stored.isEmpty() && !Secrets::isProtected(stored)) {
         const auto sealed = Secrets::protect(stored.toUtf8());
         if (!sealed) throw UserError(QStringLiteral("The SMS API key could not be stored safely on this computer."));
@@ -76,7 +70,7 @@ void SmsConfig::save(Json map) {
     DeskSettings::set(QStringLiteral("sms"), map);
 }
 
-QString SmsConfig::text(const char* name) const { return trimmedText(section, name); }
+QString SmsConfig::text(const char* name) const { return textOf(section, name).trimmed(); }
 
 bool SmsConfig::enabled() const {
     const auto it = section.find("enabled");

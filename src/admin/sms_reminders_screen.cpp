@@ -38,11 +38,6 @@ namespace {
 
 int64_t idOf(const Json& row) { return asInt(row.value("id", Json())); }
 
-QString textOf(const Json& row, const char* key) {
-    const Json v = row.value(key, Json());
-    return v.is_null() ? QString() : qstr(asText(v));
-}
-
 } // namespace
 
 SmsRemindersScreen::SmsRemindersScreen(QWidget* parent) : DeskScreen(parent) {

@@ -135,13 +135,6 @@ QWidget* scrolling(QWidget* inside, int height) {
     return scroll;
 }
 
-QFrame* rule(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(deskColors().border)));
-    return line;
-}
-
 } // namespace
 
 StaffEditorView::StaffEditorView(StaffEditor editor, QWidget* parent) : QWidget(parent), state(std::move(editor)) {
@@ -234,7 +227,7 @@ StaffEditorView::StaffEditorView(StaffEditor editor, QWidget* parent) : QWidget(
         connect(box, &QCheckBox::clicked, this, [this, key] { change([&] { state.toggleAction(key); }); });
         actionLines->addWidget(box);
     }
-    actionLines->addWidget(rule(actions));
+    actionLines->addWidget(deskRule(actions));
     heading = plainLabel(QString(), deskFont(13, 600), c.ink, actions);
     heading->setObjectName(QStringLiteral("staffLimitHeading"));
     actionLines->addWidget(heading);

@@ -26,15 +26,6 @@ namespace tillora {
 
 namespace {
 
-QPushButton* titleButton(const QString& label, DeskIcon icon, const char* name, bool filled) {
-    auto* b = new QPushButton(tlCaption(nullptr, label));
-    b->setObjectName(QLatin1String(name));
-    b->setIcon(deskIcon(icon, filled ? QColor(Qt::white) : deskColors().accent, 18));
-    if (filled) b->setProperty("kind", "filled");
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
 QString nameOf(const Json& row) { return qstr(asText(row.value("name", Json()))); }
 
 // The amber notice shown while the signed-in user has no manager PIN.
@@ -214,10 +205,11 @@ void StaffScreen::render() {
     column->addWidget(rowActions());
     showSelected(still);
 
-    QPushButton* mine = titleButton(hasPin ? QStringLiteral("Change my manager PIN") : QStringLiteral("Set my manager PIN"),
-                                    DeskIcon::key, "staffMyPin", false);
+    QPushButton* mine = deskTitleButton(
+        tlCaption(nullptr, hasPin ? QStringLiteral("Change my manager PIN") : QStringLiteral("Set my manager PIN")),
+        DeskIcon::key, "staffMyPin", false);
     connect(mine, &QPushButton::clicked, this, guarded([this] { setMyPin(); }));
-    QPushButton* add = titleButton(QStringLiteral("New staff member"), DeskIcon::personAdd, "staffNew", true);
+    QPushButton* add = deskTitleButton(tlCaption(nullptr, QStringLiteral("New staff member")), DeskIcon::personAdd, "staffNew", true);
     connect(add, &QPushButton::clicked, this, guarded([this] { addMember(); }));
     page = new DeskPage(QStringLiteral("Staff & Permissions"), body,
                         QStringLiteral("Each person signs in with their own email, so the Activity Log shows exactly "

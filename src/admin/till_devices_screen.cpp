@@ -33,13 +33,6 @@ namespace {
 // The port the display listens on: the first free one from its usual port.
 QString loopbackAddress() { return QStringLiteral("http://127.0.0.1:%1").arg(CustomerDisplay::instance().port()); }
 
-// Texts of the page in the desk's language where the Swahili table has them.
-QLabel* hint(const QString& text, QWidget* parent) {
-    QLabel* label = plainLabel(tlCaption(parent, text), deskFont(12.5), deskColors().muted, parent);
-    label->setWordWrap(true);
-    return label;
-}
-
 // A switch with its title (and an optional muted line under it) at the left.
 ToggleSwitch* switchRow(QVBoxLayout* lines, const QString& title, const QString& subtitle, bool on,
                         const char* objectName, QWidget* parent) {
@@ -51,7 +44,7 @@ ToggleSwitch* switchRow(QVBoxLayout* lines, const QString& title, const QString&
     QLabel* caption = plainLabel(shown, deskFont(14, 600), deskColors().ink, parent);
     caption->setWordWrap(true);
     texts->addWidget(caption);
-    if (!subtitle.isEmpty()) texts->addWidget(hint(subtitle, parent));
+    if (!subtitle.isEmpty()) texts->addWidget(tlHint(subtitle, parent));
     row->addLayout(texts, 1);
     auto* toggle = new ToggleSwitch(parent);
     toggle->setObjectName(QLatin1String(objectName));
@@ -124,9 +117,9 @@ QWidget* TillDevicesScreen::drawerPanel() {
     auto* lines = new QVBoxLayout(inside);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(12);
-    lines->addWidget(hint(QStringLiteral("Plug the drawer into the receipt printer (RJ11 cable). Tillora sends the "
-                                         "standard \"open drawer\" signal through that printer."),
-                          inside));
+    lines->addWidget(tlHint(QStringLiteral("Plug the drawer into the receipt printer (RJ11 cable). Tillora sends the "
+                                           "standard \"open drawer\" signal through that printer."),
+                            inside));
     auto* printer = new QComboBox(inside);
     printer->setObjectName(QStringLiteral("devicesDrawerPrinter"));
     drawerPrinter = printer;
@@ -175,9 +168,9 @@ QWidget* TillDevicesScreen::displayPanel() {
     auto* lines = new QVBoxLayout(inside);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(12);
-    lines->addWidget(hint(QStringLiteral("Shows the customer each item, the total and their change. Use a second "
-                                         "monitor facing the customer, or a cheap tablet on the counter."),
-                          inside));
+    lines->addWidget(tlHint(QStringLiteral("Shows the customer each item, the total and their change. Use a second "
+                                           "monitor facing the customer, or a cheap tablet on the counter."),
+                            inside));
     ToggleSwitch* display = switchRow(lines, QStringLiteral("Turn on the customer display"), {}, devices.display,
                                       "devicesDisplay", inside);
     ToggleSwitch* lan = switchRow(lines, QStringLiteral("Allow a tablet on the shop Wi-Fi to show it"),
@@ -232,7 +225,7 @@ QWidget* TillDevicesScreen::displayPanel() {
         down->setObjectName(QStringLiteral("devicesDisplayDown"));
         down->setWordWrap(true);
         lines->addWidget(down);
-        QLabel* why = hint(*CustomerDisplay::instance().lastError() + QStringLiteral(". Save to try again."), inside);
+        QLabel* why = tlHint(*CustomerDisplay::instance().lastError() + QStringLiteral(". Save to try again."), inside);
         why->setObjectName(QStringLiteral("devicesDisplayError"));
         lines->addWidget(why);
         if (QLabel* taken = usualPortNote(inside)) lines->addWidget(taken);

@@ -17,8 +17,8 @@ namespace tillora {
 
 namespace {
 
-constexpr int kConnectMs = 15000;
-constexpr int kAnswerMs = 15000;
+constexpr int kUpdateConnectMs = 15000;
+constexpr int kUpdateAnswerMs = 15000;
 
 } // namespace
 
@@ -88,8 +88,8 @@ void UpdateChecker::check(QObject* context, std::function<void()> done) {
     request.url = QUrl(address, QUrl::StrictMode);
     request.headers = {{"Accept", "application/json"}};
     NetClient::Limits limits;
-    limits.connectMs = kConnectMs;
-    limits.answerMs = kAnswerMs;
+    limits.connectMs = kUpdateConnectMs;
+    limits.answerMs = kUpdateAnswerMs;
     limits.maxBody = kMaxFile;
     NetClient::send(request, limits, owner, [this, finish](const NetAnswer& a) {
         // The body is read whatever the status: a server may answer its

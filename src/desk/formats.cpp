@@ -52,12 +52,6 @@ std::optional<QDateTime> moment(const QString& text) {
     return dt;
 }
 
-// The text of a value as the date formats read it; none for none.
-std::optional<QString> textOf(const Json& value) {
-    if (value.is_null()) return std::nullopt;
-    return qstr(asText(value));
-}
-
 } // namespace
 
 double asNum(const Json& value) { return num(value); }
@@ -101,20 +95,16 @@ QString dayOf(const QString& text) {
     return text.size() > 10 ? text.left(10) : text;
 }
 
-QString dayOf(const Json& value) {
-    const auto text = textOf(value);
-    return text ? dayOf(*text) : QString();
-}
+QString dayOf(const Json& value) { return dayOf(textOf(value)); }
 
 QString dayTimeOf(const QString& text) {
     if (const auto m = moment(text)) return english(*m, QStringLiteral("dd MMM yyyy, HH:mm"));
     return text;
 }
 
-QString dayTimeOf(const Json& value) {
-    const auto text = textOf(value);
-    return text ? dayTimeOf(*text) : QString();
-}
+QString dayTimeOf(const Json& value) { return dayTimeOf(textOf(value)); }
+
+QString orDash(const QString& text) { return text.isEmpty() ? QStringLiteral("-") : text; }
 
 QString DateRange::text() const {
     if (sqlDay(from) == sqlDay(to)) return english(from, QStringLiteral("d MMM yyyy"));

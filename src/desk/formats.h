@@ -49,6 +49,8 @@ inline QString dayOf(const char* text) { return dayOf(QString::fromUtf8(text)); 
 QString dayTimeOf(const Json& value);
 QString dayTimeOf(const QString& text);
 inline QString dayTimeOf(const char* text) { return dayTimeOf(QString::fromUtf8(text)); }
+// A text as shown in a list: "-" when it is empty.
+QString orDash(const QString& text);
 
 // A period of whole local days, both ends included.
 struct DateRange {

@@ -14,7 +14,7 @@ namespace tillora {
 
 namespace {
 
-std::unique_ptr<DeskState>& slot() {
+std::unique_ptr<DeskState>& stateSlot() {
     static std::unique_ptr<DeskState> state;
     return state;
 }
@@ -41,12 +41,12 @@ std::string trimmedText(const QString& s) { return s.trimmed().toStdString(); }
 } // namespace
 
 DeskState& DeskState::instance() {
-    auto& s = slot();
+    auto& s = stateSlot();
     if (!s) s.reset(new DeskState());
     return *s;
 }
 
-void DeskState::reset() { slot().reset(); }
+void DeskState::reset() { stateSlot().reset(); }
 
 void DeskState::start() {
     Db& db = OfflineDb::open();

@@ -23,11 +23,6 @@ namespace tillora {
 
 namespace {
 
-QString textOf(const Json& row, const char* key) {
-    const Json v = row.value(key, Json());
-    return v.is_null() ? QString() : qstr(asText(v));
-}
-
 // The entries' cards: the bar in the entry's colour, the action in bold, the
 // detail on at most two lines and the muted time and staff name.
 DeskCardLook entryLook() {

@@ -4,6 +4,7 @@
 #include "desk/formats.h"
 #include "desk/language/swahili.h"
 #include "desk/session/session.h"
+#include "desk/session/tools.h"
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
@@ -14,16 +15,6 @@
 #include <utility>
 
 namespace tillora {
-
-namespace {
-
-// Every use here writes: only for a session whose sign-in still holds.
-Db& databaseOf(const TlSession& session) {
-    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
-    return session.forWrite();
-}
-
-} // namespace
 
 std::vector<Json> loadCreditRows(Db& db, int64_t businessId, const QString& search) {
     // The search is a bound LIKE pattern; its own % and _ match as they are
@@ -55,7 +46,7 @@ void setCreditLimit(const TlSession& session, int64_t partyId, double limit) {
     if (const auto refusal = limitRefusal(NumberKind::Amount, limit, QStringLiteral("credit limit")))
         throw UserError(*refusal);
     const double stored = roundTo(limit, 2);
-    Db& db = databaseOf(session);
+    Db& db = tlWriteDb(session);
     Db::Transaction tx(db);
     const std::optional<Json> party =
         db.queryOne("SELECT name FROM parties WHERE id = ? AND business_id = ? AND (type IS NULL OR type <> 'Supplier')",
@@ -89,7 +80,7 @@ void saveLoyalty(const TlSession& session, bool enabled, double spend, double va
     for (const auto& [amount, what] : {std::pair{spend, QStringLiteral("shillings paid for one point")},
                                        std::pair{value, QStringLiteral("discount value of one point")}})
         if (const auto refusal = limitRefusal(NumberKind::Amount, amount, what)) throw UserError(*refusal);
-    Db& db = databaseOf(session);
+    Db& db = tlWriteDb(session);
     Db::Transaction tx(db);
     LoyaltySettings s;
     s.enabled = enabled;

@@ -26,15 +26,6 @@
 
 namespace tillora {
 
-namespace {
-
-QString textOf(const Json& row, const char* key) {
-    const Json v = row.value(key, Json());
-    return v.is_null() ? QString() : qstr(asText(v));
-}
-
-} // namespace
-
 CreditControlScreen::CreditControlScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("creditScreen"));
     auto* content = new QWidget(this);

@@ -34,11 +34,6 @@ namespace tillora {
 
 namespace {
 
-QString textOf(const Json& row, const char* key) {
-    const Json v = row.value(key, Json());
-    return v.is_null() ? QString() : qstr(asText(v));
-}
-
 // A typed amount for the figures on the screen: 0 while it is not one.
 double shownAmount(const DeskField* f) {
     const std::optional<double> v = readNumber(f->text().trimmed());

@@ -14,16 +14,6 @@
 
 namespace tillora {
 
-namespace {
-
-QString textAt(const Json& row, const char* key) {
-    if (!row.is_object()) return {};
-    const auto it = row.find(key);
-    return it == row.end() || it->is_null() ? QString() : qstr(asText(*it));
-}
-
-} // namespace
-
 MoneyPeriod loadMoneyPeriod(Db& db, int64_t businessId, const MoneyMode& mode, const DateRange& period) {
     const std::string date = "x." + mode.dateColumn();
     // The day is the first 10 characters of the date: a range of the text
@@ -77,9 +67,9 @@ MoneyForm startingForm(const Json& entry, const MoneyChoices& choices, const Mon
     if (existing) {
         const Json amount = entry.value("amount", Json());
         f.amount = amount.is_null() ? QString() : qstr(asText(amount));
-        f.what = textAt(entry, mode.forColumn().c_str());
-        f.reference = textAt(entry, "referenceNo");
-        f.note = textAt(entry, "note");
+        f.what = textOf(entry, mode.forColumn().c_str());
+        f.reference = textOf(entry, "referenceNo");
+        f.note = textOf(entry, "note");
     }
     const Json category = existing ? entry.value(mode.categoryColumn(), Json()) : Json();
     f.categoryId = category.is_null() ? first(choices.categories) : category;
@@ -87,7 +77,7 @@ MoneyForm startingForm(const Json& entry, const MoneyChoices& choices, const Mon
     f.paymentTypeId = type.is_null() ? first(choices.paymentTypes) : type;
     f.date = now;
     if (existing) {
-        const QString stored = textAt(entry, mode.dateColumn().c_str()).trimmed();
+        const QString stored = textOf(entry, mode.dateColumn().c_str()).trimmed();
         QDateTime read = QDateTime::fromString(stored, Qt::ISODate);
         if (!read.isValid()) read = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (!read.isValid()) {
@@ -138,7 +128,7 @@ void deleteMoneyEntry(const MoneyMode& mode, const Json& entry) {
 }
 
 QString deleteLatestText(const Json& entry, const MoneyMode& mode) {
-    return textAt(entry, mode.forColumn().c_str()) + QStringLiteral(" \u00B7 ") +
+    return textOf(entry, mode.forColumn().c_str()) + QStringLiteral(" \u00B7 ") +
            kes(num(entry.value("amount", Json()))) + QStringLiteral(" on ") +
            dayOf(entry.value(mode.dateColumn(), Json()));
 }

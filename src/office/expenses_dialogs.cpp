@@ -7,6 +7,7 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/modal.h"
 #include "desk/kit/theme.h"
+#include "desk/kit/ui.h"
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/errors.h"
@@ -30,11 +31,6 @@ QComboBox* choiceBox(const std::vector<Json>& rows, const char* nameKey, const J
         if (!chosen.is_null() && asInt(r.value("id", Json())) == asInt(chosen)) box->setCurrentIndex(box->count() - 1);
     }
     return box;
-}
-
-Json chosenId(const QComboBox* box) {
-    if (box->currentIndex() < 0) return Json();
-    return Json::parse(box->currentData().toString().toStdString(), nullptr, false);
 }
 
 } // namespace
@@ -112,8 +108,8 @@ MoneyForm MoneyEntryBody::form() const {
     MoneyForm f;
     f.amount = amount->text();
     f.what = what->text();
-    f.categoryId = chosenId(category);
-    f.paymentTypeId = chosenId(paidBy);
+    f.categoryId = deskChosenId(category);
+    f.paymentTypeId = deskChosenId(paidBy);
     f.reference = reference->text();
     f.note = note->text();
     f.date = date;

@@ -55,15 +55,6 @@ private:
     QColor colour;
 };
 
-QPushButton* titleButton(const QString& label, DeskIcon icon, const char* name, bool filled) {
-    auto* b = new QPushButton(tlCaption(nullptr, label));
-    b->setObjectName(QLatin1String(name));
-    b->setIcon(deskIcon(icon, filled ? QColor(Qt::white) : deskColors().accent, 18));
-    if (filled) b->setProperty("kind", "filled");
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
 } // namespace
 
 MoneyScreen::MoneyScreen(bool income, QWidget* parent)
@@ -167,9 +158,9 @@ void MoneyScreen::makePage() {
         // Later: this may run inside a click on one of the old page's buttons.
         deskDropPage(holder, page);
     }
-    QPushButton* excel = titleButton(QStringLiteral("Excel"), DeskIcon::spreadsheet, "moneyExport", false);
+    QPushButton* excel = deskTitleButton(tlCaption(nullptr, QStringLiteral("Excel")), DeskIcon::spreadsheet, "moneyExport", false);
     connect(excel, &QPushButton::clicked, this, guarded([this] { exportList(); }));
-    QPushButton* add = titleButton(moneyMode.recordLabel(), DeskIcon::plus, "moneyRecord", true);
+    QPushButton* add = deskTitleButton(tlCaption(nullptr, moneyMode.recordLabel()), DeskIcon::plus, "moneyRecord", true);
     connect(add, &QPushButton::clicked, this, guarded([this] { record(); }));
     // The frame goes into its place with an empty body, which is filled
     // after: a part put into a page already in its place is styled once,

@@ -25,11 +25,6 @@ namespace tillora {
 
 namespace {
 
-QString textOf(const Json& row, const char* key) {
-    const Json v = row.value(key, Json());
-    return v.is_null() ? QString() : qstr(asText(v));
-}
-
 // A point's value in its shortest form, with at least one decimal (1 shows as 1.0).
 QString shortest(double value) {
     QString text = QString::number(value, 'g', 15);

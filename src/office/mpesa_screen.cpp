@@ -20,15 +20,6 @@
 
 namespace tillora {
 
-namespace {
-
-QString textOf(const Json& row, const char* key) {
-    const Json v = row.value(key, Json());
-    return v.is_null() ? QString() : qstr(asText(v));
-}
-
-} // namespace
-
 MpesaMatchScreen::MpesaMatchScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("mpesaScreen"));
     auto* content = new QWidget(this);

@@ -9,6 +9,7 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/kit/ui.h"
 #include "office/parties_data.h"
 #include "store/clock.h"
 #include "store/db.h"
@@ -29,11 +30,6 @@ QComboBox* paymentTypesBox(const std::vector<Json>& types, const char* name) {
     box->setObjectName(QLatin1String(name));
     for (const Json& t : types) box->addItem(partyText(t, "name"), qstr(t.value("id", Json()).dump()));
     return box;
-}
-
-Json chosenId(const QComboBox* box) {
-    if (box->currentIndex() < 0) return Json();
-    return Json::parse(box->currentData().toString().toStdString(), nullptr, false);
 }
 
 QLabel* mutedLine(const QString& text, QWidget* parent) {
@@ -71,7 +67,7 @@ bool recordPayment(QWidget* context, const Json& party) {
     options.saveLabel = QStringLiteral("Record payment");
     const bool saved = deskDialog(context, body, [&] {
         const std::vector<PaymentPiece> pieces = planPayment(setup, amount->text());
-        recordPaymentPieces(setup, chosenId(type), pieces, Clock::now());
+        recordPaymentPieces(setup, deskChosenId(type), pieces, Clock::now());
     }, options);
     if (saved) tlToast(alive ? alive.data() : nullptr, QStringLiteral("Payment recorded."));
     return saved;
@@ -192,7 +188,7 @@ bool collectOnReceipt(QWidget* context, const Json& receipt) {
     DeskDialogOptions options;
     options.title = tlTr(context, QStringLiteral("Collect on %1")).arg(partyText(receipt, "invoiceNumber"));
     options.width = 420;
-    return deskDialog(context, body, [&] { collectWalkIn(receipt, amount->text(), chosenId(type), Clock::now()); },
+    return deskDialog(context, body, [&] { collectWalkIn(receipt, amount->text(), deskChosenId(type), Clock::now()); },
                       options);
 }
 

@@ -37,15 +37,6 @@ namespace tillora {
 
 namespace {
 
-QPushButton* titleButton(const QString& label, DeskIcon icon, const char* name, bool filled) {
-    auto* b = new QPushButton(label);
-    b->setObjectName(QLatin1String(name));
-    b->setIcon(deskIcon(icon, filled ? QColor(Qt::white) : deskColors().accent, 18));
-    if (filled) b->setProperty("kind", "filled");
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
 // A figure card of the panel: the label, muted, and the value in its colour.
 QWidget* figure(const QString& label, const QString& value, const QColor& colour, const char* name) {
     auto* card = new DeskCard();
@@ -234,10 +225,10 @@ void PartiesScreen::render() {
             kept->setParent(nullptr);
         deskDropPage(holder, page);
     }
-    QPushButton* excel = titleButton(QStringLiteral("Excel"), DeskIcon::spreadsheet, "partiesExport", false);
+    QPushButton* excel = deskTitleButton(QStringLiteral("Excel"), DeskIcon::spreadsheet, "partiesExport", false);
     connect(excel, &QPushButton::clicked, this, guarded([this] { exportList(); }));
-    QPushButton* add = titleButton(tlCaption(this, sup ? QStringLiteral("New supplier") : QStringLiteral("New customer")), DeskIcon::plus,
-                                   "partiesNew", true);
+    QPushButton* add = deskTitleButton(tlCaption(this, sup ? QStringLiteral("New supplier") : QStringLiteral("New customer")), DeskIcon::plus,
+                                       "partiesNew", true);
     connect(add, &QPushButton::clicked, this, guarded([this] { edit(); }));
     // The frame goes into its place with an empty body, which is filled
     // after: a part put into a page already in its place is styled once,

@@ -3,6 +3,7 @@
 // How a report's cells read on screen, in the workbook and on paper, and how
 // they sort.
 
+#include "office/report_parts.h"
 #include "store/db.h"
 #include "store/helpers.h"
 
@@ -13,8 +14,6 @@ namespace tillora {
 namespace {
 
 using Kind = ReportColumn::Kind;
-
-const QString kDash = QString::fromUtf8("\u2014");
 
 } // namespace
 
@@ -71,7 +70,7 @@ QString reportCellText(const ReportColumn& column, const Json& row) {
         return money(v);
     case Kind::margin: {
         const auto m = marginOf(row);
-        return m ? QString::number(std::round(*m * 100), 'f', 0) + QLatin1Char('%') : kDash;
+        return m ? QString::number(std::round(*m * 100), 'f', 0) + QLatin1Char('%') : reportparts::kDash;
     }
     case Kind::hour: {
         const QString h = textAt(row, column.key);

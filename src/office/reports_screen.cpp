@@ -35,15 +35,6 @@ namespace tillora {
 
 namespace {
 
-QPushButton* titleButton(const QString& label, DeskIcon icon, const char* name, bool filled) {
-    auto* b = new QPushButton(label);
-    b->setObjectName(QLatin1String(name));
-    b->setIcon(deskIcon(icon, filled ? QColor(Qt::white) : deskColors().accent, 18));
-    if (filled) b->setProperty("kind", "filled");
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
 std::optional<QColor> toneColour(ReportColumn::Tone tone) {
     switch (tone) {
     case ReportColumn::Tone::red:
@@ -418,9 +409,9 @@ void ReportsScreen::makePage() {
     const ReportEntry* shown = cur;
     QList<QWidget*> actions;
     if (shown && shown->ranged && !compact) actions << rangeButton;
-    excelButton = titleButton(QStringLiteral("Excel"), DeskIcon::spreadsheet, "reportsExcel", false);
+    excelButton = deskTitleButton(QStringLiteral("Excel"), DeskIcon::spreadsheet, "reportsExcel", false);
     connect(excelButton, &QPushButton::clicked, this, guarded([this] { exportResult(); }));
-    printButton = titleButton(tlCaption(this, QStringLiteral("Print / PDF")), DeskIcon::printer, "reportsPrint", true);
+    printButton = deskTitleButton(tlCaption(this, QStringLiteral("Print / PDF")), DeskIcon::printer, "reportsPrint", true);
     connect(printButton, &QPushButton::clicked, this, guarded([this] { print(); }));
     actions << excelButton << printButton;
     // The frame goes into its place with an empty body, which is filled

@@ -33,15 +33,15 @@ QWidget* SalesHistoryScreen::panel() {
 
     const Json user = s.value("user", Json());
     const Json party = s.value("party", Json());
-    column->addWidget(line(dayTimeOf(s.value("saleDate", Json())) + QStringLiteral(" \u00B7 ") + textAt(user, "name"),
+    column->addWidget(line(dayTimeOf(s.value("saleDate", Json())) + QStringLiteral(" \u00B7 ") + textOf(user, "name"),
                            deskFont(13), c.muted, "saleMeta", inside));
-    const QString customer = party.is_object() ? textAt(party, "name") : QString();
+    const QString customer = party.is_object() ? textOf(party, "name") : QString();
     column->addWidget(line(tlCaption(this, QStringLiteral("Customer: %1"))
                                .arg(customer.isEmpty() && !party.is_object() ? tlCaption(this, QStringLiteral("Walk-in")) : customer),
                            deskFont(13), c.ink, "saleCustomer", inside));
     const Json meta = s.value("meta", Json());
     if (meta.is_object()) {
-        const QString notes = textAt(meta, "notes");
+        const QString notes = textOf(meta, "notes");
         if (!notes.trimmed().isEmpty()) column->addWidget(line(notes, deskFont(12.5), c.muted, "saleNotes", inside));
     }
 
@@ -61,13 +61,13 @@ QWidget* SalesHistoryScreen::panel() {
         auto* texts = new QVBoxLayout();
         texts->setSpacing(1);
         const Json product = d.value("product", Json());
-        texts->addWidget(line(textAt(product, "productName"), deskFont(13, 600), c.ink, nullptr, entry));
+        texts->addWidget(line(textOf(product, "productName"), deskFont(13, 600), c.ink, nullptr, entry));
         const double qtyLeft = asNum(d.value("quantities", Json()));
         const double price = asNum(d.value("price", Json()));
         const double discount = asNum(d.value("discount", Json()));
         QString sub = qty(Json(qtyLeft)) + QStringLiteral(" \u00D7 ") + money(Json(price));
         if (discount > 0) sub = tlCaption(this, QStringLiteral("%1 less %2")).arg(sub, money(Json(discount)));
-        const QString batch = textAt(d, "batch_no");
+        const QString batch = textOf(d, "batch_no");
         if (!batch.isEmpty()) sub += QStringLiteral(" \u00B7 batch ") + batch;
         texts->addWidget(line(sub, deskFont(12), c.muted, nullptr, entry));
         h->addLayout(texts, 1);
@@ -84,7 +84,7 @@ QWidget* SalesHistoryScreen::panel() {
                            "saleTotal", inside));
     for (const Json& p : s.value("payment_types", Json::array())) {
         const Json pivot = p.value("pivot", Json());
-        column->addWidget(line(textAt(p, "name") + QStringLiteral(": ") + kes(asNum(pivot.is_object() ? pivot.value("amount", Json()) : Json())),
+        column->addWidget(line(textOf(p, "name") + QStringLiteral(": ") + kes(asNum(pivot.is_object() ? pivot.value("amount", Json()) : Json())),
                                deskFont(13), c.ink, "salePayment", inside));
     }
     // The payments above are those taken at the till; money handed back by
@@ -108,7 +108,7 @@ QWidget* SalesHistoryScreen::panel() {
     const Json returns = s.value("sale_returns", Json::array());
     if (returns.is_array() && !returns.empty()) {
         QStringList numbers;
-        for (const Json& r : returns) numbers << textAt(r, "invoice_no");
+        for (const Json& r : returns) numbers << textOf(r, "invoice_no");
         column->addWidget(line(tlCaption(this, QStringLiteral("%1 return(s): %2"))
                                    .arg(QString::number(returns.size()), numbers.join(QStringLiteral(", "))),
                                deskFont(13, 600), hue::amber, "saleReturns", inside));
@@ -159,7 +159,7 @@ QWidget* SalesHistoryScreen::panel() {
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QToolButton::clicked, this, guarded([this] { closePanel(); }));
-    auto* framed = new DeskPanel(holderBox, tlCaption(this, QStringLiteral("Receipt %1")).arg(textAt(s, "invoiceNumber")), close,
+    auto* framed = new DeskPanel(holderBox, tlCaption(this, QStringLiteral("Receipt %1")).arg(textOf(s, "invoiceNumber")), close,
                                  QMargins(14, 14, 14, 14), true);
     framed->setObjectName(QStringLiteral("salePanel"));
     return framed;

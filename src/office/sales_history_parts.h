@@ -10,11 +10,6 @@
 
 namespace tillora::sales_history {
 
-inline QString textAt(const Json& row, const char* key) {
-    const Json v = row.is_object() ? row.value(key, Json()) : Json();
-    return v.is_null() ? QString() : qstr(asText(v));
-}
-
 inline bool mayViewProfit() { return DeskPerms::instance().can(QStringLiteral("view_profit")); }
 
 // A wrapping line of the panel.

@@ -45,19 +45,6 @@ namespace tillora {
 
 using namespace sales_history;
 
-namespace {
-
-QPushButton* titleButton(const QString& label, DeskIcon icon, const char* name, bool filled) {
-    auto* b = new QPushButton(label);
-    b->setObjectName(QLatin1String(name));
-    b->setIcon(deskIcon(icon, filled ? QColor(Qt::white) : deskColors().accent, 18));
-    if (filled) b->setProperty("kind", "filled");
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
-} // namespace
-
 SalesHistoryScreen::SalesHistoryScreen(std::optional<int64_t> partyId, const QString& title, QWidget* parent)
     : DeskScreen(parent), pageTitle(title.isEmpty() ? QStringLiteral("Sales History") : title) {
     setObjectName(QStringLiteral("salesHistoryScreen"));
@@ -111,7 +98,7 @@ std::vector<DeskCol> SalesHistoryScreen::columns(bool all) const {
     date.width = 168;
     date.visible = !narrow;
     date.cell = [](const Json& r) { return DeskCell(dayTimeOf(rowValue(r, "saleDate"))); };
-    date.sortKey = [](const Json& r) { return Json(sstr(textAt(r, "saleDate"))); };
+    date.sortKey = [](const Json& r) { return Json(sstr(textOf(r, "saleDate"))); };
     date.exportValue = [](const Json& r) { return rowValue(r, "saleDate"); };
     DeskCol customer;
     customer.label = QStringLiteral("Customer");
@@ -120,7 +107,7 @@ std::vector<DeskCol> SalesHistoryScreen::columns(bool all) const {
     customer.cell = [walkIn](const Json& r) {
         return DeskCell(r.value("customer", Json()).is_null() ? walkIn : customerOf(r));
     };
-    customer.sortKey = [](const Json& r) { return Json(sstr(textAt(r, "customer").toLower())); };
+    customer.sortKey = [](const Json& r) { return Json(sstr(textOf(r, "customer").toLower())); };
     customer.exportValue = [](const Json& r) { return Json(sstr(customerOf(r))); };
     DeskCol items = DeskCol::num(QStringLiteral("Items"), "items", std::nullopt, 1, false);
     items.width = 64;
@@ -279,7 +266,7 @@ void SalesHistoryScreen::render() {
     row->addWidget(panelHost, 0);
     column->addLayout(row, 1);
 
-    QPushButton* excel = titleButton(QStringLiteral("Excel"), DeskIcon::spreadsheet, "salesExport", false);
+    QPushButton* excel = deskTitleButton(QStringLiteral("Excel"), DeskIcon::spreadsheet, "salesExport", false);
     connect(excel, &QPushButton::clicked, this, guarded([this] { exportList(); }));
     excel->setEnabled(!exporting);
     exportButton = excel;
@@ -332,7 +319,7 @@ void SalesHistoryScreen::printA4() {
 void SalesHistoryScreen::savePdf() {
     const int64_t id = saleId();
     if (!id) return;
-    const QString number = textAt(current, "invoiceNumber");
+    const QString number = textOf(current, "invoiceNumber");
     const auto pass = deskMayExport(this, invoiceFileName(number));
     if (!pass) return;
     saveSalePdf(*pass, id, number);
@@ -341,7 +328,7 @@ void SalesHistoryScreen::savePdf() {
 void SalesHistoryScreen::returnItems() {
     const int64_t id = saleId();
     if (!id) return;
-    const QString number = textAt(current, "invoiceNumber");
+    const QString number = textOf(current, "invoiceNumber");
     // A sale whose every item came back already has nothing to return: said
     // at once, before a manager is asked for a PIN or an empty form opens.
     const TlSession& session = signedIn();
@@ -383,9 +370,9 @@ void SalesHistoryScreen::returnItems() {
         auto* h = new QHBoxLayout(entry);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(10);
-        QString text = textAt(d.value("product", Json()), "productName") + QStringLiteral(" \u00B7 sold ") +
+        QString text = textOf(d.value("product", Json()), "productName") + QStringLiteral(" \u00B7 sold ") +
                        qty(d.value("quantities", Json())) + QStringLiteral(" at ") + money(d.value("price", Json()));
-        const QString batch = textAt(d, "batch_no");
+        const QString batch = textOf(d, "batch_no");
         if (!batch.isEmpty()) text += QStringLiteral(" \u00B7 batch ") + batch;
         h->addWidget(line(text, deskFont(13), c.ink, nullptr, entry), 1);
         FieldOptions o;
@@ -428,7 +415,7 @@ void SalesHistoryScreen::returnItems() {
 void SalesHistoryScreen::deleteSale() {
     const int64_t id = saleId();
     if (!id) return;
-    const QString number = textAt(current, "invoiceNumber");
+    const QString number = textOf(current, "invoiceNumber");
     if (!DeskPerms::check(this, QStringLiteral("delete_sale"), number)) return;
     if (!deskConfirm(this, tlTr(this, QStringLiteral("Delete %1?")).arg(number),
                      QStringLiteral("The stock goes back, any debt is removed and the cash is taken off the drawer. It "

@@ -4,6 +4,7 @@
 #include "desk/formats.h"
 #include "desk/selling/payment_kinds.h"
 #include "desk/session/session.h"
+#include "desk/session/tools.h"
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
@@ -12,16 +13,6 @@
 #include <cmath>
 
 namespace tillora {
-
-namespace {
-
-// Every use here writes: only for a session whose sign-in still holds.
-Db& databaseOf(const TlSession& session) {
-    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
-    return session.forWrite();
-}
-
-} // namespace
 
 // Cash and M-Pesa by the one rule the till and the day end share.
 double ShiftTakings::cash() const {
@@ -122,7 +113,7 @@ double typedCash(const QString& text, const QString& field) {
 
 int64_t openShift(const TlSession& session, const QString& floatText) {
     const double openingFloat = typedCash(floatText, QStringLiteral("opening float"));
-    Db& db = databaseOf(session);
+    Db& db = tlWriteDb(session);
     Db::Transaction tx(db);
     if (db.count("SELECT COUNT(*) FROM shifts WHERE business_id = ? AND closed_at IS NULL", {session.businessId}) > 0)
         throw UserError(QStringLiteral("A shift is open already. Close it before opening another."));
@@ -140,7 +131,7 @@ int64_t openShift(const TlSession& session, const QString& floatText) {
 ClosedShift closeShift(const TlSession& session, int64_t shiftId, const QString& countedText, const QString& notes) {
     if (countedText.trimmed().isEmpty()) throw UserError(QStringLiteral("Enter the cash you counted in the drawer."));
     const double counted = typedCash(countedText, QStringLiteral("cash counted"));
-    Db& db = databaseOf(session);
+    Db& db = tlWriteDb(session);
     Db::Transaction tx(db);
     const std::optional<Json> shift =
         db.queryOne("SELECT opened_at, opening_float FROM shifts WHERE id = ? AND business_id = ? AND closed_at IS NULL",

@@ -25,11 +25,6 @@ namespace tillora {
 
 namespace {
 
-QString textOf(const Json& row, const char* key) {
-    const Json v = row.value(key, Json());
-    return v.is_null() ? QString() : qstr(asText(v));
-}
-
 QColor badgeColour(double variance) { return drawerIsOff(variance) ? hue::red : hue::green; }
 
 } // namespace

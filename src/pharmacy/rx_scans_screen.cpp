@@ -28,10 +28,6 @@ namespace tillora {
 
 namespace {
 
-QString textOf(const Json& row, const char* key) {
-    const Json v = row.value(key, Json());
-    return v.is_null() ? QString() : qstr(asText(v));
-}
 
 } // namespace
 

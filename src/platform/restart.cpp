@@ -20,13 +20,13 @@ namespace tillora {
 
 namespace {
 
-struct Hooks {
+struct RestartHooks {
     Restart::Starter start;
     Restart::Ender end;
 };
 
-Hooks& hooks() {
-    static Hooks h;
+RestartHooks& restartHooks() {
+    static RestartHooks h;
     return h;
 }
 
@@ -59,7 +59,7 @@ void Restart::restartApp() {
     const QString program = QCoreApplication::applicationFilePath();
 #endif
     const QStringList arguments{QString::fromLatin1(kRestartedFrom) + QString::number(QCoreApplication::applicationPid())};
-    const Hooks& h = hooks();
+    const RestartHooks& h = restartHooks();
     (h.start ? h.start : startDetached)(program, arguments);
     (h.end ? h.end : endProcess)(0);
 }
@@ -115,9 +115,9 @@ bool Restart::handOver(const std::vector<std::string>& arguments, int ms) {
 }
 
 void Restart::setForTests(Starter start, Ender end) {
-    hooks() = Hooks{std::move(start), std::move(end)};
+    restartHooks() = RestartHooks{std::move(start), std::move(end)};
 }
 
-bool Restart::production() { return !hooks().start && !hooks().end; }
+bool Restart::production() { return !restartHooks().start && !restartHooks().end; }
 
 } // namespace tillora

@@ -35,8 +35,6 @@ namespace tillora {
 
 namespace {
 
-QString textOf(const Json& v) { return v.is_null() ? QString() : qstr(asText(v)); }
-
 QString orDash(const Json& v) {
     const QString t = textOf(v).trimmed();
     return t.isEmpty() ? QStringLiteral("—") : t;

@@ -16,8 +16,6 @@ QString dayText(const Json& value) {
     return text.left(10).leftJustified(10, QLatin1Char(' '));
 }
 
-QString textOf(const Json& value) { return value.is_null() ? QString() : qstr(asText(value)); }
-
 // The opening balance comes first whatever its date (the day the party was
 // recorded); the rest sort by day, and on one day the documents come before
 // their returns and the payments, each in the order recorded.

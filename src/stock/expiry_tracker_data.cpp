@@ -31,13 +31,6 @@ const ExpiryBand& bandNamed(const QString& name) {
     return expiryBands().front();
 }
 
-QString textOf(const Json& row, const char* key) {
-    const Json v = row.value(key, Json());
-    return v.is_null() ? QString() : qstr(asText(v));
-}
-
-QString orDash(const QString& s) { return s.isEmpty() ? QStringLiteral("-") : s; }
-
 } // namespace
 
 const std::vector<ExpiryBand>& expiryBands() {

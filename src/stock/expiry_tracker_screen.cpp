@@ -30,13 +30,6 @@ namespace tillora {
 
 namespace {
 
-QString textOf(const Json& row, const char* key) {
-    const Json v = row.value(key, Json());
-    return v.is_null() ? QString() : qstr(asText(v));
-}
-
-QString orDash(const QString& s) { return s.isEmpty() ? QStringLiteral("-") : s; }
-
 QString wholeQty(double v) { return QString::number(v, 'f', 0); }
 
 } // namespace

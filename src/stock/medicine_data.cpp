@@ -26,7 +26,8 @@ std::optional<Json> metaObject(const Json& stored) {
     return parsed;
 }
 
-QString textOf(const Json& value) {
+// A value's text: a string as it is, anything else as JSON writes it.
+QString jsonText(const Json& value) {
     if (value.is_null()) return {};
     if (value.is_string()) return qstr(value.get<std::string>());
     return qstr(value.dump());
@@ -54,7 +55,7 @@ MetaView readMeta(const Json& stored) {
     const auto object = metaObject(stored);
     if (!object) return view;
     view.generic = genericOf(*object);
-    if (auto it = object->find("shelf"); it != object->end() && !it->is_null()) view.shelf = textOf(*it);
+    if (auto it = object->find("shelf"); it != object->end() && !it->is_null()) view.shelf = jsonText(*it);
     if (auto it = object->find("schedule"); it != object->end() && it->is_string()) {
         const QString s = qstr(it->get<std::string>());
         if (s == QLatin1String("POM") || s == QLatin1String("DDA") || s == QLatin1String("OTC")) view.schedule = s;
@@ -123,8 +124,8 @@ MedicineForm startingMedicineForm(const std::optional<MedicineStart>& start) {
     MedicineForm f;
     if (!start) return f;
     const Json& p = start->product;
-    f.name = textOf(p.value("productName", Json()));
-    f.code = textOf(p.value("productCode", Json()));
+    f.name = jsonText(p.value("productName", Json()));
+    f.code = jsonText(p.value("productCode", Json()));
     f.alert = p.value("alert_qty", Json()).is_null() ? QStringLiteral("0") : plain(p["alert_qty"]);
     const MetaView meta = readMeta(p.value("meta", Json()));
     f.generic = meta.generic;
@@ -135,7 +136,7 @@ MedicineForm startingMedicineForm(const std::optional<MedicineStart>& start) {
     f.typeId = p.value("type_id", Json());
     f.manufacturerId = p.value("manufacturer_id", Json());
     f.taxId = p.value("tax_id", Json());
-    const QString taxType = textOf(p.value("tax_type", Json()));
+    const QString taxType = jsonText(p.value("tax_type", Json()));
     f.taxType = taxType.isEmpty() ? QStringLiteral("exclusive") : taxType;
     f.retail = start->retail;
     f.wholesale = start->wholesale;
@@ -237,7 +238,7 @@ void saveMedicineChanges(Db& db, int64_t businessId, const MedicineStart& start,
         if (auto other = db.queryOne("SELECT productName FROM products WHERE business_id = ? AND productCode = ? "
                                      "AND id <> ? LIMIT 1",
                                      {businessId, sstr(code), start.id}))
-            throw FormatError(textOf((*other)["productName"]) + QStringLiteral(" already uses code ") + code +
+            throw FormatError(jsonText((*other)["productName"]) + QStringLiteral(" already uses code ") + code +
                               QStringLiteral("."));
     }
     const QStringList opened = {start.retail, start.wholesale, start.dealer, start.cost};

@@ -16,8 +16,6 @@ namespace tillora {
 
 namespace {
 
-QString textOf(const Json& v) { return v.is_null() ? QString() : qstr(asText(v)); }
-
 // Whether a row passes a chip ("yyyy-MM-dd" dates compared as text).
 bool passes(const Json& r, const QString& chip, const std::string& day, const std::string& until) {
     const double stock = asNum(r["stock"]);

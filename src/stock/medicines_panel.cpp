@@ -42,14 +42,6 @@
 
 namespace tillora {
 
-namespace {
-
-QDate today() { return Clock::now().date(); }
-
-QString textOf(const Json& v) { return v.is_null() ? QString() : qstr(asText(v)); }
-
-} // namespace
-
 void MedicinesScreen::rebuildPanel() {
     if (panel) {
         bodyRow->removeWidget(panel);
@@ -161,7 +153,7 @@ QWidget* MedicinesScreen::batchTile(const Json& b, int index) {
     title->setFont(deskFont(13.5, 700));
     head->addWidget(title, 1);
     if (held) head->addWidget(pill(tlCaption(this, QStringLiteral("On hold")), hue::red, tile));
-    const auto days = daysLeft(b.value("expire_date", Json()), today());
+    const auto days = daysLeft(b.value("expire_date", Json()), Clock::now().date());
     if (days && *days < 0) head->addWidget(pill(tlCaption(this, QStringLiteral("Expired")), hue::red, tile));
     else if (days && *days < 90) {
         QLabel* left = pill(tlCaption(this, QStringLiteral("%1 days left")).arg(*days), hue::amber, tile);

@@ -43,9 +43,7 @@ namespace tillora {
 
 namespace {
 
-QDate today() { return Clock::now().date(); }
-
-QString textOf(const Json& v) { return v.is_null() ? QString() : qstr(asText(v)); }
+QDate todayDate() { return Clock::now().date(); }
 
 } // namespace
 
@@ -133,7 +131,7 @@ std::vector<DeskCol> MedicinesScreen::columns() const {
     expiry.cell = [](const Json& r) {
         const Json nearest = r.value("nearest", Json());
         if (nearest.is_null()) return DeskCell(QString::fromUtf8("\u2014"), deskColors().muted);
-        const auto days = daysLeft(nearest, today());
+        const auto days = daysLeft(nearest, todayDate());
         DeskCell c(dayOf(nearest));
         if (days && *days < 0) c.color = hue::red, c.bold = true;
         else if (days && *days < 90) c.color = hue::amber, c.bold = true;
@@ -234,7 +232,7 @@ void MedicinesScreen::readCatalogue() {
     const TlSession& s = signedIn();
     const QString path = s.db->path();
     const int64_t business = s.businessId;
-    const QDate day = today();
+    const QDate day = todayDate();
     // The worker also filters by the search and chip as they stand now, so
     // the UI thread only shows the rows unless they changed meanwhile.
     const QString text = search->text(), chipName = chip;
@@ -269,7 +267,7 @@ void MedicinesScreen::readCatalogue() {
                     chosenBatches = std::move(read.batches);
                 // Typed or chosen meanwhile: the new catalogue is filtered
                 // again, and the rows shown stay until that answers.
-                if (search->text() != read.search || chip != read.chip || today() != read.day) {
+                if (search->text() != read.search || chip != read.chip || todayDate() != read.day) {
                     readFiltered();
                     return;
                 }
@@ -282,7 +280,7 @@ void MedicinesScreen::readCatalogue() {
 void MedicinesScreen::readFiltered() {
     if (!catalogue) return;
     const std::shared_ptr<const MedicineCatalogue> all = catalogue;
-    const QDate day = today();
+    const QDate day = todayDate();
     const QString text = search->text(), chipName = chip;
     readOnWorker<MedicinesRead>(
         runs, listRunning, listLanded,
@@ -297,7 +295,7 @@ void MedicinesScreen::readFiltered() {
         [this](MedicinesRead read) {
             guard([&] {
                 listOnly = status() == Status::shown;
-                if (search->text() != read.search || chip != read.chip || today() != read.day) {
+                if (search->text() != read.search || chip != read.chip || todayDate() != read.day) {
                     readFiltered();
                     return;
                 }
@@ -462,7 +460,7 @@ void MedicinesScreen::exportList() {
     const QString file = QDir(folder).filePath(exportFileName(title));
     const int64_t business = s.businessId;
     const QString text = search->text(), filterName = chip;
-    const QDate day = today();
+    const QDate day = todayDate();
     exportRunning = true;
     runOnWorker(
         this, s.db->path(),

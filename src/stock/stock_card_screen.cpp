@@ -35,11 +35,6 @@ namespace tillora {
 
 namespace {
 
-QString textOf(const Json& row, const char* key) {
-    const Json v = row.value(key, Json());
-    return v.is_null() ? QString() : qstr(asText(v));
-}
-
 QColor kindColour(const QString& kind) {
     if (kind == QLatin1String("Sale")) return deskColors().accent;
     if (kind == QLatin1String("Purchase")) return hue::green;

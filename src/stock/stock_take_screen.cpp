@@ -23,17 +23,6 @@
 
 namespace tillora {
 
-namespace {
-
-QString textOf(const Json& row, const char* key) {
-    const Json v = row.value(key, Json());
-    return v.is_null() ? QString() : qstr(asText(v));
-}
-
-QString orDash(const QString& s) { return s.isEmpty() ? QStringLiteral("-") : s; }
-
-} // namespace
-
 StockTakeScreen::StockTakeScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("stockTakeScreen"));
     holder = setContentColumn();

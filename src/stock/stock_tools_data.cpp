@@ -16,8 +16,6 @@ namespace {
 
 double cents(double v) { return std::round(v * 100.0) / 100.0; }
 
-QString textOf(const Json& v) { return v.is_null() ? QString() : qstr(asText(v)); }
-
 QString batchText(const Json& v) {
     const QString b = textOf(v);
     return b.isEmpty() ? QStringLiteral("-") : b;

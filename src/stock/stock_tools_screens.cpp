@@ -37,11 +37,6 @@ namespace {
 
 AdjustBy byOf(const TlSession& s) { return {s.businessId, s.userId, s.userName}; }
 
-QString textOf(const Json& row, const char* key) {
-    const Json v = row.value(key, Json());
-    return v.is_null() ? QString() : qstr(asText(v));
-}
-
 QPushButton* button(const QString& label, DeskIcon icon, const char* name, bool filled,
                     std::optional<QColor> colour = std::nullopt) {
     auto* b = new QPushButton(tlCaption(nullptr, label));

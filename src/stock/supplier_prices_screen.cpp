@@ -20,15 +20,6 @@
 
 namespace tillora {
 
-namespace {
-
-QString textAt(const Json& row, const char* key) {
-    const Json v = row.value(key, Json());
-    return v.is_null() ? QString() : qstr(asText(v));
-}
-
-} // namespace
-
 SupplierPricesScreen::SupplierPricesScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("supplierPricesScreen"));
     auto* content = new QWidget(this);
@@ -66,7 +57,7 @@ void SupplierPricesScreen::choose(const Json& medicine) {
     chosen = Json{{"id", asInt(medicine.value("id", Json(0)))}, {"productName", medicine.value("productName", Json(""))}};
     prices.clear();
     picker->blockSignals(true);
-    picker->setText(textAt(chosen, "productName"));
+    picker->setText(textOf(chosen, "productName"));
     picker->setCursorPosition(0);
     picker->blockSignals(false);
     reload();
@@ -130,8 +121,8 @@ void SupplierPricesScreen::render() {
     } else {
         if (!prices.empty()) {
             const Json& first = prices.front();
-            auto* cheapest = new Kpi(tlCaption(this, QStringLiteral("Cheapest last price for %1")).arg(textAt(chosen, "productName")),
-                                     textAt(first, "supplier") + QStringLiteral(" \u00B7 ") +
+            auto* cheapest = new Kpi(tlCaption(this, QStringLiteral("Cheapest last price for %1")).arg(textOf(chosen, "productName")),
+                                     textOf(first, "supplier") + QStringLiteral(" \u00B7 ") +
                                          kes(num(first.value("last", Json(0)))),
                                      deskIcon(DeskIcon::star, hue::green, 20), hue::green, {}, {}, body);
             cheapest->setObjectName(QStringLiteral("pricesCheapest"));

@@ -4,6 +4,7 @@
 #include "platform/file_sync.h"
 #include "store/disk_errors.h"
 #include "store/heartbeat.h"
+#include "store/helpers.h"
 #include "store/offline_db.h"
 
 #include <QDateTime>
@@ -26,7 +27,6 @@ const QLatin1String kPart(".part");
 
 UserError failed(const QString& why) { return UserError(QStringLiteral("The backup could not be made: %1").arg(why)); }
 
-QString quoted(const QString& path) { return QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(path)); }
 
 // What the owner can do about a backup folder the disk refused.
 QString folderAdvice(DiskErrors::Cause cause) {
@@ -90,7 +90,7 @@ QString freeName(const QDir& folder, const QString& stamp) {
 // The archives of a folder as the rotation ranks them: the recorded making,
 // else the database entry's time, else the file's; checked by a look at the
 // directory and the database's first bytes.
-std::vector<Retention::Copy> survey(const QString& folder) {
+std::vector<Retention::Copy> surveyArchives(const QString& folder) {
     std::vector<Retention::Copy> copies;
     for (const QString& path : BackupJob::archivesIn(folder)) {
         const BackupArchive::ArchiveLook seen = BackupArchive::look(path);
@@ -124,7 +124,7 @@ BackupJob::Result BackupJob::run(const Request& request, const std::atomic<bool>
     if (request.folder.isEmpty()) throw failed(QStringLiteral("no backup folder is set."));
     if (!folder.mkpath(QStringLiteral(".")))
         throw failed(QStringLiteral("the folder %1 cannot be created: %2. Is the drive plugged in?")
-                         .arg(quoted(request.folder), DiskErrors::folderNotMade(request.folder)));
+                         .arg(quotedPath(request.folder), DiskErrors::folderNotMade(request.folder)));
     removeLeftovers(request.dataDir, request.folder);
     report(0);
 
@@ -178,7 +178,7 @@ BackupJob::Result BackupJob::run(const Request& request, const std::atomic<bool>
             [&] {
                 const FileSync::QuietDisk quiet;
                 // Made after every archive already there, whatever the clock says.
-                const Retention::Made made{Retention::nextNumber(survey(request.folder)),
+                const Retention::Made made{Retention::nextNumber(surveyArchives(request.folder)),
                                            static_cast<int64_t>(request.mtime) * 1000};
                 BackupArchive::write(
                     part.path, sources, request.mtime,
@@ -247,7 +247,7 @@ BackupJob::Result BackupJob::run(const Request& request, const std::atomic<bool>
     if (!FileSync::replace(part.path, target)) {
         const SystemError error = SystemError::now();
         if (error.known()) throw folderRefused(request.folder, error);
-        throw failed(QStringLiteral("the archive could not be named %1.").arg(quoted(target)));
+        throw failed(QStringLiteral("the archive could not be named %1.").arg(quotedPath(target)));
     }
     part.path.clear();
     FileSync::folder(folder.absolutePath());
@@ -271,7 +271,7 @@ QStringList BackupJob::archivesIn(const QString& folder) {
 
 QStringList BackupJob::prune(const QString& folder, int keep, const QString& justWritten) {
     QStringList stuck;
-    for (const QString& path : Retention::surplus(survey(folder), keep, justWritten))
+    for (const QString& path : Retention::surplus(surveyArchives(folder), keep, justWritten))
         if (!QFile::remove(path)) stuck << path;
     return stuck;
 }

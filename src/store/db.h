@@ -111,5 +111,10 @@ private:
 double asDouble(const Json& v);
 int64_t asInt(const Json& v);
 std::string asText(const Json& v);
+// The member `key` of a row as text (asText): "" when it is absent or null,
+// or when the row is no object (an answer of another shape never throws).
+QString textOf(const Json& row, const char* key);
+// A value as text (asText): "" when it is null.
+QString textOf(const Json& value);
 
 } // namespace tillora

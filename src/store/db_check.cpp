@@ -135,20 +135,20 @@ QString currentSalt(const QString& path) {
 }
 
 // The database whose WAL salts the commit hook keeps recorded.
-struct Watch {
+struct SaltWatch {
     std::mutex lock;
     QString path;      // as the program names it
     QByteArray absolute, canonical; // as SQLite may name it (links resolved or not)
     QString salt;
 };
 
-Watch& watch() {
-    static Watch w;
+SaltWatch& watch() {
+    static SaltWatch w;
     return w;
 }
 
 void onCommit(const char* file) {
-    Watch& w = watch();
+    SaltWatch& w = watch();
     std::lock_guard guard(w.lock);
     if (w.path.isEmpty() || !file || (w.absolute != file && w.canonical != file)) return;
     const QString salt = currentSalt(w.path);
@@ -168,14 +168,14 @@ int dbPageSize(const QString& path) {
     return size == 1 ? 65536 : size;
 }
 
-QString stamp() {
+QString folderStamp() {
     return Clock::now().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
 }
 
 // A new folder under "damaged" of the data folder, named for the time.
 QString newKeepFolder(const QString& dataDir) {
     const QDir root(DbCheck::damagedDir(dataDir));
-    const QString base = stamp();
+    const QString base = folderStamp();
     QString name = base;
     for (int n = 2; root.exists(name); ++n) name = base + QStringLiteral("-%1").arg(n);
     const QString folder = root.filePath(name);
@@ -343,12 +343,12 @@ DbCheck::Wal DbCheck::readWal(const QString& walPath) {
 
 namespace {
 
-struct Verdict {
+struct CheckVerdict {
     int code = SQLITE_OK; // SQLite's code when the check could not run
     QString words;        // "ok", the first problem found, or why it could not run
 };
 
-Verdict runQuickCheck(const QString& path, bool withWal);
+CheckVerdict runQuickCheck(const QString& path, bool withWal);
 
 } // namespace
 
@@ -356,7 +356,7 @@ QString DbCheck::quickCheck(const QString& path, bool withWal) { return runQuick
 
 namespace {
 
-Verdict runQuickCheck(const QString& path, bool withWal) {
+CheckVerdict runQuickCheck(const QString& path, bool withWal) {
     // Read-only, and never a checkpoint when it closes: nothing reaches the
     // database or the WAL. Without a WAL the file is read as it stands
     // (immutable: no lock, no -shm made beside it).
@@ -403,7 +403,7 @@ DbCheck::Outcome DbCheck::check(const QString& dataDir, const QString& path) {
         if (record && record->closed && now.size == record->size && now.mtime == record->mtime &&
             now.head == record->head)
             return passed == Outcome::setAside ? passed : Outcome::trusted;
-        const Verdict verdict = runQuickCheck(path, false);
+        const CheckVerdict verdict = runQuickCheck(path, false);
         // No database at all, or a file the check could not read (a folder,
         // no right to read it): the open says so itself in its own words,
         // reading nothing but its first page, and offers the same ways back.
@@ -439,7 +439,7 @@ DbCheck::Outcome DbCheck::check(const QString& dataDir, const QString& path) {
             throw DatabaseRefused(DatabaseRefused::Kind::foreignWal, walPath, {}, QString());
         return checkAlone(Outcome::setAside);
     }
-    const Verdict verdict = runQuickCheck(path, true);
+    const CheckVerdict verdict = runQuickCheck(path, true);
     if (verdict.code != SQLITE_OK && verdict.code != SQLITE_CORRUPT && verdict.code != SQLITE_NOTADB)
         return Outcome::checked; // could not be read: the open says why
     if (verdict.words != QLatin1String("ok"))
@@ -453,7 +453,7 @@ void DbCheck::markOpen(const QString& path) {
     r.closed = false;
     r.salt = currentSalt(path);
     writeRecord(path, r);
-    Watch& w = watch();
+    SaltWatch& w = watch();
     std::lock_guard guard(w.lock);
     w.path = path;
     w.absolute = QFileInfo(path).absoluteFilePath().toUtf8();
@@ -466,7 +466,7 @@ void DbCheck::markClosed(const QString& path) {
     if (!QFileInfo::exists(path)) return;
     Record r = fingerprint(path);
     r.closed = true;
-    Watch& w = watch();
+    SaltWatch& w = watch();
     std::lock_guard guard(w.lock);
     // A connection of a worker still open keeps the WAL: its salts are the
     // database's own, and the hook goes on recording them.

@@ -1,5 +1,7 @@
 #include "store/disk_errors.h"
 
+#include "store/helpers.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -13,7 +15,6 @@ namespace tillora {
 
 namespace {
 
-QString quoted(const QString& path) { return QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(path)); }
 
 // The nearest folder of `path` (itself included) that exists; empty when none.
 QString nearestExisting(const QString& path) {
@@ -54,7 +55,7 @@ int64_t DiskErrors::freeBytes(const QString& path) {
 DiskErrors::Described DiskErrors::writeFailure(const QString& folder, const SystemError& error, int64_t needed, bool atMost) {
     // The system's words always go with the cause; never a bare "Success".
     const QString why = error.text.trimmed().isEmpty() ? QStringLiteral("no reason given by the system") : error.text.trimmed();
-    const QString where = quoted(folder);
+    const QString where = quotedPath(folder);
     const int code = error.code;
     const bool full = code == ENOSPC
 #ifdef EDQUOT
@@ -93,7 +94,7 @@ QString DiskErrors::folderNotMade(const QString& folder) {
     const QString existing = nearestExisting(folder);
     if (existing.isEmpty()) return QStringLiteral("its drive is not there");
     const QFileInfo info(existing);
-    if (!info.isDir()) return QStringLiteral("the file %1 stands in its way").arg(quoted(existing));
+    if (!info.isDir()) return QStringLiteral("the file %1 stands in its way").arg(quotedPath(existing));
     // The first missing folder tried once more, for the system's own reason.
     const QString next = QDir(existing).relativeFilePath(QFileInfo(folder).absoluteFilePath()).section(QLatin1Char('/'), 0, 0);
     errno = 0;
@@ -104,8 +105,8 @@ QString DiskErrors::folderNotMade(const QString& folder) {
     const SystemError error = SystemError::now();
     const QString why = error.text.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(error.text);
     if (error.code == EACCES || error.code == EROFS || error.code == EPERM)
-        return QStringLiteral("the folder %1 is read-only%2").arg(quoted(existing), why);
-    return QStringLiteral("the folder %1 refused it%2").arg(quoted(existing), why);
+        return QStringLiteral("the folder %1 is read-only%2").arg(quotedPath(existing), why);
+    return QStringLiteral("the folder %1 refused it%2").arg(quotedPath(existing), why);
 }
 
 namespace {
@@ -141,7 +142,7 @@ std::optional<QString> DiskErrors::databaseRefusal(int sqliteCode, int systemErr
         if (!system.isEmpty() && !why.contains(system, Qt::CaseInsensitive))
             why += (why.isEmpty() ? QString() : QStringLiteral("; ")) + system;
     }
-    const QString where = quoted(folder);
+    const QString where = quotedPath(folder);
     if (full) {
         const int64_t free = freeBytes(folder);
         return QStringLiteral("The disk is full, so nothing was saved (%1%2). Free some space on the disk that holds %3, "

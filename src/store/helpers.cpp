@@ -3,6 +3,7 @@
 #include "store/clock.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -105,6 +106,10 @@ std::optional<std::string> dayOnly(const Json& value) {
 std::string today() { return sstr(Clock::now().toString(QStringLiteral("yyyy-MM-dd"))); }
 
 std::string stamp() { return sstr(Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))); }
+
+std::string trimmed(const std::string& text) { return QString::fromStdString(text).trimmed().toStdString(); }
+
+QString quotedPath(const QString& path) { return QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(path)); }
 
 QString phoneKey(const QString& phone) {
     QString digits;

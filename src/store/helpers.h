@@ -33,6 +33,11 @@ std::optional<std::string> dayOnly(const Json& value);
 std::string today();
 std::string stamp();
 
+// Text without the blanks at either end (Unicode blanks too).
+std::string trimmed(const std::string& text);
+// A path as messages name it: in double quotes, with the system's separators.
+QString quotedPath(const QString& path);
+
 // Match key of a phone number: its digits; the last 9 of them when there are 10
 // or more. A number with a leading 0, with +254 in front or as 9 digits alone
 // gives one key.

@@ -128,11 +128,6 @@ std::set<std::string> columnNames(Db& db, const std::string& table) {
     return names;
 }
 
-QString textOf(const Json& row, const char* key) {
-    auto it = row.find(key);
-    if (it == row.end() || it->is_null()) return {};
-    return QString::fromStdString(asText(*it));
-}
 
 // A column of a row read by SELECT *, null when the row lacks it.
 Json field(const Json& row, const char* key) {

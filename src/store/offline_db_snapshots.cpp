@@ -49,22 +49,22 @@ Worker& worker() {
 
 // What a long statement on a copy's connection watches: the stop flag, and
 // whoever waits for a sign of life.
-struct Watch {
+struct StatementWatch {
     const std::atomic<bool>* stop;
     const std::function<void()>* alive;
 };
 
 // A long statement on a copy's connection ends soon after a stop is asked,
 // and says it is still at work while it runs. `watch` outlives the statement.
-void stopWith(Db& db, const Watch& watch) {
+void stopWith(Db& db, const StatementWatch& watch) {
     sqlite3_progress_handler(
         db.raw(), 10000,
         [](void* data) -> int {
-            const auto* w = static_cast<const Watch*>(data);
+            const auto* w = static_cast<const StatementWatch*>(data);
             if (w->alive && *w->alive) (*w->alive)();
             return w->stop->load() ? 1 : 0;
         },
-        const_cast<Watch*>(&watch));
+        const_cast<StatementWatch*>(&watch));
 }
 
 const QRegularExpression& datedName() {
@@ -83,7 +83,7 @@ QStringList copiesIn(const QString& folder) {
 
 // The copies of a folder as the rotation ranks them: the making recorded
 // beside each, else its modification time; whole by header and length.
-std::vector<Retention::Copy> survey(const QString& folder) {
+std::vector<Retention::Copy> surveyCopies(const QString& folder) {
     std::vector<Retention::Copy> copies;
     for (const QString& path : copiesIn(folder)) {
         const std::optional<Retention::Made> made = Retention::readRecord(path);
@@ -184,7 +184,7 @@ enum class Verdict { ok, damaged, unknown, cancelled };
 // SQLite's quick check of the copy, read back from the disk through a
 // connection of its own.
 Verdict check(const QString& copy, const std::atomic<bool>& stop, const std::function<void()>& alive = {}) {
-    const Watch watch{&stop, &alive};
+    const StatementWatch watch{&stop, &alive};
     try {
         auto db = Db::open(copy, Db::Options{.create = false, .readOnly = false, .busyTimeoutMs = 0});
         stopWith(*db, watch);
@@ -242,7 +242,7 @@ OfflineDb::Snapshot copyInto(const QString& folder, const QString& file, const Q
     }
     // Made after every copy already there, whatever the clock says; the
     // record stands before the copy takes its name.
-    std::vector<Retention::Copy> copies = survey(folder);
+    std::vector<Retention::Copy> copies = surveyCopies(folder);
     const Retention::Made made{Retention::nextNumber(copies), Retention::modifiedMs(tmp)};
     Retention::writeRecord(target, made);
     if (!QFile::rename(tmp, target)) {

@@ -12,14 +12,14 @@ namespace tillora {
 
 namespace {
 
-struct NameList {
+struct SeedList {
     const char* table;
     const char* column;
     std::vector<const char*> names;
 };
 
-const std::vector<NameList>& nameLists() {
-    static const std::vector<NameList> lists = {
+const std::vector<SeedList>& nameLists() {
+    static const std::vector<SeedList> lists = {
         {"payment_types", "name", {"Cash", "M-Pesa", "Card", "Bank Transfer", "Insurance", "Cheque"}},
         {"units", "unitName",
          {"Pcs", "Tablet", "Capsule", "Strip", "Bottle", "Box", "Tube", "Sachet", "Vial", "Ampoule", "Packet",
@@ -92,7 +92,7 @@ void OfflineSeed::seedNewBusiness(Db& x, int64_t businessId) {
                now});
 
     std::map<std::string, std::map<std::string, int64_t>> ids; // table -> name -> id
-    auto list = [&](const NameList& l) {
+    auto list = [&](const SeedList& l) {
         const std::string sql = std::string("INSERT INTO ") + l.table + " (business_id, " + l.column +
                                 ", status, created_at, updated_at) VALUES (?, ?, 1, ?, ?)";
         for (const char* name : l.names) {

@@ -37,10 +37,11 @@ namespace {
 
 const QLatin1String kStagingPrefix(RestoreJournal::kStagingPrefix);
 const QLatin1String kSafetyPrefix(RestoreJournal::kSafetyPrefix);
-const QLatin1String kDbName(RestoreJournal::kSafetyDatabase);
+const QLatin1String kSafetyDbName(RestoreJournal::kSafetyDatabase);
+// The first 16 bytes of every SQLite database.
+const QByteArray kDatabaseHeader("SQLite format 3\0", 16);
 const QLatin1String kLockName("restore.lock");
 const QLatin1String kUploads(RestoreJournal::kUploads);
-const QByteArray kSqliteHeader("SQLite format 3\0", 16);
 
 UserError notTillora() { return UserError(QStringLiteral("That file is not a Tillora backup.")); }
 UserError damagedDb(const QString& why) {
@@ -132,8 +133,6 @@ bool copyFile(const QString& from, const QString& to, const std::atomic<bool>* s
     return ok;
 }
 
-void probe(const char* step) { RestoreJournal::probe(step); }
-
 // Every file and folder under `root`, and `root`, forced to the disk.
 bool syncTree(const QString& root) {
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -179,7 +178,7 @@ void carryOver(const QString& live, const QString& staged) {
             if (!QDir().mkpath(QFileInfo(to).absolutePath()))
                 throw notRestored(QStringLiteral("a folder stands where an attached file goes (%1).")
                                       .arg(QFileInfo(rel).path()));
-            probe("carry over");
+            RestoreJournal::probe("carry over");
             if (!copyFile(from.filePath(), to))
                 throw notRestored(QStringLiteral("the attached file %1 could not be kept (is the disk full?).").arg(rel));
         }
@@ -232,14 +231,14 @@ void pruneSafety(const QString& dataDir, const QString& justMade) {
     for (const QFileInfo& info : dir.entryInfoList({kSafetyPrefix + QStringLiteral("*")},
                                                    QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
         if (info.fileName().endsWith(QLatin1String(".part"))) continue; // a killed restore's, removed as a leftover
-        const QString db = QDir(info.filePath()).filePath(kDbName);
+        const QString db = QDir(info.filePath()).filePath(kSafetyDbName);
         const std::optional<Retention::Made> made = Retention::readRecord(info.filePath());
         copies.push_back({info.filePath(), Retention::wholeDatabase(db),
                           made.value_or(Retention::Made{0, Retention::modifiedMs(QFileInfo::exists(db) ? db : info.filePath())})});
     }
     for (Retention::Copy& c : copies)
         if (QFileInfo(c.path) == QFileInfo(justMade) && c.made.number == 0) {
-            c.made = {Retention::nextNumber(copies), Retention::modifiedMs(QDir(c.path).filePath(kDbName))};
+            c.made = {Retention::nextNumber(copies), Retention::modifiedMs(QDir(c.path).filePath(kSafetyDbName))};
             Retention::writeRecord(c.path, c.made);
         }
     for (const QString& old : Retention::surplus(copies, RestoreJob::kSafetyKept, justMade))
@@ -291,7 +290,7 @@ void RestoreJob::removeLeftovers(const QString& dataDir) {
         else
             QDir(info.filePath()).removeRecursively();
     }
-    QFile::remove(dir.filePath(kDbName + QStringLiteral(".rollback")));
+    QFile::remove(dir.filePath(kSafetyDbName + QStringLiteral(".rollback")));
     const QDir safety(safetyDir(dataDir));
     for (const QFileInfo& info : safety.entryInfoList({QStringLiteral("*.part")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
         info.isDir() && !info.isSymLink() ? (void)QDir(info.filePath()).removeRecursively() : (void)QFile::remove(info.filePath());
@@ -329,7 +328,7 @@ const std::map<std::string, std::vector<std::string>>& requiredColumns() {
 void RestoreJob::checkDatabase(const QString& path) {
     {
         QFile f(path);
-        if (!f.open(QIODevice::ReadOnly) || f.read(kSqliteHeader.size()) != kSqliteHeader) throw notTillora();
+        if (!f.open(QIODevice::ReadOnly) || f.read(kDatabaseHeader.size()) != kDatabaseHeader) throw notTillora();
     }
     try {
         auto db = Db::open(path, Db::Options{.create = false, .readOnly = false, .busyTimeoutMs = 2000});
@@ -468,7 +467,7 @@ QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath,
     if (QFileInfo::exists(journalFile))
         throw UserError(QStringLiteral("The last restore was cut off and is not settled yet. Close Tillora and start "
                                        "it again, then restore."));
-    probe("begin");
+    RestoreJournal::probe("begin");
 
     // 1. The live file made whole on its own: its WAL folded in and gone, so
     //    no old -wal is ever replayed onto the new file. Another program
@@ -487,7 +486,7 @@ QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath,
         }
     }
     removeSidecars(databasePath);
-    probe("folded");
+    RestoreJournal::probe("folded");
 
     // From here on the journal knows the restore's folders: cut off
     // anywhere, the restore is finished or undone from it.
@@ -495,7 +494,7 @@ QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath,
     const QString safetyName = kSafetyPrefix + restoreStamp();
     const QString safety = QDir(safetyRoot).filePath(safetyName);
     const QString safetyPart = safety + QStringLiteral(".part");
-    const QString safetyDb = QDir(safety).filePath(kDbName);
+    const QString safetyDb = QDir(safety).filePath(kSafetyDbName);
     const QString uploadsRoot = data.filePath(kUploads);
     const QString stagedUploads = QDir(staged.folder).filePath(kUploads);
     const QString safetyUploads = QDir(safety).filePath(kUploads);
@@ -512,9 +511,9 @@ QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath,
         if (!QDir().mkpath(safetyPart))
             throw notRestored(QStringLiteral("no safety copy of the current data could be made."));
         AppFolders::keepPrivate(safetyRoot);
-        if (hadDatabase && !copyFile(databasePath, QDir(safetyPart).filePath(kDbName)))
+        if (hadDatabase && !copyFile(databasePath, QDir(safetyPart).filePath(kSafetyDbName)))
             throw notRestored(QStringLiteral("no safety copy of the current data could be made (is the disk full?)."));
-        probe("safety copied");
+        RestoreJournal::probe("safety copied");
         if (!FileSync::folder(safetyPart) || !QDir().rename(safetyPart, safety))
             throw notRestored(QStringLiteral("no safety copy of the current data could be made."));
         FileSync::folder(safetyRoot);
@@ -524,11 +523,11 @@ QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath,
         //    live attached files the backup does not hold in the staged
         //    "uploads", each file and folder synced. Nothing live changed yet.
         recordRestore(staged);
-        probe("recorded");
+        RestoreJournal::probe("recorded");
         if (!QDir().mkpath(stagedUploads) || !QDir().mkpath(uploadsRoot))
             throw notRestored(QStringLiteral("the uploads folder cannot be written."));
         carryOver(uploadsRoot, stagedUploads);
-        probe("syncing");
+        RestoreJournal::probe("syncing");
         if (!FileSync::file(staged.database) || !syncTree(staged.folder) || !FileSync::folder(dataDir))
             throw notRestored(QStringLiteral("the backup could not be written to the disk."));
 
@@ -537,7 +536,7 @@ QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath,
         //    where it stands is the point after which the restore stays.
         j.step = Step::uploadsOut;
         j.write(dataDir);
-        probe("uploads out");
+        RestoreJournal::probe("uploads out");
         if (!FileSync::moveFolder(uploadsRoot, safetyUploads))
             throw notRestored(QStringLiteral("the uploads folder cannot be moved aside."));
         FileSync::folder(dataDir);
@@ -545,7 +544,7 @@ QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath,
 
         j.step = Step::uploadsIn;
         j.write(dataDir);
-        probe("uploads in");
+        RestoreJournal::probe("uploads in");
         if (!FileSync::moveFolder(stagedUploads, uploadsRoot))
             throw notRestored(QStringLiteral("the restored attached files cannot be put in place."));
         FileSync::folder(dataDir);
@@ -553,14 +552,14 @@ QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath,
 
         j.step = Step::database;
         j.write(dataDir);
-        probe("database");
+        RestoreJournal::probe("database");
         if (!FileSync::replace(staged.database, databasePath))
             throw notRestored(QStringLiteral("the database file could not be replaced."));
         FileSync::folder(dataDir);
         AppFolders::keepPrivate(databasePath);
 
         // The new file must open where it now stands; else the old one returns.
-        probe("trial open");
+        RestoreJournal::probe("trial open");
         try {
             auto db = Db::open(databasePath, Db::Options{.create = false, .readOnly = false, .busyTimeoutMs = 2000});
             db->scalar("SELECT COUNT(*) FROM sqlite_master");

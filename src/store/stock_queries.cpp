@@ -157,7 +157,6 @@ bool trigramsAnswerPicker(Db& db, const std::string& text) {
     return searchIndexed(db);
 }
 
-std::string trimmed(const std::string& typed) { return QString::fromStdString(typed).trimmed().toStdString(); }
 
 } // namespace
 

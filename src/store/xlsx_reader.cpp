@@ -19,7 +19,7 @@ using namespace xlsx;
 namespace {
 
 constexpr int kSheetRows = 1048576;   // the format's own last row
-constexpr int64_t kChunk = 256 * 1024; // bytes fed to the parser at a time
+constexpr int64_t kParseChunk = 256 * 1024; // bytes fed to the parser at a time
 // The XML reader keeps a whole token (a text, a tag, a comment) in memory
 // before it hands it over, so no token may take more packed-out bytes than
 // the longest cell text can: 32,767 characters written as escapes or
@@ -31,7 +31,7 @@ QString notAWorkbook() {
                           "it as an Excel Workbook, then try again.");
 }
 
-QString damaged(const QString& detail) {
+QString damagedWorkbook(const QString& detail) {
     return QStringLiteral("The workbook is damaged and cannot be read (%1).").arg(detail);
 }
 
@@ -114,14 +114,14 @@ struct XlsxReader::Impl {
 
         Part(Impl& impl, const QString& name) : impl(impl), name(name) {
             const zip_int64_t index = zip_name_locate(impl.zip, name.toUtf8().constData(), ZIP_FL_NOCASE);
-            if (index < 0) throw XlsxError(damaged(QStringLiteral("the part %1 is missing").arg(name)));
+            if (index < 0) throw XlsxError(damagedWorkbook(QStringLiteral("the part %1 is missing").arg(name)));
             zip_stat_t st;
             zip_stat_init(&st);
             if (zip_stat_index(impl.zip, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
                 st.size > static_cast<zip_uint64_t>(impl.limits.maxPartBytes))
                 throw tooLarge();
             file = zip_fopen_index(impl.zip, static_cast<zip_uint64_t>(index), 0);
-            if (!file) throw XlsxError(damaged(QStringLiteral("the part %1 cannot be unpacked").arg(name)));
+            if (!file) throw XlsxError(damagedWorkbook(QStringLiteral("the part %1 cannot be unpacked").arg(name)));
         }
         ~Part() {
             if (file) zip_fclose(file);
@@ -138,7 +138,7 @@ struct XlsxReader::Impl {
                     throw XlsxError(QStringLiteral("The workbook holds a document type declaration, which this "
                                                    "program does not read."));
                 if (t == QXmlStreamReader::EntityReference)
-                    throw XlsxError(damaged(QStringLiteral("%1 names an unknown entity").arg(name)));
+                    throw XlsxError(damagedWorkbook(QStringLiteral("%1 names an unknown entity").arg(name)));
                 if (t != QXmlStreamReader::Invalid) {
                     sinceToken = 0;
                     return t;
@@ -147,7 +147,7 @@ struct XlsxReader::Impl {
                     feed();
                     continue;
                 }
-                throw XlsxError(damaged(QStringLiteral("%1, line %2: %3")
+                throw XlsxError(damagedWorkbook(QStringLiteral("%1, line %2: %3")
                                             .arg(name)
                                             .arg(xml.lineNumber())
                                             .arg(xml.errorString())));
@@ -176,9 +176,9 @@ struct XlsxReader::Impl {
         }
 
         void feed() {
-            QByteArray chunk(static_cast<qsizetype>(kChunk), Qt::Uninitialized);
+            QByteArray chunk(static_cast<qsizetype>(kParseChunk), Qt::Uninitialized);
             const zip_int64_t n = zip_fread(file, chunk.data(), static_cast<zip_uint64_t>(chunk.size()));
-            if (n < 0) throw XlsxError(damaged(QStringLiteral("the part %1 cannot be unpacked").arg(name)));
+            if (n < 0) throw XlsxError(damagedWorkbook(QStringLiteral("the part %1 cannot be unpacked").arg(name)));
             if (n == 0) {
                 atEnd = true;
                 return;
@@ -376,7 +376,7 @@ struct XlsxReader::Impl {
             bool ok = false;
             const qlonglong i = value.trimmed().toLongLong(&ok);
             if (!ok || i < 0 || static_cast<size_t>(i) >= sharedEnds.size())
-                throw XlsxError(damaged(QStringLiteral("cell %1 names a text that is not there").arg(where)));
+                throw XlsxError(damagedWorkbook(QStringLiteral("cell %1 names a text that is not there").arg(where)));
             const auto index = static_cast<size_t>(i);
             const qsizetype start = index == 0 ? 0 : sharedEnds[index - 1];
             cell.kind = XlsxCell::Kind::Text;
@@ -405,7 +405,7 @@ struct XlsxReader::Impl {
             bool ok = false;
             const double n = value.toDouble(&ok);
             if (!ok || !std::isfinite(n))
-                throw XlsxError(damaged(QStringLiteral("cell %1 holds \"%2\" where a number belongs")
+                throw XlsxError(damagedWorkbook(QStringLiteral("cell %1 holds \"%2\" where a number belongs")
                                             .arg(where, value.left(40))));
             cell.number = n;
             if (dateStyle) {
@@ -425,7 +425,7 @@ struct XlsxReader::Impl {
         if (sheet < 0 || static_cast<size_t>(sheet) >= sheetParts.size()) throw XlsxError(QStringLiteral("The workbook has no sheet."));
         const QString& name = sheetParts[static_cast<size_t>(sheet)];
         if (name.isEmpty() || !has(name))
-            throw XlsxError(damaged(QStringLiteral("the sheet \"%1\" is missing").arg(names[sheet])));
+            throw XlsxError(damagedWorkbook(QStringLiteral("the sheet \"%1\" is missing").arg(names[sheet])));
         Part part(*this, name);
         XlsxRow cells;
         int row = -1;
@@ -444,7 +444,7 @@ struct XlsxReader::Impl {
                         bool ok = false;
                         const int n = r.toInt(&ok);
                         if (!ok || n < 1 || n > kSheetRows)
-                            throw XlsxError(damaged(QStringLiteral("a row is numbered \"%1\"").arg(r.toString().left(20))));
+                            throw XlsxError(damagedWorkbook(QStringLiteral("a row is numbered \"%1\"").arg(r.toString().left(20))));
                         row = n - 1;
                     }
                     inRow = true;
@@ -458,9 +458,9 @@ struct XlsxReader::Impl {
                         ++col;
                     } else {
                         col = columnOf(r);
-                        if (col < 0) throw XlsxError(damaged(QStringLiteral("a cell is named \"%1\"").arg(r.toString().left(20))));
+                        if (col < 0) throw XlsxError(damagedWorkbook(QStringLiteral("a cell is named \"%1\"").arg(r.toString().left(20))));
                     }
-                    if (col >= kSheetColumns) throw XlsxError(damaged(QStringLiteral("a cell lies past the last column")));
+                    if (col >= kSheetColumns) throw XlsxError(damagedWorkbook(QStringLiteral("a cell lies past the last column")));
                     XlsxCell cell = readCell(part, col, row);
                     if (cell.kind == XlsxCell::Kind::Empty || col >= limits.maxColumns) continue;
                     if (static_cast<size_t>(col) >= cells.size()) cells.resize(static_cast<size_t>(col) + 1);

@@ -48,8 +48,6 @@ namespace tillora {
 
 namespace {
 
-QString textOf(const Json& row, const char* key) { return qstr(asText(row.value(key, Json()))); }
-
 QString messageOf(const std::exception& e) {
     if (const auto* user = dynamic_cast<const UserError*>(&e)) return user->message();
     return QString::fromUtf8(e.what());

@@ -66,8 +66,6 @@ inline QString levelLabel(const QString& level) {
     return i < 0 ? level : kLevelLabels[i];
 }
 
-inline QString textOf(const Json& row, const char* key) { return qstr(asText(row.value(key, Json()))); }
-
 inline QLabel* label(const QString& text, double size, bool bold, const QColor& color, QWidget* parent = nullptr) {
     auto* l = new QLabel(text, parent);
     QFont f = l->font();

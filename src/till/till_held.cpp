@@ -12,7 +12,8 @@ namespace tillora {
 
 namespace {
 
-QString textOf(const Json& value) {
+// The text of a plain value; "" for null, an object or a list.
+QString scalarText(const Json& value) {
     if (value.is_null() || value.is_object() || value.is_array()) return QString();
     return qstr(asText(value));
 }
@@ -36,7 +37,7 @@ Json HeldSale::of(const TillSale& sale, const QString& by, const QDateTime& at) 
     Json lines = Json::array();
     for (const TillLine& l : sale.lines) lines.push_back(l.toJson());
     const Json id = sale.customer ? jsonMember(*sale.customer, "id") : Json();
-    const QString name = sale.customer ? textOf(jsonMember(*sale.customer, "name")) : QString();
+    const QString name = sale.customer ? scalarText(jsonMember(*sale.customer, "name")) : QString();
     Json entry = Json::object();
     entry["at"] = sstr(at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
     entry["by"] = sstr(by);
@@ -48,7 +49,7 @@ Json HeldSale::of(const TillSale& sale, const QString& by, const QDateTime& at) 
 }
 
 QString HeldSale::title(const Json& entry) {
-    QString label = textOf(jsonMember(entry, "label"));
+    QString label = scalarText(jsonMember(entry, "label"));
     if (label.isEmpty()) label = QStringLiteral("Walk-in");
     return label + QStringLiteral(" · ") + kes(numberOf(jsonMember(entry, "total")));
 }
@@ -56,13 +57,13 @@ QString HeldSale::title(const Json& entry) {
 QString HeldSale::subtitle(const Json& entry) {
     const Json lines = jsonMember(entry, "lines");
     const size_t n = lines.is_array() ? lines.size() : 0;
-    const QString at = textOf(jsonMember(entry, "at"));
+    const QString at = scalarText(jsonMember(entry, "at"));
     QDateTime when = QDateTime::fromString(at, Qt::ISODateWithMs);
     if (!when.isValid()) when = QDateTime::fromString(at, Qt::ISODate);
     const QString time = when.isValid() ? when.toString(QStringLiteral("dd MMM yyyy, HH:mm")) : at;
     return QStringLiteral("%1 · %2 · %3")
         .arg(tlCount(nullptr, static_cast<qint64>(n), QStringLiteral("item"), QStringLiteral("items")), time,
-             textOf(jsonMember(entry, "by")));
+             scalarText(jsonMember(entry, "by")));
 }
 
 std::vector<TillLine> HeldSale::lines(const Json& entry) {

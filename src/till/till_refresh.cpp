@@ -1,7 +1,6 @@
 #include "till/till_refresh.h"
 
 #include "store/helpers.h"
-#include "store/product_meta.h"
 #include "store/stock_queries.h"
 #include "till/till_search.h"
 
@@ -10,11 +9,6 @@
 namespace tillora {
 
 namespace {
-
-std::vector<Json> withGenerics(std::vector<Json> rows) {
-    for (Json& r : rows) r["generic"] = genericOf(r.value("meta", Json())).toStdString();
-    return rows;
-}
 
 bool isSupplier(const Json& row) { return asText(row.value("type", Json())) == "Supplier"; }
 

@@ -24,13 +24,6 @@ Json withGeneric(Json row) {
     return row;
 }
 
-std::vector<Json> withGenerics(std::vector<Json> rows) {
-    for (Json& r : rows) r = withGeneric(std::move(r));
-    return rows;
-}
-
-QString textOf(const Json& row, const char* key) { return qstr(asText(row.value(key, Json()))); }
-
 // The batch's expiry when it lies at most 90 whole days ahead.
 std::optional<QString> nearExpiryOf(const Json& batch) {
     const QString text = textOf(batch, "expire_date");
@@ -42,6 +35,11 @@ std::optional<QString> nearExpiryOf(const Json& batch) {
 }
 
 } // namespace
+
+std::vector<Json> withGenerics(std::vector<Json> rows) {
+    for (Json& r : rows) r = withGeneric(std::move(r));
+    return rows;
+}
 
 void setInteractionCheck(InteractionCheck check) { interactionCheck() = std::move(check); }
 

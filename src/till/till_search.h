@@ -31,6 +31,8 @@ struct CartAlert {
     QString effect;
     QString advice;
 };
+// The rows, each with its generic name (member "generic") from its meta.
+std::vector<Json> withGenerics(std::vector<Json> rows);
 // The interaction rules, given (name, name and generic name) per medicine.
 // The program wires the pharmacy's rules in at start.
 using InteractionCheck = std::function<std::vector<CartAlert>(const std::vector<std::pair<QString, QString>>&)>;

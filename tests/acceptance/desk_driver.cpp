@@ -4,7 +4,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPainter>
+#include <QRegion>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -53,54 +53,62 @@ int ignoreXErrors(::Display*, XErrorEvent*) { return 0; }
 
 ::Display* dpy(void* x) { return static_cast<::Display*>(x); }
 
-// One window's pixels in RGB32, whatever its depth (24 or 32 with the usual masks).
-QImage windowImage(::Display* d, Window w, int x, int y, int width, int height) {
-    XImage* image = XGetImage(d, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (!image) return {};
-    QImage out(width, height, QImage::Format_RGB32);
-    if (image->bits_per_pixel == 32) {
-        for (int row = 0; row < height; ++row)
-            std::memcpy(out.scanLine(row), image->data + static_cast<ptrdiff_t>(row) * image->bytes_per_line,
+// Copies a part of one window (`part`, in the window's own coordinates) onto
+// the picture at `to`, in RGB32, whatever the window's depth (24 or 32 with
+// the usual masks). False when the server gives no image.
+bool copyWindowPart(::Display* d, Window w, const QRect& part, const QPoint& to, QImage& picture) {
+    XImage* image = XGetImage(d, w, part.x(), part.y(), static_cast<unsigned>(part.width()),
+                              static_cast<unsigned>(part.height()), AllPlanes, ZPixmap);
+    if (!image) return false;
+    const int width = part.width();
+    if (image->bits_per_pixel == 32 && image->red_mask == 0xff0000 && image->green_mask == 0xff00 &&
+        image->blue_mask == 0xff) {
+        for (int row = 0; row < part.height(); ++row) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(to.y() + row)) + to.x();
+            std::memcpy(line, image->data + static_cast<ptrdiff_t>(row) * image->bytes_per_line,
                         static_cast<size_t>(width) * 4);
-        // Depth 32 windows carry an alpha byte the server leaves undefined.
-        for (int row = 0; row < height; ++row) {
-            auto* line = reinterpret_cast<QRgb*>(out.scanLine(row));
+            // Depth 32 windows carry an alpha byte the server leaves undefined.
             for (int col = 0; col < width; ++col) line[col] |= 0xff000000u;
         }
     } else {
-        for (int row = 0; row < height; ++row)
+        for (int row = 0; row < part.height(); ++row)
             for (int col = 0; col < width; ++col) {
                 const unsigned long p = XGetPixel(image, col, row);
-                out.setPixel(col, row, qRgb(static_cast<int>((p & image->red_mask) >> 16 & 0xff),
-                                            static_cast<int>((p & image->green_mask) >> 8 & 0xff),
-                                            static_cast<int>(p & image->blue_mask & 0xff)));
+                picture.setPixel(to.x() + col, to.y() + row,
+                                 qRgb(static_cast<int>((p & image->red_mask) >> 16 & 0xff),
+                                      static_cast<int>((p & image->green_mask) >> 8 & 0xff),
+                                      static_cast<int>(p & image->blue_mask & 0xff)));
             }
     }
     XDestroyImage(image);
-    return out;
+    return true;
 }
 
-// Draws a window and its viewable children over the picture, in stacking
-// order. Each window is read by itself: a window of another depth than its
-// frame (Qt's windows inside the window manager's frames) reads black from
-// its parent or from the root.
-void drawTree(::Display* d, Window w, int ox, int oy, QPainter& painter, const QRect& screen, bool isRoot) {
+// Puts a window and its viewable children on the picture as they are stacked
+// on the screen. Each window is read by itself: a window of another depth
+// than its frame (Qt's windows inside the window manager's frames) reads
+// black from its parent or from the root. The topmost are read first, and a
+// window gives only the pixels that none above it covers (`covered`), so each
+// pixel of the screen crosses the connection once: a grab is polled often
+// while a scenario waits for the screen to change.
+void drawTree(::Display* d, Window w, int ox, int oy, QImage& picture, QRegion& covered, bool isRoot) {
     XWindowAttributes a{};
     if (!XGetWindowAttributes(d, w, &a)) return;
     if (!isRoot && (a.map_state != IsViewable || a.c_class == InputOnly)) return;
     const int x = isRoot ? 0 : ox + a.x + a.border_width;
     const int y = isRoot ? 0 : oy + a.y + a.border_width;
-    const QRect mine = QRect(x, y, a.width, a.height).intersected(screen);
-    if (mine.width() >= 4 && mine.height() >= 4) {
-        const QImage part = windowImage(d, w, mine.x() - x, mine.y() - y, mine.width(), mine.height());
-        if (!part.isNull()) painter.drawImage(mine.topLeft(), part);
-    }
     Window rootReturn = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(d, w, &rootReturn, &parent, &children, &count)) return;
-    for (unsigned i = 0; i < count; ++i) drawTree(d, children[i], x, y, painter, screen, false);
-    if (children) XFree(children);
+    if (XQueryTree(d, w, &rootReturn, &parent, &children, &count)) {
+        // The last child is the topmost.
+        for (unsigned i = count; i-- > 0;) drawTree(d, children[i], x, y, picture, covered, false);
+        if (children) XFree(children);
+    }
+    const QRect mine = QRect(x, y, a.width, a.height).intersected(picture.rect());
+    if (mine.width() < 4 || mine.height() < 4) return;
+    for (const QRect& open : QRegion(mine).subtracted(covered))
+        if (copyWindowPart(d, w, open.translated(-x, -y), open.topLeft(), picture)) covered += open;
 }
 
 std::string sqlText(sqlite3_stmt* st, int col) {
@@ -640,10 +648,8 @@ QImage Desk::grab() {
     QImage picture(width, height, QImage::Format_RGB32);
     picture.fill(Qt::black);
     XGrabServer(d);
-    {
-        QPainter painter(&picture);
-        drawTree(d, DefaultRootWindow(d), 0, 0, painter, QRect(0, 0, width, height), true);
-    }
+    QRegion covered;
+    drawTree(d, DefaultRootWindow(d), 0, 0, picture, covered, true);
     XUngrabServer(d);
     XSync(d, False);
     return picture;

@@ -18,13 +18,7 @@ namespace tillora {
 namespace {
 
 using test::DataFolderTest;
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using test::writeFile;
 
 class DeskAutoBackupTest : public DataFolderTest {
 protected:

@@ -45,8 +45,6 @@
 namespace tillora::test {
 namespace {
 
-DeskFormDialog& formOf(QDialog& dialog) { return dynamic_cast<DeskFormDialog&>(dialog); }
-
 template <typename W>
 W* part(QWidget* in, const char* name) {
     W* w = in->findChild<W*>(QLatin1String(name));

@@ -25,13 +25,6 @@
 namespace tillora::test {
 namespace {
 
-QStringList& logLines() {
-    static QStringList lines;
-    return lines;
-}
-
-void keepLog(QtMsgType, const QMessageLogContext&, const QString& message) { logLines().append(message); }
-
 class EtimsTest : public KitTest {
 protected:
     void SetUp() override {

@@ -17,12 +17,6 @@
 namespace tillora::test {
 namespace {
 
-QStringList& logLines() {
-    static QStringList lines;
-    return lines;
-}
-void keepLog(QtMsgType, const QMessageLogContext&, const QString& message) { logLines().append(message); }
-
 const QString kSecret = QStringLiteral("CANARY-SECRET-5d1f");
 const QString kPasskey = QStringLiteral("CANARY-PASSKEY-77ab");
 

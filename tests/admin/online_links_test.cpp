@@ -31,12 +31,6 @@
 namespace tillora::test {
 namespace {
 
-QStringList& logLines() {
-    static QStringList lines;
-    return lines;
-}
-void keepLog(QtMsgType, const QMessageLogContext&, const QString& message) { logLines().append(message); }
-
 class OnlineLinksTest : public KitTest {
 protected:
     void SetUp() override {

@@ -26,7 +26,7 @@
 namespace tillora::test {
 namespace {
 
-constexpr const char* kSuccess = R"({"SMSMessageData":{"Message":"Sent to 1/1","Recipients":[{"status":"Success"}]}})";
+constexpr const char* kGatewaySuccess = R"({"SMSMessageData":{"Message":"Sent to 1/1","Recipients":[{"status":"Success"}]}})";
 
 class SmsRemindersTest : public KitTest {
 protected:
@@ -36,7 +36,7 @@ protected:
         biz = signIn();
         gateway = std::make_unique<FakeHttpsServer>();
         gateway->route("/version1/messaging", [this](const FakeRequest&) {
-            if (script.empty()) return FakeAnswer::json(kSuccess, 201);
+            if (script.empty()) return FakeAnswer::json(kGatewaySuccess, 201);
             FakeAnswer a = script.front();
             script.pop_front();
             return a;

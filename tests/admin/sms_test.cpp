@@ -23,12 +23,6 @@
 namespace tillora::test {
 namespace {
 
-QStringList& logLines() {
-    static QStringList lines;
-    return lines;
-}
-void keepLog(QtMsgType, const QMessageLogContext&, const QString& message) { logLines().append(message); }
-
 constexpr const char* kSuccess =
     R"({"SMSMessageData":{"Message":"Sent to 1/1 Total Cost: KES 0.8000","Recipients":[{"statusCode":101,"number":"+254712345678","status":"Success","cost":"KES 0.8000","messageId":"ATXid_1"}]}})";
 

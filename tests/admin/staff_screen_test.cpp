@@ -31,8 +31,6 @@
 namespace tillora::test {
 namespace {
 
-DeskFormDialog& formOf(QDialog& dialog) { return dynamic_cast<DeskFormDialog&>(dialog); }
-
 StaffEditorView& editorOf(QDialog& dialog) {
     auto* view = dialog.findChild<StaffEditorView*>();
     if (!view) throw std::runtime_error("no staff editor in the dialog");

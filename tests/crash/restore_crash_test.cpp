@@ -57,7 +57,7 @@ struct Archive {
 
 QByteArray sha(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void writeFileOrAbort(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) std::abort();
@@ -130,7 +130,7 @@ protected:
         }
         QDir(uploads()).removeRecursively();
         QDir().mkpath(uploads());
-        for (const auto& [name, bytes] : files) writeFile(QDir(uploads()).filePath(name), bytes);
+        for (const auto& [name, bytes] : files) writeFileOrAbort(QDir(uploads()).filePath(name), bytes);
         const std::time_t made = 1767261600 + 3600 * n; // 1 Jan 2026 and the hours after
         std::atomic<bool> stop{false};
         Archive a;
@@ -177,8 +177,8 @@ protected:
         // no archive holds, which every restore must keep.
         db.exec("DELETE FROM crash_marker");
         db.exec("INSERT INTO crash_marker VALUES ('live')");
-        writeFile(QDir(uploads()).filePath("notes/live-only.txt"), "kept through every restore");
-        writeFile(QDir(uploads()).filePath("logo.png"), "the live logo");
+        writeFileOrAbort(QDir(uploads()).filePath("notes/live-only.txt"), "kept through every restore");
+        writeFileOrAbort(QDir(uploads()).filePath("logo.png"), "the live logo");
         OfflineDb::close();
         OfflineApi::reset();
     }

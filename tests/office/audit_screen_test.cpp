@@ -3,6 +3,7 @@
 // colours, the empty state, the painted list (tooltips, keys, no selection),
 // and the export of every matching entry read back by a second reader.
 #include "desk/kit/fields.h"
+#include "desk/worker.h"
 #include "desk/kit/kit_fixture.h"
 #include "office/audit_data.h"
 #include "office/audit_screen.h"
@@ -27,12 +28,6 @@
 namespace tillora::test {
 namespace {
 
-// The system's Python, where the second workbook reader (openpyxl) is installed.
-QString python() {
-    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                             : QStringLiteral("python3");
-}
-
 class AuditLogTest : public KitTest {
 protected:
     void SetUp() override {
@@ -40,7 +35,7 @@ protected:
         biz = signIn();
     }
     void TearDown() override {
-        QThreadPool::globalInstance()->waitForDone();
+        deskWorkerPool()->waitForDone();
         QApplication::processEvents();
         KitTest::TearDown();
     }
@@ -127,11 +122,11 @@ TEST_F(AuditLogTest, lists_the_newest_500_and_exports_every_matching_entry) {
     const QString path = QDir(root()).filePath("log.xlsx");
     saveDialog->answers.push_back({SaveChoice::Kind::chosen, path});
     screen->exportAll();
-    QThreadPool::globalInstance()->waitForDone();
+    deskWorkerPool()->waitForDone();
     QApplication::processEvents();
     ASSERT_EQ(saveDialog->asked.size(), 1u);
     // Then the copy to the chosen file, on a worker too.
-    QThreadPool::globalInstance()->waitForDone();
+    deskWorkerPool()->waitForDone();
     QApplication::processEvents();
     EXPECT_TRUE(saveDialog->asked[0].proposed.endsWith("Tillora_activity_log.xlsx"));
     QProcess p;
@@ -181,7 +176,7 @@ TEST_F(AuditLogTest, a_search_runs_on_a_worker_and_only_the_newest_is_shown) {
     settle(screen);
     EXPECT_TRUE(screen->readOffUiThread());
     EXPECT_EQ(screen->rows().size(), all + 1);
-    QThreadPool::globalInstance()->waitForDone();
+    deskWorkerPool()->waitForDone();
     QApplication::processEvents();
     EXPECT_EQ(screen->rows().size(), all + 1) << "the dropped search never replaces the list";
     delete screen;

@@ -30,19 +30,6 @@
 namespace tillora::test {
 namespace {
 
-// The print dialog, answered by printing to a PDF file.
-class PdfPrintDialog final : public DeskPrintDialog {
-public:
-    QString file;
-    QString jobName;
-    bool ask(QWidget*, QPrinter& printer) override {
-        jobName = printer.docName();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
-        return true;
-    }
-};
-
 class DayEndTest : public KitTest {
 protected:
     void SetUp() override {

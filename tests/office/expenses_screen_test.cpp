@@ -27,8 +27,6 @@
 namespace tillora::test {
 namespace {
 
-DeskFormDialog& formOf(QDialog& dialog) { return dynamic_cast<DeskFormDialog&>(dialog); }
-
 class ExpensesScreenTest : public KitTest {
 protected:
     void SetUp() override {

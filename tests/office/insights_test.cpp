@@ -2,6 +2,7 @@
 // small shop over a period, the bars of the busiest hours, and the summary
 // the Share action puts on the clipboard, word for word.
 #include "desk/kit/chips.h"
+#include "desk/worker.h"
 #include "desk/kit/kit_fixture.h"
 #include "office/insights_data.h"
 #include "office/insights_screen.h"
@@ -67,7 +68,7 @@ protected:
         sell(1, "2025-12-01T10:00:00"); // before 30 days
     }
     void TearDown() override {
-        QThreadPool::globalInstance()->waitForDone();
+        deskWorkerPool()->waitForDone();
         QApplication::processEvents();
         KitTest::TearDown();
     }
@@ -121,7 +122,7 @@ TEST_F(InsightsTest, share_copies_the_summary_word_for_word_and_a_chip_reads_its
     window->show();
     screen->show();
     QApplication::processEvents();
-    QThreadPool::globalInstance()->waitForDone();
+    deskWorkerPool()->waitForDone();
     QApplication::processEvents();
     ASSERT_TRUE(screen->data());
     EXPECT_TRUE(screen->readOffUiThread());
@@ -139,7 +140,7 @@ TEST_F(InsightsTest, share_copies_the_summary_word_for_word_and_a_chip_reads_its
     EXPECT_EQ(toast()->message(), "Copied. Paste it into WhatsApp, email or a document.");
 
     screen->findChild<DeskChips*>("insightsChips")->choose("365 days");
-    QThreadPool::globalInstance()->waitForDone();
+    deskWorkerPool()->waitForDone();
     QApplication::processEvents();
     EXPECT_EQ(screen->data()->days, 365);
     EXPECT_EQ(screen->data()->count, 3);
@@ -154,7 +155,7 @@ TEST_F(InsightsTest, a_failed_read_keeps_the_figures_and_says_why) {
     window->show();
     screen->show();
     QApplication::processEvents();
-    QThreadPool::globalInstance()->waitForDone();
+    deskWorkerPool()->waitForDone();
     QApplication::processEvents();
     ASSERT_TRUE(screen->data());
     ASSERT_EQ(screen->data()->days, 30);
@@ -162,7 +163,7 @@ TEST_F(InsightsTest, a_failed_read_keeps_the_figures_and_says_why) {
     db().exec("ALTER TABLE parties RENAME TO parties_away");
     screen->choose(7);
     EXPECT_TRUE(screen->loading());
-    QThreadPool::globalInstance()->waitForDone();
+    deskWorkerPool()->waitForDone();
     QApplication::processEvents();
     EXPECT_FALSE(screen->loading());
     ASSERT_TRUE(toast());
@@ -213,7 +214,7 @@ TEST_F(InsightsTest, screenshots_in_both_palettes_with_long_names) {
             window->show();
             screen->show();
             QApplication::processEvents();
-            QThreadPool::globalInstance()->waitForDone();
+            deskWorkerPool()->waitForDone();
             for (int i = 0; i < 5; ++i) QApplication::processEvents(); // the figures arrive and are laid out
             const QString name = QStringLiteral("insights-%1-%2x%3")
                                      .arg(dark ? "dark" : "light")

@@ -34,8 +34,6 @@
 namespace tillora::test {
 namespace {
 
-DeskFormDialog& formOf(QDialog& dialog) { return dynamic_cast<DeskFormDialog&>(dialog); }
-
 class PartiesScreenTest : public KitTest {
 protected:
     void SetUp() override {

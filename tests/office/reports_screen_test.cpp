@@ -3,6 +3,7 @@
 // that fails, the workbook read back by a second reader, the A4 landscape PDF
 // read back by pdftotext and pdfinfo, and pictures in both palettes.
 #include "desk/kit/labels.h"
+#include "desk/worker.h"
 #include "desk/kit/print.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/print/print_support.h"
@@ -31,25 +32,6 @@
 namespace tillora::test {
 namespace {
 
-// The system's Python, where the second workbook reader (openpyxl) is installed.
-QString python() {
-    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                             : QStringLiteral("python3");
-}
-
-// The print dialog, answered with "save as PDF" into a file of the test.
-class PdfPrintDialog final : public DeskPrintDialog {
-public:
-    QString file;
-    int asked = 0;
-    bool ask(QWidget*, QPrinter& printer) override {
-        ++asked;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
-        return true;
-    }
-};
-
 class ReportsScreenTest : public KitTest {
 protected:
     void SetUp() override {
@@ -60,7 +42,7 @@ protected:
         DeskPrintDialog::set(std::move(dialog));
     }
     void TearDown() override {
-        QThreadPool::globalInstance()->waitForDone();
+        deskWorkerPool()->waitForDone();
         QApplication::processEvents();
         DeskPrintDialog::set(nullptr);
         KitTest::TearDown();
@@ -94,7 +76,7 @@ protected:
         return screen;
     }
     static void settle() {
-        QThreadPool::globalInstance()->waitForDone();
+        deskWorkerPool()->waitForDone();
         QApplication::processEvents();
         QApplication::processEvents();
     }

@@ -3,6 +3,7 @@
 // the sale was paid, a delete, one customer's sales over all time, the
 // figures a user without profit rights does not see, and pictures.
 #include "desk/kit/dialog.h"
+#include "desk/worker.h"
 #include "desk/kit/print.h"
 #include "desk/print/print_support.h"
 #include "desk/kit/fields.h"
@@ -36,8 +37,6 @@
 
 namespace tillora::test {
 namespace {
-
-DeskFormDialog& formOf(QDialog& dialog) { return dynamic_cast<DeskFormDialog&>(dialog); }
 
 // The main window as other screens reach it: it keeps the pages it is asked
 // to open.
@@ -102,17 +101,6 @@ protected:
         return l ? l->text() : QStringLiteral("<none>");
     }
     int64_t cash = 0, mpesa = 0, amoxil = 0, wanjiru = 0;
-};
-
-// The print dialog, answered by printing to a PDF file.
-class PdfPrintDialog final : public DeskPrintDialog {
-public:
-    QString file;
-    bool ask(QWidget*, QPrinter& printer) override {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
-        return true;
-    }
 };
 
 TEST_F(SalesHistoryScreenTest, a_reprint_is_marked_copy) {
@@ -231,14 +219,14 @@ TEST_F(SalesHistoryScreenTest, the_export_is_written_on_a_worker_with_every_matc
     screen->exportList();
     // The question where to save comes once the file is written; the copy
     // there runs on a worker too, so the export is still on its way.
-    QThreadPool::globalInstance()->waitForDone();
+    deskWorkerPool()->waitForDone();
     QApplication::processEvents();
     ASSERT_EQ(saveDialog->asked.size(), 1u);
     EXPECT_TRUE(screen->exportRunning()) << "the copy to the chosen file runs on a worker";
     QElapsedTimer waited;
     waited.start();
     while (screen->exportRunning() && waited.elapsed() < 30000) {
-        QThreadPool::globalInstance()->waitForDone();
+        deskWorkerPool()->waitForDone();
         QApplication::processEvents();
     }
     EXPECT_FALSE(screen->exportRunning());

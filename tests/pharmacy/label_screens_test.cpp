@@ -25,20 +25,6 @@
 namespace tillora::test {
 namespace {
 
-// The print dialog answered by the test: the printer writes a PDF to `path`.
-class PdfPrintDialog final : public DeskPrintDialog {
-public:
-    explicit PdfPrintDialog(QString path) : path(std::move(path)) {}
-    bool ask(QWidget*, QPrinter& printer) override {
-        ++asked;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        return true;
-    }
-    QString path;
-    int asked = 0;
-};
-
 class LabelScreens : public KitTest {
 protected:
     void SetUp() override {
@@ -161,7 +147,7 @@ TEST_F(LabelScreens, a_blank_medicine_or_a_failed_print_shows_a_red_toast) {
     EXPECT_EQ(dialog->asked, 0);
 
     // A printer that cannot take the job (here a file in no folder).
-    dialog->path = QDir(root()).filePath(QStringLiteral("no/such/folder/label.pdf"));
+    dialog->file = QDir(root()).filePath(QStringLiteral("no/such/folder/label.pdf"));
     s->findChild<DeskField*>("labelMedicine")->setText(QStringLiteral("Amoxicillin 250mg/5ml"));
     s->findChild<QPushButton*>("labelPrint")->click();
     ASSERT_TRUE(toast());

@@ -30,8 +30,6 @@
 namespace tillora::test {
 namespace {
 
-DeskFormDialog& formOf(QDialog& dialog) { return dynamic_cast<DeskFormDialog&>(dialog); }
-
 Promo promo(const char* id, const char* name, const char* from, const char* to, bool active = true) {
     Promo p;
     p.id = QString::fromUtf8(id);

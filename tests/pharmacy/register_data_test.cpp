@@ -12,7 +12,7 @@
 namespace tillora {
 namespace {
 
-const QDate kToday(2026, 12, 14);
+const QDate kRegisterDay(2026, 12, 14);
 
 class Registers : public test::DataFolderTest {
 protected:
@@ -25,7 +25,7 @@ protected:
     // Saves the values over a new entry's start; the row written.
     RegisterSaved save(const RegisterSpec& spec, const QMap<QString, QString>& typed, const Json& entry = Json(),
                        int64_t business = 1) {
-        RegisterValues v = startingValues(spec, entry, kToday);
+        RegisterValues v = startingValues(spec, entry, kRegisterDay);
         for (auto it = typed.begin(); it != typed.end(); ++it) v.text[it.key()] = it.value();
         return saveRegisterEntry(*db, business, 7, "Wanjiru", spec, entry, v);
     }
@@ -123,7 +123,7 @@ TEST_F(Registers, a_field_nobody_filled_stays_empty_when_a_till_row_is_edited) {
             "'Dispensed')");
     const RegisterSpec spec = prescriptionRegister();
     const Json stored = db->queryOne("SELECT * FROM prescriptions").value();
-    const RegisterValues start = startingValues(spec, stored, kToday);
+    const RegisterValues start = startingValues(spec, stored, kRegisterDay);
     EXPECT_EQ(start.text.value("patient_sex"), "");
     EXPECT_EQ(start.text.value("status"), "Dispensed");
     save(spec, {{"diagnosis", "Chest infection"}}, stored);
@@ -134,7 +134,7 @@ TEST_F(Registers, a_field_nobody_filled_stays_empty_when_a_till_row_is_edited) {
 
     // A new entry starts on the first option and today's date; an optional
     // date starts empty.
-    const RegisterValues fresh = startingValues(adverseReactionsRegister(), Json(), kToday);
+    const RegisterValues fresh = startingValues(adverseReactionsRegister(), Json(), kRegisterDay);
     EXPECT_EQ(fresh.text.value("sex"), "Female");
     EXPECT_EQ(fresh.text.value("report_date"), "2026-12-14");
     EXPECT_EQ(fresh.text.value("onset_date"), "");
@@ -186,7 +186,7 @@ TEST_F(Registers, the_list_caps_its_rows_and_the_export_holds_every_matching_one
 
 TEST_F(Registers, choosing_a_customer_fills_the_linked_columns) {
     const RegisterSpec spec = insuranceClaimsRegister();
-    RegisterValues v = startingValues(spec, Json(), kToday);
+    RegisterValues v = startingValues(spec, Json(), kRegisterDay);
     v.text["member_no"] = "typed before";
     applyCustomer(spec, v,
                   Json{{"id", 9}, {"name", " Amina "}, {"phone", "0712000001"}, {"insurer", "sha"}, {"member_no", nullptr}});
@@ -197,7 +197,7 @@ TEST_F(Registers, choosing_a_customer_fills_the_linked_columns) {
     EXPECT_EQ(v.partyId, 9);
 
     const RegisterSpec adr = adverseReactionsRegister();
-    RegisterValues a = startingValues(adr, Json(), kToday);
+    RegisterValues a = startingValues(adr, Json(), kRegisterDay);
     applyCustomer(adr, a, Json{{"name", "Baraka"}, {"sex", "male"}, {"dob", "2016-12-13"}});
     EXPECT_EQ(a.text.value("sex"), "Male");
     EXPECT_EQ(a.text.value("age"), "10");
@@ -246,10 +246,10 @@ TEST_F(Registers, refill_badges_and_counts) {
     };
     for (const Case& c : cases) {
         const Json e{{"next_due", sstr(c.due)}, {"status", sstr(c.status)}};
-        const RefillBadge b = refillBadge(e, kToday, muted);
+        const RefillBadge b = refillBadge(e, kRegisterDay, muted);
         EXPECT_EQ(b.text, c.badge) << c.due.toStdString();
         EXPECT_EQ(b.colour, c.colour) << c.due.toStdString();
-        const RefillCounts n = refillCounts({e}, kToday);
+        const RefillCounts n = refillCounts({e}, kRegisterDay);
         EXPECT_EQ(n.dueNow, c.now) << c.due.toStdString();
         EXPECT_EQ(n.dueSoon, c.soon) << c.due.toStdString();
     }
@@ -263,9 +263,9 @@ TEST_F(Registers, refilled_today_moves_the_date_from_today) {
     db->run("INSERT INTO refills (id, business_id, patient_name, phone, medicine, every_days, next_due, status) "
             "VALUES (3, 1, 'Amina', '0712000001', 'Metformin', 30.7, '2026-12-04', 'Active')");
     const Json e = db->queryOne("SELECT * FROM refills").value();
-    EXPECT_EQ(markRefilledToday(*db, 1, 7, "W", e, kToday), "2027-01-13");
+    EXPECT_EQ(markRefilledToday(*db, 1, 7, "W", e, kRegisterDay), "2027-01-13");
     EXPECT_EQ(db->text("SELECT next_due FROM refills"), "2027-01-13");
-    EXPECT_THROW(markRefilledToday(*db, 2, 7, "W", e, kToday), UserError); // another business's entry
+    EXPECT_THROW(markRefilledToday(*db, 2, 7, "W", e, kRegisterDay), UserError); // another business's entry
 }
 
 TEST_F(Registers, alternatives_share_the_generic_name_exactly) {

@@ -33,8 +33,6 @@
 namespace tillora::test {
 namespace {
 
-DeskFormDialog& formOf(QDialog& dialog) { return dynamic_cast<DeskFormDialog&>(dialog); }
-
 class DocumentsScreenTest : public KitTest {
 protected:
     void SetUp() override {

@@ -22,8 +22,6 @@
 namespace tillora::test {
 namespace {
 
-DeskFormDialog& formOf(QDialog& dialog) { return dynamic_cast<DeskFormDialog&>(dialog); }
-
 class PurchaseHistoryTest : public KitTest {
 protected:
     void SetUp() override {

@@ -28,11 +28,6 @@
 namespace tillora::test {
 namespace {
 
-QString python() {
-    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                             : QStringLiteral("python3");
-}
-
 class StatementsTest : public KitTest {
 protected:
     void SetUp() override {

@@ -41,8 +41,6 @@
 namespace tillora::test {
 namespace {
 
-const QDate kToday(2026, 3, 10);
-
 class ExpiryTrackerTest : public KitTest {
 protected:
     void SetUp() override {

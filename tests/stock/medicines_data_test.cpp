@@ -19,8 +19,6 @@
 namespace tillora::test {
 namespace {
 
-const QDate kToday(2026, 3, 10);
-
 class MedicinesDataTest : public KitTest {
 protected:
     void SetUp() override {

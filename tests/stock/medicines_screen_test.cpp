@@ -37,8 +37,6 @@
 namespace tillora::test {
 namespace {
 
-DeskFormDialog& formOf(QDialog& dialog) { return dynamic_cast<DeskFormDialog&>(dialog); }
-
 class MedicinesScreenTest : public KitTest {
 protected:
     void SetUp() override {

@@ -27,11 +27,6 @@
 namespace tillora::test {
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // What openpyxl makes of the first sheet: one line per row, each cell as
 // "type:value" (s text, n number, "-" empty), cells joined by "|".
 std::optional<QStringList> openpyxlRows(const QString& path) {
@@ -73,7 +68,7 @@ TEST_F(PriceListTest, one_row_per_batch_with_text_kept_as_text_and_read_alike_by
 
     const QString path = dir.filePath(priceListFileName());
     writePriceList(db(), biz, path);
-    XlsxReader reader(readAll(path));
+    XlsxReader reader(readFile(path));
     const auto rows = reader.rows(0);
     ASSERT_EQ(rows.size(), 4u) << "the heading and three batches";
     ASSERT_EQ(rows[0].size(), 19u);
@@ -114,7 +109,7 @@ TEST_F(PriceListTest, an_unchanged_export_imports_with_no_change) {
     Db::Options options;
     options.create = false;
     const auto worker = Db::open(db().path(), options);
-    const ImportAnswer answer = uploadPriceList(*worker, readAll(path), priceListFileName(),
+    const ImportAnswer answer = uploadPriceList(*worker, readFile(path), priceListFileName(),
                                                 QString::fromStdString(getAuthToken()));
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.message, "Bulk upload successful: 0 added, 4 updated.");
@@ -151,7 +146,7 @@ TEST_F(PriceListTest, the_page_exports_and_imports_on_a_worker_and_counts_again)
     ASSERT_TRUE(QFile::exists(saved));
 
     // Price the free one in the workbook, as a person would in a spreadsheet.
-    XlsxReader reader(readAll(saved));
+    XlsxReader reader(readFile(saved));
     auto rows = reader.rows(0);
     ASSERT_EQ(rows.size(), 3u);
     {
@@ -307,7 +302,7 @@ TEST_F(PriceListImportTest, every_fault_shows_in_one_list_that_stays_until_close
                                   "4 | Stock Qty | ten | is not a number",
                                   "4 | Expire Date (YYYY-MM-DD) | 31/12/2026 | is not a date: write it as YYYY-MM-DD"}));
     EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(QString::fromUtf8(readAll(saved)),
+    EXPECT_EQ(QString::fromUtf8(readFile(saved)),
               "Row,Column,Value,Why\r\n2,\"Sale Price\",\"1.2.3\",\"is not a number\"\r\n"
               "4,\"Stock Qty\",\"ten\",\"is not a number\"\r\n"
               "4,\"Expire Date (YYYY-MM-DD)\",\"31/12/2026\",\"is not a date: write it as YYYY-MM-DD\"\r\n");

@@ -4,6 +4,7 @@
 #include "desk/kit/print.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/print/print_support.h"
 #include "stock/shelf_labels.h"
 #include "store/helpers.h"
 #include "support/waits.h"
@@ -102,21 +103,6 @@ TEST(ShelfLabels, codes_code_128_cannot_carry_are_named) {
         EXPECT_FALSE(why->isEmpty());
     }
 }
-
-// The print dialog, answered with a PDF file.
-class PdfPrintDialog final : public DeskPrintDialog {
-public:
-    QString file;
-    int asked = 0;
-    bool ask(QWidget*, QPrinter& printer) override {
-        ++asked;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
-        jobName = printer.docName();
-        return true;
-    }
-    QString jobName;
-};
 
 class LabelPrintTest : public KitTest {
 protected:

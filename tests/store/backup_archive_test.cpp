@@ -3,6 +3,7 @@
 // the staging folder.
 #include "store/backup_archive.h"
 #include "store/db.h"
+#include "support/test_support.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -24,17 +25,8 @@
 namespace tillora {
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::readFile;
+using test::writeFile;
 
 // Every path under a folder, "/"-separated, sorted.
 QStringList tree(const QString& folder) {

@@ -25,21 +25,11 @@ namespace tillora {
 namespace {
 
 using test::DataFolderTest;
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using test::readFile;
+using test::writeFile;
 
 QByteArray hashOf(const QString& path) {
-    return QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256);
+    return QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256);
 }
 
 const char* const kBeside[] = {"", "-wal", "-shm", "-state"};
@@ -53,7 +43,7 @@ protected:
     QMap<QString, QByteArray> image(const QString& path) const {
         QMap<QString, QByteArray> files;
         for (const char* end : kBeside)
-            if (QFileInfo::exists(path + end)) files.insert(QString::fromLatin1(end), readAll(path + end));
+            if (QFileInfo::exists(path + end)) files.insert(QString::fromLatin1(end), readFile(path + end));
         return files;
     }
     // Puts files of an image in place of those beside the database.
@@ -61,7 +51,7 @@ protected:
         if (which.isEmpty()) which = files.keys();
         for (const QString& end : which) {
             QFile::remove(path + end);
-            if (files.contains(end)) writeAll(path + end, files[end]);
+            if (files.contains(end)) writeFile(path + end, files[end]);
         }
     }
     // The shop closed the way the program closes it: one medicine unit in it.
@@ -76,7 +66,7 @@ protected:
         QDirIterator it(DbCheck::damagedDir(supportDir()), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString file = it.next();
-            kept.insert(QFileInfo(file).fileName(), readAll(file));
+            kept.insert(QFileInfo(file).fileName(), readFile(file));
         }
         return kept;
     }
@@ -84,7 +74,7 @@ protected:
     // Opens with the WAL beside the database and expects the refusal: the
     // WAL kept aside byte for byte, the database untouched.
     void expectRefused(DatabaseRefused::Kind kind) {
-        const QByteArray wal = readAll(dbPath() + "-wal");
+        const QByteArray wal = readFile(dbPath() + "-wal");
         ASSERT_FALSE(wal.isEmpty());
         const QByteArray before = hashOf(dbPath());
         std::optional<DatabaseRefused> refused;
@@ -150,13 +140,13 @@ TEST_F(DbCheckTest, a_wal_damaged_before_later_commits_is_kept_aside_and_never_r
     putBack(dbPath(), killed);
     // One byte of the first frame's page changed: SQLite would replay
     // nothing of it and drop the commits after it without a word.
-    QByteArray wal = readAll(dbPath() + "-wal");
+    QByteArray wal = readFile(dbPath() + "-wal");
     const DbCheck::Wal before = DbCheck::readWal(dbPath() + "-wal");
     ASSERT_TRUE(before.headerOk);
     ASSERT_GE(before.commits, 3);
     ASSERT_FALSE(before.damaged);
     wal[32 + 24 + 200] = static_cast<char>(wal[32 + 24 + 200] ^ 0x5a);
-    writeAll(dbPath() + "-wal", wal);
+    writeFile(dbPath() + "-wal", wal);
     EXPECT_TRUE(DbCheck::readWal(dbPath() + "-wal").damaged);
     expectRefused(DatabaseRefused::Kind::damagedWal);
 }
@@ -182,7 +172,7 @@ TEST_F(DbCheckTest, the_wal_a_kill_leaves_is_replayed_and_the_sale_is_there) {
     const auto again = image(dbPath());
     OfflineDb::close();
     putBack(dbPath(), again);
-    writeAll(DbCheck::statePath(dbPath()), QByteArray(R"({"closed":false,"salt":""})"));
+    writeFile(DbCheck::statePath(dbPath()), QByteArray(R"({"closed":false,"salt":""})"));
     EXPECT_EQ(units("Second sale"), 1);
 }
 
@@ -197,10 +187,10 @@ TEST_F(DbCheckTest, a_clean_close_is_trusted_and_a_changed_or_damaged_file_is_ch
         OfflineDb::close();
     }
     ASSERT_GT(root, 1);
-    QByteArray file = readAll(dbPath());
+    QByteArray file = readFile(dbPath());
     const int pageSize = 4096;
     for (int i = 0; i < 64; ++i) file[static_cast<qsizetype>((root - 1) * pageSize + i)] = static_cast<char>(0xff);
-    writeAll(dbPath(), file);
+    writeFile(dbPath(), file);
     {
         // Changed later, as a damage found at the next start is.
         QFile touched(dbPath());
@@ -213,7 +203,7 @@ TEST_F(DbCheckTest, a_clean_close_is_trusted_and_a_changed_or_damaged_file_is_ch
         FAIL() << "a damaged file opened";
     } catch (const DatabaseRefused& e) {
         EXPECT_EQ(e.kind(), DatabaseRefused::Kind::damagedDatabase);
-        EXPECT_EQ(readAll(QDir(e.keptIn()).filePath("tillora_offline.db")), file);
+        EXPECT_EQ(readFile(QDir(e.keptIn()).filePath("tillora_offline.db")), file);
     }
     EXPECT_EQ(hashOf(dbPath()), before);
 }

@@ -198,6 +198,15 @@ TEST(DbValues, conversions_from_any_stored_value) {
     EXPECT_EQ(asText(Json(12.0)), "12");
     EXPECT_EQ(asText(Json(12.5)), "12.5");
     EXPECT_EQ(asText(Json(nullptr)), "");
+    // A row's member as text, whatever shape the row came in: never a throw.
+    const Json row = {{"name", "Amoxil"}, {"qty", 3.0}, {"note", nullptr}};
+    EXPECT_EQ(textOf(row, "name"), "Amoxil");
+    EXPECT_EQ(textOf(row, "qty"), "3");
+    EXPECT_EQ(textOf(row, "note"), "");
+    EXPECT_EQ(textOf(row, "absent"), "");
+    EXPECT_EQ(textOf(Json(nullptr), "name"), "");
+    EXPECT_EQ(textOf(Json::array({1, 2}), "name"), "");
+    EXPECT_EQ(textOf(Json("text"), "name"), "");
 }
 
 } // namespace

@@ -24,18 +24,8 @@ namespace tillora {
 namespace {
 
 using test::DataFolderTest;
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::readFile;
+using test::writeFile;
 
 // Every file of the data folder that a restore may touch, by path, with its bytes.
 std::map<QString, QByteArray> liveFiles(const QString& dataDir) {

@@ -23,7 +23,7 @@ QString fixture(const QString& name) {
     return QStringLiteral(TILLORA_STORE_FIXTURES "/") + name;
 }
 
-QByteArray readFile(const QString& path) {
+QByteArray readExistingFile(const QString& path) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
     return f.readAll();
@@ -43,7 +43,7 @@ QByteArray zipOf(const std::vector<std::pair<std::string, QByteArray>>& parts) {
         zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 1);
     }
     EXPECT_EQ(zip_close(z), 0);
-    return readFile(QString::fromStdString(path));
+    return readExistingFile(QString::fromStdString(path));
 }
 
 const char* kRelsNs = "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
@@ -152,7 +152,7 @@ QByteArray libxlsxwriterBook(bool constantMemory) {
     lxw_worksheet* other = workbook_add_worksheet(wb, "Other");
     worksheet_write_string(other, 0, 0, "second sheet", nullptr);
     EXPECT_EQ(workbook_close(wb), LXW_NO_ERROR);
-    return readFile(QString::fromStdString(path));
+    return readExistingFile(QString::fromStdString(path));
 }
 
 TEST(XlsxReader, reads_the_values_libxlsxwriter_writes_with_shared_or_inline_texts) {
@@ -193,7 +193,7 @@ TEST(XlsxReader, reads_the_values_libxlsxwriter_writes_with_shared_or_inline_tex
 }
 
 TEST(XlsxReader, reads_a_workbook_saved_by_another_spreadsheet_program) {
-    XlsxReader reader(readFile(fixture("price_list_openpyxl.xlsx")));
+    XlsxReader reader(readExistingFile(fixture("price_list_openpyxl.xlsx")));
     EXPECT_EQ(reader.sheetNames(), (QStringList{"Price list", "Notes"}));
     const auto rows = texts(reader);
     ASSERT_EQ(rows.size(), 5u);

@@ -53,7 +53,7 @@ const QString& certificateFolder() {
     return path;
 }
 
-QByteArray readFile(const QString& name) {
+QByteArray certificateFile(const QString& name) {
     QFile f(certificateFolder() + QLatin1Char('/') + name);
     if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("missing test certificate " + name.toStdString());
     return f.readAll();
@@ -72,7 +72,7 @@ QByteArray reason(int status) {
 
 } // namespace
 
-QList<QSslCertificate> FakeHttpsServer::authority() { return QSslCertificate::fromData(readFile(QStringLiteral("ca.pem"))); }
+QList<QSslCertificate> FakeHttpsServer::authority() { return QSslCertificate::fromData(certificateFile(QStringLiteral("ca.pem"))); }
 
 FakeHttpsServer::FakeHttpsServer(FakeCertificate certificate, QObject* parent)
     : QObject(parent), server(new QSslServer(this)) {
@@ -80,8 +80,8 @@ FakeHttpsServer::FakeHttpsServer(FakeCertificate certificate, QObject* parent)
                          : certificate == FakeCertificate::wrongHost ? QStringLiteral("wrong-host")
                                                                      : QStringLiteral("rogue");
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificate(QSslCertificate(readFile(name + QStringLiteral(".pem"))));
-    tls.setPrivateKey(QSslKey(readFile(name + QStringLiteral(".key")), QSsl::Rsa));
+    tls.setLocalCertificate(QSslCertificate(certificateFile(name + QStringLiteral(".pem"))));
+    tls.setPrivateKey(QSslKey(certificateFile(name + QStringLiteral(".key")), QSsl::Rsa));
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);
     server->setSslConfiguration(tls);
     server->setHandshakeTimeout(5000);

@@ -9,7 +9,10 @@
 #include "store/offline_db.h"
 #include "store/passwords.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace tillora::test {
 
@@ -71,5 +74,33 @@ Json sendForm(const std::string& path, const FormFields& fields, const std::vect
 }
 
 std::string DataFolderTest::integrity(Db& db) { return asText(db.scalar("PRAGMA integrity_check")); }
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList& logLines() {
+    static QStringList lines;
+    return lines;
+}
+
+void keepLog(QtMsgType, const QMessageLogContext&, const QString& message) { logLines().append(message); }
+
+QString python() {
+    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                             : QStringLiteral("python3");
+}
+
+QString screenshotDir() {
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
+}
 
 } // namespace tillora::test

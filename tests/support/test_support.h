@@ -3,9 +3,13 @@
 #include "store/api.h"
 #include "store/db.h"
 
+#include <QByteArray>
+#include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -93,5 +97,23 @@ Json sendForm(const std::string& path, const FormFields& fields, const std::vect
 
 // The fixed time tests start at.
 inline constexpr const char* kTestNow = "2026-03-10 09:30:00";
+// Its day, the "today" of lists and screens read at that time.
+inline const QDate kToday(2026, 3, 10);
+
+// Writes a file whole, making its folders; fails the test when it cannot.
+void writeFile(const QString& path, const QByteArray& bytes);
+// A file's bytes; empty when it cannot be read.
+QByteArray readFile(const QString& path);
+
+// The messages Qt logged while keepLog was the message handler
+// (qInstallMessageHandler(keepLog)); a test clears them before it starts.
+QStringList& logLines();
+void keepLog(QtMsgType, const QMessageLogContext&, const QString& message);
+
+// The system's Python, where the second workbook reader (openpyxl) is installed.
+QString python();
+
+// The folder the tests leave their pictures in: screenshots/ in the build folder.
+QString screenshotDir();
 
 } // namespace tillora::test

@@ -3,6 +3,7 @@
 // The till shown offscreen over the real store, with a shop to sell from:
 // shared by the held-sale, keyboard and M-Pesa prompt tests.
 #include "desk/devices/customer_display.h"
+#include "desk/worker.h"
 #include "desk/devices/device_settings.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
@@ -32,7 +33,7 @@ protected:
         delete screen;
         screen = nullptr;
         // A read the till started after a sale ends before its data folder goes.
-        QThreadPool::globalInstance()->waitForDone();
+        deskWorkerPool()->waitForDone();
         TillGuard::reset();
         TillRedemption::clear();
         CustomerDisplay::reset();

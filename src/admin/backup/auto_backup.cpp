@@ -31,9 +31,6 @@ const QString kError = QStringLiteral("desk_backup_error");
 const QString kLeftOut = QStringLiteral("desk_backup_left_out");
 const QString kLeftOutCount = QStringLiteral("desk_backup_left_out_count");
 
-// Progress reaches the UI at most this often, plus the end.
-constexpr qint64 kProgressEveryMs = 100;
-
 } // namespace
 
 // One archive under way: the worker, its stop flag, and what it ended with.

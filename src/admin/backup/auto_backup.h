@@ -26,6 +26,8 @@ public:
     static constexpr int kKept = 30;
     static constexpr int kFirstCheckMs = 60 * 1000;
     static constexpr int kCheckEveryMs = 3 * 60 * 60 * 1000;
+    // Progress reaches the UI at most this often, plus the end (a restore's too).
+    static constexpr qint64 kProgressEveryMs = 100;
 
     static DeskAutoBackup& instance();
     // Tests: stops a run, forgets the timers and the upload hook.

@@ -52,12 +52,6 @@ QVBoxLayout* panel(const QString& title, QWidget* parent, QVBoxLayout* into) {
     return lines;
 }
 
-QLabel* wrapped(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    QLabel* l = plainLabel(text, font, color, parent);
-    l->setWordWrap(true);
-    return l;
-}
-
 } // namespace
 
 DeskBackupScreen::DeskBackupScreen(QWidget* parent) : DeskScreen(parent) {
@@ -118,14 +112,14 @@ void DeskBackupScreen::render() {
     switchRow->addWidget(toggle, 0, Qt::AlignTop);
     auto* switchWords = new QVBoxLayout();
     switchWords->setSpacing(2);
-    switchWords->addWidget(wrapped(tlCaption(this, QStringLiteral("Back up every day and every time Tillora closes")), deskFont(13.5, 600),
-                                   c.ink, body));
-    QLabel* last = wrapped(lastRunLine(loaded.lastRun), deskFont(12.5), c.muted, body);
+    switchWords->addWidget(wrappedLabel(tlCaption(this, QStringLiteral("Back up every day and every time Tillora closes")), deskFont(13.5, 600),
+                                        c.ink, body));
+    QLabel* last = wrappedLabel(lastRunLine(loaded.lastRun), deskFont(12.5), c.muted, body);
     last->setObjectName(QStringLiteral("backupLastRun"));
     switchWords->addWidget(last);
     if (loaded.leftOut && loaded.leftOut->total > 0) {
         // Not the whole pharmacy: which attached files are missing, and why.
-        QLabel* left = wrapped(leftOutLine(*loaded.leftOut, kLeftOutListed), deskFont(12.5, 600), c.ink, body);
+        QLabel* left = wrappedLabel(leftOutLine(*loaded.leftOut, kLeftOutListed), deskFont(12.5, 600), c.ink, body);
         left->setObjectName(QStringLiteral("backupLeftOut"));
         left->setTextInteractionFlags(Qt::TextSelectableByMouse);
         switchWords->addWidget(left);
@@ -138,7 +132,7 @@ void DeskBackupScreen::render() {
     auto* folderIcon = new QLabel(body);
     folderIcon->setPixmap(deskIconPixmap(DeskIcon::folderOpen, c.accent, 20));
     folderRow->addWidget(folderIcon, 0, Qt::AlignVCenter);
-    QLabel* folder = wrapped(QDir::toNativeSeparators(loaded.folder), deskFont(13, 600), c.ink, body);
+    QLabel* folder = wrappedLabel(QDir::toNativeSeparators(loaded.folder), deskFont(13, 600), c.ink, body);
     folder->setObjectName(QStringLiteral("backupFolder"));
     folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     folderRow->addWidget(folder, 1);
@@ -149,15 +143,15 @@ void DeskBackupScreen::render() {
     connect(open, &QPushButton::clicked, this, guarded([this] { openFolder(); }));
     folderRow->addWidget(open, 0, Qt::AlignVCenter);
     automatic->addLayout(folderRow);
-    automatic->addWidget(wrapped(tlCaption(this, QStringLiteral("Best: a folder on a USB drive, a second disk, or a OneDrive / "
-                                                                "Google Drive folder so a copy also leaves the building. The "
-                                                                "last 30 backups are kept.")),
-                                 deskFont(12.5), c.muted, body));
+    automatic->addWidget(wrappedLabel(tlCaption(this, QStringLiteral("Best: a folder on a USB drive, a second disk, or a OneDrive / "
+                                                                     "Google Drive folder so a copy also leaves the building. The "
+                                                                     "last 30 backups are kept.")),
+                                      deskFont(12.5), c.muted, body));
 
     // The archives in the folder.
     QVBoxLayout* archives = panel(QStringLiteral("Backups in this folder"), body, column);
     if (loaded.archives.isEmpty()) {
-        QLabel* none = wrapped(tlCaption(this, QStringLiteral("None yet. Press \"Back up now\".")), deskFont(13), c.muted, body);
+        QLabel* none = wrappedLabel(tlCaption(this, QStringLiteral("None yet. Press \"Back up now\".")), deskFont(13), c.muted, body);
         none->setObjectName(QStringLiteral("backupNone"));
         archives->addWidget(none);
     }
@@ -184,10 +178,10 @@ void DeskBackupScreen::render() {
 
     // Restore.
     QVBoxLayout* restore = panel(QStringLiteral("Restore, or move from the phone app"), body, column);
-    restore->addWidget(wrapped(tlCaption(this, QStringLiteral("Restore a backup made here, or a backup from the Tillora phone "
-                                                              "app to move your pharmacy to this computer. Everything on this "
-                                                              "computer is replaced and Tillora restarts.")),
-                               deskFont(13), c.ink, body));
+    restore->addWidget(wrappedLabel(tlCaption(this, QStringLiteral("Restore a backup made here, or a backup from the Tillora phone "
+                                                                   "app to move your pharmacy to this computer. Everything on this "
+                                                                   "computer is replaced and Tillora restarts.")),
+                                    deskFont(13), c.ink, body));
     QPushButton* openRestoreButton = makeButton(QStringLiteral("Open restore"), DeskIcon::update, "backupOpenRestore", false, body);
     connect(openRestoreButton, &QPushButton::clicked, this, guarded([this] { openRestore(); }));
     restore->addWidget(openRestoreButton, 0, Qt::AlignLeft);

@@ -19,15 +19,9 @@ namespace tillora {
 
 namespace {
 
-constexpr int kConnectMs = 15000;
-constexpr int kAnswerMs = 180000;
+constexpr int kBackupConnectMs = 15000;
+constexpr int kBackupAnswerMs = 180000;
 constexpr qint64 kMaxAnswer = 64 * 1024;
-
-QString trimmedText(const Json& section, const char* name) {
-    const auto it = section.find(name);
-    if (it == section.end() || it->is_null()) return QString();
-    return qstr(asText(*it)).trimmed();
-}
 
 QString failed(const QString& why) { return QStringLiteral("Upload failed: ") + why; }
 
@@ -83,12 +77,12 @@ OnlineBackupConfig OnlineBackupConfig::load() { return OnlineBackupConfig(DeskSe
 
 void OnlineBackupConfig::save(Json map) {
     if (!map.is_object()) map = Json::object();
-    const QString url = trimmedText(map, "url");
+    const QString url = textOf(map, "url").trimmed();
     if (!url.isEmpty()) {
         const QString problem = NetClient::addressProblem(QUrl(url, QUrl::StrictMode));
         if (!problem.isEmpty()) throw UserError(QStringLiteral("Upload address: ") + problem);
     }
-    const QString stored = trimmedText(map, "token");
+    const QString stored = textOf(map, "token").trimmed();
     if (!stored.isEmpty() && !Secrets::isProtected(stored)) {
         const auto sealed = Secrets::protect(stored.toUtf8());
         if (!sealed) throw UserError(QStringLiteral("The access token could not be stored safely on this computer."));
@@ -97,7 +91,7 @@ void OnlineBackupConfig::save(Json map) {
     DeskSettings::set(QLatin1String(kSection), map);
 }
 
-QString OnlineBackupConfig::text(const char* name) const { return trimmedText(section, name); }
+QString OnlineBackupConfig::text(const char* name) const { return textOf(section, name).trimmed(); }
 
 bool OnlineBackupConfig::enabled() const {
     const auto it = section.find("enabled");
@@ -165,8 +159,8 @@ void OnlineBackup::upload(const QString& archive, QObject* context, std::functio
     request.headers = {{"Authorization", "Bearer " + sstr(config.token())},
                        {"X-Device-Id", sstr(DeskState::instance().deviceId())}};
     NetClient::Limits limits;
-    limits.connectMs = kConnectMs;
-    limits.answerMs = kAnswerMs;
+    limits.connectMs = kBackupConnectMs;
+    limits.answerMs = kBackupAnswerMs;
     limits.maxBody = kMaxAnswer;
     NetClient::sendMultipart(request, parts, limits, context, [business, name, finish](const NetAnswer& a) {
         using O = NetAnswer::Outcome;

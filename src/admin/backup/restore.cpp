@@ -30,8 +30,6 @@ namespace tillora {
 
 namespace {
 
-constexpr qint64 kProgressEveryMs = 100;
-
 QString messageOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -87,7 +85,7 @@ DeskRestore::Progress DeskRestore::throttled(Progress progress) {
     auto last = std::make_shared<QElapsedTimer>();
     QPointer<DeskRestore> self(this);
     return [self, progress, last](double share) {
-        if (last->isValid() && last->elapsed() < kProgressEveryMs && share < 1.0) return;
+        if (last->isValid() && last->elapsed() < DeskAutoBackup::kProgressEveryMs && share < 1.0) return;
         last->start();
         QMetaObject::invokeMethod(
             self.data(), [self, share, progress] { if (self) progress(share); }, Qt::QueuedConnection);

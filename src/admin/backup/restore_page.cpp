@@ -30,16 +30,6 @@
 
 namespace tillora {
 
-namespace {
-
-QLabel* wrapped(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    QLabel* l = plainLabel(text, font, color, parent);
-    l->setWordWrap(true);
-    return l;
-}
-
-} // namespace
-
 BackupScreen::BackupScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("backupScreen"));
     holder = setContentColumn();
@@ -84,21 +74,21 @@ void BackupScreen::render() {
                                    t.color, inner);
         title->setObjectName(QStringLiteral("restoreStatusTitle"));
         words->addWidget(title);
-        QLabel* text = wrapped(ahead        ? tlTr(this, QStringLiteral("%1: a date after today. The computer's clock was "
-                                                                    "or is wrong; set it right and make a backup now."))
-                                                  .arg(*lastBackup)
-                               : lastBackup ? *lastBackup
-                                            : QStringLiteral("If this computer is lost or breaks, your records go with it."),
-                               deskFont(13), c.muted, inner);
+        QLabel* text = wrappedLabel(ahead        ? tlTr(this, QStringLiteral("%1: a date after today. The computer's clock was "
+                                                                         "or is wrong; set it right and make a backup now."))
+                                                       .arg(*lastBackup)
+                                    : lastBackup ? *lastBackup
+                                                 : QStringLiteral("If this computer is lost or breaks, your records go with it."),
+                                    deskFont(13), c.muted, inner);
         text->setObjectName(QStringLiteral("restoreStatusText"));
         words->addWidget(text);
         row->addLayout(words, 1);
         column->addWidget(new TlCard(inner));
     }
     // 2. The advice.
-    column->addWidget(new TlCard(wrapped(QStringLiteral("Back up at the end of every day and send the file somewhere safe: "
-                                                        "your email, Google Drive, WhatsApp to yourself, or a memory card."),
-                                         deskFont(13), c.ink, nullptr)));
+    column->addWidget(new TlCard(wrappedLabel(QStringLiteral("Back up at the end of every day and send the file somewhere safe: "
+                                                             "your email, Google Drive, WhatsApp to yourself, or a memory card."),
+                                              deskFont(13), c.ink, nullptr)));
     // 3 and 4. The two large buttons.
     auto* backUp = new TlButton(working ? QStringLiteral("Working") : QStringLiteral("Back up now"),
                                 guarded([this] { backUpNow(); }), DeskIcon::backup);
@@ -144,10 +134,10 @@ void BackupScreen::render() {
         words->addWidget(plainLabel(tlTr(this, QStringLiteral("Automatic daily copies")), t.font, t.color, head));
         // "3 copies. These stay ...": the number with its noun, never a bare
         // "1." that reads as the first point of a list.
-        QLabel* sub = wrapped(tlCount(this, snapshots.size(), QStringLiteral("copy"), QStringLiteral("copies")) +
-                                  QStringLiteral(". ") +
-                                  tlTr(this, QStringLiteral("These stay on this computer, so still send a backup elsewhere.")),
-                              deskFont(12.5), c.muted, head);
+        QLabel* sub = wrappedLabel(tlCount(this, snapshots.size(), QStringLiteral("copy"), QStringLiteral("copies")) +
+                                       QStringLiteral(". ") +
+                                       tlTr(this, QStringLiteral("These stay on this computer, so still send a backup elsewhere.")),
+                                   deskFont(12.5), c.muted, head);
         words->addWidget(sub);
         headRow->addLayout(words, 1);
         auto* chevron = new QLabel(head);

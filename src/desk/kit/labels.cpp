@@ -33,6 +33,12 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, 
     return label;
 }
 
+QLabel* wrappedLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    QLabel* label = plainLabel(text, font, color, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
 namespace {
 
 // The palette roles a text colour can name (setTextColor).

@@ -15,6 +15,8 @@ namespace tillora {
 QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
 // The same with a font and a colour.
 QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
+// The same, wrapped onto as many lines as the width needs.
+QLabel* wrappedLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 // Sets a widget's text colour. A colour of the palette's roles (ink, muted,
 // accent; the brand blue counts as the accent) names that role: the text
 // wears the role's colour of the palette in use, now and after every theme

@@ -118,6 +118,11 @@ void tlAddChoice(QComboBox* box, const QString& english, const QVariant& data, c
     CaptionKeeper::on(box)->show();
 }
 
+Json deskChosenId(const QComboBox* box) {
+    if (box->currentIndex() < 0) return Json();
+    return Json::parse(box->currentData().toString().toStdString(), nullptr, false);
+}
+
 namespace {
 
 // A frame that runs an action when clicked.
@@ -473,6 +478,26 @@ TlButton::TlButton(const QString& label, std::function<void()> onPressed, std::o
 
 // The phone-derived screens' name for the kit's one pill.
 QLabel* tlBadge(const QString& text, const QColor& color, QWidget* parent) { return pill(text, color, parent); }
+
+QLabel* tlHint(const QString& english, QWidget* parent) {
+    return wrappedLabel(tlCaption(parent, english), deskFont(12.5), deskColors().muted, parent);
+}
+
+QPushButton* deskTitleButton(const QString& label, DeskIcon icon, const char* name, bool filled) {
+    auto* b = new QPushButton(label);
+    b->setObjectName(QLatin1String(name));
+    b->setIcon(deskIcon(icon, filled ? QColor(Qt::white) : deskColors().accent, 18));
+    if (filled) b->setProperty("kind", "filled");
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QFrame* deskRule(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(deskColors().border)));
+    return line;
+}
 
 void deskSetAccessibleName(QWidget* widget, const QString& name) {
 #if QT_CONFIG(accessibility)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/kit/icons.h"
+#include "store/json.h"
 
 #include <QColor>
 #include <QFrame>
@@ -58,6 +59,10 @@ void tlShowKeptCaptions(QWidget* root);
 // table does not hold), else tlCaption of the English. The entry's data is
 // `data`; its text is only what is shown.
 void tlAddChoice(QComboBox* box, const QString& english, const QVariant& data, const QString& swahili = {});
+
+// The id of a pick list's current entry, for lists whose entries carry a
+// row's id as JSON text (Json::dump); null while no entry is chosen.
+Json deskChosenId(const QComboBox* box);
 
 // The frames of the screens carried over from the phone app. Captions given
 // to them are English source text shown through tlTr; messages, hints and
@@ -149,5 +154,16 @@ public:
 // The kit's pill (desk_page.h `pill`): 13 % of the colour behind the text in
 // the colour; the text is shown as it is.
 QLabel* tlBadge(const QString& text, const QColor& color, QWidget* parent = nullptr);
+
+// A muted line of a page (12.5, wrapped), in the desk's language where the
+// Swahili table has it (tlCaption for `parent`).
+QLabel* tlHint(const QString& english, QWidget* parent);
+
+// An action of a desktop screen's title row: the label as given, the icon at
+// 18 in the accent (white on a filled button) and `name` as object name.
+QPushButton* deskTitleButton(const QString& label, DeskIcon icon, const char* name, bool filled);
+
+// A 1-pixel line in the theme's border colour between parts of a page.
+QFrame* deskRule(QWidget* parent);
 
 } // namespace tillora

@@ -20,7 +20,7 @@ const QLocale& numberLocale() {
 }
 
 // Text of a member: strings as they are, numbers as written, none as "".
-QString textOf(const Json& object, const char* key) {
+QString receiptText(const Json& object, const char* key) {
     if (!object.is_object()) return {};
     const auto it = object.find(key);
     if (it == object.end() || it->is_null()) return {};
@@ -130,9 +130,9 @@ ReceiptDoc layoutSaleReceipt(const SaleReceiptSource& source, const std::optiona
     ReceiptDoc doc;
     doc.size = PrintSettings::effectiveSize(size ? *size : source.settings.size);
     doc.base = PrintSettings::baseSize(doc.size);
-    const QString invoice = textOf(sale, "invoiceNumber");
+    const QString invoice = receiptText(sale, "invoiceNumber");
     doc.docTitle = QStringLiteral("Receipt ") + invoice;
-    doc.author = textOf(biz, "companyName");
+    doc.author = receiptText(biz, "companyName");
     auto& rows = doc.rows;
 
     double gross = 0, lineDiscounts = 0, paid = 0;
@@ -145,10 +145,10 @@ ReceiptDoc layoutSaleReceipt(const SaleReceiptSource& source, const std::optiona
 
     // Header
     rows.push_back(text(doc.author, doc.a4() ? 2 : 1.5, true, true));
-    if (const QString a = textOf(biz, "address"); !a.isEmpty()) rows.push_back(text(a, 1, false, true));
-    if (const QString p = textOf(biz, "phoneNumber"); !p.isEmpty())
+    if (const QString a = receiptText(biz, "address"); !a.isEmpty()) rows.push_back(text(a, 1, false, true));
+    if (const QString p = receiptText(biz, "phoneNumber"); !p.isEmpty())
         rows.push_back(text(QStringLiteral("Tel: ") + p, 1, false, true));
-    if (const QString pin = textOf(biz, "tax_no"); !pin.isEmpty())
+    if (const QString pin = receiptText(biz, "tax_no"); !pin.isEmpty())
         rows.push_back(text(QStringLiteral("KRA PIN: ") + pin, 1, true, true));
     if (const QString note = source.invoiceNote.trimmed(); !note.isEmpty()) rows.push_back(text(note, 0.9, false, true));
     rows.push_back(space(4));
@@ -157,11 +157,11 @@ ReceiptDoc layoutSaleReceipt(const SaleReceiptSource& source, const std::optiona
     rows.push_back(rule());
 
     // Sale
-    rows.push_back(pair(QStringLiteral("Receipt: ") + invoice, saleTime(textOf(sale, "saleDate"))));
+    rows.push_back(pair(QStringLiteral("Receipt: ") + invoice, saleTime(receiptText(sale, "saleDate"))));
     const Json party = sale.is_object() ? sale.value("party", Json()) : Json();
-    if (party.is_object()) rows.push_back(pair(QStringLiteral("Customer: ") + textOf(party, "name"), textOf(party, "phone")));
+    if (party.is_object()) rows.push_back(pair(QStringLiteral("Customer: ") + receiptText(party, "name"), receiptText(party, "phone")));
     const Json user = sale.is_object() ? sale.value("user", Json()) : Json();
-    if (user.is_object()) rows.push_back(text(QStringLiteral("Served by: ") + textOf(user, "name"), 1, false, false));
+    if (user.is_object()) rows.push_back(text(QStringLiteral("Served by: ") + receiptText(user, "name"), 1, false, false));
     rows.push_back(rule());
 
     // Lines
@@ -171,7 +171,7 @@ ReceiptDoc layoutSaleReceipt(const SaleReceiptSource& source, const std::optiona
                                                              QStringLiteral("Amount")}));
     for (const Json& line : listOf(sale, "details")) {
         const Json product = line.is_object() ? line.value("product", Json()) : Json();
-        const QString name = textOf(product, "productName");
+        const QString name = receiptText(product, "productName");
         const double qty = numberOf(line, "quantities");
         const double price = numberOf(line, "price");
         const double discount = numberOf(line, "discount");
@@ -179,7 +179,7 @@ ReceiptDoc layoutSaleReceipt(const SaleReceiptSource& source, const std::optiona
         if (doc.a4()) {
             QStringList batch;
             for (const char* key : {"batch_no", "expire_date"})
-                if (const QString t = textOf(line, key); !t.isEmpty()) batch << t;
+                if (const QString t = receiptText(line, key); !t.isEmpty()) batch << t;
             rows.push_back(cells(ReceiptRow::Kind::tableRow, {name, batch.join(QStringLiteral(" · ")),
                                                               receiptQuantity(qty), receiptMoney(price), amount}));
         } else {
@@ -198,26 +198,26 @@ ReceiptDoc layoutSaleReceipt(const SaleReceiptSource& source, const std::optiona
     if (const double vat = numberOf(sale, "tax_amount"); vat > 0) rows.push_back(pair(QStringLiteral("VAT"), receiptMoney(vat)));
     rows.push_back(pair(QStringLiteral("TOTAL (KSh)"), receiptMoney(numberOf(sale, "totalAmount")), 1.3, true));
     for (const Json& p : payments)
-        rows.push_back(pair(QStringLiteral("  ") + textOf(p, "name"),
+        rows.push_back(pair(QStringLiteral("  ") + receiptText(p, "name"),
                             receiptMoney(numberOf(p.is_object() ? p.value("pivot", Json()) : Json(), "amount"))));
     if (const double change = numberOf(sale, "change_amount"); paid > 0 && change > 0)
         rows.push_back(pair(QStringLiteral("Change"), receiptMoney(change)));
     if (const double due = numberOf(sale, "dueAmount"); due > 0)
         rows.push_back(pair(QStringLiteral("Balance on account"), receiptMoney(due), 1, true));
     const Json meta = sale.is_object() ? sale.value("meta", Json()) : Json();
-    if (const QString notes = textOf(meta, "notes"); !notes.trimmed().isEmpty()) rows.push_back(text(notes, 0.9, false, false));
+    if (const QString notes = receiptText(meta, "notes"); !notes.trimmed().isEmpty()) rows.push_back(text(notes, 0.9, false, false));
     rows.push_back(rule());
 
     // Footer
     if (source.etims) {
         const Json& e = *source.etims;
         rows.push_back(text(QStringLiteral("KRA eTIMS"), 0.95, true, true));
-        if (const QString no = textOf(e, "receipt_no"); !no.isEmpty())
-            rows.push_back(text(QStringLiteral("Receipt no: ") + no + QStringLiteral("  SCU: ") + textOf(e, "sdc_id"), 0.8,
+        if (const QString no = receiptText(e, "receipt_no"); !no.isEmpty())
+            rows.push_back(text(QStringLiteral("Receipt no: ") + no + QStringLiteral("  SCU: ") + receiptText(e, "sdc_id"), 0.8,
                                 false, true));
-        if (const QString d = textOf(e, "internal_data"); !d.isEmpty())
+        if (const QString d = receiptText(e, "internal_data"); !d.isEmpty())
             rows.push_back(text(QStringLiteral("Internal data: ") + d, 0.75, false, true));
-        if (const QString s = textOf(e, "signature"); !s.isEmpty())
+        if (const QString s = receiptText(e, "signature"); !s.isEmpty())
             rows.push_back(text(QStringLiteral("Signature: ") + s, 0.75, false, true));
         rows.push_back(space(3));
     }
@@ -241,11 +241,11 @@ SaleReceiptSource readSaleReceipt(int64_t saleId) {
     const Json stored = s.db->scalar("SELECT v FROM app_kv WHERE k = ?", {"biz_settings_" + std::to_string(s.businessId)});
     if (stored.is_string()) {
         const Json settings = Json::parse(stored.get<std::string>(), nullptr, false);
-        source.invoiceNote = textOf(settings, "invoice_note");
+        source.invoiceNote = receiptText(settings, "invoice_note");
     }
     // Only an answer KRA signed is printed; the queue row before that is not.
     if (auto info = DeskInvoices::current().receiptInfo(saleId)) {
-        const QString status = textOf(*info, "status");
+        const QString status = receiptText(*info, "status");
         if (status.isEmpty() || status == QLatin1String("Sent")) source.etims = std::move(info);
     }
     return source;

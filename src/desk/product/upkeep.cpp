@@ -12,7 +12,7 @@ public:
     std::optional<Json> newerVersion() const override { return std::nullopt; }
 };
 
-const DeskUpkeep*& installed() {
+const DeskUpkeep*& installedUpkeep() {
     static const DeskUpkeep* upkeep = nullptr;
     return upkeep;
 }
@@ -21,11 +21,11 @@ const DeskUpkeep*& installed() {
 
 const DeskUpkeep& DeskUpkeep::current() {
     static const NoUpkeep none;
-    const DeskUpkeep* upkeep = installed();
+    const DeskUpkeep* upkeep = installedUpkeep();
     return upkeep ? *upkeep : none;
 }
 
-void DeskUpkeep::install(const DeskUpkeep* upkeep) { installed() = upkeep; }
+void DeskUpkeep::install(const DeskUpkeep* upkeep) { installedUpkeep() = upkeep; }
 
 bool backupDatedAhead(const QString& lastBackup, const QDate& today) {
     const QDate day = QDate::fromString(lastBackup.trimmed().left(10), QStringLiteral("yyyy-MM-dd"));

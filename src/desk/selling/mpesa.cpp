@@ -20,7 +20,7 @@ public:
     }
 };
 
-const DeskMpesa*& installed() {
+const DeskMpesa*& installedMpesa() {
     static const DeskMpesa* link = nullptr;
     return link;
 }
@@ -34,11 +34,11 @@ std::optional<DeskMpesa::Schedule>& testSchedule() {
 
 const DeskMpesa& DeskMpesa::current() {
     static const NoMpesa none;
-    const DeskMpesa* link = installed();
+    const DeskMpesa* link = installedMpesa();
     return link ? *link : none;
 }
 
-void DeskMpesa::install(const DeskMpesa* link) { installed() = link; }
+void DeskMpesa::install(const DeskMpesa* link) { installedMpesa() = link; }
 
 DeskMpesa::Schedule DeskMpesa::schedule() { return testSchedule().value_or(Schedule{}); }
 

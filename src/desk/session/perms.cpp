@@ -13,7 +13,7 @@ namespace tillora {
 
 namespace {
 
-std::unique_ptr<DeskPerms>& slot() {
+std::unique_ptr<DeskPerms>& permsSlot() {
     static std::unique_ptr<DeskPerms> perms;
     return perms;
 }
@@ -59,12 +59,12 @@ double limitOf(const Json& map) {
 } // namespace
 
 DeskPerms& DeskPerms::instance() {
-    auto& p = slot();
+    auto& p = permsSlot();
     if (!p) p.reset(new DeskPerms());
     return *p;
 }
 
-void DeskPerms::reset() { slot().reset(); }
+void DeskPerms::reset() { permsSlot().reset(); }
 
 Json DeskPerms::parse(const Json& visibility) {
     Json value = visibility;

@@ -10,6 +10,11 @@
 
 namespace tillora {
 
+Db& tlWriteDb(const TlSession& session) {
+    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
+    return session.forWrite();
+}
+
 void tlAudit(const TlSession& session, const QString& action, const QString& detail) {
     if (!session.db) throw UserError(QStringLiteral("Not signed in"));
     auditRecord(*session.db, action, session.businessId, detail, session.userId, session.userName);

@@ -4,7 +4,12 @@
 
 namespace tillora {
 
+class Db;
 struct TlSession;
+
+// The session's database for a write, checked by TlSession::forWrite; UserError
+// "Not signed in" when the session has no database.
+Db& tlWriteDb(const TlSession& session);
 
 // One audit row for the session's user and business, straight on the
 // session's database (no transaction of its own).

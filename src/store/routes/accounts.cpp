@@ -23,7 +23,6 @@ constexpr int kMinPassword = 6;
 
 std::string orEmpty(const std::optional<std::string>& v) { return v ? *v : std::string(); }
 Json orNull(const std::optional<std::string>& v) { return v ? Json(*v) : Json(); }
-std::string trimmed(const std::string& s) { return sstr(qstr(s).trimmed()); }
 // Characters, not bytes or UTF-16 units.
 qsizetype length(const std::string& s) { return qstr(s).toUcs4().size(); }
 

@@ -24,7 +24,7 @@ constexpr std::array<const char*, 7> kDayNames = {"Mon", "Tue", "Wed", "Thu", "F
 constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-std::string dayText(const QDate& d) { return sstr(d.toString(QStringLiteral("yyyy-MM-dd"))); }
+std::string isoDay(const QDate& d) { return sstr(d.toString(QStringLiteral("yyyy-MM-dd"))); }
 
 // One chart value per day text ("yyyy-MM-dd"), in date order.
 using DaySeries = std::map<std::string, double>;
@@ -69,13 +69,13 @@ Json chart(const DaySeries& s, const std::vector<QDate>& buckets, Period period)
         double amount = 0;
         if (period == Period::Year) {
             label = kMonthNames[static_cast<size_t>(b.month() - 1)];
-            const std::string month = dayText(b).substr(0, 7);
+            const std::string month = isoDay(b).substr(0, 7);
             for (auto it = s.lower_bound(month); it != s.end() && it->first.compare(0, month.size(), month) == 0; ++it)
                 amount += it->second;
         } else {
             label = period == Period::Week ? std::string(kDayNames[static_cast<size_t>(b.dayOfWeek() - 1)])
                                            : sstr(QStringLiteral("%1").arg(b.day(), 2, 10, QLatin1Char('0')));
-            if (auto it = s.find(dayText(b)); it != s.end()) amount = it->second;
+            if (auto it = s.find(isoDay(b)); it != s.end()) amount = it->second;
         }
         list.push_back(Json{{"date", label}, {"amount", amount}});
     }
@@ -126,8 +126,8 @@ Json OfflineApi::dashboard(Req& req) {
         for (int m = 1; m <= 12; ++m) buckets.push_back(QDate(day.year(), m, 1));
         break;
     }
-    const std::string from = dayText(start) + " 00:00:00";
-    const std::string to = dayText(end) + " 23:59:59";
+    const std::string from = isoDay(start) + " 00:00:00";
+    const std::string to = isoDay(end) + " 23:59:59";
     const int64_t b = req.businessId;
 
     // Sales: their totals, and their profit split into sales that made a loss

@@ -17,7 +17,7 @@ namespace tillora {
 
 namespace {
 
-const std::vector<std::string> kBatchFields = {"mfg_date",          "expire_date",       "profit_percent",
+const std::vector<std::string> kPurchaseBatchFields = {"mfg_date",          "expire_date",       "profit_percent",
                                                "sales_price",       "dealer_price",      "purchase_with_tax",
                                                "purchase_without_tax", "wholesale_price"};
 
@@ -199,7 +199,7 @@ Json OfflineApi::purchases(Req& req) {
             const Json batchNo = batchText.empty() || batchText == "null" ? Json() : Json(batchText);
             const double qty = num(line.value("quantities", Json()));
             Json fields = Json::object();
-            for (const auto& f : kBatchFields) {
+            for (const auto& f : kPurchaseBatchFields) {
                 const Json v = line.value(f, Json());
                 if (f == "mfg_date" || f == "expire_date")
                     fields[f] = v;

@@ -30,8 +30,6 @@ struct Form {
     }
 };
 
-DeskFormDialog& formOf(QDialog& dialog) { return dynamic_cast<DeskFormDialog&>(dialog); }
-
 } // namespace
 
 TEST_F(KitTest, dialog_saves_and_completes_with_the_save_steps_value) {

@@ -27,18 +27,6 @@ std::vector<XlsxRow> readBack(const QString& path) {
 
 QString tempDir() { return AppFolders::temporary(); }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Links open only as web or text-message addresses, handed to the opener as
 // they are; a path or another scheme never starts anything.
 TEST_F(KitTest, only_https_sms_and_loopback_display_links_are_opened) {

@@ -5,6 +5,7 @@
 
 #include "desk/kit/fonts.h"
 #include "store/assets.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +21,6 @@ namespace tillora::test {
 namespace {
 
 const char* const kFontsFolder = "fonts/node_modules/@fontsource/poppins/files";
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Runs the package's converter; its exit code.
 int convert(const QString& in, const QString& out) {

@@ -3,6 +3,7 @@
 #include "desk/dialogs.h"
 #include "desk/session/perms.h"
 #include "desk/state.h"
+#include "desk/kit/dialog.h"
 #include "desk/kit/files.h"
 #include "desk/kit/modal.h"
 #include "desk/kit/theme.h"
@@ -66,6 +67,9 @@ public:
         return next;
     }
 };
+
+// The form dialog a modal driver was handed.
+inline DeskFormDialog& formOf(QDialog& dialog) { return dynamic_cast<DeskFormDialog&>(dialog); }
 
 // A fresh data folder, the desk's single instances anew, the program window
 // as the toast host, modal dialogs answered by queued drivers, the save

@@ -326,7 +326,7 @@ TEST_F(PickerTest, autocomplete_shows_only_the_newest_text_offers) {
     EXPECT_TRUE(field.offers().empty());
     QElapsedTimer waited;
     waited.start();
-    while (QThreadPool::globalInstance()->activeThreadCount() > 0 && waited.elapsed() < 30000)
+    while (deskWorkerPool()->activeThreadCount() > 0 && waited.elapsed() < 30000)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     QApplication::processEvents();
     EXPECT_TRUE(field.offers().empty()) << "the answer for \"pan\" came after the text changed and is dropped";

@@ -2,9 +2,11 @@
 
 // Reading printed documents back: the pages' sizes from the PDF itself and
 // its text through pdftotext (poppler-utils).
+#include "desk/kit/print.h"
 #include "support/waits.h"
 
 #include <QByteArray>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -14,6 +16,24 @@
 #include <vector>
 
 namespace tillora::test {
+
+// The print dialog, answered by printing to a PDF file: it counts the
+// questions and keeps the document name the printer was handed.
+class PdfPrintDialog final : public DeskPrintDialog {
+public:
+    PdfPrintDialog() = default;
+    explicit PdfPrintDialog(QString file) : file(std::move(file)) {}
+    bool ask(QWidget*, QPrinter& printer) override {
+        ++asked;
+        jobName = printer.docName();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    }
+    QString file;
+    QString jobName;
+    int asked = 0;
+};
 
 // Width and height in points of every page, in order.
 inline std::vector<std::pair<double, double>> pdfPageSizes(const QByteArray& pdf) {

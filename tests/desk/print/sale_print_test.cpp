@@ -43,11 +43,6 @@ public:
     }
 };
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class PrintSettingsTest : public KitTest {
 protected:
     void SetUp() override {
@@ -171,7 +166,7 @@ TEST_F(SalePrintTest, the_dialog_is_asked_when_there_is_no_printer_one_is_refuse
         EXPECT_TRUE(printSale(saleId, c.size, c.dialog)) << c.what;
         EXPECT_EQ(printDialog->asked, before + 1) << c.what;
         ASSERT_EQ(printDialog->files.size(), 1u) << c.what;
-        const QByteArray pdf = readAll(printDialog->files[0]);
+        const QByteArray pdf = readFile(printDialog->files[0]);
         ASSERT_FALSE(pdfPageSizes(pdf).empty()) << c.what;
         EXPECT_NEAR(pdfPageSizes(pdf)[0].first, c.width, 1) << c.what;
         if (havePdfToText()) {
@@ -207,7 +202,7 @@ TEST_F(SalePrintTest, the_invoice_is_saved_as_an_a4_pdf_named_after_its_number) 
     ASSERT_TRUE(saved.has_value());
     ASSERT_EQ(saveDialog->asked.size(), 1u);
     EXPECT_TRUE(saveDialog->asked[0].proposed.endsWith(QStringLiteral("/Invoice-") + invoice + QStringLiteral(".pdf")));
-    const QByteArray pdf = readAll(*saved);
+    const QByteArray pdf = readFile(*saved);
     ASSERT_FALSE(pdfPageSizes(pdf).empty());
     EXPECT_NEAR(pdfPageSizes(pdf)[0].first, 595, 1);
     if (havePdfToText()) {
@@ -234,7 +229,7 @@ TEST_F(SalePrintTest, printing_to_a_file_passes_the_export_gate) {
     dialogs->answers.push_back({QStringLiteral("4321")});
     EXPECT_TRUE(printSale(saleId, std::nullopt, true));
     ASSERT_EQ(printDialog->files.size(), 2u);
-    EXPECT_FALSE(readAll(printDialog->files[1]).isEmpty());
+    EXPECT_FALSE(readFile(printDialog->files[1]).isEmpty());
 }
 
 // Queues whose driver saves a file where the person chooses pass the export

@@ -19,8 +19,7 @@
 namespace tillora {
 namespace {
 
-// Today is 2026-03-10 (the fixture's clock).
-const QDate kToday(2026, 3, 10);
+using test::kToday;
 
 std::string day(int offset) { return kToday.addDays(offset).toString(QStringLiteral("yyyy-MM-dd")).toStdString(); }
 

@@ -8,6 +8,7 @@
 // button the walk finds that the table does not name fails the walk, so a new
 // screen's export is met the day it lands.
 #include "admin/backup/backup_data.h"
+#include "desk/worker.h"
 #include "admin/backup/restore_page.h"
 #include "admin/backup/auto_backup.h"
 #include "admin/backup/restore.h"
@@ -167,7 +168,7 @@ protected:
     // Runs what is queued until the workers and the backups are done.
     static void settle() {
         for (int round = 0; round < 4; ++round) {
-            QThreadPool::globalInstance()->waitForDone(kHungMs);
+            deskWorkerPool()->waitForDone(kHungMs);
             QElapsedTimer waited;
             waited.start();
             while ((DeskRestore::instance().running() || DeskAutoBackup::instance().running()) &&

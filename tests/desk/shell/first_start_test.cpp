@@ -45,23 +45,6 @@ namespace tillora::test {
 
 namespace {
 
-// Turns the event loop until `done` holds or `ms` have passed; whether it holds.
-template <typename F>
-bool waitFor(F done, int ms = kHungMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-QString screenshotDir() {
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
-}
-
 class FirstStartTest : public ShellTest {
 protected:
     void SetUp() override {

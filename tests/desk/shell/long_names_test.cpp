@@ -32,10 +32,6 @@ namespace {
 const std::string kLongPharmacy = "Afya Bora Community Pharmacy and Wellness Centre Limited";
 const std::string kLongPerson = "Nyambura Wanjiku-Achieng Chepkoech Kamau";
 
-QString screenshotDir() {
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
-}
-
 class LongNamesTest : public ShellTest {
 protected:
     void SetUp() override {

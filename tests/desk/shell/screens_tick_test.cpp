@@ -9,6 +9,7 @@
 // is printed beside it. The figures that count are the benchmark's
 // (bench_screens_open), on the large pharmacy.
 #include "screen_writes.h"
+#include "desk/worker.h"
 #include "shell_fixture.h"
 #include "ui_heartbeat.h"
 
@@ -37,7 +38,7 @@ void waitUntilReread(DeskScreen* screen, int loadsBefore) {
     };
     while (busy() && waited.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_GT(screen->loadCount(), loadsBefore) << "the data tick did not reload the shown screen";
-    while (!screen->readOffUiThread() && QThreadPool::globalInstance()->activeThreadCount() > 0 &&
+    while (!screen->readOffUiThread() && deskWorkerPool()->activeThreadCount() > 0 &&
            waited.elapsed() < 30000)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     QApplication::processEvents();

@@ -33,36 +33,12 @@ namespace tillora::test {
 
 namespace {
 
-template <typename F>
-bool waitFor(F done, int ms = kHungMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 class NoArchive final : public BackupFilePickers {
 public:
     int asked = 0;
     std::optional<QString> openArchive(QWidget*) override { return ++asked, std::nullopt; }
     std::optional<QString> chooseFolder(QWidget*) override { return std::nullopt; }
 };
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 
