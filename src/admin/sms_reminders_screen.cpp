@@ -210,7 +210,7 @@ void SmsRemindersScreen::refreshSend() {
 
 void SmsRemindersScreen::send() {
     if (busy) return;
-    if (!DeskPerms::check(this, QStringLiteral("send_sms"))) return;
+    if (!DeskPerms::check(this, DeskRight::sendSms)) return;
     std::vector<Json> chosen;
     for (const Json& r : loaded)
         if (ticked.contains(idOf(r))) chosen.push_back(r);

@@ -64,7 +64,7 @@ public:
     double limit() const { return discountLimit; }
     // What the slider shows: the limit as a whole number within 0 to 50.
     int sliderValue() const;
-    bool mayDiscount() const { return granted.contains(QStringLiteral("discount")); }
+    bool mayDiscount() const { return granted.contains(deskRightKey(DeskRight::discount)); }
 
     // The staff screens and their groups, in table order.
     const std::vector<const DeskModule*>& offered() const { return eligible; }

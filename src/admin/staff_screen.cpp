@@ -178,7 +178,7 @@ void StaffScreen::showSelected(const Json& row) {
     const bool any = selectedRow.is_object();
     editButton->setEnabled(any);
     removeButton->setEnabled(any);
-    pinButton->setVisible(any && staffRights(selectedRow).actions.contains(QStringLiteral("approve")));
+    pinButton->setVisible(any && staffRights(selectedRow).actions.contains(deskRightKey(DeskRight::approve)));
 }
 
 void StaffScreen::render() {

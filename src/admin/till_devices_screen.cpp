@@ -349,7 +349,7 @@ void TillDevicesScreen::testDrawer() {
     if (printer.isEmpty()) return;
     // Opening the drawer outside a sale is a right of its own; without it a
     // manager approves with the PIN.
-    if (!DeskPerms::check(this, QStringLiteral("open_drawer"), QStringLiteral("Test the cash drawer"))) return;
+    if (!DeskPerms::check(this, DeskRight::openDrawer, QStringLiteral("Test the cash drawer"))) return;
     const auto error = rawPrint(printer, QStringLiteral("Drawer test"));
     if (const auto& session = DeskState::instance().session())
         tlAudit(*session, QStringLiteral("Drawer test"),

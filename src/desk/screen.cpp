@@ -1,5 +1,7 @@
 #include "desk/screen.h"
 
+#include <algorithm>
+
 #include "desk/state.h"
 #include "desk/kit/states.h"
 #include "desk/kit/toast.h"
@@ -184,6 +186,10 @@ bool DeskScreen::guard(const std::function<void()>& work) {
 
 std::function<void()> DeskScreen::guarded(std::function<void()> work) {
     return [this, work = std::move(work)] { guard(work); };
+}
+
+bool DeskScreen::reading() const {
+    return workerRunning || std::any_of(readFlags.begin(), readFlags.end(), [](const bool* running) { return *running; });
 }
 
 void DeskScreen::reload() {

@@ -9,9 +9,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QStackedLayout;
 class QVBoxLayout;
@@ -58,8 +60,8 @@ public:
     bool stale() const { return staleValue; }
     // How many loads have run; tests see with it when the screen read.
     int loadCount() const { return loads; }
-    // Whether a read started by loadOnWorker() is on its way.
-    bool reading() const { return workerRunning; }
+    // Whether a read started by loadOnWorker() or readOnWorker() is on its way.
+    bool reading() const;
     // Whether the newest load read the database on a worker thread (through
     // loadOnWorker or readOnWorker) rather than on the UI thread; false
     // before any read has landed. The window's rule: no screen reads on the
@@ -140,6 +142,7 @@ protected:
                       std::function<void(T)> take) {
         const int run = runs.start();
         running = true;
+        if (std::find(readFlags.begin(), readFlags.end(), &running) == readFlags.end()) readFlags.push_back(&running);
         auto offUi = std::make_shared<std::atomic<bool>>(false);
         deskOnWorker<T>(
             this,
@@ -232,6 +235,8 @@ private:
     int loads = 0;
     DeskRuns loadRuns;
     bool workerRunning = false;
+    // The `running` flags of the screen's readOnWorker() reads.
+    std::vector<const bool*> readFlags;
     bool workerStarted = false; // by the load running now
     bool lastReadOffUi = false;
     bool noDataRead = false; // said by the load running now

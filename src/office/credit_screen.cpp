@@ -118,7 +118,7 @@ void CreditControlScreen::render() {
 void CreditControlScreen::setLimit(const Json& row) {
     if (!session) return;
     const QString name = textOf(row, "name");
-    if (!DeskPerms::check(this, QStringLiteral("manage_customers"), name)) return;
+    if (!DeskPerms::check(this, DeskRight::manageCustomers, name)) return;
     const std::optional<double> limit = tlAskNumber(this, QStringLiteral("Credit limit"), QStringLiteral("0 means no limit"),
                                                     asNum(row.value("credit_limit", Json())));
     if (!limit) return; // cancelled, empty or not a number: nothing changes

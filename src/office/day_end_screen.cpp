@@ -262,7 +262,7 @@ void DayEndScreen::closeDay() {
     // Amounts that are not amounts are refused before anything is asked.
     typedAmount(floatCtl->text(), QStringLiteral("opening float"));
     typedAmount(countedCtl->text(), QStringLiteral("cash counted"));
-    if (!DeskPerms::check(this, QStringLiteral("day_end"))) return;
+    if (!DeskPerms::check(this, DeskRight::dayEnd)) return;
     const QString day = sqlDay(date);
     const bool replace = dayClosed(*session->db, session->businessId, day);
     if (replace && !deskConfirm(this, tlTr(this, QStringLiteral("Replace the closing of %1?")).arg(day),

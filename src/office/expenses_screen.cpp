@@ -243,7 +243,7 @@ void MoneyScreen::deleteLatest() {
     // The first row of the list: the latest date of the shown period, the
     // higher id on the same date and time.
     const Json latest = loaded.entries.front();
-    if (!DeskPerms::check(this, QStringLiteral("delete_records"), QStringLiteral("expense or income"))) return;
+    if (!DeskPerms::check(this, DeskRight::deleteRecords, QStringLiteral("expense or income"))) return;
     if (!deskConfirm(this, QStringLiteral("Delete the latest entry?"), deleteLatestText(latest, moneyMode),
                      QStringLiteral("Delete"), true))
         return;

@@ -361,7 +361,7 @@ QWidget* PartiesScreen::panel(const Json& party) {
 }
 
 void PartiesScreen::edit(const Json& party) {
-    if (!DeskPerms::check(this, QStringLiteral("manage_customers"))) return;
+    if (!DeskPerms::check(this, DeskRight::manageCustomers)) return;
     // A save raises the data tick, which reloads the list.
     editParty(this, sup, party);
 }
@@ -376,7 +376,7 @@ void PartiesScreen::remind(const Json& party) {
 
 void PartiesScreen::remove(const Json& party) {
     const QString name = partyText(party, "name");
-    if (!DeskPerms::check(this, QStringLiteral("delete_records"), name)) return;
+    if (!DeskPerms::check(this, DeskRight::deleteRecords, name)) return;
     if (!deskConfirm(this, tlTr(this, QStringLiteral("Delete %1?")).arg(name),
                      QStringLiteral("Only people with no sales or purchases can be deleted."), QStringLiteral("Delete"),
                      true))

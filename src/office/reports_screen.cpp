@@ -106,7 +106,7 @@ ReportsScreen::ReportsScreen(QWidget* parent)
 
 const std::vector<const ReportEntry*>& ReportsScreen::entries() {
     if (!listed) {
-        list = reportList(DeskPerms::instance().can(QStringLiteral("view_profit")));
+        list = reportList(deskMayViewProfit());
         listed = true;
         if (!cur && !list.empty()) cur = list.front();
     }
@@ -148,7 +148,7 @@ void ReportsScreen::run() {
     const DateRange period = reportPeriod(*entry, range, Clock::now().date());
     const QString path = session->db->path();
     const int64_t business = session->businessId;
-    const bool seeProfit = DeskPerms::instance().can(QStringLiteral("view_profit"));
+    const bool seeProfit = deskMayViewProfit();
     // A failed run answers why instead of raising, so it keeps the last
     // result and says so in a toast, whether or not one has landed yet.
     readOnWorker<Answer>(

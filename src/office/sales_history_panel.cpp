@@ -102,7 +102,7 @@ QWidget* SalesHistoryScreen::panel() {
     const double due = asNum(s.value("dueAmount", Json()));
     if (due > 0)
         column->addWidget(line(tlCaption(this, QStringLiteral("Owed: %1")).arg(kes(due)), deskFont(13, 600), hue::red, "saleOwed", inside));
-    if (mayViewProfit())
+    if (deskMayViewProfit())
         column->addWidget(line(tlCaption(this, QStringLiteral("Profit: %1")).arg(kes(asNum(s.value("lossProfit", Json())))), deskFont(13),
                                hue::green, "saleProfit", inside));
     const Json returns = s.value("sale_returns", Json::array());

@@ -10,7 +10,6 @@
 
 namespace tillora::sales_history {
 
-inline bool mayViewProfit() { return DeskPerms::instance().can(QStringLiteral("view_profit")); }
 
 // A wrapping line of the panel.
 inline QLabel* line(const QString& text, const QFont& font, const QColor& colour, const char* name, QWidget* parent) {

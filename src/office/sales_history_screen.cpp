@@ -129,7 +129,7 @@ std::vector<DeskCol> SalesHistoryScreen::columns(bool all) const {
     };
     owed.sortKey = [](const Json& r) { return Json(asNum(rowValue(r, "dueAmount"))); };
     std::vector<DeskCol> cols{receipt, date, customer, items, paidBy, total, owed};
-    if (mayViewProfit()) {
+    if (deskMayViewProfit()) {
         DeskCol profit = DeskCol::num(QStringLiteral("Profit"), "lossProfit", std::nullopt, 2);
         profit.width = 92;
         profit.visible = !compact;
@@ -238,7 +238,7 @@ QWidget* SalesHistoryScreen::figures() {
         tlCount(this, loaded.count, QStringLiteral("receipt"), QStringLiteral("receipts")), "salesTotal");
     add(QStringLiteral("Average sale"), kes(averageSale(loaded)), DeskIcon::chart, hue::teal, {}, "salesAverage");
     add(QStringLiteral("Given on credit"), kes(loaded.due), DeskIcon::creditCard, hue::amber, {}, "salesCredit");
-    if (mayViewProfit())
+    if (deskMayViewProfit())
         add(QStringLiteral("Gross profit"), kes(loaded.profit), DeskIcon::trendUp, hue::green, marginText(loaded),
             "salesProfit");
     return row;
@@ -339,7 +339,7 @@ void SalesHistoryScreen::returnItems() {
                 true);
         return;
     }
-    if (!DeskPerms::check(this, QStringLiteral("returns"), number)) return;
+    if (!DeskPerms::check(this, DeskRight::returns, number)) return;
     const DeskColors& c = deskColors();
 
     auto* body = new QWidget();
@@ -416,7 +416,7 @@ void SalesHistoryScreen::deleteSale() {
     const int64_t id = saleId();
     if (!id) return;
     const QString number = textOf(current, "invoiceNumber");
-    if (!DeskPerms::check(this, QStringLiteral("delete_sale"), number)) return;
+    if (!DeskPerms::check(this, DeskRight::deleteSale, number)) return;
     if (!deskConfirm(this, tlTr(this, QStringLiteral("Delete %1?")).arg(number),
                      QStringLiteral("The stock goes back, any debt is removed and the cash is taken off the drawer. It "
                                     "stays in the activity log."),

@@ -30,7 +30,7 @@ const QStringList kKinds = {QStringLiteral("product"), QStringLiteral("category"
 } // namespace
 
 bool editPromotion(QWidget* context, const std::optional<Promo>& promo) {
-    if (!DeskPerms::check(context, QStringLiteral("price_change"), QStringLiteral("promotions"))) return false;
+    if (!DeskPerms::check(context, DeskRight::priceChange, QStringLiteral("promotions"))) return false;
     const TlSession* session = &signedIn();
     const std::vector<Json> categories =
         session->db->query("SELECT id, categoryName FROM categories WHERE business_id = ? ORDER BY categoryName",

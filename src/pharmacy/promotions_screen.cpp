@@ -161,14 +161,14 @@ void PromotionsScreen::edit(const std::optional<Promo>& promo) {
 }
 
 void PromotionsScreen::setActive(const QString& id, bool active) {
-    if (!DeskPerms::check(this, QStringLiteral("price_change"), QStringLiteral("promotions"))) return;
+    if (!DeskPerms::check(this, DeskRight::priceChange, QStringLiteral("promotions"))) return;
     write([&] { setPromoActive(id, active); });
 }
 
 void PromotionsScreen::remove(const QString& id) {
     const auto promo = byId(id);
     if (!promo) return;
-    if (!DeskPerms::check(this, QStringLiteral("price_change"), QStringLiteral("promotions"))) return;
+    if (!DeskPerms::check(this, DeskRight::priceChange, QStringLiteral("promotions"))) return;
     if (!deskConfirm(this, QStringLiteral("Delete the promotion?"),
                      tlTr(this, QStringLiteral("\u201C%1\u201D will no longer be applied at the till.")).arg(promo->name),
                      QStringLiteral("Delete"), true))

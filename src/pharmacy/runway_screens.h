@@ -31,8 +31,6 @@ public:
     void setPeriod(int periodDays);
     const std::vector<RunwayRow>& rows() const { return loaded; }
     void share();
-    // Whether a read runs on a worker.
-    bool reading() const { return readRunning; }
 
 protected:
     void load() override;
@@ -71,8 +69,6 @@ public:
     const MarginData& data() const { return loaded; }
     std::vector<MarginBatch> listed() const { return marginsBelow(loaded, limit); }
     void share();
-    // Whether a read runs on a worker.
-    bool reading() const { return readRunning; }
 
 protected:
     void load() override;

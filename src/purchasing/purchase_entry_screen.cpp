@@ -266,7 +266,7 @@ void PurchaseEntryScreen::payInFull() {
 
 void PurchaseEntryScreen::save() {
     if (busy) return;
-    if (!DeskPerms::check(this, QStringLiteral("receive_stock"))) return;
+    if (!DeskPerms::check(this, DeskRight::receiveStock)) return;
     if (const auto refusal = checkForm(state)) {
         tlToast(this, *refusal, true);
         return;

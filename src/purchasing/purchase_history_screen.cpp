@@ -135,7 +135,7 @@ void PurchaseHistoryScreen::exportList() {
 
 void PurchaseHistoryScreen::returnToSupplier() {
     if (!shown) return;
-    if (!DeskPerms::check(this, QStringLiteral("adjust_stock"), QStringLiteral("return to supplier"))) return;
+    if (!DeskPerms::check(this, DeskRight::adjustStock, QStringLiteral("return to supplier"))) return;
     const Json purchase = *shown;
     const int64_t id = asInt(purchase.value("id", Json()));
     auto* body = new QWidget();
@@ -186,7 +186,7 @@ void PurchaseHistoryScreen::returnToSupplier() {
 void PurchaseHistoryScreen::remove() {
     if (!shown) return;
     const QString number = textOf(shown->value("invoiceNumber", Json()));
-    if (!DeskPerms::check(this, QStringLiteral("delete_records"), QStringLiteral("purchase ") + number)) return;
+    if (!DeskPerms::check(this, DeskRight::deleteRecords, QStringLiteral("purchase ") + number)) return;
     if (!deskConfirm(this, tlTr(this, QStringLiteral("Delete %1?")).arg(number),
                      QStringLiteral("The stock received on this invoice is removed. This is refused if any of it has been sold."),
                      QStringLiteral("Delete"), true))

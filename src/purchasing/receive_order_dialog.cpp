@@ -194,7 +194,7 @@ bool receiveOrder(QWidget* context, const Json& doc) {
                              .arg(QString::number(rest.size()), QString::number(lines.size())),
                          tlTr(body, QStringLiteral("Add to stock"))))
             throw FormatError(tlTr(context, QStringLiteral("Nothing was received yet.")));
-        if (!DeskPerms::check(body, QStringLiteral("receive_stock")))
+        if (!DeskPerms::check(body, DeskRight::receiveStock))
             throw FormatError(tlTr(context, QStringLiteral("Receiving stock was not approved.")));
         const std::optional<int64_t> payTypeId =
             payType && payType->currentIndex() >= 0 ? std::optional<int64_t>(payType->currentData().toLongLong()) : std::nullopt;

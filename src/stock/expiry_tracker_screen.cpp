@@ -214,7 +214,7 @@ void ExpiryTrackerScreen::shareReturnList() {
 void ExpiryTrackerScreen::writeOff(const Json& row) {
     if (!user) return;
     QPointer<ExpiryTrackerScreen> alive(this);
-    if (!DeskPerms::check(this, QStringLiteral("adjust_stock"), QStringLiteral("write-off")) || !alive) return;
+    if (!DeskPerms::check(this, DeskRight::adjustStock, QStringLiteral("write-off")) || !alive) return;
     const int64_t stockId = asInt(row.value("id", Json()));
     // The dialog names what the batch holds now, not what the list read.
     const double now = batchQuantityNow(*user->db, user->businessId, stockId);
@@ -232,7 +232,7 @@ void ExpiryTrackerScreen::writeOff(const Json& row) {
 void ExpiryTrackerScreen::markDown(const Json& row) {
     if (!user) return;
     QPointer<ExpiryTrackerScreen> alive(this);
-    if (!DeskPerms::check(this, QStringLiteral("price_change"), QStringLiteral("batch prices")) || !alive) return;
+    if (!DeskPerms::check(this, DeskRight::priceChange, QStringLiteral("batch prices")) || !alive) return;
     const std::optional<double> percent =
         tlAskNumber(this, QStringLiteral("Discount this batch by (%)"), QStringLiteral("e.g. 20"));
     if (!percent || !alive) return;

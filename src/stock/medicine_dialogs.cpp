@@ -81,7 +81,7 @@ QLabel* note(const QString& text, QWidget* parent, const char* name = nullptr) {
 
 void editMedicine(QWidget* context, std::optional<int64_t> id) {
     const QPointer<QWidget> view(context);
-    if (!DeskPerms::check(context, QStringLiteral("edit_medicines"))) return;
+    if (!DeskPerms::check(context, DeskRight::editMedicines)) return;
     if (!view) return;
     const TlSession* session = &signedIn();
     Db& db = *session->db;
@@ -198,14 +198,14 @@ void editMedicine(QWidget* context, std::optional<int64_t> id) {
         }
         const TlSession* now = &signedIn();
         saveMedicineChanges(*now->db, now->businessId, *start, f, [&](const QString& medicine) {
-            return view && DeskPerms::check(view, QStringLiteral("price_change"), medicine);
+            return view && DeskPerms::check(view, DeskRight::priceChange, medicine);
         });
     }, options);
 }
 
 bool editBatch(QWidget* context, const Json& batch, const QString& productName) {
     const QPointer<QWidget> view(context);
-    if (!DeskPerms::check(context, QStringLiteral("price_change"), QStringLiteral("batch prices"))) return false;
+    if (!DeskPerms::check(context, DeskRight::priceChange, QStringLiteral("batch prices"))) return false;
     if (!view) return false;
     const Json number = batch.value("batch_no", Json());
     const QString batchNo = number.is_null() ? QString() : qstr(asText(number));

@@ -194,7 +194,7 @@ void MedicinesScreen::deleteSelected() {
     if (chosen.is_null()) return;
     const Json row = chosen;
     const QString name = textOf(row.value("productName", Json()));
-    if (!DeskPerms::check(this, QStringLiteral("delete_records"), name)) return;
+    if (!DeskPerms::check(this, DeskRight::deleteRecords, name)) return;
     if (!deskConfirm(this, tlTr(this, QStringLiteral("Delete %1?")).arg(name),
                      QStringLiteral("Only medicines with no sales or purchases can be deleted."), QStringLiteral("Delete"),
                      true))

@@ -146,8 +146,8 @@ void PriceListScreen::exportList() {
 
 void PriceListScreen::importList() {
     if (working) return;
-    for (const char* right : {"edit_medicines", "price_change", "adjust_stock"})
-        if (!DeskPerms::check(this, QLatin1String(right))) return;
+    for (const DeskRight right : {DeskRight::editMedicines, DeskRight::priceChange, DeskRight::adjustStock})
+        if (!DeskPerms::check(this, right)) return;
     const auto chosen = deskOpenFile(QStringLiteral("Choose the price list"), QStringLiteral("xlsx"));
     if (!chosen) return;
     const QString path = *chosen;

@@ -27,8 +27,6 @@ public:
     explicit ReorderListScreen(QWidget* parent = nullptr);
 
     const std::vector<Json>& rows() const { return loaded; }
-    // Whether a read runs on a worker.
-    bool reading() const { return readRunning; }
     // The export button's action: needs the right "export".
     void exportList();
 

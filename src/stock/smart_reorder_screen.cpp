@@ -92,7 +92,7 @@ void SmartReorderScreen::take(std::vector<Json> rows) {
 }
 
 std::vector<DeskCol> SmartReorderScreen::columns(bool forExport) {
-    const bool profit = DeskPerms::instance().can(QStringLiteral("view_profit"));
+    const bool profit = deskMayViewProfit();
     const int lead = days.lead;
     std::vector<DeskCol> cols;
     if (!forExport) {
@@ -177,7 +177,7 @@ void SmartReorderScreen::fitColumns(bool force) {
     const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6")
                             .arg(days.period)
                             .arg(days.lead)
-                            .arg(DeskPerms::instance().can(QStringLiteral("view_profit")))
+                            .arg(deskMayViewProfit())
                             .arg(compact)
                             .arg(DeskState::instance().themeTick())
                             .arg(locale().name());
@@ -232,7 +232,7 @@ void SmartReorderScreen::render() {
     fitColumns(false);
     // A reread (the data tick) or a tick fills the page shown; the frame is
     // made anew only when what it shows besides the figures changed.
-    const bool profit = DeskPerms::instance().can(QStringLiteral("view_profit"));
+    const bool profit = deskMayViewProfit();
     const QString madeFor = QStringLiteral("%1/%2/%3/%4/%5/%6")
                                 .arg(DeskState::instance().themeTick())
                                 .arg(locale().name())
@@ -305,7 +305,7 @@ void SmartReorderScreen::makePage() {
     }
     choices->addSpacing(8);
     valueLabel = nullptr;
-    if (DeskPerms::instance().can(QStringLiteral("view_profit"))) {
+    if (deskMayViewProfit()) {
         valueLabel = plainLabel(QString(), deskFont(13), c.muted, body);
         valueLabel->setObjectName(QStringLiteral("reorderValue"));
         valueLabel->setWordWrap(true);

@@ -42,8 +42,6 @@ public:
     const std::vector<Json>& rows() const { return movements; }
     const QStringList& batches() const { return batchList; }
     DeskGrid* grid() const { return table; }
-    // True while the ledger is read on the worker.
-    bool reading() const { return pending || DeskScreen::reading(); }
     bool printing() const { return printRunning; }
 
     void exportCard();

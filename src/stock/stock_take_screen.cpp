@@ -178,7 +178,7 @@ void StockTakeScreen::render() {
 }
 
 void StockTakeScreen::count(const Json& row) {
-    if (!DeskPerms::check(this, QStringLiteral("adjust_stock"), textOf(row, "productName"))) return;
+    if (!DeskPerms::check(this, DeskRight::adjustStock, textOf(row, "productName"))) return;
     const double onRecord = asNum(row.value("productStock", Json()));
     const QString batch = textOf(row, "batch_no");
 

@@ -318,7 +318,7 @@ void SupplierReturnScreen::render() {
 void SupplierReturnScreen::process(bool toSupplier) {
     if (tickedIds.empty()) return;
     const QPointer<SupplierReturnScreen> alive(this);
-    if (!DeskPerms::check(this, QStringLiteral("adjust_stock"),
+    if (!DeskPerms::check(this, DeskRight::adjustStock,
                           toSupplier ? QStringLiteral("return to supplier") : QStringLiteral("write-off")) ||
         !alive)
         return;

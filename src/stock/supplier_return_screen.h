@@ -39,8 +39,6 @@ public:
     const std::vector<Json>& rows() const { return loaded; }
     const std::set<int64_t>& ticked() const { return tickedIds; }
     bool expiring() const { return flag; }
-    // True while the list is read on the worker.
-    bool reading() const { return readRunning; }
     DeskGrid* grid() const { return table; }
 
     void setExpiring(bool on);

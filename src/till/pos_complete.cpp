@@ -204,7 +204,7 @@ bool PosScreen::dayOpen(std::optional<QString>* sellOn) {
                                                    "closing, so its total covers every sale.")),
                          QStringLiteral("Reopen the day")))
             return false;
-        if (!DeskPerms::check(this, QStringLiteral("day_end"), QStringLiteral("Reopen the day"))) return false;
+        if (!DeskPerms::check(this, DeskRight::dayEnd, QStringLiteral("Reopen the day"))) return false;
         reopenDay(s, today);
         return true;
     }
@@ -236,13 +236,13 @@ bool PosScreen::permissionsOk() {
     // A batch without a selling price takes the price typed at the till.
     const TlSession s = TlSession::current();
     const QStringList unpriced = unpricedLines(*s.db, sale, day());
-    if (!unpriced.isEmpty() && !DeskPerms::check(this, QStringLiteral("price_change"),
+    if (!unpriced.isEmpty() && !DeskPerms::check(this, DeskRight::priceChange,
                                                  QStringLiteral("No saved price: ") + unpriced.join(QStringLiteral(", "))))
         return false;
     QStringList below;
     for (const TillLine& l : sale.lines)
         if (l.price() < l.origPrice - 0.001) below << l.name;
-    if (!below.isEmpty() && !DeskPerms::check(this, QStringLiteral("price_change"),
+    if (!below.isEmpty() && !DeskPerms::check(this, DeskRight::priceChange,
                                               QStringLiteral("Below the saved price: ") + below.join(QStringLiteral(", "))))
         return false;
     double discount = 0;
@@ -253,7 +253,7 @@ bool PosScreen::permissionsOk() {
         return false;
     if (sale.due() > 0.009) {
         const QString name = sale.customer ? textOf(*sale.customer, "name") : QStringLiteral("the customer");
-        if (!DeskPerms::check(this, QStringLiteral("credit_sales"),
+        if (!DeskPerms::check(this, DeskRight::creditSales,
                               kes(sale.due()) + QStringLiteral(" on ") + name + QStringLiteral("'s account")))
             return false;
     }
@@ -527,7 +527,7 @@ void PosScreen::clear(bool silent) {
 
 void PosScreen::newCustomer() {
     guard([this] {
-        if (!DeskPerms::check(this, QStringLiteral("manage_customers"))) return;
+        if (!DeskPerms::check(this, DeskRight::manageCustomers)) return;
         auto* body = new QWidget();
         auto* col = new QVBoxLayout(body);
         col->setContentsMargins(0, 0, 0, 0);
@@ -582,7 +582,7 @@ void PosScreen::newCustomer() {
 
 void PosScreen::manualDrawer() {
     guard([this] {
-        if (!DeskPerms::check(this, QStringLiteral("open_drawer"))) return;
+        if (!DeskPerms::check(this, DeskRight::openDrawer)) return;
         const std::optional<QString> error = openDrawer();
         const TlSession s = TlSession::current();
         auditRecord(*s.db, QStringLiteral("Opened cash drawer"), s.businessId, QStringLiteral("No sale"), s.userId,

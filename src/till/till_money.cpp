@@ -378,7 +378,7 @@ bool TillSale::switchLevel(const QObject* context, const QString& newLevel, std:
         const QString prices = newLevel == kWholesaler ? QStringLiteral("Wholesale prices")
                                : newLevel == kDealer   ? QStringLiteral("Dealer prices")
                                                        : QStringLiteral("Retail prices");
-        if (!DeskPerms::check(context, QStringLiteral("price_level"), prices)) return false;
+        if (!DeskPerms::check(context, DeskRight::priceLevel, prices)) return false;
     }
     if (!line) {
         applyLevel(newLevel, day);

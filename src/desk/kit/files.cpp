@@ -322,7 +322,7 @@ void writeWorkbook(const QString& path, const std::optional<QString>& title, con
 
 std::optional<DeskExportPass> deskMayExport(const QObject* context, const QString& what) {
     const QObject* asking = context ? context : deskToastHost();
-    const QString right = QStringLiteral("export");
+    const QString right = deskRightKey(DeskRight::exportLists);
     // The question names what is being written: the right's own name speaks
     // of spreadsheets, a PDF, a printed file or a backup is asked for as what
     // it is.

@@ -45,7 +45,7 @@ struct DeskCell {
     std::optional<bool> checked;
     // The state above drawn as an on/off switch instead of a box.
     bool asSwitch = false;
-    // Icon buttons in place of the text (see desk_grid_buttons.h).
+    // Icon buttons in place of the text (see grid_buttons.h).
     std::vector<DeskCellButton> buttons;
     // A bar 10 high filled to this share (0 to 1) in the colour (the accent
     // without one), then the text right-aligned in the last 40 pixels.

@@ -151,7 +151,7 @@ public:
              std::optional<QColor> color = std::nullopt, QWidget* parent = nullptr);
 };
 
-// The kit's pill (desk_page.h `pill`): 13 % of the colour behind the text in
+// The kit's pill (page.h `pill`): 13 % of the colour behind the text in
 // the colour; the text is shown as it is.
 QLabel* tlBadge(const QString& text, const QColor& color, QWidget* parent = nullptr);
 

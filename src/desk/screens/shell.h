@@ -182,7 +182,7 @@ private:
     void buildShortcuts();
     void addShortcut(const QKeySequence& keys, std::function<void()> action);
 
-    // The bars (desk_shell_bars.cpp).
+    // The bars (shell_bars.cpp).
     QWidget* buildTopBar();
     QWidget* buildTabStrip();
     QWidget* buildStatusBar();
@@ -199,7 +199,7 @@ private:
     // menu) in the window's language; again at every change of it.
     void captionBars();
 
-    // The sidebar (desk_shell_sidebar.cpp).
+    // The sidebar (shell_sidebar.cpp).
     QWidget* buildSidebar();
     void rebuildSidebar();
     // What the sidebar's rows are made of, but the active module.

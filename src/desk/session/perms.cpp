@@ -146,7 +146,7 @@ bool DeskPerms::checkOwner(const QObject* context, const QString& label, const Q
 bool DeskPerms::checkDiscount(const QObject* context, double percent) {
     const DeskPerms& p = instance();
     if (p.isLoaded && p.isOwner) return true;
-    const bool mayDiscount = p.can(QStringLiteral("discount"));
+    const bool mayDiscount = p.can(DeskRight::discount);
     if (mayDiscount && percent <= p.discountLimit + 0.001) return true;
     if (!DeskDialogs::instance().shown(context)) return false;
     const QString label = QStringLiteral("A discount of %1%").arg(QString::number(percent, 'f', 1));

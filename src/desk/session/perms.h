@@ -12,32 +12,69 @@ class QObject;
 
 namespace tillora {
 
-// A permission action: its key and the words people see for it.
+// The rights a staff member can be given. Code names a right by this enum,
+// so a mistyped right does not compile; the key is what the staff records
+// store ("view_profit").
+enum class DeskRight {
+    discount,
+    priceChange,
+    priceLevel,
+    creditSales,
+    returns,
+    deleteSale,
+    viewProfit,
+    receiveStock,
+    editMedicines,
+    adjustStock,
+    deleteRecords,
+    manageCustomers,
+    exportLists,
+    openDrawer,
+    dayEnd,
+    sendSms,
+    approve,
+};
+
+// A permission action: its right, its stored key and the words people see for it.
 struct DeskAction {
+    DeskRight right;
     const char* key;
     const char* label;
 };
 
 // Every action a staff member can be given, in the order the staff screen lists them.
 inline constexpr std::array<DeskAction, 17> kDeskActions{{
-    {"discount", "Give discounts (up to their limit)"},
-    {"price_change", "Change selling prices at the till or on batches"},
-    {"price_level", "Switch the till to wholesale or dealer prices"},
-    {"credit_sales", "Sell on credit (unpaid balance)"},
-    {"returns", "Take customer returns and refunds"},
-    {"delete_sale", "Delete or void a sale"},
-    {"view_profit", "See cost prices, profit and margins"},
-    {"receive_stock", "Receive stock and record purchases"},
-    {"edit_medicines", "Add and edit medicines"},
-    {"adjust_stock", "Stock take, write-offs and supplier returns"},
-    {"delete_records", "Delete medicines, customers, purchases and expenses"},
-    {"manage_customers", "Add and edit customers and credit limits"},
-    {"export", "Export lists to Excel"},
-    {"open_drawer", "Open the cash drawer without a sale"},
-    {"day_end", "Run shift handover and day end"},
-    {"send_sms", "Send SMS reminders"},
-    {"approve", "Approve other staff with a manager PIN"},
+    {DeskRight::discount, "discount", "Give discounts (up to their limit)"},
+    {DeskRight::priceChange, "price_change", "Change selling prices at the till or on batches"},
+    {DeskRight::priceLevel, "price_level", "Switch the till to wholesale or dealer prices"},
+    {DeskRight::creditSales, "credit_sales", "Sell on credit (unpaid balance)"},
+    {DeskRight::returns, "returns", "Take customer returns and refunds"},
+    {DeskRight::deleteSale, "delete_sale", "Delete or void a sale"},
+    {DeskRight::viewProfit, "view_profit", "See cost prices, profit and margins"},
+    {DeskRight::receiveStock, "receive_stock", "Receive stock and record purchases"},
+    {DeskRight::editMedicines, "edit_medicines", "Add and edit medicines"},
+    {DeskRight::adjustStock, "adjust_stock", "Stock take, write-offs and supplier returns"},
+    {DeskRight::deleteRecords, "delete_records", "Delete medicines, customers, purchases and expenses"},
+    {DeskRight::manageCustomers, "manage_customers", "Add and edit customers and credit limits"},
+    {DeskRight::exportLists, "export", "Export lists to Excel"},
+    {DeskRight::openDrawer, "open_drawer", "Open the cash drawer without a sale"},
+    {DeskRight::dayEnd, "day_end", "Run shift handover and day end"},
+    {DeskRight::sendSms, "send_sms", "Send SMS reminders"},
+    {DeskRight::approve, "approve", "Approve other staff with a manager PIN"},
 }};
+
+// Each right stands at its own place in kDeskActions.
+constexpr bool deskActionsInOrder() {
+    for (size_t i = 0; i < kDeskActions.size(); ++i)
+        if (static_cast<size_t>(kDeskActions[i].right) != i) return false;
+    return true;
+}
+static_assert(deskActionsInOrder(), "kDeskActions lists the rights in DeskRight's order");
+
+// The stored key of a right ("view_profit").
+inline QString deskRightKey(DeskRight right) {
+    return QString::fromLatin1(kDeskActions[static_cast<size_t>(right)].key);
+}
 
 // The desk rights a staff member's users.visibility grants, each missing
 // member read with the staff defaults (role "Staff", the groups Sell, Stock,
@@ -80,6 +117,8 @@ public:
     const QSet<QString>& actions() const { return actionKeys; }
     double maxDiscount() const { return discountLimit; }
 
+    bool can(DeskRight right) const { return can(deskRightKey(right)); }
+    // By stored key (a staff record's list, the rights of a saved profile).
     bool can(const QString& action) const;
     // Whether the user may open a module of the given id and group.
     bool module(const QString& id, const QString& group, bool ownerOnly) const;
@@ -87,6 +126,9 @@ public:
     // True when the user may, or a manager approves with a PIN; false when the
     // asking view is no longer shown. `detail` is added to the question;
     // `label` names what is asked for there (the right's name when empty).
+    static bool check(const QObject* context, DeskRight right, const QString& detail = {}, const QString& label = {}) {
+        return check(context, deskRightKey(right), detail, label);
+    }
     static bool check(const QObject* context, const QString& action, const QString& detail = {},
                       const QString& label = {});
     // True for a discount within the user's limit, or approved by a manager.
@@ -111,5 +153,10 @@ private:
     QSet<QString> actionKeys;
     double discountLimit = 0;
 };
+
+// Whether cost prices, profit and margins may be shown: the one rule of every
+// screen, report and export that shows a cost figure (the right "See cost
+// prices, profit and margins").
+inline bool deskMayViewProfit() { return DeskPerms::instance().can(DeskRight::viewProfit); }
 
 } // namespace tillora

@@ -167,7 +167,7 @@ DashboardScreen::DashboardScreen(QWidget* parent) : DeskScreen(parent) {
     setContent(scroll);
 }
 
-bool DashboardScreen::owner() const { return DeskPerms::instance().can(QStringLiteral("view_profit")); }
+bool DashboardScreen::owner() const { return deskMayViewProfit(); }
 
 void DashboardScreen::load() {
     const TlSession* session = &signedIn();
