@@ -23,16 +23,19 @@ if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 fi
-# Unity builds: each target's files are compiled eight to a translation unit,
-# so the Qt, JSON and GoogleTest headers are read and their templates compiled
-# once per eight files instead of once per file (about a third of the CPU).
-# A name that two files of one target define apart is then a compile error:
-# shared helpers live in one header, file-local ones have names of their own.
+# Unity builds: each target's files are compiled eight to a translation unit
+# (TILLORA_UNITY_BATCH; CI takes 32), so the Qt, JSON and GoogleTest headers
+# are read and their templates compiled once per eight files instead of once
+# per file: about half the CPU; 32 to a unit saves a quarter more, and a
+# change to one file then compiles 31 others again. A name that two files of
+# one target define apart is a compile error: shared helpers live in one
+# header, file-local ones have names of their own.
+batch="${TILLORA_UNITY_BATCH:-8}"
 # The benchmarks are not built here: no test runs them (bench/README.md says
 # how to build them).
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
   -DTILLORA_SANITIZE=ON -DTILLORA_TESTS=ON -DTILLORA_BENCH=OFF -DTILLORA_LLD=ON -DCMAKE_UNITY_BUILD=ON \
-  "${launcher[@]}" >/dev/null
+  -DCMAKE_UNITY_BUILD_BATCH_SIZE="$batch" "${launcher[@]}" >/dev/null
 cmake --build build/test
 
 # The Windows code: cross-compiled with mingw-w64 and tested under wine; then
@@ -71,7 +74,7 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" -DTILLORA_LLD=ON \
     -DTILLORA_SANITIZE=ON -DTILLORA_FUZZ=ON -DTILLORA_TESTS=OFF -DTILLORA_BENCH=OFF -DCMAKE_UNITY_BUILD=ON \
-    "${launcher[@]}" >/dev/null
+    -DCMAKE_UNITY_BUILD_BATCH_SIZE="$batch" "${launcher[@]}" >/dev/null
   cmake --build build/fuzz --target request_fuzzer
   rm -f build/fuzz/crash-* build/fuzz/leak-* build/fuzz/timeout-*
   corpus=$(mktemp -d)
