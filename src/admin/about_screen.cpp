@@ -11,6 +11,7 @@
 #include "desk/kit/text_colours.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/kit/column_page.h"
 #include "desk/kit/ui.h"
 #include "desk/product/maker_contact.h"
 #include "platform/files.h"
@@ -116,7 +117,7 @@ void AboutScreen::render() {
     version->setAlignment(Qt::AlignHCenter);
     lines->addWidget(version);
     lines->addSpacing(6);
-    lines->addWidget(deskRule(card));
+    lines->addWidget(cardRule(card));
     lines->addSpacing(6);
 
     QWidget* device = infoRow(tlCaption(this, QStringLiteral("Device ID")), DeskState::instance().deviceId(), "aboutDeviceId",

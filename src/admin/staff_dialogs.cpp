@@ -1,4 +1,5 @@
 #include "admin/staff_dialogs.h"
+#include "desk/kit/column_page.h"
 #include "desk/kit/ui.h"
 #include "desk/language/swahili.h"
 
@@ -227,7 +228,7 @@ StaffEditorView::StaffEditorView(StaffEditor editor, QWidget* parent) : QWidget(
         connect(box, &QCheckBox::clicked, this, [this, key] { change([&] { state.toggleAction(key); }); });
         actionLines->addWidget(box);
     }
-    actionLines->addWidget(deskRule(actions));
+    actionLines->addWidget(cardRule(actions));
     heading = plainLabel(QString(), deskFont(13, 600), c.ink, actions);
     heading->setObjectName(QStringLiteral("staffLimitHeading"));
     actionLines->addWidget(heading);

@@ -492,13 +492,6 @@ QPushButton* deskTitleButton(const QString& label, DeskIcon icon, const char* na
     return b;
 }
 
-QFrame* deskRule(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(deskColors().border)));
-    return line;
-}
-
 void deskSetAccessibleName(QWidget* widget, const QString& name) {
 #if QT_CONFIG(accessibility)
     if (widget) widget->setAccessibleName(name);

@@ -163,7 +163,5 @@ QLabel* tlHint(const QString& english, QWidget* parent);
 // 18 in the accent (white on a filled button) and `name` as object name.
 QPushButton* deskTitleButton(const QString& label, DeskIcon icon, const char* name, bool filled);
 
-// A 1-pixel line in the theme's border colour between parts of a page.
-QFrame* deskRule(QWidget* parent);
 
 } // namespace tillora
