@@ -67,7 +67,7 @@ EtimsScreen::EtimsScreen(QWidget* parent) : DeskScreen(parent) {
     setContent(content);
     // The grid lives as long as the screen, so its sort and scroll survive
     // every reload.
-    table = new DeskGrid();
+    table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("etimsGrid"));
     table->setRowHeight(36);
     table->setEmptyText(QStringLiteral("No sales queued yet."));

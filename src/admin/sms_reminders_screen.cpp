@@ -49,19 +49,19 @@ SmsRemindersScreen::SmsRemindersScreen(QWidget* parent) : DeskScreen(parent) {
 
     // The widgets live as long as the screen, so the template typed and the
     // ticks survive every redraw.
-    segments = new DeskSegmented({QStringLiteral("Refills due"), QStringLiteral("Customers owing")}, 0,
+    segments = keepAcrossPages(new DeskSegmented({QStringLiteral("Refills due"), QStringLiteral("Customers owing")}, 0,
                                  [this](int i) {
                                      guard([&] { setList(i == 1 ? QStringLiteral("debts") : QStringLiteral("refills")); });
-                                 });
+                                 }));
     segments->setObjectName(QStringLiteral("smsList"));
-    sendBtn = new QPushButton();
+    sendBtn = keepAcrossPages(new QPushButton());
     sendBtn->setObjectName(QStringLiteral("smsSend"));
     sendBtn->setProperty("kind", "filled");
     sendBtn->setIcon(deskIcon(DeskIcon::message, QColor(Qt::white), 18));
     sendBtn->setCursor(Qt::PointingHandCursor);
     connect(sendBtn, &QPushButton::clicked, this, guarded([this] { send(); }));
 
-    body = new QWidget();
+    body = keepAcrossPages(new QWidget());
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);

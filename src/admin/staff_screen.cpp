@@ -65,7 +65,7 @@ StaffScreen::StaffScreen(const std::vector<DeskModule>& moduleTable, QWidget* pa
 
     // The grid lives as long as the screen, so its sort, selection and scroll
     // survive every reload.
-    table = new DeskGrid();
+    table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("staffGrid"));
     table->setKey(QStringLiteral("staff"));
     table->setRowHeight(40);

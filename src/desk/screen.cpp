@@ -141,7 +141,10 @@ DeskScreen::DeskScreen(QWidget* parent) : QWidget(parent) {
     connect(&DeskState::instance(), &DeskState::themeTickChanged, this, [this] { onThemeTick(); });
 }
 
-DeskScreen::~DeskScreen() = default;
+DeskScreen::~DeskScreen() {
+    for (const QPointer<QWidget>& widget : kept)
+        if (widget && !widget->parent()) delete widget.data();
+}
 
 void DeskScreen::setContent(QWidget* content) {
     if (contentView || !content) return;

@@ -116,6 +116,15 @@ protected:
     // margins, which it answers for the screen's page.
     QVBoxLayout* setContentColumn();
     QWidget* content() const { return contentView; }
+    // A widget the screen keeps from one page to the next (its grid, its
+    // search box, its period button), made without a parent: between pages,
+    // and before the first read lands, nothing else owns it, so the screen
+    // deletes it when it closes then.
+    template <typename W>
+    W* keepAcrossPages(W* widget) {
+        kept.emplace_back(widget);
+        return widget;
+    }
     // For a load that finishes later (on a worker): shows the failed page
     // with `message`; its "Retry" runs reload().
     void showFailure(const QString& message);
@@ -229,6 +238,7 @@ private:
     DeskFailed* failedView;
     QWidget* emptyView = nullptr;
     QWidget* contentView = nullptr;
+    std::vector<QPointer<QWidget>> kept;
     Status statusValue = Status::unread;
     bool staleValue = false;
     bool loadQueued = false;

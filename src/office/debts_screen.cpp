@@ -34,10 +34,10 @@ DebtsScreen::DebtsScreen(QWidget* parent) : DeskScreen(parent) {
     holder->setContentsMargins(0, 0, 0, 0);
     setContent(content);
 
-    table = new DeskGrid();
+    table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("debtsGrid"));
     table->setRowHeight(36);
-    walkInTable = new DeskGrid();
+    walkInTable = keepAcrossPages(new DeskGrid());
     walkInTable->setObjectName(QStringLiteral("debtsWalkIns"));
     walkInTable->setRowHeight(36);
     walkInTable->setFixedHeight(170);
@@ -54,8 +54,8 @@ DebtsScreen::DebtsScreen(QWidget* parent) : DeskScreen(parent) {
                              DeskCol::num(QStringLiteral("Total"), "totalAmount"),
                              DeskCol::num(QStringLiteral("Still owed"), "dueAmount", hue::red)});
     walkInTable->setOnOpen([this](const Json& row) { guard([&] { collect(row); }); });
-    view = new DeskSegmented({QStringLiteral("Customers owe us"), QStringLiteral("We owe suppliers")}, 0,
-                             [this](int i) { guard([&] { setSuppliers(i == 1); }); });
+    view = keepAcrossPages(new DeskSegmented({QStringLiteral("Customers owe us"), QStringLiteral("We owe suppliers")}, 0,
+                             [this](int i) { guard([&] { setSuppliers(i == 1); }); }));
     view->setObjectName(QStringLiteral("debtsView"));
 }
 

@@ -68,14 +68,14 @@ MoneyScreen::MoneyScreen(bool income, QWidget* parent)
 
     // The grid and the period button live as long as the screen, so the
     // sort, the selection and the scroll survive every reload.
-    table = new DeskGrid();
+    table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("moneyGrid"));
     table->setRowHeight(36);
     table->setEmptyText(QStringLiteral("Nothing recorded in this period."));
     table->setKey(moneyMode.route());
     table->setColumns(columns());
     table->setOnOpen([this](const Json& row) { guard([&] { open(row); }); });
-    rangeButton = new DateRangeButton(range, [this](const DateRange& picked) { guard([&] { setPeriod(picked); }); });
+    rangeButton = keepAcrossPages(new DateRangeButton(range, [this](const DateRange& picked) { guard([&] { setPeriod(picked); }); }));
     rangeButton->setObjectName(QStringLiteral("moneyRange"));
 }
 

@@ -63,7 +63,7 @@ PartiesScreen::PartiesScreen(bool suppliers, QWidget* parent) : DeskScreen(paren
 
     // These live as long as the screen: typing, the chip, the sort and the
     // selection survive every reload.
-    table = new DeskGrid();
+    table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("partiesGrid"));
     table->setRowHeight(36);
     table->setEmptyText(QStringLiteral("Nothing to show yet."));
@@ -71,12 +71,12 @@ PartiesScreen::PartiesScreen(bool suppliers, QWidget* parent) : DeskScreen(paren
     table->setColumns(columns());
     table->setOnSelect([this](const Json& row) { guard([&] { select(row); }); });
     table->setOnOpen([this](const Json& row) { guard([&] { edit(row); }); });
-    search = new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
-                            sup ? QStringLiteral("Name or phone") : QStringLiteral("Name, phone, ID or insurance number"));
+    search = keepAcrossPages(new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
+                            sup ? QStringLiteral("Name or phone") : QStringLiteral("Name, phone, ID or insurance number")));
     search->setObjectName(QStringLiteral("partiesSearch"));
-    chipRow = new DeskChips(partyChips(sup), query.chip, [this](const QString& chip) { guard([&] { setChip(chip); }); });
+    chipRow = keepAcrossPages(new DeskChips(partyChips(sup), query.chip, [this](const QString& chip) { guard([&] { setChip(chip); }); }));
     chipRow->setObjectName(QStringLiteral("partiesChips"));
-    panelHost = new QWidget();
+    panelHost = keepAcrossPages(new QWidget());
     panelHost->setObjectName(QStringLiteral("partyPanelHost"));
     panelHost->setFixedWidth(450);
     panelLayout = new QVBoxLayout(panelHost);

@@ -96,11 +96,11 @@ ReportsScreen::ReportsScreen(QWidget* parent)
     holder->setSpacing(0);
     setContent(content);
 
-    table = new DeskGrid();
+    table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("reportsGrid"));
     table->setRowHeight(36);
     table->setEmptyText(QStringLiteral("Nothing for this period."));
-    rangeButton = new DateRangeButton(range, [this](const DateRange& picked) { guard([&] { setPeriod(picked); }); });
+    rangeButton = keepAcrossPages(new DateRangeButton(range, [this](const DateRange& picked) { guard([&] { setPeriod(picked); }); }));
     rangeButton->setObjectName(QStringLiteral("reportsRange"));
 }
 

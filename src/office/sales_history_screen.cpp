@@ -59,23 +59,23 @@ SalesHistoryScreen::SalesHistoryScreen(std::optional<int64_t> partyId, const QSt
 
     // What lives as long as the screen, so the sort, the selection, the
     // scroll and the typed search survive every reload.
-    table = new DeskGrid();
+    table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("salesGrid"));
     table->setRowHeight(36);
     table->setEmptyText(QStringLiteral("No sales in this period."));
     table->setKey(QStringLiteral("sales"));
     table->setOnSelect([this](const Json& row) { guard([&] { open(row); }); });
     table->setOnOpen([this](const Json& row) { guard([&] { open(row); }); });
-    search = new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
-                            QStringLiteral("Receipt, customer, phone or M-Pesa code"));
+    search = keepAcrossPages(new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
+                            QStringLiteral("Receipt, customer, phone or M-Pesa code")));
     search->setObjectName(QStringLiteral("salesSearch"));
     table->takeDownFrom(search);
-    rangeButton = new DateRangeButton(q.range, [this](const DateRange& picked) { guard([&] { setPeriod(picked); }); });
+    rangeButton = keepAcrossPages(new DateRangeButton(q.range, [this](const DateRange& picked) { guard([&] { setPeriod(picked); }); }));
     rangeButton->setObjectName(QStringLiteral("salesRange"));
-    chipRow = new DeskChips({QStringLiteral("All"), QStringLiteral("Paid"), QStringLiteral("On credit")}, q.filter,
-                            [this](const QString& chip) { guard([&] { setFilter(chip); }); });
+    chipRow = keepAcrossPages(new DeskChips({QStringLiteral("All"), QStringLiteral("Paid"), QStringLiteral("On credit")}, q.filter,
+                            [this](const QString& chip) { guard([&] { setFilter(chip); }); }));
     chipRow->setObjectName(QStringLiteral("salesChips"));
-    panelHost = new QWidget();
+    panelHost = keepAcrossPages(new QWidget());
     panelHost->setObjectName(QStringLiteral("salePanelHost"));
     panelHost->setFixedWidth(kPanelWidth);
     panelLayout = new QVBoxLayout(panelHost);

@@ -35,7 +35,7 @@ PromotionsScreen::PromotionsScreen(QWidget* parent) : DeskScreen(parent) {
     holder->setContentsMargins(0, 0, 0, 0);
     setContent(content);
 
-    table = new DeskGrid();
+    table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("promosGrid"));
     table->setRowHeight(36);
     table->setEmptyText(QStringLiteral("No promotions. Add one for a slow-moving medicine or a seasonal offer."));

@@ -37,8 +37,8 @@ RxScansScreen::RxScansScreen(QWidget* parent) : DeskScreen(parent) {
     holder = new QVBoxLayout(content);
     holder->setContentsMargins(0, 0, 0, 0);
     setContent(content);
-    searchBox = new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
-                               QStringLiteral("Patient, note or Rx number"));
+    searchBox = keepAcrossPages(new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
+                               QStringLiteral("Patient, note or Rx number")));
     searchBox->setObjectName(QStringLiteral("scansSearch"));
     DeskCardLook look;
     look.titleWeight = 700;
@@ -50,7 +50,7 @@ RxScansScreen::RxScansScreen(QWidget* parent) : DeskScreen(parent) {
     look.tileWidth = 260;
     look.tileHeight = 290;
     look.pictureHeight = 170;
-    tiles = new DeskCardList(look);
+    tiles = keepAcrossPages(new DeskCardList(look));
     tiles->setObjectName(QStringLiteral("scansList"));
     connect(tiles, &DeskCardList::cardClicked, this, [this](int row) {
         guard([&] {
@@ -59,10 +59,6 @@ RxScansScreen::RxScansScreen(QWidget* parent) : DeskScreen(parent) {
     });
 }
 
-RxScansScreen::~RxScansScreen() {
-    // Not yet in a page (never shown): the list is the screen's own.
-    if (!tiles->parent()) delete tiles;
-}
 
 void RxScansScreen::setSearch(const QString& text) {
     search = text.trimmed();

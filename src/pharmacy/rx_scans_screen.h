@@ -29,7 +29,6 @@ class RxScansScreen : public DeskScreen {
     Q_OBJECT
 public:
     explicit RxScansScreen(QWidget* parent = nullptr);
-    ~RxScansScreen() override;
 
     const ScanPage& data() const { return loaded; }
     DeskCardList* list() const { return tiles; }

@@ -26,7 +26,7 @@ DocumentsScreen::DocumentsScreen(const QString& docType, QWidget* parent) : Desk
     holder = new QVBoxLayout(content);
     holder->setContentsMargins(0, 0, 0, 0);
     setContent(content);
-    table = new DeskGrid();
+    table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("docsGrid"));
     table->setRowHeight(40);
     table->setKey(QStringLiteral("documents_") + type);

@@ -77,7 +77,7 @@ PurchaseHistoryScreen::PurchaseHistoryScreen(QWidget* parent)
     holder = new QVBoxLayout(content);
     holder->setContentsMargins(0, 0, 0, 0);
     setContent(content);
-    table = new DeskGrid();
+    table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("purchasesGrid"));
     table->setRowHeight(36);
     table->setEmptyText(QStringLiteral("Nothing to show yet."));
@@ -88,10 +88,10 @@ PurchaseHistoryScreen::PurchaseHistoryScreen(QWidget* parent)
         if (shown && asInt(shown->value("id", Json())) == asInt(row.value("id", Json()))) return;
         guard([&] { open(row); });
     });
-    search = new DeskSearch([this](const QString& t) { guard([&] { setQuery(t); }); },
-                            QStringLiteral("Invoice, supplier or ref"));
+    search = keepAcrossPages(new DeskSearch([this](const QString& t) { guard([&] { setQuery(t); }); },
+                            QStringLiteral("Invoice, supplier or ref")));
     search->setObjectName(QStringLiteral("purchasesSearch"));
-    rangeButton = new DateRangeButton(range, [this](const DateRange& picked) { guard([&] { setPeriod(picked); }); });
+    rangeButton = keepAcrossPages(new DateRangeButton(range, [this](const DateRange& picked) { guard([&] { setPeriod(picked); }); }));
     rangeButton->setObjectName(QStringLiteral("purchasesRange"));
 }
 

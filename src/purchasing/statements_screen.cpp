@@ -87,7 +87,7 @@ StatementScreen::StatementScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("statementScreen"));
     holder = setContentColumn();
     partyModel = new StatementPartyModel(this);
-    table = new DeskGrid();
+    table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("statementGrid"));
     table->setRowHeight(36);
     table->setEmptyText(QStringLiteral("Nothing to show yet."));

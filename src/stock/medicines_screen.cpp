@@ -69,7 +69,7 @@ MedicinesScreen::MedicinesScreen(const QString& initialSearch, QWidget* parent)
 
     // The grid, the search box and the chips live as long as the screen, so
     // the sort, the selection and the typed text survive every reload.
-    table = new DeskGrid();
+    table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("medGrid"));
     table->setRowHeight(42);
     table->setKey(QStringLiteral("medicines"));
@@ -79,15 +79,15 @@ MedicinesScreen::MedicinesScreen(const QString& initialSearch, QWidget* parent)
     table->setOnOpen([this](const Json& row) {
         guard([&] { editMedicine(this, asInt(row["id"])); });
     });
-    search = new DeskSearch([this](const QString&) { guard([&] { reloadList(); }); },
-                            QStringLiteral("Name, generic, code or batch"), initialSearch.trimmed().isEmpty());
+    search = keepAcrossPages(new DeskSearch([this](const QString&) { guard([&] { reloadList(); }); },
+                            QStringLiteral("Name, generic, code or batch"), initialSearch.trimmed().isEmpty()));
     search->setObjectName(QStringLiteral("medSearch"));
     search->blockSignals(true);
     search->setText(initialSearch);
     search->blockSignals(false);
-    chips = new DeskChips(medicineChips(), chip, [this](const QString& name) { guard([&] { setFilter(name); }); });
+    chips = keepAcrossPages(new DeskChips(medicineChips(), chip, [this](const QString& name) { guard([&] { setFilter(name); }); }));
     chips->setObjectName(QStringLiteral("medChips"));
-    capped = new QLabel();
+    capped = keepAcrossPages(new QLabel());
     capped->setObjectName(QStringLiteral("medCapped"));
     capped->setWordWrap(true);
     capped->hide();

@@ -36,7 +36,7 @@ SmartReorderScreen::SmartReorderScreen(QWidget* parent) : DeskScreen(parent) {
     holder = new QVBoxLayout(content);
     holder->setContentsMargins(0, 0, 0, 0);
     setContent(content);
-    table = new DeskGrid();
+    table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("reorderGrid"));
     table->setRowHeight(44);
     table->setKey(QStringLiteral("smartreorder"));

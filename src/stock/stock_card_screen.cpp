@@ -66,14 +66,14 @@ StockCardScreen::StockCardScreen(QWidget* parent) : DeskScreen(parent) {
     holder->setContentsMargins(0, 0, 0, 0);
     setContent(content);
 
-    table = new DeskGrid();
+    table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("cardGrid"));
     table->setRowHeight(36);
     table->setKey(QStringLiteral("stockcard"));
     table->setEmptyText(QStringLiteral("No movements yet."));
     table->setColumns(columns());
-    picker = new MedicinePickerField([this](const Json& row) { guard([&] { choose(row); }); },
-                                     QStringLiteral("Find a medicine"));
+    picker = keepAcrossPages(new MedicinePickerField([this](const Json& row) { guard([&] { choose(row); }); },
+                                     QStringLiteral("Find a medicine")));
     picker->setObjectName(QStringLiteral("cardPicker"));
     picker->setFixedWidth(380);
 }
@@ -190,11 +190,6 @@ void StockCardScreen::load() {
     read();
 }
 
-// The grid stays out of the page while no medicine is chosen; then nothing
-// else owns it.
-StockCardScreen::~StockCardScreen() {
-    if (table && !table->parent()) delete table;
-}
 
 void StockCardScreen::render() {
     // The columns follow what the card shows (its kinds of movement).

@@ -31,7 +31,6 @@ class StockCardScreen : public DeskScreen {
     Q_OBJECT
 public:
     explicit StockCardScreen(QWidget* parent = nullptr);
-    ~StockCardScreen() override;
 
     // Shows the medicine (a row with id and productName), all batches.
     void choose(const Json& medicine);

@@ -27,7 +27,7 @@ StockTakeScreen::StockTakeScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("stockTakeScreen"));
     holder = setContentColumn();
 
-    table = new DeskGrid();
+    table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("takeGrid"));
     table->setRowHeight(48);
     table->setKey(QStringLiteral("stocktake"));
@@ -50,7 +50,7 @@ StockTakeScreen::StockTakeScreen(QWidget* parent) : DeskScreen(parent) {
     table->setColumns({medicine, onRecord});
     table->setOnOpen([this](const Json& row) { guard([&] { count(row); }); });
 
-    past = new DeskGrid();
+    past = keepAcrossPages(new DeskGrid());
     past->setObjectName(QStringLiteral("takeHistory"));
     past->setRowHeight(48);
     past->setKey(QStringLiteral("stocktake-history"));
@@ -75,13 +75,13 @@ StockTakeScreen::StockTakeScreen(QWidget* parent) : DeskScreen(parent) {
     past->setColumns({what, difference});
     past->hide();
 
-    searchBox = new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
-                               QStringLiteral("Search medicine, code or batch"), true);
+    searchBox = keepAcrossPages(new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
+                               QStringLiteral("Search medicine, code or batch"), true));
     searchBox->setObjectName(QStringLiteral("takeSearch"));
     // Down or Enter in the search reaches the list; Enter there counts the batch.
     table->takeDownFrom(searchBox);
-    tabs = new DeskSegmented({QStringLiteral("Count"), QStringLiteral("History")}, 0,
-                             [this](int i) { guard([&] { setTab(i); }); });
+    tabs = keepAcrossPages(new DeskSegmented({QStringLiteral("Count"), QStringLiteral("History")}, 0,
+                             [this](int i) { guard([&] { setTab(i); }); }));
     tabs->setObjectName(QStringLiteral("takeTabs"));
 }
 

@@ -258,13 +258,13 @@ BulkPriceScreen::BulkPriceScreen(QWidget* parent) : DeskScreen(parent) {
     FieldOptions number;
     number.number = true;
     number.suffix = QStringLiteral("%");
-    markup = field(QStringLiteral("Markup on cost (%)"), number);
+    markup = keepAcrossPages(field(QStringLiteral("Markup on cost (%)"), number));
     markup->setObjectName(QStringLiteral("bulkMarkup"));
     markup->setText(QStringLiteral("33"));
-    onlyUnpriced = new ToggleSwitch();
+    onlyUnpriced = keepAcrossPages(new ToggleSwitch());
     onlyUnpriced->setObjectName(QStringLiteral("bulkOnlyUnpriced"));
     onlyUnpriced->setChecked(true);
-    step = new QComboBox();
+    step = keepAcrossPages(new QComboBox());
     step->setObjectName(QStringLiteral("bulkStep"));
     step->addItem(QStringLiteral("No rounding"), 0.0);
     step->addItem(QStringLiteral("KSh 1"), 1.0);
@@ -383,7 +383,7 @@ void BulkPriceScreen::confirmAndApply(int64_t count, double m, bool only, double
 BatchHoldScreen::BatchHoldScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("batchHoldScreen"));
     holder = screenHolder(this, [this](QWidget* c) { setContent(c); });
-    table = new DeskGrid();
+    table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("holdsGrid"));
     table->setRowHeight(48);
     table->setKey(QStringLiteral("holds"));

@@ -29,7 +29,7 @@ SupplierPricesScreen::SupplierPricesScreen(QWidget* parent) : DeskScreen(parent)
 
     // The grid and the picker live as long as the screen, so the sort and
     // what was typed survive every reload.
-    table = new DeskGrid();
+    table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("pricesGrid"));
     table->setKey(QStringLiteral("supprices"));
     table->setEmptyText(QStringLiteral("No purchases of this medicine yet."));
@@ -47,8 +47,8 @@ SupplierPricesScreen::SupplierPricesScreen(QWidget* parent) : DeskScreen(parent)
                        sized(DeskCol::num(QStringLiteral("Times bought"), "times", std::nullopt, 2, false), 110),
                        sized(DeskCol::num(QStringLiteral("Units bought"), "bought", std::nullopt, 2, false), 110),
                        sized(DeskCol::date(QStringLiteral("Last bought"), "lastDate"), 126)});
-    picker = new MedicinePickerField([this](const Json& row) { guard([&] { choose(row); }); },
-                                     QStringLiteral("Find a medicine"));
+    picker = keepAcrossPages(new MedicinePickerField([this](const Json& row) { guard([&] { choose(row); }); },
+                                     QStringLiteral("Find a medicine")));
     picker->setObjectName(QStringLiteral("pricesPicker"));
     picker->setFixedWidth(380);
 }
@@ -77,11 +77,6 @@ void SupplierPricesScreen::load() {
                                     });
 }
 
-// The grid stays out of the page while no medicine is chosen; then nothing
-// else owns it.
-SupplierPricesScreen::~SupplierPricesScreen() {
-    if (table && !table->parent()) delete table;
-}
 
 void SupplierPricesScreen::render() {
     table->setRows(prices);

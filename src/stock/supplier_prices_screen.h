@@ -24,7 +24,6 @@ class SupplierPricesScreen : public DeskScreen {
     Q_OBJECT
 public:
     explicit SupplierPricesScreen(QWidget* parent = nullptr);
-    ~SupplierPricesScreen() override;
 
     // Shows the medicine (a row with id and productName) and reads its prices.
     void choose(const Json& medicine);

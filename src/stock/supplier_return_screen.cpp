@@ -183,7 +183,7 @@ SupplierReturnScreen::SupplierReturnScreen(QWidget* parent) : DeskScreen(parent)
     setContent(content);
     // The grid lives as long as the screen, so its sort and scroll survive
     // every reload.
-    table = new DeskGrid();
+    table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("returnGrid"));
     table->setRowHeight(38);
     table->setKey(QStringLiteral("suppreturn"));

@@ -50,5 +50,32 @@ TEST_F(ScreensOpen, every_screen_reads_off_the_ui_thread_and_its_stall_is_printe
     EXPECT_TRUE(onUi.isEmpty()) << "read on the UI thread: " << onUi.join(", ").toStdString();
 }
 
+// A screen closed while its read is still out (a slow disk, a busy machine)
+// must take everything it made with it: the grid, the search box and the
+// buttons it keeps outside the page until the list lands.
+TEST_F(ScreensOpen, a_screen_closed_before_its_read_lands_leaves_no_widget_behind) {
+    signIn();
+    openShell();
+    settle();
+    QSet<QWidget*> before;
+    for (QWidget* w : QApplication::topLevelWidgets()) before.insert(w);
+    QStringList left;
+    for (const DeskModule& m : kDeskModules()) {
+        if (!m.builder) continue;
+        DeskNav::instance().open(m.id);
+        // No event runs between the opening and the closing: the read is out.
+        shell->closeTab(shell->activeTab());
+        bench::waitUntilPoolIdle(30000, 10);
+        settle();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!before.contains(w) && !w->parentWidget() && !w->isVisible()) {
+                left << m.id + QStringLiteral(": ") + QString::fromLatin1(w->metaObject()->className()) +
+                            QStringLiteral(" \"") + w->objectName() + QLatin1Char('"');
+                before.insert(w);
+            }
+    }
+    EXPECT_TRUE(left.isEmpty()) << "left behind:\n" << left.join('\n').toStdString();
+}
+
 } // namespace
 } // namespace tillora::test
