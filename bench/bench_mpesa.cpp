@@ -10,7 +10,7 @@
 #include "bench_pharmacy.h"
 #include "event_wait.h"
 
-#include "admin/mpesa.h"
+#include "admin/mpesa_daraja.h"
 #include "desk/session/perms.h"
 #include "desk/state.h"
 #include "desk/kit/modal.h"

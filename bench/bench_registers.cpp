@@ -8,7 +8,7 @@
 #include "pharmacy/register_data.h"
 #include "pharmacy/registers.h"
 #include "store/db.h"
-#include "store/registers.h"
+#include "store/register_rows.h"
 
 #include <QDir>
 #include <QTemporaryDir>

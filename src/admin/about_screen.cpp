@@ -14,7 +14,7 @@
 #include "desk/kit/column_page.h"
 #include "desk/kit/ui.h"
 #include "desk/product/maker_contact.h"
-#include "platform/files.h"
+#include "platform/show_file.h"
 #include "store/offline_db.h"
 
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "admin/online_services_data.h"
 
 #include "admin/etims_config.h"
-#include "admin/mpesa.h"
+#include "admin/mpesa_daraja.h"
 #include "admin/net_client.h"
 #include "admin/backup/online_backup.h"
 #include "admin/sms.h"

@@ -14,7 +14,7 @@
 #include "desk/kit/toggle_switch.h"
 #include "desk/session/session.h"
 #include "desk/session/tools.h"
-#include "platform/files.h"
+#include "platform/show_file.h"
 #include "platform/raw_print.h"
 
 #include <QComboBox>

@@ -3,13 +3,13 @@
 #include <QCoreApplication>
 
 #include "admin/about_screen.h"
-#include "admin/upkeep.h"
+#include "admin/admin_upkeep.h"
 #include "admin/backup/backup_page.h"
 #include "admin/desktop_manual_screen.h"
 #include "admin/etims.h"
 #include "admin/etims_screen.h"
 #include "admin/backup/auto_backup.h"
-#include "admin/mpesa.h"
+#include "admin/mpesa_daraja.h"
 #include "admin/backup/online_backup.h"
 #include "admin/online_services_screen.h"
 #include "admin/pharmacy_settings_screen.h"

@@ -2,7 +2,7 @@
 
 #include "admin/backup/auto_backup.h"
 #include "admin/update_checker.h"
-#include "app/setup.h"
+#include "app/install_program.h"
 #include "app/tillora_desktop.h"
 #include "desk/devices/customer_display.h"
 #include "desk/state.h"

@@ -75,7 +75,7 @@ void AuditLogScreen::setSearch(const QString& text) {
 }
 
 void AuditLogScreen::load() {
-    if (!session) session = TlSession::current();
+    if (!session) session = signedIn();
     // On a worker, with the list showing what it had until the newest read
     // lands (an older one, overtaken, never does). Without a search: the
     // newest entries, one walk down the index; a search reads every entry

@@ -15,7 +15,7 @@
 #include "desk/session/tools.h"
 #include "office/credit_data.h"
 #include "desk/kit/column_page.h"
-#include "platform/files.h"
+#include "platform/show_file.h"
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"

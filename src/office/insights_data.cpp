@@ -2,6 +2,7 @@
 #include "desk/language/swahili.h"
 
 #include "desk/formats.h"
+#include "office/reports_data.h"
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/stock_queries.h"
@@ -130,15 +131,9 @@ InsightsData loadInsights(Db& db, int64_t businessId, int days, const QDateTime&
     });
     d.mostProfitable.assign(byProfit.begin(), byProfit.begin() + std::min<size_t>(10, byProfit.size()));
 
-    // The products sold in the period are found once, first; the batches in
-    // stock are then checked against that set.
-    d.deadStock = db.query(
-        "WITH sold AS MATERIALIZED (SELECT DISTINCT d.product_id FROM sales s JOIN sale_details d "
-        "ON d.sale_id = s.id WHERE s.business_id = ? AND s.saleDate >= ? AND d.product_id IS NOT NULL) "
-        "SELECT p.productName AS n, SUM(st.productStock) AS q, SUM(st.productStock * st.purchase_with_tax) AS v "
-        "FROM stocks st JOIN products p ON p.id = st.product_id WHERE st.business_id = ? AND st.productStock > 0 "
-        "AND st.product_id NOT IN sold GROUP BY st.product_id ORDER BY v DESC, q DESC LIMIT 15",
-        {biz, start, biz});
+    // Every sale from the start on counts, one dated later too; the stock
+    // without a cost stays (the screen shows its units).
+    d.deadStock = deadStockRows(db, biz, start, "9999-12-31 23:59:59", false, 15);
 
     d.staff = db.query("SELECT u.name AS n, COUNT(*) AS c, SUM(s.totalAmount) AS v FROM sales s "
                        "JOIN users u ON u.id = s.user_id WHERE s.business_id = ? AND s.saleDate >= ? "

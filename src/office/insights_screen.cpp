@@ -167,7 +167,8 @@ void InsightsScreen::share() {
 // (already on screen) before what it holds is made inside it, so nothing is
 // styled twice by moving into a new parent.
 void InsightsScreen::section(const QString& title, const std::vector<Json>& rows,
-                             const std::function<QString(const Json&)>& value, const QColor& colour) {
+                             const std::function<QString(const Json&)>& value, const QColor& colour,
+                             const char* nameKey) {
     const DeskColors& c = deskColors();
     auto* box = new QWidget(inner);
     box->setObjectName(QStringLiteral("insightsSection"));
@@ -192,7 +193,7 @@ void InsightsScreen::section(const QString& title, const std::vector<Json>& rows
         row->setObjectName(QStringLiteral("insightsRow"));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        const Json n = r.value("n", Json());
+        const Json n = r.value(nameKey, Json());
         auto* name = new ElidedLabel(n.is_null() ? QString() : qstr(asText(n)), 1, row);
         name->setFont(deskFont(13));
         name->setWholeTextTip(true);
@@ -287,10 +288,10 @@ void InsightsScreen::render() {
             [](const Json& r) { return kes(asNum(r.value("m", Json()))); }, hue::green);
     section(QStringLiteral("Dead stock (no sales in this period)"), d.deadStock,
             [](const Json& r) {
-                const double v = asNum(r.value("v", Json()));
+                const double v = asNum(r.value("cost", Json()));
                 return v > 0 ? kes(v) : QString::number(asNum(r.value("q", Json())), 'f', 0);
             },
-            hue::red);
+            hue::red, "name");
     section(QStringLiteral("Sales by staff"), d.staff,
             [](const Json& r) { return qty(r.value("c", Json())) + QStringLiteral("  |  ") + kes(asNum(r.value("v", Json()))); },
             c.ink);

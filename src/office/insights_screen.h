@@ -45,8 +45,9 @@ private:
         QString failure;
     };
     // A titled card of named figures, one line each, built into the page.
+    // A titled card of rows: each row's name (under `nameKey`) and its value.
     void section(const QString& title, const std::vector<Json>& rows,
-                 const std::function<QString(const Json&)>& value, const QColor& colour);
+                 const std::function<QString(const Json&)>& value, const QColor& colour, const char* nameKey = "n");
 
     int period = 30;
     std::optional<InsightsData> shownData;

@@ -283,16 +283,7 @@ ReportResult expiry(Db& db, int64_t biz, const DateRange& period, bool) {
 ReportResult deadStock(Db& db, int64_t biz, const DateRange& period, bool) {
     const Bounds b = boundsOf(biz, period);
     ReportResult r;
-    // The medicines sold in the period are found first, once, from the
-    // period's sales; the batches in stock are then checked against that set.
-    r.rows = db.query("WITH sold AS MATERIALIZED (SELECT DISTINCT d.product_id FROM sales s "
-                      "JOIN sale_details d ON d.sale_id = s.id WHERE " + kPeriodSales +
-                          ") SELECT st.product_id AS id, p.productName AS name, SUM(st.productStock) AS q, "
-                          "SUM(st.productStock * st.purchase_with_tax) AS cost, MIN(NULLIF(st.expire_date, '')) AS exp "
-                          "FROM stocks st JOIN products p ON p.id = st.product_id WHERE st.business_id = ? "
-                          "AND st.productStock > 0 AND st.product_id NOT IN (SELECT product_id FROM sold "
-                          "WHERE product_id IS NOT NULL) GROUP BY st.product_id HAVING cost > 0 ORDER BY cost DESC",
-                      {b.biz, b.from, b.end, b.biz});
+    r.rows = deadStockRows(db, biz, b.from, b.end, true, 0);
     r.columns = {text(QStringLiteral("Medicine"), "name", 5), count(QStringLiteral("Qty"), "q"),
                  date(QStringLiteral("Next expiry"), "exp"),
                  moneyCol(QStringLiteral("Money tied up"), "cost", Tone::amber)};
@@ -424,6 +415,21 @@ QString reportPeriodText(const ReportEntry& entry, const DateRange& period) {
 
 QString reportExportTitle(const ReportEntry& entry, const DateRange& period) {
     return entry.title + QLatin1Char(' ') + reportPeriodText(entry, period);
+}
+
+std::vector<Json> deadStockRows(Db& db, int64_t businessId, const std::string& from, const std::string& end,
+                                bool costedOnly, int limit) {
+    // The medicines sold in the period are found first, once, from the
+    // period's sales; the batches in stock are then checked against that set.
+    return db.query("WITH sold AS MATERIALIZED (SELECT DISTINCT d.product_id FROM sales s "
+                    "JOIN sale_details d ON d.sale_id = s.id WHERE " + kPeriodSales +
+                        " AND d.product_id IS NOT NULL) SELECT st.product_id AS id, p.productName AS name, "
+                        "SUM(st.productStock) AS q, SUM(st.productStock * st.purchase_with_tax) AS cost, "
+                        "MIN(NULLIF(st.expire_date, '')) AS exp FROM stocks st JOIN products p ON p.id = st.product_id "
+                        "WHERE st.business_id = ? AND st.productStock > 0 AND st.product_id NOT IN sold "
+                        "GROUP BY st.product_id HAVING ? = 0 OR cost > 0 ORDER BY cost DESC, q DESC, name, id "
+                        "LIMIT ?",
+                    {businessId, from, end, businessId, costedOnly ? 1 : 0, limit > 0 ? limit : -1});
 }
 
 } // namespace tillora

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,13 @@ struct ReportEntry {
     // the report has them. Raises what the database raises.
     std::function<ReportResult(Db& db, int64_t businessId, const DateRange& period, bool seeProfit)> run;
 };
+
+// The medicines in stock that no sale in [from, end) took: id, name, q (the
+// units in stock), cost (their value at cost), exp (the next expiry); the
+// most money tied up first. `costedOnly` leaves out stock without a cost;
+// `limit` 0 reads them all. The dead-stock report and the insights read it.
+std::vector<Json> deadStockRows(Db& db, int64_t businessId, const std::string& from, const std::string& end,
+                                bool costedOnly, int limit);
 
 // The fourteen reports in menu order.
 const std::vector<ReportEntry>& reportCatalogue();

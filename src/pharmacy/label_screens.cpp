@@ -380,7 +380,7 @@ bool DispensingLabelScreen::print() {
 }
 
 void DispensingLabelScreen::chooseCustomer() {
-    const TlSession session = TlSession::current();
+    const TlSession session = signedIn();
     const std::optional<Json> picked = tlPickCustomer(this, session);
     if (!picked) return;
     const Json n = picked->value("name", Json());

@@ -58,7 +58,7 @@ PharmacyProfile PharmacyProfileScreen::typed() const {
 }
 
 void PharmacyProfileScreen::load() {
-    const TlSession session = TlSession::current();
+    const TlSession session = signedIn();
     if (!session.db) throw UserError(QStringLiteral("Not signed in"));
     businessId = session.businessId;
     // The KRA PIN and the PPB record: read on a worker.
@@ -85,7 +85,7 @@ void PharmacyProfileScreen::render() {
 }
 
 bool PharmacyProfileScreen::save() {
-    const TlSession session = TlSession::current();
+    const TlSession session = signedIn();
     if (!session.db) throw UserError(QStringLiteral("Not signed in"));
     const PharmacyProfile p = typed();
     if (!kraPinLooksRight(p.kraPin) &&

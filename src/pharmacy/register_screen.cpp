@@ -123,7 +123,7 @@ void RegisterScreen::setSearch(const QString& text) {
 }
 
 void RegisterScreen::load() {
-    if (!session) session = TlSession::current();
+    if (!session) session = signedIn();
     // Up to 300 entries and the count of every match (a search walks the
     // whole register): read on a worker. Only what the read needs of the
     // description goes along, no function of the screen's.

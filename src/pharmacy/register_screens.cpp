@@ -4,12 +4,13 @@
 #include "desk/kit/fonts.h"
 #include "desk/kit/labels.h"
 #include "desk/kit/page.h"
+#include "desk/kit/pickers.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
-#include "desk/kit/pickers.h"
 #include "desk/kit/ui.h"
 #include "desk/navigation/links.h"
 #include "desk/session/tools.h"
+#include "desk/state.h"
 #include "store/clock.h"
 #include "store/helpers.h"
 
@@ -159,12 +160,12 @@ AlternativesScreen::AlternativesScreen(QWidget* parent) : DeskScreen(parent) {
 void AlternativesScreen::load() {
     // Only the session (one row by the sign-in token); the list is read when
     // a medicine is chosen.
-    if (!session) session = TlSession::current();
+    if (!session) session = signedIn();
     readsNoData();
 }
 
 void AlternativesScreen::pick() {
-    if (!session) session = TlSession::current();
+    if (!session) session = signedIn();
     const QPointer<AlternativesScreen> alive(this);
     const std::optional<Json> product = tlPickMedicine(this, *session, false);
     if (!product || !alive) return;
@@ -172,7 +173,7 @@ void AlternativesScreen::pick() {
 }
 
 void AlternativesScreen::choose(int64_t productId) {
-    if (!session) session = TlSession::current();
+    if (!session) session = signedIn();
     // The generic name is looked for in every medicine: read on a worker.
     const QString path = session->db->path();
     const int64_t business = session->businessId;

@@ -4,7 +4,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
-#include "store/registers.h"
+#include "store/register_rows.h"
 
 #include <cmath>
 #include <limits>

@@ -72,7 +72,7 @@ void RxScansScreen::showMore() {
 }
 
 void RxScansScreen::load() {
-    const TlSession session = TlSession::current();
+    const TlSession session = signedIn();
     if (!session.db) throw UserError(QStringLiteral("Not signed in"));
     // The page of scans and the count of every match (a search walks them
     // all): read on a worker.
@@ -102,7 +102,7 @@ bool RxScansScreen::attach() {
         return false;
     }
     if (choice.kind != OpenChoice::Kind::chosen) return false;
-    const TlSession session = TlSession::current();
+    const TlSession session = signedIn();
     if (!session.db) throw UserError(QStringLiteral("Not signed in"));
     Db& db = *session.db;
 

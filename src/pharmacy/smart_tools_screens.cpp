@@ -81,7 +81,7 @@ InteractionCheckScreen::InteractionCheckScreen(QWidget* parent) : DeskScreen(par
 void InteractionCheckScreen::load() {
     // Only that someone is signed in (one row by the sign-in token); the
     // entries live with the screen.
-    TlSession::current();
+    signedIn();
     readsNoData();
 }
 
@@ -101,7 +101,7 @@ void InteractionCheckScreen::remove(const QString& medicine) {
 }
 
 void InteractionCheckScreen::fromStock() {
-    const TlSession session = TlSession::current();
+    const TlSession session = signedIn();
     const std::optional<Json> picked = tlPickMedicine(this, session, false);
     if (!picked) return;
     const Json n = picked->value("productName", Json());
@@ -109,14 +109,14 @@ void InteractionCheckScreen::fromStock() {
 }
 
 void InteractionCheckScreen::fromCustomer() {
-    const TlSession session = TlSession::current();
+    const TlSession session = signedIn();
     const std::optional<Json> picked = tlPickCustomer(this, session);
     if (!picked || !picked->contains("id") || (*picked)["id"].is_null()) return;
     addCustomer(asInt((*picked)["id"]));
 }
 
 void InteractionCheckScreen::addCustomer(int64_t partyId) {
-    const TlSession session = TlSession::current();
+    const TlSession session = signedIn();
     if (!session.db) throw UserError(QStringLiteral("Not signed in"));
     const QStringList medicines = currentMedicines(*session.db, session.businessId, partyId);
     if (medicines.isEmpty()) {

@@ -60,7 +60,7 @@ VatSummaryScreen::VatSummaryScreen(QWidget* parent) : DeskScreen(parent) {
 }
 
 void VatSummaryScreen::load() {
-    const TlSession session = TlSession::current();
+    const TlSession session = signedIn();
     if (!session.db) throw UserError(QStringLiteral("Not signed in"));
     // A month of sales and purchases with their tax: read on a worker.
     const int64_t business = session.businessId;

@@ -70,7 +70,7 @@ QPushButton* plainButton(const QString& text, const char* name) {
 } // namespace
 
 bool editDocument(QWidget* context, const QString& docType, const Json& doc) {
-    const TlSession session = TlSession::current();
+    const TlSession session = signedIn();
     Db& db = *session.db;
     auto state = std::make_shared<EditorState>();
     state->docType = docType;

@@ -85,7 +85,7 @@ std::vector<DeskCol> DocumentsScreen::columns() {
 }
 
 void DocumentsScreen::load() {
-    const TlSession session = TlSession::current();
+    const TlSession session = signedIn();
     if (!session.db) throw UserError(QStringLiteral("Not signed in"));
     // The orders or quotations with their lines: read on a worker; their
     // texts are put in the screen's language here, on the UI thread.
@@ -144,7 +144,7 @@ void DocumentsScreen::edit(const Json& doc) {
 }
 
 void DocumentsScreen::share(const Json& doc) {
-    deskCopyText(shareText(doc, tlPharmacyName(TlSession::current())));
+    deskCopyText(shareText(doc, tlPharmacyName(signedIn())));
 }
 
 void DocumentsScreen::receive(const Json& doc) {

@@ -1,7 +1,6 @@
 // Receiving a purchase order into stock.
 #include "purchasing/documents_dialogs.h"
 
-#include "desk/session/perms.h"
 #include "desk/formats.h"
 #include "desk/kit/date_field.h"
 #include "desk/kit/dialog.h"
@@ -11,7 +10,9 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/language/swahili.h"
+#include "desk/session/perms.h"
 #include "desk/session/session.h"
+#include "desk/state.h"
 #include "purchasing/purchase_entry_data.h"
 #include "purchasing/receive_order_data.h"
 #include "store/api.h"
@@ -57,7 +58,7 @@ std::vector<RecvLine> readBoxes(std::vector<RecvLine> lines, const std::vector<L
 } // namespace
 
 bool receiveOrder(QWidget* context, const Json& doc) {
-    const TlSession session = TlSession::current();
+    const TlSession session = signedIn();
     const auto orderLines = docLinesOf(doc.value("lines", Json()));
     if (!orderLines) {
         tlToast(context, tlTr(context, QStringLiteral("The lines of this order cannot be read.")), true);

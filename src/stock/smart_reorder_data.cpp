@@ -5,6 +5,7 @@
 
 #include "desk/guard.h"
 #include "desk/session/session.h"
+#include "desk/state.h"
 #include "store/db.h"
 #include "store/documents.h"
 #include "store/errors.h"
@@ -462,7 +463,7 @@ std::vector<QString> createReorderOrders(const std::vector<Json>& rows, const st
                             tlCountFor(QStringLiteral("en"), static_cast<qint64>(tickedCount), QStringLiteral("medicine"),
                                        QStringLiteral("medicines")),
                         [&](Db& db) {
-                            const TlSession s = TlSession::current();
+                            const TlSession s = signedIn();
                             std::vector<QString> made;
                             for (const auto& [supplier, lines] : groups) {
                                 QString name;

@@ -50,7 +50,7 @@ void SmartReorderScreen::setSettings(const ReorderSettings& settings) {
 }
 
 void SmartReorderScreen::load() {
-    const TlSession session = TlSession::current();
+    const TlSession session = signedIn();
     if (!settingsRead) {
         days = ReorderSettings::from(DeskSettings::map(QStringLiteral("reorder")));
         settingsRead = true;

@@ -85,7 +85,7 @@ void PosScreen::complete() {
         std::vector<int64_t> ids;
         for (const TillLine& l : sale.lines) ids.push_back(l.productId);
         if (!TillGuard::confirmCart(*ask, sale.customer, search->typedPhone, ids) || !self) return;
-        const TlSession s = TlSession::current();
+        const TlSession s = signedIn();
         const QString language = locale().language() == QLocale::Swahili ? QStringLiteral("sw") : QStringLiteral("en");
         // What the store would refuse is refused before a manager is asked.
         if (const auto refusal = creditLimitRefusal(*s.db, s.businessId, sale, language)) {
@@ -188,7 +188,7 @@ void PosScreen::complete() {
 }
 
 bool PosScreen::dayOpen(std::optional<QString>* sellOn) {
-    const TlSession s = TlSession::current();
+    const TlSession s = signedIn();
     if (shiftsInUse(*s.db, s.businessId) && !shiftOpen(*s.db, s.businessId)) {
         tlToast(this,
                 tlTr(this, QStringLiteral("No shift is open. Open one in Shift Handover (Ctrl+K, then type Shift "
@@ -234,7 +234,7 @@ bool PosScreen::permissionsOk() {
         return false;
     }
     // A batch without a selling price takes the price typed at the till.
-    const TlSession s = TlSession::current();
+    const TlSession s = signedIn();
     const QStringList unpriced = unpricedLines(*s.db, sale, day());
     if (!unpriced.isEmpty() && !DeskPerms::check(this, DeskRight::priceChange,
                                                  QStringLiteral("No saved price: ") + unpriced.join(QStringLiteral(", "))))
@@ -332,7 +332,7 @@ std::optional<PrescriptionDetails> PosScreen::prescriptionDetails() {
 
 void PosScreen::afterSaleWrite(const Json& record, const std::optional<PrescriptionDetails>& details,
                                const std::vector<RegisterLine>& lines, double postedBillDiscount) {
-    const TlSession s = TlSession::current();
+    const TlSession s = signedIn();
     AfterSaleRecord write;
     write.businessId = s.businessId;
     write.userId = s.userId;
@@ -378,7 +378,7 @@ void PosScreen::afterSaleWrite(const Json& record, const std::optional<Prescript
 }
 
 void PosScreen::afterSale(const Json& record, double change) {
-    const TlSession s = TlSession::current();
+    const TlSession s = signedIn();
     const PrintSettings print = PrintSettings::load(*s.db, s.businessId);
     const int64_t saleId = asInt(record.value("id", Json()));
     const QString invoice = textOf(record, "invoiceNumber");
@@ -462,7 +462,7 @@ void PosScreen::afterSale(const Json& record, double change) {
 
 void PosScreen::noticeInterruptedSale() {
     guard([this] {
-        const TlSession s = TlSession::current();
+        const TlSession s = signedIn();
         if (!s.db) return;
         const std::optional<Json> found = TillLastSale::interrupted(*s.db, s.businessId);
         if (!found) return;
@@ -490,7 +490,7 @@ void PosScreen::noticeInterruptedSale() {
 
 void PosScreen::checkClock() {
     guard([this] {
-        const TlSession s = TlSession::current();
+        const TlSession s = signedIn();
         if (!s.db) return;
         Db::Transaction tx(*s.db);
         const std::optional<ClockDoubt> doubt = ClockCheck::check(*s.db, s.businessId);
@@ -567,7 +567,7 @@ void PosScreen::newCustomer() {
         if (!id) return;
         // The new customer's row alone joins the list the till keeps (the
         // whole list is read only with the till's own reads, on a worker).
-        const TlSession s = TlSession::current();
+        const TlSession s = signedIn();
         TillChanges added;
         added.parties.insert(*id);
         applyTillFresh(*search, sale, readTillChanges(*s.db, s.businessId, added, sstr(day()), std::string()));
@@ -584,7 +584,7 @@ void PosScreen::manualDrawer() {
     guard([this] {
         if (!DeskPerms::check(this, DeskRight::openDrawer)) return;
         const std::optional<QString> error = openDrawer();
-        const TlSession s = TlSession::current();
+        const TlSession s = signedIn();
         auditRecord(*s.db, QStringLiteral("Opened cash drawer"), s.businessId, QStringLiteral("No sale"), s.userId,
                     s.userName);
         if (!isVisible()) return;

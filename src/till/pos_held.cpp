@@ -19,7 +19,7 @@ namespace tillora {
 void PosScreen::hold() {
     guard([this] {
         if (sale.lines.empty()) return;
-        const TlSession s = TlSession::current();
+        const TlSession s = signedIn();
         TillHeld::hold(*s.db, s.businessId, HeldSale::of(sale, s.userName, Clock::now()));
         clear(true);
         tlToast(this, QStringLiteral("Sale held. Press Ctrl+R to bring it back."));
@@ -28,7 +28,7 @@ void PosScreen::hold() {
 
 void PosScreen::recall() {
     guard([this] {
-        const TlSession s = TlSession::current();
+        const TlSession s = signedIn();
         const std::vector<Json> list = TillHeld::held(*s.db, s.businessId);
         if (list.empty()) {
             tlToast(this, QStringLiteral("No held sales."));
@@ -69,7 +69,7 @@ void PosScreen::recall() {
 }
 
 void PosScreen::recallEntry(const std::vector<Json>& list, size_t index) {
-    const TlSession s = TlSession::current();
+    const TlSession s = signedIn();
     const bool open = !sale.lines.empty();
     const std::optional<Json> current = open ? std::optional<Json>(HeldSale::of(sale, s.userName, Clock::now()))
                                              : std::nullopt;

@@ -8,6 +8,7 @@
 // leaves at once) comes with every sale's read.
 #include "till/pos_parts.h"
 
+#include "desk/state.h"
 #include "desk/worker.h"
 
 namespace tillora {
@@ -46,7 +47,7 @@ void PosScreen::bestSellersRead() {
 
 void PosScreen::refreshChanges() {
     if (pending.empty()) return;
-    const TlSession s = TlSession::current();
+    const TlSession s = signedIn();
     if (!s.db) return;
     const QString path = s.db->path();
     const int64_t business = s.businessId;

@@ -3,6 +3,7 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/tab_order.h"
 #include "desk/kit/ui.h"
+#include "desk/state.h"
 
 #include "till/pos_parts.h"
 
@@ -61,7 +62,7 @@ void PosScreen::load() {
     // stock) is read on a worker. Until the first read lands the till shows
     // its loading bar; a later one leaves the till in use, the cart and what
     // is typed untouched, and puts what it read in place when it lands.
-    const TlSession s = TlSession::current();
+    const TlSession s = signedIn();
     if (!s.db) throw UserError(QStringLiteral("Not signed in"));
     const int64_t business = s.businessId;
     const std::string promosKey = DeskSettings::key(QStringLiteral("promos"));

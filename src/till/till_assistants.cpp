@@ -6,12 +6,13 @@
 #include "desk/kit/dialog.h"
 #include "desk/kit/labels.h"
 #include "desk/kit/modal.h"
+#include "desk/kit/prompts.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
-#include "desk/kit/prompts.h"
 #include "desk/kit/ui.h"
 #include "desk/language/swahili.h"
 #include "desk/session/session.h"
+#include "desk/state.h"
 #include "store/db.h"
 #include "store/pharmacy_logic.h"
 #include "store/stock_queries.h"
@@ -55,7 +56,7 @@ void clearLayout(QLayout* layout) {
 // --- the customer panel ---
 
 std::optional<PanelData> loadPanelData(int64_t partyId) {
-    const TlSession s = TlSession::current();
+    const TlSession s = signedIn();
     const auto row = s.db->queryOne(
         "SELECT due, credit_limit, allergies, conditions FROM parties WHERE id = ? AND business_id = ?",
         {partyId, s.businessId});
@@ -248,7 +249,7 @@ QList<QPushButton*> PackPicker::chips() const {
 
 void PackPicker::load() {
     loadedOnce = true;
-    const TlSession s = TlSession::current();
+    const TlSession s = signedIn();
     packRows = productPacks(*s.db, product);
     for (QAbstractButton* b : group->buttons()) {
         group->removeButton(b);

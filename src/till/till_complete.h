@@ -7,7 +7,7 @@
 // follows a stored sale (loyalty redemption, register rows, activity row).
 
 #include "store/json.h"
-#include "store/registers.h"
+#include "store/register_rows.h"
 #include "till/till_money.h"
 
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include "desk/session/session.h"
 #include "desk/session/tools.h"
+#include "desk/state.h"
 #include "store/db.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
@@ -51,7 +52,7 @@ bool TillGuard::confirmMedicine(TillAsk& ask, const std::optional<Json>& custome
     QString key;
     TlSession session;
     try {
-        session = TlSession::current();
+        session = signedIn();
         const auto patient = patientOf(session, customer, typedPhone);
         if (!patient) return true;
         customerName = qstr(asText(patient->value("name", Json())));
@@ -116,7 +117,7 @@ void TillRedemption::commit(int64_t saleId, std::optional<int64_t> saleCustomer,
         clear();
         return;
     }
-    const TlSession s = TlSession::current();
+    const TlSession s = signedIn();
     s.db->run("INSERT INTO loyalty_ledger (business_id, party_id, sale_id, points, kind, note, created_by, created_at) "
               "VALUES (?, ?, ?, ?, 'redeem', NULL, ?, ?)",
               {s.businessId, *partyId, saleId, -*spent, s.userName.toStdString(), tlNow().toStdString()});

@@ -2,6 +2,7 @@
 
 #include "desk/formats.h"
 #include "desk/session/session.h"
+#include "desk/state.h"
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/stock_queries.h"
@@ -99,7 +100,7 @@ std::vector<Json> TillSearch::search(const QString& query) {
     runs.start();
     searching = false;
     const QString q = query.trimmed();
-    const TlSession s = TlSession::current();
+    const TlSession s = signedIn();
     auto rows = withGenerics(tillSearch(*s.db, s.businessId, q.toStdString(), day().toStdString()));
     if (!ask.shown() || boxText.trimmed() != q) return rows; // a later change has its own search
     results = rows;
@@ -111,7 +112,7 @@ std::vector<Json> TillSearch::search(const QString& query) {
 void TillSearch::onSearchSubmit(const QString& text) {
     const QString q = text.trimmed();
     if (q.isEmpty()) return;
-    const TlSession s = TlSession::current();
+    const TlSession s = signedIn();
     // A scanned code is one look-up on the code index, here, so a scanner's
     // code and Enter add the medicine at once.
     if (std::optional<Json> row = tillCodeMatch(*s.db, s.businessId, q.toStdString(), day().toStdString())) {
@@ -130,7 +131,7 @@ void TillSearch::onSearchSubmit(const QString& text) {
 }
 
 std::function<std::vector<Json>()> TillSearch::searchRead(const QString& q) const {
-    const TlSession s = TlSession::current();
+    const TlSession s = signedIn();
     if (!s.db) return {};
     // Values only: the read runs on a worker with a connection of its own.
     return [path = s.db->path(), business = s.businessId, typed = q.toStdString(), today = day().toStdString()] {
@@ -189,13 +190,13 @@ void TillSearch::addSubmitted(const Json& row) {
 }
 
 void TillSearch::loadQuick() {
-    const TlSession s = TlSession::current();
+    const TlSession s = signedIn();
     const QString since = sqlDay(Clock::now().addSecs(-2592000));
     quick = withGenerics(tillBestSellers(*s.db, s.businessId, since.toStdString(), day().toStdString()));
 }
 
 void TillSearch::loadCustomers() {
-    const TlSession s = TlSession::current();
+    const TlSession s = signedIn();
     customers = tillCustomers(*s.db, s.businessId);
 }
 
@@ -218,7 +219,7 @@ void TillSearch::add(const Json& row) {
     if (!TillGuard::confirmMedicine(ask, sale.customer, typedPhone, productId)) return;
     saleDone = false;
 
-    const TlSession s = TlSession::current();
+    const TlSession s = signedIn();
     const auto batches = sellableBatches(*s.db, productId, day().toStdString());
     if (batches.empty()) {
         // The row's stock was counted elsewhere (held or expired since): no
@@ -274,7 +275,7 @@ void TillSearch::add(const Json& row) {
 
 void TillSearch::choosePack(size_t lineIndex) {
     if (lineIndex >= sale.lines.size()) return;
-    const TlSession s = TlSession::current();
+    const TlSession s = signedIn();
     const auto packs = productPacks(*s.db, sale.lines[lineIndex].productId);
     const auto choice = ask.choosePack(sale.lines[lineIndex], packs);
     if (!choice || !(choice->units > 0) || lineIndex >= sale.lines.size()) return;
@@ -299,7 +300,7 @@ void TillSearch::offerAlternatives(const Json& row) {
             word = piece;
             break;
         }
-    const TlSession s = TlSession::current();
+    const TlSession s = signedIn();
     if (!s.db) return;
     const QString path = s.db->path();
     const int64_t business = s.businessId;

@@ -5,7 +5,7 @@
 #include "admin/backup/restore_page.h"
 #include "admin/backup/auto_backup.h"
 #include "admin/backup/backup_page.h"
-#include "admin/upkeep.h"
+#include "admin/admin_upkeep.h"
 #include "admin/backup/restore.h"
 #include "desk/navigation/alerts.h"
 #include "desk/kit/kit_fixture.h"

@@ -1,7 +1,7 @@
 // The M-Pesa link against a fake Daraja on 127.0.0.1: what a push sends and
 // keeps, every way a push is refused, what a query answers, the settings'
 // safety (sealed secret and passkey, never in a log).
-#include "admin/mpesa.h"
+#include "admin/mpesa_daraja.h"
 #include "desk/settings.h"
 #include "desk/kit/kit_fixture.h"
 #include "store/helpers.h"

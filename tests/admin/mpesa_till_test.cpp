@@ -1,7 +1,7 @@
 // The till's M-Pesa prompt end to end: the till screen, the M-Pesa link and a
 // fake Daraja on 127.0.0.1 that answers paid, failed, cancelled, slowly or
 // never; the till closed while it waits.
-#include "admin/mpesa.h"
+#include "admin/mpesa_daraja.h"
 #include "desk/selling/mpesa.h"
 #include "support/fake_https_server.h"
 #include "till/till_fixture.h"

@@ -5,7 +5,7 @@
 // phone, Initialise device against a fake KRA, and pictures in both palettes.
 #include "admin/etims.h"
 #include "admin/etims_config.h"
-#include "admin/mpesa.h"
+#include "admin/mpesa_daraja.h"
 #include "admin/net_client.h"
 #include "admin/backup/online_backup.h"
 #include "admin/online_services_screen.h"

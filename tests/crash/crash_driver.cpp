@@ -13,7 +13,7 @@
 #include "store/assets.h"
 #include "store/documents.h"
 #include "store/offline_db.h"
-#include "store/registers.h"
+#include "store/register_rows.h"
 #include "stock/stock_take_data.h"
 #include "stock/supplier_return_data.h"
 #include "store/pharmacy_logic.h"

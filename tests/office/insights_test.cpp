@@ -100,7 +100,7 @@ TEST_F(InsightsTest, the_figures_of_the_last_thirty_days) {
     EXPECT_EQ(d.a + d.b + d.c, 1);
     EXPECT_EQ(d.c, 1);
     ASSERT_EQ(d.deadStock.size(), 2u);
-    EXPECT_EQ(d.deadStock[0]["n"], "Cetrizine");
+    EXPECT_EQ(d.deadStock[0]["name"], "Cetrizine");
     EXPECT_EQ(d.hours[2], 20);
     EXPECT_EQ(d.hours[9], 40);
     EXPECT_EQ(d.hours[10], 0); // the sale of December is outside

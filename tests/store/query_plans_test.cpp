@@ -369,7 +369,7 @@ const std::vector<HotRead>& hotReads() {
         {"batch picker, a rare text", [](Shop& s) { pickerMedicines(*s.db, s.business, "zzqx", true); }},
         {"medicine field, a rare text", [](Shop& s) { pickerMedicineNames(*s.db, s.business, "zzqx"); }},
         // What every committed write refreshes.
-        {"alerts", [](Shop&) { loadAlerts(); }},
+        {"alerts", [](Shop& s) { readAlertCounts(*s.db, s.business, Clock::now()); }},
         {"low-stock count", [](Shop& s) { lowStockCount(*s.db, s.business); }, {{}, {"idx_products_reorder"}}},
         {"low stock and expiring lists", [](Shop& s) {
              lowStock(*s.db, s.business, 8);

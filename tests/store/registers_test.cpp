@@ -1,4 +1,4 @@
-#include "store/registers.h"
+#include "store/register_rows.h"
 
 #include "store/errors.h"
 #include "store/offline_db.h"

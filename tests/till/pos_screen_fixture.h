@@ -20,7 +20,7 @@
 #include "store/api.h"
 #include "store/clock.h"
 #include "store/errors.h"
-#include "store/registers.h"
+#include "store/register_rows.h"
 #include "till/pos_screen.h"
 #include "till/till_complete.h"
 #include "till/till_guard.h"

@@ -16,7 +16,7 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/toggle_switch.h"
-#include "platform/files.h"
+#include "platform/show_file.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,6 +5,7 @@
 #include "desk/kit/dialog.h"
 #include "desk/language/swahili.h"
 #include "desk/session/session.h"
+#include "desk/state.h"
 #include "platform/app_folders.h"
 #include "platform/prefs.h"
 #include "platform/restart.h"
@@ -181,7 +182,7 @@ void DeskRestore::restore(bool archive, const QString& path, Done done, Progress
             }
             // Who restores it, for the activity row the restore writes.
             try {
-                if (opened) staged->by = TlSession::current().userName;
+                if (opened) staged->by = signedIn().userName;
             } catch (...) {
                 // Nobody signed in: the row names no one.
             }

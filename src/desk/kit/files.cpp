@@ -7,7 +7,7 @@
 #include "desk/kit/focus.h"
 #include "desk/kit/toast.h"
 #include "platform/app_folders.h"
-#include "platform/files.h"
+#include "platform/show_file.h"
 #include "store/errors.h"
 
 #include <QApplication>

@@ -1,9 +1,10 @@
 #include "desk/navigation/alerts.h"
 
-#include "desk/product/upkeep.h"
 #include "desk/formats.h"
 #include "desk/kit/theme.h"
+#include "desk/product/upkeep.h"
 #include "desk/session/session.h"
+#include "desk/state.h"
 #include "platform/prefs.h"
 #include "store/clock.h"
 #include "store/db.h"
@@ -72,7 +73,7 @@ DeskAlertCounts readAlertCounts(Db& db, int64_t businessId, const QDateTime& now
 }
 
 std::vector<DeskAlert> loadAlerts() {
-    const TlSession session = TlSession::current();
+    const TlSession session = signedIn();
     const QDateTime now = Clock::now();
     return alertsFrom(readAlertCounts(*session.db, session.businessId, now), now);
 }

@@ -2,7 +2,7 @@
 
 #include "desk/kit/toast.h"
 #include "desk/session/tools.h"
-#include "platform/files.h"
+#include "platform/show_file.h"
 
 namespace tillora {
 

@@ -1,8 +1,9 @@
 #include "desk/printing/sale_receipt.h"
 
-#include "desk/selling/invoices.h"
 #include "desk/product/maker_contact.h"
+#include "desk/selling/invoices.h"
 #include "desk/session/session.h"
+#include "desk/state.h"
 #include "store/api.h"
 #include "store/db.h"
 #include "store/helpers.h"
@@ -232,7 +233,7 @@ ReceiptDoc layoutSaleReceipt(const SaleReceiptSource& source, const std::optiona
 }
 
 SaleReceiptSource readSaleReceipt(int64_t saleId) {
-    const TlSession s = TlSession::current();
+    const TlSession s = signedIn();
     SaleReceiptSource source;
     source.settings = PrintSettings::load(*s.db, s.businessId);
     const Json answer = Api::get(QStringLiteral("sales/%1").arg(saleId));

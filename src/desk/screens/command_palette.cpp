@@ -143,7 +143,7 @@ QLabel* header(const QString& text, QWidget* parent) {
 
 std::vector<Json> paletteMedicines(const QString& text, int limit) {
     const QString t = text.trimmed();
-    const TlSession session = TlSession::current();
+    const TlSession session = signedIn();
     const std::string pattern = likeContaining(t);
     return session.db->query(
         "SELECT p.id, p.productName, "

@@ -5,7 +5,7 @@
 #include "store/number_limits.h"
 #include "store/offline_api.h"
 #include "store/price_list_reading.h"
-#include "store/registers.h"
+#include "store/register_rows.h"
 #include "store/xlsx_reader.h"
 
 #include <QDebug>

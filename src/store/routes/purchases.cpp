@@ -3,7 +3,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/offline_api.h"
-#include "store/registers.h"
+#include "store/register_rows.h"
 #include "store/routes/document_helpers.h"
 #include "store/routes/route_helpers.h"
 

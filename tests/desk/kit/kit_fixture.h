@@ -9,7 +9,7 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/fixture.h"
-#include "platform/files.h"
+#include "platform/show_file.h"
 #include "platform/prefs.h"
 
 #include <QApplication>

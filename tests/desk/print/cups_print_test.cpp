@@ -100,6 +100,7 @@ TEST_F(CupsPrintTest, the_receipt_dialog_opens_on_the_saved_printer_not_the_draw
 
 TEST_F(CupsPrintTest, a_posted_sale_prints_straight_to_the_saved_printer_in_every_size) {
     const Pharmacy shop = ownerWithPharmacy(db());
+    state().start();
     const int64_t amoxil = addProduct("Amoxil 250mg <caps> & co", {{"AX1", 50, "2030-06-30", 20, 35}});
     const int64_t party = addParty("Otieno Omondi", "Retailer", "0722000111");
     const int64_t saleId = addSale({{amoxil, "AX1", 4, 35}}, shop.mpesa, 100, party);

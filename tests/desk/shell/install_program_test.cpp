@@ -1,13 +1,13 @@
 // The program a user starts is the one the tests check: every seam a test can
 // replace is set to a stand-in, then the program's own start-up function puts
 // the program's objects back, and each seam is checked.
-#include "admin/upkeep.h"
+#include "admin/admin_upkeep.h"
 #include "admin/backup/backup_data.h"
 #include "admin/backup/auto_backup.h"
 #include "admin/etims.h"
-#include "admin/mpesa.h"
+#include "admin/mpesa_daraja.h"
 #include "admin/net_client.h"
-#include "app/setup.h"
+#include "app/install_program.h"
 #include "app/window.h"
 #include "app/modules.h"
 #include "app/tillora_desktop.h"
@@ -23,7 +23,7 @@
 #include "desk/screens/shell.h"
 #include "platform/app_folders.h"
 #include "platform/device_id.h"
-#include "platform/files.h"
+#include "platform/show_file.h"
 #include "platform/printer_list.h"
 #include "platform/raw_print.h"
 #include "platform/restart.h"

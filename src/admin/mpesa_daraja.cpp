@@ -1,4 +1,4 @@
-#include "admin/mpesa.h"
+#include "admin/mpesa_daraja.h"
 
 #include "desk/settings.h"
 #include "desk/state.h"

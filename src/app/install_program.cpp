@@ -1,7 +1,7 @@
-#include "app/setup.h"
+#include "app/install_program.h"
 
 #include "admin/backup/backup_data.h"
-#include "admin/mpesa.h"
+#include "admin/mpesa_daraja.h"
 #include "admin/net_client.h"
 #include "app/window.h"
 #include "app/modules.h"
@@ -15,7 +15,7 @@
 #include "desk/screens/shell.h"
 #include "platform/app_folders.h"
 #include "platform/device_id.h"
-#include "platform/files.h"
+#include "platform/show_file.h"
 #include "platform/printer_list.h"
 #include "platform/raw_print.h"
 #include "platform/restart.h"

@@ -1,4 +1,4 @@
-#include "admin/upkeep.h"
+#include "admin/admin_upkeep.h"
 
 #include "admin/backup/auto_backup.h"
 #include "admin/update_checker.h"

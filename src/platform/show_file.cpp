@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "platform/show_file.h"
 
 #include <QDir>
 #include <QFileInfo>
