@@ -4,9 +4,11 @@
 // them) as a staff member without that right, presses every button whose
 // words or name speak of a file (export, Excel, PDF, print, share, backup,
 // folder, labels, invoice) and watches the three roads out: the save dialog,
-// the print dialog answered "to a file", and the backup folder picker. A
-// button the walk finds that the table does not name fails the walk, so a new
-// screen's export is met the day it lands.
+// the print dialog answered "to a file", and the backup folder picker. The
+// walk finds the buttons itself: each one must pass the gate, so a new
+// screen's export is met the day it lands with no word in the table. The
+// table names only what differs: a button that is not a file of the data,
+// one whose screen must be prepared first, or one that must stay in sight.
 #include "admin/backup/backup_data.h"
 #include "desk/worker.h"
 #include "admin/backup/restore_page.h"
@@ -245,20 +247,18 @@ protected:
         found.removeDuplicates();
         for (const QString& name : found) {
             if (stop.reading) break;
-            const auto listed = std::find_if(stop.buttons.begin(), stop.buttons.end(),
-                                             [&](const Button& b) { return name == QLatin1String(b.name); });
-            if (listed == stop.buttons.end()) {
-                ADD_FAILURE() << where << " offers \"" << name.toStdString()
-                              << "\": say in the walk's table what pressing it does";
-                continue;
-            }
+            const auto named = std::find_if(stop.buttons.begin(), stop.buttons.end(),
+                                            [&](const Button& b) { return name == QLatin1String(b.name); });
+            // A button the table does not name hands a file out: through the gate.
+            const Button unnamed{"", Road::file};
+            const Button* listed = named != stop.buttons.end() ? &*named : &unnamed;
             if (listed->road == Road::skip) continue;
             SCOPED_TRACE(name.toStdString());
             QAbstractButton* button = findButton(screen, name);
             const bool gated = listed->road == Road::file;
             if (!button || !button->isEnabled()) {
                 // A file button the walk cannot press: its screen needs preparing in the table.
-                EXPECT_FALSE(gated) << "the walk must be able to press it";
+                EXPECT_FALSE(gated) << "the walk must be able to press it: prepare its screen in the walk's table";
                 continue;
             }
             const int roads = roadsTaken();
@@ -314,7 +314,6 @@ TEST_F(ExportGateWalk, no_file_leaves_for_a_chosen_place_without_the_export_righ
              ASSERT_FALSE(sales->data().rows.empty());
              sales->open(sales->data().rows.front());
          }},
-        {"dayend", {{"dayPrint", Road::file}}},
         {"medicines",
          {{"medExport", Road::file}, {"medLabels", Road::file, howMany}},
          [this](QWidget* s) {
@@ -323,18 +322,10 @@ TEST_F(ExportGateWalk, no_file_leaves_for_a_chosen_place_without_the_export_righ
              for (const Json& row : medicines->list().rows)
                  if (asInt(row["id"]) == product) medicines->select(row);
          }},
-        {"purchases", {{"purchasesExport", Road::file}}},
         {"stockcard",
          {{"cardExport", Road::file}, {"cardPrint", Road::file}},
          [amoxil](QWidget* s) { static_cast<StockCardScreen*>(s)->choose(amoxil); }},
-        {"smartreorder", {{"reorderExport", Road::file}}},
-        {"expiry", {{"expiryShare", Road::file}}},
-        {"reorder", {{"reorderListExport", Road::file}}},
-        {"runway", {{"runwayShare", Road::file}}},
         {"pricelist", {{"priceListExport", Road::file}, {"priceListImport", Road::skip}}}, // reads a file in
-        {"margin", {{"marginShare", Road::file}}},
-        {"customers", {{"partiesExport", Road::file}}},
-        {"suppliers", {{"partiesExport", Road::file}}},
         {"statements",
          {{"statementExport", Road::file}},
          [this](QWidget* s) { static_cast<StatementScreen*>(s)->open(customer); }},
@@ -345,13 +336,7 @@ TEST_F(ExportGateWalk, no_file_leaves_for_a_chosen_place_without_the_export_righ
          // The warnings and large print are choices of the label.
          {{"doseLabelPrint", Road::file}, {"doseLabelWarning", Road::skip}, {"doseLabelLarge", Road::skip}},
          [amoxil](QWidget* s) { static_cast<DosageLabelScreen*>(s)->choose(amoxil); }},
-        {"expenses", {{"moneyExport", Road::file}}},
-        {"income", {{"moneyExport", Road::file}}},
-        {"debts", {{"debtsExport", Road::file}}},
-        {"vat", {{"vatExport", Road::file}}},
-        {"reports", {{"reportsExcel", Road::file}, {"reportsPrint", Road::file}}},
         {"insights", {{"insightsShare", Road::none}}}, // copies a summary to the clipboard
-        {"audit", {{"auditExport", Road::file}}},
         // Printing's own settings: a switch and its save.
         {"settings",
          {{"settingsTestPrint", Road::file}, {"settingsAutoPrint", Road::skip}, {"settingsSavePrint", Road::skip}}},
