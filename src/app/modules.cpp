@@ -211,8 +211,14 @@ void setDeskModuleBuilderForTests(const QString& id, std::function<QWidget*()> b
         if (m.id == id) m.builder = std::move(builder);
 }
 
+void addDeskModuleForTests(DeskModule row) {
+    buildersReplaced() = true;
+    table().push_back(std::move(row));
+}
+
 void restoreDeskModuleBuilders() {
     std::vector<DeskModule>& modules = table();
+    modules.resize(rows().size());
     for (size_t i = 0; i < modules.size(); ++i) modules[i].builder = rows()[i].build;
     buildersReplaced() = false;
 }

@@ -22,6 +22,9 @@ void wireDesk();
 // Tests: replace the builder of one row (an empty one makes it unavailable);
 // the original comes back with restoreDeskModuleBuilders().
 void setDeskModuleBuilderForTests(const QString& id, std::function<QWidget*()> builder);
+// Tests: one more row at the end of the table, as a new screen's row would
+// stand; restoreDeskModuleBuilders() takes it away again.
+void addDeskModuleForTests(DeskModule row);
 void restoreDeskModuleBuilders();
 // Whether every row builds the program's own screen.
 bool deskModuleBuildersProduction();

@@ -10,6 +10,7 @@
 // table names only what differs: a button that is not a file of the data,
 // one whose screen must be prepared first, or one that must stay in sight.
 #include "admin/backup/backup_data.h"
+#include "scratch_screen.h"
 #include "desk/worker.h"
 #include "admin/backup/restore_page.h"
 #include "admin/backup/auto_backup.h"
@@ -375,6 +376,22 @@ TEST_F(ExportGateWalk, no_file_leaves_for_a_chosen_place_without_the_export_righ
     }
     for (const bool approve : {false, true})
         for (const auto& [stop, module] : walk) visit(*stop, module, approve);
+}
+
+// A new screen's Excel button is met by the walk with no word in its table:
+// pressed, it asks the gate, and with the manager's PIN the file goes out.
+TEST_F(ExportGateWalk, a_new_rows_export_is_walked_with_no_other_edit) {
+    openShop();
+    addScratchRow();
+    const std::unique_ptr<void, void (*)(void*)> untouched(this, [](void*) { restoreDeskModuleBuilders(); });
+    const DeskModule* scratch = moduleById(QStringLiteral("scratch"));
+    ASSERT_TRUE(scratch);
+    const Stop unnamed{"", {}};
+    const int questions = gateQuestions();
+    const int roads = roadsTaken();
+    for (const bool approve : {false, true}) visit(unnamed, scratch, approve);
+    EXPECT_EQ(gateQuestions(), questions + 2) << "the gate was asked each time";
+    EXPECT_EQ(roadsTaken(), roads + 1) << "the file went out with the PIN only";
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // The main window's sidebar (filter, folds, pins, language), the account
 // menu (password change, lock, sign-out, theme) and the alert reloads.
+#include "scratch_screen.h"
 #include "shell_fixture.h"
 
 #include "desk/kit/dialog.h"
 #include "desk/kit/fields.h"
 #include "desk/kit/labels.h"
+#include "desk/kit/modal.h"
 #include "desk/screens/alerts_button.h"
 #include "desk/screens/command_palette.h"
 #include "desk/kit/page.h"
@@ -209,6 +211,43 @@ TEST_F(ShellSidebarTest, sidebar_titles_follow_the_shells_language) {
     shell->setFilterText("stock take");
     EXPECT_EQ(static_cast<QAbstractButton*>(row("stocktake"))->text(), "Kuhesabu Bidhaa");
     EXPECT_EQ(static_cast<QAbstractButton*>(part("deskGroup_Stock"))->text(), "BIDHAA");
+}
+
+// A new screen's one row in the table is all it takes: the sidebar lists it
+// under its group and opens it, the palette finds it by its words and opens
+// it, and the walks over the table meet it.
+TEST_F(ShellSidebarTest, a_new_row_is_in_the_sidebar_the_palette_and_the_walks_with_no_other_edit) {
+    test::addScratchRow();
+    ASSERT_TRUE(deskModuleTableProblems(kDeskModules()).empty());
+    openShellAs();
+    auto* entry = qobject_cast<QAbstractButton*>(row("scratch"));
+    ASSERT_TRUE(entry) << "the sidebar lists the row";
+    EXPECT_TRUE(entry->isEnabled());
+    entry->click();
+    settle();
+    EXPECT_EQ(shell->tabScreen(shell->activeTab())->objectName(), "scratchScreen");
+    shell->closeTab(shell->activeTab());
+    settle();
+
+    bool found = false;
+    DeskModal::setDriver([&](QDialog& d) {
+        auto* palette = qobject_cast<CommandPalette*>(&d);
+        ASSERT_TRUE(palette);
+        type(palette->searchField(), QStringLiteral("throwaway"));
+        const auto hits = palette->hits();
+        found = !hits.empty() && hits.front()->id == "scratch";
+        key(Qt::Key_Return, Qt::NoModifier, palette->searchField());
+    });
+    shell->palette();
+    DeskModal::setDriver({});
+    settle();
+    EXPECT_TRUE(found) << "the palette finds the row by its words";
+    EXPECT_EQ(shell->tabScreen(shell->activeTab())->objectName(), "scratchScreen");
+
+    // The walks (layout, Swahili, dialogs, opening, export gate) go through
+    // the table: the row is one of theirs.
+    EXPECT_TRUE(std::any_of(kDeskModules().begin(), kDeskModules().end(),
+                            [](const DeskModule& m) { return m.id == "scratch" && m.available(); }));
 }
 
 // ----- Account menu --------------------------------------------------------------
