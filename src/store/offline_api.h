@@ -188,6 +188,24 @@ private:
 
     // Purchases, supplier returns, debts, dashboard figures and reports.
     Json purchases(Req& req);
+    Json purchaseList(Req& req);
+    // A purchase entered or edited (`old`, the row it replaces), with its
+    // lines, its batches, the controlled-drug receipts and the order it
+    // receives, in one transaction.
+    Json purchaseSave(Req& req, const std::optional<Json>& old);
+    Json purchaseDelete(Req& req);
+    // The body's checks before any write; gives the supplier's id.
+    Json checkPurchaseBody(Req& req);
+    // The open purchase order the body receives, if it names one.
+    std::optional<int64_t> purchaseOrderToReceive(Req& req);
+    // Takes an edited purchase's lines back out of stock and its amounts off
+    // the supplier and the cash; `received` gets minus what it brought in.
+    void undoPurchase(const Json& old, int64_t businessId, std::vector<std::pair<int64_t, double>>& received);
+    void addPurchaseLines(const Json& lines, int64_t purchaseId, int64_t businessId,
+                          std::vector<std::pair<int64_t, double>>& received);
+    void recordPurchaseControlled(Req& req, int64_t purchaseId, const std::vector<std::pair<int64_t, double>>& received);
+    // A new open order for what came short of `orderId`; its number.
+    std::optional<std::string> reorderWhatCameShort(Req& req, int64_t orderId);
     Json purchaseReturn(Req& req);
     Json dues(Req& req);
     Json partyPayment(Req& req);
