@@ -178,7 +178,21 @@ private:
 
     // Sales, returns and the shop's money.
     Json sales(Req& req);
+    // A sale entered or edited (`old`, the row it replaces) in one
+    // transaction: checks, the old sale undone, amounts, lines, points and
+    // the manager approvals.
     Json saleSave(Req& req, const std::optional<Json>& old);
+    // The body's checks before any write; gives the customer (or null).
+    Json checkSaleBody(Req& req);
+    // Puts an edited sale's lines back in stock and takes its amounts off
+    // the customer and the cash.
+    void undoSale(const Json& old, int64_t businessId);
+    void requireWithinCreditLimit(const Json& party, double due);
+    // The sale's lines out of their batches; a new sale (not `edit`) is
+    // refused an expired batch or one on hold.
+    void addSaleLines(const Json& lines, int64_t saleId, bool edit);
+    void earnLoyalty(Req& req, int64_t saleId, const Json& party, double paid);
+    void recordApprovals(Req& req);
     Json saleDelete(Req& req);
     Json salesReturn(Req& req);
     Json invoices(Req& req);

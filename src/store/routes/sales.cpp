@@ -230,7 +230,7 @@ Json OfflineApi::sales(Req& req) {
     return saleDelete(req);
 }
 
-Json OfflineApi::saleSave(Req& req, const std::optional<Json>& old) {
+Json OfflineApi::checkSaleBody(Req& req) {
     const Json lines = req.list("products");
     if (lines.empty()) throw ApiError(422, QStringLiteral("Add at least one medicine to the sale."));
     const auto saleDate = req.s("saleDate");
@@ -252,31 +252,28 @@ Json OfflineApi::saleSave(Req& req, const std::optional<Json>& old) {
                   {product, req.businessId}) == 0)
             throw ApiError(422, QStringLiteral("A medicine of this sale was not found."));
     }
+    return party;
+}
 
-    requireCashForChange(*this, req, old);
+void OfflineApi::undoSale(const Json& old, int64_t businessId) {
+    const int64_t oldId = asInt(old["id"]);
+    // Its returns name its lines: replacing the lines would cut them loose.
+    if (count("SELECT COUNT(*) FROM sale_returns WHERE sale_id=?", {oldId}) > 0)
+        throw ApiError(406, QStringLiteral("This sale has returns and cannot be changed."));
+    // Debt payments lowered its due: redoing the sale from the form would
+    // owe that money again while the payments and their cash stay.
+    if (count("SELECT COUNT(*) FROM due_collects WHERE sale_id=?", {oldId}) > 0)
+        throw ApiError(406, QStringLiteral("This sale has debt payments on record and cannot be changed."));
+    for (const Json& line : x().query("SELECT * FROM sale_details WHERE sale_id=?", {oldId}))
+        if (auto batch = docs::batchOfLine(*this, line))
+            x().run("UPDATE stocks SET productStock=productStock+? WHERE id=?",
+                    {num(line["quantities"]), (*batch)["id"]});
+    x().run("DELETE FROM sale_details WHERE sale_id=?", {oldId});
+    partyDue(old.value("party_id", Json()), -num(old.value("dueAmount", Json())));
+    shop(businessId, -num(old.value("paidAmount", Json())));
+}
 
-    const int64_t b = req.businessId;
-    if (old) {
-        const int64_t oldId = asInt((*old)["id"]);
-        // Its returns name its lines: replacing the lines would cut them loose.
-        if (count("SELECT COUNT(*) FROM sale_returns WHERE sale_id=?", {oldId}) > 0)
-            throw ApiError(406, QStringLiteral("This sale has returns and cannot be changed."));
-        // Debt payments lowered its due: redoing the sale from the form would
-        // owe that money again while the payments and their cash stay.
-        if (count("SELECT COUNT(*) FROM due_collects WHERE sale_id=?", {oldId}) > 0)
-            throw ApiError(406, QStringLiteral("This sale has debt payments on record and cannot be changed."));
-        for (const Json& line : x().query("SELECT * FROM sale_details WHERE sale_id=?", {oldId}))
-            if (auto batch = docs::batchOfLine(*this, line))
-                x().run("UPDATE stocks SET productStock=productStock+? WHERE id=?",
-                        {num(line["quantities"]), (*batch)["id"]});
-        x().run("DELETE FROM sale_details WHERE sale_id=?", {oldId});
-        partyDue(old->value("party_id", Json()), -num(old->value("dueAmount", Json())));
-        shop(b, -num(old->value("paidAmount", Json())));
-    }
-
-    const double due = roundTo(req.d("dueAmount"));
-    const double paid = roundTo(req.d("paidAmount"));
-    partyDue(party, due);
+void OfflineApi::requireWithinCreditLimit(const Json& party, double due) {
     if (!party.is_null() && docs::cents(due) > 0) {
         const Json c = *x().queryOne("SELECT name, due, credit_limit FROM parties WHERE id=?", {party});
         const double limit = num(c["credit_limit"]);
@@ -286,8 +283,91 @@ Json OfflineApi::saleSave(Req& req, const std::optional<Json>& old) {
                                                "raise the limit in Credit Control.")
                                     .arg(QString::fromStdString(asText(c["name"])), money2(owed), money2(limit)));
     }
+}
+
+void OfflineApi::addSaleLines(const Json& lines, int64_t saleId, bool edit) {
+    const std::string today = tillora::today();
+    for (const Json& line : lines) {
+        const Json product = wholeNumberOf(line.value("product_id", Json()));
+        const Json batchText = line.value("batch_no", Json());
+        const std::string batchShown = batchText.is_null() ? std::string() : asText(batchText);
+        const double qty = num(line.value("quantities", Json()));
+        const auto batch = stockFor(product, batchText, true);
+        const double inStock = batch ? num((*batch)["productStock"]) : 0.0;
+        if (!batch || inStock + docs::kQtyEpsilon < qty)
+            throw ApiError(406, QString::fromStdString(productName(*this, product) + ": only ") +
+                                    QString::number(roundTo(inStock, 0), 'f', 0) + QStringLiteral(" left in stock") +
+                                    (batchShown.empty() ? QString() : QStringLiteral(" for batch ") + qstr(batchShown)) +
+                                    QStringLiteral("."));
+        const Json batchNo = (*batch)["batch_no"];
+        const QString named = qstr(productName(*this, product)) +
+                              (batchNo.is_null() ? QString() : QStringLiteral(" batch ") + qstr(asText(batchNo)));
+        if (!edit) {
+            const std::string expiry = asText((*batch)["expire_date"]);
+            if (!expiry.empty() && expiry < today)
+                throw ApiError(406, named + QStringLiteral(" expired on ") + qstr(expiry) +
+                                        QStringLiteral(" and cannot be sold."));
+            if (count("SELECT COUNT(*) FROM batch_holds WHERE product_id=? AND COALESCE(batch_no,'')=COALESCE(?,'')",
+                      {product, batchNo}) > 0)
+                throw ApiError(406, named + QStringLiteral(" is on hold and cannot be sold. See Batch Recall."));
+        }
+        x().run("UPDATE stocks SET productStock=productStock-?, sales_price=CASE WHEN sales_price<=0 THEN ? ELSE "
+                "sales_price END WHERE id=?",
+                {qty, num(line.value("price", Json())), (*batch)["id"]});
+        const Json type = line.value("discount_type", Json());
+        ins("sale_details", Json{{"sale_id", saleId},
+                                 {"stock_id", (*batch)["id"]},
+                                 {"price", num(line.value("price", Json()))},
+                                 {"discount_type", type.is_null() ? Json("flat") : type},
+                                 {"discount_percent", num(line.value("discount_percent", Json()))},
+                                 {"discount", roundTo(num(line.value("discount", Json())))},
+                                 {"batch_no", batchText.is_null() ? Json() : Json(batchShown)},
+                                 {"product_id", product},
+                                 {"lossProfit", roundTo(num(line.value("lossProfit", Json())))},
+                                 {"quantities", qty},
+                                 {"expire_date", line.value("expire_date", Json())},
+                                 {"purchase_price", num(line.value("purchase_price", Json()))}});
+    }
+}
+
+void OfflineApi::earnLoyalty(Req& req, int64_t saleId, const Json& party, double paid) {
+    const int64_t b = req.businessId;
+    x().run("DELETE FROM loyalty_ledger WHERE sale_id=? AND kind='earn'", {saleId});
+    const LoyaltySettings loyalty = LoyaltySettings::load(x(), b);
+    const double points = loyalty.enabled && loyalty.spend > 0 && paid > 0 ? std::floor(paid / loyalty.spend) : 0;
+    if (!party.is_null() && points > 0)
+        ins("loyalty_ledger", Json{{"business_id", b},
+                                   {"party_id", party},
+                                   {"sale_id", saleId},
+                                   {"points", points},
+                                   {"kind", "earn"},
+                                   {"created_by", req.user.value("name", Json())},
+                                   {"created_at", stamp()}});
+}
+
+void OfflineApi::recordApprovals(Req& req) {
+    const int64_t b = req.businessId;
+    // The manager approvals the till asked for this sale are recorded with
+    // it: a sale refused above leaves none behind.
+    for (const Json& approval : req.list("approvals"))
+        if (approval.is_string() && !approval.get<std::string>().empty())
+            auditRecord(x(), QStringLiteral("Manager approved"), b, qstr(approval.get<std::string>()), req.userId,
+                        qstr(asText(req.user.value("name", Json()))));
+}
+
+Json OfflineApi::saleSave(Req& req, const std::optional<Json>& old) {
+    const Json party = checkSaleBody(req);
+    requireCashForChange(*this, req, old);
+    const int64_t b = req.businessId;
+    if (old) undoSale(*old, b);
+
+    const double due = roundTo(req.d("dueAmount"));
+    const double paid = roundTo(req.d("paidAmount"));
+    partyDue(party, due);
+    requireWithinCreditLimit(party, due);
     shop(b, paid);
 
+    const Json lines = req.list("products");
     double profit = 0;
     for (const Json& line : lines) profit += num(line.value("lossProfit", Json()));
     Json row = Json::object();
@@ -315,66 +395,9 @@ Json OfflineApi::saleSave(Req& req, const std::optional<Json>& old) {
     }
     syncPayments(req, "sale_payment_types", "sale_id", saleId);
 
-    const std::string today = tillora::today();
-    for (const Json& line : lines) {
-        const Json product = wholeNumberOf(line.value("product_id", Json()));
-        const Json batchText = line.value("batch_no", Json());
-        const std::string batchShown = batchText.is_null() ? std::string() : asText(batchText);
-        const double qty = num(line.value("quantities", Json()));
-        const auto batch = stockFor(product, batchText, true);
-        const double inStock = batch ? num((*batch)["productStock"]) : 0.0;
-        if (!batch || inStock + docs::kQtyEpsilon < qty)
-            throw ApiError(406, QString::fromStdString(productName(*this, product) + ": only ") +
-                                    QString::number(roundTo(inStock, 0), 'f', 0) + QStringLiteral(" left in stock") +
-                                    (batchShown.empty() ? QString() : QStringLiteral(" for batch ") + qstr(batchShown)) +
-                                    QStringLiteral("."));
-        const Json batchNo = (*batch)["batch_no"];
-        const QString named = qstr(productName(*this, product)) +
-                              (batchNo.is_null() ? QString() : QStringLiteral(" batch ") + qstr(asText(batchNo)));
-        if (!old) {
-            const std::string expiry = asText((*batch)["expire_date"]);
-            if (!expiry.empty() && expiry < today)
-                throw ApiError(406, named + QStringLiteral(" expired on ") + qstr(expiry) +
-                                        QStringLiteral(" and cannot be sold."));
-            if (count("SELECT COUNT(*) FROM batch_holds WHERE product_id=? AND COALESCE(batch_no,'')=COALESCE(?,'')",
-                      {product, batchNo}) > 0)
-                throw ApiError(406, named + QStringLiteral(" is on hold and cannot be sold. See Batch Recall."));
-        }
-        x().run("UPDATE stocks SET productStock=productStock-?, sales_price=CASE WHEN sales_price<=0 THEN ? ELSE "
-                "sales_price END WHERE id=?",
-                {qty, num(line.value("price", Json())), (*batch)["id"]});
-        const Json type = line.value("discount_type", Json());
-        ins("sale_details", Json{{"sale_id", saleId},
-                                 {"stock_id", (*batch)["id"]},
-                                 {"price", num(line.value("price", Json()))},
-                                 {"discount_type", type.is_null() ? Json("flat") : type},
-                                 {"discount_percent", num(line.value("discount_percent", Json()))},
-                                 {"discount", roundTo(num(line.value("discount", Json())))},
-                                 {"batch_no", batchText.is_null() ? Json() : Json(batchShown)},
-                                 {"product_id", product},
-                                 {"lossProfit", roundTo(num(line.value("lossProfit", Json())))},
-                                 {"quantities", qty},
-                                 {"expire_date", line.value("expire_date", Json())},
-                                 {"purchase_price", num(line.value("purchase_price", Json()))}});
-    }
-
-    x().run("DELETE FROM loyalty_ledger WHERE sale_id=? AND kind='earn'", {saleId});
-    const LoyaltySettings loyalty = LoyaltySettings::load(x(), b);
-    const double points = loyalty.enabled && loyalty.spend > 0 && paid > 0 ? std::floor(paid / loyalty.spend) : 0;
-    if (!party.is_null() && points > 0)
-        ins("loyalty_ledger", Json{{"business_id", b},
-                                   {"party_id", party},
-                                   {"sale_id", saleId},
-                                   {"points", points},
-                                   {"kind", "earn"},
-                                   {"created_by", req.user.value("name", Json())},
-                                   {"created_at", stamp()}});
-    // The manager approvals the till asked for this sale are recorded with
-    // it: a sale refused above leaves none behind.
-    for (const Json& approval : req.list("approvals"))
-        if (approval.is_string() && !approval.get<std::string>().empty())
-            auditRecord(x(), QStringLiteral("Manager approved"), b, qstr(approval.get<std::string>()), req.userId,
-                        qstr(asText(req.user.value("name", Json()))));
+    addSaleLines(lines, saleId, old.has_value());
+    earnLoyalty(req, saleId, party, paid);
+    recordApprovals(req);
     return Json{{"message", "Data saved successfully."}, {"data", saleFull(saleId)}};
 }
 
