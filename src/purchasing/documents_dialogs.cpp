@@ -67,48 +67,27 @@ QPushButton* plainButton(const QString& text, const char* name) {
     return b;
 }
 
-} // namespace
+// The fields over the lines.
+struct DocHeader {
+    QComboBox* party = nullptr; // an order's supplier
+    DeskField* to = nullptr;    // a quotation's customer or insurer
+    QComboBox* status = nullptr;
+    DeskField* notes = nullptr;
+    QString storedStatus;
+};
 
-bool editDocument(QWidget* context, const QString& docType, const Json& doc) {
-    const TlSession session = signedIn();
-    Db& db = *session.db;
-    auto state = std::make_shared<EditorState>();
-    state->docType = docType;
-    state->doc = doc;
-    const bool stored = doc.is_object() && doc.contains("id");
-    if (stored) {
-        const auto lines = docLinesOf(doc.value("lines", Json()));
-        state->unreadable = !lines;
-        state->lines = lines.value_or(std::vector<DocLine>{});
-    }
-    state->parties = loadDocParties(db, session.businessId, docType);
-    const DeskColors& c = deskColors();
-
-    auto* body = new QWidget();
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    if (state->unreadable) {
-        QLabel* warning = plainLabel(
-            tlTr(context, QStringLiteral("The lines of this document cannot be read. It is shown read-only so that "
-                                         "nothing stored is lost.")),
-            deskFont(13, 600), hue::red, body);
-        warning->setObjectName(QStringLiteral("docUnreadable"));
-        warning->setWordWrap(true);
-        column->addWidget(warning);
-    }
-
-    // Who it is for, the status and the notes.
-    QComboBox* party = nullptr;
-    DeskField* to = nullptr;
+// Who the document is for, its status and its notes, added to `column`.
+DocHeader addDocHeader(QWidget* context, QVBoxLayout* column, const EditorState& state, const Json& doc, bool stored) {
+    DocHeader out;
     QWidget* partyField = nullptr;
     const int64_t partyId = stored ? wholeNumberOf(doc.value("party_id", Json())) : 0;
-    if (state->po()) {
-        party = new QComboBox();
+    if (state.po()) {
+        auto* party = new QComboBox();
+        out.party = party;
         party->setObjectName(QStringLiteral("docParty"));
         party->setMinimumContentsLength(12);
         party->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        for (const Json& p : state->parties) {
+        for (const Json& p : state.parties) {
             const QString name = qstr(asText(p["name"]));
             party->addItem(name, QVariant::fromValue<qlonglong>(asInt(p["id"])));
             party->setItemData(party->count() - 1, name, Qt::ToolTipRole);
@@ -116,16 +95,18 @@ bool editDocument(QWidget* context, const QString& docType, const Json& doc) {
         party->setCurrentIndex(party->findData(QVariant::fromValue<qlonglong>(partyId)));
         partyField = labelledField(tlTr(context, QStringLiteral("Supplier")), party);
     } else {
-        to = field(tlTr(context, QStringLiteral("Customer or insurer")));
+        DeskField* to = field(tlTr(context, QStringLiteral("Customer or insurer")));
+        out.to = to;
         to->setObjectName(QStringLiteral("docTo"));
         if (stored) to->setText(qstr(asText(doc.value("party_name", Json()))));
         partyField = to;
     }
     auto* status = new QComboBox();
+    out.status = status;
     status->setObjectName(QStringLiteral("docStatus"));
     for (const QString& s : kStatuses) status->addItem(tlTr(context, s), s);
-    const QString storedStatus = stored ? qstr(asText(doc.value("status", Json()))) : QString();
-    status->setCurrentIndex(stored && !storedStatus.isEmpty() ? kStatuses.indexOf(storedStatus) : 0);
+    out.storedStatus = stored ? qstr(asText(doc.value("status", Json()))) : QString();
+    status->setCurrentIndex(stored && !out.storedStatus.isEmpty() ? kStatuses.indexOf(out.storedStatus) : 0);
     // The party takes most of the row: its names run long, the statuses are short.
     auto* top = new QHBoxLayout();
     top->setSpacing(12);
@@ -133,32 +114,17 @@ bool editDocument(QWidget* context, const QString& docType, const Json& doc) {
     top->addWidget(labelledField(tlTr(context, QStringLiteral("Status")), status), 1, Qt::AlignTop);
     column->addLayout(top);
     DeskField* notes = field(tlTr(context, QStringLiteral("Notes")));
+    out.notes = notes;
     notes->setObjectName(QStringLiteral("docNotes"));
     if (stored) notes->setText(qstr(asText(doc.value("notes", Json()))));
     column->addWidget(notes);
 
-    // The lines.
-    auto* buttons = new QHBoxLayout();
-    buttons->setSpacing(8);
-    QPushButton* add = plainButton(tlTr(context, QStringLiteral("Add medicine")), "docAdd");
-    buttons->addWidget(add);
-    QPushButton* addLow = nullptr;
-    if (state->po()) {
-        addLow = plainButton(tlTr(context, QStringLiteral("Add low stock")), "docAddLow");
-        buttons->addWidget(addLow);
-    }
-    buttons->addStretch(1);
-    if (!state->po()) {
-        state->total = plainLabel(QString(), deskFont(14, 600), c.ink, body);
-        buttons->addWidget(state->total);
-    }
-    column->addLayout(buttons);
+    return out;
+}
 
-    state->grid = new DeskGrid();
-    state->grid->setObjectName(QStringLiteral("docLines"));
-    state->grid->setRowHeight(36);
-    state->grid->setMinimumHeight(260);
-    state->grid->setEmptyText(tlTr(context, QStringLiteral("Add the medicines to order.")));
+// The lines' columns: quantities (and a quotation's prices) typed in the
+// grid, a remove button; none of it editable when the lines are unreadable.
+std::vector<DeskCol> docLineColumns(QWidget* context, const std::shared_ptr<EditorState>& state) {
     std::weak_ptr<EditorState> weak = state;
     std::vector<DeskCol> cols;
     cols.push_back(DeskCol::text(tlTr(context, QStringLiteral("Medicine")), "name", 4));
@@ -195,10 +161,31 @@ bool editDocument(QWidget* context, const QString& docType, const Json& doc) {
                 s->lines.erase(s->lines.begin() + asInt(row["id"]));
                 s->refresh();
             }));
-    state->grid->setColumns(std::move(cols));
-    column->addWidget(state->grid, 1);
-    state->refresh();
+    return cols;
+}
 
+// The row over the lines: "Add medicine", an order's "Add low stock" and a
+// quotation's total, added to `column`.
+void addDocButtons(QWidget* context, QWidget* body, QVBoxLayout* column, const std::shared_ptr<EditorState>& state,
+                   const TlSession& session) {
+    const DeskColors& c = deskColors();
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(8);
+    QPushButton* add = plainButton(tlTr(context, QStringLiteral("Add medicine")), "docAdd");
+    buttons->addWidget(add);
+    QPushButton* addLow = nullptr;
+    if (state->po()) {
+        addLow = plainButton(tlTr(context, QStringLiteral("Add low stock")), "docAddLow");
+        buttons->addWidget(addLow);
+    }
+    buttons->addStretch(1);
+    if (!state->po()) {
+        state->total = plainLabel(QString(), deskFont(14, 600), c.ink, body);
+        buttons->addWidget(state->total);
+    }
+    column->addLayout(buttons);
+
+    const bool editable = !state->unreadable;
     add->setEnabled(editable);
     if (addLow) addLow->setEnabled(editable);
     QObject::connect(add, &QPushButton::clicked, body, [state, session, body] {
@@ -220,6 +207,47 @@ bool editDocument(QWidget* context, const QString& docType, const Json& doc) {
             for (DocLine& l : lowStockLines(*session.db, session.businessId, state->lines)) state->lines.push_back(std::move(l));
             state->refresh();
         });
+}
+
+} // namespace
+
+bool editDocument(QWidget* context, const QString& docType, const Json& doc) {
+    const TlSession session = signedIn();
+    Db& db = *session.db;
+    auto state = std::make_shared<EditorState>();
+    state->docType = docType;
+    state->doc = doc;
+    const bool stored = doc.is_object() && doc.contains("id");
+    if (stored) {
+        const auto lines = docLinesOf(doc.value("lines", Json()));
+        state->unreadable = !lines;
+        state->lines = lines.value_or(std::vector<DocLine>{});
+    }
+    state->parties = loadDocParties(db, session.businessId, docType);
+
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    if (state->unreadable) {
+        QLabel* warning = plainLabel(
+            tlTr(context, QStringLiteral("The lines of this document cannot be read. It is shown read-only so that "
+                                         "nothing stored is lost.")),
+            deskFont(13, 600), hue::red, body);
+        warning->setObjectName(QStringLiteral("docUnreadable"));
+        warning->setWordWrap(true);
+        column->addWidget(warning);
+    }
+    const DocHeader head = addDocHeader(context, column, *state, doc, stored);
+    addDocButtons(context, body, column, state, session);
+    state->grid = new DeskGrid();
+    state->grid->setObjectName(QStringLiteral("docLines"));
+    state->grid->setRowHeight(36);
+    state->grid->setMinimumHeight(260);
+    state->grid->setEmptyText(tlTr(context, QStringLiteral("Add the medicines to order.")));
+    state->grid->setColumns(docLineColumns(context, state));
+    column->addWidget(state->grid, 1);
+    state->refresh();
 
     DeskDialogOptions options;
     options.title = tlTr(context, state->po() ? QStringLiteral("Purchase Order") : QStringLiteral("Quotation"));
@@ -231,17 +259,17 @@ bool editDocument(QWidget* context, const QString& docType, const Json& doc) {
         DocDraft d;
         d.docType = docType;
         if (stored) d.id = asInt(doc["id"]);
-        if (party) {
-            d.partyId = party->currentIndex() >= 0 ? party->currentData().toLongLong() : 0;
-            d.partyName = party->currentIndex() >= 0 ? party->currentText()
-                          : stored                   ? qstr(asText(doc.value("party_name", Json())))
-                                                     : QString();
+        if (head.party) {
+            d.partyId = head.party->currentIndex() >= 0 ? head.party->currentData().toLongLong() : 0;
+            d.partyName = head.party->currentIndex() >= 0 ? head.party->currentText()
+                          : stored                        ? qstr(asText(doc.value("party_name", Json())))
+                                                          : QString();
         } else {
-            d.partyName = to->text().trimmed();
+            d.partyName = head.to->text().trimmed();
         }
-        d.status = status->currentIndex() >= 0 ? status->currentData().toString() : storedStatus;
+        d.status = head.status->currentIndex() >= 0 ? head.status->currentData().toString() : head.storedStatus;
         d.lines = state->lines;
-        d.notes = notes->text();
+        d.notes = head.notes->text();
         try {
             saveDocument(db, session, d);
         } catch (const FormatError&) {
