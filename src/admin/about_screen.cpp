@@ -60,10 +60,7 @@ QWidget* infoRow(const QString& label, const QString& value, const char* valueNa
 
 AboutScreen::AboutScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("aboutScreen"));
-    auto* content = new QWidget(this);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    auto* column = setContentColumn();
 }
 
 QString AboutScreen::versionLine() {

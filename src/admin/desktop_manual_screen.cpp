@@ -38,10 +38,7 @@ QScrollArea* scrolling(QWidget* parent) {
 DesktopManualScreen::DesktopManualScreen(const std::vector<DeskModule>& modules, QWidget* parent)
     : DeskScreen(parent), list(desktopManual(modules)) {
     setObjectName(QStringLiteral("desktopManualScreen"));
-    auto* content = new QWidget(this);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    auto* column = setContentColumn();
 }
 
 QString DesktopManualScreen::pageKey() {

@@ -61,10 +61,7 @@ std::vector<DeskCol> columns() {
 
 EtimsScreen::EtimsScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("etimsScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
     // The grid lives as long as the screen, so its sort and scroll survive
     // every reload.
     table = keepAcrossPages(new DeskGrid());
@@ -90,11 +87,7 @@ void EtimsScreen::render() {
     table->setRows(loaded.rows);
     if (page) {
         table->setParent(nullptr);
-        holder->removeWidget(page);
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
-        page = nullptr;
+        deskDropPage(holder, page);
     }
     auto* send = new QPushButton(tlCaption(this, sendingFlag ? QStringLiteral("Sending\u2026") : QStringLiteral("Send now")));
     send->setObjectName(QStringLiteral("etimsSendNow"));

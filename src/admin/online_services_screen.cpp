@@ -73,10 +73,7 @@ private:
 
 OnlineServicesScreen::OnlineServicesScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("onlineServicesScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 }
 
 void OnlineServicesScreen::load() {
@@ -240,10 +237,7 @@ void OnlineServicesScreen::render() {
                                              "on and the internet is available."));
     if (page) {
         const int at = page->findChild<QScrollArea*>() ? page->findChild<QScrollArea*>()->verticalScrollBar()->value() : 0;
-        holder->removeWidget(page);
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
+        deskDropPage(holder, page);
         // The list stays where the user was.
         QTimer::singleShot(0, scroll, [scroll, at] { scroll->verticalScrollBar()->setValue(at); });
     }

@@ -100,10 +100,7 @@ double vatRateOf(const QString& typed) {
 PharmacySettingsScreen::PharmacySettingsScreen(std::function<QWidget*()> profilePage, QWidget* parent)
     : DeskScreen(parent), profile(std::move(profilePage)) {
     setObjectName(QStringLiteral("pharmacySettingsScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
     buildForms();
 }
 

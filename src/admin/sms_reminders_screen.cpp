@@ -42,10 +42,7 @@ int64_t idOf(const Json& row) { return asInt(row.value("id", Json())); }
 
 SmsRemindersScreen::SmsRemindersScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("smsRemindersScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 
     // The widgets live as long as the screen, so the template typed and the
     // ticks survive every redraw.

@@ -58,10 +58,7 @@ QWidget* pinNotice() {
 StaffScreen::StaffScreen(const std::vector<DeskModule>& moduleTable, QWidget* parent)
     : DeskScreen(parent), modules(moduleTable) {
     setObjectName(QStringLiteral("staffScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 
     // The grid lives as long as the screen, so its sort, selection and scroll
     // survive every reload.

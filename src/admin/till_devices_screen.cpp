@@ -83,10 +83,7 @@ QStringList displayLanAddresses() {
 
 TillDevicesScreen::TillDevicesScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("tillDevicesScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 }
 
 void TillDevicesScreen::load() {
@@ -303,10 +300,7 @@ void TillDevicesScreen::render() {
     if (page) {
         // Out of the tree at once (a search for the page's parts finds only
         // the new one); deleted once the event that led here has ended.
-        holder->removeWidget(page);
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
+        deskDropPage(holder, page);
     }
     page = next;
     holder->addWidget(page);

@@ -15,6 +15,7 @@
 #include "desk/session/tools.h"
 #include "office/credit_data.h"
 #include "desk/kit/column_page.h"
+#include "desk/kit/page.h"
 #include "platform/show_file.h"
 #include "store/db.h"
 #include "store/errors.h"
@@ -28,12 +29,9 @@ namespace tillora {
 
 CreditControlScreen::CreditControlScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("creditScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
     searchBox = new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
-                               tlCaption(this, QStringLiteral("Search")), false, content);
+                               tlCaption(this, QStringLiteral("Search")), false, content());
     searchBox->setObjectName(QStringLiteral("creditSearch"));
     searchBox->hide();
 }
@@ -107,7 +105,7 @@ void CreditControlScreen::render() {
         more->setObjectName(QStringLiteral("creditCapped"));
         column->addWidget(more);
     }
-    swapTlPage(holder, page, next.page);
+    deskSwapPage(holder, page, next.page);
     if (listFocused) {
         list->setFocus(Qt::OtherFocusReason);
         if (list->currentCard() >= 0) list->scrollTo(list->model()->index(list->currentCard(), 0));

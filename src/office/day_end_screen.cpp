@@ -17,6 +17,7 @@
 #include "desk/kit/toast.h"
 #include "desk/kit/ui.h"
 #include "desk/kit/column_page.h"
+#include "desk/kit/page.h"
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/errors.h"
@@ -44,10 +45,7 @@ double shownAmount(const DeskField* f) {
 
 DayEndScreen::DayEndScreen(QWidget* parent) : DeskScreen(parent), date(Clock::now().date()) {
     setObjectName(QStringLiteral("dayEndScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 
     // The typed fields outlive every rebuild and date change.
     FieldOptions number;
@@ -60,7 +58,7 @@ DayEndScreen::DayEndScreen(QWidget* parent) : DeskScreen(parent), date(Clock::no
     countedCtl->setObjectName(QStringLiteral("dayCounted"));
     notesCtl = new DeskField(QStringLiteral("Notes"));
     notesCtl->setObjectName(QStringLiteral("dayNotes"));
-    for (DeskField* f : {floatCtl, countedCtl, notesCtl}) f->setParent(content), f->hide();
+    for (DeskField* f : {floatCtl, countedCtl, notesCtl}) f->setParent(content()), f->hide();
 }
 
 void DayEndScreen::setDay(const QDate& day) {
@@ -123,7 +121,7 @@ void DayEndScreen::render() {
     column->addWidget(close);
     column->addWidget(closings());
     column->addStretch(1);
-    swapTlPage(holder, page, next.page);
+    deskSwapPage(holder, page, next.page);
     showCashUp();
 }
 

@@ -29,10 +29,7 @@ inline const QColor kOrange{0xF0, 0x7A, 0x22};
 
 DebtsScreen::DebtsScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("debtsScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 
     table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("debtsGrid"));

@@ -61,10 +61,7 @@ MoneyScreen::MoneyScreen(bool income, QWidget* parent)
     : DeskScreen(parent), range(DateRange::preset(QStringLiteral("This month"))) {
     moneyMode.income = income;
     setObjectName(income ? QStringLiteral("incomeScreen") : QStringLiteral("expensesScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 
     // The grid and the period button live as long as the screen, so the
     // sort, the selection and the scroll survive every reload.

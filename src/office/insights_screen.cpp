@@ -83,10 +83,7 @@ std::vector<double> insightsBarHeights(const std::array<double, 24>& hours) {
 
 InsightsScreen::InsightsScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("insightsScreen"));
-    auto* content = new QWidget(this);
-    auto* holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    auto* holder = setContentColumn();
 
     auto* scroll = new QScrollArea();
     scroll->setWidgetResizable(true);

@@ -13,6 +13,7 @@
 #include "desk/language/swahili.h"
 #include "office/credit_data.h"
 #include "desk/kit/column_page.h"
+#include "desk/kit/page.h"
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
@@ -36,12 +37,9 @@ QString shortest(double value) {
 
 LoyaltyScreen::LoyaltyScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("loyaltyScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 
-    form = new QWidget(content);
+    form = new QWidget(content());
     auto* lines = new QVBoxLayout(form);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(12);
@@ -129,7 +127,7 @@ void LoyaltyScreen::render() {
     list->setCards(std::move(cards));
     if (wasKey.isValid()) list->setCurrentCard(list->rowOfKey(wasKey));
     column->addWidget(list, 1);
-    swapTlPage(holder, page, next.page);
+    deskSwapPage(holder, page, next.page);
     if (listFocused) {
         list->setFocus(Qt::OtherFocusReason);
         if (list->currentCard() >= 0) list->scrollTo(list->model()->index(list->currentCard(), 0));

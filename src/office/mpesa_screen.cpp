@@ -8,6 +8,7 @@
 #include "desk/kit/toast.h"
 #include "desk/kit/ui.h"
 #include "desk/kit/column_page.h"
+#include "desk/kit/page.h"
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/errors.h"
@@ -22,12 +23,9 @@ namespace tillora {
 
 MpesaMatchScreen::MpesaMatchScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("mpesaScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 
-    paste = new QPlainTextEdit(content);
+    paste = new QPlainTextEdit(content());
     paste->setObjectName(QStringLiteral("mpesaPaste"));
     paste->setFrameShape(QFrame::NoFrame);
     // Long lines scroll rather than wrap: laying out a pasted megabyte with
@@ -68,7 +66,7 @@ void MpesaMatchScreen::render() {
         column->addWidget(more);
     }
     column->addStretch(1);
-    swapTlPage(holder, page, next.page);
+    deskSwapPage(holder, page, next.page);
 }
 
 QWidget* MpesaMatchScreen::tiles() {

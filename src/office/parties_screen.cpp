@@ -56,10 +56,7 @@ QWidget* figure(const QString& label, const QString& value, const QColor& colour
 PartiesScreen::PartiesScreen(bool suppliers, QWidget* parent) : DeskScreen(parent), sup(suppliers) {
     query.suppliers = suppliers;
     setObjectName(suppliers ? QStringLiteral("suppliersScreen") : QStringLiteral("customersScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 
     // These live as long as the screen: typing, the chip, the sort and the
     // selection survive every reload.

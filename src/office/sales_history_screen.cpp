@@ -52,10 +52,7 @@ SalesHistoryScreen::SalesHistoryScreen(std::optional<int64_t> partyId, const QSt
     q.partyId = partyId;
     if (partyId) q.range = DateRange{QDate(2015, 1, 1), Clock::now().date(), QStringLiteral("All time")};
 
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 
     // What lives as long as the screen, so the sort, the selection, the
     // scroll and the typed search survive every reload.

@@ -10,6 +10,7 @@
 #include "desk/kit/ui.h"
 #include "desk/language/swahili.h"
 #include "desk/kit/column_page.h"
+#include "desk/kit/page.h"
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
@@ -31,10 +32,7 @@ QColor badgeColour(double variance) { return drawerIsOff(variance) ? hue::red : 
 
 ShiftScreen::ShiftScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("shiftScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 
     FieldOptions number;
     number.number = true;
@@ -47,7 +45,7 @@ ShiftScreen::ShiftScreen(QWidget* parent) : DeskScreen(parent) {
     countedField->setObjectName(QStringLiteral("shiftCounted"));
     notesField = new DeskField(QStringLiteral("Notes"));
     notesField->setObjectName(QStringLiteral("shiftNotes"));
-    for (DeskField* f : {floatField, countedField, notesField}) f->setParent(content), f->hide();
+    for (DeskField* f : {floatField, countedField, notesField}) f->setParent(content()), f->hide();
     // Enter in the float opens the shift, as the button does.
     connect(floatField->lineEdit(), &QLineEdit::returnPressed, this, guarded([this] {
                 if (floatField->isVisible()) start();
@@ -106,7 +104,7 @@ void ShiftScreen::render() {
     }
     column->addWidget(history());
     column->addStretch(1);
-    swapTlPage(holder, page, next.page);
+    deskSwapPage(holder, page, next.page);
     showBadge();
 }
 

@@ -63,14 +63,11 @@ ElidedLabel* previewLine(const QString& text, const QFont& font, const QColor& c
 
 DosageLabelScreen::DosageLabelScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("dosageLabelScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 
     // The form scrolls inside its panel when the window is low; the scroll
     // area lives as long as the screen (what is typed survives a new page).
-    formScroll = new QScrollArea(content);
+    formScroll = new QScrollArea(content());
     formScroll->setWidgetResizable(true);
     formScroll->setFrameShape(QFrame::NoFrame);
     formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -299,12 +296,9 @@ void DosageLabelScreen::refresh() {
 
 DispensingLabelScreen::DispensingLabelScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("dispensingLabelScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 
-    form = new QWidget(content);
+    form = new QWidget(content());
     // The page first, then the form's widgets made in their place (see the
     // Dosage Labels).
     buildPage();
@@ -406,7 +400,7 @@ void DispensingLabelScreen::buildPage() {
     next.column->addWidget(form);
     form->show();
     next.column->addStretch(1);
-    swapTlPage(holder, page, next.page);
+    deskSwapPage(holder, page, next.page);
 }
 
 } // namespace tillora

@@ -6,6 +6,7 @@
 #include "desk/kit/toast.h"
 #include "desk/kit/ui.h"
 #include "desk/kit/column_page.h"
+#include "desk/kit/page.h"
 #include "pharmacy/tool_page.h"
 #include "store/errors.h"
 
@@ -18,14 +19,11 @@ namespace tillora {
 
 PharmacyProfileScreen::PharmacyProfileScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("pharmacyProfileScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 
     // The form lives as long as the screen, so what is typed survives a
     // theme change or a reload.
-    form = new QWidget(content);
+    form = new QWidget(content());
     auto* lines = new QVBoxLayout(form);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(12);
@@ -81,7 +79,7 @@ void PharmacyProfileScreen::render() {
     next.column->addWidget(new TlCard(form));
     next.column->addStretch(1);
     form->show();
-    swapTlPage(holder, page, next.page);
+    deskSwapPage(holder, page, next.page);
 }
 
 bool PharmacyProfileScreen::save() {

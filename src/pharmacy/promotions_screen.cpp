@@ -30,10 +30,7 @@ QString idOf(const Json& row) { return qstr(asText(row.value("id", Json()))); }
 
 PromotionsScreen::PromotionsScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("promotionsScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 
     table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("promosGrid"));
@@ -130,11 +127,7 @@ void PromotionsScreen::render() {
 
     if (page) {
         table->setParent(nullptr);
-        holder->removeWidget(page);
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
-        page = nullptr;
+        deskDropPage(holder, page);
     }
     auto* add = new QPushButton(tlCaption(this, QStringLiteral("New promotion")));
     add->setObjectName(QStringLiteral("promosNew"));

@@ -130,10 +130,7 @@ RegisterScreen* makeRegisterScreen(const QString& moduleId, QWidget* parent) {
 
 AlternativesScreen::AlternativesScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("alternativesScreen"));
-    auto* content = new QWidget(this);
-    auto* holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    auto* holder = setContentColumn();
     auto* body = new QWidget();
     body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     auto* outer = new QVBoxLayout(body);

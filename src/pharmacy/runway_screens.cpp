@@ -9,6 +9,7 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/column_page.h"
+#include "desk/kit/page.h"
 #include "desk/kit/prompts.h"
 #include "desk/kit/ui.h"
 #include "pharmacy/smart_tools_screens.h"
@@ -81,10 +82,7 @@ QWidget* moreLine(const char* name, size_t shown, size_t all) {
 
 StockRunwayScreen::StockRunwayScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("runwayScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 }
 
 void StockRunwayScreen::setPeriod(int periodDays) {
@@ -155,17 +153,14 @@ void StockRunwayScreen::render() {
     }
     addCards(next.column, "runwayList", std::move(cards));
     if (shown < loaded.size()) next.column->addWidget(moreLine("runwayMore", shown, loaded.size()));
-    swapTlPage(holder, page, next.page);
+    deskSwapPage(holder, page, next.page);
 }
 
 // ---- Margin Check -----------------------------------------------------------
 
 MarginCheckScreen::MarginCheckScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("marginScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 }
 
 void MarginCheckScreen::setThreshold(double percent) {
@@ -238,7 +233,7 @@ void MarginCheckScreen::render() {
     }
     addCards(next.column, "marginList", std::move(cards));
     if (shown < rows.size()) next.column->addWidget(moreLine("marginMore", shown, rows.size()));
-    swapTlPage(holder, page, next.page);
+    deskSwapPage(holder, page, next.page);
 }
 
 } // namespace tillora

@@ -33,10 +33,7 @@ namespace {
 
 RxScansScreen::RxScansScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("rxScansScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
     searchBox = keepAcrossPages(new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
                                QStringLiteral("Patient, note or Rx number")));
     searchBox->setObjectName(QStringLiteral("scansSearch"));

@@ -57,12 +57,9 @@ QLabel* line(const QString& text, const QFont& font, const QColor& colour, const
 
 InteractionCheckScreen::InteractionCheckScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("interactionCheckScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
     // The name field lives as long as the screen (typing survives redraws).
-    entry = new QWidget(content);
+    entry = new QWidget(content());
     auto* row = new QHBoxLayout(entry);
     row->setContentsMargins(0, 0, 0, 0);
     name = new QLineEdit(entry);
@@ -140,7 +137,7 @@ void InteractionCheckScreen::buildPage() {
     // page built aside and then put in place has each of its widgets styled
     // again on the move.
     TlColumnPage next = tlColumnPage(QStringLiteral("Interaction Check"));
-    swapTlPage(holder, page, next.page);
+    deskSwapPage(holder, page, next.page);
     QVBoxLayout* column = next.column;
     column->addWidget(new TlCard(entry, {}, QMargins(14, 6, 6, 6)));
     entry->show();
@@ -245,13 +242,10 @@ void InteractionCheckScreen::render() {
 
 DoseCalculatorScreen::DoseCalculatorScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("doseCalculatorScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 
     // The form lives as long as the screen; every change recomputes at once.
-    inputs = new QWidget(content);
+    inputs = new QWidget(content());
     auto* lines = new QVBoxLayout(inputs);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(4);
@@ -340,7 +334,7 @@ void DoseCalculatorScreen::render() {
     next.column->addWidget(inputs);
     inputs->show();
     next.column->addStretch(1);
-    swapTlPage(holder, page, next.page);
+    deskSwapPage(holder, page, next.page);
     refresh();
 }
 

@@ -9,6 +9,7 @@
 #include "desk/kit/ui.h"
 #include "desk/session/session.h"
 #include "desk/kit/column_page.h"
+#include "desk/kit/page.h"
 #include "pharmacy/tool_page.h"
 #include "store/clock.h"
 #include "store/errors.h"
@@ -52,10 +53,7 @@ bool payable(double difference) { return difference >= 0 || std::fabs(difference
 
 VatSummaryScreen::VatSummaryScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("vatSummaryScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
     month = shiftMonth(Clock::now().date(), 0);
 }
 
@@ -144,7 +142,7 @@ void VatSummaryScreen::render() {
     note->setObjectName(QStringLiteral("vatNote"));
     next.column->addWidget(new TlCard(note));
     next.column->addStretch(1);
-    swapTlPage(holder, page, next.page);
+    deskSwapPage(holder, page, next.page);
     excelButton = excel;
     monthName = name;
     salesTile = sales;

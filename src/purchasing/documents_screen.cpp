@@ -22,10 +22,7 @@ namespace tillora {
 
 DocumentsScreen::DocumentsScreen(const QString& docType, QWidget* parent) : DeskScreen(parent), type(docType) {
     setObjectName(isPo() ? QStringLiteral("purchaseOrdersScreen") : QStringLiteral("quotationsScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
     table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("docsGrid"));
     table->setRowHeight(40);
@@ -114,11 +111,7 @@ void DocumentsScreen::render() {
     table->setRows(loaded);
     if (page) {
         table->setParent(nullptr);
-        holder->removeWidget(page);
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
-        page = nullptr;
+        deskDropPage(holder, page);
     }
     // The button says what it makes: an order here, a quotation there.
     auto* add = new QPushButton(tlTr(this, isPo() ? QStringLiteral("New order") : QStringLiteral("New quotation")));

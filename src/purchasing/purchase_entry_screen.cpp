@@ -46,10 +46,7 @@ using namespace purchaseparts;
 PurchaseEntryScreen::PurchaseEntryScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("purchaseEntryScreen"));
     state.date = Clock::now();
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 }
 
 bool PurchaseEntryScreen::eventFilter(QObject* watched, QEvent* event) {
@@ -335,11 +332,7 @@ void PurchaseEntryScreen::save() {
 
 void PurchaseEntryScreen::render() {
     if (page) {
-        holder->removeWidget(page);
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
-        page = nullptr;
+        deskDropPage(holder, page);
     }
     rows.clear();
     amountHead = nullptr;

@@ -73,10 +73,7 @@ std::vector<DeskCol> columns(bool narrow = false) {
 PurchaseHistoryScreen::PurchaseHistoryScreen(QWidget* parent)
     : DeskScreen(parent), range(DateRange::preset(QStringLiteral("This month"))) {
     setObjectName(QStringLiteral("purchaseHistoryScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
     table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("purchasesGrid"));
     table->setRowHeight(36);

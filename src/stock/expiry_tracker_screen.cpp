@@ -12,6 +12,7 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/column_page.h"
+#include "desk/kit/page.h"
 #include "desk/kit/prompts.h"
 #include "desk/kit/ui.h"
 #include "store/clock.h"
@@ -36,10 +37,7 @@ QString wholeQty(double v) { return QString::number(v, 'f', 0); }
 
 ExpiryTrackerScreen::ExpiryTrackerScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("expiryScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
     table = new DeskGrid(this);
     table->setObjectName(QStringLiteral("expiryGrid"));
     table->setRowHeight(52);
@@ -113,7 +111,7 @@ void ExpiryTrackerScreen::build() {
     moreLine = plainLabel(QString(), deskFont(12.5), deskColors().muted);
     moreLine->setObjectName(QStringLiteral("expiryMore"));
     column->addWidget(moreLine);
-    swapTlPage(holder, page, new TlPage(QStringLiteral("Expiry Tracker"), body, {share}));
+    deskSwapPage(holder, page, new TlPage(QStringLiteral("Expiry Tracker"), body, {share}));
 }
 
 void ExpiryTrackerScreen::fill() {

@@ -62,10 +62,7 @@ QPushButton* MedicinesScreen::actionButton(const QString& label, DeskIcon icon, 
 MedicinesScreen::MedicinesScreen(const QString& initialSearch, QWidget* parent)
     : DeskScreen(parent), startSearch(initialSearch) {
     setObjectName(QStringLiteral("medicinesScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 
     // The grid, the search box and the chips live as long as the screen, so
     // the sort, the selection and the typed text survive every reload.
@@ -357,11 +354,7 @@ void MedicinesScreen::render() {
     // parts move into it.
     if (page) {
         for (QWidget* w : std::initializer_list<QWidget*>{table, search, chips, capped}) w->setParent(nullptr);
-        holder->removeWidget(page);
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
-        page = nullptr;
+        deskDropPage(holder, page);
         panel = nullptr;
     }
     auto* body = new QWidget();

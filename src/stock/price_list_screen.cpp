@@ -5,6 +5,7 @@
 #include "desk/kit/files.h"
 #include "desk/kit/fonts.h"
 #include "desk/kit/labels.h"
+#include "desk/kit/page.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/ui.h"
@@ -46,10 +47,7 @@ constexpr qint64 kMaxWorkbookBytes = 32LL * 1024 * 1024;
 
 PriceListScreen::PriceListScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("priceListScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 }
 
 void PriceListScreen::load() {
@@ -60,10 +58,7 @@ void PriceListScreen::load() {
 
 void PriceListScreen::render() {
     if (page) {
-        holder->removeWidget(page);
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
+        deskDropPage(holder, page);
     }
     const DeskColors& c = deskColors();
     auto* body = new QWidget();

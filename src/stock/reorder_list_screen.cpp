@@ -7,6 +7,7 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/column_page.h"
+#include "desk/kit/page.h"
 #include "desk/kit/ui.h"
 #include "stock/reorder_list_data.h"
 #include "store/clock.h"
@@ -30,10 +31,7 @@ QString whole(const Json& v) { return QString::number(std::llround(num(v))); }
 
 ReorderListScreen::ReorderListScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("reorderListScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 }
 
 void ReorderListScreen::load() {
@@ -108,7 +106,7 @@ void ReorderListScreen::render() {
         list->setCards(std::move(cards));
         column->addWidget(list, 1);
     }
-    swapTlPage(holder, page, next);
+    deskSwapPage(holder, page, next);
 }
 
 } // namespace tillora

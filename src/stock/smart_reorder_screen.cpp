@@ -32,10 +32,7 @@ namespace tillora {
 
 SmartReorderScreen::SmartReorderScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("smartReorderScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
     table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("reorderGrid"));
     table->setRowHeight(44);

@@ -61,10 +61,7 @@ struct CardRead {
 
 StockCardScreen::StockCardScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("stockCardScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 
     table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("cardGrid"));

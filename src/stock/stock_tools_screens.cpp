@@ -51,18 +51,6 @@ QPushButton* button(const QString& label, DeskIcon icon, const char* name, bool 
     return b;
 }
 
-// Replaces a screen's page with a new one (its colours follow the theme).
-void swapPage(QVBoxLayout* holder, DeskPage*& page, DeskPage* next) {
-    if (page) {
-        holder->removeWidget(page);
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
-    }
-    page = next;
-    holder->addWidget(page);
-}
-
 QVBoxLayout* screenHolder(DeskScreen* screen, const std::function<void(QWidget*)>& setContent) {
     auto* content = new QWidget(screen);
     auto* holder = new QVBoxLayout(content);
@@ -124,7 +112,7 @@ void PackSetupScreen::render() {
         column->addWidget(pick, 0, Qt::AlignLeft);
         column->addStretch(1);
         name = units = price = nullptr;
-        swapPage(holder, page, new DeskPage(QStringLiteral("Packs and Tablets"), body));
+        deskSwapPage(holder, page, new DeskPage(QStringLiteral("Packs and Tablets"), body));
         return;
     }
     auto* heading = new ElidedLabel(textOf(chosen, "productName"), 1, body);
@@ -202,7 +190,7 @@ void PackSetupScreen::render() {
     buttons->addWidget(convertButton);
     buttons->addStretch(1);
     column->addLayout(buttons);
-    swapPage(holder, page, new DeskPage(QStringLiteral("Packs and Tablets"), body, {}, {pick}));
+    deskSwapPage(holder, page, new DeskPage(QStringLiteral("Packs and Tablets"), body, {}, {pick}));
 }
 
 void PackSetupScreen::add() {
@@ -305,7 +293,7 @@ void BulkPriceScreen::render() {
     note->setWordWrap(true);
     column->addWidget(note);
     column->addStretch(1);
-    swapPage(holder, page,
+    deskSwapPage(holder, page,
              new DeskPage(QStringLiteral("Bulk Pricing"), card,
                           QStringLiteral("Set the retail price of many batches to their cost plus a markup.")));
 }
@@ -422,7 +410,7 @@ void BatchHoldScreen::render() {
     table->setParent(nullptr);
     QPushButton* hold = button(QStringLiteral("Hold batch"), DeskIcon::block, "holdsAdd", true, hue::red);
     connect(hold, &QPushButton::clicked, this, guarded([this] { add(); }));
-    swapPage(holder, page, new DeskPage(QStringLiteral("Batch Recall"), table, QStringLiteral("Batches kept out of sale: recalls and quarantine."), {hold}));
+    deskSwapPage(holder, page, new DeskPage(QStringLiteral("Batch Recall"), table, QStringLiteral("Batches kept out of sale: recalls and quarantine."), {hold}));
 }
 
 void BatchHoldScreen::add() {

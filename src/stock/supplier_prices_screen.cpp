@@ -22,10 +22,7 @@ namespace tillora {
 
 SupplierPricesScreen::SupplierPricesScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("supplierPricesScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
 
     // The grid and the picker live as long as the screen, so the sort and
     // what was typed survive every reload.
@@ -83,12 +80,8 @@ void SupplierPricesScreen::render() {
     if (page) {
         table->setParent(nullptr);
         picker->setParent(nullptr);
-        holder->removeWidget(page);
         // Later: this may run inside a click on one of the old page's widgets.
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
-        page = nullptr;
+        deskDropPage(holder, page);
     }
     const DeskColors& c = deskColors();
     auto* body = new QWidget();

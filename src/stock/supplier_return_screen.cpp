@@ -177,10 +177,7 @@ void SupplierReturnBody::refreshWarning() {
 
 SupplierReturnScreen::SupplierReturnScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("supplierReturnScreen"));
-    auto* content = new QWidget(this);
-    holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
+    holder = setContentColumn();
     // The grid lives as long as the screen, so its sort and scroll survive
     // every reload.
     table = keepAcrossPages(new DeskGrid());
@@ -270,12 +267,8 @@ void SupplierReturnScreen::render() {
     table->setRows(loaded);
     if (page) {
         table->setParent(nullptr);
-        holder->removeWidget(page);
         // Later: this may run inside a click on one of the old page's buttons.
-        page->hide();
-        page->setParent(nullptr);
-        page->deleteLater();
-        page = nullptr;
+        deskDropPage(holder, page);
     }
     const DeskColors& c = deskColors();
     const size_t count = tickedIds.size();

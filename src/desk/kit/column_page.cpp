@@ -37,17 +37,6 @@ TlColumnPage tlColumnPage(const QString& title, const QList<QWidget*>& actions) 
     return out;
 }
 
-void swapTlPage(QVBoxLayout* holder, TlPage*& current, TlPage* next) {
-    if (current) {
-        holder->removeWidget(current);
-        current->hide();
-        current->setParent(nullptr);
-        current->deleteLater();
-    }
-    current = next;
-    holder->addWidget(next);
-}
-
 QWidget* figureLine(const QString& label, const QString& value, bool strong, QWidget* parent) {
     const DeskColors& c = deskColors();
     auto* line = new QWidget(parent);

@@ -18,10 +18,6 @@ struct TlColumnPage {
 };
 TlColumnPage tlColumnPage(const QString& title, const QList<QWidget*>& actions = {});
 
-// Puts `next` into `holder` in place of `current`, which is deleted later
-// (the swap may run inside a click on one of its buttons), and keeps `next`.
-void swapTlPage(QVBoxLayout* holder, TlPage*& current, TlPage* next);
-
 // A line of a figures card: the translated label on the left, the value on
 // the right; object name "figureLine" unless given, with the properties
 // "label" and "amount" (the texts shown).

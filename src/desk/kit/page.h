@@ -33,6 +33,15 @@ void deskDropPage(QLayout* holder, Page*& page) {
     page = nullptr;
 }
 
+// Puts `next` in the holder in place of the page, dropped as above, and
+// keeps it: the one way a screen changes its page.
+template <typename Page>
+void deskSwapPage(QLayout* holder, Page*& page, Page* next) {
+    deskDropPage(holder, page);
+    page = next;
+    holder->addWidget(next);
+}
+
 // A scroll area without a frame that fits `body` to its width.
 QScrollArea* deskScrollArea(QWidget* body);
 
