@@ -116,14 +116,14 @@ void BM_ScreensOpen(benchmark::State& state) {
     for (auto _ : state) {
         QWidget window;
         window.resize(1440, 900);
-        auto* shell = new DeskShell(kDeskModules(), &window);
+        auto* shell = new DeskShell(deskModules(), &window);
         shell->resize(window.size());
         window.show();
         QApplication::processEvents();
         if (results().loadAtStart < 0) results().loadAtStart = loadAverage();
         std::printf("load average at start: %.2f\n", loadAverage());
         std::printf("%-14s %-9s %10s %10s %8s\n", "module", "read on", "stall_ms", "cpu_ms", "load");
-        for (const DeskModule& m : kDeskModules()) {
+        for (const DeskModule& m : deskModules()) {
             if (!m.builder || !chosen(m.id)) continue;
             UiHeartbeat heart;
             heart.start();
@@ -182,14 +182,14 @@ void BM_ScreensAfterWrites(benchmark::State& state) {
     for (auto _ : state) {
         QWidget window;
         window.resize(1440, 900);
-        auto* shell = new DeskShell(kDeskModules(), &window);
+        auto* shell = new DeskShell(deskModules(), &window);
         shell->resize(window.size());
         window.show();
         QApplication::processEvents();
         if (results().loadAtStart < 0) results().loadAtStart = loadAverage();
         std::printf("load average at start: %.2f\n", loadAverage());
         std::printf("%-14s %-9s %10s %10s %8s\n", "module", "write", "stall_ms", "cpu_ms", "load");
-        for (const DeskModule& m : kDeskModules()) {
+        for (const DeskModule& m : deskModules()) {
             if (!m.builder || !chosen(m.id)) continue;
             DeskNav::instance().open(m.id);
             QApplication::processEvents();

@@ -200,7 +200,7 @@ void BM_SalesExportYear(benchmark::State& state) {
         QWidget window;
         window.resize(1440, 900);
         setDeskToastHost(&window);
-        auto* shell = new DeskShell(kDeskModules(), &window);
+        auto* shell = new DeskShell(deskModules(), &window);
         shell->resize(window.size());
         window.show();
         waitUntil([shell] { return shell->booted(); }, kBoundMs);

@@ -132,11 +132,11 @@ const std::vector<Row>& rows() {
         {"insights", "Insights", DeskIcon::lightbulb, "Reports", true, {}, "dead stock", true, [] () -> QWidget* { return new InsightsScreen(); }},
         {"audit", "Activity Log", DeskIcon::history, "Reports", true, {}, "who did what audit", true, [] () -> QWidget* { return new AuditLogScreen(); }},
         {"settings", "Pharmacy Settings", DeskIcon::gear, "Settings", true, {}, "receipt kra ppb printer", true, [] () -> QWidget* { return new PharmacySettingsScreen([] { return new PharmacyProfileScreen(); }); }},
-        {"staff", "Staff & Permissions", DeskIcon::badge, "Settings", true, {}, "users cashier", true, [] () -> QWidget* { return new StaffScreen(kDeskModules()); }},
+        {"staff", "Staff & Permissions", DeskIcon::badge, "Settings", true, {}, "users cashier", true, [] () -> QWidget* { return new StaffScreen(deskModules()); }},
         {"devices", "Till Devices", DeskIcon::printer, "Settings", false, {}, "cash drawer customer display touch screen", true, [] () -> QWidget* { return new TillDevicesScreen(); }},
         {"online", "Online Services", DeskIcon::cloud, "Settings", true, {}, "etims mpesa daraja sms backup update", true, [] () -> QWidget* { return new OnlineServicesScreen(); }},
         {"backup", "Backup & Restore", DeskIcon::backup, "Settings", false, {}, "restore copy", true, [] () -> QWidget* { return new DeskBackupScreen(); }},
-        {"manual", "User Manual", DeskIcon::book, "Settings", false, DeskShortcut{Qt::Key_F1}, "help how to", true, [] () -> QWidget* { return new DesktopManualScreen(kDeskModules()); }},
+        {"manual", "User Manual", DeskIcon::book, "Settings", false, DeskShortcut{Qt::Key_F1}, "help how to", true, [] () -> QWidget* { return new DesktopManualScreen(deskModules()); }},
         {"phonemanual", "Pharmacy Tools Guide", DeskIcon::book, "Settings", false, {}, "help tools guide", true, [] () -> QWidget* { return new UserManualScreen(); }},
         {"about", "About Tillora", DeskIcon::info, "Settings", false, {}, "version quorvel support", true, [] () -> QWidget* { return new AboutScreen(); }},
     };
@@ -169,7 +169,7 @@ std::vector<DeskModule>& table() {
 
 } // namespace
 
-const std::vector<DeskModule>& kDeskModules() { return table(); }
+const std::vector<DeskModule>& deskModules() { return table(); }
 
 const DeskModule* moduleById(const QString& id) { return findModule(table(), id); }
 
@@ -189,7 +189,7 @@ void wireDesk() {
     // A row that is wrong (an id twice, a row without its screen) is a slip
     // of whoever added it: said loudly at every start, and the module
     // table's test fails on it.
-    for (const QString& problem : deskModuleTableProblems(kDeskModules()))
+    for (const QString& problem : deskModuleTableProblems(deskModules()))
         qCritical("The screen table is wrong: %s", qPrintable(problem));
     DeskUpkeep::install(&AdminUpkeep::instance());
     DeskInvoices::install(&EtimsInvoices::instance());

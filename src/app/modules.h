@@ -10,7 +10,7 @@ namespace tillora {
 // Every screen the main window can open, in the order the sidebar, the
 // command palette and the staff permission editor list them. Built once on
 // first use; the only place that knows every screen.
-const std::vector<DeskModule>& kDeskModules();
+const std::vector<DeskModule>& deskModules();
 
 // The first row whose id is exactly `id`; none for any other text.
 const DeskModule* moduleById(const QString& id);

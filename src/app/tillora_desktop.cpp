@@ -79,7 +79,7 @@ public:
                 main->hide();
                 main->deleteLater();
             }
-            main = new DeskShell(kDeskModules(), this);
+            main = new DeskShell(deskModules(), this);
             main->setGeometry(rect());
             main->show();
             user = userId;

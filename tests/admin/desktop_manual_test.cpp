@@ -42,7 +42,7 @@ TEST(DesktopManual, holds_the_17_chapters_in_order) {
                                 "Online services",
                                 "Prices, levels and prescriptions",
                                 "Help and support"};
-    const auto chapters = desktopManual(kDeskModules());
+    const auto chapters = desktopManual(deskModules());
     ASSERT_EQ(chapters.size(), static_cast<size_t>(titles.size()));
     for (size_t i = 0; i < chapters.size(); ++i) {
         EXPECT_EQ(chapters[i].title, titles[static_cast<qsizetype>(i)]);
@@ -57,7 +57,7 @@ TEST(DesktopManual, holds_the_17_chapters_in_order) {
 // can never send a reader to a screen or a key that is not there.
 TEST(DesktopManual, names_only_screens_and_keys_the_module_table_has) {
     QStringList unresolved;
-    const auto chapters = desktopManual(kDeskModules(), &unresolved);
+    const auto chapters = desktopManual(deskModules(), &unresolved);
     EXPECT_TRUE(unresolved.isEmpty()) << unresolved.join(", ").toStdString();
 
     // What is written by hand (references taken out) spells no screen title
@@ -66,7 +66,7 @@ TEST(DesktopManual, names_only_screens_and_keys_the_module_table_has) {
     static const QRegularExpression reference(QStringLiteral("\\{(screen|key):[a-z]+\\}"));
     QString written = allText(desktopManualSource());
     written.replace(reference, QStringLiteral("#"));
-    for (const DeskModule& m : kDeskModules()) {
+    for (const DeskModule& m : deskModules()) {
         const QRegularExpression title(QStringLiteral("\\b") + QRegularExpression::escape(m.title) +
                                        QStringLiteral("(?![\\w])"));
         EXPECT_FALSE(title.match(written).hasMatch()) << "spelled out: " << m.title.toStdString();
@@ -79,7 +79,7 @@ TEST(DesktopManual, names_only_screens_and_keys_the_module_table_has) {
 
     // Every module key appears in the shortcuts chapter with what it opens.
     const QString shortcuts = allText(chapters, 9);
-    for (const DeskModule& m : kDeskModules())
+    for (const DeskModule& m : deskModules())
         if (m.shortcut) {
             EXPECT_NE(shortcuts.indexOf(m.keyLabel() + ' '), -1) << m.id.toStdString();
         }
@@ -89,7 +89,7 @@ TEST(DesktopManual, names_only_screens_and_keys_the_module_table_has) {
 
 TEST(DesktopManual, a_reference_the_table_lacks_is_reported) {
     std::vector<DeskModule> without;
-    for (const DeskModule& m : kDeskModules())
+    for (const DeskModule& m : deskModules())
         if (m.id != "pos") without.push_back(m);
     QStringList unresolved;
     desktopManual(without, &unresolved);
@@ -104,7 +104,7 @@ protected:
         signIn("staff");
     }
     std::unique_ptr<DesktopManualScreen> shown() {
-        auto screen = std::make_unique<DesktopManualScreen>(kDeskModules(), window.get());
+        auto screen = std::make_unique<DesktopManualScreen>(deskModules(), window.get());
         screen->resize(1180, 720);
         window->show();
         screen->show();

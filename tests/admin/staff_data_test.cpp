@@ -11,7 +11,7 @@
 namespace tillora::test {
 namespace {
 
-const std::vector<DeskModule>& table() { return kDeskModules(); }
+const std::vector<DeskModule>& table() { return deskModules(); }
 
 QStringList idsOfGroups(const QStringList& groups) {
     QStringList ids;

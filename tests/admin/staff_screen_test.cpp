@@ -64,7 +64,7 @@ protected:
     }
     StaffScreen* shown() {
         delete screen;
-        screen = new StaffScreen(kDeskModules(), window.get());
+        screen = new StaffScreen(deskModules(), window.get());
         screen->resize(1180, 720);
         window->show();
         screen->show();
@@ -131,7 +131,7 @@ TEST_F(StaffScreenTest, rights_saved_in_the_editor_are_what_the_person_gets_at_s
     perms.load();
     EXPECT_FALSE(perms.owner());
     EXPECT_EQ(perms.role(), "Custom");
-    for (const DeskModule& m : kDeskModules()) {
+    for (const DeskModule& m : deskModules()) {
         SCOPED_TRACE(m.id.toStdString());
         const bool everyone = !m.ownerOnly && (m.group == "Overview" || m.group == "Settings");
         const bool stock = !m.ownerOnly && m.group == "Stock" && m.id != "expiry";

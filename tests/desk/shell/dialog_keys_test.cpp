@@ -109,7 +109,7 @@ TEST_F(DialogWalk, every_dialog_the_screens_open_has_an_enter_action_and_closes_
     });
     closer.start();
 
-    for (const DeskModule& m : kDeskModules()) {
+    for (const DeskModule& m : deskModules()) {
         if (!m.builder) continue;
         module = m.id;
         DeskNav::instance().open(m.id);

@@ -363,7 +363,7 @@ TEST_F(ExportGateWalk, no_file_leaves_for_a_chosen_place_without_the_export_righ
     const Stop nothing{"", {}};
 
     std::vector<std::pair<const Stop*, const DeskModule*>> walk;
-    for (const DeskModule& m : kDeskModules()) {
+    for (const DeskModule& m : deskModules()) {
         if (!m.available()) continue;
         const bool isRegister = registerForModule(m.id).has_value();
         const auto it = byId.find(m.id);

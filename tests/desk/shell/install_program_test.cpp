@@ -156,7 +156,7 @@ TEST_F(InstallProgramTest, the_start_up_puts_the_programs_own_object_behind_ever
     installProgram();
     for (const Seam& seam : seams()) EXPECT_TRUE(seam.production()) << seam.name << " is not the program's own";
     // Every module builds a screen again.
-    for (const DeskModule& m : kDeskModules()) EXPECT_TRUE(static_cast<bool>(m.builder)) << m.id.toStdString();
+    for (const DeskModule& m : deskModules()) EXPECT_TRUE(static_cast<bool>(m.builder)) << m.id.toStdString();
 }
 
 } // namespace

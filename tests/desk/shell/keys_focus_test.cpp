@@ -70,7 +70,7 @@ protected:
         settle();
     }
 
-    static QString titleOf(const QString& id) { return findModule(kDeskModules(), id)->title; }
+    static QString titleOf(const QString& id) { return findModule(deskModules(), id)->title; }
     QLineEdit* filter() const { return part<QLineEdit>(QStringLiteral("deskSidebarFilter")); }
 
     QMap<QString, QPointer<FieldScreen>> screens;

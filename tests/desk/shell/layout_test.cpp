@@ -699,7 +699,7 @@ protected:
             enter(mode);
             const QString dir = QDir(screenshotRoot()).filePath(mode.name());
             QDir().mkpath(dir);
-            for (const DeskModule& m : kDeskModules()) {
+            for (const DeskModule& m : deskModules()) {
                 if (!m.builder) continue;
                 DeskNav::instance().open(m.id);
                 settle();

@@ -15,7 +15,7 @@ namespace tillora {
 namespace {
 
 TEST(ModuleTable, every_row_builds_its_screen_under_its_own_id_in_the_eight_groups_in_order) {
-    const auto& modules = kDeskModules();
+    const auto& modules = deskModules();
     const std::vector<QString> problems = deskModuleTableProblems(modules);
     EXPECT_TRUE(problems.empty()) << problems.front().toStdString();
     QSet<QString> ids;
@@ -46,7 +46,7 @@ TEST(ModuleTable, seven_rows_have_bare_function_keys) {
         {"reports", {Qt::Key_F9, "F9"}},
     };
     std::map<QString, std::pair<int, QString>> found;
-    for (const DeskModule& m : kDeskModules()) {
+    for (const DeskModule& m : deskModules()) {
         if (!m.shortcut) {
             EXPECT_EQ(m.keyLabel(), "") << m.id.toStdString();
             continue;
@@ -61,7 +61,7 @@ TEST(ModuleTable, seven_rows_have_bare_function_keys) {
 TEST(ModuleTable, seven_rows_are_owner_only_and_only_purchase_opens_many_tabs) {
     QStringList ownerOnly;
     QStringList manyTabs;
-    for (const DeskModule& m : kDeskModules()) {
+    for (const DeskModule& m : deskModules()) {
         if (m.ownerOnly) ownerOnly << m.id;
         if (!m.single) manyTabs << m.id;
     }
@@ -83,7 +83,7 @@ TEST(ModuleTable, key_labels_name_control_and_shift_before_the_key) {
 TEST(ModuleTable, ids_are_looked_up_exactly) {
     for (const char* id : {"", "page", "POS", " pos", "pos ", "Dashboard", "purchase2"})
         EXPECT_EQ(moduleById(QString::fromUtf8(id)), nullptr) << id;
-    for (const DeskModule& m : kDeskModules()) EXPECT_EQ(moduleById(m.id), &m);
+    for (const DeskModule& m : deskModules()) EXPECT_EQ(moduleById(m.id), &m);
     EXPECT_EQ(moduleById("sales")->title, "Sales History");
 }
 

@@ -102,7 +102,7 @@ protected:
 
 TEST_F(PaletteTest, empty_query_lists_the_first_nine_allowed_modules_in_table_order) {
     std::vector<const DeskModule*> all;
-    for (const DeskModule& m : kDeskModules()) all.push_back(&m);
+    for (const DeskModule& m : deskModules()) all.push_back(&m);
     ASSERT_GT(all.size(), 9u);
     CommandPalette palette(all, window.get());
     EXPECT_EQ(palette.searchField()->placeholderText(), "Type a screen (e.g. \"expiry\") or a medicine name");
@@ -152,7 +152,7 @@ TEST_F(PaletteTest, screens_match_title_group_and_words_and_medicines_start_at_t
 // inside a word, in its group or in its search words; table order within each.
 TEST_F(PaletteTest, titles_that_start_with_the_query_rank_first) {
     std::vector<const DeskModule*> all;
-    for (const DeskModule& m : kDeskModules()) all.push_back(&m);
+    for (const DeskModule& m : deskModules()) all.push_back(&m);
     CommandPalette palette(all, window.get());
     typeInto(palette, "Backup");
     ASSERT_GE(palette.hits().size(), 2u);
@@ -181,7 +181,7 @@ TEST_F(PaletteTest, titles_that_start_with_the_query_rank_first) {
 
 TEST_F(PaletteTest, screens_are_found_by_english_and_swahili_names_in_either_language) {
     std::vector<const DeskModule*> all;
-    for (const DeskModule& m : kDeskModules()) all.push_back(&m);
+    for (const DeskModule& m : deskModules()) all.push_back(&m);
     struct Case {
         const char* language;
         const char* typed;

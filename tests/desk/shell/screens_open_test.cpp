@@ -27,7 +27,7 @@ TEST_F(ScreensOpen, every_screen_reads_off_the_ui_thread_and_its_stall_is_printe
     openShell();
     std::printf("%-18s %-10s %12s %12s\n", "module", "read on", "stall_ms", "stall_cpu_ms");
     QStringList onUi;
-    for (const DeskModule& m : kDeskModules()) {
+    for (const DeskModule& m : deskModules()) {
         if (!m.builder) continue;
         bench::UiHeartbeat heart;
         heart.start();
@@ -60,7 +60,7 @@ TEST_F(ScreensOpen, a_screen_closed_before_its_read_lands_leaves_no_widget_behin
     QSet<QWidget*> before;
     for (QWidget* w : QApplication::topLevelWidgets()) before.insert(w);
     QStringList left;
-    for (const DeskModule& m : kDeskModules()) {
+    for (const DeskModule& m : deskModules()) {
         if (!m.builder) continue;
         DeskNav::instance().open(m.id);
         // No event runs between the opening and the closing: the read is out.

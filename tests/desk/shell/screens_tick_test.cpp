@@ -61,7 +61,7 @@ TEST_F(ScreensTick, every_shown_screen_rereads_off_the_ui_thread_after_a_sale_a_
     std::printf("%-18s %-9s %-10s %12s %12s\n", "module", "write", "reread on", "stall_ms", "stall_cpu_ms");
     QStringList onUi;
     int checked = 0, ignored = 0;
-    for (const DeskModule& m : kDeskModules()) {
+    for (const DeskModule& m : deskModules()) {
         if (!m.builder) continue;
         DeskNav::instance().open(m.id);
         QApplication::processEvents();

@@ -86,7 +86,7 @@ protected:
     // window, gives it the keyboard and lets it boot.
     DeskShell* openShell() {
         closeShell();
-        shell = new DeskShell(kDeskModules(), window.get());
+        shell = new DeskShell(deskModules(), window.get());
         shell->setGeometry(0, 0, window->width(), window->height());
         shell->show();
         window->show();

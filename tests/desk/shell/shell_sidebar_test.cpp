@@ -96,7 +96,7 @@ TEST_F(ShellSidebarTest, folded_groups_are_stored_for_the_computer_and_come_back
     EXPECT_EQ(Prefs::instance().getList("desk_folded"), (QStringList{"Stock", "Money"}));
     QWidget* header = part("deskGroup_Stock");
     EXPECT_TRUE(header->property("folded").toBool());
-    const auto inStock = std::count_if(kDeskModules().begin(), kDeskModules().end(),
+    const auto inStock = std::count_if(deskModules().begin(), deskModules().end(),
                                        [](const DeskModule& m) { return m.group == QLatin1String("Stock"); });
     EXPECT_EQ(header->property("count").toInt(), inStock);
     EXPECT_EQ(row("expiry"), nullptr);
@@ -152,7 +152,7 @@ TEST_F(ShellSidebarTest, the_sidebar_scrolls_to_the_row_of_the_screen_just_opene
         if (!r) return false;
         return list->viewport()->rect().contains(QRect(r->mapTo(list->viewport(), QPoint(0, 0)), r->size()));
     };
-    const QString last = kDeskModules().back().id;
+    const QString last = deskModules().back().id;
     ASSERT_FALSE(inSight(last)) << "the test needs a list longer than the window";
     const struct {
         QString id;
@@ -218,7 +218,7 @@ TEST_F(ShellSidebarTest, sidebar_titles_follow_the_shells_language) {
 // it, and the walks over the table meet it.
 TEST_F(ShellSidebarTest, a_new_row_is_in_the_sidebar_the_palette_and_the_walks_with_no_other_edit) {
     test::addScratchRow();
-    ASSERT_TRUE(deskModuleTableProblems(kDeskModules()).empty());
+    ASSERT_TRUE(deskModuleTableProblems(deskModules()).empty());
     openShellAs();
     auto* entry = qobject_cast<QAbstractButton*>(row("scratch"));
     ASSERT_TRUE(entry) << "the sidebar lists the row";
@@ -246,7 +246,7 @@ TEST_F(ShellSidebarTest, a_new_row_is_in_the_sidebar_the_palette_and_the_walks_w
 
     // The walks (layout, Swahili, dialogs, opening, export gate) go through
     // the table: the row is one of theirs.
-    EXPECT_TRUE(std::any_of(kDeskModules().begin(), kDeskModules().end(),
+    EXPECT_TRUE(std::any_of(deskModules().begin(), deskModules().end(),
                             [](const DeskModule& m) { return m.id == "scratch" && m.available(); }));
 }
 

@@ -181,7 +181,7 @@ TEST_F(SwahiliWalk, every_screen_shows_no_english_sentence) {
     const std::set<QString> data = dataTexts();
     std::map<QString, std::set<QString>> english; // "module\ttext" -> faults
     std::map<QString, std::set<QString>> shown;   // module -> its texts
-    for (const DeskModule& m : kDeskModules()) {
+    for (const DeskModule& m : deskModules()) {
         if (!m.builder) continue;
         DeskNav::instance().open(m.id);
         settle();

@@ -242,7 +242,7 @@ TEST_F(UserManualScreenTest, a_language_change_shows_the_other_list_with_the_sam
 TEST(UserManual, the_screens_of_every_chapter_are_modules) {
     for (const ManualChapter& chapter : manualChapters("en", "")) {
         for (const QString& id : chapter.screens)
-            EXPECT_NE(findModule(kDeskModules(), id), nullptr) << chapter.title.toStdString() << ": " << id.toStdString();
+            EXPECT_NE(findModule(deskModules(), id), nullptr) << chapter.title.toStdString() << ": " << id.toStdString();
     }
 }
 
