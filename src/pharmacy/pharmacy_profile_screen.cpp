@@ -57,7 +57,6 @@ PharmacyProfile PharmacyProfileScreen::typed() const {
 
 void PharmacyProfileScreen::load() {
     const TlSession session = signedIn();
-    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
     businessId = session.businessId;
     // The KRA PIN and the PPB record: read on a worker.
     const int64_t business = businessId;
@@ -84,7 +83,6 @@ void PharmacyProfileScreen::render() {
 
 bool PharmacyProfileScreen::save() {
     const TlSession session = signedIn();
-    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
     const PharmacyProfile p = typed();
     if (!kraPinLooksRight(p.kraPin) &&
         !deskConfirm(this, QStringLiteral("Check the KRA PIN"),

@@ -70,7 +70,6 @@ void RxScansScreen::showMore() {
 
 void RxScansScreen::load() {
     const TlSession session = signedIn();
-    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
     // The page of scans and the count of every match (a search walks them
     // all): read on a worker.
     const int64_t business = session.businessId;
@@ -100,7 +99,6 @@ bool RxScansScreen::attach() {
     }
     if (choice.kind != OpenChoice::Kind::chosen) return false;
     const TlSession session = signedIn();
-    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
     Db& db = *session.db;
 
     auto* body = new QWidget();

@@ -114,7 +114,6 @@ void InteractionCheckScreen::fromCustomer() {
 
 void InteractionCheckScreen::addCustomer(int64_t partyId) {
     const TlSession session = signedIn();
-    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
     const QStringList medicines = currentMedicines(*session.db, session.businessId, partyId);
     if (medicines.isEmpty()) {
         tlToast(this, QStringLiteral("This customer has no current medicines saved."));

@@ -59,7 +59,6 @@ VatSummaryScreen::VatSummaryScreen(QWidget* parent) : DeskScreen(parent) {
 
 void VatSummaryScreen::load() {
     const TlSession session = signedIn();
-    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
     // A month of sales and purchases with their tax: read on a worker.
     const int64_t business = session.businessId;
     const QString asked = key();

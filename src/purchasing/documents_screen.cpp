@@ -83,7 +83,6 @@ std::vector<DeskCol> DocumentsScreen::columns() {
 
 void DocumentsScreen::load() {
     const TlSession session = signedIn();
-    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
     // The orders or quotations with their lines: read on a worker; their
     // texts are put in the screen's language here, on the UI thread.
     const int64_t business = session.businessId;

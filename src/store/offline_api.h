@@ -214,6 +214,9 @@ private:
     std::optional<int64_t> purchaseOrderToReceive(Req& req);
     // Takes an edited purchase's lines back out of stock and its amounts off
     // the supplier and the cash; `received` gets minus what it brought in.
+    // Takes what a purchase brought in back out of its batches; refused
+    // ("... so it cannot be <done>.") when some of it was sold since.
+    void takePurchaseOutOfStock(int64_t purchaseId, const QString& done);
     void undoPurchase(const Json& old, int64_t businessId, std::vector<std::pair<int64_t, double>>& received);
     void addPurchaseLines(const Json& lines, int64_t purchaseId, int64_t businessId,
                           std::vector<std::pair<int64_t, double>>& received);

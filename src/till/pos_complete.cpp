@@ -463,7 +463,6 @@ void PosScreen::afterSale(const Json& record, double change) {
 void PosScreen::noticeInterruptedSale() {
     guard([this] {
         const TlSession s = signedIn();
-        if (!s.db) return;
         const std::optional<Json> found = TillLastSale::interrupted(*s.db, s.businessId);
         if (!found) return;
         TillLastSale::clear();
@@ -491,7 +490,6 @@ void PosScreen::noticeInterruptedSale() {
 void PosScreen::checkClock() {
     guard([this] {
         const TlSession s = signedIn();
-        if (!s.db) return;
         Db::Transaction tx(*s.db);
         const std::optional<ClockDoubt> doubt = ClockCheck::check(*s.db, s.businessId);
         if (doubt)

@@ -48,7 +48,6 @@ void PosScreen::bestSellersRead() {
 void PosScreen::refreshChanges() {
     if (pending.empty()) return;
     const TlSession s = signedIn();
-    if (!s.db) return;
     const QString path = s.db->path();
     const int64_t business = s.businessId;
     const std::string today = sstr(day());

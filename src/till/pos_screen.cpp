@@ -63,7 +63,6 @@ void PosScreen::load() {
     // its loading bar; a later one leaves the till in use, the cart and what
     // is typed untouched, and puts what it read in place when it lands.
     const TlSession s = signedIn();
-    if (!s.db) throw UserError(QStringLiteral("Not signed in"));
     const int64_t business = s.businessId;
     const std::string promosKey = DeskSettings::key(QStringLiteral("promos"));
     const std::string today = sstr(day());

@@ -132,7 +132,6 @@ void TillSearch::onSearchSubmit(const QString& text) {
 
 std::function<std::vector<Json>()> TillSearch::searchRead(const QString& q) const {
     const TlSession s = signedIn();
-    if (!s.db) return {};
     // Values only: the read runs on a worker with a connection of its own.
     return [path = s.db->path(), business = s.businessId, typed = q.toStdString(), today = day().toStdString()] {
         const auto db = deskReadOnly(path);
@@ -301,7 +300,6 @@ void TillSearch::offerAlternatives(const Json& row) {
             break;
         }
     const TlSession s = signedIn();
-    if (!s.db) return;
     const QString path = s.db->path();
     const int64_t business = s.businessId;
     const int64_t productId = asInt(row.value("id", Json()));

@@ -143,6 +143,18 @@ std::optional<int64_t> OfflineApi::purchaseOrderToReceive(Req& req) {
     return orderId;
 }
 
+void OfflineApi::takePurchaseOutOfStock(int64_t purchaseId, const QString& done) {
+    for (const Json& line : x().query("SELECT * FROM purchase_details WHERE purchase_id=?", {purchaseId})) {
+        // Stock already sold from what this purchase brought in can't be taken back out.
+        const auto batch = x().queryOne("SELECT productStock FROM stocks WHERE id=?", {line["stock_id"]});
+        const double qty = num(line["quantities"]);
+        if (!batch || num((*batch)["productStock"]) + docs::kQtyEpsilon < qty)
+            throw ApiError(406, QStringLiteral("Some of this purchase has already been sold, so it cannot be ") + done +
+                                    QLatin1Char('.'));
+        x().run("UPDATE stocks SET productStock=productStock-? WHERE id=?", {qty, line["stock_id"]});
+    }
+}
+
 void OfflineApi::undoPurchase(const Json& old, int64_t businessId, std::vector<std::pair<int64_t, double>>& received) {
     // What came in of each medicine before an edit: the controlled-drug
     // register takes only what the edit adds.
@@ -156,14 +168,7 @@ void OfflineApi::undoPurchase(const Json& old, int64_t businessId, std::vector<s
     // would owe that money again while the payments and their cash stay.
     if (count("SELECT COUNT(*) FROM due_collects WHERE purchase_id=?", {oldId}) > 0)
         throw ApiError(406, QStringLiteral("This purchase has debt payments on record and cannot be changed."));
-    for (const Json& line : x().query("SELECT * FROM purchase_details WHERE purchase_id=?", {oldId})) {
-        // Stock already sold from what this purchase brought in can't be taken back out.
-        const auto batch = x().queryOne("SELECT id, productStock FROM stocks WHERE id=?", {line["stock_id"]});
-        const double qty = num(line["quantities"]);
-        if (!batch || num((*batch)["productStock"]) + docs::kQtyEpsilon < qty)
-            throw ApiError(406, QStringLiteral("Some of this purchase has already been sold, so it cannot be changed."));
-        x().run("UPDATE stocks SET productStock=productStock-? WHERE id=?", {qty, line["stock_id"]});
-    }
+    takePurchaseOutOfStock(oldId, QStringLiteral("changed"));
     x().run("DELETE FROM purchase_details WHERE purchase_id=?", {oldId});
     partyDue(old.value("party_id", Json()), -num(old.value("dueAmount", Json())));
     shop(businessId, num(old.value("paidAmount", Json())));
@@ -305,13 +310,7 @@ Json OfflineApi::purchaseDelete(Req& req) {
     const Json purchase = purchaseOfBusiness(*this, id, b);
     if (count("SELECT COUNT(*) FROM due_collects WHERE purchase_id=?", {id}) > 0)
         throw ApiError(406, QStringLiteral("This purchase has debt payments on record and cannot be deleted."));
-    for (const Json& line : x().query("SELECT * FROM purchase_details WHERE purchase_id=?", {id})) {
-        const auto batch = x().queryOne("SELECT productStock FROM stocks WHERE id=?", {line["stock_id"]});
-        const double qty = num(line["quantities"]);
-        if (!batch || num((*batch)["productStock"]) + docs::kQtyEpsilon < qty)
-            throw ApiError(406, QStringLiteral("Some of this purchase has already been sold, so it cannot be deleted."));
-        x().run("UPDATE stocks SET productStock=productStock-? WHERE id=?", {qty, line["stock_id"]});
-    }
+    takePurchaseOutOfStock(id, QStringLiteral("deleted"));
     partyDue(purchase["party_id"], -num(purchase["dueAmount"]));
     shop(b, num(purchase["paidAmount"]));
     x().run("DELETE FROM purchase_details WHERE purchase_id=?", {id});
