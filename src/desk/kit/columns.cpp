@@ -1,6 +1,6 @@
 // The grid's columns: how each kind of column reads, shows, sorts and
 // exports a row's value.
-#include "desk/kit/grid.h"
+#include "desk/kit/columns.h"
 
 #include "desk/formats.h"
 #include "desk/kit/theme.h"
