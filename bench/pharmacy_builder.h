@@ -30,8 +30,9 @@ struct PharmacyShape {
     int documents;      // purchase orders and quotations of the last months
 };
 
-// "small" (a few seconds to build) or "large" (20,000 medicines, 300,000
-// sales); none for any other name.
+// "small" (a few seconds to build), "large" (20,000 medicines, 300,000
+// sales) or "x3" (the large one's catalogue with three times its sales,
+// purchases, batches and customers); none for any other name.
 std::optional<PharmacyShape> shapeNamed(const std::string& name);
 
 // The sign-in token the benchmarks use (stored as its digest).

@@ -16,6 +16,8 @@ namespace tillora::bench {
 std::optional<PharmacyShape> shapeNamed(const std::string& name) {
     if (name == "small") return PharmacyShape{"small", 4000, 8000, 200, 20, 15000, 300, 20, 300, 400, 100};
     if (name == "large") return PharmacyShape{"large", 20000, 40000, 2000, 100, 300000, 2600, 150, 3000, 2000, 1000};
+    // Three times the large one's trade over the same catalogue and years.
+    if (name == "x3") return PharmacyShape{"x3", 20000, 120000, 6000, 100, 900000, 7800, 150, 3000, 2000, 1000};
     return std::nullopt;
 }
 

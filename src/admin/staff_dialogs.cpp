@@ -3,6 +3,7 @@
 #include "desk/kit/ui.h"
 #include "desk/language/swahili.h"
 
+#include "desk/session/keys_ahead.h"
 #include "desk/state.h"
 #include "desk/kit/dialog.h"
 #include "desk/kit/fields.h"
@@ -320,6 +321,7 @@ void StaffEditorView::refresh() {
 void StaffEditorView::save() {
     const QString refused = state.refusal(name->text(), email->text(), password->text());
     if (!refused.isEmpty()) throw FormatError(refused);
+    if (!password->text().isEmpty()) deskDerivePasswordAhead({.password = password->text(), .newHash = true});
     saveStaff(state, name->text(), email->text(), password->text());
 }
 

@@ -67,6 +67,41 @@ TEST(PasswordHash, same_password_twice_gives_two_values_that_both_check) {
     EXPECT_TRUE(checkPassword(QStringLiteral("secret1"), sstr(b)));
 }
 
+// A key derived ahead on another thread is what the next check or hash of
+// the same password takes, once; it never makes a wrong password right, and
+// a password it was not derived for is derived as before.
+TEST(PasswordHash, a_key_derived_ahead_is_taken_once_and_only_for_its_own_password) {
+    const QString stored = hashPassword(QStringLiteral("secret1"));
+    const auto derivedHere = [] { return passwordDerivations().onUiThread + passwordDerivations().elsewhere; };
+    int before = derivedHere();
+    derivePasswordAhead(QStringLiteral("secret1"), sstr(stored));
+    EXPECT_EQ(derivedHere(), before + 1);
+    EXPECT_TRUE(checkPassword(QStringLiteral("secret1"), sstr(stored)));
+    EXPECT_EQ(derivedHere(), before + 1) << "the check took the key derived ahead";
+    EXPECT_TRUE(checkPassword(QStringLiteral("secret1"), sstr(stored)));
+    EXPECT_EQ(derivedHere(), before + 2) << "a key derived ahead is taken once";
+
+    before = derivedHere();
+    derivePasswordAhead(QStringLiteral("wrong-one"), sstr(stored));
+    EXPECT_FALSE(checkPassword(QStringLiteral("wrong-one"), sstr(stored)));
+    EXPECT_TRUE(checkPassword(QStringLiteral("secret1"), sstr(stored)));
+    EXPECT_EQ(derivedHere(), before + 2);
+
+    // A new hash: its own new salt, and it checks.
+    hashPasswordAhead(QStringLiteral("secret99"));
+    before = derivedHere();
+    const QString fresh = hashPassword(QStringLiteral("secret99"));
+    EXPECT_EQ(derivedHere(), before);
+    EXPECT_NE(fresh.section(QLatin1Char('$'), 0, 0), stored.section(QLatin1Char('$'), 0, 0));
+    EXPECT_TRUE(checkPassword(QStringLiteral("secret99"), sstr(fresh)));
+    EXPECT_NE(hashPassword(QStringLiteral("secret99")), fresh);
+
+    // Nothing to derive against: no key kept.
+    before = derivedHere();
+    derivePasswordAhead(QStringLiteral("secret1"), Json("no-dollar"));
+    EXPECT_EQ(derivedHere(), before);
+}
+
 TEST(PasswordHash, a_stored_value_without_dollar_matches_nothing) {
     for (const Json& stored : {Json("secret1"), Json(""), Json(), Json(12345)})
         for (const char* typed : {"secret1", "", "12345"})

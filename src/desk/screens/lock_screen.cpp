@@ -1,5 +1,6 @@
 #include "desk/screens/lock_screen.h"
 
+#include "desk/session/keys_ahead.h"
 #include "desk/state.h"
 #include "desk/kit/fields.h"
 #include "desk/kit/fonts.h"
@@ -126,6 +127,9 @@ void DeskLockScreen::unlock() {
     unlockBtn->setEnabled(false);
     setError({});
     QPointer<DeskLockScreen> self(this);
+    if (const auto& session = DeskState::instance().session())
+        deskDerivePasswordAhead({.password = password->text(), .checkUserId = session->userId});
+    if (!self) return;
     bool ok = true;
     try {
         // As typed: a password may begin or end with a blank.

@@ -7,6 +7,7 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/ui.h"
+#include "desk/session/keys_ahead.h"
 #include "platform/device_id.h"
 #include "store/api.h"
 #include "store/db.h"
@@ -93,6 +94,7 @@ void OfflineForgotPassword::submit() {
     if (working) return;
     QPointer<OfflineForgotPassword> self(this);
     setBusy(true);
+    deskDerivePasswordAhead({.password = password->text(), .newHash = true});
     // A form to the store's open route, without the bearer header: the
     // person resetting is not signed in.
     HttpRequest request;

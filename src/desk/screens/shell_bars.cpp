@@ -5,6 +5,7 @@
 #include "desk/kit/ui.h"
 
 #include "desk/product/app_version.h"
+#include "desk/session/keys_ahead.h"
 #include "desk/session/perms.h"
 #include "desk/state.h"
 #include "desk/kit/dialog.h"
@@ -280,6 +281,8 @@ void DeskShell::changePassword() {
             if (typed.toUcs4().size() < 6)
                 throw FormatError(QStringLiteral("The new password must be at least 6 characters."));
             if (again->text() != typed) throw FormatError(QStringLiteral("The two new passwords are different."));
+            deskDerivePasswordAhead({.password = current->text(), .checkUserId = signedIn().userId});
+            deskDerivePasswordAhead({.password = typed, .newHash = true});
             Api::post(QStringLiteral("change-password"), Json{{"current_password", current->text().toStdString()},
                                                               {"password", typed.toStdString()},
                                                               {"password_confirmation", again->text().toStdString()}});

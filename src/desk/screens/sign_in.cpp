@@ -1,5 +1,6 @@
 #include "desk/screens/sign_in.h"
 
+#include "desk/session/keys_ahead.h"
 #include "desk/state.h"
 #include "desk/kit/fields.h"
 #include "desk/kit/fonts.h"
@@ -164,6 +165,13 @@ void DeskSignIn::submit() {
     QPointer<DeskSignIn> self(this);
     auth::setError(error, QString());
     setBusy(true);
+    // The password's key is derived on a worker while the form waits; the
+    // sign-in or sign-up itself then takes an instant.
+    if (!creating || !name->text().trimmed().isEmpty())
+        deskDerivePasswordAhead({.password = password->text(),
+                                 .checkEmail = creating ? QString() : email->text(),
+                                 .newHash = creating});
+    if (!self) return;
     const QString failure = auth::failureOf([&] {
         if (creating) {
             if (name->text().trimmed().isEmpty()) throw UserError(QStringLiteral("Please type your name."));

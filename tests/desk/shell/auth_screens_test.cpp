@@ -7,6 +7,7 @@
 #include "desk/screens/sign_in.h"
 #include "desk/screens/offline_forgot_password.h"
 #include "desk/kit/kit_fixture.h"
+#include "store/passwords.h"
 #include "store/clock.h"
 #include "store/reset_codes.h"
 #include "support/tab_order.h"
@@ -218,6 +219,9 @@ TEST_F(AuthScreensTest, signing_in_and_creating_an_account_move_the_stage) {
     DeskSignIn* screen = show<DeskSignIn>();
     screen->emailField()->setText(QStringLiteral("  otieno@afya.ke "));
     screen->passwordField()->setText(QStringLiteral("secret1"));
+    // The password's 20,000 rounds run on a worker while the form waits, not
+    // in the click's turn on the UI thread.
+    const int onUi = passwordDerivations().onUiThread;
     screen->submitButton()->click();
     EXPECT_EQ(state().stage(), DeskStage::ready);
     EXPECT_TRUE(screen->errorLabel()->isHidden());
@@ -230,6 +234,7 @@ TEST_F(AuthScreensTest, signing_in_and_creating_an_account_move_the_stage) {
     screen->submitButton()->click();
     ASSERT_EQ(state().stage(), DeskStage::needsSetup);
     EXPECT_EQ(state().session()->userName, "Amina Hassan");
+    EXPECT_EQ(passwordDerivations().onUiThread, onUi);
 }
 
 // Signed in, the form stays until the root view puts the main window in its

@@ -6,6 +6,8 @@
 #include "desk/screens/command_palette.h"
 #include "desk/screens/lock_screen.h"
 
+#include "store/passwords.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -433,7 +435,9 @@ TEST_F(LockTest, a_wrong_password_keeps_the_window_locked_and_the_right_one_unlo
     EXPECT_TRUE(state().locked());
 
     lock.passwordField()->setText(QStringLiteral("secret1"));
+    const int onUi = passwordDerivations().onUiThread;
     lock.unlockButton()->click();
+    EXPECT_EQ(passwordDerivations().onUiThread, onUi) << "the check ran on a worker";
     EXPECT_FALSE(state().locked());
     EXPECT_EQ(state().stage(), DeskStage::ready);
     EXPECT_EQ(lock.errorText(), "");
