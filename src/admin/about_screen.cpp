@@ -60,7 +60,7 @@ QWidget* infoRow(const QString& label, const QString& value, const char* valueNa
 
 AboutScreen::AboutScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("aboutScreen"));
-    auto* column = setContentColumn();
+    setContentColumn();
 }
 
 QString AboutScreen::versionLine() {

@@ -38,7 +38,7 @@ QScrollArea* scrolling(QWidget* parent) {
 DesktopManualScreen::DesktopManualScreen(const std::vector<DeskModule>& modules, QWidget* parent)
     : DeskScreen(parent), list(desktopManual(modules)) {
     setObjectName(QStringLiteral("desktopManualScreen"));
-    auto* column = setContentColumn();
+    setContentColumn();
 }
 
 QString DesktopManualScreen::pageKey() {

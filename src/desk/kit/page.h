@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QIcon>
+#include <QLayout>
 #include <QList>
 #include <QMargins>
 #include <QString>
@@ -10,7 +11,6 @@
 #include <functional>
 
 class QLabel;
-class QLayout;
 class QScrollArea;
 
 namespace tillora {
