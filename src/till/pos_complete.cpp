@@ -67,54 +67,32 @@ void laterStep(QWidget* view, const QString& what, F step) {
     }
 }
 
+// The sale's request with the managers' approvals given while it was being
+// checked, which the store records in the sale's own transaction.
+Json posWithApprovals(Json body, ManagerPin::HoldApprovals& approvals) {
+    Json approved = Json::array();
+    for (const QString& text : approvals.take()) approved.push_back(sstr(text));
+    if (!approved.empty()) body["approvals"] = approved;
+    return body;
+}
+
 } // namespace
 
 void PosScreen::complete() {
     if (busyFlag || sale.lines.empty() || !readyFlag) return;
     const QPointer<PosScreen> self(this);
     guard([&] {
-        // A field still holding what is no number was never applied: the
-        // sale would be stored with the value it replaced.
-        if (refuseUnappliedNumber()) return;
-        if (const auto refusal = saleRefusal(sale)) {
-            tlToast(this, *refusal, true);
-            return;
-        }
         std::optional<QString> sellOn;
-        if (!dayOpen(&sellOn) || !self) return;
-        std::vector<int64_t> ids;
-        for (const TillLine& l : sale.lines) ids.push_back(l.productId);
-        if (!TillGuard::confirmCart(*ask, sale.customer, search->typedPhone, ids) || !self) return;
+        if (!cartMayBeSold(&sellOn)) return;
         const TlSession s = signedIn();
-        const QString language = locale().language() == QLocale::Swahili ? QStringLiteral("sw") : QStringLiteral("en");
-        // What the store would refuse is refused before a manager is asked.
-        if (const auto refusal = creditLimitRefusal(*s.db, s.businessId, sale, language)) {
-            tlToast(this, *refusal, true);
-            return;
-        }
-        const std::vector<RegisterLine> regLines = registerLines(sale);
-        if (const auto refusal = registerRefusal(*s.db, s.businessId, regLines, language)) {
-            tlToast(this, *refusal, true);
-            return;
-        }
+        const std::optional<std::vector<RegisterLine>> regLines = storeWouldTake(s);
+        if (!regLines) return;
         // The approvals given from here on are recorded with the sale, by
         // the store in the sale's own transaction: a sale that fails leaves
         // none behind.
         ManagerPin::HoldApprovals approvals;
-        if (!permissionsOk() || !self) return;
         std::optional<PrescriptionDetails> details;
-        if (!regLines.empty()) {
-            details = prescriptionDetails();
-            if (!details || !self) return;
-        }
-        if (changeNeedsConfirming(sale) &&
-            !deskConfirm(this, tlTr(this, QStringLiteral("Give %1 change?")).arg(kes(sale.change())),
-                         tlTr(this, QStringLiteral("The amount received is %1 for a sale of %2. Check the amount "
-                                                   "before completing."))
-                             .arg(kes(sale.tendered()), kes(sale.total())),
-                         QStringLiteral("Yes, complete")))
-            return;
-        if (!self) return;
+        if (!saleAgreed(*regLines, &details)) return;
 
         busyFlag = true;
         renderTotals();
@@ -131,10 +109,7 @@ void PosScreen::complete() {
         // A sale put on the next day (today's Z report is run) opens it.
         const QString when = sellOn ? *sellOn + QStringLiteral("T00:00:00.000")
                                     : Clock::now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-        Json body = saleRequest(sale, products, when);
-        Json approved = Json::array();
-        for (const QString& text : approvals.take()) approved.push_back(sstr(text));
-        if (!approved.empty()) body["approvals"] = approved;
+        const Json body = posWithApprovals(saleRequest(sale, products, when), approvals);
         // Until the cashier sees how this ends, a mark beside the database
         // names the sale: a till stopped in between tells at its next start
         // whether the sale was stored. Every way out of here removes it.
@@ -143,48 +118,103 @@ void PosScreen::complete() {
             ~Unmark() { TillLastSale::clear(); }
         } unmark;
         const Json answer = Api::post(QStringLiteral("sales"), body);
-
-        // From here on the sale is stored: nothing below may leave it in the
-        // cart, where another F10 would sell it again.
-        const Json record = answer.value("data", Json::object());
-        const int64_t saleId = asInt(record.value("id", Json()));
-        lastSale = saleId;
-        const double change = sale.change();
-        const double cashPaid = sale.cashTendered();
-        // What the sale changed in what the till shows is read again on a
-        // worker: the medicines' stock, the customer's balance.
-        std::vector<int64_t> sold;
-        for (const TillLine& l : sale.lines) sold.push_back(l.productId);
-        const Json party = body.value("party_id", Json());
-        noteSale(sold, party.is_null() ? std::nullopt : std::optional<int64_t>(asInt(party)));
-        {
-            // Its data tick (raised by the write after the sale) reloads the
-            // other screens; this one has nothing more to read.
-            struct OwnTick {
-                QPointer<PosScreen> screen;
-                ~OwnTick() {
-                    if (screen) screen->ownSaleTick = false;
-                }
-            } own{self};
-            ownSaleTick = true;
-            afterSaleWrite(record, details, regLines, asDouble(body.value("discountAmount", Json())));
-        }
-        laterStep(this, QStringLiteral("Queuing the sale for eTIMS"), [&] { DeskInvoices::current().queueSale(saleId); });
-        const DeviceSettings& devices = DeviceSettings::instance();
-        if (cashPaid > 0 && devices.drawerOnCash && !devices.drawerPrinter.isEmpty())
-            laterStep(this, QStringLiteral("Opening the drawer"), [&] {
-                if (const auto message = openDrawer()) tlToast(this, *message, true);
-            });
-        search->saleDone = true;
-        laterStep(this, QStringLiteral("The customer display"), [&] {
-            if (CustomerDisplay::instance().running())
-                CustomerDisplay::instance().show(
-                    Json{{"status", "done"}, {"total", asNum(record.value("totalAmount", Json()))}, {"change", change}});
-        });
-        clear(true);
-        if (!self) return;
-        if (self && isVisible()) laterStep(this, QStringLiteral("The sale-saved dialog"), [&] { afterSale(record, change); });
+        finishStoredSale(answer, body, details, *regLines);
     });
+}
+
+bool PosScreen::cartMayBeSold(std::optional<QString>* sellOn) {
+    const QPointer<PosScreen> self(this);
+    // A field still holding what is no number was never applied: the
+    // sale would be stored with the value it replaced.
+    if (refuseUnappliedNumber()) return false;
+    if (const auto refusal = saleRefusal(sale)) {
+        tlToast(this, *refusal, true);
+        return false;
+    }
+    if (!dayOpen(sellOn) || !self) return false;
+    std::vector<int64_t> ids;
+    for (const TillLine& l : sale.lines) ids.push_back(l.productId);
+    if (!TillGuard::confirmCart(*ask, sale.customer, search->typedPhone, ids) || !self) return false;
+    return true;
+}
+
+std::optional<std::vector<RegisterLine>> PosScreen::storeWouldTake(const TlSession& s) {
+    const QString language = locale().language() == QLocale::Swahili ? QStringLiteral("sw") : QStringLiteral("en");
+    // What the store would refuse is refused before a manager is asked.
+    if (const auto refusal = creditLimitRefusal(*s.db, s.businessId, sale, language)) {
+        tlToast(this, *refusal, true);
+        return std::nullopt;
+    }
+    std::vector<RegisterLine> regLines = registerLines(sale);
+    if (const auto refusal = registerRefusal(*s.db, s.businessId, regLines, language)) {
+        tlToast(this, *refusal, true);
+        return std::nullopt;
+    }
+    return regLines;
+}
+
+bool PosScreen::saleAgreed(const std::vector<RegisterLine>& regLines, std::optional<PrescriptionDetails>* details) {
+    const QPointer<PosScreen> self(this);
+    if (!permissionsOk() || !self) return false;
+    if (!regLines.empty()) {
+        *details = prescriptionDetails();
+        if (!*details || !self) return false;
+    }
+    if (changeNeedsConfirming(sale) &&
+        !deskConfirm(this, tlTr(this, QStringLiteral("Give %1 change?")).arg(kes(sale.change())),
+                     tlTr(this, QStringLiteral("The amount received is %1 for a sale of %2. Check the amount "
+                                               "before completing."))
+                         .arg(kes(sale.tendered()), kes(sale.total())),
+                     QStringLiteral("Yes, complete")))
+        return false;
+    return !self.isNull();
+}
+
+void PosScreen::finishStoredSale(const Json& answer, const Json& body,
+                                 const std::optional<PrescriptionDetails>& details,
+                                 const std::vector<RegisterLine>& regLines) {
+    const QPointer<PosScreen> self(this);
+    // From here on the sale is stored: nothing below may leave it in the
+    // cart, where another F10 would sell it again.
+    const Json record = answer.value("data", Json::object());
+    const int64_t saleId = asInt(record.value("id", Json()));
+    lastSale = saleId;
+    const double change = sale.change();
+    const double cashPaid = sale.cashTendered();
+    // What the sale changed in what the till shows is read again on a
+    // worker: the medicines' stock, the customer's balance.
+    std::vector<int64_t> sold;
+    for (const TillLine& l : sale.lines) sold.push_back(l.productId);
+    const Json party = body.value("party_id", Json());
+    noteSale(sold, party.is_null() ? std::nullopt : std::optional<int64_t>(asInt(party)));
+    {
+        // Its data tick (raised by the write after the sale) reloads the
+        // other screens; this one has nothing more to read.
+        struct OwnTick {
+            QPointer<PosScreen> screen;
+            ~OwnTick() {
+                if (screen) screen->ownSaleTick = false;
+            }
+        } own{self};
+        ownSaleTick = true;
+        afterSaleWrite(record, details, regLines, asDouble(body.value("discountAmount", Json())));
+    }
+    laterStep(this, QStringLiteral("Queuing the sale for eTIMS"), [&] { DeskInvoices::current().queueSale(saleId); });
+    const DeviceSettings& devices = DeviceSettings::instance();
+    if (cashPaid > 0 && devices.drawerOnCash && !devices.drawerPrinter.isEmpty())
+        laterStep(this, QStringLiteral("Opening the drawer"), [&] {
+            if (const auto message = openDrawer()) tlToast(this, *message, true);
+        });
+    search->saleDone = true;
+    laterStep(this, QStringLiteral("The customer display"), [&] {
+        if (CustomerDisplay::instance().running())
+            CustomerDisplay::instance().show(
+                Json{{"status", "done"}, {"total", asNum(record.value("totalAmount", Json()))}, {"change", change}});
+    });
+    clear(true);
+    if (!self) return;
+    if (self && isVisible())
+        laterStep(this, QStringLiteral("The sale-saved dialog"), [&] { afterSale(record, change); });
 }
 
 bool PosScreen::dayOpen(std::optional<QString>* sellOn) {

@@ -150,22 +150,31 @@ QWidget* PosScreen::buildTotals() {
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(3);
-    auto figure = [&](const QString& name, QLabel*& value, const char* objectName) {
-        auto* w = new QWidget();
-        auto* r = new QHBoxLayout(w);
-        r->setContentsMargins(0, 0, 0, 0);
-        r->addWidget(tlKept(label(tlCaption(this, name), 12.5, false, deskColors().muted), name));
-        r->addStretch(1);
-        value = label(QString(), 13, true, deskColors().ink);
-        value->setObjectName(QLatin1String(objectName));
-        r->addWidget(value);
-        col->addWidget(w);
-        return w;
-    };
-    figure(QStringLiteral("Items"), itemsValue, "posItems");
-    lineDiscRow = figure(QStringLiteral("Line discounts"), lineDiscValue, "posLineDiscounts");
-    vatRow = figure(QStringLiteral("VAT"), vatValue, "posVat");
+    addTotalsFigure(col, QStringLiteral("Items"), itemsValue, "posItems");
+    lineDiscRow = addTotalsFigure(col, QStringLiteral("Line discounts"), lineDiscValue, "posLineDiscounts");
+    vatRow = addTotalsFigure(col, QStringLiteral("VAT"), vatValue, "posVat");
+    col->addLayout(buildBillDiscountRow());
+    addTotalLine(col);
+    addPaymentRows(col);
+    addChangeOrDueSlot(col);
+    buildCompleteButton();
+    return card(body);
+}
 
+QWidget* PosScreen::addTotalsFigure(QVBoxLayout* col, const QString& name, QLabel*& value, const char* objectName) {
+    auto* w = new QWidget();
+    auto* r = new QHBoxLayout(w);
+    r->setContentsMargins(0, 0, 0, 0);
+    r->addWidget(tlKept(label(tlCaption(this, name), 12.5, false, deskColors().muted), name));
+    r->addStretch(1);
+    value = label(QString(), 13, true, deskColors().ink);
+    value->setObjectName(QLatin1String(objectName));
+    r->addWidget(value);
+    col->addWidget(w);
+    return w;
+}
+
+QHBoxLayout* PosScreen::buildBillDiscountRow() {
     auto* bill = new QHBoxLayout();
     bill->addWidget(tlKept(label(tlCaption(this, QStringLiteral("Bill discount")), 12.5, false, deskColors().muted),
                           QStringLiteral("Bill discount")));
@@ -192,8 +201,10 @@ QWidget* PosScreen::buildTotals() {
     });
     billMode->setObjectName(QStringLiteral("posBillMode"));
     bill->addWidget(billMode);
-    col->addLayout(bill);
+    return bill;
+}
 
+void PosScreen::addTotalLine(QVBoxLayout* col) {
     auto* line = new QFrame();
     line->setFrameShape(QFrame::HLine);
     line->setStyleSheet(QStringLiteral("color: %1;").arg(css(deskColors().border)));
@@ -205,7 +216,9 @@ QWidget* PosScreen::buildTotals() {
     totalValue->setObjectName(QStringLiteral("posTotal"));
     total->addWidget(totalValue);
     col->addLayout(total);
+}
 
+void PosScreen::addPaymentRows(QVBoxLayout* col) {
     payList = new QWidget();
     payRows = new QVBoxLayout(payList);
     payRows->setContentsMargins(0, 0, 0, 0);
@@ -220,8 +233,10 @@ QWidget* PosScreen::buildTotals() {
     chipPolicy.setHeightForWidth(true);
     chipBox->setSizePolicy(chipPolicy);
     col->addWidget(chipBox);
+}
 
-    changeRow = figure(QStringLiteral("Change"), changeValue, "posChange");
+void PosScreen::addChangeOrDueSlot(QVBoxLayout* col) {
+    changeRow = addTotalsFigure(col, QStringLiteral("Change"), changeValue, "posChange");
     setTextColor(changeValue, hue::green);
     // "Change" and what is still due never show together: they share one
     // line that is kept whether either shows or not, so the button below
@@ -248,7 +263,9 @@ QWidget* PosScreen::buildTotals() {
         policy.setRetainSizeWhenHidden(true);
         kept->setSizePolicy(policy);
     }
+}
 
+void PosScreen::buildCompleteButton() {
     completeButton = new QPushButton(tlCaption(this, QStringLiteral("Complete sale  (F10)")));
     completeButton->setObjectName(QStringLiteral("posComplete"));
     completeButton->setIcon(deskIcon(DeskIcon::check, Qt::white, 20));
@@ -261,7 +278,6 @@ QWidget* PosScreen::buildTotals() {
     // number is refused by name instead of being put back and sold.
     completeButton->setFocusPolicy(Qt::TabFocus);
     connect(completeButton, &QPushButton::clicked, this, [this] { complete(); });
-    return card(body);
 }
 
 } // namespace tillora

@@ -12,6 +12,61 @@
 
 namespace tillora {
 
+namespace {
+
+// The search results' columns: the medicine with its generic, its code, the
+// stock (red at none) and the next expiry (red within 90 days, amber within
+// 180).
+std::vector<DeskCol> posResultColumns() {
+    std::vector<DeskCol> cols;
+    DeskCol medicine;
+    medicine.label = QStringLiteral("Medicine");
+    medicine.flex = 6;
+    medicine.cell = [](const Json& r) {
+        DeskCell c(textOf(r, "productName"), std::nullopt, true);
+        c.sub = textOf(r, "generic");
+        return c;
+    };
+    medicine.sortKey = [](const Json& r) { return Json(sstr(textOf(r, "productName").toLower())); };
+    cols.push_back(medicine);
+    DeskCol code;
+    code.label = QStringLiteral("Code");
+    code.flex = 2;
+    code.cell = [](const Json& r) { return DeskCell(textOf(r, "productCode")); };
+    code.sortKey = [](const Json& r) { return Json(sstr(textOf(r, "productCode").toLower())); };
+    cols.push_back(code);
+    DeskCol stock;
+    stock.label = QStringLiteral("In stock");
+    stock.flex = 2;
+    stock.numeric = true;
+    stock.cell = [](const Json& r) {
+        const double s = asDouble(r.value("stock", Json()));
+        return DeskCell(qty(Json(s)), s > 0 ? std::nullopt : std::optional<QColor>(hue::red), true);
+    };
+    stock.sortKey = [](const Json& r) { return Json(asDouble(r.value("stock", Json()))); };
+    cols.push_back(stock);
+    DeskCol expiry;
+    expiry.label = QStringLiteral("Next expiry");
+    expiry.flex = 2;
+    expiry.cell = [](const Json& r) {
+        const QString near = textOf(r, "nearest");
+        if (near.isEmpty()) return DeskCell(QStringLiteral("—"), deskColors().muted);
+        const int days = daysTo(near);
+        const std::optional<QColor> color = days < 90    ? std::optional<QColor>(hue::red)
+                                            : days < 180 ? std::optional<QColor>(hue::amber)
+                                                         : std::nullopt;
+        return DeskCell(dayOf(near), color, days < 180);
+    };
+    expiry.sortKey = [](const Json& r) {
+        const QString near = textOf(r, "nearest");
+        return Json(near.isEmpty() ? std::string("9999") : sstr(near));
+    };
+    cols.push_back(expiry);
+    return cols;
+}
+
+} // namespace
+
 // ----- the screen ------------------------------------------------------------
 
 PosFocusSignal& PosScreen::focusSignal() {
@@ -229,6 +284,24 @@ QWidget* PosScreen::buildLeft() {
     leftColumn = col;
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
+    col->addWidget(buildClockBanner());
+    col->addWidget(buildSearchBox());
+    col->addWidget(buildQuickRow());
+    col->addWidget(buildResults(), 1);
+
+    hintLine = label(tlCaption(this, QStringLiteral("Enter adds the best match · Double-click a row · Esc clears · F8 hold · "
+                                                    "Ctrl+R recall · Ctrl+N new customer · Ctrl +/- quantity · F10 complete")),
+                     11.5, false, deskColors().muted);
+    hintLine->setObjectName(QStringLiteral("posHint"));
+    hintLine->setWordWrap(true);
+    col->addWidget(hintLine);
+    keypadBox = buildKeypad();
+    keypadBox->hide();
+    col->addWidget(keypadBox);
+    return left;
+}
+
+QWidget* PosScreen::buildClockBanner() {
     // A clock that disagrees with the data stays said above the search
     // while the till is open: every sale would carry its time.
     // At most two lines, the whole warning in its tooltip: a narrow left
@@ -241,7 +314,10 @@ QWidget* PosScreen::buildLeft() {
     clockBanner->setFont(warn);
     setTextColor(clockBanner, hue::red);
     clockBanner->setVisible(!clockWarning.isEmpty());
-    col->addWidget(clockBanner);
+    return clockBanner;
+}
+
+QWidget* PosScreen::buildSearchBox() {
     searchBox = new QLineEdit();
     searchBox->setObjectName(QStringLiteral("posSearch"));
     searchBox->setPlaceholderText(tlCaption(this, QStringLiteral("Scan a barcode or type a medicine, generic or code, then Enter")));
@@ -264,8 +340,10 @@ QWidget* PosScreen::buildLeft() {
     connect(searchBox, &QLineEdit::returnPressed, this, [this] {
         guard([this] { search->onSearchSubmit(searchBox->text()); });
     });
-    col->addWidget(searchBox);
+    return searchBox;
+}
 
+QWidget* PosScreen::buildQuickRow() {
     quickBox = new QWidget();
     auto* quickCol = new QVBoxLayout(quickBox);
     quickCol->setContentsMargins(0, 0, 0, 0);
@@ -287,74 +365,21 @@ QWidget* PosScreen::buildLeft() {
     quickScroll->setWidget(chips);
     quickScroll->setObjectName(QStringLiteral("posQuick"));
     quickCol->addWidget(quickScroll);
-    col->addWidget(quickBox);
+    return quickBox;
+}
 
+QWidget* PosScreen::buildResults() {
     results = new DeskGrid();
     results->setObjectName(QStringLiteral("posResults"));
     results->setKey(QStringLiteral("id"));
     results->setEmptyText(QStringLiteral("No medicine matches. Add it in Medicines & Stock (F3)."));
-    std::vector<DeskCol> cols;
-    DeskCol medicine;
-    medicine.label = QStringLiteral("Medicine");
-    medicine.flex = 6;
-    medicine.cell = [](const Json& r) {
-        DeskCell c(textOf(r, "productName"), std::nullopt, true);
-        c.sub = textOf(r, "generic");
-        return c;
-    };
-    medicine.sortKey = [](const Json& r) { return Json(sstr(textOf(r, "productName").toLower())); };
-    cols.push_back(medicine);
-    DeskCol code;
-    code.label = QStringLiteral("Code");
-    code.flex = 2;
-    code.cell = [](const Json& r) { return DeskCell(textOf(r, "productCode")); };
-    code.sortKey = [](const Json& r) { return Json(sstr(textOf(r, "productCode").toLower())); };
-    cols.push_back(code);
-    DeskCol stock;
-    stock.label = QStringLiteral("In stock");
-    stock.flex = 2;
-    stock.numeric = true;
-    stock.cell = [](const Json& r) {
-        const double s = asDouble(r.value("stock", Json()));
-        return DeskCell(qty(Json(s)), s > 0 ? std::nullopt : std::optional<QColor>(hue::red), true);
-    };
-    stock.sortKey = [](const Json& r) { return Json(asDouble(r.value("stock", Json()))); };
-    cols.push_back(stock);
-    DeskCol expiry;
-    expiry.label = QStringLiteral("Next expiry");
-    expiry.flex = 2;
-    expiry.cell = [](const Json& r) {
-        const QString near = textOf(r, "nearest");
-        if (near.isEmpty()) return DeskCell(QStringLiteral("—"), deskColors().muted);
-        const int days = daysTo(near);
-        const std::optional<QColor> color = days < 90    ? std::optional<QColor>(hue::red)
-                                            : days < 180 ? std::optional<QColor>(hue::amber)
-                                                         : std::nullopt;
-        return DeskCell(dayOf(near), color, days < 180);
-    };
-    expiry.sortKey = [](const Json& r) {
-        const QString near = textOf(r, "nearest");
-        return Json(near.isEmpty() ? std::string("9999") : sstr(near));
-    };
-    cols.push_back(expiry);
-    results->setColumns(cols);
+    results->setColumns(posResultColumns());
     results->setRowColor([](const Json& r) -> std::optional<QColor> {
         if (asDouble(r.value("stock", Json())) > 0) return std::nullopt;
         return withAlpha(hue::red, 0.08);
     });
     results->setOnOpen([this](const Json& r) { addRow(r); });
-    col->addWidget(results, 1);
-
-    hintLine = label(tlCaption(this, QStringLiteral("Enter adds the best match · Double-click a row · Esc clears · F8 hold · "
-                                                    "Ctrl+R recall · Ctrl+N new customer · Ctrl +/- quantity · F10 complete")),
-                     11.5, false, deskColors().muted);
-    hintLine->setObjectName(QStringLiteral("posHint"));
-    hintLine->setWordWrap(true);
-    col->addWidget(hintLine);
-    keypadBox = buildKeypad();
-    keypadBox->hide();
-    col->addWidget(keypadBox);
-    return left;
+    return results;
 }
 
 QWidget* PosScreen::buildRight() {

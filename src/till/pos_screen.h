@@ -37,6 +37,7 @@ class QHBoxLayout;
 namespace tillora {
 
 class ElidedLabel;
+struct TlSession;
 
 class DeskFlowLayout;
 class DeskGrid;
@@ -141,10 +142,28 @@ private:
     void build();
     void fitPanes();
     QWidget* buildLeft();
+    // The left pane's parts, top to bottom: the clock's warning, the search
+    // box, the best sellers' row and the results grid.
+    QWidget* buildClockBanner();
+    QWidget* buildSearchBox();
+    QWidget* buildQuickRow();
+    QWidget* buildResults();
     QWidget* buildRight();
     QWidget* buildCustomerPanel();
     QWidget* buildCartPanel();
     QWidget* buildTotals();
+    // The totals card's parts, top to bottom. A figure is a caption and its
+    // value, added to `col`.
+    QWidget* addTotalsFigure(QVBoxLayout* col, const QString& name, QLabel*& value, const char* objectName);
+    QHBoxLayout* buildBillDiscountRow();
+    // The rule and the TOTAL line.
+    void addTotalLine(QVBoxLayout* col);
+    // The payment rows and the chips that add a payment.
+    void addPaymentRows(QVBoxLayout* col);
+    // The change and the amount still due, which share one kept line.
+    void addChangeOrDueSlot(QVBoxLayout* col);
+    // The complete button, which build() puts below the right pane.
+    void buildCompleteButton();
     void renderQuick();
     // Shows the best sellers' chips that fit the row's width.
     void fitQuickChips();
@@ -176,11 +195,28 @@ private:
     void paymentAnswer(int64_t typeId, double asked, const QString& checkout, std::optional<bool> paid);
 
     // Completion, in its order.
+    // The till's own checks: a field holding no number, the sale's refusal,
+    // the day open (dayOpen) and the cart confirmed. False when the sale
+    // stops here or the till was closed while asking.
+    bool cartMayBeSold(std::optional<QString>* sellOn);
     // The shift and the day's close: false when the sale may not go on now;
     // `sellOn` set to the day ("yyyy-MM-dd") a sale after the Z report goes on.
     bool dayOpen(std::optional<QString>* sellOn);
+    // What the store would refuse (the credit limit, the registers), refused
+    // before a manager is asked: the sale's register lines, none after the
+    // refusal is shown.
+    std::optional<std::vector<RegisterLine>> storeWouldTake(const TlSession& s);
+    // What managers and the cashier agree to: the rights (permissionsOk), the
+    // prescription details when a line goes in a register, a large change.
+    // False when the sale stops here or the till was closed while asking.
+    bool saleAgreed(const std::vector<RegisterLine>& regLines, std::optional<PrescriptionDetails>* details);
     bool permissionsOk();
     std::optional<PrescriptionDetails> prescriptionDetails();
+    // What follows the stored sale, in its order: the changes noted, the
+    // write after it, eTIMS, the drawer, the display, the cart cleared and
+    // the sale-saved dialog. None of it leaves the sale in the cart.
+    void finishStoredSale(const Json& answer, const Json& body, const std::optional<PrescriptionDetails>& details,
+                          const std::vector<RegisterLine>& regLines);
     void afterSaleWrite(const Json& saleRecord, const std::optional<PrescriptionDetails>& details,
                         const std::vector<RegisterLine>& lines, double postedBillDiscount);
     void afterSale(const Json& saleRecord, double change);
