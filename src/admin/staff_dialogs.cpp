@@ -321,7 +321,7 @@ void StaffEditorView::refresh() {
 void StaffEditorView::save() {
     const QString refused = state.refusal(name->text(), email->text(), password->text());
     if (!refused.isEmpty()) throw FormatError(refused);
-    if (!password->text().isEmpty()) deskDerivePasswordAhead({.password = password->text(), .newHash = true});
+    if (!password->text().isEmpty()) deskDerivePasswordAhead(DeskPasswordAhead::hashOf(password->text()));
     saveStaff(state, name->text(), email->text(), password->text());
 }
 

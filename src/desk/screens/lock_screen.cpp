@@ -128,7 +128,7 @@ void DeskLockScreen::unlock() {
     setError({});
     QPointer<DeskLockScreen> self(this);
     if (const auto& session = DeskState::instance().session())
-        deskDerivePasswordAhead({.password = password->text(), .checkUserId = session->userId});
+        deskDerivePasswordAhead(DeskPasswordAhead::checkOf(password->text(), session->userId));
     if (!self) return;
     bool ok = true;
     try {

@@ -94,7 +94,7 @@ void OfflineForgotPassword::submit() {
     if (working) return;
     QPointer<OfflineForgotPassword> self(this);
     setBusy(true);
-    deskDerivePasswordAhead({.password = password->text(), .newHash = true});
+    deskDerivePasswordAhead(DeskPasswordAhead::hashOf(password->text()));
     // A form to the store's open route, without the bearer header: the
     // person resetting is not signed in.
     HttpRequest request;

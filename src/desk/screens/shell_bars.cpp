@@ -281,8 +281,8 @@ void DeskShell::changePassword() {
             if (typed.toUcs4().size() < 6)
                 throw FormatError(QStringLiteral("The new password must be at least 6 characters."));
             if (again->text() != typed) throw FormatError(QStringLiteral("The two new passwords are different."));
-            deskDerivePasswordAhead({.password = current->text(), .checkUserId = signedIn().userId});
-            deskDerivePasswordAhead({.password = typed, .newHash = true});
+            deskDerivePasswordAhead(DeskPasswordAhead::checkOf(current->text(), signedIn().userId));
+            deskDerivePasswordAhead(DeskPasswordAhead::hashOf(typed));
             Api::post(QStringLiteral("change-password"), Json{{"current_password", current->text().toStdString()},
                                                               {"password", typed.toStdString()},
                                                               {"password_confirmation", again->text().toStdString()}});

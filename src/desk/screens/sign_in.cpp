@@ -168,9 +168,8 @@ void DeskSignIn::submit() {
     // The password's key is derived on a worker while the form waits; the
     // sign-in or sign-up itself then takes an instant.
     if (!creating || !name->text().trimmed().isEmpty())
-        deskDerivePasswordAhead({.password = password->text(),
-                                 .checkEmail = creating ? QString() : email->text(),
-                                 .newHash = creating});
+        deskDerivePasswordAhead(creating ? DeskPasswordAhead::hashOf(password->text())
+                                         : DeskPasswordAhead::checkByEmail(password->text(), email->text()));
     if (!self) return;
     const QString failure = auth::failureOf([&] {
         if (creating) {

@@ -19,6 +19,25 @@ struct DeskPasswordAhead {
     int64_t checkUserId = 0;
     // The route stores the password: a hash with a new salt.
     bool newHash = false;
+
+    static DeskPasswordAhead checkOf(const QString& password, int64_t userId) {
+        DeskPasswordAhead a;
+        a.password = password;
+        a.checkUserId = userId;
+        return a;
+    }
+    static DeskPasswordAhead checkByEmail(const QString& password, const QString& email) {
+        DeskPasswordAhead a;
+        a.password = password;
+        a.checkEmail = email;
+        return a;
+    }
+    static DeskPasswordAhead hashOf(const QString& password) {
+        DeskPasswordAhead a;
+        a.password = password;
+        a.newHash = true;
+        return a;
+    }
 };
 
 // Derives on the desk's pool, reading the stored key through a read-only
