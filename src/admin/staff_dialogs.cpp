@@ -146,6 +146,28 @@ StaffEditorView::StaffEditorView(StaffEditor editor, QWidget* parent) : QWidget(
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
+    addSignInFields(column);
+    addRoleChips(column);
+
+    // 3. Screens and actions, side by side.
+    auto* panels = new QHBoxLayout();
+    panels->setSpacing(12);
+    panels->addWidget(buildScreensPanel(), 1);
+    panels->addWidget(buildActionsPanel(), 1);
+    column->addLayout(panels);
+
+    // 4. What the boxes do not cover.
+    QLabel* note = plainLabel(QStringLiteral("Anything not ticked can still be done once when a manager types their "
+                                             "PIN. Every approval goes into the Activity Log."),
+                              deskFont(12.5), c.muted, this);
+    note->setObjectName(QStringLiteral("staffNote"));
+    note->setWordWrap(true);
+    column->addWidget(note);
+
+    refresh();
+}
+
+void StaffEditorView::addSignInFields(QVBoxLayout* column) {
     // 1. Who signs in.
     name = field(QStringLiteral("Name"), {.autofocus = true});
     name->setObjectName(QStringLiteral("staffName"));
@@ -160,9 +182,11 @@ StaffEditorView::StaffEditorView(StaffEditor editor, QWidget* parent) : QWidget(
         email->setText(qstr(asText(state.staffRow().value("email", Json()))));
     }
     column->addWidget(fieldRow({name, email, password}));
+}
 
+void StaffEditorView::addRoleChips(QVBoxLayout* column) {
     // 2. The role to start from.
-    column->addWidget(plainLabel(QStringLiteral("Start from a role"), deskFont(13, 600), c.ink, this));
+    column->addWidget(plainLabel(QStringLiteral("Start from a role"), deskFont(13, 600), deskColors().ink, this));
     auto* roles = new QWidget(this);
     auto* roleGrid = new QGridLayout(roles);
     roleGrid->setContentsMargins(0, 0, 0, 0);
@@ -178,11 +202,9 @@ StaffEditorView::StaffEditorView(StaffEditor editor, QWidget* parent) : QWidget(
     connect(custom, &QPushButton::clicked, this, [this] { change([&] { state.chooseCustom(); }); });
     roleGrid->addWidget(custom, place / 3, place % 3);
     column->addWidget(roles);
+}
 
-    // 3. Screens and actions, side by side.
-    auto* panels = new QHBoxLayout();
-    panels->setSpacing(12);
-
+QWidget* StaffEditorView::buildScreensPanel() {
     auto* screens = new QWidget();
     auto* screenLines = new QVBoxLayout(screens);
     screenLines->setContentsMargins(0, 0, 6, 0);
@@ -216,8 +238,11 @@ StaffEditorView::StaffEditorView(StaffEditor editor, QWidget* parent) : QWidget(
                                      QMargins(12, 8, 6, 8));
     screensBox->setObjectName(QStringLiteral("staffScreensPanel"));
     screensPanel = screensBox;
-    panels->addWidget(screensBox, 1);
+    return screensBox;
+}
 
+QWidget* StaffEditorView::buildActionsPanel() {
+    const DeskColors& c = deskColors();
     auto* actions = new QWidget();
     auto* actionLines = new QVBoxLayout(actions);
     actionLines->setContentsMargins(0, 0, 6, 0);
@@ -248,20 +273,8 @@ StaffEditorView::StaffEditorView(StaffEditor editor, QWidget* parent) : QWidget(
     sliderRow->addWidget(sliderValue);
     actionLines->addLayout(sliderRow);
     actionLines->addStretch(1);
-    panels->addWidget(new DeskPanel(scrolling(actions, 330), QStringLiteral("What they are allowed to do"), nullptr,
-                                    QMargins(12, 8, 6, 8)),
-                      1);
-    column->addLayout(panels);
-
-    // 4. What the boxes do not cover.
-    QLabel* note = plainLabel(QStringLiteral("Anything not ticked can still be done once when a manager types their "
-                                             "PIN. Every approval goes into the Activity Log."),
-                              deskFont(12.5), c.muted, this);
-    note->setObjectName(QStringLiteral("staffNote"));
-    note->setWordWrap(true);
-    column->addWidget(note);
-
-    refresh();
+    return new DeskPanel(scrolling(actions, 330), QStringLiteral("What they are allowed to do"), nullptr,
+                         QMargins(12, 8, 6, 8));
 }
 
 void StaffEditorView::change(const std::function<void()>& step) {

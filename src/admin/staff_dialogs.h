@@ -11,6 +11,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QSlider;
+class QVBoxLayout;
 
 namespace tillora {
 
@@ -41,6 +42,12 @@ private:
     // Runs one change of the state, then shows the state again.
     void change(const std::function<void()>& step);
     void refresh();
+    // The parts of the body, top to bottom: the sign-in fields, the role
+    // chips, then the panels of screens and of actions side by side.
+    void addSignInFields(QVBoxLayout* column);
+    void addRoleChips(QVBoxLayout* column);
+    QWidget* buildScreensPanel();
+    QWidget* buildActionsPanel();
 
     StaffEditor state;
     DeskField* name;

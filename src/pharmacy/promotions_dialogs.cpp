@@ -27,33 +27,18 @@ namespace {
 
 const QStringList kKinds = {QStringLiteral("product"), QStringLiteral("category"), QStringLiteral("all")};
 
-} // namespace
+// The target under the kind switch: the medicine picker with the name of the
+// medicine picked, and the category list.
+struct PromoTargetParts {
+    QWidget* target = nullptr;
+    MedicinePickerField* picker = nullptr;
+    QLabel* chosen = nullptr;
+    QComboBox* category = nullptr;
+    QWidget* categoryField = nullptr;
+};
 
-bool editPromotion(QWidget* context, const std::optional<Promo>& promo) {
-    if (!DeskPerms::check(context, DeskRight::priceChange, QStringLiteral("promotions"))) return false;
-    const TlSession* session = &signedIn();
-    const std::vector<Json> categories =
-        session->db->query("SELECT id, categoryName FROM categories WHERE business_id = ? ORDER BY categoryName",
-                           {session->businessId});
-
-    PromoDraft draft;
-    if (promo) {
-        draft.kind = kKinds.contains(promo->kind) ? promo->kind : QStringLiteral("all");
-        draft.targetId = promo->targetId;
-        draft.targetName = promo->targetName;
-    }
-
-    auto* body = new QWidget();
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-
-    DeskField* name = field(QStringLiteral("Name shown on the till, e.g. \"Cold season offer\""),
-                            FieldOptions{.autofocus = true}, body);
-    name->setObjectName(QStringLiteral("promoName"));
-    if (promo) name->setText(promo->name);
-    column->addWidget(name);
-
+PromoTargetParts promoTargetSection(QWidget* body, PromoDraft& draft, const std::vector<Json>& categories) {
+    PromoTargetParts parts;
     auto* target = new QWidget(body);
     auto* targetColumn = new QVBoxLayout(target);
     targetColumn->setContentsMargins(0, 0, 0, 0);
@@ -85,9 +70,21 @@ bool editPromotion(QWidget* context, const std::optional<Promo>& promo) {
     targetColumn->addWidget(picker);
     targetColumn->addWidget(chosen);
     targetColumn->addWidget(categoryField);
+    parts.target = target;
+    parts.picker = picker;
+    parts.chosen = chosen;
+    parts.category = category;
+    parts.categoryField = categoryField;
+    return parts;
+}
 
-    // Shows the part of the target that belongs to the kind.
-    const auto showTarget = [=, &draft] {
+// Shows the part of the target that belongs to the kind.
+std::function<void()> promoTargetShower(const PromoTargetParts& parts, PromoDraft& draft) {
+    MedicinePickerField* picker = parts.picker;
+    QLabel* chosen = parts.chosen;
+    QComboBox* category = parts.category;
+    QWidget* categoryField = parts.categoryField;
+    return [=, &draft] {
         const bool product = draft.kind == QLatin1String("product");
         const bool isCategory = draft.kind == QLatin1String("category");
         picker->setVisible(product);
@@ -104,7 +101,11 @@ bool editPromotion(QWidget* context, const std::optional<Promo>& promo) {
             category->setCurrentIndex(at);
         }
     };
+}
 
+// The switch between one medicine, a category and everything: a new kind
+// drops the target chosen for the old one.
+DeskSegmented* promoKindSwitch(QWidget* body, PromoDraft& draft, const std::function<void()>& showTarget) {
     auto* kinds = new DeskSegmented({QStringLiteral("One medicine"), QStringLiteral("A category"), QStringLiteral("Everything")},
                                     static_cast<int>(kKinds.indexOf(draft.kind)),
                                     [&draft, showTarget](int i) {
@@ -115,15 +116,21 @@ bool editPromotion(QWidget* context, const std::optional<Promo>& promo) {
                                     },
                                     body);
     kinds->setObjectName(QStringLiteral("promoKind"));
-    column->addWidget(kinds, 0, Qt::AlignLeft);
-    column->addWidget(target);
+    return kinds;
+}
 
-    QObject::connect(category, &QComboBox::currentIndexChanged, body, [&draft, category](int i) {
-        if (i < 0) return;
-        draft.targetId = category->itemData(i).toLongLong();
-        draft.targetName = category->itemText(i);
-    });
+// The discount, the least quantity it needs and the days it runs.
+struct PromoTerms {
+    DeskField* percent = nullptr;
+    DeskField* least = nullptr;
+    DeskField* from = nullptr;
+    DeskField* to = nullptr;
+};
 
+// Puts the terms in two rows, started from the promotion or, for a new one,
+// 10% from one piece, starting today.
+PromoTerms addPromoTerms(QVBoxLayout* column, QWidget* body, const std::optional<Promo>& promo) {
+    PromoTerms terms;
     DeskField* percent = field(QStringLiteral("Discount %"), FieldOptions{.number = true}, body);
     percent->setObjectName(QStringLiteral("promoPercent"));
     percent->setText(promo ? qty(Json(promo->percent)) : QStringLiteral("10"));
@@ -139,16 +146,64 @@ bool editPromotion(QWidget* context, const std::optional<Promo>& promo) {
     to->setObjectName(QStringLiteral("promoTo"));
     if (promo && promo->to) to->setText(*promo->to);
     column->addWidget(fieldRow({from, to}, body));
+    terms.percent = percent;
+    terms.least = least;
+    terms.from = from;
+    terms.to = to;
+    return terms;
+}
+
+} // namespace
+
+bool editPromotion(QWidget* context, const std::optional<Promo>& promo) {
+    if (!DeskPerms::check(context, DeskRight::priceChange, QStringLiteral("promotions"))) return false;
+    const TlSession* session = &signedIn();
+    const std::vector<Json> categories =
+        session->db->query("SELECT id, categoryName FROM categories WHERE business_id = ? ORDER BY categoryName",
+                           {session->businessId});
+
+    PromoDraft draft;
+    if (promo) {
+        draft.kind = kKinds.contains(promo->kind) ? promo->kind : QStringLiteral("all");
+        draft.targetId = promo->targetId;
+        draft.targetName = promo->targetName;
+    }
+
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    DeskField* name = field(QStringLiteral("Name shown on the till, e.g. \"Cold season offer\""),
+                            FieldOptions{.autofocus = true}, body);
+    name->setObjectName(QStringLiteral("promoName"));
+    if (promo) name->setText(promo->name);
+    column->addWidget(name);
+
+    const PromoTargetParts target = promoTargetSection(body, draft, categories);
+    const std::function<void()> showTarget = promoTargetShower(target, draft);
+    DeskSegmented* kinds = promoKindSwitch(body, draft, showTarget);
+    column->addWidget(kinds, 0, Qt::AlignLeft);
+    column->addWidget(target.target);
+
+    QComboBox* category = target.category;
+    QObject::connect(category, &QComboBox::currentIndexChanged, body, [&draft, category](int i) {
+        if (i < 0) return;
+        draft.targetId = category->itemData(i).toLongLong();
+        draft.targetName = category->itemText(i);
+    });
+
+    const PromoTerms terms = addPromoTerms(column, body, promo);
     column->addStretch(1);
     showTarget();
 
     const bool isNew = !promo;
     const auto save = [&] {
         draft.name = name->text();
-        draft.percent = percent->text();
-        draft.minQty = least->text();
-        draft.from = from->text();
-        draft.to = to->text();
+        draft.percent = terms.percent->text();
+        draft.minQty = terms.least->text();
+        draft.from = terms.from->text();
+        draft.to = terms.to->text();
         const QString problem = promoDraftProblem(draft);
         if (!problem.isEmpty()) throw FormatError(problem);
         storePromo(promoFromDraft(draft, promo), isNew);

@@ -28,6 +28,124 @@ namespace tillora {
 
 namespace {
 
+// The boxes of the attach form.
+struct ScanAttachBoxes {
+    QWidget* body = nullptr;
+    DeskLoading* loading = nullptr;
+    QComboBox* rxBox = nullptr;
+    QComboBox* customerBox = nullptr;
+    DeskField* patient = nullptr;
+    DeskField* note = nullptr;
+};
+
+// The form under the file's name: the links to a prescription and to a
+// customer (off until what they offer is read), the patient's name and a note.
+ScanAttachBoxes buildScanAttachBoxes(const QString& path) {
+    ScanAttachBoxes form;
+    auto* body = new QWidget();
+    auto* lines = new QVBoxLayout(body);
+    lines->setContentsMargins(0, 0, 0, 0);
+    auto* fileName = new ElidedLabel(QFileInfo(path).fileName(), 1, body);
+    fileName->setFont(deskFont(14, 700));
+    lines->addWidget(fileName);
+    // The choices are read on a worker while the dialog shows: until they
+    // land the boxes rest under a loading bar.
+    auto* loading = new DeskLoading(body);
+    loading->setObjectName(QStringLiteral("scanChoicesLoading"));
+    lines->addWidget(loading);
+    auto* rxBox = new QComboBox(body);
+    rxBox->setObjectName(QStringLiteral("scanRx"));
+    rxBox->addItem(QStringLiteral("\u2014"), -1);
+    rxBox->setEnabled(false);
+    lines->addWidget(labelledField(QStringLiteral("Link to a prescription (optional)"), rxBox, body));
+    auto* customerBox = new QComboBox(body);
+    customerBox->setObjectName(QStringLiteral("scanCustomer"));
+    customerBox->addItem(QStringLiteral("\u2014"), -1);
+    customerBox->setEnabled(false);
+    lines->addWidget(labelledField(QStringLiteral("Patient (customer)"), customerBox, body));
+    auto* patient = new DeskField(QStringLiteral("Patient name"), {}, body);
+    patient->setObjectName(QStringLiteral("scanPatientName"));
+    lines->addWidget(patient);
+    auto* note = new DeskField(QStringLiteral("Note, e.g. doctor, hospital, diagnosis"), {}, body);
+    note->setObjectName(QStringLiteral("scanNote"));
+    lines->addWidget(note);
+    form.body = body;
+    form.loading = loading;
+    form.rxBox = rxBox;
+    form.customerBox = customerBox;
+    form.patient = patient;
+    form.note = note;
+    return form;
+}
+
+// Reads what the link boxes offer on a worker into `choices` (each box
+// item's data indexes it) and fills the boxes when it lands.
+void readScanChoicesInto(const ScanAttachBoxes& form, const std::shared_ptr<ScanChoices>& choices,
+                         const QString& dbPath, int64_t businessId) {
+    QWidget* body = form.body;
+    DeskLoading* loading = form.loading;
+    QComboBox* rxBox = form.rxBox;
+    QComboBox* customerBox = form.customerBox;
+    deskOnWorker<ScanChoices>(
+        body,
+        [path = dbPath, business = businessId] {
+            const auto reader = deskReadOnly(path);
+            return loadScanChoices(*reader, business);
+        },
+        [=](ScanChoices read) {
+            *choices = std::move(read);
+            for (size_t i = 0; i < choices->prescriptions.size(); ++i) {
+                const Json& r = choices->prescriptions[i];
+                const QString no = textOf(r, "rx_no");
+                rxBox->addItem((no.isEmpty() ? QStringLiteral("Rx") : no) + QStringLiteral(" \u00B7 ") +
+                                   textOf(r, "patient_name") + QStringLiteral(" \u00B7 ") +
+                                   dayOf(r.value("rx_date", Json())),
+                               static_cast<int>(i));
+            }
+            for (size_t i = 0; i < choices->customers.size(); ++i)
+                customerBox->addItem(textOf(choices->customers[i], "name") + QStringLiteral(" \u00B7 ") +
+                                         textOf(choices->customers[i], "phone"),
+                                     static_cast<int>(i));
+            loading->hide();
+            rxBox->setEnabled(true);
+            customerBox->setEnabled(true);
+        },
+        [=](const QString& failure) {
+            // The links are optional: the scan may still be attached without them.
+            loading->hide();
+            tlToast(body, failure, true);
+        });
+}
+
+// A prescription or a customer chosen becomes the scan's link (rx id, party
+// id) and gives the patient's name.
+void followScanLinks(const ScanAttachBoxes& form, const std::shared_ptr<ScanChoices>& choices,
+                     const std::shared_ptr<std::pair<Json, Json>>& links) {
+    QComboBox* rxBox = form.rxBox;
+    QComboBox* customerBox = form.customerBox;
+    DeskField* patient = form.patient;
+    QObject::connect(rxBox, &QComboBox::currentIndexChanged, form.body, [=](int) {
+        const int i = rxBox->currentData().toInt();
+        if (i < 0 || i >= static_cast<int>(choices->prescriptions.size())) {
+            links->first = Json();
+            return;
+        }
+        const Json& r = choices->prescriptions[static_cast<size_t>(i)];
+        links->first = r.value("id", Json());
+        patient->setText(textOf(r, "patient_name"));
+        links->second = r.value("party_id", Json());
+    });
+    QObject::connect(customerBox, &QComboBox::currentIndexChanged, form.body, [=](int) {
+        const int i = customerBox->currentData().toInt();
+        if (i < 0 || i >= static_cast<int>(choices->customers.size())) {
+            links->second = Json();
+            return;
+        }
+        const Json& c = choices->customers[static_cast<size_t>(i)];
+        links->second = c.value("id", Json());
+        patient->setText(textOf(c, "name"));
+    });
+}
 
 } // namespace
 
@@ -101,95 +219,20 @@ bool RxScansScreen::attach() {
     const TlSession session = signedIn();
     Db& db = *session.db;
 
-    auto* body = new QWidget();
-    auto* lines = new QVBoxLayout(body);
-    lines->setContentsMargins(0, 0, 0, 0);
-    auto* fileName = new ElidedLabel(QFileInfo(choice.path).fileName(), 1, body);
-    fileName->setFont(deskFont(14, 700));
-    lines->addWidget(fileName);
-    // The choices are read on a worker while the dialog shows: until they
-    // land the boxes rest under a loading bar.
-    auto* loading = new DeskLoading(body);
-    loading->setObjectName(QStringLiteral("scanChoicesLoading"));
-    lines->addWidget(loading);
-    auto* rxBox = new QComboBox(body);
-    rxBox->setObjectName(QStringLiteral("scanRx"));
-    rxBox->addItem(QStringLiteral("\u2014"), -1);
-    rxBox->setEnabled(false);
-    lines->addWidget(labelledField(QStringLiteral("Link to a prescription (optional)"), rxBox, body));
-    auto* customerBox = new QComboBox(body);
-    customerBox->setObjectName(QStringLiteral("scanCustomer"));
-    customerBox->addItem(QStringLiteral("\u2014"), -1);
-    customerBox->setEnabled(false);
-    lines->addWidget(labelledField(QStringLiteral("Patient (customer)"), customerBox, body));
-    auto* patient = new DeskField(QStringLiteral("Patient name"), {}, body);
-    patient->setObjectName(QStringLiteral("scanPatientName"));
-    lines->addWidget(patient);
-    auto* note = new DeskField(QStringLiteral("Note, e.g. doctor, hospital, diagnosis"), {}, body);
-    note->setObjectName(QStringLiteral("scanNote"));
-    lines->addWidget(note);
-
+    const ScanAttachBoxes form = buildScanAttachBoxes(choice.path);
     // What the boxes offer, indexed by each item's data; empty until read.
     auto choices = std::make_shared<ScanChoices>();
-    deskOnWorker<ScanChoices>(
-        body,
-        [path = db.path(), business = session.businessId] {
-            const auto reader = deskReadOnly(path);
-            return loadScanChoices(*reader, business);
-        },
-        [=](ScanChoices read) {
-            *choices = std::move(read);
-            for (size_t i = 0; i < choices->prescriptions.size(); ++i) {
-                const Json& r = choices->prescriptions[i];
-                const QString no = textOf(r, "rx_no");
-                rxBox->addItem((no.isEmpty() ? QStringLiteral("Rx") : no) + QStringLiteral(" \u00B7 ") +
-                                   textOf(r, "patient_name") + QStringLiteral(" \u00B7 ") +
-                                   dayOf(r.value("rx_date", Json())),
-                               static_cast<int>(i));
-            }
-            for (size_t i = 0; i < choices->customers.size(); ++i)
-                customerBox->addItem(textOf(choices->customers[i], "name") + QStringLiteral(" \u00B7 ") +
-                                         textOf(choices->customers[i], "phone"),
-                                     static_cast<int>(i));
-            loading->hide();
-            rxBox->setEnabled(true);
-            customerBox->setEnabled(true);
-        },
-        [=](const QString& failure) {
-            // The links are optional: the scan may still be attached without them.
-            loading->hide();
-            tlToast(body, failure, true);
-        });
+    readScanChoicesInto(form, choices, db.path(), session.businessId);
 
     auto links = std::make_shared<std::pair<Json, Json>>(Json(), Json()); // rx id, party id
-    connect(rxBox, &QComboBox::currentIndexChanged, body, [=](int) {
-        const int i = rxBox->currentData().toInt();
-        if (i < 0 || i >= static_cast<int>(choices->prescriptions.size())) {
-            links->first = Json();
-            return;
-        }
-        const Json& r = choices->prescriptions[static_cast<size_t>(i)];
-        links->first = r.value("id", Json());
-        patient->setText(textOf(r, "patient_name"));
-        links->second = r.value("party_id", Json());
-    });
-    connect(customerBox, &QComboBox::currentIndexChanged, body, [=](int) {
-        const int i = customerBox->currentData().toInt();
-        if (i < 0 || i >= static_cast<int>(choices->customers.size())) {
-            links->second = Json();
-            return;
-        }
-        const Json& c = choices->customers[static_cast<size_t>(i)];
-        links->second = c.value("id", Json());
-        patient->setText(textOf(c, "name"));
-    });
+    followScanLinks(form, choices, links);
     DeskDialogOptions options;
     options.title = QStringLiteral("Attach prescription scan");
     options.width = 560;
     options.saveLabel = QStringLiteral("Attach");
-    const bool saved = deskDialog(this, body, [&] {
+    const bool saved = deskDialog(this, form.body, [&] {
         attachScan(db, OfflineDb::dataDir(), session.businessId, session.userId, session.userName,
-                   {choice.path, links->first, links->second, patient->text(), note->text()});
+                   {choice.path, links->first, links->second, form.patient->text(), form.note->text()});
     }, options);
     if (saved) reload();
     return saved;

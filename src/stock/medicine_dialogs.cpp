@@ -77,6 +77,122 @@ QLabel* note(const QString& text, QWidget* parent, const char* name = nullptr) {
     return l;
 }
 
+// The editor's boxes, read back into a MedicineForm as it saves.
+struct MedicineBoxes {
+    DeskField* name = nullptr;
+    DeskField* generic = nullptr;
+    DeskField* code = nullptr;
+    DeskField* alert = nullptr;
+    DeskField* shelf = nullptr;
+    QComboBox* schedule = nullptr;
+    QComboBox* category = nullptr;
+    QComboBox* unit = nullptr;
+    QComboBox* form = nullptr;
+    QComboBox* maker = nullptr;
+    QComboBox* tax = nullptr;
+    QComboBox* taxType = nullptr;
+    DeskField* retail = nullptr;
+    DeskField* wholesale = nullptr;
+    DeskField* dealer = nullptr;
+    DeskField* cost = nullptr;
+    // A new medicine's opening stock; none for one that exists.
+    DeskField* quantity = nullptr;
+    DeskField* batch = nullptr;
+    DeskField* expiry = nullptr;
+};
+
+// What the medicine is: its names, code, reorder level and shelf, its drug
+// schedule and the lists it belongs to, and how VAT is counted.
+void addMedicineDetailRows(QVBoxLayout* column, QWidget* body, const MedicineForm& first, const MedicineLists& lists,
+                           MedicineBoxes& b) {
+    b.name = textField(QStringLiteral("Brand / product name"), first.name, "medName", false, true);
+    b.generic = textField(QStringLiteral("Generic name and strength"), first.generic, "medGeneric");
+    column->addWidget(fieldRow({b.name, b.generic}, body));
+    b.code = textField(QStringLiteral("Barcode or code (scan it here)"), first.code, "medCode");
+    b.alert = textField(QStringLiteral("Reorder when stock falls to"),
+                        first.alert.isEmpty() ? QStringLiteral("0") : first.alert, "medAlert", true);
+    b.shelf = textField(QStringLiteral("Shelf / location"), first.shelf, "medShelf");
+    column->addWidget(fieldRow({b.code, b.alert, b.shelf}, body));
+    b.schedule = keyedBox(scheduleChoices(), first.schedule, "medSchedule");
+    column->addWidget(fieldRow({labelledField(QStringLiteral("Drug schedule"), b.schedule, body)}, body));
+    b.category = listBox(lists.categories, first.categoryId, "medCategory");
+    b.unit = listBox(lists.units, first.unitId, "medUnit");
+    b.form = listBox(lists.forms, first.typeId, "medForm");
+    column->addWidget(fieldRow({labelledField(QStringLiteral("Category"), b.category, body),
+                                labelledField(QStringLiteral("Unit"), b.unit, body),
+                                labelledField(QStringLiteral("Form"), b.form, body)},
+                               body));
+    b.maker = listBox(lists.manufacturers, first.manufacturerId, "medManufacturer");
+    b.tax = listBox(lists.taxes, first.taxId, "medTax");
+    b.taxType = keyedBox({{QStringLiteral("exclusive"), QStringLiteral("Before VAT")},
+                          {QStringLiteral("inclusive"), QStringLiteral("Including VAT")}},
+                         first.taxType, "medTaxType");
+    column->addWidget(fieldRow({labelledField(QStringLiteral("Manufacturer"), b.maker, body),
+                                labelledField(QStringLiteral("VAT"), b.tax, body),
+                                labelledField(QStringLiteral("Prices are"), b.taxType, body)},
+                               body));
+}
+
+// An existing medicine's selling prices, which are saved on all its batches:
+// the heading says so, and a note tells when the batches differ now.
+void addEditedMedicinePrices(QVBoxLayout* column, QWidget* body, const MedicineStart& start, const MedicineBoxes& b) {
+    auto* head = new QHBoxLayout();
+    head->addWidget(plainLabel(QStringLiteral("Selling prices"), deskFont(14, 600), deskColors().ink, body), 1);
+    const size_t n = start.batches.size();
+    QLabel* where = note(n > 1 ? QStringLiteral("Saved on all %1 batches").arg(n)
+                               : QStringLiteral("Saved on this medicine's stock"),
+                         body, "medSavedOn");
+    where->setWordWrap(false);
+    head->addWidget(where);
+    column->addLayout(head);
+    column->addSpacing(8);
+    column->addWidget(fieldRow({b.retail, b.wholesale, b.dealer, b.cost}, body));
+    if (pricesDiffer(start.batches))
+        column->addWidget(note(QStringLiteral("Batches currently have different prices. Changing a price here sets "
+                                              "it on every batch; to price one batch only, use its pencil icon."),
+                               body, "medPricesDiffer"));
+    column->addWidget(
+        note(QStringLiteral("Retail must not be below wholesale; dealer must not be above wholesale."), body));
+}
+
+// A new medicine's opening stock (quantity, batch, expiry) over its prices.
+void addOpeningStockRows(QVBoxLayout* column, QWidget* body, MedicineBoxes& b) {
+    column->addWidget(
+        plainLabel(QStringLiteral("Opening stock and prices (optional)"), deskFont(14, 600), deskColors().ink, body));
+    column->addSpacing(8);
+    b.quantity = textField(QStringLiteral("Quantity"), QStringLiteral("0"), "medQuantity", true);
+    b.batch = textField(QStringLiteral("Batch"), {}, "medBatch");
+    b.expiry = textField(QStringLiteral("Expiry YYYY-MM-DD"), {}, "medExpiry");
+    column->addWidget(fieldRow({b.quantity, b.batch, b.expiry}, body));
+    column->addWidget(fieldRow({b.cost, b.retail, b.wholesale, b.dealer}, body));
+}
+
+MedicineForm typedMedicineForm(const MedicineBoxes& b) {
+    MedicineForm f;
+    f.name = b.name->text();
+    f.generic = b.generic->text();
+    f.code = b.code->text();
+    f.alert = b.alert->text();
+    f.shelf = b.shelf->text();
+    f.schedule = b.schedule->currentData().toString();
+    f.categoryId = chosenId(b.category);
+    f.unitId = chosenId(b.unit);
+    f.typeId = chosenId(b.form);
+    f.manufacturerId = chosenId(b.maker);
+    f.taxId = chosenId(b.tax);
+    f.taxType = b.taxType->currentData().toString();
+    f.retail = b.retail->text();
+    f.wholesale = b.wholesale->text();
+    f.dealer = b.dealer->text();
+    f.cost = b.cost->text();
+    if (b.quantity) {
+        f.quantity = b.quantity->text();
+        f.batch = b.batch->text();
+        f.expiry = b.expiry->text();
+    }
+    return f;
+}
+
 } // namespace
 
 void editMedicine(QWidget* context, std::optional<int64_t> id) {
@@ -98,100 +214,24 @@ void editMedicine(QWidget* context, std::optional<int64_t> id) {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    DeskField* name = textField(QStringLiteral("Brand / product name"), first.name, "medName", false, true);
-    DeskField* generic = textField(QStringLiteral("Generic name and strength"), first.generic, "medGeneric");
-    column->addWidget(fieldRow({name, generic}, body));
-    DeskField* code = textField(QStringLiteral("Barcode or code (scan it here)"), first.code, "medCode");
-    DeskField* alert = textField(QStringLiteral("Reorder when stock falls to"),
-                                 first.alert.isEmpty() ? QStringLiteral("0") : first.alert, "medAlert", true);
-    DeskField* shelf = textField(QStringLiteral("Shelf / location"), first.shelf, "medShelf");
-    column->addWidget(fieldRow({code, alert, shelf}, body));
-    QComboBox* schedule = keyedBox(scheduleChoices(), first.schedule, "medSchedule");
-    column->addWidget(fieldRow({labelledField(QStringLiteral("Drug schedule"), schedule, body)}, body));
-    QComboBox* category = listBox(lists.categories, first.categoryId, "medCategory");
-    QComboBox* unit = listBox(lists.units, first.unitId, "medUnit");
-    QComboBox* form = listBox(lists.forms, first.typeId, "medForm");
-    column->addWidget(fieldRow({labelledField(QStringLiteral("Category"), category, body),
-                                labelledField(QStringLiteral("Unit"), unit, body),
-                                labelledField(QStringLiteral("Form"), form, body)},
-                               body));
-    QComboBox* maker = listBox(lists.manufacturers, first.manufacturerId, "medManufacturer");
-    QComboBox* tax = listBox(lists.taxes, first.taxId, "medTax");
-    QComboBox* taxType = keyedBox({{QStringLiteral("exclusive"), QStringLiteral("Before VAT")},
-                                   {QStringLiteral("inclusive"), QStringLiteral("Including VAT")}},
-                                  first.taxType, "medTaxType");
-    column->addWidget(fieldRow({labelledField(QStringLiteral("Manufacturer"), maker, body),
-                                labelledField(QStringLiteral("VAT"), tax, body),
-                                labelledField(QStringLiteral("Prices are"), taxType, body)},
-                               body));
+    MedicineBoxes boxes;
+    addMedicineDetailRows(column, body, first, lists, boxes);
 
-    DeskField* retail = textField(QStringLiteral("Retail price"), first.retail, "medRetail", true);
-    DeskField* wholesale = textField(QStringLiteral("Wholesale price"), first.wholesale, "medWholesale", true);
-    DeskField* dealer = textField(QStringLiteral("Dealer price"), first.dealer, "medDealer", true);
-    DeskField* cost = textField(QStringLiteral("Cost price"), first.cost, "medCost", true);
-    DeskField* quantity = nullptr;
-    DeskField* batch = nullptr;
-    DeskField* expiry = nullptr;
-    if (start) {
-        auto* head = new QHBoxLayout();
-        head->addWidget(plainLabel(QStringLiteral("Selling prices"), deskFont(14, 600), deskColors().ink, body), 1);
-        const size_t n = start->batches.size();
-        QLabel* where = note(n > 1 ? QStringLiteral("Saved on all %1 batches").arg(n)
-                                   : QStringLiteral("Saved on this medicine's stock"),
-                             body, "medSavedOn");
-        where->setWordWrap(false);
-        head->addWidget(where);
-        column->addLayout(head);
-        column->addSpacing(8);
-        column->addWidget(fieldRow({retail, wholesale, dealer, cost}, body));
-        if (pricesDiffer(start->batches))
-            column->addWidget(note(QStringLiteral("Batches currently have different prices. Changing a price here sets "
-                                                  "it on every batch; to price one batch only, use its pencil icon."),
-                                   body, "medPricesDiffer"));
-        column->addWidget(
-            note(QStringLiteral("Retail must not be below wholesale; dealer must not be above wholesale."), body));
-    } else {
-        column->addWidget(
-            plainLabel(QStringLiteral("Opening stock and prices (optional)"), deskFont(14, 600), deskColors().ink, body));
-        column->addSpacing(8);
-        quantity = textField(QStringLiteral("Quantity"), QStringLiteral("0"), "medQuantity", true);
-        batch = textField(QStringLiteral("Batch"), {}, "medBatch");
-        expiry = textField(QStringLiteral("Expiry YYYY-MM-DD"), {}, "medExpiry");
-        column->addWidget(fieldRow({quantity, batch, expiry}, body));
-        column->addWidget(fieldRow({cost, retail, wholesale, dealer}, body));
-    }
+    boxes.retail = textField(QStringLiteral("Retail price"), first.retail, "medRetail", true);
+    boxes.wholesale = textField(QStringLiteral("Wholesale price"), first.wholesale, "medWholesale", true);
+    boxes.dealer = textField(QStringLiteral("Dealer price"), first.dealer, "medDealer", true);
+    boxes.cost = textField(QStringLiteral("Cost price"), first.cost, "medCost", true);
+    if (start)
+        addEditedMedicinePrices(column, body, *start, boxes);
+    else
+        addOpeningStockRows(column, body, boxes);
 
-    auto typed = [&] {
-        MedicineForm f;
-        f.name = name->text();
-        f.generic = generic->text();
-        f.code = code->text();
-        f.alert = alert->text();
-        f.shelf = shelf->text();
-        f.schedule = schedule->currentData().toString();
-        f.categoryId = chosenId(category);
-        f.unitId = chosenId(unit);
-        f.typeId = chosenId(form);
-        f.manufacturerId = chosenId(maker);
-        f.taxId = chosenId(tax);
-        f.taxType = taxType->currentData().toString();
-        f.retail = retail->text();
-        f.wholesale = wholesale->text();
-        f.dealer = dealer->text();
-        f.cost = cost->text();
-        if (quantity) {
-            f.quantity = quantity->text();
-            f.batch = batch->text();
-            f.expiry = expiry->text();
-        }
-        return f;
-    };
     DeskDialogOptions options;
     options.title = start ? tlTr(view, QStringLiteral("Edit %1")).arg(first.name) : QStringLiteral("New medicine");
     options.width = 680;
     QWidget* parent = view;
     deskDialog(parent, body, [&] {
-        const MedicineForm f = typed();
+        const MedicineForm f = typedMedicineForm(boxes);
         if (!start) {
             saveNewMedicine(f);
             return;

@@ -36,9 +36,30 @@ bool DeskPinDialogs::shown(const QObject* context) const {
     return true;
 }
 
-bool DeskPinDialogs::managerPin(const QObject* context, const ManagerPinQuestion& question, const PinAttempt& attempt) {
-    QWidget* parent = nullptr;
-    if (const auto* widget = qobject_cast<const QWidget*>(context)) parent = const_cast<QWidget*>(widget)->window();
+namespace {
+
+// The parts of the manager PIN dialog's body that the question works with.
+struct PinDialogParts {
+    QWidget* body = nullptr;
+    QLineEdit* pin = nullptr;
+    QLabel* error = nullptr;
+};
+
+// The hidden PIN field: digits only, at most six.
+QLineEdit* pinEntryField(QWidget* body, const QString& fieldLabel) {
+    auto* pin = new QLineEdit(body);
+    pin->setObjectName(QLatin1String(DeskPinDialogs::kPinField));
+    pin->setEchoMode(QLineEdit::Password);
+    pin->setMaxLength(kPinLength);
+    pin->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    pin->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), pin));
+    deskSetAccessibleName(pin, fieldLabel);
+    return pin;
+}
+
+// The body: the shield, what is asked and who asks, the PIN field and the red
+// line that tells how a try went.
+PinDialogParts pinDialogBody(QWidget* parent, const ManagerPinQuestion& question) {
     // The texts read in the language of the window the dialog opens over.
     const auto tr = [parent](const QString& text) { return tlTr(parent, text); };
 
@@ -54,14 +75,14 @@ bool DeskPinDialogs::managerPin(const QObject* context, const ManagerPinQuestion
     column->addWidget(shield);
 
     QLabel* text = plainLabel(tr(question.text), body);
-    text->setObjectName(QLatin1String(kText));
+    text->setObjectName(QLatin1String(DeskPinDialogs::kText));
     text->setWordWrap(true);
     column->addWidget(text);
 
     if (!question.askedBy.isEmpty()) {
         const DeskTextStyle muted = deskMuted();
         QLabel* who = plainLabel(tr(QStringLiteral("Asked by %1")).arg(question.askedBy), muted.font, muted.color, body);
-        who->setObjectName(QLatin1String(kAskedBy));
+        who->setObjectName(QLatin1String(DeskPinDialogs::kAskedBy));
         who->setWordWrap(true);
         column->addWidget(who);
     }
@@ -69,23 +90,29 @@ bool DeskPinDialogs::managerPin(const QObject* context, const ManagerPinQuestion
     column->addSpacing(4);
     const QString fieldLabel = tr(question.fieldLabel);
     column->addWidget(plainLabel(fieldLabel, deskFont(12.5, 600), deskColors().ink, body));
-    auto* pin = new QLineEdit(body);
-    pin->setObjectName(QLatin1String(kPinField));
-    pin->setEchoMode(QLineEdit::Password);
-    pin->setMaxLength(kPinLength);
-    pin->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    pin->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), pin));
-    deskSetAccessibleName(pin, fieldLabel);
+    QLineEdit* pin = pinEntryField(body, fieldLabel);
     column->addWidget(pin);
 
     QLabel* error = plainLabel(QString(), deskFont(12.5), hue::red, body);
-    error->setObjectName(QLatin1String(kErrorLine));
+    error->setObjectName(QLatin1String(DeskPinDialogs::kErrorLine));
     error->setWordWrap(true);
     // Two lines kept for the answer to a try, so the dialog does not grow
     // (or scroll) when a wrong PIN is told.
     error->setMinimumHeight(error->fontMetrics().lineSpacing() * 2);
     error->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(error);
+    return {body, pin, error};
+}
+
+} // namespace
+
+bool DeskPinDialogs::managerPin(const QObject* context, const ManagerPinQuestion& question, const PinAttempt& attempt) {
+    QWidget* parent = nullptr;
+    if (const auto* widget = qobject_cast<const QWidget*>(context)) parent = const_cast<QWidget*>(widget)->window();
+    const PinDialogParts parts = pinDialogBody(parent, question);
+    QWidget* body = parts.body;
+    QLineEdit* pin = parts.pin;
+    QLabel* error = parts.error;
 
     const auto showError = [error](const QString& message) { error->setText(message); };
 
