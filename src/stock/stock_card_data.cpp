@@ -41,21 +41,21 @@ std::string madeOf(const Json& row) {
 
 Json orNull(const Json& v) { return v.is_null() ? Json() : Json(asText(v)); }
 
-} // namespace
+// What one stock card reads: a medicine of a business, all its batches or one.
+struct StockCardScope {
+    Db& db;
+    Args args;          // the medicine, the business and, for one batch, its number
+    std::string onLine; // the batch condition on the rows of the table named "d"
+    bool oneBatch = false;
+};
 
-std::vector<Json> stockMovements(Db& db, int64_t businessId, int64_t productId, const QString& batch) {
-    const bool oneBatch = !batch.isEmpty();
-    const std::string batchText = sstr(batch);
-    auto args = [&] {
-        Args a{productId, businessId};
-        if (oneBatch) a.push_back(batchText);
-        return a;
-    };
-    const std::string onLine = oneBatch ? " AND IFNULL(d.batch_no, '') = ?" : "";
-
-    std::vector<Movement> moves;
+// The documents that moved the medicine: purchases, sales, customer returns
+// and returns to suppliers, line by line. Purchases and sales count gross:
+// the store lowers a line by what came back from it, and the return is a row
+// of its own.
+void collectDocumentMovements(const StockCardScope& s, std::vector<Movement>& moves) {
     auto collect = [&](const std::string& sql, const char* type, int kind, bool inward, const Json& walkIn) {
-        for (const Json& r : db.query(sql, args())) {
+        for (const Json& r : s.db.query(sql, s.args)) {
             Movement m;
             const double q = asNum(r["q"]) + asNum(r.value("back", Json(0)));
             const Json party = r["party"].is_null() ? walkIn : Json(asText(r["party"]));
@@ -69,65 +69,64 @@ std::vector<Json> stockMovements(Db& db, int64_t businessId, int64_t productId, 
             moves.push_back(std::move(m));
         }
     };
-    // Purchases and sales count gross: the store lowers a line by what came
-    // back from it, and the return is a row of its own.
     collect("SELECT p.purchaseDate AS date, p.invoiceNumber AS ref, pa.name AS party, d.batch_no AS batch, "
             "d.quantities AS q, (SELECT TOTAL(r.return_qty) FROM purchase_return_details r "
             "WHERE r.purchase_detail_id = d.id) AS back, p.created_at AS made, d.id AS id "
             "FROM purchase_details d JOIN purchases p ON p.id = d.purchase_id "
-            "LEFT JOIN parties pa ON pa.id = p.party_id WHERE d.product_id = ? AND p.business_id = ?" + onLine,
+            "LEFT JOIN parties pa ON pa.id = p.party_id WHERE d.product_id = ? AND p.business_id = ?" + s.onLine,
             "Purchase", 0, true, Json());
     collect("SELECT s.saleDate AS date, s.invoiceNumber AS ref, pa.name AS party, d.batch_no AS batch, "
             "d.quantities AS q, (SELECT TOTAL(r.return_qty) FROM sale_return_details r "
             "WHERE r.sale_detail_id = d.id) AS back, s.created_at AS made, d.id AS id "
             "FROM sale_details d JOIN sales s ON s.id = d.sale_id "
-            "LEFT JOIN parties pa ON pa.id = s.party_id WHERE d.product_id = ? AND s.business_id = ?" + onLine,
+            "LEFT JOIN parties pa ON pa.id = s.party_id WHERE d.product_id = ? AND s.business_id = ?" + s.onLine,
             "Sale", 1, false, Json("Walk-in"));
     collect("SELECT sr.return_date AS date, sr.invoice_no AS ref, '' AS party, d.batch_no AS batch, "
             "r.return_qty AS q, sr.created_at AS made, r.id AS id "
             "FROM sale_return_details r JOIN sale_details d ON d.id = r.sale_detail_id "
             "JOIN sale_returns sr ON sr.id = r.sale_return_id "
-            "WHERE d.product_id = ? AND sr.business_id = ? AND r.return_qty > 0" + onLine,
+            "WHERE d.product_id = ? AND sr.business_id = ? AND r.return_qty > 0" + s.onLine,
             "Customer return", 2, true, Json(""));
     collect("SELECT pr.return_date AS date, pr.invoice_no AS ref, '' AS party, d.batch_no AS batch, "
             "r.return_qty AS q, pr.created_at AS made, r.id AS id "
             "FROM purchase_return_details r JOIN purchase_details d ON d.id = r.purchase_detail_id "
             "JOIN purchase_returns pr ON pr.id = r.purchase_return_id "
-            "WHERE d.product_id = ? AND pr.business_id = ? AND r.return_qty > 0" + onLine,
+            "WHERE d.product_id = ? AND pr.business_id = ? AND r.return_qty > 0" + s.onLine,
             "Return to supplier", 3, false, Json(""));
-    for (const Json& r : db.query("SELECT adjust_date AS date, reason AS ref, adjusted_by AS party, batch_no AS batch, "
-                                  "difference, created_at AS made, id FROM stock_adjustments d "
-                                  "WHERE d.product_id = ? AND d.business_id = ?" + onLine,
-                                  args())) {
-        Movement m;
-        const double diff = asNum(r["difference"]);
-        m.row = Json{{"date", orNull(r["date"])},   {"type", "Adjustment"},       {"ref", orNull(r["ref"])},
-                     {"party", orNull(r["party"])}, {"batch", orNull(r["batch"])}, {"in", diff > 0 ? diff : 0.0},
-                     {"out", diff < 0 ? -diff : 0.0}};
-        m.day = textAt(r, "date").substr(0, 10);
-        m.made = madeOf(r);
-        m.kind = 4;
-        m.id = asInt(r["id"]);
-        moves.push_back(std::move(m));
-    }
+}
 
-    // Quantities a price-list import set: the import's own movement.
-    for (const Json& r : db.query("SELECT import_date AS date, imported_by AS party, batch_no AS batch, difference, "
-                                  "created_at AS made, id FROM stock_imports d "
-                                  "WHERE d.product_id = ? AND d.business_id = ?" + onLine,
-                                  args())) {
-        Movement m;
-        const double diff = asNum(r["difference"]);
-        m.row = Json{{"date", orNull(r["date"])},   {"type", "Price-list import"},  {"ref", Json("")},
-                     {"party", orNull(r["party"])}, {"batch", orNull(r["batch"])}, {"in", diff > 0 ? diff : 0.0},
-                     {"out", diff < 0 ? -diff : 0.0}};
-        m.day = textAt(r, "date").substr(0, 10);
-        m.made = madeOf(r);
-        m.kind = 5;
-        m.id = asInt(r["id"]);
-        moves.push_back(std::move(m));
-    }
+// A row that records a difference in the stock (an adjustment, an import):
+// in when it adds, out when it takes away.
+Movement countedMovement(const Json& r, const char* type, const Json& ref, int kind) {
+    Movement m;
+    const double diff = asNum(r["difference"]);
+    m.row = Json{{"date", orNull(r["date"])},   {"type", type},                {"ref", ref},
+                 {"party", orNull(r["party"])}, {"batch", orNull(r["batch"])}, {"in", diff > 0 ? diff : 0.0},
+                 {"out", diff < 0 ? -diff : 0.0}};
+    m.day = textAt(r, "date").substr(0, 10);
+    m.made = madeOf(r);
+    m.kind = kind;
+    m.id = asInt(r["id"]);
+    return m;
+}
 
+// The stock adjustments, then the quantities a price-list import set (the
+// import's own movement).
+void collectCountedMovements(const StockCardScope& s, std::vector<Movement>& moves) {
+    for (const Json& r : s.db.query("SELECT adjust_date AS date, reason AS ref, adjusted_by AS party, "
+                                    "batch_no AS batch, difference, created_at AS made, id FROM stock_adjustments d "
+                                    "WHERE d.product_id = ? AND d.business_id = ?" + s.onLine,
+                                    s.args))
+        moves.push_back(countedMovement(r, "Adjustment", orNull(r["ref"]), 4));
+
+    for (const Json& r : s.db.query("SELECT import_date AS date, imported_by AS party, batch_no AS batch, difference, "
+                                    "created_at AS made, id FROM stock_imports d "
+                                    "WHERE d.product_id = ? AND d.business_id = ?" + s.onLine,
+                                    s.args))
+        moves.push_back(countedMovement(r, "Price-list import", Json(""), 5));
+}
+
+void sortStockCardMovements(std::vector<Movement>& moves) {
     std::stable_sort(moves.begin(), moves.end(), [](const Movement& a, const Movement& b) {
         // Undated rows after every dated one.
         if (a.day.empty() != b.day.empty()) return b.day.empty();
@@ -136,16 +135,24 @@ std::vector<Json> stockMovements(Db& db, int64_t businessId, int64_t productId, 
         if (a.kind != b.kind) return a.kind < b.kind;
         return a.id < b.id;
     });
+}
 
+// The stock before the first movement recorded: what is in stock now less
+// what the movements added up to.
+double stockCardOpening(const StockCardScope& s, const std::vector<Movement>& moves) {
     double stock = 0;
-    for (const Json& s : db.query(std::string("SELECT productStock FROM stocks WHERE product_id = ? AND business_id = ?") +
-                                      (oneBatch ? " AND IFNULL(batch_no, '') = ?" : ""),
-                                  args()))
-        stock += asNum(s["productStock"]);
+    const std::string sql = std::string("SELECT productStock FROM stocks WHERE product_id = ? AND business_id = ?") +
+                            (s.oneBatch ? " AND IFNULL(batch_no, '') = ?" : "");
+    for (const Json& r : s.db.query(sql, s.args))
+        stock += asNum(r["productStock"]);
     double net = 0;
     for (const Movement& m : moves) net += asNum(m.row["in"]) - asNum(m.row["out"]);
-    const double opening = stock - net;
+    return stock - net;
+}
 
+// The card's rows: the opening stock (when there is any, or nothing moved),
+// then each movement with the balance after it.
+std::vector<Json> stockCardRows(std::vector<Movement>& moves, double opening) {
     std::vector<Json> out;
     out.reserve(moves.size() + 1);
     if (std::fabs(opening) > 0.0001 || moves.empty())
@@ -159,6 +166,21 @@ std::vector<Json> stockMovements(Db& db, int64_t businessId, int64_t productId, 
         out.push_back(std::move(m.row));
     }
     return out;
+}
+
+} // namespace
+
+std::vector<Json> stockMovements(Db& db, int64_t businessId, int64_t productId, const QString& batch) {
+    const bool oneBatch = !batch.isEmpty();
+    StockCardScope scope{db, Args{productId, businessId}, oneBatch ? " AND IFNULL(d.batch_no, '') = ?" : "", oneBatch};
+    if (oneBatch) scope.args.push_back(sstr(batch));
+
+    std::vector<Movement> moves;
+    collectDocumentMovements(scope, moves);
+    collectCountedMovements(scope, moves);
+    sortStockCardMovements(moves);
+    const double opening = stockCardOpening(scope, moves);
+    return stockCardRows(moves, opening);
 }
 
 QStringList stockCardBatches(Db& db, int64_t businessId, int64_t productId) {

@@ -195,6 +195,19 @@ private:
     void recordApprovals(Req& req);
     Json saleDelete(Req& req);
     Json salesReturn(Req& req);
+    // The customer returns of the business (GET), or the one the address names.
+    Json salesReturnRead(Req& req);
+    // The lines of the sale a return names, each checked before anything
+    // moves; refused with the reason at the first that cannot come back.
+    std::vector<Json> checkReturnedLines(int64_t saleId, const Json& ids, const Json& qtys);
+    // Takes back the loyalty points the returned value earned, when the sale
+    // earned any.
+    void takeBackReturnPoints(Req& req, int64_t saleId, const Json& party, double total);
+    // The returned quantities back into their batches and off the sale's
+    // lines, each with its return line (`pieces`: what each gives back), and
+    // every line's profit as the form sends it.
+    void putReturnedLinesBack(int64_t businessId, int64_t returnId, const std::vector<Json>& lines, const Json& qtys,
+                              const Json& profits, const std::vector<int64_t>& pieces);
     Json invoices(Req& req);
     Json newInvoice(Req& req);
     Json money(Req& req, const std::string& table, const std::string& categoryTable,

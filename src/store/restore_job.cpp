@@ -438,40 +438,23 @@ QString RestoreJob::swapIn(const Staged& staged, const QString& databasePath, co
     return safety;
 }
 
-QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath, const QString& dataDir) {
-    const QDir data(dataDir);
-    const QString journalFile = journalPath(dataDir);
-    // The staging folder goes on every way out, but never while a journal
-    // still needs it to finish the undo.
-    struct Cleanup {
-        const Staged& staged;
-        QString journal;
-        ~Cleanup() {
-            if (!QFileInfo::exists(journal)) RestoreJob::discard(staged);
-        }
-    } cleanup{staged, journalFile};
+namespace {
+
+// The checked backup must be a file of a staging folder that stands directly
+// in the data folder, where the journal finds it by its name.
+void checkStagedPlace(const RestoreJob::Staged& staged, const QString& dataDir) {
     if (!QFileInfo(staged.database).isFile()) throw notRestored(QStringLiteral("the checked backup is missing."));
     const QFileInfo stagingInfo(staged.folder);
     if (QFileInfo(stagingInfo.absolutePath()).canonicalFilePath() != QFileInfo(dataDir).canonicalFilePath() ||
         !RestoreJournal::plainName(stagingInfo.fileName(), kStagingPrefix) ||
         QFileInfo(staged.database).absolutePath() != stagingInfo.absoluteFilePath())
         throw notRestored(QStringLiteral("the checked backup is not in the data folder."));
+}
 
-    // One restore at a time in a data folder, and none over an unfinished one.
-    QLockFile lock(data.filePath(kLockName));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
-        if (const auto why = lockNotMade(lock, dataDir)) throw notRestored(why->words);
-        throw notRestored(QStringLiteral("another restore is under way."));
-    }
-    if (QFileInfo::exists(journalFile))
-        throw UserError(QStringLiteral("The last restore was cut off and is not settled yet. Close Tillora and start "
-                                       "it again, then restore."));
-    RestoreJournal::probe("begin");
-
-    // 1. The live file made whole on its own: its WAL folded in and gone, so
-    //    no old -wal is ever replayed onto the new file. Another program
-    //    holding it open is refused here.
+// The live file made whole on its own: its WAL folded in and gone, so no old
+// -wal is ever replayed onto the new file. Another program holding it open is
+// refused here. Answers whether there was a live database.
+bool foldLiveDatabase(const QString& databasePath) {
     const bool hadDatabase = QFileInfo::exists(databasePath);
     if (hadDatabase) {
         try {
@@ -487,86 +470,154 @@ QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath,
     }
     removeSidecars(databasePath);
     RestoreJournal::probe("folded");
+    return hadDatabase;
+}
+
+// The places one swap moves files between.
+struct SwapFolders {
+    QString safetyRoot;    // the folder of every safety copy
+    QString safetyName;    // this restore's safety copy, its name there
+    QString safety;        // and its path
+    QString safetyPart;    // the safety copy while it is being made
+    QString safetyDb;      // the old database in the safety copy
+    QString uploadsRoot;   // the live attached files
+    QString stagedUploads; // the backup's attached files
+    QString safetyUploads; // the old attached files once moved aside
+};
+
+SwapFolders swapFoldersOf(const RestoreJob::Staged& staged, const QString& dataDir) {
+    SwapFolders f;
+    f.safetyRoot = RestoreJob::safetyDir(dataDir);
+    f.safetyName = kSafetyPrefix + restoreStamp();
+    f.safety = QDir(f.safetyRoot).filePath(f.safetyName);
+    f.safetyPart = f.safety + QStringLiteral(".part");
+    f.safetyDb = QDir(f.safety).filePath(kSafetyDbName);
+    f.uploadsRoot = QDir(dataDir).filePath(kUploads);
+    f.stagedUploads = QDir(staged.folder).filePath(kUploads);
+    f.safetyUploads = QDir(f.safety).filePath(kUploads);
+    return f;
+}
+
+// The safety copy of the old database, whole on the disk before anything moves.
+void makeSafetyCopy(const SwapFolders& f, const QString& databasePath, bool hadDatabase) {
+    if (!QDir().mkpath(f.safetyPart))
+        throw notRestored(QStringLiteral("no safety copy of the current data could be made."));
+    AppFolders::keepPrivate(f.safetyRoot);
+    if (hadDatabase && !copyFile(databasePath, QDir(f.safetyPart).filePath(kSafetyDbName)))
+        throw notRestored(QStringLiteral("no safety copy of the current data could be made (is the disk full?)."));
+    RestoreJournal::probe("safety copied");
+    if (!FileSync::folder(f.safetyPart) || !QDir().rename(f.safetyPart, f.safety))
+        throw notRestored(QStringLiteral("no safety copy of the current data could be made."));
+    FileSync::folder(f.safetyRoot);
+}
+
+// Everything the swap puts in place made ready beside the live data and
+// forced to the disk: the activity row in the new database, the live
+// attached files the backup does not hold in the staged "uploads", each file
+// and folder synced. Nothing live changes here.
+void readyStagedFiles(const RestoreJob::Staged& staged, const SwapFolders& f, const QString& dataDir) {
+    recordRestore(staged);
+    RestoreJournal::probe("recorded");
+    if (!QDir().mkpath(f.stagedUploads) || !QDir().mkpath(f.uploadsRoot))
+        throw notRestored(QStringLiteral("the uploads folder cannot be written."));
+    carryOver(f.uploadsRoot, f.stagedUploads);
+    RestoreJournal::probe("syncing");
+    if (!FileSync::file(staged.database) || !syncTree(staged.folder) || !FileSync::folder(dataDir))
+        throw notRestored(QStringLiteral("the backup could not be written to the disk."));
+}
+
+// The swap itself: three renames, each recorded in the journal `j` before it
+// is made, so a cut-off restore knows which of them may have happened.
+void renameIntoPlace(RestoreJournal& j, const RestoreJob::Staged& staged, const SwapFolders& f, const QString& dataDir,
+                     const QString& databasePath) {
+    using Step = RestoreJournal::Step;
+    j.step = Step::uploadsOut;
+    j.write(dataDir);
+    RestoreJournal::probe("uploads out");
+    if (!FileSync::moveFolder(f.uploadsRoot, f.safetyUploads))
+        throw notRestored(QStringLiteral("the uploads folder cannot be moved aside."));
+    FileSync::folder(dataDir);
+    FileSync::folder(f.safety);
+
+    j.step = Step::uploadsIn;
+    j.write(dataDir);
+    RestoreJournal::probe("uploads in");
+    if (!FileSync::moveFolder(f.stagedUploads, f.uploadsRoot))
+        throw notRestored(QStringLiteral("the restored attached files cannot be put in place."));
+    FileSync::folder(dataDir);
+    FileSync::folder(staged.folder);
+
+    j.step = Step::database;
+    j.write(dataDir);
+    RestoreJournal::probe("database");
+    if (!FileSync::replace(staged.database, databasePath))
+        throw notRestored(QStringLiteral("the database file could not be replaced."));
+    FileSync::folder(dataDir);
+    AppFolders::keepPrivate(databasePath);
+}
+
+// The new file must open where it now stands; else the old one returns.
+void trialOpenRestored(const QString& databasePath) {
+    RestoreJournal::probe("trial open");
+    try {
+        auto db = Db::open(databasePath, Db::Options{.create = false, .readOnly = false, .busyTimeoutMs = 2000});
+        db->scalar("SELECT COUNT(*) FROM sqlite_master");
+        if (db->userVersion() > RestoreJob::kSchemaVersion) throw DbError(SQLITE_ERROR, "newer than this program");
+    } catch (const DbError&) {
+        throw notRestored(QStringLiteral("the restored database would not open."));
+    }
+}
+
+} // namespace
+
+QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath, const QString& dataDir) {
+    const QDir data(dataDir);
+    const QString journalFile = journalPath(dataDir);
+    // The staging folder goes on every way out, but never while a journal
+    // still needs it to finish the undo.
+    struct Cleanup {
+        const Staged& staged;
+        QString journal;
+        ~Cleanup() {
+            if (!QFileInfo::exists(journal)) RestoreJob::discard(staged);
+        }
+    } cleanup{staged, journalFile};
+    checkStagedPlace(staged, dataDir);
+
+    // One restore at a time in a data folder, and none over an unfinished one.
+    QLockFile lock(data.filePath(kLockName));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        if (const auto why = lockNotMade(lock, dataDir)) throw notRestored(why->words);
+        throw notRestored(QStringLiteral("another restore is under way."));
+    }
+    if (QFileInfo::exists(journalFile))
+        throw UserError(QStringLiteral("The last restore was cut off and is not settled yet. Close Tillora and start "
+                                       "it again, then restore."));
+    RestoreJournal::probe("begin");
+
+    // 1. The live file made whole on its own.
+    const bool hadDatabase = foldLiveDatabase(databasePath);
 
     // From here on the journal knows the restore's folders: cut off
     // anywhere, the restore is finished or undone from it.
-    const QString safetyRoot = safetyDir(dataDir);
-    const QString safetyName = kSafetyPrefix + restoreStamp();
-    const QString safety = QDir(safetyRoot).filePath(safetyName);
-    const QString safetyPart = safety + QStringLiteral(".part");
-    const QString safetyDb = QDir(safety).filePath(kSafetyDbName);
-    const QString uploadsRoot = data.filePath(kUploads);
-    const QString stagedUploads = QDir(staged.folder).filePath(kUploads);
-    const QString safetyUploads = QDir(safety).filePath(kUploads);
+    const SwapFolders f = swapFoldersOf(staged, dataDir);
     using Step = RestoreJournal::Step;
-    RestoreJournal j{.staging = stagingInfo.fileName(),
-                     .safety = safetyName,
+    RestoreJournal j{.staging = QFileInfo(staged.folder).fileName(),
+                     .safety = f.safetyName,
                      .database = QFileInfo(staged.database).fileName(),
                      .hadDatabase = hadDatabase,
                      .step = Step::prepare};
     try {
         j.write(dataDir);
-
-        // 2. The safety copy of the old database, whole on the disk before anything moves.
-        if (!QDir().mkpath(safetyPart))
-            throw notRestored(QStringLiteral("no safety copy of the current data could be made."));
-        AppFolders::keepPrivate(safetyRoot);
-        if (hadDatabase && !copyFile(databasePath, QDir(safetyPart).filePath(kSafetyDbName)))
-            throw notRestored(QStringLiteral("no safety copy of the current data could be made (is the disk full?)."));
-        RestoreJournal::probe("safety copied");
-        if (!FileSync::folder(safetyPart) || !QDir().rename(safetyPart, safety))
-            throw notRestored(QStringLiteral("no safety copy of the current data could be made."));
-        FileSync::folder(safetyRoot);
-
-        // 3. Everything the swap puts in place made ready beside the live data
-        //    and forced to the disk: the activity row in the new database, the
-        //    live attached files the backup does not hold in the staged
-        //    "uploads", each file and folder synced. Nothing live changed yet.
-        recordRestore(staged);
-        RestoreJournal::probe("recorded");
-        if (!QDir().mkpath(stagedUploads) || !QDir().mkpath(uploadsRoot))
-            throw notRestored(QStringLiteral("the uploads folder cannot be written."));
-        carryOver(uploadsRoot, stagedUploads);
-        RestoreJournal::probe("syncing");
-        if (!FileSync::file(staged.database) || !syncTree(staged.folder) || !FileSync::folder(dataDir))
-            throw notRestored(QStringLiteral("the backup could not be written to the disk."));
-
-        // 4. The swap: three renames, each recorded in the journal before it
-        //    is made; the journal saying "done" once the new database opens
+        // 2. The safety copy of the old database.
+        makeSafetyCopy(f, databasePath, hadDatabase);
+        // 3. The new files made ready beside the live data.
+        readyStagedFiles(staged, f, dataDir);
+        // 4. The swap; the journal saying "done" once the new database opens
         //    where it stands is the point after which the restore stays.
-        j.step = Step::uploadsOut;
-        j.write(dataDir);
-        RestoreJournal::probe("uploads out");
-        if (!FileSync::moveFolder(uploadsRoot, safetyUploads))
-            throw notRestored(QStringLiteral("the uploads folder cannot be moved aside."));
-        FileSync::folder(dataDir);
-        FileSync::folder(safety);
-
-        j.step = Step::uploadsIn;
-        j.write(dataDir);
-        RestoreJournal::probe("uploads in");
-        if (!FileSync::moveFolder(stagedUploads, uploadsRoot))
-            throw notRestored(QStringLiteral("the restored attached files cannot be put in place."));
-        FileSync::folder(dataDir);
-        FileSync::folder(staged.folder);
-
-        j.step = Step::database;
-        j.write(dataDir);
-        RestoreJournal::probe("database");
-        if (!FileSync::replace(staged.database, databasePath))
-            throw notRestored(QStringLiteral("the database file could not be replaced."));
-        FileSync::folder(dataDir);
-        AppFolders::keepPrivate(databasePath);
-
-        // The new file must open where it now stands; else the old one returns.
-        RestoreJournal::probe("trial open");
-        try {
-            auto db = Db::open(databasePath, Db::Options{.create = false, .readOnly = false, .busyTimeoutMs = 2000});
-            db->scalar("SELECT COUNT(*) FROM sqlite_master");
-            if (db->userVersion() > kSchemaVersion) throw DbError(SQLITE_ERROR, "newer than this program");
-        } catch (const DbError&) {
-            throw notRestored(QStringLiteral("the restored database would not open."));
-        }
+        renameIntoPlace(j, staged, f, dataDir, databasePath);
+        trialOpenRestored(databasePath);
 
         try {
             j.step = Step::done;
@@ -591,9 +642,9 @@ QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath,
         throw;
     }
     j.settle(dataDir, databasePath);
-    pruneSafety(dataDir, safety);
+    pruneSafety(dataDir, f.safety);
     // Only a copy that stands there is reported (there is none when no old database was).
-    return QFileInfo::exists(safetyDb) ? safetyDb : QString();
+    return QFileInfo::exists(f.safetyDb) ? f.safetyDb : QString();
 }
 
 } // namespace tillora

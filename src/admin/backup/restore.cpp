@@ -56,6 +56,31 @@ void handOverPreferences() {
     }
 }
 
+// Why a staged restore may not go on now: a backup or an eTIMS send still
+// uses the database. Empty when nothing stands in the way.
+QString restoreGateRefusal() {
+    if (DeskAutoBackup::instance().running())
+        return QStringLiteral("A backup is running. Wait for it to finish, then restore.");
+    if (Etims::instance().busy())
+        return QStringLiteral("Sales are being sent to KRA eTIMS. Wait a moment, then restore.");
+    return QString();
+}
+
+// Records who restores (for the activity row the restore writes), stops the
+// automatic backup and the eTIMS timer, and closes the database behind the
+// maintenance gate, so nothing uses it while the backup is swapped in.
+void closeDatabaseForSwap(RestoreJob::Staged& staged, bool opened) {
+    try {
+        if (opened) staged.by = signedIn().userName;
+    } catch (...) {
+        // Nobody signed in: the row names no one.
+    }
+    DeskAutoBackup::instance().setPaused(true);
+    if (QTimer* t = Etims::instance().timer()) t->stop();
+    OfflineDb::setMaintenance(QStringLiteral("Tillora is restoring a backup and will restart in a moment."));
+    OfflineDb::close();
+}
+
 } // namespace
 
 DeskRestore& DeskRestore::instance() {
@@ -169,27 +194,14 @@ void DeskRestore::restore(bool archive, const QString& path, Done done, Progress
                 return;
             }
             // 2. The maintenance gate: nothing else may be using the database.
-            QString refusal;
-            if (DeskAutoBackup::instance().running())
-                refusal = QStringLiteral("A backup is running. Wait for it to finish, then restore.");
-            else if (Etims::instance().busy())
-                refusal = QStringLiteral("Sales are being sent to KRA eTIMS. Wait a moment, then restore.");
+            const QString refusal = restoreGateRefusal();
             if (!refusal.isEmpty()) {
                 RestoreJob::discard(*staged);
                 busy = false;
                 if (done) done(refusal);
                 return;
             }
-            // Who restores it, for the activity row the restore writes.
-            try {
-                if (opened) staged->by = signedIn().userName;
-            } catch (...) {
-                // Nobody signed in: the row names no one.
-            }
-            DeskAutoBackup::instance().setPaused(true);
-            if (QTimer* t = Etims::instance().timer()) t->stop();
-            OfflineDb::setMaintenance(QStringLiteral("Tillora is restoring a backup and will restart in a moment."));
-            OfflineDb::close();
+            closeDatabaseForSwap(*staged, opened);
             // 3. The swap, with the database closed.
             onWorker(
                 [=] {
@@ -202,23 +214,26 @@ void DeskRestore::restore(bool archive, const QString& path, Done done, Progress
                         *error = std::current_exception();
                     }
                 },
-                [=, this] {
-                    busy = false;
-                    if (*error) {
-                        lift();
-                        if (done) done(messageOf(*error));
-                        return;
-                    }
-                    // 4. The next start asks for a sign-in and opens (and
-                    //    migrates) the restored file. The sign-in is gone
-                    //    from the file on disk before the new program can
-                    //    read it; the new program waits for this one to end
-                    //    before it opens the database or the preferences.
-                    handOverPreferences();
-                    if (done) done(QString());
-                    Restart::restartApp();
-                });
+                [=, this] { finishRestore(*error, done); });
         });
+}
+
+// The end of a swap, on the UI thread: a failed one lifts the gate and says
+// why; a finished one hands the program over to its restart.
+void DeskRestore::finishRestore(const std::exception_ptr& error, const Done& done) {
+    busy = false;
+    if (error) {
+        lift();
+        if (done) done(messageOf(error));
+        return;
+    }
+    // 4. The next start asks for a sign-in and opens (and migrates) the
+    //    restored file. The sign-in is gone from the file on disk before the
+    //    new program can read it; the new program waits for this one to end
+    //    before it opens the database or the preferences.
+    handOverPreferences();
+    if (done) done(QString());
+    Restart::restartApp();
 }
 
 // The gate lifted after a failed swap: the old database back in use.

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -59,6 +60,7 @@ private:
     DeskRestore() = default;
     ~DeskRestore() override;
     void restore(bool archive, const QString& path, Done done, Progress progress);
+    void finishRestore(const std::exception_ptr& error, const Done& done);
     void onWorker(std::function<void()> work, std::function<void()> then);
     Progress throttled(Progress progress);
     void lift();

@@ -95,18 +95,13 @@ void readDashboardUpkeep(DashboardData& d) {
     d.backupError = DeskUpkeep::current().lastBackupError();
 }
 
-DashboardData readDashboard(Db& db, int64_t businessId, const QDateTime& now) {
-    const Json biz = businessId;
-    const QDate todayDate = now.date();
+namespace {
+
+// Today's sales, their count and profit, then how they were paid: "Cash"
+// exactly; M-Pesa by "pesa" anywhere in the name, any letter case (LIKE
+// ignores ASCII case).
+void dashboardTodayFigures(Db& db, const Json& biz, const QDate& todayDate, QMap<QString, double>& f) {
     const std::string today = sstr(sqlDay(todayDate));
-    const std::string monthStart = sstr(sqlDay(QDate(todayDate.year(), todayDate.month(), 1)));
-
-    DashboardData d;
-    auto& f = d.figures;
-
-    // Today's sales, their count and profit, then how they were paid: "Cash"
-    // exactly; M-Pesa by "pesa" anywhere in the name, any letter case (LIKE
-    // ignores ASCII case).
     const SaleRange todays = salesOfDays("id, totalAmount, lossProfit", biz, today, today);
     const auto day = db.queryOne("SELECT COALESCE(SUM(totalAmount), 0) AS sales, COUNT(*) AS n, "
                                  "COALESCE(SUM(lossProfit), 0) AS profit FROM " + todays.sql,
@@ -128,8 +123,10 @@ DashboardData readDashboard(Db& db, int64_t businessId, const QDateTime& now) {
                                      {biz, today, tomorrow});
     f["cash"] = roundTo(numberAt(paid, "cash") - refunds);
     f["mpesa"] = numberAt(paid, "mpesa");
+}
 
-    // This month: every sale from its first day on.
+// This month: every sale from its first day on, and the expenses.
+void dashboardMonthFigures(Db& db, const Json& biz, const std::string& monthStart, QMap<QString, double>& f) {
     const SaleRange month = salesOfDays("totalAmount, lossProfit", biz, monthStart, {});
     const auto monthly = db.queryOne(
         "SELECT COALESCE(SUM(totalAmount), 0) AS total, COALESCE(SUM(lossProfit), 0) AS profit FROM " + month.sql,
@@ -139,6 +136,10 @@ DashboardData readDashboard(Db& db, int64_t businessId, const QDateTime& now) {
     f["expenses"] = asNum(db.scalar("SELECT COALESCE(SUM(amount), 0) FROM expenses WHERE business_id = ? "
                                     "AND expenseDate >= ?",
                                     {biz, monthStart}));
+}
+
+// What is owed either way, and the stock: its value and its expired batches.
+void dashboardBalanceFigures(Db& db, const Json& biz, const std::string& today, QMap<QString, double>& f) {
     // A party without a type is neither a customer nor a supplier.
     const auto dues = db.queryOne(
         "SELECT COALESCE(SUM(CASE WHEN type <> ? THEN due END), 0) AS owed, "
@@ -156,10 +157,13 @@ DashboardData readDashboard(Db& db, int64_t businessId, const QDateTime& now) {
         {today, biz});
     f["stockValue"] = numberAt(stock, "value");
     f["expired"] = numberAt(stock, "expired");
+}
 
-    // 1. The series: 30 days ending today, days without sales as 0. Each
-    // sale's day is taken in its own arm: saleDate's (read from the index of
-    // the period's sales) or created_at's for the undated ones.
+// The series: 30 days ending today, days without sales as 0. Each sale's day
+// is taken in its own arm: saleDate's (read from the index of the period's
+// sales) or created_at's for the undated ones.
+std::vector<DashboardDay> dashboardSalesSeries(Db& db, const Json& biz, const QDateTime& now) {
+    const QDate todayDate = now.date();
     const std::string first = sstr(sqlDay(now.addSecs(-2505600).date()));
     QMap<QString, std::pair<double, double>> byDay;
     for (const Json& r : db.query(
@@ -173,12 +177,32 @@ DashboardData readDashboard(Db& db, int64_t businessId, const QDateTime& now) {
              {biz, first, biz, first, biz, first})) {
         byDay.insert(dashboardText(r, "d"), {asNum(r.value("total", Json())), asNum(r.value("profit", Json()))});
     }
-    d.series.reserve(30);
+    std::vector<DashboardDay> series;
+    series.reserve(30);
     for (int back = 29; back >= 0; --back) {
         const QString dayText = sqlDay(todayDate.addDays(-back));
         const auto sums = byDay.value(dayText, {0.0, 0.0});
-        d.series.push_back({dayText, sums.first, sums.second});
+        series.push_back({dayText, sums.first, sums.second});
     }
+    return series;
+}
+
+} // namespace
+
+DashboardData readDashboard(Db& db, int64_t businessId, const QDateTime& now) {
+    const Json biz = businessId;
+    const QDate todayDate = now.date();
+    const std::string today = sstr(sqlDay(todayDate));
+    const std::string monthStart = sstr(sqlDay(QDate(todayDate.year(), todayDate.month(), 1)));
+
+    DashboardData d;
+    auto& f = d.figures;
+    dashboardTodayFigures(db, biz, todayDate, f);
+    dashboardMonthFigures(db, biz, monthStart, f);
+    dashboardBalanceFigures(db, biz, today, f);
+
+    // 1. The series of the last 30 days.
+    d.series = dashboardSalesSeries(db, biz, now);
 
     // 2. Low stock: the tile counts them all, the list shows the first 8.
     LowStock low = lowStock(db, businessId, 8);

@@ -52,42 +52,54 @@ private:
     std::unordered_map<QString, int64_t> ids;
 };
 
-} // namespace
-
-Json OfflineApi::bulkUpload(Req& req) {
+// The uploaded workbook, read and checked whole before anything is written:
+// every fault is told in one answer, and a file with one writes nothing.
+PriceListReading readUploadedPriceList(OfflineApi& api, const Req& req) {
     const auto files = req.uploads("file");
     if (files.empty()) throw ApiError(422, QStringLiteral("Please choose an Excel file."));
 
-    const int64_t business = req.businessId;
-    // The whole file is read and checked before anything is written: every
-    // fault is told in one answer, and a file with one writes nothing.
     PriceListReading reading;
     try {
-        reading = readPriceListFile(x(), business, files.front()->bytes);
+        reading = readPriceListFile(api.x(), req.businessId, files.front()->bytes);
     } catch (const XlsxError& e) {
         throw ApiError(422, e.message());
     }
     if (!reading.faults.empty()) throw ApiError(422, priceListFaultsMessage(reading.faults));
+    return reading;
+}
 
-    NameList categories(*this, business, "categories", "categoryName");
-    NameList units(*this, business, "units", "unitName");
-    NameList types(*this, business, "medicine_types", "name");
-    NameList manufacturers(*this, business, "manufacturers", "name");
-    NameList boxSizes(*this, business, "box_sizes", "name");
-    NameList taxes(*this, business, "taxes", "name");
-    const std::array<std::pair<NameList*, const char*>, 5> links = {{{&categories, "category_id"},
-                                                                     {&units, "unit_id"},
-                                                                     {&types, "type_id"},
-                                                                     {&manufacturers, "manufacturer_id"},
-                                                                     {&boxSizes, "box_size_id"}}};
-    PriceListCatalogue catalogue(x(), business);
-    std::set<int64_t> addedNow;                     // medicines this file added: their stock is opening stock
-    std::unordered_map<int64_t, int64_t> unnumbered; // rows seen per medicine for batches without number
+// The writes of one price-list import, line after line: the medicine added
+// or updated with the names it links to, then its batch, and the stock the
+// list sets on a medicine it did not add as the import's own movement.
+class PriceListImport {
+public:
+    PriceListImport(OfflineApi& api, const Req& req)
+        : api(api), req(req), business(req.businessId), catalogue(api.x(), business), day(today()) {}
+    PriceListImport(const PriceListImport&) = delete; // `links` points into it
+    PriceListImport& operator=(const PriceListImport&) = delete;
+
+    void apply(const PriceListLine& line) {
+        const int64_t productId = putMedicine(line);
+        putBatch(line, productId);
+    }
+
+    // The stock the list brought in, on the controlled-drug register.
+    void recordReceipts() {
+        ControlledReceipt how;
+        how.businessId = business;
+        how.stamp = qstr(stamp());
+        how.supplierInvoice = QStringLiteral("Price list");
+        how.pharmacist = qstr(asText(req.user.value("name", Json())));
+        how.notes = QStringLiteral("Price-list import");
+        recordControlledReceipts(api.x(), how, receipts);
+    }
+
     int64_t added = 0, updated = 0;
-    std::vector<std::pair<int64_t, double>> receipts; // medicine, quantity the list added
-    const std::string day = today();
 
-    for (const PriceListLine& line : reading.lines) {
+private:
+    // The medicine's row as the line gives it; the names it links to are
+    // found, or created when missing.
+    Json medicineRow(const PriceListLine& line) {
         Json product = {{"productName", sstr(line.name)}};
         if (!line.code.empty()) product["productCode"] = line.code;
         for (size_t i = 0; i < links.size(); ++i)
@@ -95,21 +107,30 @@ Json OfflineApi::bulkUpload(Req& req) {
         if (!line.taxName.isEmpty()) product["tax_id"] = taxes.idOf(line.taxName, Json{{"rate", line.rate}});
         product["tax_type"] = line.taxType;
         if (line.alert) product["alert_qty"] = *line.alert;
+        return product;
+    }
 
+    // The line's medicine updated, or added when the business has none by
+    // its code or name; its id.
+    int64_t putMedicine(const PriceListLine& line) {
+        Json product = medicineRow(line);
         int64_t productId = 0;
         if (const auto found = catalogue.find(line.code, line.name)) {
             productId = *found;
-            upd("products", productId, product);
+            api.upd("products", productId, product);
             ++updated;
         } else {
             product["business_id"] = business;
             product["product_type"] = "single";
-            productId = ins("products", product);
+            productId = api.ins("products", product);
             addedNow.insert(productId);
             ++added;
         }
         catalogue.put(productId, line.name, line.code);
+        return productId;
+    }
 
+    static Json batchRow(const PriceListLine& line) {
         Json batch = Json::object();
         // An empty Stock Qty keeps the stored quantity rather than setting 0:
         // a blank cell (a column left unfilled) must never wipe the stock.
@@ -122,20 +143,30 @@ Json OfflineApi::bulkUpload(Req& req) {
         batch["dealer_price"] = line.dealer;
         batch["expire_date"] = line.expiry;
         batch["mfg_date"] = line.mfg;
+        return batch;
+    }
 
-        // Rows without a batch number of one medicine take its batches
-        // without number in turn, so an exported list comes back onto the
-        // batches it came from; extra rows fall on the first such batch.
+    // The stored batch the line falls on, if any. Rows without a batch
+    // number of one medicine take its batches without number in turn, so an
+    // exported list comes back onto the batches it came from; extra rows
+    // fall on the first such batch.
+    std::optional<Json> storedBatch(const PriceListLine& line, int64_t productId) {
         std::optional<Json> stored;
         if (!line.batchNo.isEmpty()) {
-            stored = stockFor(productId, sstr(line.batchNo));
+            stored = api.stockFor(productId, sstr(line.batchNo));
         } else {
             const int64_t seen = unnumbered[productId]++;
-            stored = x().queryOne("SELECT * FROM stocks WHERE product_id=? AND (batch_no IS NULL OR batch_no='') "
-                                  "ORDER BY id LIMIT 1 OFFSET ?",
-                                  {productId, seen});
-            if (!stored && seen > 0) stored = stockFor(productId, Json());
+            stored = api.x().queryOne("SELECT * FROM stocks WHERE product_id=? AND (batch_no IS NULL OR batch_no='') "
+                                      "ORDER BY id LIMIT 1 OFFSET ?",
+                                      {productId, seen});
+            if (!stored && seen > 0) stored = api.stockFor(productId, Json());
         }
+        return stored;
+    }
+
+    void putBatch(const PriceListLine& line, int64_t productId) {
+        Json batch = batchRow(line);
+        std::optional<Json> stored = storedBatch(line, productId);
 
         const bool opening = addedNow.count(productId) > 0;
         double before = 0, after = 0;
@@ -143,7 +174,7 @@ Json OfflineApi::bulkUpload(Req& req) {
         if (stored) {
             before = num(stored->value("productStock", Json()));
             after = line.stock.value_or(before);
-            upd("stocks", asInt((*stored)["id"]), batch);
+            api.upd("stocks", asInt((*stored)["id"]), batch);
             moved = {{"id", (*stored)["id"]}, {"batch_no", (*stored)["batch_no"]},
                      {"purchase_with_tax", (*stored)["purchase_with_tax"]}};
         } else {
@@ -152,7 +183,7 @@ Json OfflineApi::bulkUpload(Req& req) {
             batch["batch_no"] = line.batchNo.isEmpty() ? Json() : Json(sstr(line.batchNo));
             batch["product_id"] = productId;
             batch["business_id"] = business;
-            moved = {{"id", ins("stocks", batch)},
+            moved = {{"id", api.ins("stocks", batch)},
                      {"batch_no", batch["batch_no"]},
                      {"purchase_with_tax", line.withTax}};
         }
@@ -163,26 +194,49 @@ Json OfflineApi::bulkUpload(Req& req) {
         // stock-take gain or loss (Stock Losses and Profit & Loss count
         // only those).
         if (!opening && before != after)
-            ins("stock_imports", Json{{"business_id", business},
-                                      {"stock_id", moved["id"]},
-                                      {"product_id", productId},
-                                      {"product_name", sstr(line.name)},
-                                      {"batch_no", moved["batch_no"]},
-                                      {"before_qty", before},
-                                      {"after_qty", after},
-                                      {"difference", after - before},
-                                      {"unit_cost", costForValue(num(moved["purchase_with_tax"]))},
-                                      {"imported_by", req.user.value("name", Json())},
-                                      {"import_date", day}});
+            api.ins("stock_imports", Json{{"business_id", business},
+                                          {"stock_id", moved["id"]},
+                                          {"product_id", productId},
+                                          {"product_name", sstr(line.name)},
+                                          {"batch_no", moved["batch_no"]},
+                                          {"before_qty", before},
+                                          {"after_qty", after},
+                                          {"difference", after - before},
+                                          {"unit_cost", costForValue(num(moved["purchase_with_tax"]))},
+                                          {"imported_by", req.user.value("name", Json())},
+                                          {"import_date", day}});
     }
+
+    OfflineApi& api;
+    const Req& req;
+    const int64_t business;
+    NameList categories{api, business, "categories", "categoryName"};
+    NameList units{api, business, "units", "unitName"};
+    NameList types{api, business, "medicine_types", "name"};
+    NameList manufacturers{api, business, "manufacturers", "name"};
+    NameList boxSizes{api, business, "box_sizes", "name"};
+    NameList taxes{api, business, "taxes", "name"};
+    const std::array<std::pair<NameList*, const char*>, 5> links = {{{&categories, "category_id"},
+                                                                     {&units, "unit_id"},
+                                                                     {&types, "type_id"},
+                                                                     {&manufacturers, "manufacturer_id"},
+                                                                     {&boxSizes, "box_size_id"}}};
+    PriceListCatalogue catalogue;
+    std::set<int64_t> addedNow;                      // medicines this file added: their stock is opening stock
+    std::unordered_map<int64_t, int64_t> unnumbered; // rows seen per medicine for batches without number
+    std::vector<std::pair<int64_t, double>> receipts; // medicine, quantity the list added
+    const std::string day;
+};
+
+} // namespace
+
+Json OfflineApi::bulkUpload(Req& req) {
+    const PriceListReading reading = readUploadedPriceList(*this, req);
+
+    PriceListImport list(*this, req);
+    for (const PriceListLine& line : reading.lines) list.apply(line);
     // On the controlled-drug register in the import's own transaction.
-    ControlledReceipt how;
-    how.businessId = business;
-    how.stamp = qstr(stamp());
-    how.supplierInvoice = QStringLiteral("Price list");
-    how.pharmacist = qstr(asText(req.user.value("name", Json())));
-    how.notes = QStringLiteral("Price-list import");
-    recordControlledReceipts(x(), how, receipts);
+    list.recordReceipts();
 
     // A list may add thousands of medicines and batches at once: the
     // planner's statistics are brought up to date once it is stored. A
@@ -196,8 +250,8 @@ Json OfflineApi::bulkUpload(Req& req) {
             qWarning().noquote() << "The database's statistics could not be gathered:" << QString::fromUtf8(e.what());
         }
     });
-    return Json{{"message", "Bulk upload successful: " + std::to_string(added) + " added, " +
-                                std::to_string(updated) + " updated."}};
+    return Json{{"message", "Bulk upload successful: " + std::to_string(list.added) + " added, " +
+                                std::to_string(list.updated) + " updated."}};
 }
 
 } // namespace tillora

@@ -16,17 +16,7 @@ namespace {
 } // namespace
 
 Json OfflineApi::salesReturn(Req& req) {
-    if (req.method == "GET") {
-        if (req.segments.size() > 1) {
-            const auto row = x().queryOne("SELECT * FROM sale_returns WHERE id=? AND business_id=?",
-                                          {req.idInt(), req.businessId});
-            if (!row) throw ApiError(404, QStringLiteral("Record not found."));
-            return Json{{"message", "Data fetched successfully."}, {"data", hydrate("sale_returns", *row)}};
-        }
-        return Json{{"message", "Data fetched successfully."},
-                    {"data", Json(all("sale_returns", "SELECT * FROM sale_returns WHERE business_id=? ORDER BY id DESC",
-                                      {req.businessId}))}};
-    }
+    if (req.method == "GET") return salesReturnRead(req);
 
     const int64_t b = req.businessId;
     const int64_t saleId = wholeNumberOf(Json(req.s("sale_id").value_or("")));
@@ -41,32 +31,11 @@ Json OfflineApi::salesReturn(Req& req) {
     if (ids.empty()) throw ApiError(422, QStringLiteral("Select at least one item to return."));
     if (qtys.size() < ids.size() || amounts.size() < ids.size())
         throw ApiError(422, QStringLiteral("Each line of the return needs its quantity and amount."));
-
-    // Every line is checked before anything moves: it must be a line of this
-    // sale, and no more can come back than the line still holds (a line named
-    // twice counts once with both quantities).
-    std::vector<Json> lines;
-    std::map<int64_t, double> asked;
-    for (size_t i = 0; i < ids.size(); ++i) {
-        const int64_t lineId = wholeNumberOf(ids[i]);
-        auto line = x().queryOne("SELECT * FROM sale_details WHERE id=? AND sale_id=?", {lineId, saleId});
-        if (!line) throw ApiError(404, QStringLiteral("Record not found."));
-        const double q = num(qtys[i]);
-        if (q < 0) throw ApiError(422, QStringLiteral("A returned quantity can't be negative."));
-        const double left = num((*line)["quantities"]);
-        if ((asked[lineId] += q) > left + docs::kQtyEpsilon) {
-            const Json name = x().scalar("SELECT productName FROM products WHERE id=?", {(*line)["product_id"]});
-            throw ApiError(422, QStringLiteral("%1: only %2 can still be returned.")
-                                    .arg(name.is_null() ? QStringLiteral("This item") : qstr(asText(name)),
-                                         docs::qtyText(left)));
-        }
-        lines.push_back(std::move(*line));
-    }
+    const std::vector<Json> lines = checkReturnedLines(saleId, ids, qtys);
 
     // What the return is worth and how it settles are worked out here from the
     // stored sale, in cents; the amounts the form sends are not used.
     const docs::ReturnFigures f = docs::workOutReturn(x(), docs::kSaleLines, saleId, sale, lines, qtys);
-    const std::vector<int64_t>& pieces = f.pieces;
     const docs::ReturnSettlement& settled = f.settled;
     // The bill discount's share of the returned goods leaves with them, so
     // the profit kept is that of what the customer kept (0 for a sale
@@ -87,18 +56,7 @@ Json OfflineApi::salesReturn(Req& req) {
                                                       {"invoice_no", nextInvoice("sale_returns", "invoice_no", "SR-", b)}});
 
     const Json party = sale["party_id"];
-
-    const LoyaltySettings loyalty = LoyaltySettings::load(x(), b);
-    const double points = loyalty.enabled && loyalty.spend > 0 && total > 0 ? std::floor(total / loyalty.spend) : 0;
-    if (!party.is_null() && points > 0 &&
-        count("SELECT COUNT(*) FROM loyalty_ledger WHERE sale_id=? AND kind='earn'", {saleId}) > 0)
-        ins("loyalty_ledger", Json{{"business_id", b},
-                                   {"party_id", party},
-                                   {"sale_id", saleId},
-                                   {"points", -points},
-                                   {"kind", "return"},
-                                   {"created_by", req.user.value("name", Json())},
-                                   {"created_at", stamp()}});
+    takeBackReturnPoints(req, saleId, party, total);
 
     // The return first clears what the sale left on account; only the rest is
     // paid back from the drawer, never more than the sale brought in (at the
@@ -118,6 +76,64 @@ Json OfflineApi::salesReturn(Req& req) {
                               {"discountAmount", discount},
                               {"lossProfit", roundTo(profit - discount)}});
 
+    putReturnedLinesBack(b, returnId, lines, qtys, profits, f.pieces);
+    return Json{{"message", "Data saved successfully."}, {"data", must("sale_returns", returnId)}};
+}
+
+Json OfflineApi::salesReturnRead(Req& req) {
+    if (req.segments.size() > 1) {
+        const auto row = x().queryOne("SELECT * FROM sale_returns WHERE id=? AND business_id=?",
+                                      {req.idInt(), req.businessId});
+        if (!row) throw ApiError(404, QStringLiteral("Record not found."));
+        return Json{{"message", "Data fetched successfully."}, {"data", hydrate("sale_returns", *row)}};
+    }
+    return Json{{"message", "Data fetched successfully."},
+                {"data", Json(all("sale_returns", "SELECT * FROM sale_returns WHERE business_id=? ORDER BY id DESC",
+                                  {req.businessId}))}};
+}
+
+// Every line is checked before anything moves: it must be a line of this
+// sale, and no more can come back than the line still holds (a line named
+// twice counts once with both quantities).
+std::vector<Json> OfflineApi::checkReturnedLines(int64_t saleId, const Json& ids, const Json& qtys) {
+    std::vector<Json> lines;
+    std::map<int64_t, double> asked;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const int64_t lineId = wholeNumberOf(ids[i]);
+        auto line = x().queryOne("SELECT * FROM sale_details WHERE id=? AND sale_id=?", {lineId, saleId});
+        if (!line) throw ApiError(404, QStringLiteral("Record not found."));
+        const double q = num(qtys[i]);
+        if (q < 0) throw ApiError(422, QStringLiteral("A returned quantity can't be negative."));
+        const double left = num((*line)["quantities"]);
+        if ((asked[lineId] += q) > left + docs::kQtyEpsilon) {
+            const Json name = x().scalar("SELECT productName FROM products WHERE id=?", {(*line)["product_id"]});
+            throw ApiError(422, QStringLiteral("%1: only %2 can still be returned.")
+                                    .arg(name.is_null() ? QStringLiteral("This item") : qstr(asText(name)),
+                                         docs::qtyText(left)));
+        }
+        lines.push_back(std::move(*line));
+    }
+    return lines;
+}
+
+void OfflineApi::takeBackReturnPoints(Req& req, int64_t saleId, const Json& party, double total) {
+    const int64_t b = req.businessId;
+    const LoyaltySettings loyalty = LoyaltySettings::load(x(), b);
+    const double points = loyalty.enabled && loyalty.spend > 0 && total > 0 ? std::floor(total / loyalty.spend) : 0;
+    if (!party.is_null() && points > 0 &&
+        count("SELECT COUNT(*) FROM loyalty_ledger WHERE sale_id=? AND kind='earn'", {saleId}) > 0)
+        ins("loyalty_ledger", Json{{"business_id", b},
+                                   {"party_id", party},
+                                   {"sale_id", saleId},
+                                   {"points", -points},
+                                   {"kind", "return"},
+                                   {"created_by", req.user.value("name", Json())},
+                                   {"created_at", stamp()}});
+}
+
+void OfflineApi::putReturnedLinesBack(int64_t businessId, int64_t returnId, const std::vector<Json>& lines,
+                                      const Json& qtys, const Json& profits, const std::vector<int64_t>& pieces) {
+    const int64_t b = businessId;
     for (size_t i = 0; i < lines.size(); ++i) {
         const Json& line = lines[i];
         const double q = num(qtys[i]);
@@ -138,7 +154,6 @@ Json OfflineApi::salesReturn(Req& req) {
         }
         upd("sale_details", asInt(line["id"]), change);
     }
-    return Json{{"message", "Data saved successfully."}, {"data", must("sale_returns", returnId)}};
 }
 
 } // namespace tillora
