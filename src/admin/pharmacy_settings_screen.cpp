@@ -105,6 +105,11 @@ PharmacySettingsScreen::PharmacySettingsScreen(std::function<QWidget*()> profile
 }
 
 void PharmacySettingsScreen::buildForms() {
+    buildDetailsForm();
+    buildPrintForm();
+}
+
+void PharmacySettingsScreen::buildDetailsForm() {
     detailsForm = column(new QWidget(this));
     auto* details = static_cast<QVBoxLayout*>(detailsForm->layout());
     nameField = field(QStringLiteral("Pharmacy name"), {}, detailsForm);
@@ -134,6 +139,11 @@ void PharmacySettingsScreen::buildForms() {
             }));
     detailButtons->addWidget(profileButton, 1, Qt::AlignLeft);
     details->addLayout(detailButtons);
+    addDeskChoices(details);
+    details->addStretch(1);
+}
+
+void PharmacySettingsScreen::addDeskChoices(QVBoxLayout* details) {
     QLabel* languageCaption = tlKept(plainLabel(QStringLiteral("Language for pharmacy tools"), detailsForm),
                                    QStringLiteral("Language for pharmacy tools"));
     languageCaption->setFont(deskFont(12.5));
@@ -163,8 +173,9 @@ void PharmacySettingsScreen::buildForms() {
                                detailsForm);
     afterZ->setObjectName(QStringLiteral("settingsAfterZ"));
     details->addWidget(afterZ, 0, Qt::AlignLeft);
-    details->addStretch(1);
+}
 
+void PharmacySettingsScreen::buildPrintForm() {
     printForm = column(new QWidget(this));
     auto* print = static_cast<QVBoxLayout*>(printForm->layout());
     const QStringList papers = {QStringLiteral("80 mm roll"), QStringLiteral("58 mm roll"), QStringLiteral("A4 page")};
@@ -203,6 +214,11 @@ void PharmacySettingsScreen::buildForms() {
     thanksField = field(QStringLiteral("Thank-you message on receipts"), {}, printForm);
     thanksField->setObjectName(QStringLiteral("settingsThanks"));
     print->addWidget(thanksField);
+    addPrintButtons(print);
+    print->addStretch(1);
+}
+
+void PharmacySettingsScreen::addPrintButtons(QVBoxLayout* print) {
     auto* printButtons = new QHBoxLayout();
     printButtons->setSpacing(10);
     QPushButton* savePrintButton = tlKept(button(QStringLiteral("Save printing"), DeskIcon::check, true,
@@ -223,7 +239,6 @@ void PharmacySettingsScreen::buildForms() {
     driverHint->setFont(deskFont(12.5));
     hints << driverHint;
     print->addWidget(driverHint);
-    print->addStretch(1);
 }
 
 void PharmacySettingsScreen::load() {

@@ -68,6 +68,14 @@ protected:
 
 private:
     void buildForms();
+    // The details form: name, phone and location with their buttons, then
+    // the desk's choices (the tools' language, what follows a Z report).
+    void buildDetailsForm();
+    void addDeskChoices(QVBoxLayout* details);
+    // The printing form: paper, printer, switches and the thank-you text,
+    // then its buttons and the driver hint.
+    void buildPrintForm();
+    void addPrintButtons(QVBoxLayout* print);
     void fillPrinters();
     // The printer list's texts in the desk's language.
     void showPrinters();

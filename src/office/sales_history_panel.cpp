@@ -31,6 +31,55 @@ QWidget* SalesHistoryScreen::panel() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
+    addSaleHeading(column, inside);
+    auto rule = [&] {
+        auto* r = new QFrame(inside);
+        r->setFixedHeight(1);
+        r->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(c.border)));
+        column->addWidget(r);
+    };
+    rule();
+    addSaleDetailLines(column, inside);
+    rule();
+    addSaleSums(column, inside);
+
+    auto* holderBox = new QWidget();
+    const int perRow = width() < kNarrowWidth ? 2 : 3; // the narrow panel holds two a row
+    QGridLayout* buttons = saleActions(holderBox, perRow);
+    // The actions stay in sight under the scrolling receipt; in the narrow
+    // panel, two a row, they end the receipt instead.
+    const bool pinned = perRow == 3;
+    if (!pinned) {
+        column->addSpacing(4);
+        column->addLayout(buttons);
+    }
+    column->addStretch(1);
+
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(inside);
+    auto* stack = new QVBoxLayout(holderBox);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(10);
+    stack->addWidget(scroll, 1);
+    if (pinned) stack->addLayout(buttons);
+    auto* close = new QToolButton();
+    close->setObjectName(QStringLiteral("saleClose"));
+    close->setIcon(deskIcon(DeskIcon::close, c.muted, 18));
+    close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
+    connect(close, &QToolButton::clicked, this, guarded([this] { closePanel(); }));
+    auto* framed = new DeskPanel(holderBox, tlCaption(this, QStringLiteral("Receipt %1")).arg(textOf(s, "invoiceNumber")), close,
+                                 QMargins(14, 14, 14, 14), true);
+    framed->setObjectName(QStringLiteral("salePanel"));
+    return framed;
+}
+
+void SalesHistoryScreen::addSaleHeading(QVBoxLayout* column, QWidget* inside) {
+    const DeskColors& c = deskColors();
+    const Json& s = current;
     const Json user = s.value("user", Json());
     const Json party = s.value("party", Json());
     column->addWidget(line(dayTimeOf(s.value("saleDate", Json())) + QStringLiteral(" \u00B7 ") + textOf(user, "name"),
@@ -44,15 +93,11 @@ QWidget* SalesHistoryScreen::panel() {
         const QString notes = textOf(meta, "notes");
         if (!notes.trimmed().isEmpty()) column->addWidget(line(notes, deskFont(12.5), c.muted, "saleNotes", inside));
     }
+}
 
-    auto rule = [&] {
-        auto* r = new QFrame(inside);
-        r->setFixedHeight(1);
-        r->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(c.border)));
-        column->addWidget(r);
-    };
-    rule();
-    for (const Json& d : s.value("details", Json::array())) {
+void SalesHistoryScreen::addSaleDetailLines(QVBoxLayout* column, QWidget* inside) {
+    const DeskColors& c = deskColors();
+    for (const Json& d : current.value("details", Json::array())) {
         auto* entry = new QWidget(inside);
         entry->setObjectName(QStringLiteral("saleLine"));
         auto* h = new QHBoxLayout(entry);
@@ -75,7 +120,11 @@ QWidget* SalesHistoryScreen::panel() {
                      Qt::AlignTop);
         column->addWidget(entry);
     }
-    rule();
+}
+
+void SalesHistoryScreen::addSaleSums(QVBoxLayout* column, QWidget* inside) {
+    const Json& s = current;
+    const DeskColors& c = deskColors();
     const double discount = asNum(s.value("discountAmount", Json()));
     if (discount > 0)
         column->addWidget(
@@ -113,12 +162,12 @@ QWidget* SalesHistoryScreen::panel() {
                                    .arg(QString::number(returns.size()), numbers.join(QStringLiteral(", "))),
                                deskFont(13, 600), hue::amber, "saleReturns", inside));
     }
+}
 
-    auto* holderBox = new QWidget();
+QGridLayout* SalesHistoryScreen::saleActions(QWidget* holderBox, int perRow) {
     auto* buttons = new QGridLayout();
     buttons->setSpacing(8);
     int placed = 0;
-    const int perRow = width() < kNarrowWidth ? 2 : 3; // the narrow panel holds two a row
     auto action = [&](const QString& label, const char* name, std::function<void()> run,
                       std::optional<QColor> colour = std::nullopt) {
         auto* b = new QPushButton(tlCaption(this, label), holderBox);
@@ -134,35 +183,7 @@ QWidget* SalesHistoryScreen::panel() {
     action(QStringLiteral("Save PDF"), "salePdf", [this] { savePdf(); });
     action(QStringLiteral("Return items"), "saleReturn", [this] { returnItems(); });
     action(QStringLiteral("Delete"), "saleDelete", [this] { deleteSale(); }, hue::red);
-    // The actions stay in sight under the scrolling receipt; in the narrow
-    // panel, two a row, they end the receipt instead.
-    const bool pinned = perRow == 3;
-    if (!pinned) {
-        column->addSpacing(4);
-        column->addLayout(buttons);
-    }
-    column->addStretch(1);
-
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(inside);
-    auto* stack = new QVBoxLayout(holderBox);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(10);
-    stack->addWidget(scroll, 1);
-    if (pinned) stack->addLayout(buttons);
-    auto* close = new QToolButton();
-    close->setObjectName(QStringLiteral("saleClose"));
-    close->setIcon(deskIcon(DeskIcon::close, c.muted, 18));
-    close->setAutoRaise(true);
-    close->setCursor(Qt::PointingHandCursor);
-    connect(close, &QToolButton::clicked, this, guarded([this] { closePanel(); }));
-    auto* framed = new DeskPanel(holderBox, tlCaption(this, QStringLiteral("Receipt %1")).arg(textOf(s, "invoiceNumber")), close,
-                                 QMargins(14, 14, 14, 14), true);
-    framed->setObjectName(QStringLiteral("salePanel"));
-    return framed;
+    return buttons;
 }
 
 } // namespace tillora

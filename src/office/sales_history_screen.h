@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QGridLayout;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -83,6 +84,13 @@ private:
     std::vector<DeskCol> columns(bool all = false) const;
     QWidget* figures();
     QWidget* panel();
+    // The panel's parts, top to bottom: when, who and the notes; the lines;
+    // the discount, total, payments, refunds, debt, profit and returns; the
+    // buttons, `perRow` to a row, made in `holderBox`.
+    void addSaleHeading(QVBoxLayout* column, QWidget* inside);
+    void addSaleDetailLines(QVBoxLayout* column, QWidget* inside);
+    void addSaleSums(QVBoxLayout* column, QWidget* inside);
+    QGridLayout* saleActions(QWidget* holderBox, int perRow);
     void showPanel();
     void fitToWidth();
     int64_t saleId() const;

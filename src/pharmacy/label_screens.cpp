@@ -82,6 +82,14 @@ DosageLabelScreen::DosageLabelScreen(QWidget* parent) : DeskScreen(parent) {
     auto* lines = new QVBoxLayout(form);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(4);
+    addDoseFields(lines);
+    addWarningChips(lines);
+    addLargePrintRow(lines);
+    lines->addStretch(1); // spare height stays under the form
+    ready = true;
+}
+
+void DosageLabelScreen::addDoseFields(QVBoxLayout* lines) {
     auto* picker = new MedicinePickerField([this](const Json& product) { guard([&] { choose(product); }); },
                                            QStringLiteral("Find a medicine"), form);
     picker->setObjectName(QStringLiteral("doseLabelMedicine"));
@@ -132,7 +140,9 @@ DosageLabelScreen::DosageLabelScreen(QWidget* parent) : DeskScreen(parent) {
     lines->addWidget(fieldRow({days, labelledField(QStringLiteral("Language"), language, form)}, form));
     for (QComboBox* box : {unit, times, food, language})
         connect(box, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
+}
 
+void DosageLabelScreen::addWarningChips(QVBoxLayout* lines) {
     // In the palette's text colour, so it follows a theme switch (the form
     // outlives the page around it).
     QLabel* warningsTitle = tlKept(plainLabel(QString(), form), QStringLiteral("Warnings"));
@@ -161,6 +171,9 @@ DosageLabelScreen::DosageLabelScreen(QWidget* parent) : DeskScreen(parent) {
         ++at;
     }
     lines->addWidget(chips);
+}
+
+void DosageLabelScreen::addLargePrintRow(QVBoxLayout* lines) {
     auto* largeRow = new QHBoxLayout();
     auto* largeCaption =
         tlKept(new ElidedLabel(QString(), 2, form), QStringLiteral("Large print (A6 page) for elderly or low-vision patients"));
@@ -174,8 +187,6 @@ DosageLabelScreen::DosageLabelScreen(QWidget* parent) : DeskScreen(parent) {
     });
     largeRow->addWidget(large, 0, Qt::AlignVCenter);
     lines->addLayout(largeRow);
-    lines->addStretch(1); // spare height stays under the form
-    ready = true;
 }
 
 DosageLabelInput DosageLabelScreen::input() const {

@@ -52,6 +52,12 @@ private:
     // The page around the form (panels, preview, print button), in the
     // theme's colours; the form moves into it.
     void buildPage();
+    // The form's parts, made in `form` as the constructor lays it out: the
+    // medicine, patient and dose fields with the pick lists, the warning
+    // chips, the large-print switch.
+    void addDoseFields(QVBoxLayout* lines);
+    void addWarningChips(QVBoxLayout* lines);
+    void addLargePrintRow(QVBoxLayout* lines);
     void refresh();
 
     std::optional<Json> medicine;

@@ -10,9 +10,11 @@
 #include <vector>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tillora {
@@ -86,6 +88,12 @@ private:
 
     QWidget* header();
     QWidget* items();
+    // The items panel's parts: the medicine box over the lines with its
+    // search (a code entered before its answer lands is added when it does),
+    // the column headings, and the scrolling list of the lines.
+    void buildMedicineSearch();
+    QHBoxLayout* lineHeadings();
+    QScrollArea* lineListArea();
     QWidget* totals();
     QWidget* lineRow(int index);
     void refreshLine(QWidget* row);

@@ -118,7 +118,20 @@ void PurchaseEntryScreen::refreshOwed() {
 }
 
 QWidget* PurchaseEntryScreen::items() {
-    const DeskColors& c = deskColors();
+    buildMedicineSearch();
+
+    auto* inside = new QWidget();
+    auto* column = new QVBoxLayout(inside);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addLayout(lineHeadings());
+    column->addWidget(lineListArea(), 1);
+    auto* panel = new DeskPanel(inside, QStringLiteral("Items received"), medicineBox, QMargins(14, 14, 14, 14), true);
+    panel->setMinimumHeight(200);
+    return panel;
+}
+
+void PurchaseEntryScreen::buildMedicineSearch() {
     medicineBox =
         box(QString(), tlCaption(this, QStringLiteral("Add medicine: scan or type")), false, 300, "purchaseMedicine");
     const QString listLine = tlCaption(this, QStringLiteral("%1  \u00b7  stock %2  \u00b7  last cost %3"));
@@ -184,11 +197,10 @@ QWidget* PurchaseEntryScreen::items() {
                 const int i = index.data(Qt::UserRole).toInt();
                 if (i >= 0 && i < static_cast<int>(found->size())) take(static_cast<size_t>(i));
             });
+}
 
-    auto* inside = new QWidget();
-    auto* column = new QVBoxLayout(inside);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+QHBoxLayout* PurchaseEntryScreen::lineHeadings() {
+    const DeskColors& c = deskColors();
     auto* heads = new QHBoxLayout();
     heads->setSpacing(6);
     auto head = [&](const QString& text, int width, bool right) -> QLabel* {
@@ -209,8 +221,11 @@ QWidget* PurchaseEntryScreen::items() {
     amountHead = head(QStringLiteral("Amount"), kAmountW, true);
     amountHead->setObjectName(QStringLiteral("purchaseAmountHead"));
     heads->addSpacing(30);
-    column->addLayout(heads);
+    return heads;
+}
 
+QScrollArea* PurchaseEntryScreen::lineListArea() {
+    const DeskColors& c = deskColors();
     auto* scroll = new QScrollArea();
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -232,10 +247,7 @@ QWidget* PurchaseEntryScreen::items() {
     }
     lineList->addStretch(1);
     scroll->setWidget(listHost);
-    column->addWidget(scroll, 1);
-    auto* panel = new DeskPanel(inside, QStringLiteral("Items received"), medicineBox, QMargins(14, 14, 14, 14), true);
-    panel->setMinimumHeight(200);
-    return panel;
+    return scroll;
 }
 
 int PurchaseEntryScreen::indexOf(QWidget* row) const {

@@ -121,6 +121,18 @@ void PackSetupScreen::render() {
     setTextColor(heading, c.ink);
     column->addWidget(heading);
 
+    auto* grid = new DeskGrid(packColumns(), loaded, body);
+    grid->setObjectName(QStringLiteral("packsGrid"));
+    grid->setEmptyText(QStringLiteral("No packs yet."));
+    grid->setMinimumHeight(180);
+    column->addWidget(grid, 1);
+
+    addPackFields(body, column, typedName, typedUnits, typedPrice);
+    addPackButtons(body, column);
+    deskSwapPage(holder, page, new DeskPage(QStringLiteral("Packs and Tablets"), body, {}, {pick}));
+}
+
+std::vector<DeskCol> PackSetupScreen::packColumns() {
     DeskCol packName = DeskCol::text(QStringLiteral("Pack"), "name", 4);
     DeskCol packUnits;
     packUnits.label = QStringLiteral("Units");
@@ -147,12 +159,11 @@ void PackSetupScreen::render() {
             reload();
         });
     };
-    auto* grid = new DeskGrid({packName, packUnits, packPrice, remove}, loaded, body);
-    grid->setObjectName(QStringLiteral("packsGrid"));
-    grid->setEmptyText(QStringLiteral("No packs yet."));
-    grid->setMinimumHeight(180);
-    column->addWidget(grid, 1);
+    return {packName, packUnits, packPrice, remove};
+}
 
+void PackSetupScreen::addPackFields(QWidget* body, QVBoxLayout* column, const QString& typedName, const QString& typedUnits,
+                                    const QString& typedPrice) {
     auto* chips = new QHBoxLayout();
     chips->setSpacing(8);
     FieldOptions plain;
@@ -177,6 +188,9 @@ void PackSetupScreen::render() {
     units->setText(typedUnits);
     price->setText(typedPrice);
     column->addWidget(fieldRow({name, units, price}, body));
+}
+
+void PackSetupScreen::addPackButtons(QWidget* body, QVBoxLayout* column) {
     auto* buttons = new QHBoxLayout();
     QPushButton* addButton = button(QStringLiteral("Add pack"), DeskIcon::plus, "packsAdd", true);
     connect(addButton, &QPushButton::clicked, this, guarded([this] { add(); }));
@@ -190,7 +204,6 @@ void PackSetupScreen::render() {
     buttons->addWidget(convertButton);
     buttons->addStretch(1);
     column->addLayout(buttons);
-    deskSwapPage(holder, page, new DeskPage(QStringLiteral("Packs and Tablets"), body, {}, {pick}));
 }
 
 void PackSetupScreen::add() {

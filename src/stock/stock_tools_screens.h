@@ -12,6 +12,7 @@ class QVBoxLayout;
 
 namespace tillora {
 
+struct DeskCol;
 class DeskField;
 class DeskGrid;
 class DeskPage;
@@ -39,6 +40,15 @@ protected:
     void render() override;
 
 private:
+    // The page's parts once a medicine is chosen: the grid's columns (a row's
+    // delete button deletes its pack at once), the pack's name with its chips
+    // and its units and price (given what was typed before the redraw), and
+    // the buttons under them.
+    std::vector<DeskCol> packColumns();
+    void addPackFields(QWidget* body, QVBoxLayout* column, const QString& typedName, const QString& typedUnits,
+                       const QString& typedPrice);
+    void addPackButtons(QWidget* body, QVBoxLayout* column);
+
     Json chosen;
     std::vector<Json> loaded;
     QVBoxLayout* holder = nullptr;

@@ -73,7 +73,6 @@ void DeskBackupScreen::load() {
 }
 
 void DeskBackupScreen::render() {
-    const DeskColors& c = deskColors();
     // The page is built anew: the keyboard stays on the button it was on, or,
     // when that button is disabled while busy, comes back to it afterwards.
     DeskFocusMark mark = deskFocusMark(page);
@@ -96,8 +95,40 @@ void DeskBackupScreen::render() {
     nowButton->setEnabled(!working);
     connect(nowButton, &QPushButton::clicked, this, guarded([this] { backUpNow(); }));
 
-    // Automatic backup.
+    addAutomaticPanel(body, column);
+    addArchivesPanel(body, column);
+    addRestorePanel(body, column);
+    column->addStretch(1);
+
+    page = new DeskPage(QStringLiteral("Backup & Restore"), scroll,
+                        QStringLiteral("Everything lives on this computer. Backups are what protect the pharmacy if it "
+                                       "breaks or is stolen."),
+                        {nowButton});
+    holder->addWidget(page);
+    // Tab follows the eye; the scroll area itself is no stop.
+    deskTabByReading(page);
+    if (!mark.empty()) {
+        page->show();
+        if (!deskFocusMarked(page, mark)) {
+            keyboard = mark;
+            setFocus(Qt::OtherFocusReason);
+        }
+    }
+}
+
+void DeskBackupScreen::addAutomaticPanel(QWidget* body, QVBoxLayout* column) {
+    const DeskColors& c = deskColors();
     QVBoxLayout* automatic = panel(QStringLiteral("Automatic backup"), body, column);
+    automatic->addLayout(backupSwitchRow(body));
+    automatic->addLayout(backupFolderRow(body));
+    automatic->addWidget(wrappedLabel(tlCaption(this, QStringLiteral("Best: a folder on a USB drive, a second disk, or a OneDrive / "
+                                                                     "Google Drive folder so a copy also leaves the building. The "
+                                                                     "last 30 backups are kept.")),
+                                      deskFont(12.5), c.muted, body));
+}
+
+QHBoxLayout* DeskBackupScreen::backupSwitchRow(QWidget* body) {
+    const DeskColors& c = deskColors();
     auto* switchRow = new QHBoxLayout();
     switchRow->setSpacing(12);
     auto* toggle = new ToggleSwitch(body);
@@ -125,8 +156,11 @@ void DeskBackupScreen::render() {
         switchWords->addWidget(left);
     }
     switchRow->addLayout(switchWords, 1);
-    automatic->addLayout(switchRow);
+    return switchRow;
+}
 
+QHBoxLayout* DeskBackupScreen::backupFolderRow(QWidget* body) {
+    const DeskColors& c = deskColors();
     auto* folderRow = new QHBoxLayout();
     folderRow->setSpacing(10);
     auto* folderIcon = new QLabel(body);
@@ -142,13 +176,11 @@ void DeskBackupScreen::render() {
     QPushButton* open = makeButton(QStringLiteral("Open"), DeskIcon::forward, "backupOpenFolder", false, body);
     connect(open, &QPushButton::clicked, this, guarded([this] { openFolder(); }));
     folderRow->addWidget(open, 0, Qt::AlignVCenter);
-    automatic->addLayout(folderRow);
-    automatic->addWidget(wrappedLabel(tlCaption(this, QStringLiteral("Best: a folder on a USB drive, a second disk, or a OneDrive / "
-                                                                     "Google Drive folder so a copy also leaves the building. The "
-                                                                     "last 30 backups are kept.")),
-                                      deskFont(12.5), c.muted, body));
+    return folderRow;
+}
 
-    // The archives in the folder.
+void DeskBackupScreen::addArchivesPanel(QWidget* body, QVBoxLayout* column) {
+    const DeskColors& c = deskColors();
     QVBoxLayout* archives = panel(QStringLiteral("Backups in this folder"), body, column);
     if (loaded.archives.isEmpty()) {
         QLabel* none = wrappedLabel(tlCaption(this, QStringLiteral("None yet. Press \"Back up now\".")), deskFont(13), c.muted, body);
@@ -175,8 +207,10 @@ void DeskBackupScreen::render() {
         line->addWidget(show);
         archives->addWidget(row);
     }
+}
 
-    // Restore.
+void DeskBackupScreen::addRestorePanel(QWidget* body, QVBoxLayout* column) {
+    const DeskColors& c = deskColors();
     QVBoxLayout* restore = panel(QStringLiteral("Restore, or move from the phone app"), body, column);
     restore->addWidget(wrappedLabel(tlCaption(this, QStringLiteral("Restore a backup made here, or a backup from the Tillora phone "
                                                                    "app to move your pharmacy to this computer. Everything on this "
@@ -185,22 +219,6 @@ void DeskBackupScreen::render() {
     QPushButton* openRestoreButton = makeButton(QStringLiteral("Open restore"), DeskIcon::update, "backupOpenRestore", false, body);
     connect(openRestoreButton, &QPushButton::clicked, this, guarded([this] { openRestore(); }));
     restore->addWidget(openRestoreButton, 0, Qt::AlignLeft);
-    column->addStretch(1);
-
-    page = new DeskPage(QStringLiteral("Backup & Restore"), scroll,
-                        QStringLiteral("Everything lives on this computer. Backups are what protect the pharmacy if it "
-                                       "breaks or is stolen."),
-                        {nowButton});
-    holder->addWidget(page);
-    // Tab follows the eye; the scroll area itself is no stop.
-    deskTabByReading(page);
-    if (!mark.empty()) {
-        page->show();
-        if (!deskFocusMarked(page, mark)) {
-            keyboard = mark;
-            setFocus(Qt::OtherFocusReason);
-        }
-    }
 }
 
 void DeskBackupScreen::backUpNow() {

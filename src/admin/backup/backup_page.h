@@ -4,6 +4,7 @@
 #include "desk/screen.h"
 #include "desk/kit/focus.h"
 
+class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 
@@ -44,6 +45,14 @@ protected:
     void render() override;
 
 private:
+    // The page's panels: the automatic backup (its switch row, its folder
+    // row), the archives in the folder, the way to the Restore page.
+    void addAutomaticPanel(QWidget* body, QVBoxLayout* column);
+    QHBoxLayout* backupSwitchRow(QWidget* body);
+    QHBoxLayout* backupFolderRow(QWidget* body);
+    void addArchivesPanel(QWidget* body, QVBoxLayout* column);
+    void addRestorePanel(QWidget* body, QVBoxLayout* column);
+
     DeskBackupState loaded;
     bool working = false;
     double share = 0;

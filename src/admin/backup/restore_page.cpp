@@ -55,41 +55,64 @@ void BackupScreen::render() {
     column->setSpacing(12);
 
     // 1. What was backed up last.
-    {
-        auto* inner = new QWidget();
-        auto* row = new QHBoxLayout(inner);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(14);
-        auto* icon = new QLabel(inner);
-        // A backup dated after today (made while the clock ran ahead) is no
-        // sign of a recent one.
-        const bool ahead = lastBackup && backupDatedAhead(*lastBackup, Clock::now().date());
-        icon->setPixmap(lastBackup && !ahead ? deskIconPixmap(DeskIcon::shield, hue::green, 34)
-                                             : deskIconPixmap(DeskIcon::warning, hue::amber, 34));
-        row->addWidget(icon, 0, Qt::AlignVCenter);
-        auto* words = new QVBoxLayout();
-        words->setSpacing(2);
-        const DeskTextStyle t = deskTitle(16);
-        QLabel* title = plainLabel(lastBackup ? QStringLiteral("Last backup") : QStringLiteral("No backup yet"), t.font,
-                                   t.color, inner);
-        title->setObjectName(QStringLiteral("restoreStatusTitle"));
-        words->addWidget(title);
-        QLabel* text = wrappedLabel(ahead        ? tlTr(this, QStringLiteral("%1: a date after today. The computer's clock was "
-                                                                         "or is wrong; set it right and make a backup now."))
-                                                       .arg(*lastBackup)
-                                    : lastBackup ? *lastBackup
-                                                 : QStringLiteral("If this computer is lost or breaks, your records go with it."),
-                                    deskFont(13), c.muted, inner);
-        text->setObjectName(QStringLiteral("restoreStatusText"));
-        words->addWidget(text);
-        row->addLayout(words, 1);
-        column->addWidget(new TlCard(inner));
-    }
+    column->addWidget(lastBackupCard());
     // 2. The advice.
     column->addWidget(new TlCard(wrappedLabel(QStringLiteral("Back up at the end of every day and send the file somewhere safe: "
                                                              "your email, Google Drive, WhatsApp to yourself, or a memory card."),
                                               deskFont(13), c.ink, nullptr)));
     // 3 and 4. The two large buttons.
+    addBackupButtons(body, column);
+
+    // 5. The daily copies, only when there are some.
+    if (!snapshots.isEmpty()) column->addWidget(dailyCopiesCard());
+    column->addStretch(1);
+
+    page = new TlPage(QStringLiteral("Backup and Restore"), scroll);
+    holder->addWidget(page);
+    // Tab follows the eye; the scroll area itself is no stop.
+    deskTabByReading(page);
+    if (!mark.empty()) {
+        page->show();
+        if (!deskFocusMarked(page, mark)) {
+            keyboard = mark;
+            setFocus(Qt::OtherFocusReason);
+        }
+    }
+}
+
+QWidget* BackupScreen::lastBackupCard() {
+    const DeskColors& c = deskColors();
+    auto* inner = new QWidget();
+    auto* row = new QHBoxLayout(inner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    auto* icon = new QLabel(inner);
+    // A backup dated after today (made while the clock ran ahead) is no
+    // sign of a recent one.
+    const bool ahead = lastBackup && backupDatedAhead(*lastBackup, Clock::now().date());
+    icon->setPixmap(lastBackup && !ahead ? deskIconPixmap(DeskIcon::shield, hue::green, 34)
+                                         : deskIconPixmap(DeskIcon::warning, hue::amber, 34));
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    auto* words = new QVBoxLayout();
+    words->setSpacing(2);
+    const DeskTextStyle t = deskTitle(16);
+    QLabel* title = plainLabel(lastBackup ? QStringLiteral("Last backup") : QStringLiteral("No backup yet"), t.font,
+                               t.color, inner);
+    title->setObjectName(QStringLiteral("restoreStatusTitle"));
+    words->addWidget(title);
+    QLabel* text = wrappedLabel(ahead        ? tlTr(this, QStringLiteral("%1: a date after today. The computer's clock was "
+                                                                     "or is wrong; set it right and make a backup now."))
+                                                   .arg(*lastBackup)
+                                : lastBackup ? *lastBackup
+                                             : QStringLiteral("If this computer is lost or breaks, your records go with it."),
+                                deskFont(13), c.muted, inner);
+    text->setObjectName(QStringLiteral("restoreStatusText"));
+    words->addWidget(text);
+    row->addLayout(words, 1);
+    return new TlCard(inner);
+}
+
+void BackupScreen::addBackupButtons(QWidget* body, QVBoxLayout* column) {
     auto* backUp = new TlButton(working ? QStringLiteral("Working") : QStringLiteral("Back up now"),
                                 guarded([this] { backUpNow(); }), DeskIcon::backup);
     backUp->setObjectName(QStringLiteral("restoreBackUp"));
@@ -109,77 +132,64 @@ void BackupScreen::render() {
         bar->setFixedHeight(6);
         column->addWidget(bar);
     }
+}
 
-    // 5. The daily copies, only when there are some.
-    if (!snapshots.isEmpty()) {
-        auto* section = new QWidget();
-        section->setObjectName(QStringLiteral("restoreCopies"));
-        auto* lines = new QVBoxLayout(section);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(6);
-        auto* head = new QPushButton(section);
-        head->setObjectName(QStringLiteral("restoreCopiesToggle"));
-        head->setProperty("kind", "text");
-        head->setCursor(Qt::PointingHandCursor);
-        head->setFlat(true);
-        auto* headRow = new QHBoxLayout(head);
-        headRow->setContentsMargins(0, 0, 0, 0);
-        headRow->setSpacing(12);
-        auto* icon = new QLabel(head);
-        icon->setPixmap(deskIconPixmap(DeskIcon::history, c.accent, 24));
-        headRow->addWidget(icon, 0, Qt::AlignVCenter);
-        auto* words = new QVBoxLayout();
-        words->setSpacing(1);
-        const DeskTextStyle t = deskTitle(14.5);
-        words->addWidget(plainLabel(tlTr(this, QStringLiteral("Automatic daily copies")), t.font, t.color, head));
-        // "3 copies. These stay ...": the number with its noun, never a bare
-        // "1." that reads as the first point of a list.
-        QLabel* sub = wrappedLabel(tlCount(this, snapshots.size(), QStringLiteral("copy"), QStringLiteral("copies")) +
-                                       QStringLiteral(". ") +
-                                       tlTr(this, QStringLiteral("These stay on this computer, so still send a backup elsewhere.")),
-                                   deskFont(12.5), c.muted, head);
-        words->addWidget(sub);
-        headRow->addLayout(words, 1);
-        auto* chevron = new QLabel(head);
-        chevron->setPixmap(deskIconPixmap(copiesOpen ? DeskIcon::dropDown : DeskIcon::chevronRight, c.muted, 20));
-        headRow->addWidget(chevron, 0, Qt::AlignVCenter);
-        head->setMinimumHeight(58);
-        connect(head, &QPushButton::clicked, this, guarded([this] {
-                    copiesOpen = !copiesOpen;
-                    render();
-                }));
-        lines->addWidget(head);
-        if (copiesOpen)
-            for (const QString& copy : snapshots) {
-                auto* row = new QWidget(section);
-                row->setObjectName(QStringLiteral("restoreCopyRow"));
-                auto* line = new QHBoxLayout(row);
-                line->setContentsMargins(36, 0, 0, 0);
-                line->addWidget(plainLabel(copyDate(copy), deskFont(13), c.ink, row), 1);
-                auto* button = new QPushButton(tlTr(this, QStringLiteral("Restore")), row);
-                button->setObjectName(QStringLiteral("restoreCopy"));
-                button->setProperty("kind", "text");
-                button->setCursor(Qt::PointingHandCursor);
-                button->setEnabled(!working);
-                connect(button, &QPushButton::clicked, this, guarded([this, copy] { restoreCopy(copy); }));
-                line->addWidget(button);
-                lines->addWidget(row);
-            }
-        column->addWidget(new TlCard(section));
-    }
-    column->addStretch(1);
-
-    page = new TlPage(QStringLiteral("Backup and Restore"), scroll);
-    holder->addWidget(page);
-    // Tab follows the eye; the scroll area itself is no stop.
-    deskTabByReading(page);
-    if (!mark.empty()) {
-        page->show();
-        if (!deskFocusMarked(page, mark)) {
-            keyboard = mark;
-            setFocus(Qt::OtherFocusReason);
+QWidget* BackupScreen::dailyCopiesCard() {
+    const DeskColors& c = deskColors();
+    auto* section = new QWidget();
+    section->setObjectName(QStringLiteral("restoreCopies"));
+    auto* lines = new QVBoxLayout(section);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(6);
+    auto* head = new QPushButton(section);
+    head->setObjectName(QStringLiteral("restoreCopiesToggle"));
+    head->setProperty("kind", "text");
+    head->setCursor(Qt::PointingHandCursor);
+    head->setFlat(true);
+    auto* headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(0, 0, 0, 0);
+    headRow->setSpacing(12);
+    auto* icon = new QLabel(head);
+    icon->setPixmap(deskIconPixmap(DeskIcon::history, c.accent, 24));
+    headRow->addWidget(icon, 0, Qt::AlignVCenter);
+    auto* words = new QVBoxLayout();
+    words->setSpacing(1);
+    const DeskTextStyle t = deskTitle(14.5);
+    words->addWidget(plainLabel(tlTr(this, QStringLiteral("Automatic daily copies")), t.font, t.color, head));
+    // "3 copies. These stay ...": the number with its noun, never a bare
+    // "1." that reads as the first point of a list.
+    QLabel* sub = wrappedLabel(tlCount(this, snapshots.size(), QStringLiteral("copy"), QStringLiteral("copies")) +
+                                   QStringLiteral(". ") +
+                                   tlTr(this, QStringLiteral("These stay on this computer, so still send a backup elsewhere.")),
+                               deskFont(12.5), c.muted, head);
+    words->addWidget(sub);
+    headRow->addLayout(words, 1);
+    auto* chevron = new QLabel(head);
+    chevron->setPixmap(deskIconPixmap(copiesOpen ? DeskIcon::dropDown : DeskIcon::chevronRight, c.muted, 20));
+    headRow->addWidget(chevron, 0, Qt::AlignVCenter);
+    head->setMinimumHeight(58);
+    connect(head, &QPushButton::clicked, this, guarded([this] {
+                copiesOpen = !copiesOpen;
+                render();
+            }));
+    lines->addWidget(head);
+    if (copiesOpen)
+        for (const QString& copy : snapshots) {
+            auto* row = new QWidget(section);
+            row->setObjectName(QStringLiteral("restoreCopyRow"));
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(36, 0, 0, 0);
+            line->addWidget(plainLabel(copyDate(copy), deskFont(13), c.ink, row), 1);
+            auto* button = new QPushButton(tlTr(this, QStringLiteral("Restore")), row);
+            button->setObjectName(QStringLiteral("restoreCopy"));
+            button->setProperty("kind", "text");
+            button->setCursor(Qt::PointingHandCursor);
+            button->setEnabled(!working);
+            connect(button, &QPushButton::clicked, this, guarded([this, copy] { restoreCopy(copy); }));
+            line->addWidget(button);
+            lines->addWidget(row);
         }
-    }
+    return new TlCard(section);
 }
 
 void BackupScreen::setBusy(bool on) {

@@ -43,6 +43,12 @@ private:
     void setBusy(bool on);
     void showProgress(double share);
     void restoreDone(const QString& error);
+    // The page's parts: the card of the last backup, "Back up now" and
+    // "Restore from a backup" (with the progress while busy), and the card
+    // of the daily copies.
+    QWidget* lastBackupCard();
+    void addBackupButtons(QWidget* body, QVBoxLayout* column);
+    QWidget* dailyCopiesCard();
 
     std::optional<QString> lastBackup;
     QStringList snapshots;

@@ -201,6 +201,12 @@ private:
 
     // The sidebar (shell_sidebar.cpp).
     QWidget* buildSidebar();
+    // The sidebar's parts, made in `sidebar`: the brand head; the menu's
+    // filter box (`filterBox`) with its clear button; the foot (`foot`)
+    // with the user's badge, name and role and the collapse button.
+    QHBoxLayout* buildSidebarBrand();
+    void buildSidebarFilter();
+    void buildSidebarFoot();
     void rebuildSidebar();
     // What the sidebar's rows are made of, but the active module.
     QString sidebarKey() const;

@@ -278,6 +278,30 @@ QWidget* DeskShell::buildSidebar() {
     layout->setSpacing(10);
 
     // Brand head.
+    layout->addLayout(buildSidebarBrand());
+
+    // Filter.
+    buildSidebarFilter();
+    layout->addWidget(filterBox);
+
+    // The module list.
+    list = new QScrollArea(sidebar);
+    list->setObjectName(QStringLiteral("deskSidebarList"));
+    list->setWidgetResizable(true);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(list, 1);
+
+    // Foot.
+    buildSidebarFoot();
+    layout->addWidget(foot);
+
+    sidebarAnimation = nullptr;
+    return sidebar;
+}
+
+QHBoxLayout* DeskShell::buildSidebarBrand() {
     auto* head = new QHBoxLayout();
     head->setContentsMargins(15, 0, 12, 0);
     head->setSpacing(10);
@@ -289,9 +313,10 @@ QWidget* DeskShell::buildSidebar() {
     brandLines->addWidget(whiteLabel(QStringLiteral("Tillora"), poppins(700, 17), 1.0, brandText));
     brandLines->addWidget(whiteLabel(QStringLiteral("Pharmacy POS · Quorvel"), deskFont(11), 0.55, brandText));
     head->addWidget(brandText, 1);
-    layout->addLayout(head);
+    return head;
+}
 
-    // Filter.
+void DeskShell::buildSidebarFilter() {
     filterBox = new QWidget(sidebar);
     auto* filterRow = new QHBoxLayout(filterBox);
     filterRow->setContentsMargins(12, 0, 12, 0);
@@ -323,18 +348,9 @@ QWidget* DeskShell::buildSidebar() {
         list->verticalScrollBar()->setValue(0);
     });
     filterRow->addWidget(filter);
-    layout->addWidget(filterBox);
+}
 
-    // The module list.
-    list = new QScrollArea(sidebar);
-    list->setObjectName(QStringLiteral("deskSidebarList"));
-    list->setWidgetResizable(true);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(list, 1);
-
-    // Foot.
+void DeskShell::buildSidebarFoot() {
     foot = new QWidget(sidebar);
     auto* footRow = new QHBoxLayout(foot);
     footRow->setContentsMargins(14, 6, 12, 0);
@@ -368,10 +384,6 @@ QWidget* DeskShell::buildSidebar() {
     collapseBtn->setFixedSize(36, 36);
     connect(collapseBtn, &QToolButton::clicked, this, [this] { setCollapsed(!collapsedValue); });
     footRow->addWidget(collapseBtn);
-    layout->addWidget(foot);
-
-    sidebarAnimation = nullptr;
-    return sidebar;
 }
 
 void DeskShell::styleSidebar() {
