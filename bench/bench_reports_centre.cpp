@@ -19,7 +19,9 @@
 #include "office/insights_data.h"
 #include "office/reports_data.h"
 #include "store/clock.h"
+#include "store/day_sums.h"
 #include "store/db.h"
+#include "store/offline_db.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,6 +48,28 @@ void BM_Report(benchmark::State& state) {
     state.SetLabel(entry.title.toStdString());
 }
 BENCHMARK(BM_Report)->DenseRange(0, 13)->Unit(benchmark::kMillisecond);
+
+// What the migration spends making the sales' day sums of a file from before
+// them: the pharmacy's sums and triggers dropped, then built again from its
+// lines, in a transaction rolled back after, so the copy stays as it was.
+void BM_DaySumsBuild(benchmark::State& state) {
+    bench::BenchPharmacy::enterUntouched();
+    Db& db = OfflineDb::open();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Db::Transaction tx(db);
+        for (const SchemaStatement& st : daySumsStatements())
+            db.exec((st.sql.rfind("CREATE TRIGGER", 0) == 0 ? "DROP TRIGGER " : "DROP TABLE ") + st.name);
+        state.ResumeTiming();
+        ensureDaySums(db);
+        state.PauseTiming();
+        state.counters["medicine_days"] = static_cast<double>(db.count("SELECT COUNT(*) FROM sale_day_medicines"));
+        tx.rollback();
+        state.ResumeTiming();
+    }
+    bench::BenchPharmacy::label(state);
+}
+BENCHMARK(BM_DaySumsBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // 20,000 rows of a real report (the medicines sold over the year, repeated
 // to the count) as the PDF and as the workbook.

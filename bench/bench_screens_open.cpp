@@ -120,6 +120,13 @@ void BM_ScreensOpen(benchmark::State& state) {
         shell->resize(window.size());
         window.show();
         QApplication::processEvents();
+        // The screen the shell starts on reads and shows its data first: its
+        // landing is no other screen's opening (it fell inside the first
+        // module measured, the till's, adding the start screen's work to it).
+        if (auto* start = dynamic_cast<DeskScreen*>(shell->tabScreen(shell->activeTab())))
+            waitUntilRead(start, 60000, 5);
+        waitUntilPoolIdle(60000, 5);
+        QApplication::processEvents();
         if (results().loadAtStart < 0) results().loadAtStart = loadAverage();
         std::printf("load average at start: %.2f\n", loadAverage());
         std::printf("%-14s %-9s %10s %10s %8s\n", "module", "read on", "stall_ms", "cpu_ms", "load");
@@ -185,6 +192,11 @@ void BM_ScreensAfterWrites(benchmark::State& state) {
         auto* shell = new DeskShell(deskModules(), &window);
         shell->resize(window.size());
         window.show();
+        QApplication::processEvents();
+        // As above: the start screen's own landing is no write's reread.
+        if (auto* start = dynamic_cast<DeskScreen*>(shell->tabScreen(shell->activeTab())))
+            waitUntilRead(start, 60000, 5);
+        waitUntilPoolIdle(60000, 5);
         QApplication::processEvents();
         if (results().loadAtStart < 0) results().loadAtStart = loadAverage();
         std::printf("load average at start: %.2f\n", loadAverage());

@@ -8,6 +8,7 @@
 #include "pharmacy_builder.h"
 
 #include "platform/app_folders.h"
+#include "store/day_sums.h"
 #include "store/offline_api.h"
 #include "store/offline_db.h"
 
@@ -71,10 +72,23 @@ int main(int argc, char** argv) {
     t.start();
     bench::BuildCounts c;
     try {
-        OfflineDb::open();
+        Db& db = OfflineDb::open();
+        // The sales' day sums are built once from the finished history, as
+        // the upgrade of an older file builds them, instead of being moved by
+        // their triggers for every one of millions of lines: the same sums,
+        // made in a fraction of the time.
+        {
+            Db::Transaction tx(db);
+            dropDaySumsTriggers(db);
+            for (const char* table : {"sale_day_sums", "sale_day_payments", "sale_day_medicines", "sale_month_medicines"})
+                db.exec(std::string("DROP TABLE IF EXISTS ") + table);
+            tx.commit();
+        }
         c = bench::buildPharmacy(*shape, seed, [&](const std::string& line) {
             std::fprintf(stderr, "[%6.1f s] %s\n", static_cast<double>(t.elapsed()) / 1000.0, line.c_str());
         });
+        ensureDaySums(db);
+        std::fprintf(stderr, "[%6.1f s] day sums built\n", static_cast<double>(t.elapsed()) / 1000.0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         return 1;

@@ -16,14 +16,16 @@ set -euo pipefail
 base=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libqt6printsupport6 libgl-dev
+  qt6-l10n-tools
   libsqlite3-dev nlohmann-json3-dev libsodium-dev libzip-dev zlib1g-dev libxlsxwriter-dev libcups2-dev libzint-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
 )
 # The acceptance suite: a virtual display with a window manager, keys typed
-# through XTest (xdotool), and the X11 headers for its screenshots.
+# through XTest (xdotool), the X11 headers for its screenshots, and tesseract
+# with its Swahili model to read a Swahili window off its picture.
 group_test=(clang libclang-rt-14-dev openssl poppler-utils zbar-tools python3-openpyxl cups-daemon cups-client chromium
-  xvfb xauth openbox xdotool libx11-dev)
+  xvfb xauth openbox xdotool libx11-dev tesseract-ocr tesseract-ocr-swa)
 # scripts/test.sh links with lld and compiles through ccache: a second run
 # on the same machine, from any clone, compiles only what changed.
 group_test+=(lld ccache)

@@ -16,6 +16,7 @@
 #include "desk/product/maker_contact.h"
 #include "platform/show_file.h"
 #include "store/offline_db.h"
+#include "store/translatable.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -64,7 +65,7 @@ AboutScreen::AboutScreen(QWidget* parent) : DeskScreen(parent) {
 }
 
 QString AboutScreen::versionLine() {
-    return QStringLiteral("Version %1 \u00B7 Powered by %2")
+    return tlCaption(nullptr, TLT("Version %1 \u00B7 Powered by %2"))
         .arg(QString::fromLatin1(UpdateChecker::kVersion), QString::fromLatin1(kMakerName));
 }
 
@@ -74,7 +75,7 @@ void AboutScreen::openDataFolder() {
     const QString folder = OfflineDb::dataDir();
     if (folder.isEmpty()) return;
     // The folder itself, never the database file inside it.
-    if (!Files::open(folder)) deskToast(QStringLiteral("Could not open the folder."), true);
+    if (!Files::open(folder)) deskToast(TLT("Could not open the folder."), true);
 }
 
 void AboutScreen::render() {
@@ -105,7 +106,7 @@ void AboutScreen::render() {
     QLabel* name = plainLabel(QStringLiteral("Tillora Desktop POS"), title.font, title.color, card);
     name->setAlignment(Qt::AlignHCenter);
     lines->addWidget(name);
-    QLabel* tagline = plainLabel(tlCaption(this, QStringLiteral("Point of sale and back office for Kenyan pharmacies")),
+    QLabel* tagline = plainLabel(tlCaption(this, TLT("Point of sale and back office for Kenyan pharmacies")),
                                  deskFont(13.5), c.muted, card);
     tagline->setAlignment(Qt::AlignHCenter);
     lines->addWidget(tagline);
@@ -117,25 +118,29 @@ void AboutScreen::render() {
     lines->addWidget(cardRule(card));
     lines->addSpacing(6);
 
-    QWidget* device = infoRow(tlCaption(this, QStringLiteral("Device ID")), DeskState::instance().deviceId(), "aboutDeviceId",
-                              DeskIcon::copy, tlCaption(this, QStringLiteral("Copy")), "aboutCopyDeviceId", card);
+    QWidget* device = infoRow(tlCaption(this, TLT("Device ID")), DeskState::instance().deviceId(), "aboutDeviceId",
+                              DeskIcon::copy, tlCaption(this, TLT("Copy")), "aboutCopyDeviceId", card);
     connect(device->findChild<QToolButton*>(QStringLiteral("aboutCopyDeviceId")), &QToolButton::clicked, this,
             guarded([this] { copyDeviceId(); }));
     lines->addWidget(device);
     const QString folder = OfflineDb::dataDir();
-    QWidget* data = infoRow(tlCaption(this, QStringLiteral("Data folder")), folder, "aboutDataFolder", DeskIcon::folderOpen,
-                            tlCaption(this, QStringLiteral("Open")), "aboutOpenDataFolder", card);
+    QWidget* data = infoRow(tlCaption(this, TLT("Data folder")), folder, "aboutDataFolder", DeskIcon::folderOpen,
+                            tlCaption(this, TLT("Open")), "aboutOpenDataFolder", card);
     auto* open = data->findChild<QToolButton*>(QStringLiteral("aboutOpenDataFolder"));
     open->setEnabled(!folder.isEmpty());
     connect(open, &QToolButton::clicked, this, guarded([this] { openDataFolder(); }));
     lines->addWidget(data);
     lines->addSpacing(8);
-    QLabel* note = plainLabel(tlCaption(this, QStringLiteral("Works fully offline. Your records never leave this computer "
+    QLabel* note = plainLabel(tlCaption(this, TLT("Works fully offline. Your records never leave this computer "
                                                                "unless you back them up.")),
                               deskFont(12.5), c.muted, card);
     note->setAlignment(Qt::AlignHCenter);
     note->setWordWrap(true);
     lines->addWidget(note);
+    // As tall as its lines at its width: laid out at the top, the card would
+    // take its one-line hint, and a note that wraps (in Swahili) would push
+    // the title up over the mark.
+    if (card->hasHeightForWidth()) card->setMinimumHeight(card->heightForWidth(card->width()));
 
     outer->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
     outer->addStretch(1);

@@ -8,6 +8,7 @@
 #include "desk/kit/page.h"
 #include "desk/state.h"
 #include "desk/kit/theme.h"
+#include "store/translatable.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,7 +56,7 @@ void DesktopManualScreen::open(int chapter) {
 QWidget* DesktopManualScreen::chapterList(QWidget* parent) {
     const DeskColors& c = deskColors();
     QScrollArea* scroll = scrolling(nullptr);
-    auto* panel = new DeskPanel(scroll, QStringLiteral("User Manual"), nullptr, QMargins(8, 8, 6, 8), true, parent);
+    auto* panel = new DeskPanel(scroll, TLT("User Manual"), nullptr, QMargins(8, 8, 6, 8), true, parent);
     panel->setFixedWidth(280);
     auto* holder = new QWidget();
     holder->setObjectName(QStringLiteral("manualChapters"));

@@ -6,6 +6,7 @@
 #include "desk/state.h"
 #include "platform/secrets.h"
 #include "store/api.h"
+#include "store/translatable.h"
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/errors.h"
@@ -377,7 +378,7 @@ void Etims::initialise(std::function<void(const QString&)> done, std::function<v
     }
     const EtimsConfig config = EtimsConfig::load();
     if (config.tin().isEmpty() || config.serial().isEmpty()) {
-        failed(IntegrationError(QStringLiteral("Enter the KRA PIN and the device serial number first.")));
+        failed(IntegrationError(TLT("Enter the KRA PIN and the device serial number first.")));
         return;
     }
     Json body;

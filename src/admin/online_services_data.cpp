@@ -9,6 +9,8 @@
 #include "desk/settings.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "desk/kit/ui.h"
+#include "store/translatable.h"
 
 #include <QUrl>
 
@@ -39,27 +41,27 @@ const std::vector<OnlineField>& onlineFields(const QString& section) {
     static const std::map<QString, std::vector<OnlineField>> table{
         {QStringLiteral("etims"),
          {{"e_tin", "KRA PIN", "tin", {}},
-          {"e_bhf", "Branch ID", "bhfId", "00"},
-          {"e_serial", "Device serial number (from KRA)", "serial", {}},
-          {"e_url", "eTIMS address (sandbox or production)", "url", QLatin1String(EtimsConfig::kSandboxUrl), false, true},
-          {"e_cls", "Default item class code", "itemClass", QLatin1String(EtimsConfig::kDefaultItemClass)}}},
+          {"e_bhf", QT_TRID_NOOP("Branch ID"), "bhfId", "00"},
+          {"e_serial", QT_TRID_NOOP("Device serial number (from KRA)"), "serial", {}},
+          {"e_url", QT_TRID_NOOP("eTIMS address (sandbox or production)"), "url", QLatin1String(EtimsConfig::kSandboxUrl), false, true},
+          {"e_cls", QT_TRID_NOOP("Default item class code"), "itemClass", QLatin1String(EtimsConfig::kDefaultItemClass)}}},
         {QStringLiteral("mpesa"),
          {{"m_key", "Consumer key", "key", {}},
           {"m_secret", "Consumer secret", "secret", {}, true},
-          {"m_short", "Business short code", "shortcode", {}},
-          {"m_till", "Till number (Buy Goods only)", "till", {}},
+          {"m_short", QT_TRID_NOOP("Business short code"), "shortcode", {}},
+          {"m_till", QT_TRID_NOOP("Till number (Buy Goods only)"), "till", {}},
           {"m_pass", "Passkey", "passkey", {}, true},
-          {"m_cb", "Callback address (required by Safaricom)", "callback", QLatin1String(MpesaConfig::kDefaultCallback),
+          {"m_cb", QT_TRID_NOOP("Callback address (required by Safaricom)"), "callback", QLatin1String(MpesaConfig::kDefaultCallback),
            false, true}}},
         {QStringLiteral("sms"),
-         {{"s_user", "Username (\"sandbox\" to test)", "username", {}},
-          {"s_key", "API key", "apiKey", {}, true},
-          {"s_from", "Sender ID (optional)", "sender", {}}}},
+         {{"s_user", QT_TRID_NOOP("Username (\"sandbox\" to test)"), "username", {}},
+          {"s_key", QT_TRID_NOOP("API key"), "apiKey", {}, true},
+          {"s_from", QT_TRID_NOOP("Sender ID (optional)"), "sender", {}}}},
         {QLatin1String(OnlineBackupConfig::kSection),
-         {{"b_url", "Upload address", "url", OnlineBackupConfig::suggestedUrl(), false, true},
-          {"b_tok", "Access token", "token", {}, true}}},
+         {{"b_url", QT_TRID_NOOP("Upload address"), "url", OnlineBackupConfig::suggestedUrl(), false, true},
+          {"b_tok", QT_TRID_NOOP("Access token"), "token", {}, true}}},
         {QLatin1String(UpdateChecker::kSection),
-         {{"u_url", "Version file address", "url", UpdateChecker::defaultUrl(), false, true}}},
+         {{"u_url", QT_TRID_NOOP("Version file address"), "url", UpdateChecker::defaultUrl(), false, true}}},
     };
     static const std::vector<OnlineField> none;
     const auto it = table.find(section);
@@ -125,11 +127,12 @@ Json storeOnlineSwitch(const QString& section, bool on) {
 
 QString onlineSwitchToast(const QString& section, bool on) {
     static const QMap<QString, QString> names{{QStringLiteral("etims"), QStringLiteral("KRA eTIMS")},
-                                              {QStringLiteral("mpesa"), QStringLiteral("M-Pesa payment prompt")},
+                                              {QStringLiteral("mpesa"), TLT("M-Pesa payment prompt")},
                                               {QStringLiteral("sms"), QStringLiteral("SMS")},
-                                              {QStringLiteral("online_backup"), QStringLiteral("Online backup")},
-                                              {QStringLiteral("updates"), QStringLiteral("Update alerts")}};
-    return names.value(section) + (on ? QStringLiteral(" switched on.") : QStringLiteral(" switched off."));
+                                              {QStringLiteral("online_backup"), TLT("Online backup")},
+                                              {QStringLiteral("updates"), TLT("Update alerts")}};
+    // Looked up whole by the toast, with the service's name in the window's language.
+    return tlFill(on ? TLT("%1 switched on.") : TLT("%1 switched off."), {tlCaption(nullptr, names.value(section))});
 }
 
 QString smsTestMessage(const QString& pharmacyName) {

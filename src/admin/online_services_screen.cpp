@@ -145,7 +145,7 @@ QWidget* OnlineServicesScreen::saveRow(const QString& section, QWidget* parent, 
     buttons->setContentsMargins(0, 4, 0, 0);
     buttons->setSpacing(10);
     auto* saveButton = new QPushButton(deskIcon(DeskIcon::check, QColor(Qt::white), 18),
-                                       tlCaption(this, QStringLiteral("Save")), line);
+                                       tlCaption(this, TLT("Save")), line);
     saveButton->setObjectName(QStringLiteral("onlineSave_") + section);
     saveButton->setProperty("kind", "filled");
     saveButton->setCursor(Qt::PointingHandCursor);
@@ -207,21 +207,21 @@ void OnlineServicesScreen::render() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
     column->addWidget(panel(kEtims, QStringLiteral("KRA eTIMS"),
-                            QStringLiteral("Send every sale to KRA as an electronic tax invoice (OSCU). Sales queue "
+                            TLT("Send every sale to KRA as an electronic tax invoice (OSCU). Sales queue "
                                            "offline and send later."),
                             DeskIcon::receipt, hue::red, etimsBody()));
-    column->addWidget(panel(kMpesa, QStringLiteral("M-Pesa payment prompt"),
-                            QStringLiteral("Send an M-Pesa PIN prompt to the customer's phone from the till "
+    column->addWidget(panel(kMpesa, TLT("M-Pesa payment prompt"),
+                            TLT("Send an M-Pesa PIN prompt to the customer's phone from the till "
                                            "(Safaricom Daraja)."),
                             DeskIcon::phone, hue::green, mpesaBody()));
     column->addWidget(panel(kSms, QStringLiteral("SMS (Africa's Talking)"),
-                            QStringLiteral("Refill and payment reminders by SMS."), DeskIcon::message,
+                            TLT("Refill and payment reminders by SMS."), DeskIcon::message,
                             QColor(0x25, 0x63, 0xEB), smsBody()));
-    column->addWidget(panel(kBackup, QStringLiteral("Online backup"),
-                            QStringLiteral("After each daily backup, also upload a copy to your server."),
+    column->addWidget(panel(kBackup, TLT("Online backup"),
+                            TLT("After each daily backup, also upload a copy to your server."),
                             DeskIcon::cloud, QColor(0x7C, 0x3A, 0xED), backupBody()));
-    column->addWidget(panel(kUpdates, QStringLiteral("Update alerts"),
-                            tlCaption(this, QStringLiteral("When Tillora opens it checks %1 for a newer version of "
+    column->addWidget(panel(kUpdates, TLT("Update alerts"),
+                            tlCaption(this, TLT("When Tillora opens it checks %1 for a newer version of "
                                                            "Tillora."))
                                 .arg(QLatin1String(kMakerWebAddress)),
                             DeskIcon::update, hue::teal, updatesBody()));
@@ -232,8 +232,8 @@ void OnlineServicesScreen::render() {
     scroll->setWidget(list);
     scroll->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
-    auto* next = new DeskPage(QStringLiteral("Online Services"), scroll,
-                              QStringLiteral("Optional. Tillora keeps working offline; these run only when switched "
+    auto* next = new DeskPage(TLT("Online Services"), scroll,
+                              TLT("Optional. Tillora keeps working offline; these run only when switched "
                                              "on and the internet is available."));
     if (page) {
         const int at = page->findChild<QScrollArea*>() ? page->findChild<QScrollArea*>()->verticalScrollBar()->value() : 0;
@@ -268,7 +268,7 @@ bool OnlineServicesScreen::save(const QString& name, const QString& done) {
     sections[name] = saveOnlineSection(name, section(name), texts);
     // The texts as stored (blanks removed); secrets stay in clear on the page.
     for (const OnlineField& f : onlineFields(name)) typed[f.key] = texts.value(f.key).trimmed();
-    tlToast(this, tlCaption(this, done.isEmpty() ? QStringLiteral("Saved.") : done));
+    tlToast(this, tlCaption(this, done.isEmpty() ? TLT("Saved.") : done));
     render();
     return true;
 }
@@ -283,7 +283,7 @@ void OnlineServicesScreen::initialiseDevice() {
     };
     Etims::instance().initialise(
         [self, reloadAfter](const QString&) {
-            if (self) tlToast(self, tlCaption(self, QStringLiteral("Device initialised with KRA.")));
+            if (self) tlToast(self, tlCaption(self, TLT("Device initialised with KRA.")));
             reloadAfter();
         },
         [self, reloadAfter](const UserError& e) {
@@ -299,7 +299,7 @@ void OnlineServicesScreen::sendTestSms() {
     const QString phone = phoneIt == business.end() || phoneIt->is_null() ? QString() : qstr(asText(*phoneIt)).trimmed();
     if (phone.isEmpty()) {
         tlToast(this,
-                tlCaption(this, QStringLiteral("The pharmacy has no phone number. Add it in Pharmacy Settings, then "
+                tlCaption(this, TLT("The pharmacy has no phone number. Add it in Pharmacy Settings, then "
                                                "send the test.")),
                 true);
         return;
@@ -308,7 +308,7 @@ void OnlineServicesScreen::sendTestSms() {
     try {
         Sms::send(this, phone, smsTestMessage(DeskState::instance().pharmacyName()), QStringLiteral("Test"),
                   [self, phone](const QString& status) {
-                      if (self) tlToast(self, tlTr(self, QStringLiteral("Test SMS to %1: %2")).arg(phone, tlTr(self, status)));
+                      if (self) tlToast(self, tlTr(self, TLT("Test SMS to %1: %2")).arg(phone, tlTr(self, status)));
                   });
     } catch (const IntegrationError& e) {
         tlToast(this, e.message(), true);

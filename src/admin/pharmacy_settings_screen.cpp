@@ -19,6 +19,7 @@
 #include "store/db.h"
 #include "store/helpers.h"
 #include "store/number_limits.h"
+#include "store/translatable.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -35,7 +36,7 @@ namespace tillora {
 namespace {
 
 const QMargins kPad(14, 14, 14, 14);
-const QString kAskEachTime = QStringLiteral("Ask each time (Windows print dialog)");
+const QString kAskEachTime = TLT("Ask each time (Windows print dialog)");
 const QStringList kPaperValues = {QStringLiteral("80"), QStringLiteral("58"), QStringLiteral("A4")};
 
 bool statusOn(const Json& row) {
@@ -93,7 +94,7 @@ QWidget* column(QWidget* inside) {
 double vatRateOf(const QString& typed) {
     const auto rate = deskNumber(typed.trimmed());
     if (!rate || outsideLimits(NumberKind::Percent, *rate))
-        throw FormatError(QStringLiteral("Enter a rate from 0 to 100."));
+        throw FormatError(TLT("Enter a rate from 0 to 100."));
     return *rate;
 }
 
@@ -112,24 +113,24 @@ void PharmacySettingsScreen::buildForms() {
 void PharmacySettingsScreen::buildDetailsForm() {
     detailsForm = column(new QWidget(this));
     auto* details = static_cast<QVBoxLayout*>(detailsForm->layout());
-    nameField = field(QStringLiteral("Pharmacy name"), {}, detailsForm);
+    nameField = field(TLT("Pharmacy name"), {}, detailsForm);
     nameField->setObjectName(QStringLiteral("settingsName"));
-    phoneField = field(QStringLiteral("Phone"), {}, detailsForm);
+    phoneField = field(TLT("Phone"), {}, detailsForm);
     phoneField->setObjectName(QStringLiteral("settingsPhone"));
-    locationField = field(QStringLiteral("Location"), {}, detailsForm);
+    locationField = field(TLT("Location"), {}, detailsForm);
     locationField->setObjectName(QStringLiteral("settingsLocation"));
     details->addWidget(nameField);
     details->addWidget(fieldRow({phoneField, locationField}, detailsForm));
     auto* detailButtons = new QHBoxLayout();
     detailButtons->setSpacing(10);
-    QPushButton* saveDetailsButton = tlKept(button(QStringLiteral("Save details"), DeskIcon::check, true,
+    QPushButton* saveDetailsButton = tlKept(button(TLT("Save details"), DeskIcon::check, true,
                                                  "settingsSaveDetails", detailsForm),
-                                          QStringLiteral("Save details"));
+                                          TLT("Save details"));
     connect(saveDetailsButton, &QPushButton::clicked, this, guarded([this] { saveDetails(); }));
     detailButtons->addWidget(saveDetailsButton);
-    QPushButton* profileButton = tlKept(button(QStringLiteral("KRA PIN, PPB licence, pharmacist"), DeskIcon::badge, false,
+    QPushButton* profileButton = tlKept(button(TLT("KRA PIN, PPB licence, pharmacist"), DeskIcon::badge, false,
                                              "settingsProfile", detailsForm),
-                                      QStringLiteral("KRA PIN, PPB licence, pharmacist"));
+                                      TLT("KRA PIN, PPB licence, pharmacist"));
     profileButton->setEnabled(static_cast<bool>(profile));
     if (!profile) profileButton->setToolTip(kNotInThisVersion);
     connect(profileButton, &QPushButton::clicked, this, guarded([this] {
@@ -144,12 +145,12 @@ void PharmacySettingsScreen::buildDetailsForm() {
 }
 
 void PharmacySettingsScreen::addDeskChoices(QVBoxLayout* details) {
-    QLabel* languageCaption = tlKept(plainLabel(QStringLiteral("Language for pharmacy tools"), detailsForm),
-                                   QStringLiteral("Language for pharmacy tools"));
+    QLabel* languageCaption = tlKept(plainLabel(TLT("Language for pharmacy tools"), detailsForm),
+                                   TLT("Language for pharmacy tools"));
     languageCaption->setFont(deskFont(12.5));
     hints << languageCaption;
     details->addWidget(languageCaption);
-    language = new DeskSegmented({QStringLiteral("English"), QStringLiteral("Kiswahili")},
+    language = new DeskSegmented({TLT("English"), QStringLiteral("Kiswahili")},
                                  DeskState::instance().locale() == QLatin1String("sw") ? 1 : 0,
                                  [this](int i) {
                                      DeskState::instance().setLocale(i == 1 ? QStringLiteral("sw") : QStringLiteral("en"));
@@ -158,13 +159,13 @@ void PharmacySettingsScreen::addDeskChoices(QVBoxLayout* details) {
                                  detailsForm);
     language->setObjectName(QStringLiteral("settingsLanguage"));
     details->addWidget(language, 0, Qt::AlignLeft);
-    QLabel* afterZCaption = tlKept(plainLabel(QStringLiteral("After the Z report"), detailsForm),
-                                   QStringLiteral("After the Z report"));
+    QLabel* afterZCaption = tlKept(plainLabel(TLT("After the Z report"), detailsForm),
+                                   TLT("After the Z report"));
     afterZCaption->setFont(deskFont(12.5));
     hints << afterZCaption;
     details->addWidget(afterZCaption);
     // Saved at once, like the language: the till reads it at its next sale.
-    afterZ = new DeskSegmented({QStringLiteral("Start the next day"), QStringLiteral("Reopen the day")}, 0,
+    afterZ = new DeskSegmented({TLT("Start the next day"), TLT("Reopen the day")}, 0,
                                [this](int i) {
                                    guarded([i] {
                                        setAfterZReport(i == 1 ? AfterZReport::reopen : AfterZReport::nextDay);
@@ -178,11 +179,11 @@ void PharmacySettingsScreen::addDeskChoices(QVBoxLayout* details) {
 void PharmacySettingsScreen::buildPrintForm() {
     printForm = column(new QWidget(this));
     auto* print = static_cast<QVBoxLayout*>(printForm->layout());
-    const QStringList papers = {QStringLiteral("80 mm roll"), QStringLiteral("58 mm roll"), QStringLiteral("A4 page")};
+    const QStringList papers = {TLT("80 mm roll"), TLT("58 mm roll"), TLT("A4 page")};
     paper = new DeskSegmented(papers, 0, [this](int i) { edited.size = kPaperValues.value(i, kPaperValues[0]); },
                               printForm);
     paper->setObjectName(QStringLiteral("settingsPaper"));
-    print->addWidget(labelledField(QStringLiteral("Paper"), paper, printForm));
+    print->addWidget(labelledField(TLT("Paper"), paper, printForm));
     printer = new QComboBox(printForm);
     printer->setObjectName(QStringLiteral("settingsPrinter"));
     printer->addItem(kAskEachTime, QString());
@@ -200,18 +201,18 @@ void PharmacySettingsScreen::buildPrintForm() {
                 break;
             }
     });
-    print->addWidget(labelledField(QStringLiteral("Receipt printer"), printer, printForm));
+    print->addWidget(labelledField(TLT("Receipt printer"), printer, printForm));
     autoPrint = new ToggleSwitch(printForm);
     autoPrint->setObjectName(QStringLiteral("settingsAutoPrint"));
     connect(autoPrint, &ToggleSwitch::toggled, this, [this](bool on) { edited.autoPrint = on; });
     print->addLayout(
-        switchLine(QStringLiteral("Print the receipt automatically after every sale"), autoPrint, printForm, true));
+        switchLine(TLT("Print the receipt automatically after every sale"), autoPrint, printForm, true));
     logoText = new ToggleSwitch(printForm);
     logoText->setObjectName(QStringLiteral("settingsLogoText"));
     connect(logoText, &ToggleSwitch::toggled, this, [this](bool on) { edited.showLogoText = on; });
-    print->addLayout(switchLine(QStringLiteral("Show \"Tillora \u00b7 Powered by Quorvel\" at the bottom"), logoText,
+    print->addLayout(switchLine(TLT("Show \"Tillora \u00b7 Powered by Quorvel\" at the bottom"), logoText,
                                 printForm, true));
-    thanksField = field(QStringLiteral("Thank-you message on receipts"), {}, printForm);
+    thanksField = field(TLT("Thank-you message on receipts"), {}, printForm);
     thanksField->setObjectName(QStringLiteral("settingsThanks"));
     print->addWidget(thanksField);
     addPrintButtons(print);
@@ -221,18 +222,18 @@ void PharmacySettingsScreen::buildPrintForm() {
 void PharmacySettingsScreen::addPrintButtons(QVBoxLayout* print) {
     auto* printButtons = new QHBoxLayout();
     printButtons->setSpacing(10);
-    QPushButton* savePrintButton = tlKept(button(QStringLiteral("Save printing"), DeskIcon::check, true,
+    QPushButton* savePrintButton = tlKept(button(TLT("Save printing"), DeskIcon::check, true,
                                                "settingsSavePrint", printForm),
-                                        QStringLiteral("Save printing"));
+                                        TLT("Save printing"));
     connect(savePrintButton, &QPushButton::clicked, this, guarded([this] { savePrint(); }));
     printButtons->addWidget(savePrintButton);
-    QPushButton* testButton = tlKept(button(QStringLiteral("Test with last sale"), DeskIcon::printer, false,
+    QPushButton* testButton = tlKept(button(TLT("Test with last sale"), DeskIcon::printer, false,
                                           "settingsTestPrint", printForm),
-                                   QStringLiteral("Test with last sale"));
+                                   TLT("Test with last sale"));
     connect(testButton, &QPushButton::clicked, this, guarded([this] { testPrint(); }));
     printButtons->addWidget(testButton, 1, Qt::AlignLeft);
     print->addLayout(printButtons);
-    const QString driverText = QStringLiteral("Thermal printers work once Windows has their driver installed "
+    const QString driverText = TLT("Thermal printers work once Windows has their driver installed "
                                               "(USB, network or Bluetooth paired in Windows Settings).");
     QLabel* driverHint = tlKept(plainLabel(driverText, printForm), driverText);
     driverHint->setWordWrap(true);
@@ -320,11 +321,11 @@ QWidget* PharmacySettingsScreen::methodsPanel() {
     }
     lines->addStretch(1);
     QPushButton* add =
-        button(tlCaption(this, QStringLiteral("Add")), DeskIcon::plus, false, "settingsAddMethod", nullptr);
+        button(tlCaption(this, TLT("Add")), DeskIcon::plus, false, "settingsAddMethod", nullptr);
     add->setProperty("kind", "text");
     add->setIcon(deskIcon(DeskIcon::plus, deskColors().accent, 18));
     connect(add, &QPushButton::clicked, this, guarded([this] { addNamed(false); }));
-    return new DeskPanel(inside, QStringLiteral("Payment methods"), add, kPad, true);
+    return new DeskPanel(inside, TLT("Payment methods"), add, kPad, true);
 }
 
 QWidget* PharmacySettingsScreen::ratesPanel() {
@@ -337,7 +338,7 @@ QWidget* PharmacySettingsScreen::ratesPanel() {
         lines->addWidget(label);
     };
     if (rates.empty())
-        hintLabel(QStringLiteral("No VAT rates. Most medicines in Kenya are VAT-exempt; add \"VAT 16%\" for taxable "
+        hintLabel(TLT("No VAT rates. Most medicines in Kenya are VAT-exempt; add \"VAT 16%\" for taxable "
                                  "items such as cosmetics."));
     for (const Json& rate : rates) {
         auto* row = new QWidget(inside);
@@ -351,14 +352,14 @@ QWidget* PharmacySettingsScreen::ratesPanel() {
         line->addWidget(plainLabel(qty(rate.value("rate", Json(0))) + QStringLiteral("%"), deskFont(14, 700), c.ink, row));
         lines->addWidget(row);
     }
-    hintLabel(QStringLiteral("Choose the VAT rate on each medicine in Medicines & Stock."));
+    hintLabel(TLT("Choose the VAT rate on each medicine in Medicines & Stock."));
     lines->addStretch(1);
     QPushButton* add =
-        button(tlCaption(this, QStringLiteral("Add")), DeskIcon::plus, false, "settingsAddRate", nullptr);
+        button(tlCaption(this, TLT("Add")), DeskIcon::plus, false, "settingsAddRate", nullptr);
     add->setProperty("kind", "text");
     add->setIcon(deskIcon(DeskIcon::plus, c.accent, 18));
     connect(add, &QPushButton::clicked, this, guarded([this] { addNamed(true); }));
-    return new DeskPanel(inside, QStringLiteral("VAT rates"), add, kPad, true);
+    return new DeskPanel(inside, TLT("VAT rates"), add, kPad, true);
 }
 
 // Out of the tree at once (a search for the page's parts finds only the new
@@ -385,7 +386,7 @@ void PharmacySettingsScreen::showPrinters() {
     printer->setItemText(0, tlCaption(this, kAskEachTime));
     for (int i = 0; i < static_cast<int>(printerList.size()) && i + 1 < printer->count(); ++i) {
         const DeskPrinter& p = printerList[static_cast<size_t>(i)];
-        printer->setItemText(i + 1, p.isDefault ? tlCaption(this, QStringLiteral("%1 (default)")).arg(p.name) : p.name);
+        printer->setItemText(i + 1, p.isDefault ? tlCaption(this, TLT("%1 (default)")).arg(p.name) : p.name);
     }
 }
 
@@ -413,8 +414,8 @@ void PharmacySettingsScreen::render() {
     QScrollArea* scroll = deskScrollArea(body);
     scroll->viewport()->setAutoFillBackground(false);
     body->setAutoFillBackground(false);
-    auto* next = new DeskPage(QStringLiteral("Pharmacy Settings"), scroll,
-                              QStringLiteral("Details on receipts, printers, payment methods and VAT"));
+    auto* next = new DeskPage(TLT("Pharmacy Settings"), scroll,
+                              TLT("Details on receipts, printers, payment methods and VAT"));
     holder->addWidget(next);
 
     auto* rows = new QVBoxLayout(body);
@@ -422,8 +423,8 @@ void PharmacySettingsScreen::render() {
     rows->setSpacing(14);
     auto* top = new QHBoxLayout();
     top->setSpacing(14);
-    top->addWidget(new DeskPanel(detailsForm, QStringLiteral("Pharmacy details"), nullptr, kPad, true, body), 1);
-    top->addWidget(new DeskPanel(printForm, QStringLiteral("Receipts and printer"), nullptr, kPad, true, body), 1);
+    top->addWidget(new DeskPanel(detailsForm, TLT("Pharmacy details"), nullptr, kPad, true, body), 1);
+    top->addWidget(new DeskPanel(printForm, TLT("Receipts and printer"), nullptr, kPad, true, body), 1);
     rows->addLayout(top);
     listsRow = new QHBoxLayout();
     listsRow->setSpacing(14);
@@ -451,21 +452,21 @@ void PharmacySettingsScreen::saveDetails() {
                {"address", locationField->text().trimmed().toStdString()}},
               true);
     DeskState::instance().reloadBusiness();
-    tlToast(this, tlCaption(this, QStringLiteral("Pharmacy details saved.")));
+    tlToast(this, tlCaption(this, TLT("Pharmacy details saved.")));
 }
 
 void PharmacySettingsScreen::savePrint() {
     const TlSession* session = &signedIn();
     edited.footer = thanksField->text().trimmed();
     edited.save(*session->db, session->businessId);
-    tlToast(this, tlCaption(this, QStringLiteral("Printing settings saved.")));
+    tlToast(this, tlCaption(this, TLT("Printing settings saved.")));
 }
 
 void PharmacySettingsScreen::testPrint() {
     const TlSession* session = &signedIn();
     const Json newest = session->db->scalar("SELECT MAX(id) FROM sales WHERE business_id = ?", {session->businessId});
     if (newest.is_null()) {
-        tlToast(this, tlCaption(this, QStringLiteral("Make one sale first, then test the printer with its receipt.")));
+        tlToast(this, tlCaption(this, TLT("Make one sale first, then test the printer with its receipt.")));
         return;
     }
     savePrint();
@@ -478,25 +479,25 @@ void PharmacySettingsScreen::addNamed(bool rate) {
     lines->setContentsMargins(0, 0, 0, 0);
     FieldOptions nameOptions;
     nameOptions.autofocus = true;
-    DeskField* name = field(QStringLiteral("Name"), nameOptions, body);
+    DeskField* name = field(TLT("Name"), nameOptions, body);
     name->setObjectName(QStringLiteral("settingsNewName"));
     lines->addWidget(name);
     DeskField* rateField = nullptr;
     if (rate) {
         FieldOptions number;
         number.number = true;
-        rateField = field(QStringLiteral("Rate %"), number, body);
+        rateField = field(TLT("Rate %"), number, body);
         rateField->setObjectName(QStringLiteral("settingsNewRate"));
         lines->addWidget(rateField);
     }
     DeskDialogOptions options;
-    options.title = tlCaption(this, rate ? QStringLiteral("New VAT rate") : QStringLiteral("New payment method"));
+    options.title = tlCaption(this, rate ? TLT("New VAT rate") : TLT("New payment method"));
     options.width = 420;
     deskDialog(
         this, body,
         [&] {
             const QString typed = name->text().trimmed();
-            if (typed.isEmpty()) throw FormatError(tlCaption(this, QStringLiteral("Type a name.")));
+            if (typed.isEmpty()) throw FormatError(tlCaption(this, TLT("Type a name.")));
             if (rate)
                 Api::post(QStringLiteral("taxes"),
                           Json{{"name", sstr(typed)}, {"rate", vatRateOf(rateField->text())}, {"status", 1}});

@@ -82,7 +82,7 @@ SmsRemindersScreen::SmsRemindersScreen(QWidget* parent) : DeskScreen(parent) {
     notice->hide();
     column->addWidget(notice);
 
-    templateField = field(QStringLiteral("Message ({name}, {medicine}, {date}, {amount}, {pharmacy}, {phone} are filled in)"),
+    templateField = field(TLT("Message ({name}, {medicine}, {date}, {amount}, {pharmacy}, {phone} are filled in)"),
                           FieldOptions{.lines = 2});
     templateField->setObjectName(QStringLiteral("smsTemplate"));
     templateField->setText(reminderTemplate(list));

@@ -17,7 +17,7 @@ namespace tillora {
 
 namespace {
 
-const QString kCustom = QStringLiteral("Custom");
+const QString kCustom = TLT("Custom");
 
 QStringList allActionKeys() {
     QStringList keys;
@@ -40,28 +40,28 @@ Json limitJson(double limit) {
 
 const std::vector<DeskRole>& deskRoles() {
     static const std::vector<DeskRole> roles = {
-        {QStringLiteral("Cashier"), QStringLiteral("Sells, takes payments, looks up medicines"),
-         {QStringLiteral("Sell"), QStringLiteral("People")},
+        {TLT("Cashier"), TLT("Sells, takes payments, looks up medicines"),
+         {TLT("Sell"), TLT("People")},
          {QStringLiteral("discount"), QStringLiteral("manage_customers")},
          5},
-        {QStringLiteral("Pharmacist"), QStringLiteral("Dispenses, keeps registers, handles returns"),
-         {QStringLiteral("Sell"), QStringLiteral("People"), QStringLiteral("Pharmacy"), QStringLiteral("Stock")},
+        {TLT("Pharmacist"), TLT("Dispenses, keeps registers, handles returns"),
+         {TLT("Sell"), TLT("People"), TLT("Pharmacy"), TLT("Stock")},
          {QStringLiteral("discount"), QStringLiteral("returns"), QStringLiteral("credit_sales"),
           QStringLiteral("price_level"), QStringLiteral("manage_customers"), QStringLiteral("edit_medicines"),
           QStringLiteral("day_end"), QStringLiteral("send_sms")},
          10},
-        {QStringLiteral("Store keeper"), QStringLiteral("Receives stock, counts and manages expiry"),
-         {QStringLiteral("Stock")},
+        {TLT("Store keeper"), TLT("Receives stock, counts and manages expiry"),
+         {TLT("Stock")},
          {QStringLiteral("receive_stock"), QStringLiteral("adjust_stock"), QStringLiteral("edit_medicines"),
           QStringLiteral("export")},
          0},
-        {QStringLiteral("Accountant"), QStringLiteral("Money, debts and reports"),
-         {QStringLiteral("Money"), QStringLiteral("Reports"), QStringLiteral("People")},
+        {TLT("Accountant"), TLT("Money, debts and reports"),
+         {TLT("Money"), TLT("Reports"), TLT("People")},
          {QStringLiteral("view_profit"), QStringLiteral("export"), QStringLiteral("manage_customers")},
          0},
-        {QStringLiteral("Manager"), QStringLiteral("Everything except owner settings; approves staff"),
-         {QStringLiteral("Sell"), QStringLiteral("Stock"), QStringLiteral("People"), QStringLiteral("Pharmacy"),
-          QStringLiteral("Money"), QStringLiteral("Reports")},
+        {TLT("Manager"), TLT("Everything except owner settings; approves staff"),
+         {TLT("Sell"), TLT("Stock"), TLT("People"), TLT("Pharmacy"),
+          TLT("Money"), TLT("Reports")},
          allActionKeys(),
          30},
     };
@@ -91,15 +91,15 @@ namespace {
 // ("Add and", "Switch the").
 const std::map<QString, const char*>& shortActionNames() {
     static const std::map<QString, const char*> names = {
-        {QStringLiteral("discount"), "Give discounts"},       {QStringLiteral("price_change"), "Change prices"},
-        {QStringLiteral("price_level"), "Switch price level"}, {QStringLiteral("credit_sales"), "Sell on credit"},
-        {QStringLiteral("returns"), "Take returns"},           {QStringLiteral("delete_sale"), "Void sales"},
-        {QStringLiteral("view_profit"), "See profit"},         {QStringLiteral("receive_stock"), "Receive stock"},
-        {QStringLiteral("edit_medicines"), "Edit medicines"},  {QStringLiteral("adjust_stock"), "Stock take"},
-        {QStringLiteral("delete_records"), "Delete records"},  {QStringLiteral("manage_customers"), "Edit customers"},
-        {QStringLiteral("export"), "Export to Excel"},         {QStringLiteral("open_drawer"), "Open the drawer"},
-        {QStringLiteral("day_end"), "Day end"},                {QStringLiteral("send_sms"), "Send SMS"},
-        {QStringLiteral("approve"), "Approve staff"}};
+        {QStringLiteral("discount"), QT_TRID_NOOP("Give discounts")},       {QStringLiteral("price_change"), QT_TRID_NOOP("Change prices")},
+        {QStringLiteral("price_level"), QT_TRID_NOOP("Switch price level")}, {QStringLiteral("credit_sales"), QT_TRID_NOOP("Sell on credit")},
+        {QStringLiteral("returns"), QT_TRID_NOOP("Take returns")},           {QStringLiteral("delete_sale"), QT_TRID_NOOP("Void sales")},
+        {QStringLiteral("view_profit"), QT_TRID_NOOP("See profit")},         {QStringLiteral("receive_stock"), QT_TRID_NOOP("Receive stock")},
+        {QStringLiteral("edit_medicines"), QT_TRID_NOOP("Edit medicines")},  {QStringLiteral("adjust_stock"), QT_TRID_NOOP("Stock take")},
+        {QStringLiteral("delete_records"), QT_TRID_NOOP("Delete records")},  {QStringLiteral("manage_customers"), QT_TRID_NOOP("Edit customers")},
+        {QStringLiteral("export"), QT_TRID_NOOP("Export to Excel")},         {QStringLiteral("open_drawer"), QT_TRID_NOOP("Open the drawer")},
+        {QStringLiteral("day_end"), QT_TRID_NOOP("Day end")},                {QStringLiteral("send_sms"), QT_TRID_NOOP("Send SMS")},
+        {QStringLiteral("approve"), QT_TRID_NOOP("Approve staff")}};
     return names;
 }
 

@@ -20,6 +20,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
@@ -105,8 +107,11 @@ QPushButton* chip(const QString& text, const QString& name, QWidget* parent) {
 }
 
 // A role chip: the name in bold and the description in small grey under it.
-QPushButton* roleChip(const QString& title, const QString& description, QWidget* parent) {
-    QPushButton* b = chip(QString(), QStringLiteral("staffRole_") + title, parent);
+QPushButton* roleChip(const QString& english, const QString& englishDescription, QWidget* parent) {
+    // The object name keeps the stored English role; what shows is in the window's language.
+    QPushButton* b = chip(QString(), QStringLiteral("staffRole_") + english, parent);
+    const QString title = tlCaption(parent, english);
+    const QString description = englishDescription.isEmpty() ? QString() : tlCaption(parent, englishDescription);
     deskSetAccessibleName(b, title);
     b->setProperty("roleChip", true);
     auto* lines = new QVBoxLayout(b);
@@ -157,8 +162,8 @@ StaffEditorView::StaffEditorView(StaffEditor editor, QWidget* parent) : QWidget(
     column->addLayout(panels);
 
     // 4. What the boxes do not cover.
-    QLabel* note = plainLabel(QStringLiteral("Anything not ticked can still be done once when a manager types their "
-                                             "PIN. Every approval goes into the Activity Log."),
+    QLabel* note = plainLabel(tlCaption(this, TLT("Anything not ticked can still be done once when a manager types their "
+                                                  "PIN. Every approval goes into the Activity Log.")),
                               deskFont(12.5), c.muted, this);
     note->setObjectName(QStringLiteral("staffNote"));
     note->setWordWrap(true);
@@ -169,12 +174,12 @@ StaffEditorView::StaffEditorView(StaffEditor editor, QWidget* parent) : QWidget(
 
 void StaffEditorView::addSignInFields(QVBoxLayout* column) {
     // 1. Who signs in.
-    name = field(QStringLiteral("Name"), {.autofocus = true});
+    name = field(TLT("Name"), {.autofocus = true});
     name->setObjectName(QStringLiteral("staffName"));
-    email = field(QStringLiteral("Email (used to sign in)"));
+    email = field(TLT("Email (used to sign in)"));
     email->setObjectName(QStringLiteral("staffEmail"));
-    password = field(state.isNew() ? QStringLiteral("Password (6+ characters)")
-                                   : QStringLiteral("New password (optional)"),
+    password = field(state.isNew() ? TLT("Password (6+ characters)")
+                                   : TLT("New password (optional)"),
                      {.obscure = true});
     password->setObjectName(QStringLiteral("staffPassword"));
     if (!state.isNew()) {
@@ -186,7 +191,7 @@ void StaffEditorView::addSignInFields(QVBoxLayout* column) {
 
 void StaffEditorView::addRoleChips(QVBoxLayout* column) {
     // 2. The role to start from.
-    column->addWidget(plainLabel(QStringLiteral("Start from a role"), deskFont(13, 600), deskColors().ink, this));
+    column->addWidget(plainLabel(tlCaption(this, TLT("Start from a role")), deskFont(13, 600), deskColors().ink, this));
     auto* roles = new QWidget(this);
     auto* roleGrid = new QGridLayout(roles);
     roleGrid->setContentsMargins(0, 0, 0, 0);
@@ -198,7 +203,7 @@ void StaffEditorView::addRoleChips(QVBoxLayout* column) {
         roleGrid->addWidget(b, place / 3, place % 3);
         ++place;
     }
-    QPushButton* custom = roleChip(QStringLiteral("Custom"), QString(), roles);
+    QPushButton* custom = roleChip(TLT("Custom"), QString(), roles);
     connect(custom, &QPushButton::clicked, this, [this] { change([&] { state.chooseCustom(); }); });
     roleGrid->addWidget(custom, place / 3, place % 3);
     column->addWidget(roles);
@@ -210,7 +215,7 @@ QWidget* StaffEditorView::buildScreensPanel() {
     screenLines->setContentsMargins(0, 0, 6, 0);
     screenLines->setSpacing(6);
     for (const QString& group : state.groups()) {
-        auto* box = new QCheckBox(group, screens);
+        auto* box = new QCheckBox(tlCaption(this, group), screens);
         box->setObjectName(QStringLiteral("staffGroup_") + group);
         box->setTristate(true);
         box->setFont(deskFont(13, 600));
@@ -219,7 +224,7 @@ QWidget* StaffEditorView::buildScreensPanel() {
         auto* chips = new QWidget(screens);
         auto* flow = new FlowLayout(chips, 6);
         for (const DeskModule* m : state.screensOf(group)) {
-            QPushButton* b = chip(m->title, QStringLiteral("staffScreen_") + m->id, chips);
+            QPushButton* b = chip(tlCaption(this, m->title), QStringLiteral("staffScreen_") + m->id, chips);
             const QString id = m->id;
             connect(b, &QPushButton::clicked, this, [this, id] { change([&] { state.toggleScreen(id); }); });
             flow->addWidget(b);
@@ -234,25 +239,64 @@ QWidget* StaffEditorView::buildScreensPanel() {
     allNone->setStyleSheet(QStringLiteral("min-height: 0px; padding: 0 8px;"));
     allNone->setFixedHeight(24);
     connect(allNone, &QPushButton::clicked, this, [this] { change([&] { state.allOrNone(); }); });
-    auto* screensBox = new DeskPanel(scrolling(screens, 330), QStringLiteral("Screens they can open"), allNone,
+    auto* screensBox = new DeskPanel(scrolling(screens, 330), tlCaption(this, TLT("Screens they can open")), allNone,
                                      QMargins(12, 8, 6, 8));
     screensBox->setObjectName(QStringLiteral("staffScreensPanel"));
     screensPanel = screensBox;
     return screensBox;
 }
 
+namespace {
+
+// A click on a right's words ticks (or unticks) its box.
+class ClickTicks : public QObject {
+public:
+    ClickTicks(QCheckBox* box, QObject* parent) : QObject(parent), box(box) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonRelease || !box || !box->isEnabled()) return false;
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+        box->click();
+        return true;
+    }
+
+private:
+    QPointer<QCheckBox> box;
+};
+
+} // namespace
+
 QWidget* StaffEditorView::buildActionsPanel() {
     const DeskColors& c = deskColors();
     auto* actions = new QWidget();
+    actions->setObjectName(QStringLiteral("staffActions"));
     auto* actionLines = new QVBoxLayout(actions);
     actionLines->setContentsMargins(0, 0, 6, 0);
     actionLines->setSpacing(4);
     for (const DeskAction& a : kDeskActions) {
         const QString key = QString::fromLatin1(a.key);
-        auto* box = new QCheckBox(QString::fromUtf8(a.label), actions);
+        // The box and its words apart: the words wrap where the panel is
+        // narrower than them (Swahili's run long), and a click on them ticks
+        // the box as a click on the box does.
+        const QString words = tlCaption(this, QString::fromUtf8(a.label));
+        auto* line = new QWidget(actions);
+        auto* lineRow = new QHBoxLayout(line);
+        lineRow->setContentsMargins(0, 0, 0, 0);
+        lineRow->setSpacing(6);
+        auto* box = new QCheckBox(line);
         box->setObjectName(QStringLiteral("staffAction_") + key);
+        deskSetAccessibleName(box, words);
+        box->setToolTip(words);
         connect(box, &QCheckBox::clicked, this, [this, key] { change([&] { state.toggleAction(key); }); });
-        actionLines->addWidget(box);
+        auto* text = plainLabel(words, box->font(), c.ink, line);
+        text->setObjectName(QStringLiteral("staffActionWords"));
+        text->setWordWrap(true);
+        text->setCursor(Qt::PointingHandCursor);
+        text->installEventFilter(new ClickTicks(box, text));
+        lineRow->addWidget(box, 0, Qt::AlignTop);
+        lineRow->addWidget(text, 1);
+        actionLines->addWidget(line);
     }
     actionLines->addWidget(cardRule(actions));
     heading = plainLabel(QString(), deskFont(13, 600), c.ink, actions);
@@ -273,7 +317,7 @@ QWidget* StaffEditorView::buildActionsPanel() {
     sliderRow->addWidget(sliderValue);
     actionLines->addLayout(sliderRow);
     actionLines->addStretch(1);
-    return new DeskPanel(scrolling(actions, 330), QStringLiteral("What they are allowed to do"), nullptr,
+    return new DeskPanel(scrolling(actions, 330), tlCaption(this, TLT("What they are allowed to do")), nullptr,
                          QMargins(12, 8, 6, 8));
 }
 
@@ -297,8 +341,8 @@ void StaffEditorView::refresh() {
     }
 
     if (auto* title = screensPanel->findChild<QLabel*>(QStringLiteral("panelTitle")))
-        title->setText(QStringLiteral("Screens they can open (%1)").arg(state.screens().size()));
-    allNone->setText(state.allTicked() ? QStringLiteral("None") : QStringLiteral("All"));
+        title->setText(tlCaption(this, TLT("Screens they can open (%1)")).arg(state.screens().size()));
+    allNone->setText(tlCaption(this, state.allTicked() ? TLT("None") : TLT("All")));
     for (const QString& group : state.groups()) {
         auto* box = findChild<QCheckBox*>(QStringLiteral("staffGroup_") + group);
         if (!box) continue;
@@ -321,7 +365,7 @@ void StaffEditorView::refresh() {
             box->setChecked(state.actions().contains(key));
         }
     }
-    heading->setText(QStringLiteral("Largest discount without a manager: ") + staffLimitText(state.limit()));
+    heading->setText(tlCaption(this, TLT("Largest discount without a manager: %1")).arg(staffLimitText(state.limit())));
     {
         // Showing a stored limit above 50 on the slider must not lower it.
         const QSignalBlocker quiet(slider);
@@ -341,10 +385,10 @@ void StaffEditorView::save() {
 bool editStaffMember(QWidget* context, const std::vector<DeskModule>& modules, const Json& row) {
     auto* view = new StaffEditorView(StaffEditor(modules, row));
     DeskDialogOptions options;
-    options.title = view->editor().isNew() ? QStringLiteral("New staff member")
+    options.title = view->editor().isNew() ? TLT("New staff member")
                                            : QStringLiteral("Edit ") + qstr(asText(row.value("name", Json())));
     options.width = 900;
-    options.saveLabel = QStringLiteral("Save staff member");
+    options.saveLabel = TLT("Save staff member");
     return deskDialog(context, view, [view] { view->save(); }, options);
 }
 
@@ -354,14 +398,14 @@ bool editManagerPin(QWidget* context, int64_t userId, const QString& name) {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    QLabel* text = plainLabel(QStringLiteral("4 to 6 digits. Used to approve discounts, price changes, refunds and "
-                                             "deletions for staff who are not allowed to do them."),
+    QLabel* text = plainLabel(tlCaption(context, TLT("4 to 6 digits. Used to approve discounts, price changes, refunds and "
+                                                     "deletions for staff who are not allowed to do them.")),
                               deskFont(13), c.muted, body);
     text->setWordWrap(true);
     column->addWidget(text);
-    DeskField* pin = field(QStringLiteral("New PIN"), {.autofocus = true, .obscure = true});
+    DeskField* pin = field(TLT("New PIN"), {.autofocus = true, .obscure = true});
     pin->setObjectName(QStringLiteral("pinNew"));
-    DeskField* again = field(QStringLiteral("Type it again"), {.obscure = true});
+    DeskField* again = field(TLT("Type it again"), {.obscure = true});
     again->setObjectName(QStringLiteral("pinAgain"));
     for (DeskField* f : {pin, again}) {
         f->lineEdit()->setMaxLength(6);
@@ -371,9 +415,9 @@ bool editManagerPin(QWidget* context, int64_t userId, const QString& name) {
         column->addWidget(f);
     }
     DeskDialogOptions options;
-    options.title = tlTr(context, QStringLiteral("Manager PIN for %1")).arg(name);
+    options.title = tlTr(context, TLT("Manager PIN for %1")).arg(name);
     options.width = 380;
-    options.saveLabel = QStringLiteral("Save");
+    options.saveLabel = TLT("Save");
     return deskDialog(context, body, [&] {
         const QString refused = managerPinRefusal(pin->text(), again->text());
         if (!refused.isEmpty()) throw FormatError(refused);

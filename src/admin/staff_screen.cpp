@@ -43,8 +43,8 @@ QWidget* pinNotice() {
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* lines = new QVBoxLayout();
     lines->setSpacing(2);
-    lines->addWidget(plainLabel(tlCaption(card, QStringLiteral("Set a manager PIN")), deskFont(13.5, 600), deskColors().ink, card));
-    QLabel* text = plainLabel(tlCaption(card, QStringLiteral("Without one, staff cannot get approval for discounts, refunds "
+    lines->addWidget(plainLabel(tlCaption(card, TLT("Set a manager PIN")), deskFont(13.5, 600), deskColors().ink, card));
+    QLabel* text = plainLabel(tlCaption(card, TLT("Without one, staff cannot get approval for discounts, refunds "
                                                              "or price changes beyond their permissions.")),
                               deskFont(12.5), deskColors().muted, card);
     text->setWordWrap(true);
@@ -66,7 +66,7 @@ StaffScreen::StaffScreen(const std::vector<DeskModule>& moduleTable, QWidget* pa
     table->setObjectName(QStringLiteral("staffGrid"));
     table->setKey(QStringLiteral("staff"));
     table->setRowHeight(40);
-    table->setEmptyText(QStringLiteral("No staff yet. Add each cashier so every sale shows who made it."));
+    table->setEmptyText(TLT("No staff yet. Add each cashier so every sale shows who made it."));
     table->setOnOpen([this](const Json& row) { guard([&] { edit(row); }); });
     table->setOnSelect([this](const Json& row) { showSelected(row); });
 }
@@ -74,7 +74,7 @@ StaffScreen::StaffScreen(const std::vector<DeskModule>& moduleTable, QWidget* pa
 std::vector<DeskCol> StaffScreen::columns() const {
     std::vector<DeskCol> cols;
 
-    DeskCol name = DeskCol::twoLines(QStringLiteral("Name"), "name", "email", 4);
+    DeskCol name = DeskCol::twoLines(TLT("Name"), "name", "email", 4);
     const auto plainCell = name.cell;
     name.cell = [plainCell](const Json& row) {
         DeskCell cell = plainCell(row);
@@ -84,7 +84,7 @@ std::vector<DeskCol> StaffScreen::columns() const {
     cols.push_back(name);
 
     DeskCol role;
-    role.label = QStringLiteral("Role");
+    role.label = TLT("Role");
     role.width = 128; // the longest preset's pill whole ("Store keeper")
     // The role's name in the shown language; the stored role keeps its own.
     role.cell = [this](const Json& row) {
@@ -96,7 +96,7 @@ std::vector<DeskCol> StaffScreen::columns() const {
     cols.push_back(role);
 
     DeskCol screens;
-    screens.label = QStringLiteral("Screens");
+    screens.label = TLT("Screens");
     screens.width = 84;
     screens.numeric = true;
     screens.cell = [this](const Json& row) {
@@ -105,7 +105,7 @@ std::vector<DeskCol> StaffScreen::columns() const {
     cols.push_back(screens);
 
     DeskCol actions;
-    actions.label = QStringLiteral("Actions");
+    actions.label = TLT("Actions");
     actions.flex = 6;
     actions.cell = [this](const Json& row) {
         return DeskCell(staffActionsSummary(staffRights(row).actions, locale().name()));
@@ -113,7 +113,7 @@ std::vector<DeskCol> StaffScreen::columns() const {
     cols.push_back(actions);
 
     DeskCol limit;
-    limit.label = QStringLiteral("Max discount");
+    limit.label = TLT("Max discount");
     limit.width = 118;
     limit.numeric = true;
     limit.cell = [](const Json& row) { return DeskCell(staffLimitText(staffRights(row).maxDiscount)); };
@@ -150,13 +150,13 @@ QWidget* StaffScreen::rowActions() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addStretch(1);
-    editButton = new QPushButton(tlCaption(this, QStringLiteral("Edit")), actionsBar);
+    editButton = new QPushButton(tlCaption(this, TLT("Edit")), actionsBar);
     editButton->setObjectName(QStringLiteral("staffEdit"));
     connect(editButton, &QPushButton::clicked, this, guarded([this] { edit(selectedRow); }));
-    pinButton = new QPushButton(tlCaption(this, QStringLiteral("Set manager PIN")), actionsBar);
+    pinButton = new QPushButton(tlCaption(this, TLT("Set manager PIN")), actionsBar);
     pinButton->setObjectName(QStringLiteral("staffSetPin"));
     connect(pinButton, &QPushButton::clicked, this, guarded([this] { setPin(selectedRow); }));
-    removeButton = new QPushButton(tlCaption(this, QStringLiteral("Remove")), actionsBar);
+    removeButton = new QPushButton(tlCaption(this, TLT("Remove")), actionsBar);
     removeButton->setObjectName(QStringLiteral("staffRemove"));
     removeButton->setStyleSheet(QStringLiteral("color: %1;").arg(css(hue::red)));
     connect(removeButton, &QPushButton::clicked, this, guarded([this] { remove(selectedRow); }));
@@ -203,13 +203,13 @@ void StaffScreen::render() {
     showSelected(still);
 
     QPushButton* mine = deskTitleButton(
-        tlCaption(nullptr, hasPin ? QStringLiteral("Change my manager PIN") : QStringLiteral("Set my manager PIN")),
+        tlCaption(nullptr, hasPin ? TLT("Change my manager PIN") : TLT("Set my manager PIN")),
         DeskIcon::key, "staffMyPin", false);
     connect(mine, &QPushButton::clicked, this, guarded([this] { setMyPin(); }));
-    QPushButton* add = deskTitleButton(tlCaption(nullptr, QStringLiteral("New staff member")), DeskIcon::personAdd, "staffNew", true);
+    QPushButton* add = deskTitleButton(tlCaption(nullptr, TLT("New staff member")), DeskIcon::personAdd, "staffNew", true);
     connect(add, &QPushButton::clicked, this, guarded([this] { addMember(); }));
-    page = new DeskPage(QStringLiteral("Staff & Permissions"), body,
-                        QStringLiteral("Each person signs in with their own email, so the Activity Log shows exactly "
+    page = new DeskPage(TLT("Staff & Permissions"), body,
+                        TLT("Each person signs in with their own email, so the Activity Log shows exactly "
                                        "who did what."),
                         {mine, add});
     holder->addWidget(page);
@@ -233,9 +233,9 @@ void StaffScreen::setMyPin() {
 
 void StaffScreen::remove(const Json& row) {
     if (!row.is_object()) return;
-    if (!deskConfirm(this, tlTr(this, QStringLiteral("Remove %1?")).arg(nameOf(row)),
-                     QStringLiteral("They will no longer be able to sign in. Their past sales stay on record."),
-                     QStringLiteral("Remove"), true))
+    if (!deskConfirm(this, tlTr(this, TLT("Remove %1?")).arg(nameOf(row)),
+                     TLT("They will no longer be able to sign in. Their past sales stay on record."),
+                     TLT("Remove"), true))
         return;
     removeStaff(asInt(row.value("id", Json())));
 }

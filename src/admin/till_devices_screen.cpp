@@ -16,6 +16,7 @@
 #include "desk/session/tools.h"
 #include "platform/show_file.h"
 #include "platform/raw_print.h"
+#include "store/translatable.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -114,18 +115,18 @@ QWidget* TillDevicesScreen::drawerPanel() {
     auto* lines = new QVBoxLayout(inside);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(12);
-    lines->addWidget(tlHint(QStringLiteral("Plug the drawer into the receipt printer (RJ11 cable). Tillora sends the "
+    lines->addWidget(tlHint(TLT("Plug the drawer into the receipt printer (RJ11 cable). Tillora sends the "
                                            "standard \"open drawer\" signal through that printer."),
                             inside));
     auto* printer = new QComboBox(inside);
     printer->setObjectName(QStringLiteral("devicesDrawerPrinter"));
     drawerPrinter = printer;
-    lines->addWidget(labelledField(QStringLiteral("Printer the drawer is connected to"), printer, inside));
-    ToggleSwitch* onCash = switchRow(lines, QStringLiteral("Open automatically when a sale includes cash"), {},
+    lines->addWidget(labelledField(TLT("Printer the drawer is connected to"), printer, inside));
+    ToggleSwitch* onCash = switchRow(lines, TLT("Open automatically when a sale includes cash"), {},
                                      devices.drawerOnCash, "devicesDrawerOnCash", inside);
     connect(onCash, &ToggleSwitch::toggled, this, [](bool on) { DeviceSettings::instance().drawerOnCash = on; });
     auto* test = new QPushButton(deskIcon(DeskIcon::till, deskColors().ink, 18),
-                                 tlCaption(this, QStringLiteral("Test drawer")), inside);
+                                 tlCaption(this, TLT("Test drawer")), inside);
     test->setObjectName(QStringLiteral("devicesTestDrawer"));
     test->setCursor(Qt::PointingHandCursor);
     drawerTest = test;
@@ -140,7 +141,7 @@ QWidget* TillDevicesScreen::drawerPanel() {
     buttons->addStretch(1);
     lines->addLayout(buttons);
     lines->addStretch(1);
-    return new DeskPanel(inside, QStringLiteral("Cash drawer"), nullptr, QMargins(14, 14, 14, 14), true);
+    return new DeskPanel(inside, TLT("Cash drawer"), nullptr, QMargins(14, 14, 14, 14), true);
 }
 
 void TillDevicesScreen::fillDrawerPrinters() {
@@ -148,7 +149,7 @@ void TillDevicesScreen::fillDrawerPrinters() {
     const QSignalBlocker quiet(drawerPrinter);
     const QString chosen = DeviceSettings::instance().drawerPrinter;
     drawerPrinter->clear();
-    drawerPrinter->addItem(tlCaption(this, QStringLiteral("No cash drawer")), QString());
+    drawerPrinter->addItem(tlCaption(this, TLT("No cash drawer")), QString());
     // Printers are known to the system by name: the name is both label and value.
     for (const DeskPrinter& p : printerList) drawerPrinter->addItem(p.url, p.url);
     if (!printersLanded && !chosen.isEmpty()) drawerPrinter->addItem(chosen, chosen);
@@ -165,13 +166,13 @@ QWidget* TillDevicesScreen::displayPanel() {
     auto* lines = new QVBoxLayout(inside);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(12);
-    lines->addWidget(tlHint(QStringLiteral("Shows the customer each item, the total and their change. Use a second "
+    lines->addWidget(tlHint(TLT("Shows the customer each item, the total and their change. Use a second "
                                            "monitor facing the customer, or a cheap tablet on the counter."),
                             inside));
-    ToggleSwitch* display = switchRow(lines, QStringLiteral("Turn on the customer display"), {}, devices.display,
+    ToggleSwitch* display = switchRow(lines, TLT("Turn on the customer display"), {}, devices.display,
                                       "devicesDisplay", inside);
-    ToggleSwitch* lan = switchRow(lines, QStringLiteral("Allow a tablet on the shop Wi-Fi to show it"),
-                                  QStringLiteral("Windows may ask to allow Tillora through the firewall."),
+    ToggleSwitch* lan = switchRow(lines, TLT("Allow a tablet on the shop Wi-Fi to show it"),
+                                  TLT("Windows may ask to allow Tillora through the firewall."),
                                   devices.displayLan, "devicesDisplayLan", inside);
     lan->setEnabled(devices.display);
     // Opening the display to the shop network lets any device there reach
@@ -181,7 +182,7 @@ QWidget* TillDevicesScreen::displayPanel() {
         if (!wanted || savedDisplayLan()) return true;
         bool allowed = false;
         guard([&] {
-            allowed = DeskPerms::checkOwner(this, QStringLiteral("Opening the customer display to the shop network"));
+            allowed = DeskPerms::checkOwner(this, TLT("Opening the customer display to the shop network"));
         });
         return allowed;
     });
@@ -191,7 +192,7 @@ QWidget* TillDevicesScreen::displayPanel() {
     });
     connect(lan, &ToggleSwitch::toggled, this, [](bool on) { DeviceSettings::instance().displayLan = on; });
     if (CustomerDisplay::instance().running()) {
-        QLabel* intro = plainLabel(tlCaption(this, QStringLiteral("Open this address full screen (F11) on the "
+        QLabel* intro = plainLabel(tlCaption(this, TLT("Open this address full screen (F11) on the "
                                                                   "display:")),
                                    deskFont(13), deskColors().muted, inside);
         intro->setWordWrap(true);
@@ -200,16 +201,16 @@ QWidget* TillDevicesScreen::displayPanel() {
         if (QLabel* taken = usualPortNote(inside)) lines->addWidget(taken);
         if (devices.displayLan)
             for (const QString& address : addressList)
-                lines->addWidget(selectable(tlCaption(this, QStringLiteral("http://%1:%2   (from a tablet)"))
+                lines->addWidget(selectable(tlCaption(this, TLT("http://%1:%2   (from a tablet)"))
                                                 .arg(address)
                                                 .arg(CustomerDisplay::instance().port()),
                                             "devicesAddress", inside));
-        auto* open = new QPushButton(tlCaption(this, QStringLiteral("Open customer display")), inside);
+        auto* open = new QPushButton(tlCaption(this, TLT("Open customer display")), inside);
         open->setObjectName(QStringLiteral("devicesOpenDisplay"));
         open->setCursor(Qt::PointingHandCursor);
         connect(open, &QPushButton::clicked, this, guarded([this] {
                     if (!Files::openLink(loopbackAddress()))
-                        tlToast(this, tlCaption(this, QStringLiteral("The browser could not be started.")), true);
+                        tlToast(this, tlCaption(this, TLT("The browser could not be started.")), true);
                 }));
         auto* row = new QHBoxLayout();
         row->addWidget(open);
@@ -217,7 +218,7 @@ QWidget* TillDevicesScreen::displayPanel() {
         lines->addLayout(row);
     } else if (devices.display && CustomerDisplay::instance().lastError()) {
         // Switched on but not running: say so and why, where the address would be.
-        QLabel* down = plainLabel(tlCaption(this, QStringLiteral("The customer display is not running.")),
+        QLabel* down = plainLabel(tlCaption(this, TLT("The customer display is not running.")),
                                   deskFont(14, 600), hue::red, inside);
         down->setObjectName(QStringLiteral("devicesDisplayDown"));
         down->setWordWrap(true);
@@ -228,7 +229,7 @@ QWidget* TillDevicesScreen::displayPanel() {
         if (QLabel* taken = usualPortNote(inside)) lines->addWidget(taken);
     }
     lines->addStretch(1);
-    return new DeskPanel(inside, QStringLiteral("Customer display"), nullptr, QMargins(14, 14, 14, 14), true);
+    return new DeskPanel(inside, TLT("Customer display"), nullptr, QMargins(14, 14, 14, 14), true);
 }
 
 QLabel* TillDevicesScreen::usualPortNote(QWidget* parent) {
@@ -239,18 +240,18 @@ QLabel* TillDevicesScreen::usualPortNote(QWidget* parent) {
     QString text;
     if (!display.running())
         text = holder == CustomerDisplay::PortHolder::tillora
-                   ? tlCaption(this, QStringLiteral("Another copy of Tillora on this computer holds port %1. Close it, "
+                   ? tlCaption(this, TLT("Another copy of Tillora on this computer holds port %1. Close it, "
                                                     "then save here again."))
                          .arg(usual)
                    : QString();
     else if (holder == CustomerDisplay::PortHolder::tillora)
-        text = tlCaption(this, QStringLiteral("Another copy of Tillora on this computer holds port %1, so this display "
+        text = tlCaption(this, TLT("Another copy of Tillora on this computer holds port %1, so this display "
                                               "uses port %2. A screen or tablet opened at port %1 shows the other "
                                               "copy's sales: open the address above instead."))
                    .arg(usual)
                    .arg(display.port());
     else
-        text = tlCaption(this, QStringLiteral("Another program on this computer holds port %1, so this display uses "
+        text = tlCaption(this, TLT("Another program on this computer holds port %1, so this display uses "
                                               "port %2. Open the address above on the display."))
                    .arg(usual)
                    .arg(display.port());
@@ -265,12 +266,12 @@ QWidget* TillDevicesScreen::touchPanel() {
     auto* inside = new QWidget();
     auto* lines = new QVBoxLayout(inside);
     lines->setContentsMargins(0, 0, 0, 0);
-    ToggleSwitch* touch = switchRow(lines, QStringLiteral("Touch mode for the till"),
-                                    QStringLiteral("Taller rows, bigger numbers and an on-screen number pad with "
+    ToggleSwitch* touch = switchRow(lines, TLT("Touch mode for the till"),
+                                    TLT("Taller rows, bigger numbers and an on-screen number pad with "
                                                    "\"Exact\" and \"Pay\" keys."),
                                     DeviceSettings::instance().touch, "devicesTouch", inside);
     connect(touch, &ToggleSwitch::toggled, this, [](bool on) { DeviceSettings::instance().touch = on; });
-    return new DeskPanel(inside, QStringLiteral("Touch screen"));
+    return new DeskPanel(inside, TLT("Touch screen"));
 }
 
 void TillDevicesScreen::render() {
@@ -290,13 +291,13 @@ void TillDevicesScreen::render() {
     body->setAutoFillBackground(false);
 
     auto* saveButton =
-        new QPushButton(deskIcon(DeskIcon::check, QColor(Qt::white), 18), tlCaption(this, QStringLiteral("Save")));
+        new QPushButton(deskIcon(DeskIcon::check, QColor(Qt::white), 18), tlCaption(this, TLT("Save")));
     saveButton->setObjectName(QStringLiteral("devicesSave"));
     saveButton->setProperty("kind", "filled");
     saveButton->setCursor(Qt::PointingHandCursor);
     connect(saveButton, &QPushButton::clicked, this, guarded([this] { save(); }));
-    auto* next = new DeskPage(QStringLiteral("Till Devices"), scroll,
-                              QStringLiteral("Settings for the devices on this computer only."), {saveButton});
+    auto* next = new DeskPage(TLT("Till Devices"), scroll,
+                              TLT("Settings for the devices on this computer only."), {saveButton});
     if (page) {
         // Out of the tree at once (a search for the page's parts finds only
         // the new one); deleted once the event that led here has ended.
@@ -335,7 +336,7 @@ void TillDevicesScreen::save() {
     }
     if (!isVisible()) return;
     render();
-    tlToast(this, tlCaption(this, QStringLiteral("Saved for this computer. Reopen the till tab to apply touch mode.")));
+    tlToast(this, tlCaption(this, TLT("Saved for this computer. Reopen the till tab to apply touch mode.")));
 }
 
 void TillDevicesScreen::testDrawer() {
@@ -343,7 +344,7 @@ void TillDevicesScreen::testDrawer() {
     if (printer.isEmpty()) return;
     // Opening the drawer outside a sale is a right of its own; without it a
     // manager approves with the PIN.
-    if (!DeskPerms::check(this, DeskRight::openDrawer, QStringLiteral("Test the cash drawer"))) return;
+    if (!DeskPerms::check(this, DeskRight::openDrawer, TLT("Test the cash drawer"))) return;
     const auto error = rawPrint(printer, QStringLiteral("Drawer test"));
     if (const auto& session = DeskState::instance().session())
         tlAudit(*session, QStringLiteral("Drawer test"),
@@ -352,7 +353,7 @@ void TillDevicesScreen::testDrawer() {
     if (error)
         tlToast(this, *error, true);
     else
-        tlToast(this, tlCaption(this, QStringLiteral("Signal sent. The drawer should open.")));
+        tlToast(this, tlCaption(this, TLT("Signal sent. The drawer should open.")));
 }
 
 } // namespace tillora

@@ -59,12 +59,12 @@ std::optional<QString> chooseCopy(QWidget* context, const QStringList& copies) {
         if (auto* dialog = qobject_cast<DeskFormDialog*>(list->window())) dialog->startSave();
     });
     DeskDialogOptions options;
-    options.title = QStringLiteral("Restore a daily copy");
-    options.saveLabel = QStringLiteral("Restore");
+    options.title = TLT("Restore a daily copy");
+    options.saveLabel = TLT("Restore");
     options.width = 420;
     return deskDialog(context, body, [list]() -> QString {
         const QListWidgetItem* item = list->currentItem();
-        if (!item) throw FormatError(QStringLiteral("Choose a daily copy."));
+        if (!item) throw FormatError(TLT("Choose a daily copy."));
         return item->data(Qt::UserRole).toString();
     }, options);
 }
@@ -129,12 +129,12 @@ StartFailureView::StartFailureView(const QString& reason, QWidget* parent) : QWi
 }
 
 void StartFailureView::retranslate() {
-    title->setText(tlTr(this, QStringLiteral("Tillora could not start")));
-    hint->setText(tlTr(this, QStringLiteral("Restore a daily copy or a backup file, or close the program and start it "
+    title->setText(tlTr(this, TLT("Tillora could not start")));
+    hint->setText(tlTr(this, TLT("Restore a daily copy or a backup file, or close the program and start it "
                                             "again once the cause is put right.")));
-    copyButton->setText(tlTr(this, QStringLiteral("Restore a daily copy")));
-    fileButton->setText(tlTr(this, QStringLiteral("Restore a backup file")));
-    closeButton->setText(tlTr(this, QStringLiteral("Close Tillora")));
+    copyButton->setText(tlTr(this, TLT("Restore a daily copy")));
+    fileButton->setText(tlTr(this, TLT("Restore a backup file")));
+    closeButton->setText(tlTr(this, TLT("Close Tillora")));
 }
 
 void StartFailureView::changeEvent(QEvent* event) {
@@ -166,14 +166,14 @@ void StartFailureView::paintEvent(QPaintEvent*) {
 void StartFailureView::setBusy(bool on) {
     busy = on;
     for (QPushButton* b : {copyButton, fileButton}) b->setEnabled(!on);
-    if (on) status->setText(tlTr(this, QStringLiteral("Restoring\u2026 Tillora restarts when it is done.")));
+    if (on) status->setText(tlTr(this, TLT("Restoring\u2026 Tillora restarts when it is done.")));
 }
 
 void StartFailureView::finished(const QString& error) {
     // A restore that succeeded restarts the program; only a failure comes back.
     if (error.isEmpty()) return;
     setBusy(false);
-    status->setText(tlTr(this, QStringLiteral("The restore did not go through: %1")).arg(error));
+    status->setText(tlTr(this, TLT("The restore did not go through: %1")).arg(error));
     copyButton->setFocus(Qt::OtherFocusReason);
 }
 
@@ -181,7 +181,7 @@ void StartFailureView::restoreCopy() {
     if (busy) return;
     const QStringList copies = OfflineDb::snapshots();
     if (copies.isEmpty()) {
-        status->setText(tlTr(this, QStringLiteral("There are no daily copies on this computer. Restore a backup file.")));
+        status->setText(tlTr(this, TLT("There are no daily copies on this computer. Restore a backup file.")));
         fileButton->setFocus(Qt::OtherFocusReason);
         return;
     }

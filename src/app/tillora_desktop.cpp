@@ -34,10 +34,12 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace tillora {
 
@@ -130,7 +132,11 @@ TilloraDesktop::TilloraDesktop(QWidget* parent)
     rebuild();
 }
 
-TilloraDesktop::~TilloraDesktop() = default;
+TilloraDesktop::~TilloraDesktop() { waitForOpen(); }
+
+void TilloraDesktop::waitForOpen() {
+    if (opening) opening->wait();
+}
 
 void TilloraDesktop::setSplashMinimumForTests(int ms) { splashMinimum() = ms < 0 ? kSplashMinimumMs : ms; }
 
@@ -160,8 +166,34 @@ void TilloraDesktop::showEvent(QShowEvent* event) {
 
 void TilloraDesktop::start() {
     since.restart();
+    // The database opens on a thread of its own: after a kill its check reads
+    // the whole file, and the migrations and the planner's statistics read
+    // and write it, all of which would freeze the splash (and on a large
+    // pharmacy take longer than the splash's minimum). Nothing on the UI
+    // thread uses the database before opened() runs.
+    opening = QThread::create([this] {
+        try {
+            DeskState::openData();
+        } catch (...) {
+            openFailure = std::current_exception();
+        }
+    });
+    opening->setObjectName(QStringLiteral("tilloraOpen"));
+    // Owned by the view, whose destructor waits for it before it goes.
+    opening->setParent(this);
+    connect(opening, &QThread::finished, this, &TilloraDesktop::opened, Qt::QueuedConnection);
+    opening->start();
+}
+
+void TilloraDesktop::opened() {
+    if (opening) {
+        opening->wait();
+        delete opening;
+        opening = nullptr;
+    }
     try {
-        state.start();
+        if (openFailure) std::rethrow_exception(std::exchange(openFailure, nullptr));
+        state.startOpened();
     } catch (const DatabaseRefused& e) {
         // Said in the window's language: the sentence's template is a row of the Swahili table.
         failure = e.said(tlTr(this, DatabaseRefused::templateFor(e.kind())));
@@ -187,12 +219,12 @@ void TilloraDesktop::finishStart() {
     // Preferences found damaged as they opened started afresh: said once,
     // naming what went back to its default, until the person closes it.
     if (const auto aside = PrefsDamage::take())
-        deskToast(tlTr(this, QStringLiteral("Tillora's settings on this computer were damaged and are back to their "
+        deskToast(tlTr(this, TLT("Tillora's settings on this computer were damaged and are back to their "
                                             "defaults: the sign-in, the language and dark mode, the backup folder, the "
                                             "till devices (drawer, customer display, touch mode) and the printers. Set "
                                             "them again in Settings. The damaged file is kept as %1."))
                       .arg(QDir::toNativeSeparators(*aside)),
-                  DeskToastAction{tlTr(this, QStringLiteral("Close")), [] {}}, true);
+                  DeskToastAction{tlTr(this, TLT("Close")), [] {}}, true);
     if (failure.isEmpty()) startServices();
     emit startFinished();
 }

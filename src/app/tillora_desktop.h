@@ -7,6 +7,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <exception>
+
+class QThread;
 class QTimer;
 class QVBoxLayout;
 
@@ -16,7 +19,7 @@ class DeskShell;
 class DeskLockScreen;
 
 // The root view: runs the start-up (the splash stays at least 1.4 s while the
-// database opens) and then shows the screen for the program's stage: sign-in,
+// database opens on a thread of its own) and then shows the screen for the program's stage: sign-in,
 // pharmacy set-up, or the main window with the lock screen over it while
 // locked. A change of screen cross-fades over 250 ms.
 class TilloraDesktop : public QWidget {
@@ -44,6 +47,9 @@ public:
     QWidget* fadingScreen() const { return fading; }
     // Ends a running cross-fade at once.
     void finishCrossFade();
+    // Waits until the database's open, when one is under way, has ended (the
+    // program's end, before it closes the database).
+    void waitForOpen();
 
     // Tests: the splash's minimum in ms (negative: back to 1.4 s), and
     // screen changes without the cross-fade.
@@ -61,6 +67,7 @@ protected:
 
 private:
     void start();
+    void opened();
     void finishStart();
     void startServices();
     void changed();
@@ -87,6 +94,9 @@ private:
     DeskStage shownStage = DeskStage::loading;
     QPointer<QWidget> fading;
     QTimer* rebuildTimer = nullptr;
+    // The thread that opens the database, while it runs, and what it raised.
+    QThread* opening = nullptr;
+    std::exception_ptr openFailure;
 };
 
 } // namespace tillora

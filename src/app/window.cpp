@@ -75,7 +75,7 @@ void bringForward(AppWindow& window) {
 // it says so before it ends, in the language the program was set to.
 void showAlreadyOpen(const QString& dataDir) {
     const QString language = Prefs::instance().getString(QStringLiteral("desk_lang"), QStringLiteral("en"));
-    const QString text = tlTrFor(language, QStringLiteral("Tillora is already open on this computer with the data in "
+    const QString text = tlTrFor(language, TLT("Tillora is already open on this computer with the data in "
                                                           "\"%1\", but it did not answer. Look for its window, or "
                                                           "wait a moment and start Tillora again."))
                              .arg(QDir::toNativeSeparators(dataDir));
@@ -307,6 +307,8 @@ int runApp(int argc, char** argv) {
     // The display's server is a Qt object: it closes while Qt still runs.
     CustomerDisplay::instance().stop();
     setDeskToastHost(nullptr);
+    // Closed while the database was still opening: the open ends first.
+    window.root()->waitForOpen();
     OfflineDb::close();
     return code;
 }

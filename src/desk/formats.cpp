@@ -3,6 +3,7 @@
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -91,6 +92,11 @@ QString sqlDay(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM
 QString sqlDay(const QDateTime& moment) { return sqlDay(moment.toLocalTime().date()); }
 
 QString dayOf(const QString& text) {
+    // A plain day (a batch's expiry, a report's row) is read straight: lists
+    // show one per row, and reading any date and time costs several times more.
+    if (text.size() == 10)
+        if (const QDate plain = QDate::fromString(text, Qt::ISODate); plain.isValid())
+            return english(plain, QStringLiteral("dd MMM yyyy"));
     if (const auto m = moment(text)) return english(m->date(), QStringLiteral("dd MMM yyyy"));
     return text.size() > 10 ? text.left(10) : text;
 }
@@ -112,10 +118,10 @@ QString DateRange::text() const {
 }
 
 const QStringList& DateRange::presetNames() {
-    static const QStringList names = {QStringLiteral("Today"),        QStringLiteral("Yesterday"),
-                                      QStringLiteral("Last 7 days"),  QStringLiteral("This month"),
-                                      QStringLiteral("Last month"),   QStringLiteral("Last 30 days"),
-                                      QStringLiteral("This year")};
+    static const QStringList names = {TLT("Today"),        TLT("Yesterday"),
+                                      TLT("Last 7 days"),  TLT("This month"),
+                                      TLT("Last month"),   TLT("Last 30 days"),
+                                      TLT("This year")};
     return names;
 }
 
@@ -131,7 +137,7 @@ DateRange DateRange::preset(const QString& name, const QDate& today) {
     }
     if (name == QLatin1String("Last 30 days")) return {today.addDays(-29), today, name};
     if (name == QLatin1String("This year")) return {QDate(today.year(), 1, 1), today, name};
-    return {today, today, QStringLiteral("Today")};
+    return {today, today, TLT("Today")};
 }
 
 } // namespace tillora

@@ -1,5 +1,6 @@
 #include "desk/state.h"
 
+#include "desk/language/swahili.h"
 #include "desk/session/perms.h"
 #include "desk/settings.h"
 #include "platform/device_id.h"
@@ -9,6 +10,8 @@
 #include "store/errors.h"
 #include "store/offline_db.h"
 #include "store/passwords.h"
+
+#include <QLocale>
 
 namespace tillora {
 
@@ -38,6 +41,15 @@ QString tokenIn(const Json& holder) {
 
 std::string trimmedText(const QString& s) { return s.trimmed().toStdString(); }
 
+// Every view built from now on takes the program's language, dialogs too: a
+// dialog is a window of its own and does not inherit the language of the
+// window it opens over, so its texts would otherwise be looked up in English.
+// Day and month names stay English (dates are written through QLocale::c()).
+void showLanguage(const QString& language) {
+    QLocale::setDefault(isSwahiliCode(language) ? QLocale(QLocale::Swahili, QLocale::Kenya)
+                                                : QLocale(QLocale::English, QLocale::Kenya));
+}
+
 } // namespace
 
 DeskState& DeskState::instance() {
@@ -46,14 +58,26 @@ DeskState& DeskState::instance() {
     return *s;
 }
 
-void DeskState::reset() { stateSlot().reset(); }
+void DeskState::reset() {
+    stateSlot().reset();
+    showLanguage(QStringLiteral("en"));
+}
 
 void DeskState::start() {
+    openData();
+    startOpened();
+}
+
+void DeskState::openData() {
     Db& db = OfflineDb::open();
     ensureDeskSchema(db);
+}
+
+void DeskState::startOpened() {
     device = tillora::deviceId();
     language = Prefs::instance().getString(kLangKey, QStringLiteral("en"));
     if (language.isEmpty()) language = QStringLiteral("en");
+    showLanguage(language);
     resume();
 }
 
@@ -157,6 +181,7 @@ void DeskState::touch() {
 
 void DeskState::setLocale(const QString& code) {
     language = code;
+    showLanguage(code);
     Prefs::instance().setString(kLangKey, code);
     notify();
 }

@@ -38,7 +38,15 @@ public:
     // Opens the database with the desktop tables, takes the Device ID and the
     // language, and resolves the session from the stored token. A database
     // that cannot be opened raises its UserError and the stage stays loading.
+    // The same as openData() followed by startOpened().
     void start();
+    // The part of start() that reads and writes the disk: the database opened
+    // (its check, migrations and statistics) with the desktop tables made.
+    // Touches no widget and no preference, so the start-up runs it on a
+    // thread of its own while the splash keeps drawing; raises as start().
+    static void openData();
+    // The rest of start(), on the UI thread once openData() has run.
+    void startOpened();
     // ApiException with the route's words when refused; nothing changes then.
     void signIn(const QString& email, const QString& password);
     void signUp(const QString& name, const QString& email, const QString& password);

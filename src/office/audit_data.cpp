@@ -3,6 +3,7 @@
 #include "desk/kit/theme.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <sqlite3.h>
 
@@ -77,7 +78,7 @@ QColor auditColour(const QString& action) {
 }
 
 QStringList auditExportHeader() {
-    return {QStringLiteral("Time"), QStringLiteral("Staff"), QStringLiteral("Action"), QStringLiteral("Detail")};
+    return {QStringLiteral("Time"), TLT("Staff"), QStringLiteral("Action"), QStringLiteral("Detail")};
 }
 
 std::vector<std::vector<Json>> auditExportRows(const std::vector<Json>& entries) {

@@ -14,6 +14,7 @@
 #include "desk/kit/ui.h"
 #include "office/audit_data.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -47,7 +48,7 @@ AuditLogScreen::AuditLogScreen(QWidget* parent) : DeskScreen(parent) {
     outer->setContentsMargins(16, 16, 16, 0);
     outer->setSpacing(12);
     search = new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
-                            tlCaption(this, QStringLiteral("Search")), false, body);
+                            tlCaption(this, TLT("Search")), false, body);
     search->setObjectName(QStringLiteral("auditSearch"));
     outer->addWidget(search);
     list = new DeskCardList(entryLook(), body);
@@ -57,11 +58,11 @@ AuditLogScreen::AuditLogScreen(QWidget* parent) : DeskScreen(parent) {
     exportButton = new QToolButton();
     exportButton->setObjectName(QStringLiteral("auditExport"));
     exportButton->setIcon(deskIcon(DeskIcon::spreadsheet, Qt::white, 22));
-    exportButton->setToolTip(tlCaption(this, QStringLiteral("Export to Excel")));
+    exportButton->setToolTip(tlCaption(this, TLT("Export to Excel")));
     exportButton->setAutoRaise(true);
     exportButton->setEnabled(false);
     connect(exportButton, &QToolButton::clicked, this, guarded([this] { exportAll(); }));
-    holder->addWidget(new TlPage(QStringLiteral("Activity Log"), body, {exportButton}));
+    holder->addWidget(new TlPage(TLT("Activity Log"), body, {exportButton}));
 }
 
 AuditLogScreen::~AuditLogScreen() = default;
@@ -89,7 +90,7 @@ void AuditLogScreen::load() {
             try {
                 return auditEntries(db, business, text, kAuditShown + 1);
             } catch (const std::exception& e) {
-                throw UserError(QStringLiteral("The search could not be run: %1").arg(deskFailureText(e)));
+                throw UserError(tlFill(TLT("The search could not be run: %1"), {deskFailureText(e)}));
             }
         },
         [this](std::vector<Json> found) {
@@ -124,15 +125,15 @@ void AuditLogScreen::render() {
     list->setCards(std::move(entries));
     list->setVisible(!loaded.empty());
     if (loaded.empty()) {
-        auto* empty = new TlEmpty(DeskIcon::search, tlCaption(this, QStringLiteral("Nothing recorded yet")));
+        auto* empty = new TlEmpty(DeskIcon::search, tlCaption(this, TLT("Nothing recorded yet")));
         empty->setObjectName(QStringLiteral("auditEmpty"));
         note = empty;
         outer->addWidget(note, 1);
         return;
     }
     if (hasMore) {
-        QLabel* more = plainLabel(QStringLiteral("Showing the newest %1 entries. Search to find the others; the "
-                                                 "export holds every matching entry.")
+        QLabel* more = plainLabel(tlCaption(this, TLT("Showing the newest %1 entries. Search to find the others; the "
+                                                      "export holds every matching entry."))
                                       .arg(kAuditShown),
                                   deskFont(12.5), c.muted);
         more->setObjectName(QStringLiteral("auditMore"));

@@ -35,9 +35,9 @@ double owedTotal(const std::vector<Json>& rows) {
 bool atCreditLimit(double due, double limit) { return limit > 0 && roundTo(due, 2) >= roundTo(limit, 2); }
 
 QString creditLine(const QObject* context, double due, double limit) {
-    const QString limitText = limit > 0 ? tlTr(context, QStringLiteral("Limit")) + QLatin1Char(' ') + kes(limit)
-                                        : tlTr(context, QStringLiteral("No limit"));
-    return tlTr(context, QStringLiteral("Owes")) + QLatin1Char(' ') + kes(due) + QStringLiteral("  |  ") + limitText;
+    const QString limitText = limit > 0 ? tlTr(context, TLT("Limit")) + QLatin1Char(' ') + kes(limit)
+                                        : tlTr(context, TLT("No limit"));
+    return tlTr(context, TLT("Owes")) + QLatin1Char(' ') + kes(due) + QStringLiteral("  |  ") + limitText;
 }
 
 void setCreditLimit(const TlSession& session, int64_t partyId, double limit) {
@@ -76,7 +76,7 @@ std::vector<Json> loadLoyaltyRows(Db& db, int64_t businessId) {
 
 void saveLoyalty(const TlSession& session, bool enabled, double spend, double value) {
     if (!(std::isfinite(spend) && std::isfinite(value) && spend > 0 && value > 0))
-        throw UserError(QStringLiteral("Enter amounts above zero."));
+        throw UserError(TLT("Enter amounts above zero."));
     for (const auto& [amount, what] : {std::pair{spend, QStringLiteral("shillings paid for one point")},
                                        std::pair{value, QStringLiteral("discount value of one point")}})
         if (const auto refusal = limitRefusal(NumberKind::Amount, amount, what)) throw UserError(*refusal);

@@ -31,7 +31,7 @@ CreditControlScreen::CreditControlScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("creditScreen"));
     holder = setContentColumn();
     searchBox = new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
-                               tlCaption(this, QStringLiteral("Search")), false, content());
+                               tlCaption(this, TLT("Search")), false, content());
     searchBox->setObjectName(QStringLiteral("creditSearch"));
     searchBox->hide();
 }
@@ -58,9 +58,9 @@ void CreditControlScreen::render() {
     const bool typing = searchBox->hasFocus();
     searchBox->hide();
     searchBox->setParent(content());
-    TlColumnPage next = tlColumnPage(QStringLiteral("Credit Control"));
+    TlColumnPage next = tlColumnPage(TLT("Credit Control"));
     QVBoxLayout* column = next.column;
-    auto* owed = new TlStat(QStringLiteral("Customers owe you"), kes(owedTotal(loaded)), hue::amber);
+    auto* owed = new TlStat(TLT("Customers owe you"), kes(owedTotal(loaded)), hue::amber);
     owed->setObjectName(QStringLiteral("creditOwed"));
     column->addWidget(owed);
     column->addWidget(searchBox);
@@ -99,7 +99,7 @@ void CreditControlScreen::render() {
     });
     column->addWidget(list, 1);
     if (static_cast<int>(loaded.size()) >= kCreditListCap) {
-        QLabel* more = plainLabel(tlCaption(this, QStringLiteral("The first %1 customers are listed; search to find others."))
+        QLabel* more = plainLabel(tlCaption(this, TLT("The first %1 customers are listed; search to find others."))
                                       .arg(kCreditListCap),
                                   deskFont(12), deskColors().muted);
         more->setObjectName(QStringLiteral("creditCapped"));
@@ -117,7 +117,7 @@ void CreditControlScreen::setLimit(const Json& row) {
     if (!session) return;
     const QString name = textOf(row, "name");
     if (!DeskPerms::check(this, DeskRight::manageCustomers, name)) return;
-    const std::optional<double> limit = tlAskNumber(this, QStringLiteral("Credit limit"), QStringLiteral("0 means no limit"),
+    const std::optional<double> limit = tlAskNumber(this, TLT("Credit limit"), QStringLiteral("0 means no limit"),
                                                     asNum(row.value("credit_limit", Json())));
     if (!limit) return; // cancelled, empty or not a number: nothing changes
     // The write raises the data tick, which reads the list again.
@@ -131,8 +131,8 @@ void CreditControlScreen::remind(const Json& row, bool whatsApp) {
     const QString link = whatsApp ? tlWhatsAppLink(phone, text) : tlSmsLink(phone, text);
     if (!Files::openLink(link))
         tlToast(this,
-                tlTr(this, whatsApp ? QStringLiteral("WhatsApp could not be opened.")
-                                    : QStringLiteral("The messages app could not be opened.")),
+                tlTr(this, whatsApp ? TLT("WhatsApp could not be opened.")
+                                    : TLT("The messages app could not be opened.")),
                 true);
 }
 

@@ -8,6 +8,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
+#include "store/translatable.h"
 
 #include <QMarginsF>
 #include <QPageSize>
@@ -45,9 +46,8 @@ double typedAmount(const QString& text, const QString& field) {
     if (t.isEmpty()) return 0;
     const std::optional<double> v = readNumber(t);
     if (!v || !std::isfinite(*v))
-        throw UserError(QStringLiteral("\"%1\" is not an amount. Enter the %2 in figures, such as 1,000 or 500.")
-                            .arg(t, field));
-    if (*v < 0) throw UserError(QStringLiteral("The %1 cannot be below zero.").arg(field));
+        throw UserError(tlFill(TLT("\"%1\" is not an amount. Enter the %2 in figures, such as 1,000 or 500."), {t, field}));
+    if (*v < 0) throw UserError(tlFill(TLT("The %1 cannot be below zero."), {field}));
     return roundTo(*v);
 }
 
@@ -98,7 +98,7 @@ bool dayClosed(Db& db, int64_t businessId, const QString& date) {
 
 Json closeDay(const TlSession& session, const QDate& day, const QString& floatText, const QString& countedText,
               const QString& notes, bool replace) {
-    if (countedText.trimmed().isEmpty()) throw UserError(QStringLiteral("Enter the cash you counted in the drawer."));
+    if (countedText.trimmed().isEmpty()) throw UserError(TLT("Enter the cash you counted in the drawer."));
     const double openingFloat = typedAmount(floatText, QStringLiteral("opening float"));
     const double counted = typedAmount(countedText, QStringLiteral("cash counted"));
     if (!session.db) throw UserError(QStringLiteral("Not signed in"));
@@ -109,7 +109,7 @@ Json closeDay(const TlSession& session, const QDate& day, const QString& floatTe
     const DayFigures f = loadDayFigures(db, session.businessId, day);
     const bool closed = dayClosed(db, session.businessId, date);
     if (closed && !replace)
-        throw UserError(QStringLiteral("%1 was closed meanwhile. Close the day again to replace that closing.").arg(date));
+        throw UserError(tlFill(TLT("%1 was closed meanwhile. Close the day again to replace that closing."), {date}));
     const double expected = f.expected(openingFloat);
     const double variance = drawerVariance(counted, expected);
     if (closed) {
@@ -177,16 +177,16 @@ ReceiptDoc zReport(const DayFigures& f, double openingFloat, double counted, con
     text(f.date, 9, true);
     space(8);
     pair(QStringLiteral("Sales (%1)").arg(f.saleCount), f.salesTotal);
-    pair(QStringLiteral("Cash sales"), f.cash());
-    pair(QStringLiteral("M-Pesa sales"), f.mpesa());
-    pair(QStringLiteral("Other payments"), f.other());
-    pair(QStringLiteral("Sold on credit"), f.credit);
-    pair(QStringLiteral("Debts collected"), f.debtsCollected);
-    pair(QStringLiteral("Other income"), f.income);
-    pair(QStringLiteral("Expenses"), f.expenses);
-    pair(QStringLiteral("Cash refunds"), f.drawer.refunds);
-    pair(QStringLiteral("Gross profit"), f.profit);
-    pair(QStringLiteral("Opening float"), openingFloat);
+    pair(TLT("Cash sales"), f.cash());
+    pair(TLT("M-Pesa sales"), f.mpesa());
+    pair(TLT("Other payments"), f.other());
+    pair(TLT("Sold on credit"), f.credit);
+    pair(TLT("Debts collected"), f.debtsCollected);
+    pair(TLT("Other income"), f.income);
+    pair(TLT("Expenses"), f.expenses);
+    pair(TLT("Cash refunds"), f.drawer.refunds);
+    pair(TLT("Gross profit"), f.profit);
+    pair(TLT("Opening float"), openingFloat);
     pair(QStringLiteral("Expected cash"), expected);
     pair(QStringLiteral("Counted cash"), counted);
     pair(QStringLiteral("Over / (short)"), drawerVariance(counted, expected));

@@ -51,12 +51,12 @@ DayEndScreen::DayEndScreen(QWidget* parent) : DeskScreen(parent), date(Clock::no
     FieldOptions number;
     number.number = true;
     number.onChanged = [this](const QString&) { showCashUp(); };
-    floatCtl = new DeskField(QStringLiteral("Opening float"), number);
+    floatCtl = new DeskField(TLT("Opening float"), number);
     floatCtl->setObjectName(QStringLiteral("dayFloat"));
     floatCtl->setText(QStringLiteral("0"));
-    countedCtl = new DeskField(QStringLiteral("Cash counted"), number);
+    countedCtl = new DeskField(TLT("Cash counted"), number);
     countedCtl->setObjectName(QStringLiteral("dayCounted"));
-    notesCtl = new DeskField(QStringLiteral("Notes"));
+    notesCtl = new DeskField(TLT("Notes"));
     notesCtl->setObjectName(QStringLiteral("dayNotes"));
     for (DeskField* f : {floatCtl, countedCtl, notesCtl}) f->setParent(content()), f->hide();
 }
@@ -93,30 +93,30 @@ void DayEndScreen::render() {
     varianceRow = nullptr;
     auto* printButton = new QToolButton();
     printButton->setObjectName(QStringLiteral("dayPrint"));
-    printButton->setToolTip(QStringLiteral("Print"));
+    printButton->setToolTip(TLT("Print"));
     printButton->setIcon(deskIcon(DeskIcon::printer, Qt::white, 22));
     printButton->setAutoRaise(true);
     printButton->setCursor(Qt::PointingHandCursor);
     connect(printButton, &QToolButton::clicked, this, guarded([this] { print(); }));
-    TlColumnPage next = tlColumnPage(QStringLiteral("Day End (Z Report)"), {printButton});
+    TlColumnPage next = tlColumnPage(TLT("Day End (Z Report)"), {printButton});
     QVBoxLayout* column = next.column;
     column->addWidget(dateCard());
 
     auto* tiles = new QHBoxLayout();
     tiles->setSpacing(12);
-    auto* sales = new TlStat(tlCaption(this, QStringLiteral("%1 today"))
+    auto* sales = new TlStat(tlCaption(this, TLT("%1 today"))
                                  .arg(tlCount(this, static_cast<qint64>(loaded.saleCount), QStringLiteral("sale"),
                                               QStringLiteral("sales"))), kes(loaded.salesTotal),
                              hue::brandBlue, DeskIcon::receipt);
     sales->setObjectName(QStringLiteral("daySales"));
-    auto* mpesa = new TlStat(QStringLiteral("M-Pesa to confirm"), kes(loaded.mpesa()), hue::green, DeskIcon::phone);
+    auto* mpesa = new TlStat(TLT("M-Pesa to confirm"), kes(loaded.mpesa()), hue::green, DeskIcon::phone);
     mpesa->setObjectName(QStringLiteral("dayMpesa"));
     tiles->addWidget(sales, 1);
     tiles->addWidget(mpesa, 1);
     column->addLayout(tiles);
     column->addWidget(new TlCard(takings()));
     column->addWidget(new TlCard(cashUp()));
-    auto* close = new TlButton(QStringLiteral("Close the day"), guarded([this] { closeDay(); }), DeskIcon::lock);
+    auto* close = new TlButton(TLT("Close the day"), guarded([this] { closeDay(); }), DeskIcon::lock);
     close->setObjectName(QStringLiteral("dayClose"));
     column->addWidget(close);
     column->addWidget(closings());
@@ -154,16 +154,16 @@ QWidget* DayEndScreen::takings() {
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
     for (const auto& [name, amount] : loaded.tenders) {
-        QWidget* w = figureLine(name.isEmpty() ? QStringLiteral("Other") : name, kes(amount), false, box);
+        QWidget* w = figureLine(name.isEmpty() ? TLT("Other") : name, kes(amount), false, box);
         lines->addWidget(w);
     }
-    lines->addWidget(figureLine(QStringLiteral("Sold on credit"), kes(loaded.credit), false, box));
-    lines->addWidget(figureLine(QStringLiteral("Debts collected"), kes(loaded.debtsCollected), false, box));
-    lines->addWidget(figureLine(QStringLiteral("Other income"), kes(loaded.income), false, box));
-    lines->addWidget(figureLine(QStringLiteral("Expenses"), kes(loaded.expenses), false, box));
-    lines->addWidget(figureLine(QStringLiteral("Cash refunds"), kes(loaded.drawer.refunds), false, box));
+    lines->addWidget(figureLine(TLT("Sold on credit"), kes(loaded.credit), false, box));
+    lines->addWidget(figureLine(TLT("Debts collected"), kes(loaded.debtsCollected), false, box));
+    lines->addWidget(figureLine(TLT("Other income"), kes(loaded.income), false, box));
+    lines->addWidget(figureLine(TLT("Expenses"), kes(loaded.expenses), false, box));
+    lines->addWidget(figureLine(TLT("Cash refunds"), kes(loaded.drawer.refunds), false, box));
     lines->addWidget(cardRule(box));
-    QWidget* profit = figureLine(QStringLiteral("Gross profit"), kes(loaded.profit), true, box);
+    QWidget* profit = figureLine(TLT("Gross profit"), kes(loaded.profit), true, box);
     for (QLabel* l : profit->findChildren<QLabel*>())
         if (l->text() == kes(loaded.profit)) setTextColor(l, loaded.profit >= 0 ? hue::green : hue::red);
     lines->addWidget(profit);
@@ -181,7 +181,7 @@ QWidget* DayEndScreen::cashUp() {
     auto* expectedRow = new QWidget(box);
     auto* er = new QHBoxLayout(expectedRow);
     er->setContentsMargins(0, 0, 0, 0);
-    er->addWidget(plainLabel(tlCaption(this, QStringLiteral("Expected cash in drawer")), deskFont(14.5, 600), c.ink,
+    er->addWidget(plainLabel(tlCaption(this, TLT("Expected cash in drawer")), deskFont(14.5, 600), c.ink,
                              expectedRow),
                   1);
     expectedValue = plainLabel(QString(), deskFont(14.5, 700), c.ink, expectedRow);
@@ -211,7 +211,7 @@ void DayEndScreen::showCashUp() {
     varianceRow->setVisible(counted);
     if (!counted) return;
     const double v = variance();
-    varianceLabel->setText(tlCaption(this, v >= 0 ? QStringLiteral("Over") : QStringLiteral("Short")));
+    varianceLabel->setText(tlCaption(this, v >= 0 ? TLT("Over") : TLT("Short")));
     varianceValue->setText(kes(std::fabs(v)));
     setTextColor(varianceValue, drawerIsOff(v) ? hue::red : hue::green);
 }
@@ -224,7 +224,7 @@ QWidget* DayEndScreen::closings() {
     lines->setContentsMargins(0, 8, 0, 0);
     lines->setSpacing(0);
     if (loaded.closings.empty()) return box;
-    lines->addWidget(plainLabel(tlCaption(this, QStringLiteral("Past closings")), deskFont(15, 700), c.ink, box));
+    lines->addWidget(plainLabel(tlCaption(this, TLT("Past closings")), deskFont(15, 700), c.ink, box));
     lines->addSpacing(8);
     for (const Json& closing : loaded.closings) {
         auto* inside = new QWidget();
@@ -254,7 +254,7 @@ QWidget* DayEndScreen::closings() {
 void DayEndScreen::closeDay() {
     if (!session) return;
     if (countedCtl->text().trimmed().isEmpty()) {
-        tlToast(this, tlTr(this, QStringLiteral("Enter the cash you counted in the drawer.")), true);
+        tlToast(this, tlTr(this, TLT("Enter the cash you counted in the drawer.")), true);
         return;
     }
     // Amounts that are not amounts are refused before anything is asked.
@@ -263,10 +263,10 @@ void DayEndScreen::closeDay() {
     if (!DeskPerms::check(this, DeskRight::dayEnd)) return;
     const QString day = sqlDay(date);
     const bool replace = dayClosed(*session->db, session->businessId, day);
-    if (replace && !deskConfirm(this, tlTr(this, QStringLiteral("Replace the closing of %1?")).arg(day),
-                                QStringLiteral("This day was closed already. The new closing replaces it; the activity "
+    if (replace && !deskConfirm(this, tlTr(this, TLT("Replace the closing of %1?")).arg(day),
+                                TLT("This day was closed already. The new closing replaces it; the activity "
                                                "log keeps a note of the one replaced."),
-                                QStringLiteral("Replace")))
+                                TLT("Replace")))
         return;
     try {
         tillora::closeDay(*session, date, floatCtl->text(), countedCtl->text(), notesCtl->text(), replace);
@@ -274,7 +274,7 @@ void DayEndScreen::closeDay() {
         reload(); // show what is stored now; the typed figures stay
         throw;
     }
-    tlToast(this, tlTr(this, QStringLiteral("Day closed for %1.")).arg(day));
+    tlToast(this, tlTr(this, TLT("Day closed for %1.")).arg(day));
     reload();
 }
 

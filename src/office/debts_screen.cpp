@@ -3,6 +3,7 @@
 
 #include "desk/state.h"
 #include "desk/formats.h"
+#include "desk/kit/ui.h"
 #include "desk/kit/files.h"
 #include "desk/kit/grid_buttons.h"
 #include "desk/kit/icons.h"
@@ -42,41 +43,41 @@ DebtsScreen::DebtsScreen(QWidget* parent) : DeskScreen(parent) {
     walkInTable->setColumns({DeskCol::text(QStringLiteral("Unpaid walk-in receipt"), "invoiceNumber", 2),
                              [] {
                                  DeskCol d;
-                                 d.label = QStringLiteral("Date");
+                                 d.label = TLT("Date");
                                  d.flex = 2;
                                  d.cell = [](const Json& r) { return DeskCell(dayTimeOf(rowValue(r, "saleDate"))); };
                                  d.sortKey = [](const Json& r) { return Json(sstr(partyText(r, "saleDate"))); };
                                  return d;
                              }(),
-                             DeskCol::num(QStringLiteral("Total"), "totalAmount"),
-                             DeskCol::num(QStringLiteral("Still owed"), "dueAmount", hue::red)});
+                             DeskCol::num(TLT("Total"), "totalAmount"),
+                             DeskCol::num(TLT("Still owed"), "dueAmount", hue::red)});
     walkInTable->setOnOpen([this](const Json& row) { guard([&] { collect(row); }); });
-    view = keepAcrossPages(new DeskSegmented({QStringLiteral("Customers owe us"), QStringLiteral("We owe suppliers")}, 0,
+    view = keepAcrossPages(new DeskSegmented({TLT("Customers owe us"), TLT("We owe suppliers")}, 0,
                              [this](int i) { guard([&] { setSuppliers(i == 1); }); }));
     view->setObjectName(QStringLiteral("debtsView"));
 }
 
 std::vector<DeskCol> DebtsScreen::columns(bool withButtons) const {
     DeskCol name;
-    name.label = QStringLiteral("Name");
+    name.label = TLT("Name");
     name.flex = 4;
     name.cell = [](const Json& r) { return DeskCell(partyText(r, "name"), std::nullopt, true); };
     name.sortKey = [](const Json& r) { return Json(sstr(partyText(r, "name").toLower())); };
     name.exportValue = [](const Json& r) { return rowValue(r, "name"); };
     DeskCol total;
-    total.label = QStringLiteral("Total");
+    total.label = TLT("Total");
     total.flex = 2;
     total.numeric = true;
     total.cell = [](const Json& r) { return DeskCell(money(rowValue(r, "due")), std::nullopt, true); };
     total.sortKey = [](const Json& r) { return Json(asNum(rowValue(r, "due"))); };
     total.width = 124;
     std::vector<DeskCol> cols{name,
-                              DeskCol::phone(QStringLiteral("Phone"), "phone"),
-                              DeskCol::num(QStringLiteral("0\u201330 days"), "d30", std::nullopt, 2),
+                              DeskCol::phone(TLT("Phone"), "phone"),
+                              DeskCol::num(TLT("0\u2013" "30 days"), "d30", std::nullopt, 2),
                               DeskCol::num(QStringLiteral("31\u201360"), "d60", hue::amber, 2),
                               DeskCol::num(QStringLiteral("61\u201390"), "d90", kOrange, 2),
-                              DeskCol::num(QStringLiteral("Over 90"), "d90plus", hue::red, 2),
-                              DeskCol::num(QStringLiteral("Opening"), "opening_balance", std::nullopt, 2),
+                              DeskCol::num(TLT("Over 90"), "d90plus", hue::red, 2),
+                              DeskCol::num(TLT("Opening"), "opening_balance", std::nullopt, 2),
                               total};
     if (withButtons) {
         const bool suppliersView = sup;
@@ -84,9 +85,9 @@ std::vector<DeskCol> DebtsScreen::columns(bool withButtons) const {
             84, // two buttons and their margins: the figures need the room
             [suppliersView](const Json&) {
                 std::vector<DeskCellButton> b{{DeskIcon::money,
-                                               suppliersView ? QStringLiteral("Pay") : QStringLiteral("Receive payment"),
+                                               tlCaption(nullptr, suppliersView ? TLT("Pay") : TLT("Receive payment")),
                                                hue::green}};
-                if (!suppliersView) b.push_back({DeskIcon::message, QStringLiteral("WhatsApp reminder"), std::nullopt});
+                if (!suppliersView) b.push_back({DeskIcon::message, tlCaption(nullptr, TLT("WhatsApp reminder")), std::nullopt});
                 return b;
             },
             [screen = const_cast<DebtsScreen*>(this)](const Json& row, int button) {
@@ -171,9 +172,9 @@ void DebtsScreen::render() {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    page = new DeskPage(QStringLiteral("Debts & Payments"), body,
-                        sup ? QStringLiteral("What the pharmacy owes suppliers")
-                            : QStringLiteral("What customers owe the pharmacy"),
+    page = new DeskPage(TLT("Debts & Payments"), body,
+                        sup ? TLT("What the pharmacy owes suppliers")
+                            : TLT("What customers owe the pharmacy"),
                         {view, excel});
     holder->addWidget(page);
     auto* cards = new QHBoxLayout();
@@ -186,11 +187,11 @@ void DebtsScreen::render() {
         cards->addWidget(k, 1);
         return k;
     };
-    totalCard = kpi(QStringLiteral("Total"), sup ? hue::amber : hue::brandBlue, "debtsTotal", DeskIcon::wallet,
+    totalCard = kpi(TLT("Total"), sup ? hue::amber : hue::brandBlue, "debtsTotal", DeskIcon::wallet,
                     QStringLiteral(" accounts"));
-    card30 = kpi(QStringLiteral("0\u201330 days"), hue::green, "debts30", DeskIcon::clock);
-    card90 = kpi(QStringLiteral("31\u201390 days"), hue::amber, "debts90", DeskIcon::hourglass);
-    cardOver90 = kpi(QStringLiteral("Over 90 days"), hue::red, "debtsOver90", DeskIcon::warning);
+    card30 = kpi(TLT("0\u2013" "30 days"), hue::green, "debts30", DeskIcon::clock);
+    card90 = kpi(TLT("31\u2013" "90 days"), hue::amber, "debts90", DeskIcon::hourglass);
+    cardOver90 = kpi(TLT("Over 90 days"), hue::red, "debtsOver90", DeskIcon::warning);
     column->addWidget(table, 1);
     // Always placed, hidden when there is nothing to show: a table left
     // without a parent would outlive the screen.

@@ -8,6 +8,7 @@
 #include "store/helpers.h"
 #include "store/number_limits.h"
 #include "store/stock_queries.h"
+#include "desk/kit/ui.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,9 +96,9 @@ Json moneyBody(const MoneyForm& form, const MoneyMode& mode) {
     const QString typed = form.amount.trimmed();
     const std::optional<double> amount = typedAmount(typed);
     if (!typed.isEmpty() && !amount)
-        throw UserError(QStringLiteral("\"%1\" is not an amount. Enter the amount in figures, such as 1,200 or 1200.50.")
+        throw UserError(tlCaption(nullptr, TLT("\"%1\" is not an amount. Enter the amount in figures, such as 1,200 or 1200.50."))
                               .arg(typed));
-    if (!amount || *amount <= 0) throw UserError(QStringLiteral("Enter the amount."));
+    if (!amount || *amount <= 0) throw UserError(TLT("Enter the amount."));
     if (const auto refusal = limitRefusal(NumberKind::Amount, *amount, QStringLiteral("amount")))
         throw UserError(*refusal);
     return Json{{"amount", *amount},

@@ -2,6 +2,7 @@
 
 #include "desk/formats.h"
 #include "store/json.h"
+#include "store/translatable.h"
 
 #include <QDateTime>
 #include <QString>
@@ -30,12 +31,12 @@ struct MoneyMode {
     QString categoryRoute() const {
         return income ? QStringLiteral("income-categories") : QStringLiteral("expense-categories");
     }
-    QString title() const { return income ? QStringLiteral("Other Income") : QStringLiteral("Expenses"); }
-    QString exportTitle() const { return income ? QStringLiteral("Income") : QStringLiteral("Expenses"); }
-    QString recordLabel() const { return income ? QStringLiteral("Record income") : QStringLiteral("Record expense"); }
-    QString forHeader() const { return income ? QStringLiteral("Received for") : QStringLiteral("Paid for"); }
+    QString title() const { return income ? TLT("Other Income") : TLT("Expenses"); }
+    QString exportTitle() const { return income ? TLT("Income") : TLT("Expenses"); }
+    QString recordLabel() const { return income ? TLT("Record income") : TLT("Record expense"); }
+    QString forHeader() const { return income ? TLT("Received for") : TLT("Paid for"); }
     QString forField() const {
-        return income ? QStringLiteral("Received for") : QStringLiteral("Paid for, e.g. Rent November");
+        return income ? TLT("Received for") : TLT("Paid for, e.g. Rent November");
     }
 };
 

@@ -11,6 +11,7 @@
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -27,7 +28,9 @@ QComboBox* choiceBox(const std::vector<Json>& rows, const char* nameKey, const J
     box->setObjectName(QLatin1String(objectName));
     for (const Json& r : rows) {
         const Json name = r.value(nameKey, Json());
-        box->addItem(name.is_null() ? QString() : qstr(asText(name)), qstr(r.value("id", Json()).dump()));
+        // Names the program seeded (payment types, categories) in the desk's
+        // language; a pharmacy's own as typed.
+        box->addItem(name.is_null() ? QString() : tlCaption(nullptr, qstr(asText(name))), qstr(r.value("id", Json()).dump()));
         if (!chosen.is_null() && asInt(r.value("id", Json())) == asInt(chosen)) box->setCurrentIndex(box->count() - 1);
     }
     return box;
@@ -39,7 +42,7 @@ QComboBox* choiceBox(const std::vector<Json>& rows, const char* nameKey, const J
 
 MoneyDayPicker::MoneyDayPicker(const QDate& start, const QDate& today, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("moneyDayPicker"));
-    setWindowTitle(QStringLiteral("Pick a day"));
+    setWindowTitle(tlCaption(this, TLT("Pick a day")));
     auto* column = new QVBoxLayout(this);
     cal = new QCalendarWidget(this);
     cal->setMinimumDate(QDate(2015, 1, 1));
@@ -65,7 +68,7 @@ MoneyEntryBody::MoneyEntryBody(const MoneyMode& mode, const MoneyChoices& choice
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    amount = field(QStringLiteral("Amount (KSh)"), {.autofocus = true, .number = true});
+    amount = field(TLT("Amount (KSh)"), {.autofocus = true, .number = true});
     amount->setObjectName(QStringLiteral("moneyAmount"));
     amount->setText(start.amount);
     what = field(mode.forField());
@@ -75,11 +78,11 @@ MoneyEntryBody::MoneyEntryBody(const MoneyMode& mode, const MoneyChoices& choice
 
     category = choiceBox(choices.categories, "categoryName", start.categoryId, "moneyCategory");
     paidBy = choiceBox(choices.paymentTypes, "name", start.paymentTypeId, "moneyPaidBy");
-    column->addWidget(fieldRow({labelledField(QStringLiteral("Category"), category, this),
-                                labelledField(QStringLiteral("Paid by"), paidBy, this)},
+    column->addWidget(fieldRow({labelledField(TLT("Category"), category, this),
+                                labelledField(TLT("Paid by"), paidBy, this)},
                                this));
 
-    reference = field(QStringLiteral("Reference (receipt or M-Pesa code)"));
+    reference = field(TLT("Reference (receipt or M-Pesa code)"));
     reference->setObjectName(QStringLiteral("moneyReference"));
     reference->setText(start.reference);
     dateButton = new QPushButton(dayOf(start.date.toString(Qt::ISODate)));
@@ -89,11 +92,11 @@ MoneyEntryBody::MoneyEntryBody(const MoneyMode& mode, const MoneyChoices& choice
         MoneyDayPicker picker(date.date(), Clock::now().date(), this);
         if (DeskModal::exec(picker) == QDialog::Accepted && picker.picked().isValid()) setDay(picker.picked());
     });
-    column->addWidget(fieldRow({reference, labelledField(QStringLiteral("Date"), dateButton, this)}, this));
+    column->addWidget(fieldRow({reference, labelledField(TLT("Date"), dateButton, this)}, this));
     // Tab as the row reads: the reference, then the date beside it.
     setTabOrder(reference->editor(), dateButton);
 
-    note = field(QStringLiteral("Note"), {.lines = 2});
+    note = field(TLT("Note"), {.lines = 2});
     note->setObjectName(QStringLiteral("moneyNote"));
     note->setText(start.note);
     column->addWidget(note);
@@ -123,7 +126,7 @@ bool editMoneyEntry(QWidget* context, const MoneyMode& mode, const Json& entry) 
         const MoneyChoices choices = loadMoneyChoices(*session->db, session->businessId, mode);
         auto* body = new MoneyEntryBody(mode, choices, startingForm(entry, choices, mode, Clock::now()));
         bool reopen = false;
-        auto* newCategory = new QPushButton(QStringLiteral("New category"));
+        auto* newCategory = tlKept(new QPushButton(), TLT("New category"));
         newCategory->setObjectName(QStringLiteral("moneyNewCategory"));
         QObject::connect(newCategory, &QPushButton::clicked, body, [body, &reopen, mode] {
             reopen = true;
@@ -132,7 +135,7 @@ bool editMoneyEntry(QWidget* context, const MoneyMode& mode, const Json& entry) 
             if (QWidget* dialog = body->window()) dialog->close();
         });
         DeskDialogOptions options;
-        options.title = entry.is_object() ? QStringLiteral("Edit") : mode.recordLabel();
+        options.title = entry.is_object() ? TLT("Edit") : mode.recordLabel();
         options.width = 560;
         options.extraActions = {newCategory};
         const bool saved = deskDialog(context, body, [&] { saveMoneyEntry(mode, entry, body->form()); }, options);
@@ -142,10 +145,10 @@ bool editMoneyEntry(QWidget* context, const MoneyMode& mode, const Json& entry) 
 }
 
 bool newMoneyCategory(QWidget* context, const MoneyMode& mode) {
-    DeskField* name = field(QStringLiteral("Category name"), {.autofocus = true});
+    DeskField* name = field(TLT("Category name"), {.autofocus = true});
     name->setObjectName(QStringLiteral("moneyCategoryName"));
     DeskDialogOptions options;
-    options.title = QStringLiteral("New category");
+    options.title = TLT("New category");
     options.width = 380;
     return deskDialog(context, name, [&] { addMoneyCategory(mode, name->text()); }, options);
 }

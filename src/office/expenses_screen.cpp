@@ -17,6 +17,7 @@
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -58,7 +59,7 @@ private:
 } // namespace
 
 MoneyScreen::MoneyScreen(bool income, QWidget* parent)
-    : DeskScreen(parent), range(DateRange::preset(QStringLiteral("This month"))) {
+    : DeskScreen(parent), range(DateRange::preset(TLT("This month"))) {
     moneyMode.income = income;
     setObjectName(income ? QStringLiteral("incomeScreen") : QStringLiteral("expensesScreen"));
     holder = setContentColumn();
@@ -68,7 +69,7 @@ MoneyScreen::MoneyScreen(bool income, QWidget* parent)
     table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("moneyGrid"));
     table->setRowHeight(36);
-    table->setEmptyText(QStringLiteral("Nothing recorded in this period."));
+    table->setEmptyText(TLT("Nothing recorded in this period."));
     table->setKey(moneyMode.route());
     table->setColumns(columns());
     table->setOnOpen([this](const Json& row) { guard([&] { open(row); }); });
@@ -79,17 +80,17 @@ MoneyScreen::MoneyScreen(bool income, QWidget* parent)
 std::vector<DeskCol> MoneyScreen::columns() const {
     const std::string date = moneyMode.dateColumn();
     // The day and the amount always show whole; the texts share the rest.
-    DeskCol day = DeskCol::date(QStringLiteral("Date"), date);
+    DeskCol day = DeskCol::date(TLT("Date"), date);
     day.width = 122;
-    DeskCol amount = DeskCol::num(QStringLiteral("Amount"), "amount", std::nullopt, 2);
+    DeskCol amount = DeskCol::num(TLT("Amount"), "amount", std::nullopt, 2);
     amount.width = 124;
-    DeskCol reference = DeskCol::text(QStringLiteral("Reference"), "referenceNo", 2);
-    DeskCol by = DeskCol::text(QStringLiteral("By"), "user", 2);
+    DeskCol reference = DeskCol::text(TLT("Reference"), "referenceNo", 2);
+    DeskCol by = DeskCol::text(TLT("By"), "user", 2);
     reference.visible = by.visible = !compact;
     return {day,
-            DeskCol::text(QStringLiteral("Category"), "category", 2),
+            DeskCol::text(TLT("Category"), "category", 2),
             DeskCol::text(moneyMode.forHeader(), moneyMode.forColumn(), 4),
-            DeskCol::text(QStringLiteral("Paid by"), "paidBy", 2),
+            DeskCol::text(TLT("Paid by"), "paidBy", 2),
             reference,
             by,
             amount};
@@ -173,7 +174,7 @@ void MoneyScreen::makePage() {
     auto* lines = new QVBoxLayout(categories);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(10);
-    auto* panel = new DeskPanel(categories, QStringLiteral("By category"), nullptr, QMargins(14, 14, 14, 14), false,
+    auto* panel = new DeskPanel(categories, TLT("By category"), nullptr, QMargins(14, 14, 14, 14), false,
                                 body);
     panel->setObjectName(QStringLiteral("moneyByCategory"));
     panel->setFixedWidth(300);
@@ -188,7 +189,7 @@ void MoneyScreen::fillCategories() {
     deskClearLayout(lines);
     const QColor barColour = moneyMode.income ? hue::green : hue::amber;
     if (loaded.totals.empty()) {
-        QLabel* none = plainLabel(tlCaption(this, QStringLiteral("Nothing yet.")), deskFont(13), c.muted, inside);
+        QLabel* none = plainLabel(tlCaption(this, TLT("Nothing yet.")), deskFont(13), c.muted, inside);
         none->setObjectName(QStringLiteral("moneyNothingYet"));
         lines->addWidget(none);
     }
@@ -217,14 +218,14 @@ void MoneyScreen::fillCategories() {
         rule->setFixedHeight(1);
         rule->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(c.border)));
         lines->addWidget(rule);
-        auto* remove = new QPushButton(tlCaption(this, QStringLiteral("Delete latest")), inside);
+        auto* remove = new QPushButton(tlCaption(this, TLT("Delete latest")), inside);
         remove->setObjectName(QStringLiteral("moneyDeleteLatest"));
         remove->setProperty("kind", "text");
         remove->setCursor(Qt::PointingHandCursor);
         remove->setStyleSheet(QStringLiteral("color: %1;").arg(css(hue::red)));
         connect(remove, &QPushButton::clicked, this, guarded([this] { deleteLatest(); }));
         lines->addWidget(remove, 0, Qt::AlignLeft);
-        QLabel* hint = plainLabel(tlCaption(this, QStringLiteral("Double-click a row to edit it.")), deskFont(12), c.muted, inside);
+        QLabel* hint = plainLabel(tlCaption(this, TLT("Double-click a row to edit it.")), deskFont(12), c.muted, inside);
         hint->setWordWrap(true);
         lines->addWidget(hint);
     }
@@ -240,9 +241,9 @@ void MoneyScreen::deleteLatest() {
     // The first row of the list: the latest date of the shown period, the
     // higher id on the same date and time.
     const Json latest = loaded.entries.front();
-    if (!DeskPerms::check(this, DeskRight::deleteRecords, QStringLiteral("expense or income"))) return;
-    if (!deskConfirm(this, QStringLiteral("Delete the latest entry?"), deleteLatestText(latest, moneyMode),
-                     QStringLiteral("Delete"), true))
+    if (!DeskPerms::check(this, DeskRight::deleteRecords, TLT("expense or income"))) return;
+    if (!deskConfirm(this, TLT("Delete the latest entry?"), deleteLatestText(latest, moneyMode),
+                     TLT("Delete"), true))
         return;
     deleteMoneyEntry(moneyMode, latest);
 }

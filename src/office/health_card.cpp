@@ -59,10 +59,10 @@ void CustomerHealthCard::build() {
     icon->setPixmap(deskIconPixmap(warning() ? DeskIcon::warning : DeskIcon::heartPulse,
                                    warning() ? hue::red : hue::brandBlue, 20));
     head->addWidget(icon);
-    head->addWidget(plainLabel(tlTr(this, QStringLiteral("Patient details")), deskFont(14, 600), c.ink, this), 1);
+    head->addWidget(plainLabel(tlTr(this, TLT("Patient details")), deskFont(14, 600), c.ink, this), 1);
     column->addLayout(head);
     if (warning()) {
-        QLabel* allergy = textLine(tlTr(this, QStringLiteral("Allergies")) + QStringLiteral(": ") +
+        QLabel* allergy = textLine(tlTr(this, TLT("Allergies")) + QStringLiteral(": ") +
                                        partyText(*party, "allergies"),
                                    deskFont(13.5, 600), hue::red, this);
         allergy->setObjectName(QStringLiteral("healthAllergies"));
@@ -73,7 +73,7 @@ void CustomerHealthCard::build() {
         line->setObjectName(QStringLiteral("healthLine"));
         column->addWidget(line);
     }
-    auto* history = new QPushButton(deskIcon(DeskIcon::history, c.accent, 16), tlTr(this, QStringLiteral("Medical history")), this);
+    auto* history = new QPushButton(deskIcon(DeskIcon::history, c.accent, 16), tlTr(this, TLT("Medical history")), this);
     history->setObjectName(QStringLiteral("healthHistory"));
     history->setProperty("kind", "text");
     history->setCursor(Qt::PointingHandCursor);
@@ -110,7 +110,7 @@ CustomerMedicalHistory::CustomerMedicalHistory(int64_t partyId, const QString& n
         cards->addWidget(framed);
     };
     if (loaded.empty()) {
-        auto* nothing = new TlEmpty(DeskIcon::history, QStringLiteral("Nothing recorded yet"));
+        auto* nothing = new TlEmpty(DeskIcon::history, TLT("Nothing recorded yet"));
         nothing->setObjectName(QStringLiteral("historyNothing"));
         cards->addWidget(nothing);
     }

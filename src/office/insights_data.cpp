@@ -112,7 +112,7 @@ InsightsData loadInsights(Db& db, int64_t businessId, int days, const QDateTime&
     const auto dues = db.queryOne("SELECT COALESCE(SUM(CASE WHEN type <> ? THEN due END), 0) AS owed, "
                                   "COALESCE(SUM(CASE WHEN type = ? THEN due END), 0) AS owe FROM parties "
                                   "WHERE business_id = ?",
-                                  {"Supplier", "Supplier", biz});
+                                  {QT_TRID_NOOP("Supplier"), QT_TRID_NOOP("Supplier"), biz});
     d.owed = at(dues, "owed");
     d.owe = at(dues, "owe");
 

@@ -101,11 +101,11 @@ InsightsScreen::InsightsScreen(QWidget* parent) : DeskScreen(parent) {
     shareButton = new QToolButton();
     shareButton->setObjectName(QStringLiteral("insightsShare"));
     shareButton->setIcon(deskIcon(DeskIcon::forward, Qt::white, 22));
-    shareButton->setToolTip(tlCaption(this, QStringLiteral("Share")));
+    shareButton->setToolTip(tlCaption(this, TLT("Share")));
     shareButton->setAutoRaise(true);
     shareButton->setEnabled(false);
     connect(shareButton, &QToolButton::clicked, this, guarded([this] { share(); }));
-    holder->addWidget(new TlPage(QStringLiteral("Business Insights"), scroll, {shareButton}));
+    holder->addWidget(new TlPage(TLT("Business Insights"), scroll, {shareButton}));
 }
 
 void InsightsScreen::load() {
@@ -149,7 +149,7 @@ void InsightsScreen::start() {
         },
         [this](Answer answer) {
             if (!answer.data) {
-                deskToast(tlTr(this, QStringLiteral("The insights could not be read: %1")).arg(answer.failure), true);
+                deskToast(tlTr(this, TLT("The insights could not be read: %1")).arg(answer.failure), true);
                 return;
             }
             shownData = std::move(answer.data);
@@ -181,7 +181,7 @@ void InsightsScreen::section(const QString& title, const std::vector<Json>& rows
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(6);
     if (rows.empty()) {
-        QLabel* none = plainLabel(tlCaption(this, QStringLiteral("Nothing recorded yet")), deskFont(13), c.muted, inside);
+        QLabel* none = plainLabel(tlCaption(this, TLT("Nothing recorded yet")), deskFont(13), c.muted, inside);
         none->setObjectName(QStringLiteral("insightsNothing"));
         list->addWidget(none);
     }
@@ -246,14 +246,14 @@ void InsightsScreen::render() {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(10);
     const std::pair<QString, QString> tiles[] = {
-        {QStringLiteral("Sales"), kes(d.sales)},
-        {QStringLiteral("Profit"), kes(d.profit)},
-        {QStringLiteral("Margin"), insightsMargin(d)},
-        {QStringLiteral("Average sale"), insightsAverage(d)},
-        {QStringLiteral("Stock at cost"), kes(d.stockCost)},
-        {QStringLiteral("Stock at selling price"), kes(d.stockRetail)},
-        {QStringLiteral("Expiring within 90 days"), kes(d.expiring)},
-        {QStringLiteral("Customers owe you"), kes(d.owed)},
+        {TLT("Sales"), kes(d.sales)},
+        {TLT("Profit"), kes(d.profit)},
+        {TLT("Margin"), insightsMargin(d)},
+        {TLT("Average sale"), insightsAverage(d)},
+        {TLT("Stock at cost"), kes(d.stockCost)},
+        {TLT("Stock at selling price"), kes(d.stockRetail)},
+        {TLT("Expiring within 90 days"), kes(d.expiring)},
+        {TLT("Customers owe you"), kes(d.owed)},
     };
     const QColor colours[] = {hue::brandBlue, hue::green, hue::green, hue::brandBlue,
                               hue::teal,      hue::teal,  hue::red,   hue::amber};
@@ -264,7 +264,7 @@ void InsightsScreen::render() {
         grid->addWidget(tile, i / 2, i % 2);
     }
 
-    column->addWidget(plainLabel(tlCaption(this, QStringLiteral("ABC analysis")), deskFont(15, 700), c.ink, inner));
+    column->addWidget(plainLabel(tlCaption(this, TLT("ABC analysis")), deskFont(15, 700), c.ink, inner));
     auto* abc = new QWidget();
     column->addWidget(new TlCard(abc, {}, QMargins(14, 14, 14, 14), QMargins(0, 0, 0, 10), inner));
     auto* abcLines = new QVBoxLayout(abc);
@@ -274,27 +274,27 @@ void InsightsScreen::render() {
     counts->setObjectName(QStringLiteral("insightsAbc"));
     abcLines->addWidget(counts);
     QLabel* explain =
-        plainLabel(tlCaption(this, QStringLiteral("A items bring the first 80% of sales. Never run out of them.")),
+        plainLabel(tlCaption(this, TLT("A items bring the first 80% of sales. Never run out of them.")),
                    deskFont(12.5), c.muted, abc);
     explain->setWordWrap(true);
     abcLines->addWidget(explain);
 
     section(QStringLiteral("Best sellers"), d.bestSellers, [](const Json& r) { return kes(asNum(r.value("v", Json()))); },
             c.ink);
-    section(QStringLiteral("Most profitable"), d.mostProfitable,
+    section(TLT("Most profitable"), d.mostProfitable,
             [](const Json& r) { return kes(asNum(r.value("m", Json()))); }, hue::green);
-    section(QStringLiteral("Dead stock (no sales in this period)"), d.deadStock,
+    section(TLT("Dead stock (no sales in this period)"), d.deadStock,
             [](const Json& r) {
                 const double v = asNum(r.value("cost", Json()));
                 return v > 0 ? kes(v) : QString::number(asNum(r.value("q", Json())), 'f', 0);
             },
             hue::red, "name");
-    section(QStringLiteral("Sales by staff"), d.staff,
+    section(TLT("Sales by staff"), d.staff,
             [](const Json& r) { return qty(r.value("c", Json())) + QStringLiteral("  |  ") + kes(asNum(r.value("v", Json()))); },
             c.ink);
     section(QStringLiteral("Payment mix"), d.payments, [](const Json& r) { return kes(asNum(r.value("v", Json()))); },
             c.ink);
-    column->addWidget(plainLabel(tlCaption(this, QStringLiteral("Busiest hours")), deskFont(15, 700), c.ink, inner));
+    column->addWidget(plainLabel(tlCaption(this, TLT("Busiest hours")), deskFont(15, 700), c.ink, inner));
     column->addWidget(new TlCard(new HoursStrip(insightsBarHeights(d.hours), nullptr), {}, QMargins(14, 14, 14, 14),
                                  QMargins(0, 0, 0, 10), inner));
     column->addStretch(1);

@@ -44,7 +44,7 @@ LoyaltyScreen::LoyaltyScreen(QWidget* parent) : DeskScreen(parent) {
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(12);
     auto* switchRow = new QHBoxLayout();
-    auto* caption = new ElidedLabel(tlCaption(this, QStringLiteral("Reward customers with points")), 2, form);
+    auto* caption = new ElidedLabel(tlCaption(this, TLT("Reward customers with points")), 2, form);
     caption->setFont(deskFont(14, 600));
     switchRow->addWidget(caption, 1);
     onOff = new ToggleSwitch(form);
@@ -61,13 +61,13 @@ LoyaltyScreen::LoyaltyScreen(QWidget* parent) : DeskScreen(parent) {
     lines->addLayout(switchRow);
     FieldOptions number;
     number.number = true;
-    spendField = new DeskField(QStringLiteral("Shillings paid for one point"), number, form);
+    spendField = new DeskField(TLT("Shillings paid for one point"), number, form);
     spendField->setObjectName(QStringLiteral("loyaltySpend"));
-    valueField = new DeskField(QStringLiteral("Discount value of one point (KSh)"), number, form);
+    valueField = new DeskField(TLT("Discount value of one point (KSh)"), number, form);
     valueField->setObjectName(QStringLiteral("loyaltyValue"));
     lines->addWidget(spendField);
     lines->addWidget(valueField);
-    auto* saveButton = new TlButton(QStringLiteral("Save"), guarded([this] { save(onOff->isChecked()); }), DeskIcon::check,
+    auto* saveButton = new TlButton(TLT("Save"), guarded([this] { save(onOff->isChecked()); }), DeskIcon::check,
                                     std::nullopt, form);
     saveButton->setObjectName(QStringLiteral("loyaltySave"));
     lines->addWidget(saveButton);
@@ -101,7 +101,7 @@ void LoyaltyScreen::render() {
     onOff->setChecked(shownSettings.enabled);
     onOff->setEnabled(session.has_value());
     form->findChild<TlButton*>(QStringLiteral("loyaltySave"))->setEnabled(session.has_value());
-    TlColumnPage next = tlColumnPage(QStringLiteral("Loyalty Points"));
+    TlColumnPage next = tlColumnPage(TLT("Loyalty Points"));
     QVBoxLayout* column = next.column;
     column->addWidget(new TlCard(form));
     form->show();
@@ -140,12 +140,12 @@ bool LoyaltyScreen::save(bool enabled) {
     const double spend = readNumber(spendField->text().trimmed()).value_or(0);
     const double value = readNumber(valueField->text().trimmed()).value_or(0);
     if (!(spend > 0 && value > 0)) {
-        tlToast(this, tlTr(this, QStringLiteral("Enter amounts above zero.")), true);
+        tlToast(this, tlTr(this, TLT("Enter amounts above zero.")), true);
         return false;
     }
     // The write raises the data tick, which reads the screen again.
     saveLoyalty(*session, enabled, spend, value);
-    tlToast(this, tlTr(this, QStringLiteral("Saved")));
+    tlToast(this, tlTr(this, TLT("Saved")));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
+#include "store/translatable.h"
 
 namespace tillora {
 
@@ -32,7 +33,7 @@ MpesaView loadMpesaView(Db& db, int64_t businessId, const QDate& today) {
 
 MpesaRead readMpesaPaste(Db& db, int64_t businessId, const QString& text) {
     const std::vector<MpesaMessage> messages = parseMpesaMessages(text);
-    if (messages.empty()) throw UserError(QStringLiteral("No M-Pesa received messages found in that text."));
+    if (messages.empty()) throw UserError(TLT("No M-Pesa received messages found in that text."));
     MpesaRead r;
     r.found = static_cast<int>(messages.size());
     r.added = importMpesaMessages(db, businessId, messages);

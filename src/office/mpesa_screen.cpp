@@ -13,6 +13,7 @@
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,7 +32,7 @@ MpesaMatchScreen::MpesaMatchScreen(QWidget* parent) : DeskScreen(parent) {
     // Long lines scroll rather than wrap: laying out a pasted megabyte with
     // no line break as wrapped text stalls the window for many seconds.
     paste->setLineWrapMode(QPlainTextEdit::NoWrap);
-    paste->setPlaceholderText(tlCaption(this, QStringLiteral("Copy your M-Pesa messages and paste them here")));
+    paste->setPlaceholderText(tlCaption(this, TLT("Copy your M-Pesa messages and paste them here")));
     paste->setFixedHeight(QFontMetrics(paste->font()).lineSpacing() * 5 + 16);
     paste->hide();
 }
@@ -49,18 +50,18 @@ void MpesaMatchScreen::load() {
 void MpesaMatchScreen::render() {
     paste->hide();
     paste->setParent(content());
-    TlColumnPage next = tlColumnPage(QStringLiteral("M-Pesa Matching"));
+    TlColumnPage next = tlColumnPage(TLT("M-Pesa Matching"));
     QVBoxLayout* column = next.column;
     column->addWidget(tiles());
     column->addWidget(new TlCard(paste));
     paste->show();
-    auto* read = new TlButton(QStringLiteral("Read messages"), guarded([this] { readPaste(); }), DeskIcon::clipboard);
+    auto* read = new TlButton(TLT("Read messages"), guarded([this] { readPaste(); }), DeskIcon::clipboard);
     read->setObjectName(QStringLiteral("mpesaRead"));
     read->setEnabled(session.has_value());
     column->addWidget(read);
     for (const Json& row : loaded.rows) column->addWidget(rowCard(row));
     if (static_cast<int>(loaded.rows.size()) >= kMpesaListCap) {
-        QLabel* more = plainLabel(tlCaption(this, QStringLiteral("The latest %1 messages are listed.")).arg(kMpesaListCap),
+        QLabel* more = plainLabel(tlCaption(this, TLT("The latest %1 messages are listed.")).arg(kMpesaListCap),
                                   deskFont(12), deskColors().muted);
         more->setObjectName(QStringLiteral("mpesaCapped"));
         column->addWidget(more);
@@ -79,9 +80,9 @@ QWidget* MpesaMatchScreen::tiles() {
         t->setObjectName(QString::fromUtf8(name));
         line->addWidget(t, 1);
     };
-    tile("mpesaReceivedToday", "Received today (messages)", kes(loaded.receivedToday), hue::green);
-    tile("mpesaSalesToday", "M-Pesa sales today", kes(loaded.mpesaSalesToday), hue::brandBlue);
-    tile("mpesaNotMatched", "Not matched", QString::number(loaded.notMatched),
+    tile("mpesaReceivedToday", QT_TRID_NOOP("Received today (messages)"), kes(loaded.receivedToday), hue::green);
+    tile("mpesaSalesToday", QT_TRID_NOOP("M-Pesa sales today"), kes(loaded.mpesaSalesToday), hue::brandBlue);
+    tile("mpesaNotMatched", QT_TRID_NOOP("Not matched"), QString::number(loaded.notMatched),
          loaded.notMatched == 0 ? hue::green : hue::red);
     return row;
 }
@@ -104,7 +105,7 @@ QWidget* MpesaMatchScreen::rowCard(const Json& row) {
     line->addLayout(texts, 1);
     const bool matched = !row.value("matched_sale_id", Json()).is_null();
     QLabel* badge = matched ? tlBadge(textOf(row, "matched_invoice"), hue::green, inside)
-                            : tlBadge(tlCaption(this, QStringLiteral("Not matched")), hue::red, inside);
+                            : tlBadge(tlCaption(this, TLT("Not matched")), hue::red, inside);
     badge->setObjectName(QStringLiteral("mpesaBadge"));
     line->addWidget(badge, 0, Qt::AlignVCenter);
     auto* card = new TlCard(inside);

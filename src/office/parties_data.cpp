@@ -54,21 +54,21 @@ PaymentSetup loadPaymentSetup(Db& db, int64_t businessId, const Json& party) {
 }
 
 QString paymentTitle(const PaymentSetup& setup) {
-    return (setup.supplier ? QStringLiteral("Pay ") : QStringLiteral("Payment from ")) + setup.name;
+    return tlFill(setup.supplier ? TLT("Pay %1") : TLT("Payment from %1"), {setup.name});
 }
 
 QString paymentBalanceLine(const PaymentSetup& setup) {
-    QString line = QStringLiteral("Balance ") + kes(docs::fromCents(setup.dueCents)) + QStringLiteral(" across ") +
-                   QString::number(setup.invoices.size()) + QStringLiteral(" invoice(s)");
+    const QString due = kes(docs::fromCents(setup.dueCents)), invoices = QString::number(setup.invoices.size());
     if (setup.openingCents > 0)
-        line += QStringLiteral(" and an opening balance of ") + kes(docs::fromCents(setup.openingCents));
-    return line + QLatin1Char('.');
+        return tlFill(TLT("Balance %1 across %2 invoice(s) and an opening balance of %3."),
+                      {due, invoices, kes(docs::fromCents(setup.openingCents))});
+    return tlFill(TLT("Balance %1 across %2 invoice(s)."), {due, invoices});
 }
 
 int64_t typedCents(const QString& typed) {
     const std::optional<double> amount = readNumber(typed);
     const int64_t cents = amount ? docs::cents(*amount) : 0;
-    if (cents <= 0) throw UserError(QStringLiteral("Enter the amount."));
+    if (cents <= 0) throw UserError(TLT("Enter the amount."));
     return cents;
 }
 
@@ -133,8 +133,8 @@ std::vector<Json> loadParties(Db& db, int64_t businessId, const PartiesQuery& qu
 }
 
 QStringList partyChips(bool suppliers) {
-    if (suppliers) return {QStringLiteral("All"), QStringLiteral("Owing")};
-    return {QStringLiteral("All"), QStringLiteral("Owing"), QStringLiteral("Allergies"), QStringLiteral("Over limit")};
+    if (suppliers) return {TLT("All"), TLT("Owing")};
+    return {TLT("All"), TLT("Owing"), TLT("Allergies"), TLT("Over limit")};
 }
 
 bool realAllergy(const QString& allergies) {
@@ -152,7 +152,7 @@ QString partiesSubtitle(bool suppliers, const std::vector<Json>& rows) {
 }
 
 QString partiesSubtitle(bool suppliers, qint64 n, double due) {
-    const QString pattern = suppliers ? QStringLiteral("%1 \u00B7 we owe %2") : QStringLiteral("%1 \u00B7 owed to us %2");
+    const QString pattern = suppliers ? TLT("%1 \u00B7 we owe %2") : TLT("%1 \u00B7 owed to us %2");
     return tlTrFor(DeskState::instance().locale(), pattern)
         .arg(suppliers ? tlCount(nullptr, n, QStringLiteral("supplier"), QStringLiteral("suppliers"))
                        : tlCount(nullptr, n, QStringLiteral("customer"), QStringLiteral("customers")),
@@ -176,7 +176,7 @@ PartyForm startingPartyForm(const Json& party, bool suppliers) {
     f.creditLimit = existing ? qty(party.value("credit_limit", Json())).remove(QLatin1Char(',')) : QStringLiteral("0");
     f.openingBalance = QStringLiteral("0");
     const QString type = existing ? partyText(party, "type") : QString();
-    f.priceLevel = existing ? type : (suppliers ? QStringLiteral("Supplier") : QStringLiteral("Retailer"));
+    f.priceLevel = existing ? type : (suppliers ? TLT("Supplier") : QStringLiteral("Retailer"));
     f.sex = existing ? partyText(party, "sex") : QString();
     return f;
 }
@@ -190,7 +190,7 @@ QString formNumber(const QString& typed, const QString& label, bool min0) {
     const QString t = typed.trimmed();
     if (t.isEmpty()) return QStringLiteral("0");
     const std::optional<double> v = readNumber(t);
-    if (!v) throw UserError(QStringLiteral("\"%1\" is not a number. Type the %2 in figures.").arg(t, label));
+    if (!v) throw UserError(tlFill(TLT("\"%1\" is not a number. Type the %2 in figures."), {t, label}));
     if (min0 && docs::cents(*v) < 0) throw UserError(QStringLiteral("The credit limit cannot be below 0."));
     if (const auto refusal = limitRefusal(NumberKind::Amount, *v, label, !min0)) throw UserError(*refusal);
     return docs::moneyText(*v);
@@ -203,7 +203,7 @@ FormFields partyFormBody(const PartyForm& form, bool suppliers, bool isNew, cons
         const auto it = form.fields.find(k);
         return it == form.fields.end() ? QString() : it->second.trimmed();
     };
-    if (value("name").isEmpty() || value("phone").isEmpty()) throw UserError(QStringLiteral("Name and phone are needed."));
+    if (value("name").isEmpty() || value("phone").isEmpty()) throw UserError(TLT("Name and phone are needed."));
     const QString dob = value("dob");
     if (!dob.isEmpty()) {
         static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
@@ -213,7 +213,7 @@ FormFields partyFormBody(const PartyForm& form, bool suppliers, bool isNew, cons
     }
     FormFields body;
     for (const std::string& k : partyTextFields()) body.emplace_back(k, sstr(value(k)));
-    QString type = suppliers ? QStringLiteral("Supplier") : form.priceLevel.trimmed();
+    QString type = suppliers ? TLT("Supplier") : form.priceLevel.trimmed();
     body.emplace_back("type", sstr(type));
     if (!suppliers) {
         body.emplace_back("credit_limit", sstr(formNumber(form.creditLimit, QStringLiteral("credit limit"), true)));
@@ -312,9 +312,9 @@ bool healthAllergyWarning(const QString& allergies) {
 
 std::vector<std::pair<QString, QString>> healthLines(const Json& row) {
     static const std::vector<std::pair<const char*, const char*>> order = {
-        {"Date of birth", "dob"},       {"Sex", "sex"},           {"ID number", "id_no"},
-        {"Long-term conditions", "conditions"}, {"Current medicines", "current_meds"},
-        {"Insurer or SHA", "insurer"},  {"Member number", "member_no"}, {"Notes", "medical_notes"}};
+        {QT_TRID_NOOP("Date of birth"), "dob"},       {QT_TRID_NOOP("Sex"), "sex"},           {QT_TRID_NOOP("ID number"), "id_no"},
+        {QT_TRID_NOOP("Long-term conditions"), "conditions"}, {QT_TRID_NOOP("Current medicines"), "current_meds"},
+        {QT_TRID_NOOP("Insurer or SHA"), "insurer"},  {QT_TRID_NOOP("Member number"), "member_no"}, {QT_TRID_NOOP("Notes"), "medical_notes"}};
     std::vector<std::pair<QString, QString>> out;
     for (const auto& [label, key] : order) {
         const QString v = partyText(row, key);

@@ -2,6 +2,7 @@
 
 #include "store/api.h"
 #include "store/json.h"
+#include "store/translatable.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -73,7 +74,7 @@ QString paymentStamp(const QDateTime& when);
 struct PartiesQuery {
     bool suppliers = false;
     QString search; // trimmed
-    QString chip = QStringLiteral("All"); // "All", "Owing", "Allergies", "Over limit"
+    QString chip = TLT("All"); // "All", "Owing", "Allergies", "Over limit"
 };
 // Every column of the business's parties of the mode matching the chip and
 // the search, with "spent" and "last"; by name, letter case aside.

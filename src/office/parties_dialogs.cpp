@@ -28,7 +28,7 @@ namespace {
 QComboBox* paymentTypesBox(const std::vector<Json>& types, const char* name) {
     auto* box = new QComboBox();
     box->setObjectName(QLatin1String(name));
-    for (const Json& t : types) box->addItem(partyText(t, "name"), qstr(t.value("id", Json()).dump()));
+    for (const Json& t : types) box->addItem(tlCaption(nullptr, partyText(t, "name")), qstr(t.value("id", Json()).dump()));
     return box;
 }
 
@@ -50,26 +50,26 @@ bool recordPayment(QWidget* context, const Json& party) {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    QLabel* balance = mutedLine(paymentBalanceLine(setup), body);
+    QLabel* balance = mutedLine(tlCaption(context, paymentBalanceLine(setup)), body);
     balance->setObjectName(QStringLiteral("payBalance"));
     column->addWidget(balance);
-    DeskField* amount = field(QStringLiteral("Amount"), {.autofocus = true, .number = true});
+    DeskField* amount = field(TLT("Amount"), {.autofocus = true, .number = true});
     amount->setObjectName(QStringLiteral("payAmount"));
     amount->setText(docs::moneyText(docs::fromCents(setup.dueCents)));
     column->addWidget(amount);
     QComboBox* type = paymentTypesBox(setup.paymentTypes, "payType");
-    column->addWidget(labelledField(QStringLiteral("Paid by"), type, body));
-    column->addWidget(mutedLine(QStringLiteral("The oldest invoices are cleared first."), body));
+    column->addWidget(labelledField(TLT("Paid by"), type, body));
+    column->addWidget(mutedLine(tlCaption(context, TLT("The oldest invoices are cleared first.")), body));
 
     DeskDialogOptions options;
     options.title = paymentTitle(setup);
     options.width = 480;
-    options.saveLabel = QStringLiteral("Record payment");
+    options.saveLabel = TLT("Record payment");
     const bool saved = deskDialog(context, body, [&] {
         const std::vector<PaymentPiece> pieces = planPayment(setup, amount->text());
         recordPaymentPieces(setup, deskChosenId(type), pieces, Clock::now());
     }, options);
-    if (saved) tlToast(alive ? alive.data() : nullptr, QStringLiteral("Payment recorded."));
+    if (saved) tlToast(alive ? alive.data() : nullptr, TLT("Payment recorded."));
     return saved;
 }
 
@@ -89,11 +89,11 @@ bool editParty(QWidget* context, bool suppliers, const Json& party) {
         fields[key] = f;
         return f;
     };
-    column->addWidget(fieldRow({make("name", suppliers ? QStringLiteral("Supplier name") : QStringLiteral("Full name"),
+    column->addWidget(fieldRow({make("name", suppliers ? TLT("Supplier name") : TLT("Full name"),
                                      {.autofocus = true}),
-                                make("phone", QStringLiteral("Phone"))},
+                                make("phone", TLT("Phone"))},
                                body));
-    column->addWidget(fieldRow({make("email", QStringLiteral("Email")), make("address", QStringLiteral("Address"))}, body));
+    column->addWidget(fieldRow({make("email", TLT("Email")), make("address", TLT("Address"))}, body));
 
     QComboBox* level = nullptr;
     int startLevel = 0;
@@ -104,20 +104,20 @@ bool editParty(QWidget* context, bool suppliers, const Json& party) {
         level = new QComboBox();
         level->setObjectName(QStringLiteral("partyLevel"));
         // The names people read; the stored values stay as they are.
-        level->addItem(tlTr(context, QStringLiteral("Retail")), QStringLiteral("Retailer"));
-        level->addItem(tlTr(context, QStringLiteral("Wholesale")), QStringLiteral("Wholesaler"));
-        level->addItem(tlTr(context, QStringLiteral("Dealer")), QStringLiteral("Dealer"));
+        level->addItem(tlTr(context, TLT("Retail")), QStringLiteral("Retailer"));
+        level->addItem(tlTr(context, TLT("Wholesale")), TLT("Wholesaler"));
+        level->addItem(tlTr(context, TLT("Dealer")), TLT("Dealer"));
         const int at = level->findData(start.priceLevel);
         level->setCurrentIndex(at < 0 ? 0 : at);
         startLevel = level->currentIndex();
-        third << labelledField(QStringLiteral("Price level"), level, body);
-        credit = field(QStringLiteral("Credit limit (0 = none)"), {.number = true});
+        third << labelledField(TLT("Price level"), level, body);
+        credit = field(TLT("Credit limit (0 = none)"), {.number = true});
         credit->setObjectName(QStringLiteral("partyCreditLimit"));
         credit->setText(start.creditLimit);
         third << credit;
     }
     if (isNew) {
-        opening = field(suppliers ? QStringLiteral("We already owe them") : QStringLiteral("They already owe"),
+        opening = field(suppliers ? TLT("We already owe them") : TLT("They already owe"),
                         {.number = true});
         opening->setObjectName(QStringLiteral("partyOpening"));
         opening->setText(start.openingBalance);
@@ -127,36 +127,37 @@ bool editParty(QWidget* context, bool suppliers, const Json& party) {
 
     QComboBox* sex = nullptr;
     if (!suppliers) {
-        QLabel* heading = plainLabel(QStringLiteral("Patient details"), deskFont(14.5, 600), deskColors().ink, body);
+        QLabel* heading = plainLabel(tlCaption(body, TLT("Patient details")), deskFont(14.5, 600), deskColors().ink, body);
         heading->setContentsMargins(0, 4, 0, 8);
         column->addWidget(heading);
         sex = new QComboBox();
         sex->setObjectName(QStringLiteral("partySex"));
-        sex->addItem(QString());
-        sex->addItem(QStringLiteral("Female"));
-        sex->addItem(QStringLiteral("Male"));
-        const int at = sex->findText(start.sex);
+        // The stored word stays English; the list shows it in the window's language.
+        sex->addItem(QString(), QString());
+        tlAddChoice(sex, TLT("Female"), TLT("Female"));
+        tlAddChoice(sex, TLT("Male"), TLT("Male"));
+        const int at = sex->findData(start.sex);
         sex->setCurrentIndex(at < 0 || start.sex.isEmpty() ? 0 : at);
-        DeskField* dob = make("dob", QStringLiteral("Date of birth (YYYY-MM-DD)"));
-        QWidget* sexBox = labelledField(QStringLiteral("Sex"), sex, body);
-        DeskField* idNo = make("id_no", QStringLiteral("ID number"));
+        DeskField* dob = make("dob", TLT("Date of birth (YYYY-MM-DD)"));
+        QWidget* sexBox = labelledField(TLT("Sex"), sex, body);
+        DeskField* idNo = make("id_no", TLT("ID number"));
         column->addWidget(fieldRow({dob, sexBox, idNo}, body));
         // Tab as the row reads: date of birth, sex, ID number.
         QWidget::setTabOrder(dob->editor(), sex);
         QWidget::setTabOrder(sex, idNo->editor());
-        column->addWidget(fieldRow({make("allergies", QStringLiteral("Allergies (or \"None\")")),
-                                    make("conditions", QStringLiteral("Conditions, e.g. diabetes, hypertension"))},
+        column->addWidget(fieldRow({make("allergies", TLT("Allergies (or \"None\")")),
+                                    make("conditions", TLT("Conditions, e.g. diabetes, hypertension"))},
                                    body));
-        column->addWidget(fieldRow({make("current_meds", QStringLiteral("Current medicines")),
-                                    make("insurer", QStringLiteral("Insurer / SHA")),
-                                    make("member_no", QStringLiteral("Member number"))},
+        column->addWidget(fieldRow({make("current_meds", TLT("Current medicines")),
+                                    make("insurer", TLT("Insurer / SHA")),
+                                    make("member_no", TLT("Member number"))},
                                    body));
-        column->addWidget(make("medical_notes", QStringLiteral("Notes"), {.lines = 2}));
+        column->addWidget(make("medical_notes", TLT("Notes"), {.lines = 2}));
     }
 
     DeskDialogOptions options;
-    options.title = isNew ? (suppliers ? QStringLiteral("New supplier") : QStringLiteral("New customer"))
-                          : tlTr(context, QStringLiteral("Edit %1")).arg(partyText(party, "name"));
+    options.title = isNew ? (suppliers ? TLT("New supplier") : TLT("New customer"))
+                          : tlTr(context, TLT("Edit %1")).arg(partyText(party, "name"));
     options.width = 720;
     return deskDialog(context, body, [&] {
         PartyForm form = start; // a supplier's hidden medical fields travel as stored
@@ -166,7 +167,7 @@ bool editParty(QWidget* context, bool suppliers, const Json& party) {
             form.priceLevel = level->currentData().toString();
         if (credit) form.creditLimit = credit->text();
         if (opening) form.openingBalance = opening->text();
-        if (sex) form.sex = sex->currentText();
+        if (sex) form.sex = sex->currentData().toString();
         savePartyForm(form, suppliers, party, Clock::now());
     }, options);
 }
@@ -179,14 +180,14 @@ bool collectOnReceipt(QWidget* context, const Json& receipt) {
     auto* body = new QWidget();
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    DeskField* amount = field(QStringLiteral("Amount"), {.autofocus = true, .number = true});
+    DeskField* amount = field(TLT("Amount"), {.autofocus = true, .number = true});
     amount->setObjectName(QStringLiteral("collectAmount"));
     amount->setText(money(receipt.value("dueAmount", Json())).remove(QLatin1Char(',')));
     column->addWidget(amount);
     QComboBox* type = paymentTypesBox(types, "collectType");
-    column->addWidget(labelledField(QStringLiteral("Paid by"), type, body));
+    column->addWidget(labelledField(TLT("Paid by"), type, body));
     DeskDialogOptions options;
-    options.title = tlTr(context, QStringLiteral("Collect on %1")).arg(partyText(receipt, "invoiceNumber"));
+    options.title = tlTr(context, TLT("Collect on %1")).arg(partyText(receipt, "invoiceNumber"));
     options.width = 420;
     return deskDialog(context, body, [&] { collectWalkIn(receipt, amount->text(), deskChosenId(type), Clock::now()); },
                       options);

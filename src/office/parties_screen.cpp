@@ -63,13 +63,13 @@ PartiesScreen::PartiesScreen(bool suppliers, QWidget* parent) : DeskScreen(paren
     table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("partiesGrid"));
     table->setRowHeight(36);
-    table->setEmptyText(QStringLiteral("Nothing to show yet."));
+    table->setEmptyText(TLT("Nothing to show yet."));
     table->setKey(sup ? QStringLiteral("suppliers") : QStringLiteral("customers"));
     table->setColumns(columns());
     table->setOnSelect([this](const Json& row) { guard([&] { select(row); }); });
     table->setOnOpen([this](const Json& row) { guard([&] { edit(row); }); });
     search = keepAcrossPages(new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
-                            sup ? QStringLiteral("Name or phone") : QStringLiteral("Name, phone, ID or insurance number")));
+                            sup ? TLT("Name or phone") : TLT("Name, phone, ID or insurance number")));
     search->setObjectName(QStringLiteral("partiesSearch"));
     chipRow = keepAcrossPages(new DeskChips(partyChips(sup), query.chip, [this](const QString& chip) { guard([&] { setChip(chip); }); }));
     chipRow->setObjectName(QStringLiteral("partiesChips"));
@@ -87,17 +87,17 @@ std::vector<DeskCol> PartiesScreen::columns(bool all) const {
     const bool compact = panelOpen && width() < kWideWidth;
     const bool narrow = panelOpen && width() < kNarrowWidth;
     DeskCol name;
-    name.label = QStringLiteral("Name");
+    name.label = TLT("Name");
     name.flex = 4;
     name.cell = [](const Json& r) { return DeskCell(partyText(r, "name"), std::nullopt, true); };
     name.sortKey = [](const Json& r) { return Json(sstr(partyText(r, "name").toLower())); };
     name.exportValue = [](const Json& r) { return rowValue(r, "name"); };
-    DeskCol phone = DeskCol::phone(QStringLiteral("Phone"), "phone");
+    DeskCol phone = DeskCol::phone(TLT("Phone"), "phone");
     phone.visible = !narrow;
     std::vector<DeskCol> cols{name, phone};
     if (!sup) {
         DeskCol level;
-        level.label = QStringLiteral("Price level");
+        level.label = TLT("Price level");
         level.flex = 2;
         // The level as people read it in the screen's language; sorted and exported as stored.
         level.cell = [this](const Json& r) { return DeskCell(tlTr(this, priceLevelText(rowValue(r, "type")))); };
@@ -106,7 +106,7 @@ std::vector<DeskCol> PartiesScreen::columns(bool all) const {
         level.width = 96;
         level.visible = !compact;
         DeskCol allergies;
-        allergies.label = QStringLiteral("Allergies");
+        allergies.label = TLT("Allergies");
         allergies.flex = 3;
         allergies.cell = [](const Json& r) {
             const QString t = partyText(r, "allergies");
@@ -118,12 +118,12 @@ std::vector<DeskCol> PartiesScreen::columns(bool all) const {
         cols.push_back(level);
         cols.push_back(allergies);
     }
-    DeskCol spent = DeskCol::num(sup ? QStringLiteral("Bought from them") : QStringLiteral("Total spent"), "spent",
+    DeskCol spent = DeskCol::num(sup ? TLT("Bought from them") : TLT("Total spent"), "spent",
                                  std::nullopt, 2);
     spent.width = sup ? 140 : 120;
     cols.push_back(spent);
     DeskCol last;
-    last.label = sup ? QStringLiteral("Last purchase") : QStringLiteral("Last visit");
+    last.label = sup ? TLT("Last purchase") : TLT("Last visit");
     last.flex = 2;
     last.cell = [](const Json& r) {
         const Json v = rowValue(r, "last");
@@ -135,7 +135,7 @@ std::vector<DeskCol> PartiesScreen::columns(bool all) const {
     last.visible = !compact;
     cols.push_back(last);
     DeskCol owes;
-    owes.label = sup ? QStringLiteral("We owe") : QStringLiteral("Owes us");
+    owes.label = sup ? TLT("We owe") : TLT("Owes us");
     owes.flex = 2;
     owes.numeric = true;
     owes.cell = [muted = c.muted](const Json& r) {
@@ -224,7 +224,7 @@ void PartiesScreen::render() {
     }
     QPushButton* excel = deskTitleButton(QStringLiteral("Excel"), DeskIcon::spreadsheet, "partiesExport", false);
     connect(excel, &QPushButton::clicked, this, guarded([this] { exportList(); }));
-    QPushButton* add = deskTitleButton(tlCaption(this, sup ? QStringLiteral("New supplier") : QStringLiteral("New customer")), DeskIcon::plus,
+    QPushButton* add = deskTitleButton(tlCaption(this, sup ? TLT("New supplier") : TLT("New customer")), DeskIcon::plus,
                                        "partiesNew", true);
     connect(add, &QPushButton::clicked, this, guarded([this] { edit(); }));
     // The frame goes into its place with an empty body, which is filled
@@ -234,7 +234,7 @@ void PartiesScreen::render() {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    page = new DeskPage(sup ? QStringLiteral("Suppliers") : QStringLiteral("Customers & Patients"), body,
+    page = new DeskPage(sup ? TLT("Suppliers") : TLT("Customers & Patients"), body,
                         subtitle, {search, excel, add});
     holder->addWidget(page);
     column->addWidget(chipRow);
@@ -286,13 +286,13 @@ QWidget* PartiesScreen::panel(const Json& party) {
                          panelHost->width() - 48;
     auto* figures = new QBoxLayout(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     figures->setSpacing(10);
-    figures->addWidget(figure(sup ? QStringLiteral("We owe") : QStringLiteral("Owes us"), owes,
+    figures->addWidget(figure(tlCaption(this, sup ? TLT("We owe") : TLT("Owes us")), owes,
                               due > 0 ? hue::red : hue::green, "partyOwes"));
-    figures->addWidget(figure(sup ? QStringLiteral("Bought") : QStringLiteral("Spent"), spent, c.ink, "partySpent"));
+    figures->addWidget(figure(tlCaption(this, sup ? TLT("Bought") : TLT("Spent")), spent, c.ink, "partySpent"));
     column->addLayout(figures);
     const double limit = asNum(rowValue(party, "credit_limit"));
     if (limit > 0) {
-        QLabel* l = plainLabel(QStringLiteral("Credit limit ") + kes(limit), deskFont(13), c.muted, inside);
+        QLabel* l = plainLabel(tlCaption(this, TLT("Credit limit %1")).arg(kes(limit)), deskFont(13), c.muted, inside);
         l->setObjectName(QStringLiteral("partyLimit"));
         column->addWidget(l);
     }
@@ -302,7 +302,7 @@ QWidget* PartiesScreen::panel(const Json& party) {
     int placed = 0;
     const auto action = [&](const QString& label, const char* objectName, std::function<void()> run,
                             std::optional<QColor> colour = std::nullopt) {
-        auto* b = new QPushButton(label, inside);
+        auto* b = new QPushButton(tlCaption(this, label), inside);
         b->setObjectName(QLatin1String(objectName));
         b->setCursor(Qt::PointingHandCursor);
         if (colour) b->setStyleSheet(QStringLiteral("color: %1;").arg(css(*colour)));
@@ -312,22 +312,22 @@ QWidget* PartiesScreen::panel(const Json& party) {
         actions->addWidget(b, placed / 2, placed % 2);
         ++placed;
     };
-    action(QStringLiteral("Edit"), "partyEdit", [this, party] { edit(party); });
+    action(TLT("Edit"), "partyEdit", [this, party] { edit(party); });
     if (due > 0)
-        action(sup ? QStringLiteral("Pay supplier") : QStringLiteral("Receive payment"), "partyPay",
+        action(sup ? TLT("Pay supplier") : TLT("Receive payment"), "partyPay",
                [this, party] { pay(party); });
     if (!sup && DeskNav::instance().built(QStringLiteral("sales")))
         // The customer's sales in a tab of their own, beside the sales history.
-        action(QStringLiteral("Sales"), "partySales", [party] {
+        action(TLT("Sales"), "partySales", [party] {
             const QString name = partyText(party, "name");
-            DeskNav::instance().openPage(QStringLiteral("Sales: ") + name, DeskIcon::receipt,
-                                         new SalesHistoryScreen(asInt(party["id"]), QStringLiteral("Sales to ") + name),
+            DeskNav::instance().openPage(tlCaption(nullptr, TLT("Sales: %1")).arg(name), DeskIcon::receipt,
+                                         new SalesHistoryScreen(asInt(party["id"]), tlCaption(nullptr, TLT("Sales to %1")).arg(name)),
                                          QStringLiteral("sales"));
         });
     if (DeskNav::instance().built(QStringLiteral("statements")))
-        action(QStringLiteral("Statement"), "partyStatement", [] { DeskNav::instance().open(QStringLiteral("statements")); });
-    if (!sup && due > 0) action(QStringLiteral("Remind"), "partyRemind", [this, party] { remind(party); });
-    action(QStringLiteral("Delete"), "partyDelete", [this, party] { remove(party); }, hue::red);
+        action(TLT("Statement"), "partyStatement", [] { DeskNav::instance().open(QStringLiteral("statements")); });
+    if (!sup && due > 0) action(TLT("Remind"), "partyRemind", [this, party] { remind(party); });
+    action(TLT("Delete"), "partyDelete", [this, party] { remove(party); }, hue::red);
     column->addLayout(actions);
 
     if (!sup) {
@@ -374,8 +374,8 @@ void PartiesScreen::remind(const Json& party) {
 void PartiesScreen::remove(const Json& party) {
     const QString name = partyText(party, "name");
     if (!DeskPerms::check(this, DeskRight::deleteRecords, name)) return;
-    if (!deskConfirm(this, tlTr(this, QStringLiteral("Delete %1?")).arg(name),
-                     QStringLiteral("Only people with no sales or purchases can be deleted."), QStringLiteral("Delete"),
+    if (!deskConfirm(this, tlTr(this, TLT("Delete %1?")).arg(name),
+                     TLT("Only people with no sales or purchases can be deleted."), TLT("Delete"),
                      true))
         return;
     try {
@@ -388,7 +388,7 @@ void PartiesScreen::remove(const Json& party) {
 }
 
 void PartiesScreen::exportList() {
-    exportGrid(sup ? QStringLiteral("Suppliers") : QStringLiteral("Customers"), columns(true), rows());
+    exportGrid(sup ? TLT("Suppliers") : TLT("Customers"), columns(true), rows());
 }
 
 } // namespace tillora

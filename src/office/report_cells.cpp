@@ -6,6 +6,7 @@
 #include "office/report_parts.h"
 #include "store/db.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <cmath>
 
@@ -45,7 +46,7 @@ std::optional<double> marginOf(const Json& row) {
 
 QString partyName(const Json& row, const std::string& key) {
     const QString name = textAt(row, key);
-    return name.isEmpty() ? QStringLiteral("Walk-in") : name;
+    return name.isEmpty() ? TLT("Walk-in") : name;
 }
 
 QString directionOf(const Json& row, const std::string& key) {

@@ -4,6 +4,7 @@
 // bounds as SQL compares them. Only the report files include it.
 
 #include "office/reports_data.h"
+#include "store/day_sums.h"
 #include "store/db.h"
 #include "store/helpers.h"
 #include "store/stock_queries.h"
@@ -57,6 +58,34 @@ inline Bounds boundsOf(int64_t businessId, const DateRange& period) {
 
 // The period's sales, with the alias s.
 inline const std::string kPeriodSales = "s.business_id = ? AND s.saleDate >= ? AND s.saleDate < ?";
+// The period's rows of a day-sums table, with the alias s: a sale lies in
+// the period exactly when its day does.
+inline const std::string kPeriodDays = "s.business_id = ? AND s.day >= ? AND s.day < ?";
+
+// The SQL of the period's medicine sums, `columns` of the monthly rows of its
+// whole months and of the daily rows of its other days (a medicine may have
+// several rows); its arguments are added to `args`.
+inline std::string medicineSumsOf(int64_t businessId, const std::string& from, const std::string& end,
+                                  const std::string& columns, Args& args) {
+    const SumSpans spans = sumSpans(from, end);
+    std::string sql;
+    if (!spans.months.empty()) {
+        sql = "SELECT " + columns + " FROM sale_month_medicines WHERE business_id = ? AND month IN (";
+        args.push_back(businessId);
+        for (size_t i = 0; i < spans.months.size(); ++i) {
+            sql += i ? ", ?" : "?";
+            args.push_back(spans.months[i]);
+        }
+        sql += ")";
+    }
+    for (const auto& [a, b] : spans.days) {
+        sql += std::string(sql.empty() ? "" : " UNION ALL ") + "SELECT " + columns +
+               " FROM sale_day_medicines WHERE business_id = ? AND day >= ? AND day < ?";
+        for (const Json& v : Args{businessId, a, b}) args.push_back(v);
+    }
+    if (sql.empty()) sql = "SELECT " + columns + " FROM sale_day_medicines WHERE 0";
+    return sql;
+}
 
 // Sales by medicine and by category: the period's lines with each sale's
 // bill discount spread over them.

@@ -8,6 +8,7 @@
 #include "store/helpers.h"
 #include "store/stock_queries.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <sqlite3.h>
 
@@ -28,8 +29,8 @@ namespace {
 
 ReportResult profitAndLoss(Db& db, int64_t biz, const DateRange& period, bool) {
     const Bounds b = boundsOf(biz, period);
-    const auto sales = db.queryOne("SELECT COALESCE(SUM(s.totalAmount), 0) AS S, COALESCE(SUM(s.lossProfit), 0) AS G "
-                                   "FROM sales s WHERE " + kPeriodSales,
+    const auto sales = db.queryOne("SELECT TOTAL(s.total) AS S, TOTAL(s.profit) AS G FROM sale_day_sums s WHERE " +
+                                       kPeriodDays,
                                    b.args());
     const double S = sales ? reportNumber(*sales, "S") : 0;
     const double G = sales ? reportNumber(*sales, "G") : 0;
@@ -51,19 +52,19 @@ ReportResult profitAndLoss(Db& db, int64_t biz, const DateRange& period, bool) {
     const auto add = [&](const QString& line, double amount, bool bold) {
         r.rows.push_back(Json{{"line", sstr(line)}, {"amount", amount}, {"bold", bold}});
     };
-    add(QStringLiteral("Sales"), S, false);
-    add(QStringLiteral("Cost of medicines sold"), S - G, false);
-    add(QStringLiteral("Gross profit"), G, true);
-    add(QStringLiteral("Other income"), I, false);
+    add(TLT("Sales"), S, false);
+    add(TLT("Cost of medicines sold"), S - G, false);
+    add(TLT("Gross profit"), G, true);
+    add(TLT("Other income"), I, false);
     for (const Json& l : lines)
         add(QStringLiteral("Expense: ") + qstr(asText(l.value("name", Json()))), reportNumber(l, "total"), false);
-    if (L > 0) add(QStringLiteral("Stock losses (stock take)"), L, false);
-    add(QStringLiteral("NET PROFIT"), N, true);
-    r.columns = {col(QStringLiteral("Line"), "line", Kind::line, 5), col(QStringLiteral("KSh"), "amount", Kind::lineMoney, 2)};
-    r.totals = {{QStringLiteral("Sales"), kes(S)},
-                {QStringLiteral("Gross margin"),
+    if (L > 0) add(TLT("Stock losses (stock take)"), L, false);
+    add(TLT("NET PROFIT"), N, true);
+    r.columns = {col(TLT("Line"), "line", Kind::line, 5), col(QStringLiteral("KSh"), "amount", Kind::lineMoney, 2)};
+    r.totals = {{TLT("Sales"), kes(S)},
+                {TLT("Gross margin"),
                  S > 0 ? QString::number(G / S * 100, 'f', 1) + QLatin1Char('%') : kDash},
-                {QStringLiteral("Net profit"), kes(N)}};
+                {TLT("Net profit"), kes(N)}};
     return r;
 }
 
@@ -72,19 +73,19 @@ ReportResult profitAndLoss(Db& db, int64_t biz, const DateRange& period, bool) {
 ReportResult salesByDay(Db& db, int64_t biz, const DateRange& period, bool seeProfit) {
     const Bounds b = boundsOf(biz, period);
     ReportResult r;
-    r.rows = db.query("SELECT substr(s.saleDate, 1, 10) AS d, COUNT(*) AS n, SUM(s.totalAmount) AS total, "
-                      "SUM(s.lossProfit) AS profit, SUM(s.dueAmount) AS credit FROM sales s WHERE " + kPeriodSales +
-                          " GROUP BY d ORDER BY d",
+    r.rows = db.query("SELECT s.day AS d, SUM(s.sales) AS n, TOTAL(s.total) AS total, TOTAL(s.profit) AS profit, "
+                      "TOTAL(s.credit) AS credit FROM sale_day_sums s WHERE " + kPeriodDays +
+                          " GROUP BY s.day HAVING SUM(s.sales) > 0 ORDER BY s.day",
                       b.args());
-    r.columns = {date(QStringLiteral("Date"), "d"), count(QStringLiteral("Receipts"), "n"),
-                 moneyCol(QStringLiteral("Sales"), "total"), moneyCol(QStringLiteral("On credit"), "credit")};
-    if (seeProfit) r.columns.push_back(moneyCol(QStringLiteral("Profit"), "profit"));
+    r.columns = {date(TLT("Date"), "d"), count(TLT("Receipts"), "n"),
+                 moneyCol(TLT("Sales"), "total"), moneyCol(TLT("On credit"), "credit")};
+    if (seeProfit) r.columns.push_back(moneyCol(TLT("Profit"), "profit"));
     const Json* best = nullptr;
     for (const Json& row : r.rows)
         if (!best || reportNumber(row, "total") > reportNumber(*best, "total")) best = &row;
-    r.totals = {{QStringLiteral("Sales"), kes(sumOf(r.rows, "total"))},
-                {QStringLiteral("Receipts"), qty(Json(sumOf(r.rows, "n")))},
-                {QStringLiteral("Best day"), best ? dayOf(best->value("d", Json())) : kDash}};
+    r.totals = {{TLT("Sales"), kes(sumOf(r.rows, "total"))},
+                {TLT("Receipts"), qty(Json(sumOf(r.rows, "n")))},
+                {TLT("Best day"), best ? dayOf(best->value("d", Json())) : kDash}};
     return r;
 }
 
@@ -93,14 +94,16 @@ ReportResult salesByDay(Db& db, int64_t biz, const DateRange& period, bool seePr
 ReportResult salesByCashier(Db& db, int64_t biz, const DateRange& period, bool) {
     const Bounds b = boundsOf(biz, period);
     ReportResult r;
-    r.rows = db.query("SELECT s.user_id AS id, COALESCE(u.name, 'Unknown') AS name, COUNT(*) AS n, "
-                      "SUM(s.totalAmount) AS total, SUM(s.dueAmount) AS credit FROM sales s "
-                      "LEFT JOIN users u ON u.id = s.user_id WHERE " + kPeriodSales +
-                          " GROUP BY s.user_id ORDER BY total DESC",
+    // The sums keep a sale without a cashier under 0.
+    r.rows = db.query("SELECT NULLIF(c.user_id, 0) AS id, COALESCE(u.name, 'Unknown') AS name, c.n AS n, "
+                      "c.total AS total, c.credit AS credit FROM (SELECT s.user_id, SUM(s.sales) AS n, "
+                      "TOTAL(s.total) AS total, TOTAL(s.credit) AS credit FROM sale_day_sums s WHERE " + kPeriodDays +
+                          " GROUP BY s.user_id HAVING SUM(s.sales) > 0) c LEFT JOIN users u ON u.id = NULLIF(c.user_id, 0) "
+                          "ORDER BY total DESC",
                       b.args());
-    r.columns = {text(QStringLiteral("Cashier"), "name", 4), count(QStringLiteral("Receipts"), "n"),
-                 moneyCol(QStringLiteral("Sales"), "total"), moneyCol(QStringLiteral("On credit"), "credit")};
-    r.totals = {{QStringLiteral("Sales"), kes(sumOf(r.rows, "total"))}};
+    r.columns = {text(TLT("Cashier"), "name", 4), count(TLT("Receipts"), "n"),
+                 moneyCol(TLT("Sales"), "total"), moneyCol(TLT("On credit"), "credit")};
+    r.totals = {{TLT("Sales"), kes(sumOf(r.rows, "total"))}};
     return r;
 }
 
@@ -113,39 +116,22 @@ ReportResult salesByCashier(Db& db, int64_t biz, const DateRange& period, bool) 
 ReportResult salesByPayment(Db& db, int64_t biz, const DateRange& period, bool) {
     const Bounds b = boundsOf(biz, period);
     ReportResult r;
-    r.rows = db.query("SELECT pt.id AS id, pt.name AS name, COUNT(DISTINCT x.sale_id) AS n, SUM(x.amount) AS total "
-                      "FROM sales s JOIN sale_payment_types x ON x.sale_id = s.id "
-                      "JOIN payment_types pt ON pt.id = x.payment_type_id WHERE " + kPeriodSales +
-                          " GROUP BY pt.id",
+    // A sale is paid on one day, so its methods' receipts add up by day. The
+    // methods paid at the till come first, then those paid only later, each
+    // in the order of its id; the sort below keeps that order among equals.
+    r.rows = db.query("SELECT pt.id AS id, pt.name AS name, SUM(s.sales) + SUM(s.later_sales) AS n, "
+                      "TOTAL(s.amount) + TOTAL(s.later_amount) AS total FROM sale_day_payments s "
+                      "JOIN payment_types pt ON pt.id = s.payment_type_id WHERE " + kPeriodDays +
+                          " GROUP BY pt.id HAVING SUM(s.sales) > 0 OR SUM(s.later_sales) > 0 "
+                          "ORDER BY SUM(s.sales) = 0, pt.id",
                       b.args());
-    // The debt payments are few beside the sales: each is read once and its
-    // sale looked up by id. A sale already counted under the method at the
-    // till is not counted again.
-    const auto later = db.query(
-        "SELECT pt.id AS id, pt.name AS name, COUNT(DISTINCT CASE WHEN NOT EXISTS (SELECT 1 FROM sale_payment_types x "
-        "WHERE x.sale_id = dc.sale_id AND x.payment_type_id = dc.payment_type_id) THEN dc.sale_id END) AS n, "
-        "SUM(dc.payDueAmount) AS total FROM due_collects dc CROSS JOIN sales s ON s.id = dc.sale_id "
-        "JOIN payment_types pt ON pt.id = dc.payment_type_id WHERE " + kPeriodSales + " GROUP BY pt.id",
-        b.args());
-    for (const Json& paid : later) {
-        auto row = std::find_if(r.rows.begin(), r.rows.end(),
-                                [&](const Json& x) { return x.value("id", Json()) == paid["id"]; });
-        if (row == r.rows.end()) {
-            r.rows.push_back(paid);
-            continue;
-        }
-        (*row)["n"] = reportNumber(*row, "n") + reportNumber(paid, "n");
-        (*row)["total"] = reportNumber(*row, "total") + reportNumber(paid, "total");
-    }
-    const auto sums = db.queryOne("SELECT COALESCE(SUM(s.dueAmount), 0) AS C, COALESCE(SUM(s.totalAmount), 0) AS S "
-                                  "FROM sales s WHERE " + kPeriodSales,
+    const auto sums = db.queryOne("SELECT TOTAL(s.credit) AS C, TOTAL(s.total) AS S, TOTAL(s.refunds) AS R "
+                                  "FROM sale_day_sums s WHERE " + kPeriodDays,
                                   b.args());
     const double C = sums ? reportNumber(*sums, "C") : 0;
     const double S = sums ? reportNumber(*sums, "S") : 0;
     // Returns are paid back from the drawer, in cash.
-    const double refunds = db.number("SELECT TOTAL(x.refund) FROM sale_returns x CROSS JOIN sales s "
-                                     "ON s.id = x.sale_id WHERE " + kPeriodSales,
-                                     b.args());
+    const double refunds = sums ? reportNumber(*sums, "R") : 0;
     if (std::fabs(refunds) >= 0.005) {
         auto cashRow = std::find_if(r.rows.begin(), r.rows.end(), [](const Json& row) {
             return isCashPayment(qstr(asText(row.value("name", Json()))));
@@ -169,9 +155,9 @@ ReportResult salesByPayment(Db& db, int64_t biz, const DateRange& period, bool) 
         r.rows.push_back(Json{{"name", gap < 0 ? "Change given and refunds" : "Paid, method not recorded"},
                               {"n", Json()},
                               {"total", gap}});
-    r.columns = {text(QStringLiteral("Method"), "name", 4), count(QStringLiteral("Receipts"), "n"),
-                 moneyCol(QStringLiteral("Amount"), "total")};
-    r.totals = {{QStringLiteral("Collected"), kes(collected)}, {QStringLiteral("On credit"), kes(C)}};
+    r.columns = {text(TLT("Method"), "name", 4), count(TLT("Receipts"), "n"),
+                 moneyCol(TLT("Amount"), "total")};
+    r.totals = {{TLT("Collected"), kes(collected)}, {TLT("On credit"), kes(C)}};
     return r;
 }
 
@@ -180,15 +166,15 @@ ReportResult salesByPayment(Db& db, int64_t biz, const DateRange& period, bool) 
 ReportResult busyHours(Db& db, int64_t biz, const DateRange& period, bool) {
     const Bounds b = boundsOf(biz, period);
     ReportResult r;
-    r.rows = db.query("SELECT substr(s.saleDate, 12, 2) AS h, COUNT(*) AS n, SUM(s.totalAmount) AS total "
-                      "FROM sales s WHERE " + kPeriodSales + " AND length(s.saleDate) >= 13 GROUP BY h ORDER BY h",
+    r.rows = db.query("SELECT s.hour AS h, SUM(s.sales) AS n, TOTAL(s.total) AS total FROM sale_day_sums s WHERE " +
+                          kPeriodDays + " AND s.hour <> '' GROUP BY s.hour HAVING SUM(s.sales) > 0 ORDER BY s.hour",
                       b.args());
     double scale = 0;
     for (const Json& row : r.rows) scale = std::max(scale, reportNumber(row, "n"));
     if (scale <= 0) scale = 1;
     for (Json& row : r.rows) row["share"] = reportNumber(row, "n") / scale;
-    r.columns = {col(QStringLiteral("Hour"), "h", Kind::hour, 2), col(QStringLiteral("Customers"), "n", Kind::bar, 5),
-                 moneyCol(QStringLiteral("Sales"), "total")};
+    r.columns = {col(TLT("Hour"), "h", Kind::hour, 2), col(TLT("Customers"), "n", Kind::bar, 5),
+                 moneyCol(TLT("Sales"), "total")};
     return r;
 }
 
@@ -202,11 +188,11 @@ ReportResult purchasesBySupplier(Db& db, int64_t biz, const DateRange& period, b
                       "FROM purchases pu LEFT JOIN parties pa ON pa.id = pu.party_id WHERE pu.business_id = ? "
                       "AND pu.purchaseDate >= ? AND pu.purchaseDate < ? GROUP BY pu.party_id ORDER BY total DESC",
                       {sstr(kDash), b.biz, b.from, b.end});
-    r.columns = {text(QStringLiteral("Supplier"), "name", 4), count(QStringLiteral("Invoices"), "n"),
-                 moneyCol(QStringLiteral("Total"), "total"), moneyCol(QStringLiteral("Paid"), "paid"),
-                 moneyCol(QStringLiteral("Owed"), "due", Tone::red)};
-    r.totals = {{QStringLiteral("Bought"), kes(sumOf(r.rows, "total"))},
-                {QStringLiteral("Still owed"), kes(sumOf(r.rows, "due"))}};
+    r.columns = {text(TLT("Supplier"), "name", 4), count(TLT("Invoices"), "n"),
+                 moneyCol(TLT("Total"), "total"), moneyCol(TLT("Paid"), "paid"),
+                 moneyCol(TLT("Owed"), "due", Tone::red)};
+    r.totals = {{TLT("Bought"), kes(sumOf(r.rows, "total"))},
+                {TLT("Still owed"), kes(sumOf(r.rows, "due"))}};
     return r;
 }
 
@@ -233,10 +219,10 @@ ReportResult returns(Db& db, int64_t biz, const DateRange& period, bool) {
     double supplier = 0;
     for (const Json& row : r.rows)
         (row.value("kind", "") == "Customer" ? customer : supplier) += reportNumber(row, "amount");
-    r.columns = {text(QStringLiteral("Type"), "kind", 2), text(QStringLiteral("Return"), "no", 2),
-                 date(QStringLiteral("Date"), "d"), text(QStringLiteral("Original"), "ref", 2),
-                 moneyCol(QStringLiteral("Amount"), "amount")};
-    r.totals = {{QStringLiteral("Customer returns"), kes(customer)}, {QStringLiteral("To suppliers"), kes(supplier)}};
+    r.columns = {text(TLT("Type"), "kind", 2), text(TLT("Return"), "no", 2),
+                 date(TLT("Date"), "d"), text(TLT("Original"), "ref", 2),
+                 moneyCol(TLT("Amount"), "amount")};
+    r.totals = {{TLT("Customer returns"), kes(customer)}, {TLT("To suppliers"), kes(supplier)}};
     return r;
 }
 
@@ -249,13 +235,13 @@ ReportResult stockValuation(Db& db, int64_t biz, const DateRange&, bool) {
                       "retail FROM stocks st JOIN products p ON p.id = st.product_id WHERE st.business_id = ? "
                       "AND st.productStock > 0 GROUP BY st.product_id ORDER BY cost DESC",
                       {biz});
-    r.columns = {text(QStringLiteral("Medicine"), "name", 5), count(QStringLiteral("Qty"), "q"),
-                 moneyCol(QStringLiteral("At cost"), "cost"), moneyCol(QStringLiteral("At selling price"), "retail")};
+    r.columns = {text(TLT("Medicine"), "name", 5), count(TLT("Qty"), "q"),
+                 moneyCol(TLT("At cost"), "cost"), moneyCol(TLT("At selling price"), "retail")};
     const double cost = sumOf(r.rows, "cost");
     const double retail = sumOf(r.rows, "retail");
-    r.totals = {{QStringLiteral("At cost"), kes(cost)},
-                {QStringLiteral("At selling price"), kes(retail)},
-                {QStringLiteral("Possible profit"), kes(retail - cost)}};
+    r.totals = {{TLT("At cost"), kes(cost)},
+                {TLT("At selling price"), kes(retail)},
+                {TLT("Possible profit"), kes(retail - cost)}};
     return r;
 }
 
@@ -270,11 +256,11 @@ ReportResult expiry(Db& db, int64_t biz, const DateRange& period, bool) {
                       "AND st.expire_date > '' AND st.expire_date >= ? AND st.expire_date < ? "
                       "ORDER BY st.expire_date, st.id",
                       b.args());
-    r.columns = {text(QStringLiteral("Medicine"), "name", 5), text(QStringLiteral("Batch"), "batch", 2),
-                 date(QStringLiteral("Expiry"), "exp"), count(QStringLiteral("Qty"), "q"),
-                 moneyCol(QStringLiteral("Value at cost"), "cost", Tone::red)};
-    r.totals = {{QStringLiteral("Batches"), wholeNumber(r.rows.size())},
-                {QStringLiteral("Value at risk"), kes(sumOf(r.rows, "cost"))}};
+    r.columns = {text(TLT("Medicine"), "name", 5), text(QStringLiteral("Batch"), "batch", 2),
+                 date(TLT("Expiry"), "exp"), count(TLT("Qty"), "q"),
+                 moneyCol(TLT("Value at cost"), "cost", Tone::red)};
+    r.totals = {{TLT("Batches"), wholeNumber(r.rows.size())},
+                {TLT("Value at risk"), kes(sumOf(r.rows, "cost"))}};
     return r;
 }
 
@@ -284,11 +270,11 @@ ReportResult deadStock(Db& db, int64_t biz, const DateRange& period, bool) {
     const Bounds b = boundsOf(biz, period);
     ReportResult r;
     r.rows = deadStockRows(db, biz, b.from, b.end, true, 0);
-    r.columns = {text(QStringLiteral("Medicine"), "name", 5), count(QStringLiteral("Qty"), "q"),
-                 date(QStringLiteral("Next expiry"), "exp"),
-                 moneyCol(QStringLiteral("Money tied up"), "cost", Tone::amber)};
-    r.totals = {{QStringLiteral("Medicines"), wholeNumber(r.rows.size())},
-                {QStringLiteral("Money tied up"), kes(sumOf(r.rows, "cost"))}};
+    r.columns = {text(TLT("Medicine"), "name", 5), count(TLT("Qty"), "q"),
+                 date(TLT("Next expiry"), "exp"),
+                 moneyCol(TLT("Money tied up"), "cost", Tone::amber)};
+    r.totals = {{TLT("Medicines"), wholeNumber(r.rows.size())},
+                {TLT("Money tied up"), kes(sumOf(r.rows, "cost"))}};
     return r;
 }
 
@@ -302,12 +288,12 @@ ReportResult stockLosses(Db& db, int64_t biz, const DateRange& period, bool) {
                       "adjusted_by AS who FROM stock_adjustments WHERE business_id = ? AND adjust_date >= ? "
                       "AND adjust_date < ? ORDER BY adjust_date DESC, id DESC",
                       b.args());
-    r.columns = {text(QStringLiteral("Medicine"), "name", 4), text(QStringLiteral("Batch"), "batch", 2),
-                 date(QStringLiteral("Date"), "d"),           count(QStringLiteral("System"), "sys"),
-                 count(QStringLiteral("Counted"), "counted"), count(QStringLiteral("Difference"), "diff"),
-                 moneyCol(QStringLiteral("Value"), "value"),  text(QStringLiteral("Reason"), "reason", 3),
-                 text(QStringLiteral("By"), "who", 2)};
-    r.totals = {{QStringLiteral("Net value"), kes(sumOf(r.rows, "value"))}};
+    r.columns = {text(TLT("Medicine"), "name", 4), text(QStringLiteral("Batch"), "batch", 2),
+                 date(TLT("Date"), "d"),           count(TLT("System"), "sys"),
+                 count(TLT("Counted"), "counted"), count(TLT("Difference"), "diff"),
+                 moneyCol(TLT("Value"), "value"),  text(TLT("Reason"), "reason", 3),
+                 text(TLT("By"), "who", 2)};
+    r.totals = {{TLT("Net value"), kes(sumOf(r.rows, "value"))}};
     return r;
 }
 
@@ -325,15 +311,15 @@ ReportResult debtCollections(Db& db, int64_t biz, const DateRange& period, bool)
     double received = 0;
     for (const Json& row : r.rows)
         if (row.value("type", Json()) != Json("Supplier")) received += reportNumber(row, "amount");
-    r.columns = {date(QStringLiteral("Date"), "d"),
-                 col(QStringLiteral("Name"), "name", Kind::party, 3),
-                 col(QStringLiteral("Direction"), "type", Kind::direction, 2),
-                 text(QStringLiteral("Invoice"), "inv", 2),
-                 text(QStringLiteral("Method"), "method", 2),
-                 moneyCol(QStringLiteral("Amount"), "amount"),
-                 text(QStringLiteral("By"), "who", 2)};
-    r.totals = {{QStringLiteral("Received"), kes(received)},
-                {QStringLiteral("Paid to suppliers"), kes(sumOf(r.rows, "amount") - received)}};
+    r.columns = {date(TLT("Date"), "d"),
+                 col(TLT("Name"), "name", Kind::party, 3),
+                 col(TLT("Direction"), "type", Kind::direction, 2),
+                 text(TLT("Invoice"), "inv", 2),
+                 text(TLT("Method"), "method", 2),
+                 moneyCol(TLT("Amount"), "amount"),
+                 text(TLT("By"), "who", 2)};
+    r.totals = {{TLT("Received"), kes(received)},
+                {TLT("Paid to suppliers"), kes(sumOf(r.rows, "amount") - received)}};
     return r;
 }
 
@@ -362,25 +348,25 @@ bool ReportColumn::sortable() const {
 
 const std::vector<ReportEntry>& reportCatalogue() {
     static const std::vector<ReportEntry> entries = {
-        entry("Profit & Loss", "Sales, cost of medicines, expenses and net profit", DeskIcon::scale, true, true,
+        entry(QT_TRID_NOOP("Profit & Loss"), QT_TRID_NOOP("Sales, cost of medicines, expenses and net profit"), DeskIcon::scale, true, true,
               profitAndLoss),
-        entry("Sales by day", "Receipts, sales and profit for each day", DeskIcon::calendar, false, true, salesByDay),
-        entry("Sales by medicine", "Quantity, sales, cost and profit per medicine", DeskIcon::medicine, false, true,
+        entry(QT_TRID_NOOP("Sales by day"), QT_TRID_NOOP("Receipts, sales and profit for each day"), DeskIcon::calendar, false, true, salesByDay),
+        entry(QT_TRID_NOOP("Sales by medicine"), QT_TRID_NOOP("Quantity, sales, cost and profit per medicine"), DeskIcon::medicine, false, true,
               salesByMedicine),
-        entry("Sales by category", "Which kinds of medicine bring in money", DeskIcon::layers, false, true,
+        entry(QT_TRID_NOOP("Sales by category"), QT_TRID_NOOP("Which kinds of medicine bring in money"), DeskIcon::layers, false, true,
               salesByCategory),
-        entry("Sales by cashier", "Receipts and takings per staff member", DeskIcon::badge, true, true, salesByCashier),
-        entry("Sales by payment method", "Cash, M-Pesa, card, insurance and credit", DeskIcon::wallet, false, true,
+        entry(QT_TRID_NOOP("Sales by cashier"), QT_TRID_NOOP("Receipts and takings per staff member"), DeskIcon::badge, true, true, salesByCashier),
+        entry(QT_TRID_NOOP("Sales by payment method"), QT_TRID_NOOP("Cash, M-Pesa, card, insurance and credit"), DeskIcon::wallet, false, true,
               salesByPayment),
-        entry("Busy hours", "When customers come, to plan staff", DeskIcon::clock, false, true, busyHours),
-        entry("Purchases by supplier", "What was bought from whom", DeskIcon::truck, false, true, purchasesBySupplier),
-        entry("Returns", "Customer returns and returns to suppliers", DeskIcon::repeat, false, true, returns),
-        entry("Stock valuation", "What the stock on hand is worth today", DeskIcon::box, true, false, stockValuation),
-        entry("Expiry report", "Batches that expire in the chosen period, and value at risk", DeskIcon::calendarOff,
+        entry(QT_TRID_NOOP("Busy hours"), QT_TRID_NOOP("When customers come, to plan staff"), DeskIcon::clock, false, true, busyHours),
+        entry(QT_TRID_NOOP("Purchases by supplier"), QT_TRID_NOOP("What was bought from whom"), DeskIcon::truck, false, true, purchasesBySupplier),
+        entry(QT_TRID_NOOP("Returns"), QT_TRID_NOOP("Customer returns and returns to suppliers"), DeskIcon::repeat, false, true, returns),
+        entry(QT_TRID_NOOP("Stock valuation"), QT_TRID_NOOP("What the stock on hand is worth today"), DeskIcon::box, true, false, stockValuation),
+        entry(QT_TRID_NOOP("Expiry report"), QT_TRID_NOOP("Batches that expire in the chosen period, and value at risk"), DeskIcon::calendarOff,
               false, true, expiry),
-        entry("Dead stock", "In stock but not sold in the chosen period", DeskIcon::hourglass, true, true, deadStock),
-        entry("Stock losses", "Differences found at stock take", DeskIcon::trendDown, true, true, stockLosses),
-        entry("Debt collections", "Payments received from customers and paid to suppliers", DeskIcon::coins, false,
+        entry(QT_TRID_NOOP("Dead stock"), QT_TRID_NOOP("In stock but not sold in the chosen period"), DeskIcon::hourglass, true, true, deadStock),
+        entry(QT_TRID_NOOP("Stock losses"), QT_TRID_NOOP("Differences found at stock take"), DeskIcon::trendDown, true, true, stockLosses),
+        entry(QT_TRID_NOOP("Debt collections"), QT_TRID_NOOP("Payments received from customers and paid to suppliers"), DeskIcon::coins, false,
               true, debtCollections),
     };
     return entries;
@@ -420,16 +406,21 @@ QString reportExportTitle(const ReportEntry& entry, const DateRange& period) {
 std::vector<Json> deadStockRows(Db& db, int64_t businessId, const std::string& from, const std::string& end,
                                 bool costedOnly, int limit) {
     // The medicines sold in the period are found first, once, from the
-    // period's sales; the batches in stock are then checked against that set.
-    return db.query("WITH sold AS MATERIALIZED (SELECT DISTINCT d.product_id FROM sales s "
-                    "JOIN sale_details d ON d.sale_id = s.id WHERE " + kPeriodSales +
-                        " AND d.product_id IS NOT NULL) SELECT st.product_id AS id, p.productName AS name, "
+    // medicine sums of its whole months and of its other days; the batches
+    // in stock are then checked against that set.
+    Args args;
+    const std::string parts = medicineSumsOf(businessId, from, end, "product_id, lines", args);
+    for (const Json& a : Args{businessId, costedOnly ? 1 : 0, limit > 0 ? limit : -1}) args.push_back(a);
+    // A row counts the lines it holds, never fewer than none: a medicine was
+    // sold when one of its rows holds a line. The set keeps each id once.
+    return db.query("WITH sold AS MATERIALIZED (SELECT product_id FROM (" + parts +
+                        ") WHERE lines > 0) SELECT st.product_id AS id, p.productName AS name, "
                         "SUM(st.productStock) AS q, SUM(st.productStock * st.purchase_with_tax) AS cost, "
                         "MIN(NULLIF(st.expire_date, '')) AS exp FROM stocks st JOIN products p ON p.id = st.product_id "
                         "WHERE st.business_id = ? AND st.productStock > 0 AND st.product_id NOT IN sold "
                         "GROUP BY st.product_id HAVING ? = 0 OR cost > 0 ORDER BY cost DESC, q DESC, name, id "
                         "LIMIT ?",
-                    {businessId, from, end, businessId, costedOnly ? 1 : 0, limit > 0 ? limit : -1});
+                    args);
 }
 
 } // namespace tillora

@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "office/report_parts.h"
+#include "store/translatable.h"
 
 namespace tillora::reportparts {
 
@@ -30,15 +31,16 @@ namespace {
 // lines of a sale add up to the sale's total and profit, and both reports
 // agree with Profit & Loss and Sales by day.
 //
-// The lines are read once, a sale's lines one after the other, and added up
-// here by product: a GROUP BY would sort half a million lines of a year.
+// The shares are kept added up per medicine and day, and per medicine and
+// month (store/day_sums.h): a year is read as its whole months and the days
+// around them, some 200,000 rows at most, not its million lines.
 struct ProductSums {
     double q = 0, sales = 0, cost = 0, profit = 0;
-    bool sold = false; // some line of the period names the product
+    int64_t lines = 0; // the period's lines that name the product
 };
 // The sums by product id. Ids are small whole numbers, so a vector indexed by
-// the id holds them without hashing half a million lines; an id past that
-// range goes to a map.
+// the id holds them without hashing every row; an id past that range goes to
+// a map.
 class ProductTable {
 public:
     ProductSums& at(int64_t id) {
@@ -52,7 +54,7 @@ public:
         const ProductSums* p = nullptr;
         if (id >= 0 && static_cast<size_t>(id) < dense.size()) p = &dense[static_cast<size_t>(id)];
         else if (const auto it = sparse.find(id); it != sparse.end()) p = &it->second;
-        return p && p->sold ? p : nullptr;
+        return p && p->lines > 0 ? p : nullptr;
     }
     size_t capacity() const { return dense.size() + sparse.size(); }
 
@@ -62,57 +64,38 @@ private:
     std::unordered_map<int64_t, ProductSums> sparse;
 };
 ProductTable spreadLines(Db& db, const Bounds& b) {
-    sqlite3_stmt* stmt = nullptr;
+    Args args;
     const std::string sql =
-        "SELECT s.id, s.totalAmount, s.discountAmount, d.product_id, d.quantities, "
-        "d.price * d.quantities - d.discount, d.purchase_price * d.quantities, d.lossProfit "
-        "FROM sales s JOIN sale_details d ON d.sale_id = s.id WHERE " + kPeriodSales;
+        medicineSumsOf(asInt(b.biz), b.from, b.end, "product_id, lines, q, sales, cost, profit", args);
+    sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db.raw(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
         throw DbError(sqlite3_errcode(db.raw()), sqlite3_errmsg(db.raw()));
     struct Finish {
         sqlite3_stmt* s;
         ~Finish() { sqlite3_finalize(s); }
     } finish{stmt};
-    sqlite3_bind_int64(stmt, 1, asInt(b.biz));
-    sqlite3_bind_text(stmt, 2, b.from.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(stmt, 3, b.end.c_str(), -1, SQLITE_TRANSIENT);
-
-    struct Line {
-        int64_t product;
-        double q, v, c, lp;
-    };
-    ProductTable sums;
-    std::vector<Line> sale;
-    double total = 0, discount = 0;
-    const auto flush = [&] {
-        double value = 0;
-        for (const Line& l : sale) value += l.v;
-        for (const Line& l : sale) {
-            ProductSums& p = sums.at(l.product);
-            p.sold = true;
-            p.q += l.q;
-            p.cost += l.c;
-            p.sales += value != 0 ? l.v * total / value : 0;
-            p.profit += l.lp - (value != 0 ? discount * l.v / value : 0);
+    // The arguments are the business's id and day or month texts.
+    for (size_t i = 0; i < args.size(); ++i) {
+        const int at = static_cast<int>(i) + 1;
+        if (args[i].is_string()) {
+            const std::string& text = args[i].get_ref<const std::string&>();
+            sqlite3_bind_text(stmt, at, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_int64(stmt, at, asInt(args[i]));
         }
-        sale.clear();
-    };
-    int64_t current = -1;
+    }
+    ProductTable sums;
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) throw DbError(rc, sqlite3_errmsg(db.raw()));
-        const int64_t id = sqlite3_column_int64(stmt, 0);
-        if (id != current) {
-            flush();
-            current = id;
-            total = sqlite3_column_double(stmt, 1);
-            discount = sqlite3_column_double(stmt, 2);
-        }
-        sale.push_back({sqlite3_column_int64(stmt, 3), sqlite3_column_double(stmt, 4), sqlite3_column_double(stmt, 5),
-                        sqlite3_column_double(stmt, 6), sqlite3_column_double(stmt, 7)});
+        ProductSums& p = sums.at(sqlite3_column_int64(stmt, 0));
+        p.lines += sqlite3_column_int64(stmt, 1);
+        p.q += sqlite3_column_double(stmt, 2);
+        p.sales += sqlite3_column_double(stmt, 3);
+        p.cost += sqlite3_column_double(stmt, 4);
+        p.profit += sqlite3_column_double(stmt, 5);
     }
-    flush();
     return sums;
 }
 
@@ -188,7 +171,7 @@ std::vector<Json> rowsOf(Db& db, const Bounds& b, const ProductTable& sums,
 // What the rows leave out of the period's sales: lines of medicines since
 // deleted, and sales whose lines are worth nothing. "" when nothing is.
 QString leftOutNote(Db& db, const Bounds& b, double listed) {
-    const double all = db.number("SELECT COALESCE(SUM(s.totalAmount), 0) FROM sales s WHERE " + kPeriodSales, b.args());
+    const double all = db.number("SELECT TOTAL(s.total) FROM sale_day_sums s WHERE " + kPeriodDays, b.args());
     const double gap = all - listed;
     if (std::fabs(gap) < 0.005) return {};
     return QStringLiteral("%1 of the period's sales (%2) is not in this list: medicines since deleted, or receipts "
@@ -202,16 +185,16 @@ ReportResult salesByMedicine(Db& db, int64_t biz, const DateRange& period, bool 
     const Bounds b = boundsOf(biz, period);
     ReportResult r;
     r.rows = rowsOf(db, b, spreadLines(db, b), false);
-    r.columns = {text(QStringLiteral("Medicine"), "name", 5), count(QStringLiteral("Qty"), "q"),
-                 moneyCol(QStringLiteral("Sales"), "sales")};
+    r.columns = {text(TLT("Medicine"), "name", 5), count(TLT("Qty"), "q"),
+                 moneyCol(TLT("Sales"), "sales")};
     if (seeProfit) {
-        r.columns.push_back(moneyCol(QStringLiteral("Cost"), "cost"));
-        r.columns.push_back(moneyCol(QStringLiteral("Profit"), "profit"));
-        r.columns.push_back(col(QStringLiteral("Margin"), "margin", Kind::margin, 2));
+        r.columns.push_back(moneyCol(TLT("Cost"), "cost"));
+        r.columns.push_back(moneyCol(TLT("Profit"), "profit"));
+        r.columns.push_back(col(TLT("Margin"), "margin", Kind::margin, 2));
     }
     const double sales = sumOf(r.rows, "sales");
-    r.totals = {{QStringLiteral("Medicines sold"), wholeNumber(r.rows.size())},
-                {QStringLiteral("Sales"), kes(sales)}};
+    r.totals = {{TLT("Medicines sold"), wholeNumber(r.rows.size())},
+                {TLT("Sales"), kes(sales)}};
     r.note = leftOutNote(db, b, sales);
     return r;
 }
@@ -220,11 +203,11 @@ ReportResult salesByCategory(Db& db, int64_t biz, const DateRange& period, bool 
     const Bounds b = boundsOf(biz, period);
     ReportResult r;
     r.rows = rowsOf(db, b, spreadLines(db, b), true);
-    r.columns = {text(QStringLiteral("Category"), "name", 4), count(QStringLiteral("Qty"), "q"),
-                 moneyCol(QStringLiteral("Sales"), "sales")};
-    if (seeProfit) r.columns.push_back(moneyCol(QStringLiteral("Profit"), "profit"));
+    r.columns = {text(TLT("Category"), "name", 4), count(TLT("Qty"), "q"),
+                 moneyCol(TLT("Sales"), "sales")};
+    if (seeProfit) r.columns.push_back(moneyCol(TLT("Profit"), "profit"));
     const double sales = sumOf(r.rows, "sales");
-    r.totals = {{QStringLiteral("Sales"), kes(sales)}};
+    r.totals = {{TLT("Sales"), kes(sales)}};
     r.note = leftOutNote(db, b, sales);
     return r;
 }

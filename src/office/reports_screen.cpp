@@ -57,7 +57,7 @@ QString shownWords(const ReportColumn& rc, const QString& text) {
     const QString shown = tlTrFor(language, text);
     static const QString expense = QStringLiteral("Expense: ");
     if (shown == text && rc.kind == Kind::line && text.startsWith(expense))
-        return tlTrFor(language, QStringLiteral("Expense: %1")).arg(text.mid(expense.size()));
+        return tlTrFor(language, TLT("Expense: %1")).arg(text.mid(expense.size()));
     return shown;
 }
 
@@ -88,7 +88,7 @@ DeskCol deskColumn(const ReportColumn& rc) {
 } // namespace
 
 ReportsScreen::ReportsScreen(QWidget* parent)
-    : DeskScreen(parent), range(DateRange::preset(QStringLiteral("This month"))) {
+    : DeskScreen(parent), range(DateRange::preset(TLT("This month"))) {
     setObjectName(QStringLiteral("reportsScreen"));
     auto* content = new QWidget(this);
     holder = new QHBoxLayout(content);
@@ -99,7 +99,7 @@ ReportsScreen::ReportsScreen(QWidget* parent)
     table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("reportsGrid"));
     table->setRowHeight(36);
-    table->setEmptyText(QStringLiteral("Nothing for this period."));
+    table->setEmptyText(TLT("Nothing for this period."));
     rangeButton = keepAcrossPages(new DateRangeButton(range, [this](const DateRange& picked) { guard([&] { setPeriod(picked); }); }));
     rangeButton->setObjectName(QStringLiteral("reportsRange"));
 }
@@ -171,7 +171,7 @@ void ReportsScreen::run() {
 
 void ReportsScreen::take(const ReportEntry* entry, const DateRange& ran, Answer answer) {
     if (!answer.result) {
-        deskToast(tlCaption(this, QStringLiteral("The report could not be run: %1")).arg(answer.failure), true);
+        deskToast(tlCaption(this, TLT("The report could not be run: %1")).arg(answer.failure), true);
         return;
     }
     last = std::move(answer.result);
@@ -255,7 +255,7 @@ void ReportsScreen::print() {
         const DateRange period = lastPeriod;
         const QString heading = DeskState::instance().pharmacyName();
         printRunning = true;
-        printProgress = tlCaption(this, QStringLiteral("Preparing PDF"));
+        printProgress = tlCaption(this, TLT("Preparing PDF"));
         render();
         deskPdfOnWorker(
             this, file,
@@ -303,7 +303,7 @@ void ReportsScreen::makePanel() {
             if (most >= keep) QObject::disconnect(*restore);
         });
     }
-    auto* p = new DeskPanel(scroll, QStringLiteral("Reports"), nullptr, QMargins(8, 10, 8, 10), true);
+    auto* p = new DeskPanel(scroll, TLT("Reports"), nullptr, QMargins(8, 10, 8, 10), true);
     p->setObjectName(QStringLiteral("reportsList"));
     p->setFixedWidth(270);
     leftLayout->addWidget(p);
@@ -411,7 +411,7 @@ void ReportsScreen::makePage() {
     if (shown && shown->ranged && !compact) actions << rangeButton;
     excelButton = deskTitleButton(QStringLiteral("Excel"), DeskIcon::spreadsheet, "reportsExcel", false);
     connect(excelButton, &QPushButton::clicked, this, guarded([this] { exportResult(); }));
-    printButton = deskTitleButton(tlCaption(this, QStringLiteral("Print / PDF")), DeskIcon::printer, "reportsPrint", true);
+    printButton = deskTitleButton(tlCaption(this, TLT("Print / PDF")), DeskIcon::printer, "reportsPrint", true);
     connect(printButton, &QPushButton::clicked, this, guarded([this] { print(); }));
     actions << excelButton << printButton;
     // The frame goes into its place with an empty body, which is filled
@@ -436,7 +436,7 @@ void ReportsScreen::fillPage() {
         sub->setText(tlCaption(page, shown ? shown->subtitle : QString()));
     rangeButton->setVisible(shown && shown->ranged);
     excelButton->setEnabled(last && !exportRunning);
-    printButton->setText(printRunning ? printProgress : tlCaption(this, QStringLiteral("Print / PDF")));
+    printButton->setText(printRunning ? printProgress : tlCaption(this, TLT("Print / PDF")));
     printButton->setEnabled(last && !printRunning);
 
     // While a run is on its way (or before the first has answered): the

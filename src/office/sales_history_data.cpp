@@ -114,7 +114,7 @@ double averageSale(const SalesList& list) { return list.count > 0 ? roundTo(list
 
 QString marginText(const SalesList& list) {
     if (!(list.total > 0)) return {};
-    return tlTrFor(DeskState::instance().locale(), QStringLiteral("%1% margin"))
+    return tlTrFor(DeskState::instance().locale(), TLT("%1% margin"))
         .arg(QString::number(list.profit / list.total * 100, 'f', 1));
 }
 
@@ -125,7 +125,7 @@ QString paidByOf(const Json& row) {
 
 QString customerOf(const Json& row) {
     const Json name = row.value("customer", Json());
-    return name.is_null() ? QStringLiteral("Walk-in") : qstr(asText(name));
+    return name.is_null() ? TLT("Walk-in") : qstr(asText(name));
 }
 
 } // namespace tillora

@@ -2,6 +2,7 @@
 
 #include "desk/formats.h"
 #include "store/json.h"
+#include "store/translatable.h"
 
 #include <QString>
 
@@ -18,7 +19,7 @@ class Db;
 struct SalesQuery {
     DateRange range;                // the days listed, both ends included
     QString search;                 // trimmed; matched anywhere in the number, name, phone or notes
-    QString filter = QStringLiteral("All"); // "All", "Paid" or "On credit"
+    QString filter = TLT("All"); // "All", "Paid" or "On credit"
     std::optional<int64_t> partyId; // one customer's sales only
 };
 

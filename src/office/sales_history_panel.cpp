@@ -71,7 +71,7 @@ QWidget* SalesHistoryScreen::panel() {
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QToolButton::clicked, this, guarded([this] { closePanel(); }));
-    auto* framed = new DeskPanel(holderBox, tlCaption(this, QStringLiteral("Receipt %1")).arg(textOf(s, "invoiceNumber")), close,
+    auto* framed = new DeskPanel(holderBox, tlCaption(this, TLT("Receipt %1")).arg(textOf(s, "invoiceNumber")), close,
                                  QMargins(14, 14, 14, 14), true);
     framed->setObjectName(QStringLiteral("salePanel"));
     return framed;
@@ -85,8 +85,8 @@ void SalesHistoryScreen::addSaleHeading(QVBoxLayout* column, QWidget* inside) {
     column->addWidget(line(dayTimeOf(s.value("saleDate", Json())) + QStringLiteral(" \u00B7 ") + textOf(user, "name"),
                            deskFont(13), c.muted, "saleMeta", inside));
     const QString customer = party.is_object() ? textOf(party, "name") : QString();
-    column->addWidget(line(tlCaption(this, QStringLiteral("Customer: %1"))
-                               .arg(customer.isEmpty() && !party.is_object() ? tlCaption(this, QStringLiteral("Walk-in")) : customer),
+    column->addWidget(line(tlCaption(this, TLT("Customer: %1"))
+                               .arg(customer.isEmpty() && !party.is_object() ? tlCaption(this, TLT("Walk-in")) : customer),
                            deskFont(13), c.ink, "saleCustomer", inside));
     const Json meta = s.value("meta", Json());
     if (meta.is_object()) {
@@ -111,7 +111,7 @@ void SalesHistoryScreen::addSaleDetailLines(QVBoxLayout* column, QWidget* inside
         const double price = asNum(d.value("price", Json()));
         const double discount = asNum(d.value("discount", Json()));
         QString sub = qty(Json(qtyLeft)) + QStringLiteral(" \u00D7 ") + money(Json(price));
-        if (discount > 0) sub = tlCaption(this, QStringLiteral("%1 less %2")).arg(sub, money(Json(discount)));
+        if (discount > 0) sub = tlCaption(this, TLT("%1 less %2")).arg(sub, money(Json(discount)));
         const QString batch = textOf(d, "batch_no");
         if (!batch.isEmpty()) sub += QStringLiteral(" \u00B7 batch ") + batch;
         texts->addWidget(line(sub, deskFont(12), c.muted, nullptr, entry));
@@ -128,12 +128,12 @@ void SalesHistoryScreen::addSaleSums(QVBoxLayout* column, QWidget* inside) {
     const double discount = asNum(s.value("discountAmount", Json()));
     if (discount > 0)
         column->addWidget(
-            line(tlCaption(this, QStringLiteral("Discount %1")).arg(kes(discount)), deskFont(13), c.muted, "saleDiscount", inside));
-    column->addWidget(line(tlCaption(this, QStringLiteral("Total %1")).arg(kes(asNum(s.value("totalAmount", Json())))), deskFont(18, 700), c.ink,
+            line(tlCaption(this, TLT("Discount %1")).arg(kes(discount)), deskFont(13), c.muted, "saleDiscount", inside));
+    column->addWidget(line(tlCaption(this, TLT("Total %1")).arg(kes(asNum(s.value("totalAmount", Json())))), deskFont(18, 700), c.ink,
                            "saleTotal", inside));
     for (const Json& p : s.value("payment_types", Json::array())) {
         const Json pivot = p.value("pivot", Json());
-        column->addWidget(line(textOf(p, "name") + QStringLiteral(": ") + kes(asNum(pivot.is_object() ? pivot.value("amount", Json()) : Json())),
+        column->addWidget(line(tlCaption(this, textOf(p, "name")) + QStringLiteral(": ") + kes(asNum(pivot.is_object() ? pivot.value("amount", Json()) : Json())),
                                deskFont(13), c.ink, "salePayment", inside));
     }
     // The payments above are those taken at the till; money handed back by
@@ -142,15 +142,15 @@ void SalesHistoryScreen::addSaleSums(QVBoxLayout* column, QWidget* inside) {
     for (const Json& r : s.value("sale_returns", Json::array()))
         refunded += std::llround(asNum(r.value("refund", Json())) * 100.0);
     if (refunded > 0) {
-        column->addWidget(line(tlCaption(this, QStringLiteral("Paid back: %1")).arg(kes(refunded / 100.0)), deskFont(13),
+        column->addWidget(line(tlCaption(this, TLT("Paid back: %1")).arg(kes(refunded / 100.0)), deskFont(13),
                                hue::amber, "saleRefunded", inside));
-        column->addWidget(line(tlCaption(this, QStringLiteral("Paid, less refunds: %1"))
+        column->addWidget(line(tlCaption(this, TLT("Paid, less refunds: %1"))
                                    .arg(kes(asNum(s.value("paidAmount", Json())))),
                                deskFont(13, 600), c.ink, "salePaidNow", inside));
     }
     const double due = asNum(s.value("dueAmount", Json()));
     if (due > 0)
-        column->addWidget(line(tlCaption(this, QStringLiteral("Owed: %1")).arg(kes(due)), deskFont(13, 600), hue::red, "saleOwed", inside));
+        column->addWidget(line(tlCaption(this, TLT("Owed: %1")).arg(kes(due)), deskFont(13, 600), hue::red, "saleOwed", inside));
     if (deskMayViewProfit())
         column->addWidget(line(tlCaption(this, QStringLiteral("Profit: %1")).arg(kes(asNum(s.value("lossProfit", Json())))), deskFont(13),
                                hue::green, "saleProfit", inside));
@@ -158,7 +158,7 @@ void SalesHistoryScreen::addSaleSums(QVBoxLayout* column, QWidget* inside) {
     if (returns.is_array() && !returns.empty()) {
         QStringList numbers;
         for (const Json& r : returns) numbers << textOf(r, "invoice_no");
-        column->addWidget(line(tlCaption(this, QStringLiteral("%1 return(s): %2"))
+        column->addWidget(line(tlCaption(this, TLT("%1 return(s): %2"))
                                    .arg(QString::number(returns.size()), numbers.join(QStringLiteral(", "))),
                                deskFont(13, 600), hue::amber, "saleReturns", inside));
     }
@@ -178,11 +178,11 @@ QGridLayout* SalesHistoryScreen::saleActions(QWidget* holderBox, int perRow) {
         buttons->addWidget(b, placed / perRow, placed % perRow);
         ++placed;
     };
-    action(QStringLiteral("Reprint"), "saleReprint", [this] { reprint(); });
-    action(QStringLiteral("A4 invoice"), "saleA4", [this] { printA4(); });
-    action(QStringLiteral("Save PDF"), "salePdf", [this] { savePdf(); });
-    action(QStringLiteral("Return items"), "saleReturn", [this] { returnItems(); });
-    action(QStringLiteral("Delete"), "saleDelete", [this] { deleteSale(); }, hue::red);
+    action(TLT("Reprint"), "saleReprint", [this] { reprint(); });
+    action(TLT("A4 invoice"), "saleA4", [this] { printA4(); });
+    action(TLT("Save PDF"), "salePdf", [this] { savePdf(); });
+    action(TLT("Return items"), "saleReturn", [this] { returnItems(); });
+    action(TLT("Delete"), "saleDelete", [this] { deleteSale(); }, hue::red);
     return buttons;
 }
 

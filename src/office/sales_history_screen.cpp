@@ -46,11 +46,11 @@ namespace tillora {
 using namespace sales_history;
 
 SalesHistoryScreen::SalesHistoryScreen(std::optional<int64_t> partyId, const QString& title, QWidget* parent)
-    : DeskScreen(parent), pageTitle(title.isEmpty() ? QStringLiteral("Sales History") : title) {
+    : DeskScreen(parent), pageTitle(title.isEmpty() ? TLT("Sales History") : title) {
     setObjectName(QStringLiteral("salesHistoryScreen"));
-    q.range = DateRange::preset(QStringLiteral("Today"));
+    q.range = DateRange::preset(TLT("Today"));
     q.partyId = partyId;
-    if (partyId) q.range = DateRange{QDate(2015, 1, 1), Clock::now().date(), QStringLiteral("All time")};
+    if (partyId) q.range = DateRange{QDate(2015, 1, 1), Clock::now().date(), TLT("All time")};
 
     holder = setContentColumn();
 
@@ -59,17 +59,17 @@ SalesHistoryScreen::SalesHistoryScreen(std::optional<int64_t> partyId, const QSt
     table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("salesGrid"));
     table->setRowHeight(36);
-    table->setEmptyText(QStringLiteral("No sales in this period."));
+    table->setEmptyText(TLT("No sales in this period."));
     table->setKey(QStringLiteral("sales"));
     table->setOnSelect([this](const Json& row) { guard([&] { open(row); }); });
     table->setOnOpen([this](const Json& row) { guard([&] { open(row); }); });
     search = keepAcrossPages(new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
-                            QStringLiteral("Receipt, customer, phone or M-Pesa code")));
+                            TLT("Receipt, customer, phone or M-Pesa code")));
     search->setObjectName(QStringLiteral("salesSearch"));
     table->takeDownFrom(search);
     rangeButton = keepAcrossPages(new DateRangeButton(q.range, [this](const DateRange& picked) { guard([&] { setPeriod(picked); }); }));
     rangeButton->setObjectName(QStringLiteral("salesRange"));
-    chipRow = keepAcrossPages(new DeskChips({QStringLiteral("All"), QStringLiteral("Paid"), QStringLiteral("On credit")}, q.filter,
+    chipRow = keepAcrossPages(new DeskChips({TLT("All"), TLT("Paid"), TLT("On credit")}, q.filter,
                             [this](const QString& chip) { guard([&] { setFilter(chip); }); }));
     chipRow->setObjectName(QStringLiteral("salesChips"));
     panelHost = keepAcrossPages(new QWidget());
@@ -88,36 +88,36 @@ std::vector<DeskCol> SalesHistoryScreen::columns(bool all) const {
     const bool open = !all && !current.is_null();
     const bool compact = open && width() < kWideWidth;
     const bool narrow = open && width() < kNarrowWidth;
-    DeskCol receipt = DeskCol::text(QStringLiteral("Receipt"), "invoiceNumber", 2);
+    DeskCol receipt = DeskCol::text(TLT("Receipt"), "invoiceNumber", 2);
     receipt.width = 88;
     DeskCol date;
-    date.label = QStringLiteral("Date");
+    date.label = TLT("Date");
     date.width = 168;
     date.visible = !narrow;
     date.cell = [](const Json& r) { return DeskCell(dayTimeOf(rowValue(r, "saleDate"))); };
     date.sortKey = [](const Json& r) { return Json(sstr(textOf(r, "saleDate"))); };
     date.exportValue = [](const Json& r) { return rowValue(r, "saleDate"); };
     DeskCol customer;
-    customer.label = QStringLiteral("Customer");
+    customer.label = TLT("Customer");
     customer.flex = 3;
-    const QString walkIn = tlCaption(this, QStringLiteral("Walk-in"));
+    const QString walkIn = tlCaption(this, TLT("Walk-in"));
     customer.cell = [walkIn](const Json& r) {
         return DeskCell(r.value("customer", Json()).is_null() ? walkIn : customerOf(r));
     };
     customer.sortKey = [](const Json& r) { return Json(sstr(textOf(r, "customer").toLower())); };
     customer.exportValue = [](const Json& r) { return Json(sstr(customerOf(r))); };
-    DeskCol items = DeskCol::num(QStringLiteral("Items"), "items", std::nullopt, 1, false);
+    DeskCol items = DeskCol::num(TLT("Items"), "items", std::nullopt, 1, false);
     items.width = 64;
     items.visible = !compact;
-    DeskCol paidBy = DeskCol::text(QStringLiteral("Paid by"), "paymentType", 2);
+    DeskCol paidBy = DeskCol::text(TLT("Paid by"), "paymentType", 2);
     paidBy.cell = [](const Json& r) { return DeskCell(paidByOf(r)); };
     paidBy.sortKey = [](const Json& r) { return Json(sstr(paidByOf(r).toLower())); };
     paidBy.exportValue = [](const Json& r) { return Json(sstr(paidByOf(r))); };
     paidBy.visible = !compact;
-    DeskCol total = DeskCol::num(QStringLiteral("Total"), "totalAmount", std::nullopt, 2);
+    DeskCol total = DeskCol::num(TLT("Total"), "totalAmount", std::nullopt, 2);
     total.width = 96;
     DeskCol owed;
-    owed.label = QStringLiteral("Owed");
+    owed.label = TLT("Owed");
     owed.width = 92;
     owed.numeric = true;
     owed.cell = [](const Json& r) {
@@ -127,18 +127,18 @@ std::vector<DeskCol> SalesHistoryScreen::columns(bool all) const {
     owed.sortKey = [](const Json& r) { return Json(asNum(rowValue(r, "dueAmount"))); };
     std::vector<DeskCol> cols{receipt, date, customer, items, paidBy, total, owed};
     if (deskMayViewProfit()) {
-        DeskCol profit = DeskCol::num(QStringLiteral("Profit"), "lossProfit", std::nullopt, 2);
+        DeskCol profit = DeskCol::num(TLT("Profit"), "lossProfit", std::nullopt, 2);
         profit.width = 92;
         profit.visible = !compact;
         cols.push_back(profit);
     }
-    DeskCol cashier = DeskCol::text(QStringLiteral("Cashier"), "cashier", 2);
+    DeskCol cashier = DeskCol::text(TLT("Cashier"), "cashier", 2);
     cashier.visible = !compact;
     cols.push_back(cashier);
     DeskCol returned;
     returned.label = QString();
     returned.width = 76;
-    returned.cell = [returnText = tlCaption(this, QStringLiteral("Return"))](const Json& r) {
+    returned.cell = [returnText = tlCaption(this, TLT("Return"))](const Json& r) {
         DeskCell cell;
         if (asInt(rowValue(r, "returns")) > 0) {
             cell.text = returnText;
@@ -231,12 +231,12 @@ QWidget* SalesHistoryScreen::figures() {
         k->setObjectName(QLatin1String(name));
         layout->addWidget(k, 1);
     };
-    add(QStringLiteral("Sales"), kes(loaded.total), DeskIcon::receipt, hue::brandBlue,
+    add(TLT("Sales"), kes(loaded.total), DeskIcon::receipt, hue::brandBlue,
         tlCount(this, loaded.count, QStringLiteral("receipt"), QStringLiteral("receipts")), "salesTotal");
-    add(QStringLiteral("Average sale"), kes(averageSale(loaded)), DeskIcon::chart, hue::teal, {}, "salesAverage");
-    add(QStringLiteral("Given on credit"), kes(loaded.due), DeskIcon::creditCard, hue::amber, {}, "salesCredit");
+    add(TLT("Average sale"), kes(averageSale(loaded)), DeskIcon::chart, hue::teal, {}, "salesAverage");
+    add(TLT("Given on credit"), kes(loaded.due), DeskIcon::creditCard, hue::amber, {}, "salesCredit");
     if (deskMayViewProfit())
-        add(QStringLiteral("Gross profit"), kes(loaded.profit), DeskIcon::trendUp, hue::green, marginText(loaded),
+        add(TLT("Gross profit"), kes(loaded.profit), DeskIcon::trendUp, hue::green, marginText(loaded),
             "salesProfit");
     return row;
 }
@@ -331,7 +331,7 @@ void SalesHistoryScreen::returnItems() {
     const TlSession& session = signedIn();
     if (saleFullyReturned(*session.db, session.businessId, id)) {
         tlToast(this,
-                tlTr(this, QStringLiteral("Nothing left to return: everything on %1 has been returned already."))
+                tlTr(this, TLT("Nothing left to return: everything on %1 has been returned already."))
                     .arg(number),
                 true);
         return;
@@ -375,15 +375,15 @@ void SalesHistoryScreen::returnItems() {
         FieldOptions o;
         o.number = true;
         o.onChanged = [&preview](const QString&) { preview(); };
-        DeskField* f = field(QStringLiteral("Return qty"), o, entry);
+        DeskField* f = field(TLT("Return qty"), o, entry);
         f->setText(QStringLiteral("0"));
         f->setFixedWidth(100);
         h->addWidget(f, 0);
         fields.emplace_back(asInt(d.value("id", Json())), f);
         column->addWidget(entry);
     }
-    column->addWidget(line(QStringLiteral("Stock goes back to the same batch. Money owed is reduced first; anything over "
-                                          "it is refunded from the drawer."),
+    column->addWidget(line(tlCaption(body, TLT("Stock goes back to the same batch. Money owed is reduced first; anything over "
+                                          "it is refunded from the drawer.")),
                            deskFont(12.5), c.muted, "returnNote", body));
     effect = line(QString(), deskFont(13, 600), c.ink, "returnEffect", body);
     column->addWidget(effect);
@@ -399,10 +399,10 @@ void SalesHistoryScreen::returnItems() {
             const ReturnForm form = buildSaleReturn(*s.db, s.businessId, id, entries, Clock::now());
             Api::form(QStringLiteral("sales-return"), form.fields);
             if (form.refund > 0)
-                deskToast(tlTr(this, QStringLiteral("Give the customer %1 back.")).arg(kes(form.refund)));
+                deskToast(tlTr(this, TLT("Give the customer %1 back.")).arg(kes(form.refund)));
         },
-        DeskDialogOptions{tlTr(this, QStringLiteral("Customer return \u00B7 %1")).arg(number), 640,
-                          QStringLiteral("Record return")});
+        DeskDialogOptions{tlTr(this, TLT("Customer return \u00B7 %1")).arg(number), 640,
+                          TLT("Record return")});
     effect = nullptr;
     if (!saved || !self) return;
     DeskState::instance().touch();
@@ -414,10 +414,10 @@ void SalesHistoryScreen::deleteSale() {
     if (!id) return;
     const QString number = textOf(current, "invoiceNumber");
     if (!DeskPerms::check(this, DeskRight::deleteSale, number)) return;
-    if (!deskConfirm(this, tlTr(this, QStringLiteral("Delete %1?")).arg(number),
-                     QStringLiteral("The stock goes back, any debt is removed and the cash is taken off the drawer. It "
+    if (!deskConfirm(this, tlTr(this, TLT("Delete %1?")).arg(number),
+                     TLT("The stock goes back, any debt is removed and the cash is taken off the drawer. It "
                                     "stays in the activity log."),
-                     QStringLiteral("Delete"), true))
+                     TLT("Delete"), true))
         return;
     Api::del(QStringLiteral("sales/") + QString::number(id));
     current = Json();
@@ -433,8 +433,8 @@ void SalesHistoryScreen::navigated(const DeskNavArgs& args) {
     const Json name = s.db->scalar("SELECT name FROM parties WHERE id = ? AND business_id = ?", {partyId, s.businessId});
     const QString who = name.is_null() ? QString() : qstr(asText(name));
     QString title = args.value(QStringLiteral("title")).toString();
-    if (title.isEmpty()) title = QStringLiteral("Sales to ") + who;
-    DeskNav::instance().openPage(QStringLiteral("Sales: ") + who, DeskIcon::receipt,
+    if (title.isEmpty()) title = tlCaption(nullptr, TLT("Sales to %1")).arg(who);
+    DeskNav::instance().openPage(tlCaption(nullptr, TLT("Sales: %1")).arg(who), DeskIcon::receipt,
                                  new SalesHistoryScreen(partyId, title), QStringLiteral("sales"));
 }
 

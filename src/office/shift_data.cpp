@@ -9,6 +9,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
+#include "store/translatable.h"
 
 #include <cmath>
 
@@ -102,12 +103,11 @@ ShiftView loadShiftView(Db& db, int64_t businessId) {
 
 double typedCash(const QString& text, const QString& field) {
     const QString typed = text.trimmed();
-    if (typed.isEmpty()) throw UserError(QStringLiteral("Enter the %1.").arg(field));
+    if (typed.isEmpty()) throw UserError(tlFill(TLT("Enter the %1."), {field}));
     const std::optional<double> amount = readNumber(typed);
     if (!amount || !std::isfinite(*amount))
-        throw UserError(QStringLiteral("\"%1\" is not an amount. Enter the %2 in figures, such as 1,000 or 500.")
-                            .arg(typed, field));
-    if (*amount < 0) throw UserError(QStringLiteral("The %1 cannot be below zero.").arg(field));
+        throw UserError(tlFill(TLT("\"%1\" is not an amount. Enter the %2 in figures, such as 1,000 or 500."), {typed, field}));
+    if (*amount < 0) throw UserError(tlFill(TLT("The %1 cannot be below zero."), {field}));
     return roundTo(*amount, 2);
 }
 
@@ -129,7 +129,7 @@ int64_t openShift(const TlSession& session, const QString& floatText) {
 }
 
 ClosedShift closeShift(const TlSession& session, int64_t shiftId, const QString& countedText, const QString& notes) {
-    if (countedText.trimmed().isEmpty()) throw UserError(QStringLiteral("Enter the cash you counted in the drawer."));
+    if (countedText.trimmed().isEmpty()) throw UserError(TLT("Enter the cash you counted in the drawer."));
     const double counted = typedCash(countedText, QStringLiteral("cash counted"));
     Db& db = tlWriteDb(session);
     Db::Transaction tx(db);

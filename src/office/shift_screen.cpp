@@ -36,14 +36,14 @@ ShiftScreen::ShiftScreen(QWidget* parent) : DeskScreen(parent) {
 
     FieldOptions number;
     number.number = true;
-    floatField = new DeskField(QStringLiteral("Opening float"), number);
+    floatField = new DeskField(TLT("Opening float"), number);
     floatField->setObjectName(QStringLiteral("shiftFloat"));
     floatField->setText(QStringLiteral("0"));
     FieldOptions counted = number;
     counted.onChanged = [this](const QString&) { showBadge(); };
-    countedField = new DeskField(QStringLiteral("Cash counted"), counted);
+    countedField = new DeskField(TLT("Cash counted"), counted);
     countedField->setObjectName(QStringLiteral("shiftCounted"));
-    notesField = new DeskField(QStringLiteral("Notes"));
+    notesField = new DeskField(TLT("Notes"));
     notesField->setObjectName(QStringLiteral("shiftNotes"));
     for (DeskField* f : {floatField, countedField, notesField}) f->setParent(content()), f->hide();
     // Enter in the float opens the shift, as the button does.
@@ -82,7 +82,7 @@ void ShiftScreen::render() {
         f->setParent(content);
     }
     badgeRow = nullptr;
-    TlColumnPage next = tlColumnPage(QStringLiteral("Shift Handover"));
+    TlColumnPage next = tlColumnPage(TLT("Shift Handover"));
     QVBoxLayout* column = next.column;
     if (read && !loaded.open) {
         auto* box = new QWidget();
@@ -91,14 +91,14 @@ void ShiftScreen::render() {
         lines->setSpacing(12);
         lines->addWidget(floatField);
         floatField->show();
-        auto* open = new TlButton(QStringLiteral("Open shift"), guarded([this] { start(); }), DeskIcon::key);
+        auto* open = new TlButton(TLT("Open shift"), guarded([this] { start(); }), DeskIcon::key);
         open->setObjectName(QStringLiteral("shiftOpen"));
         lines->addWidget(open);
         column->addWidget(new TlCard(box));
     } else if (loaded.open) {
         column->addWidget(new TlCard(summary()));
         column->addWidget(new TlCard(countCard()));
-        auto* close = new TlButton(QStringLiteral("Close shift"), guarded([this] { end(); }), DeskIcon::lock, hue::navy);
+        auto* close = new TlButton(TLT("Close shift"), guarded([this] { end(); }), DeskIcon::lock, hue::navy);
         close->setObjectName(QStringLiteral("shiftClose"));
         column->addWidget(close);
     }
@@ -126,15 +126,15 @@ QWidget* ShiftScreen::summary() {
         lines->addWidget(w);
     };
     line("Opening float", asNum(shift.value("opening_float", Json())));
-    line("Total sales", t.sales);
-    line("Cash sales", t.cash());
-    line("M-Pesa sales", t.mpesa());
-    line("Other payments", t.other());
-    line("Debts and income in cash", t.drawer.debts + t.drawer.income);
-    line("Expenses paid in cash", t.drawer.expenses);
-    line("Cash refunds", t.drawer.refunds);
+    line(QT_TRID_NOOP("Total sales"), t.sales);
+    line(QT_TRID_NOOP("Cash sales"), t.cash());
+    line(QT_TRID_NOOP("M-Pesa sales"), t.mpesa());
+    line(QT_TRID_NOOP("Other payments"), t.other());
+    line(QT_TRID_NOOP("Debts and income in cash"), t.drawer.debts + t.drawer.income);
+    line(QT_TRID_NOOP("Expenses paid in cash"), t.drawer.expenses);
+    line(QT_TRID_NOOP("Cash refunds"), t.drawer.refunds);
     lines->addWidget(cardRule(box));
-    line("Expected in drawer", expected(), true);
+    line(QT_TRID_NOOP("Expected in drawer"), expected(), true);
     return box;
 }
 
@@ -164,7 +164,7 @@ void ShiftScreen::showBadge() {
     }
     if (countedField->text().trimmed().isEmpty()) return;
     const double v = variance();
-    const QString word = tlCaption(this, v >= 0 ? QStringLiteral("Over") : QStringLiteral("Short"));
+    const QString word = tlCaption(this, v >= 0 ? TLT("Over") : TLT("Short"));
     QLabel* badge = tlBadge(word + QLatin1Char(' ') + kes(std::fabs(v)), badgeColour(v));
     badge->setObjectName(QStringLiteral("shiftBadge"));
     badgeRow->addWidget(badge, 0, Qt::AlignLeft);
@@ -214,7 +214,7 @@ void ShiftScreen::start() {
 void ShiftScreen::end() {
     if (!session || !loaded.open) return;
     if (countedField->text().trimmed().isEmpty()) {
-        tlToast(this, tlTr(this, QStringLiteral("Enter the cash you counted in the drawer.")), true);
+        tlToast(this, tlTr(this, TLT("Enter the cash you counted in the drawer.")), true);
         return;
     }
     const int64_t id = asInt(loaded.open->value("id", Json()));

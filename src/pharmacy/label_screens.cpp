@@ -91,7 +91,7 @@ DosageLabelScreen::DosageLabelScreen(QWidget* parent) : DeskScreen(parent) {
 
 void DosageLabelScreen::addDoseFields(QVBoxLayout* lines) {
     auto* picker = new MedicinePickerField([this](const Json& product) { guard([&] { choose(product); }); },
-                                           QStringLiteral("Find a medicine"), form);
+                                           TLT("Find a medicine"), form);
     picker->setObjectName(QStringLiteral("doseLabelMedicine"));
     lines->addWidget(picker);
     lines->addSpacing(10);
@@ -100,13 +100,13 @@ void DosageLabelScreen::addDoseFields(QVBoxLayout* lines) {
     text.onChanged = changed;
     FieldOptions number = text;
     number.number = true;
-    patient = new DeskField(QStringLiteral("Patient name"), text, form);
+    patient = new DeskField(TLT("Patient name"), text, form);
     patient->setObjectName(QStringLiteral("doseLabelPatient"));
-    quantity = new DeskField(QStringLiteral("Quantity dispensed"), text, form);
+    quantity = new DeskField(TLT("Quantity dispensed"), text, form);
     quantity->setObjectName(QStringLiteral("doseLabelQuantity"));
     lines->addWidget(fieldRow({patient, quantity}, form));
 
-    dose = new DeskField(QStringLiteral("Dose"), number, form);
+    dose = new DeskField(TLT("Dose"), number, form);
     dose->setObjectName(QStringLiteral("doseLabelDose"));
     dose->setText(QStringLiteral("1"));
     // The pick lists read in the program's language, and follow a change of
@@ -120,24 +120,24 @@ void DosageLabelScreen::addDoseFields(QVBoxLayout* lines) {
     times->setCurrentIndex(times->findData(3));
     // Two to a row: a frequency ("three times a day") or "English +
     // Kiswahili" shows whole in the narrow panel of the smallest window.
-    lines->addWidget(fieldRow({dose, labelledField(QStringLiteral("Unit"), unit, form)}, form));
-    QWidget* often = labelledField(QStringLiteral("How often"), times, form);
+    lines->addWidget(fieldRow({dose, labelledField(TLT("Unit"), unit, form)}, form));
+    QWidget* often = labelledField(TLT("How often"), times, form);
 
     food = pickList("doseLabelFood", form);
     for (const DoseWord& f : doseFoods()) {
         if (*f.key) tlAddChoice(food, QString::fromUtf8(f.en), QString::fromUtf8(f.key), QString::fromUtf8(f.sw));
-        else tlAddChoice(food, QStringLiteral("No instruction"), QString::fromUtf8(f.key));
+        else tlAddChoice(food, TLT("No instruction"), QString::fromUtf8(f.key));
     }
     food->setCurrentIndex(food->findData(QStringLiteral("after")));
-    days = new DeskField(QStringLiteral("Days (0 = ongoing)"), number, form);
+    days = new DeskField(TLT("Days (0 = ongoing)"), number, form);
     days->setObjectName(QStringLiteral("doseLabelDays"));
     days->setText(QStringLiteral("5"));
     language = pickList("doseLabelLanguage", form);
-    tlAddChoice(language, QStringLiteral("English + Kiswahili"), QStringLiteral("both"));
-    tlAddChoice(language, QStringLiteral("English"), QStringLiteral("en"));
+    tlAddChoice(language, TLT("English + Kiswahili"), QStringLiteral("both"));
+    tlAddChoice(language, TLT("English"), QStringLiteral("en"));
     language->addItem(QStringLiteral("Kiswahili"), QStringLiteral("sw"));
-    lines->addWidget(fieldRow({often, labelledField(QStringLiteral("Food"), food, form)}, form));
-    lines->addWidget(fieldRow({days, labelledField(QStringLiteral("Language"), language, form)}, form));
+    lines->addWidget(fieldRow({often, labelledField(TLT("Food"), food, form)}, form));
+    lines->addWidget(fieldRow({days, labelledField(TLT("Language"), language, form)}, form));
     for (QComboBox* box : {unit, times, food, language})
         connect(box, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
 }
@@ -145,7 +145,7 @@ void DosageLabelScreen::addDoseFields(QVBoxLayout* lines) {
 void DosageLabelScreen::addWarningChips(QVBoxLayout* lines) {
     // In the palette's text colour, so it follows a theme switch (the form
     // outlives the page around it).
-    QLabel* warningsTitle = tlKept(plainLabel(QString(), form), QStringLiteral("Warnings"));
+    QLabel* warningsTitle = tlKept(plainLabel(QString(), form), TLT("Warnings"));
     warningsTitle->setObjectName(QStringLiteral("doseLabelWarningsTitle"));
     warningsTitle->setFont(deskFont(14, 600));
     lines->addWidget(warningsTitle);
@@ -176,7 +176,7 @@ void DosageLabelScreen::addWarningChips(QVBoxLayout* lines) {
 void DosageLabelScreen::addLargePrintRow(QVBoxLayout* lines) {
     auto* largeRow = new QHBoxLayout();
     auto* largeCaption =
-        tlKept(new ElidedLabel(QString(), 2, form), QStringLiteral("Large print (A6 page) for elderly or low-vision patients"));
+        tlKept(new ElidedLabel(QString(), 2, form), TLT("Large print (A6 page) for elderly or low-vision patients"));
     largeCaption->setFont(deskFont(13.5));
     largeRow->addWidget(largeCaption, 1);
     large = new ToggleSwitch(form);
@@ -250,7 +250,7 @@ void DosageLabelScreen::buildPage() {
     // The form's panel takes the page's whole height from the top (its form
     // scrolls inside it when the window is low); the preview keeps its own
     // height at the top beside it.
-    auto* left = new DeskPanel(formScroll, QStringLiteral("Instructions"), nullptr, QMargins(14, 14, 14, 14), true);
+    auto* left = new DeskPanel(formScroll, TLT("Instructions"), nullptr, QMargins(14, 14, 14, 14), true);
     row->addWidget(left, 1);
     formScroll->show();
 
@@ -261,17 +261,17 @@ void DosageLabelScreen::buildPage() {
     preview = new QVBoxLayout(box);
     preview->setContentsMargins(14, 14, 14, 14);
     preview->setSpacing(6);
-    auto* right = new DeskPanel(box, QStringLiteral("Preview"));
+    auto* right = new DeskPanel(box, TLT("Preview"));
     right->setFixedWidth(380);
     row->addWidget(right, 0, Qt::AlignTop);
 
-    printButton = new QPushButton(tlCaption(this, QStringLiteral("Print label")));
+    printButton = new QPushButton(tlCaption(this, TLT("Print label")));
     printButton->setObjectName(QStringLiteral("doseLabelPrint"));
     printButton->setProperty("kind", "filled");
     printButton->setIcon(deskIcon(DeskIcon::printer, Qt::white, 18));
     connect(printButton, &QPushButton::clicked, this, guarded([this] { print(); }));
-    auto* next = new DeskPage(QStringLiteral("Dosage Labels"), body,
-                              QStringLiteral("Clear instructions in English, Kiswahili or both, with large print for elderly patients."),
+    auto* next = new DeskPage(TLT("Dosage Labels"), body,
+                              TLT("Clear instructions in English, Kiswahili or both, with large print for elderly patients."),
                               {printButton});
     deskDropWidget(holder, page);
     page = next;
@@ -291,7 +291,7 @@ void DosageLabelScreen::refresh() {
     rule->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(c.border)));
     preview->addWidget(rule);
     preview->addWidget(
-        previewLine(medicine ? in.medicine : tlCaption(this, QStringLiteral("Choose a medicine")), deskFont(big, 800), c.ink));
+        previewLine(medicine ? in.medicine : tlCaption(this, TLT("Choose a medicine")), deskFont(big, 800), c.ink));
     if (!in.patient.trimmed().isEmpty())
         preview->addWidget(previewLine(QStringLiteral("For: ") + in.patient.trimmed(), deskFont(13), c.ink));
     if (in.language != QLatin1String("sw")) preview->addWidget(previewLine(dosageEnglish(in), deskFont(big, 700), c.ink));
@@ -321,14 +321,14 @@ DispensingLabelScreen::DispensingLabelScreen(QWidget* parent) : DeskScreen(paren
         f = new DeskField(QString::fromUtf8(label), {}, form);
         f->setObjectName(QString::fromUtf8(name));
     };
-    add(medicine, "Medicine and strength", "labelMedicine");
+    add(medicine, QT_TRID_NOOP("Medicine and strength"), "labelMedicine");
     lines->addWidget(medicine);
-    add(quantity, "Quantity", "labelQuantity");
+    add(quantity, QT_TRID_NOOP("Quantity"), "labelQuantity");
     lines->addWidget(quantity);
-    add(patient, "Patient name", "labelPatient");
+    add(patient, QT_TRID_NOOP("Patient name"), "labelPatient");
     auto* patientRow = new QHBoxLayout();
     patientRow->addWidget(patient, 1);
-    QToolButton* pick = toolIconButton(QStringLiteral("labelChooseCustomer"), tlCaption(this, QStringLiteral("Choose customer")),
+    QToolButton* pick = toolIconButton(QStringLiteral("labelChooseCustomer"), tlCaption(this, TLT("Choose customer")),
                                        DeskIcon::personSearch, hue::brandBlue, form);
     connect(pick, &QToolButton::clicked, this, guarded([this] { chooseCustomer(); }));
     patientRow->addWidget(pick, 0, Qt::AlignVCenter);
@@ -342,21 +342,21 @@ DispensingLabelScreen::DispensingLabelScreen(QWidget* parent) : DeskScreen(paren
         lines->addWidget(labelledField(QString::fromUtf8(label), box, form));
         lines->addSpacing(14);
     };
-    drop(dose, "Dose", "labelDose",
-         {"1 tablet", "2 tablets", "1/2 tablet", "1 capsule", "2 capsules", "5 ml", "10 ml", "2.5 ml", "1 drop", "2 drops",
-          "1 puff", "2 puffs", "Apply thinly"},
-         QStringLiteral("1 tablet"));
-    drop(frequency, "How often", "labelFrequency",
-         {"Once a day", "Twice a day", "3 times a day", "4 times a day", "Every 6 hours", "Every 8 hours", "At bedtime",
-          "When needed"},
-         QStringLiteral("3 times a day"));
-    drop(advice, "Advice", "labelAdvice",
-         {"After food", "Before food", "With plenty of water", "Complete the dose", "Shake well", "Avoid alcohol",
-          "May cause drowsiness", "External use only"},
-         QStringLiteral("After food"));
-    add(extra, "Extra instruction (optional)", "labelExtra");
+    drop(dose, QT_TRID_NOOP("Dose"), "labelDose",
+         {QT_TRID_NOOP("1 tablet"), QT_TRID_NOOP("2 tablets"), QT_TRID_NOOP("1/2 tablet"), QT_TRID_NOOP("1 capsule"), QT_TRID_NOOP("2 capsules"), "5 ml", "10 ml", "2.5 ml", QT_TRID_NOOP("1 drop"), QT_TRID_NOOP("2 drops"),
+          QT_TRID_NOOP("1 puff"), QT_TRID_NOOP("2 puffs"), QT_TRID_NOOP("Apply thinly")},
+         TLT("1 tablet"));
+    drop(frequency, QT_TRID_NOOP("How often"), "labelFrequency",
+         {QT_TRID_NOOP("Once a day"), QT_TRID_NOOP("Twice a day"), QT_TRID_NOOP("3 times a day"), QT_TRID_NOOP("4 times a day"), QT_TRID_NOOP("Every 6 hours"), QT_TRID_NOOP("Every 8 hours"), QT_TRID_NOOP("At bedtime"),
+          QT_TRID_NOOP("When needed")},
+         TLT("3 times a day"));
+    drop(advice, QT_TRID_NOOP("Advice"), "labelAdvice",
+         {QT_TRID_NOOP("After food"), QT_TRID_NOOP("Before food"), QT_TRID_NOOP("With plenty of water"), QT_TRID_NOOP("Complete the dose"), QT_TRID_NOOP("Shake well"), QT_TRID_NOOP("Avoid alcohol"),
+          QT_TRID_NOOP("May cause drowsiness"), QT_TRID_NOOP("External use only")},
+         TLT("After food"));
+    add(extra, QT_TRID_NOOP("Extra instruction (optional)"), "labelExtra");
     lines->addWidget(extra);
-    auto* printIt = new TlButton(QStringLiteral("Print Label"), guarded([this] { print(); }), DeskIcon::printer, std::nullopt, form);
+    auto* printIt = new TlButton(TLT("Print Label"), guarded([this] { print(); }), DeskIcon::printer, std::nullopt, form);
     printIt->setObjectName(QStringLiteral("labelPrint"));
     lines->addWidget(printIt);
 }
@@ -378,7 +378,7 @@ DispensingLabelInput DispensingLabelScreen::input() const {
 
 bool DispensingLabelScreen::print() {
     if (medicine->text().trimmed().isEmpty()) {
-        tlToast(this, QStringLiteral("Enter the medicine name."), true);
+        tlToast(this, TLT("Enter the medicine name."), true);
         return false;
     }
     return printLabel(this, dispensingLabel(input()));
@@ -407,7 +407,7 @@ void DispensingLabelScreen::buildPage() {
     builtFor = pageKey();
     form->hide();
     form->setParent(content());
-    TlColumnPage next = tlColumnPage(QStringLiteral("Dispensing Label"));
+    TlColumnPage next = tlColumnPage(TLT("Dispensing Label"));
     next.column->addWidget(form);
     form->show();
     next.column->addStretch(1);

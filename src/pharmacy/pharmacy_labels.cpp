@@ -2,6 +2,7 @@
 
 #include "desk/kit/fonts.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -127,7 +128,7 @@ namespace {
 
 QFont faceFrom(const QString& path, int weight) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw UserError(QStringLiteral("The font file %1 could not be read.").arg(path));
+    if (!file.open(QIODevice::ReadOnly)) throw UserError(tlFill(TLT("The font file %1 could not be read."), {path}));
     const QByteArray bytes = file.readAll();
     // Each face is registered once per distinct content, so printing many
     // labels does not fill the font database with copies.
@@ -140,7 +141,7 @@ QFont faceFrom(const QString& path, int weight) {
         known = added >= 0 ? bytes : QByteArray();
     }
     const QStringList families = QFontDatabase::applicationFontFamilies(id - 1);
-    if (id <= 0 || families.isEmpty()) throw UserError(QStringLiteral("The font file %1 is not a font.").arg(path));
+    if (id <= 0 || families.isEmpty()) throw UserError(tlFill(TLT("The font file %1 is not a font."), {path}));
     QFont font(families.front());
     font.setWeight(static_cast<QFont::Weight>(weight));
     return font;

@@ -4,6 +4,8 @@
 // documents as lines, and the one painter that puts them on one page of a
 // PDF writer or a printer in the program's Poppins faces.
 
+#include "store/translatable.h"
+
 #include <QFont>
 #include <QPageLayout>
 #include <QSizeF>
@@ -120,9 +122,9 @@ struct DispensingLabelInput {
     QString medicine;
     QString quantity;
     QString patient;
-    QString dose = QStringLiteral("1 tablet");
-    QString frequency = QStringLiteral("3 times a day");
-    QString advice = QStringLiteral("After food");
+    QString dose = TLT("1 tablet");
+    QString frequency = TLT("3 times a day");
+    QString advice = TLT("After food");
     QString extra;
     QString date; // "dd/MM/yyyy"
 };

@@ -9,6 +9,7 @@
 #include "desk/kit/page.h"
 #include "pharmacy/tool_page.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -28,14 +29,14 @@ PharmacyProfileScreen::PharmacyProfileScreen(QWidget* parent) : DeskScreen(paren
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(12);
     auto add = [&](DeskField*& f, const char* label, const char* name) {
-        f = new DeskField(QString::fromUtf8(label), {}, form);
+        f = new DeskField(tlCaption(form, QString::fromUtf8(label)), {}, form);
         f->setObjectName(QString::fromUtf8(name));
         lines->addWidget(f);
     };
     add(pin, "KRA PIN", "profileKraPin");
-    add(licence, "PPB premises licence number", "profileLicence");
-    add(superintendent, "Superintendent / pharmacist in charge", "profileSuperintendent");
-    add(registration, "Registration number", "profileRegistration");
+    add(licence, QT_TRID_NOOP("PPB premises licence number"), "profileLicence");
+    add(superintendent, QT_TRID_NOOP("Superintendent / pharmacist in charge"), "profileSuperintendent");
+    add(registration, QT_TRID_NOOP("Registration number"), "profileRegistration");
     // The PIN is written in capitals as it is typed.
     QLineEdit* pinLine = pin->lineEdit();
     connect(pinLine, &QLineEdit::textEdited, pinLine, [pinLine](const QString& text) {
@@ -45,7 +46,7 @@ PharmacyProfileScreen::PharmacyProfileScreen(QWidget* parent) : DeskScreen(paren
         pinLine->setText(upper);
         pinLine->setCursorPosition(at);
     });
-    auto* saveButton = new TlButton(QStringLiteral("Save"), guarded([this] { save(); }), DeskIcon::check, std::nullopt, form);
+    auto* saveButton = new TlButton(TLT("Save"), guarded([this] { save(); }), DeskIcon::check, std::nullopt, form);
     saveButton->setObjectName(QStringLiteral("profileSave"));
     lines->addWidget(saveButton);
     form->hide();
@@ -74,7 +75,7 @@ void PharmacyProfileScreen::render() {
     }
     form->hide();
     form->setParent(content());
-    TlColumnPage next = tlColumnPage(QStringLiteral("Pharmacy Info"));
+    TlColumnPage next = tlColumnPage(TLT("Pharmacy Info"));
     next.column->addWidget(new TlCard(form));
     next.column->addStretch(1);
     form->show();
@@ -85,21 +86,21 @@ bool PharmacyProfileScreen::save() {
     const TlSession session = signedIn();
     const PharmacyProfile p = typed();
     if (!kraPinLooksRight(p.kraPin) &&
-        !deskConfirm(this, QStringLiteral("Check the KRA PIN"),
-                     QStringLiteral("%1 does not look like a KRA PIN: a letter, nine digits and a letter, "
+        !deskConfirm(this, TLT("Check the KRA PIN"),
+                     TLT("%1 does not look like a KRA PIN: a letter, nine digits and a letter, "
                                     "such as P051234567X. Receipts will print it as typed.")
                          .arg(kraPinOf(p.kraPin)),
-                     QStringLiteral("Save anyway")))
+                     TLT("Save anyway")))
         return false;
     try {
         savePharmacyProfile(*session.db, session.businessId, p);
     } catch (const std::exception&) {
-        tlToast(this, QStringLiteral("Could not save."), true);
+        tlToast(this, TLT("Could not save."), true);
         return false;
     }
     // The receipts and the dispensing label read the business afresh.
     DeskState::instance().reloadBusiness();
-    tlToast(this, QStringLiteral("Saved. These details now appear on your receipts."));
+    tlToast(this, TLT("Saved. These details now appear on your receipts."));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "desk/kit/fields.h"
 #include "store/clock.h"
 #include "store/db.h"
+#include "store/translatable.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -23,8 +24,8 @@ QString promoRunsText(const Promo& promo) {
 }
 
 PromoStatus promoStatus(const Promo& promo, const QString& today) {
-    if (promo.runsOn(today)) return {QStringLiteral("Running"), true};
-    return {promo.active ? QStringLiteral("Scheduled / ended") : QStringLiteral("Off"), false};
+    if (promo.runsOn(today)) return {TLT("Running"), true};
+    return {promo.active ? TLT("Scheduled / ended") : TLT("Off"), false};
 }
 
 bool isPromoDay(const QString& text) {

@@ -15,6 +15,8 @@
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
+#include "desk/kit/ui.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -52,10 +54,10 @@ PromoTargetParts promoTargetSection(QWidget* body, PromoDraft& draft, const std:
         [&draft, chosen](const Json& product) {
             draft.targetId = asInt(product["id"]);
             draft.targetName = qstr(asText(product.value("productName", Json())));
-            chosen->setText(QStringLiteral("Medicine: ") + draft.targetName);
+            chosen->setText(tlCaption(chosen, TLT("Medicine: %1")).arg(draft.targetName));
             chosen->setVisible(true);
         },
-        QStringLiteral("Choose the medicine"), target);
+        TLT("Choose the medicine"), target);
     picker->setObjectName(QStringLiteral("promoMedicine"));
     QObject::connect(picker, &QLineEdit::textEdited, body, [&draft, chosen] {
         draft.targetId.reset();
@@ -66,7 +68,7 @@ PromoTargetParts promoTargetSection(QWidget* body, PromoDraft& draft, const std:
     category->setObjectName(QStringLiteral("promoCategory"));
     for (const Json& c : categories)
         category->addItem(qstr(asText(c.value("categoryName", Json()))), QVariant::fromValue<qlonglong>(asInt(c["id"])));
-    QWidget* categoryField = labelledField(QStringLiteral("Category"), category, target);
+    QWidget* categoryField = labelledField(TLT("Category"), category, target);
     targetColumn->addWidget(picker);
     targetColumn->addWidget(chosen);
     targetColumn->addWidget(categoryField);
@@ -89,7 +91,7 @@ std::function<void()> promoTargetShower(const PromoTargetParts& parts, PromoDraf
         const bool isCategory = draft.kind == QLatin1String("category");
         picker->setVisible(product);
         chosen->setVisible(product && draft.targetId.has_value());
-        chosen->setText(QStringLiteral("Medicine: ") + draft.targetName);
+        chosen->setText(tlCaption(chosen, TLT("Medicine: %1")).arg(draft.targetName));
         if (product) picker->setText(draft.targetId ? draft.targetName : QString());
         categoryField->setVisible(isCategory);
         if (isCategory) {
@@ -106,7 +108,7 @@ std::function<void()> promoTargetShower(const PromoTargetParts& parts, PromoDraf
 // The switch between one medicine, a category and everything: a new kind
 // drops the target chosen for the old one.
 DeskSegmented* promoKindSwitch(QWidget* body, PromoDraft& draft, const std::function<void()>& showTarget) {
-    auto* kinds = new DeskSegmented({QStringLiteral("One medicine"), QStringLiteral("A category"), QStringLiteral("Everything")},
+    auto* kinds = new DeskSegmented({tlCaption(body, TLT("One medicine")), tlCaption(body, TLT("A category")), tlCaption(body, TLT("Everything"))},
                                     static_cast<int>(kKinds.indexOf(draft.kind)),
                                     [&draft, showTarget](int i) {
                                         draft.kind = kKinds.value(i, QStringLiteral("all"));
@@ -131,18 +133,18 @@ struct PromoTerms {
 // 10% from one piece, starting today.
 PromoTerms addPromoTerms(QVBoxLayout* column, QWidget* body, const std::optional<Promo>& promo) {
     PromoTerms terms;
-    DeskField* percent = field(QStringLiteral("Discount %"), FieldOptions{.number = true}, body);
+    DeskField* percent = field(TLT("Discount %"), FieldOptions{.number = true}, body);
     percent->setObjectName(QStringLiteral("promoPercent"));
     percent->setText(promo ? qty(Json(promo->percent)) : QStringLiteral("10"));
-    DeskField* least = field(QStringLiteral("From quantity"), FieldOptions{.number = true}, body);
+    DeskField* least = field(TLT("From quantity"), FieldOptions{.number = true}, body);
     least->setObjectName(QStringLiteral("promoMinQty"));
     least->setText(promo ? qty(Json(promo->minQty)) : QStringLiteral("1"));
     column->addWidget(fieldRow({percent, least}, body));
 
-    DeskField* from = field(QStringLiteral("Starts (YYYY-MM-DD)"), {}, body);
+    DeskField* from = field(TLT("Starts (YYYY-MM-DD)"), {}, body);
     from->setObjectName(QStringLiteral("promoFrom"));
     from->setText(promo && promo->from && !promo->from->isEmpty() ? *promo->from : sqlDay(Clock::now().date()));
-    DeskField* to = field(QStringLiteral("Ends (YYYY-MM-DD, empty = no end)"), {}, body);
+    DeskField* to = field(TLT("Ends (YYYY-MM-DD, empty = no end)"), {}, body);
     to->setObjectName(QStringLiteral("promoTo"));
     if (promo && promo->to) to->setText(*promo->to);
     column->addWidget(fieldRow({from, to}, body));
@@ -156,7 +158,7 @@ PromoTerms addPromoTerms(QVBoxLayout* column, QWidget* body, const std::optional
 } // namespace
 
 bool editPromotion(QWidget* context, const std::optional<Promo>& promo) {
-    if (!DeskPerms::check(context, DeskRight::priceChange, QStringLiteral("promotions"))) return false;
+    if (!DeskPerms::check(context, DeskRight::priceChange, TLT("promotions"))) return false;
     const TlSession* session = &signedIn();
     const std::vector<Json> categories =
         session->db->query("SELECT id, categoryName FROM categories WHERE business_id = ? ORDER BY categoryName",
@@ -174,7 +176,7 @@ bool editPromotion(QWidget* context, const std::optional<Promo>& promo) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    DeskField* name = field(QStringLiteral("Name shown on the till, e.g. \"Cold season offer\""),
+    DeskField* name = field(TLT("Name shown on the till, e.g. \"Cold season offer\""),
                             FieldOptions{.autofocus = true}, body);
     name->setObjectName(QStringLiteral("promoName"));
     if (promo) name->setText(promo->name);
@@ -209,7 +211,7 @@ bool editPromotion(QWidget* context, const std::optional<Promo>& promo) {
         storePromo(promoFromDraft(draft, promo), isNew);
     };
     DeskDialogOptions options;
-    options.title = isNew ? QStringLiteral("New promotion") : QStringLiteral("Edit promotion");
+    options.title = isNew ? TLT("New promotion") : TLT("Edit promotion");
     options.width = 600;
     return deskDialog(context, body, save, options);
 }

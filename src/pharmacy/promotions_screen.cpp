@@ -35,7 +35,7 @@ PromotionsScreen::PromotionsScreen(QWidget* parent) : DeskScreen(parent) {
     table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("promosGrid"));
     table->setRowHeight(36);
-    table->setEmptyText(QStringLiteral("No promotions. Add one for a slow-moving medicine or a seasonal offer."));
+    table->setEmptyText(TLT("No promotions. Add one for a slow-moving medicine or a seasonal offer."));
     table->setKey(QStringLiteral("promos"));
     table->setColumns(columns());
     table->setOnOpen([this](const Json& row) {
@@ -56,30 +56,30 @@ std::vector<DeskCol> PromotionsScreen::columns() {
     };
     DeskCol name = text(QStringLiteral("Name"), 4, [](const Json& r) { return qstr(asText(r.value("name", Json()))); });
     name.sortKey = [](const Json& r) { return Json(sstr(qstr(asText(r.value("name", Json()))).toLower())); };
-    DeskCol target = text(QStringLiteral("Applies to"), 4, [](const Json& r) {
+    DeskCol target = text(TLT("Applies to"), 4, [](const Json& r) {
         return promoAppliesTo(Promo::fromJson(r));
     });
     DeskCol discount;
-    discount.label = QStringLiteral("Discount");
+    discount.label = TLT("Discount");
     discount.flex = 2;
     discount.numeric = true;
     discount.cell = [](const Json& r) {
         return DeskCell(qty(Json(Promo::fromJson(r).percent)) + QLatin1Char('%'), hue::green, true);
     };
-    DeskCol least = text(QStringLiteral("From qty"), 2, [](const Json& r) { return qty(Json(Promo::fromJson(r).minQty)); });
+    DeskCol least = text(TLT("From qty"), 2, [](const Json& r) { return qty(Json(Promo::fromJson(r).minQty)); });
     least.numeric = true;
-    DeskCol runs = text(QStringLiteral("Runs"), 3, [](const Json& r) { return promoRunsText(Promo::fromJson(r)); });
+    DeskCol runs = text(TLT("Runs"), 3, [](const Json& r) { return promoRunsText(Promo::fromJson(r)); });
     // The figures, the days and the pill always show whole; the names share the rest.
     discount.width = 80;
     least.width = 80;
     runs.width = 200;
     DeskCol status;
-    status.label = QStringLiteral("Status");
+    status.label = TLT("Status");
     status.flex = 2;
     status.width = 178;
-    const QString runningText = tlCaption(this, QStringLiteral("Running"));
-    const QString waitingText = tlCaption(this, QStringLiteral("Scheduled / ended"));
-    const QString offText = tlCaption(this, QStringLiteral("Off"));
+    const QString runningText = tlCaption(this, TLT("Running"));
+    const QString waitingText = tlCaption(this, TLT("Scheduled / ended"));
+    const QString offText = tlCaption(this, TLT("Off"));
     status.cell = [runningText, waitingText, offText](const Json& r) {
         const bool running = r.value("runsToday", false);
         const Promo p = Promo::fromJson(r);
@@ -95,7 +95,7 @@ std::vector<DeskCol> PromotionsScreen::columns() {
     DeskCol bin = buttonsColumn(
         52,
         [](const Json&) {
-            return std::vector<DeskCellButton>{{DeskIcon::trash, QStringLiteral("Delete"), hue::red}};
+            return std::vector<DeskCellButton>{{DeskIcon::trash, TLT("Delete"), hue::red}};
         },
         [this](const Json& r, int) { guard([&] { remove(idOf(r)); }); });
     return {name, target, discount, least, runs, status, onOff, bin};
@@ -129,14 +129,14 @@ void PromotionsScreen::render() {
         table->setParent(nullptr);
         deskDropPage(holder, page);
     }
-    auto* add = new QPushButton(tlCaption(this, QStringLiteral("New promotion")));
+    auto* add = new QPushButton(tlCaption(this, TLT("New promotion")));
     add->setObjectName(QStringLiteral("promosNew"));
     add->setIcon(deskIcon(DeskIcon::plus, QColor(Qt::white), 18));
     add->setProperty("kind", "filled");
     add->setCursor(Qt::PointingHandCursor);
     connect(add, &QPushButton::clicked, this, guarded([this] { edit(std::nullopt); }));
-    page = new DeskPage(QStringLiteral("Promotions"), table,
-                        QStringLiteral("Discounts the till applies automatically. They do not count against staff "
+    page = new DeskPage(TLT("Promotions"), table,
+                        TLT("Discounts the till applies automatically. They do not count against staff "
                                        "discount limits."),
                         {add});
     holder->addWidget(page);
@@ -154,17 +154,17 @@ void PromotionsScreen::edit(const std::optional<Promo>& promo) {
 }
 
 void PromotionsScreen::setActive(const QString& id, bool active) {
-    if (!DeskPerms::check(this, DeskRight::priceChange, QStringLiteral("promotions"))) return;
+    if (!DeskPerms::check(this, DeskRight::priceChange, TLT("promotions"))) return;
     write([&] { setPromoActive(id, active); });
 }
 
 void PromotionsScreen::remove(const QString& id) {
     const auto promo = byId(id);
     if (!promo) return;
-    if (!DeskPerms::check(this, DeskRight::priceChange, QStringLiteral("promotions"))) return;
-    if (!deskConfirm(this, QStringLiteral("Delete the promotion?"),
-                     tlTr(this, QStringLiteral("\u201C%1\u201D will no longer be applied at the till.")).arg(promo->name),
-                     QStringLiteral("Delete"), true))
+    if (!DeskPerms::check(this, DeskRight::priceChange, TLT("promotions"))) return;
+    if (!deskConfirm(this, TLT("Delete the promotion?"),
+                     tlTr(this, TLT("\u201C%1\u201D will no longer be applied at the till.")).arg(promo->name),
+                     TLT("Delete"), true))
         return;
     write([&] { deletePromo(id); });
 }

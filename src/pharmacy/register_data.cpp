@@ -4,6 +4,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
+#include "store/translatable.h"
 
 #include <cmath>
 
@@ -154,7 +155,7 @@ QMap<QString, QString> checkValues(const RegisterSpec& spec, const RegisterValue
         const QString text = values.text.value(f.key).trimmed();
         if (f.kind == FieldKind::choice) continue;
         if (text.isEmpty()) {
-            if (f.required) failed.insert(f.key, QStringLiteral("Required"));
+            if (f.required) failed.insert(f.key, TLT("Required"));
             continue;
         }
         const std::optional<double> number = f.kind == FieldKind::number ? readNumber(text) : std::nullopt;
@@ -228,7 +229,7 @@ RegisterSaved saveRegisterEntry(Db& db, int64_t businessId, int64_t userId, cons
         args.push_back(asInt(entry.value("id", Json())));
         args.push_back(businessId);
         if (db.run("UPDATE " + spec.table + " SET " + sets + " WHERE id = ? AND business_id = ?", args) != 1)
-            throw UserError(QStringLiteral("This entry is no longer on the register."));
+            throw UserError(TLT("This entry is no longer on the register."));
     } else {
         row["created_at"] = sstr(now);
         if (spec.insert) {

@@ -76,7 +76,7 @@ RegisterScreen::RegisterScreen(RegisterSpec spec, RegisterLook registerLook, QWi
     outer->setContentsMargins(16, 16, 16, 0);
     outer->setSpacing(12);
     search = new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
-                            tlCaption(this, QStringLiteral("Search")), false, body);
+                            tlCaption(this, TLT("Search")), false, body);
     search->setObjectName(QStringLiteral("registerSearch"));
     outer->addWidget(search);
     headHolder = new QWidget(body);
@@ -96,12 +96,12 @@ RegisterScreen::RegisterScreen(RegisterSpec spec, RegisterLook registerLook, QWi
     exportButton = new QToolButton();
     exportButton->setObjectName(QStringLiteral("registerExport"));
     exportButton->setIcon(deskIcon(DeskIcon::spreadsheet, Qt::white, 22));
-    exportButton->setToolTip(tlCaption(this, QStringLiteral("Export to Excel")));
+    exportButton->setToolTip(tlCaption(this, TLT("Export to Excel")));
     exportButton->setAutoRaise(true);
     exportButton->setEnabled(false);
     connect(exportButton, &QToolButton::clicked, this, guarded([this] { exportAll(); }));
 
-    auto* fab = new QPushButton(tlCaption(this, QStringLiteral("New entry")));
+    auto* fab = new QPushButton(tlCaption(this, TLT("New entry")));
     fab->setObjectName(QStringLiteral("registerNew"));
     fab->setIcon(deskIcon(DeskIcon::plus, Qt::white, 20));
     fab->setCursor(Qt::PointingHandCursor);
@@ -145,7 +145,7 @@ void RegisterScreen::render() {
     if (loaded.rows.empty()) {
         list->setCards({});
         list->hide();
-        auto* empty = new TlEmpty(DeskIcon::inbox, QStringLiteral("Nothing recorded yet"),
+        auto* empty = new TlEmpty(DeskIcon::inbox, TLT("Nothing recorded yet"),
                                   tlCaption(this, description.emptyHint));
         empty->setObjectName(QStringLiteral("registerEmpty"));
         head->addWidget(empty);
@@ -162,8 +162,8 @@ void RegisterScreen::render() {
     }
     if (loaded.total > static_cast<int64_t>(loaded.rows.size())) {
         const QLocale english(QLocale::English);
-        QLabel* more = plainLabel(QStringLiteral("Showing the first %1 of %2 entries. Search to find the others; the "
-                                                 "export holds them all.")
+        QLabel* more = plainLabel(tlCaption(this, TLT("Showing the first %1 of %2 entries. Search to find the others; the "
+                                                      "export holds them all."))
                                       .arg(english.toString(static_cast<qlonglong>(loaded.rows.size())),
                                            english.toString(static_cast<qlonglong>(loaded.total))),
                                   deskFont(12.5), c.muted);
@@ -276,7 +276,7 @@ RegisterFormBody::RegisterFormBody(const RegisterSpec& registerSpec, const TlSes
     column->setSpacing(8);
 
     if (spec.patientLink) {
-        customerButton = new QPushButton(tlCaption(this, QStringLiteral("Choose customer")), inner);
+        customerButton = new QPushButton(tlCaption(this, TLT("Choose customer")), inner);
         customerButton->setObjectName(QStringLiteral("registerCustomer"));
         customerButton->setIcon(deskIcon(DeskIcon::personSearch, c.accent, 18));
         customerButton->setCursor(Qt::PointingHandCursor);
@@ -443,7 +443,7 @@ void RegisterFormBody::chooseCustomer(const Json& customer) {
         const QString text = entryText(customer, QStringLiteral("allergies")).trimmed();
         const QString lineText = allergyLine(text);
         allergies->setText(lineText.isEmpty() ? QString()
-                                              : tlCaption(this, QStringLiteral("Allergies")) + QStringLiteral(": ") + text);
+                                              : tlCaption(this, TLT("Allergies")) + QStringLiteral(": ") + text);
         allergies->setVisible(!lineText.isEmpty());
     }
 }
@@ -451,12 +451,12 @@ void RegisterFormBody::chooseCustomer(const Json& customer) {
 bool editRegisterEntry(QWidget* context, const RegisterSpec& spec, const TlSession& session, const Json& entry) {
     auto* body = new RegisterFormBody(spec, session, startingValues(spec, entry, Clock::now().date()));
     DeskDialogOptions options;
-    options.title = tlCaption(context, entry.is_object() ? QStringLiteral("Edit entry") : QStringLiteral("New entry"));
+    options.title = tlCaption(context, entry.is_object() ? TLT("Edit entry") : TLT("New entry"));
     options.width = 680;
     return deskDialog(
         context, body,
         [&] {
-            if (!body->check()) throw FormatError(tlCaption(context, QStringLiteral("Fill in the fields marked in red.")));
+            if (!body->check()) throw FormatError(tlCaption(context, TLT("Fill in the fields marked in red.")));
             try {
                 saveRegisterEntry(*session.db, session.businessId, session.userId, session.userName, spec, entry,
                                   body->values());

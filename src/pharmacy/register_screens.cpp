@@ -13,6 +13,7 @@
 #include "desk/state.h"
 #include "store/clock.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,7 +66,7 @@ RegisterLook insuranceLook() {
     l.summary = [](const std::vector<Json>& rows) {
         const ClaimTotals t = claimTotals(rows);
         return statRow({new TlStat(QStringLiteral("Awaiting payment"), kes(t.awaiting), registerHue::amber),
-                        new TlStat(QStringLiteral("Received"), kes(t.received), registerHue::green)});
+                        new TlStat(TLT("Received"), kes(t.received), registerHue::green)});
     };
     return l;
 }
@@ -78,8 +79,8 @@ RegisterLook refillsLook() {
     };
     l.summary = [](const std::vector<Json>& rows) {
         const RefillCounts n = refillCounts(rows, Clock::now().date());
-        return statRow({new TlStat(QStringLiteral("Due now"), QString::number(n.dueNow), registerHue::red),
-                        new TlStat(QStringLiteral("Due in 7 days"), QString::number(n.dueSoon), registerHue::amber)});
+        return statRow({new TlStat(TLT("Due now"), QString::number(n.dueNow), registerHue::red),
+                        new TlStat(TLT("Due in 7 days"), QString::number(n.dueSoon), registerHue::amber)});
     };
     const auto remind = [](bool whatsapp) {
         return [whatsapp](QWidget* view, const TlSession& s, const Json& e) {
@@ -94,7 +95,7 @@ RegisterLook refillsLook() {
     l.actions = {
         {DeskIcon::message, QStringLiteral("WhatsApp"), registerHue::green, remind(true)},
         {DeskIcon::mail, QStringLiteral("SMS"), registerHue::blue, remind(false)},
-        {DeskIcon::check, QStringLiteral("Refilled today"), registerHue::teal,
+        {DeskIcon::check, TLT("Refilled today"), registerHue::teal,
          [](QWidget*, const TlSession& s, const Json& e) {
              markRefilledToday(*s.db, s.businessId, s.userId, s.userName, e, Clock::now().date());
              return true;
@@ -136,7 +137,7 @@ AlternativesScreen::AlternativesScreen(QWidget* parent) : DeskScreen(parent) {
     auto* outer = new QVBoxLayout(body);
     outer->setContentsMargins(16, 16, 16, 0);
     outer->setSpacing(12);
-    auto* choose = new TlButton(QStringLiteral("Choose a medicine"), guarded([this] { pick(); }), DeskIcon::search);
+    auto* choose = new TlButton(TLT("Choose a medicine"), guarded([this] { pick(); }), DeskIcon::search);
     choose->setObjectName(QStringLiteral("alternativesChoose"));
     outer->addWidget(choose);
     auto* scroll = new QScrollArea(body);
@@ -151,7 +152,7 @@ AlternativesScreen::AlternativesScreen(QWidget* parent) : DeskScreen(parent) {
     list->setSpacing(0);
     scroll->setWidget(inner);
     outer->addWidget(scroll, 1);
-    holder->addWidget(new TlPage(QStringLiteral("Find Alternatives"), body));
+    holder->addWidget(new TlPage(TLT("Find Alternatives"), body));
 }
 
 void AlternativesScreen::load() {
@@ -201,7 +202,7 @@ void AlternativesScreen::render() {
     setTextColor(name, c.ink);
     headLines->addWidget(name);
     const QString generic = found.generic.isEmpty()
-                                ? tlCaption(this, QStringLiteral("No generic name saved for this medicine."))
+                                ? tlCaption(this, TLT("No generic name saved for this medicine."))
                                 : found.generic;
     QLabel* genericLabel = plainLabel(generic, deskFont(13), c.muted, head);
     genericLabel->setWordWrap(true);
@@ -210,7 +211,7 @@ void AlternativesScreen::render() {
     headCard->setObjectName(QStringLiteral("alternativesChosen"));
     list->addWidget(headCard);
     if (!found.generic.isEmpty() && found.found.empty()) {
-        auto* none = new TlEmpty(DeskIcon::medicine, QStringLiteral("No alternative in stock"));
+        auto* none = new TlEmpty(DeskIcon::medicine, TLT("No alternative in stock"));
         none->setObjectName(QStringLiteral("alternativesNone"));
         list->addWidget(none);
     }
@@ -227,7 +228,7 @@ void AlternativesScreen::render() {
         QLabel* price = plainLabel(kes(a.price), deskFont(14, 700), registerHue::blue, inside);
         price->setAlignment(Qt::AlignRight);
         right->addWidget(price);
-        QLabel* stock = plainLabel(tlCaption(this, QStringLiteral("In stock")) + QLatin1Char(' ') +
+        QLabel* stock = plainLabel(tlCaption(this, TLT("In stock")) + QLatin1Char(' ') +
                                        QString::number(std::llround(a.qty)),
                                    deskFont(12), c.muted, inside);
         stock->setAlignment(Qt::AlignRight);
@@ -238,7 +239,7 @@ void AlternativesScreen::render() {
         list->addWidget(card);
     }
     QLabel* note = plainLabel(
-        tlCaption(this, QStringLiteral("Same generic name only. Check strength and form, and follow the prescription.")),
+        tlCaption(this, TLT("Same generic name only. Check strength and form, and follow the prescription.")),
         deskFont(12), c.muted);
     note->setObjectName(QStringLiteral("alternativesNote"));
     note->setWordWrap(true);

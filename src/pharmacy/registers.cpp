@@ -5,6 +5,7 @@
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
 #include "store/register_rows.h"
+#include "store/translatable.h"
 
 #include <cmath>
 #include <limits>
@@ -36,36 +37,36 @@ RegisterField choice(const char* key, const char* label, const QStringList& opti
     return {QString::fromLatin1(key), QString::fromUtf8(label), true, options, FieldKind::choice};
 }
 
-const QStringList kSexes = {QStringLiteral("Female"), QStringLiteral("Male"), QStringLiteral("Other")};
+const QStringList kSexes = {TLT("Female"), TLT("Male"), TLT("Other")};
 
 } // namespace
 
 RegisterSpec prescriptionRegister() {
     RegisterSpec s;
-    s.title = QStringLiteral("Prescription Register");
+    s.title = TLT("Prescription Register");
     s.table = "prescriptions";
-    s.fields = {text("rx_no", "Prescription number", true),
-                date("rx_date", "Date", true),
-                text("patient_name", "Patient name", true),
-                text("patient_age", "Age"),
-                choice("patient_sex", "Sex", kSexes),
-                text("patient_phone", "Patient phone"),
-                text("prescriber_name", "Prescriber name", true),
-                text("prescriber_reg_no", "KMPDC / Prescriber reg. no."),
-                text("facility", "Hospital or clinic"),
-                text("diagnosis", "Diagnosis"),
-                lines("items", "Medicines, strength, dose, quantity", true),
-                text("dispensed_by", "Dispensed by", true),
-                choice("status", "Status",
-                       {QStringLiteral("Dispensed"), QStringLiteral("Partly dispensed"), QStringLiteral("Refill due"),
-                        QStringLiteral("Referred")}),
-                lines("notes", "Notes")};
+    s.fields = {text("rx_no", QT_TRID_NOOP("Prescription number"), true),
+                date("rx_date", QT_TRID_NOOP("Date"), true),
+                text("patient_name", QT_TRID_NOOP("Patient name"), true),
+                text("patient_age", QT_TRID_NOOP("Age")),
+                choice("patient_sex", QT_TRID_NOOP("Sex"), kSexes),
+                text("patient_phone", QT_TRID_NOOP("Patient phone")),
+                text("prescriber_name", QT_TRID_NOOP("Prescriber name"), true),
+                text("prescriber_reg_no", QT_TRID_NOOP("KMPDC / Prescriber reg. no.")),
+                text("facility", QT_TRID_NOOP("Hospital or clinic")),
+                text("diagnosis", QT_TRID_NOOP("Diagnosis")),
+                lines("items", QT_TRID_NOOP("Medicines, strength, dose, quantity"), true),
+                text("dispensed_by", QT_TRID_NOOP("Dispensed by"), true),
+                choice("status", QT_TRID_NOOP("Status"),
+                       {TLT("Dispensed"), TLT("Partly dispensed"), TLT("Refill due"),
+                        TLT("Referred")}),
+                lines("notes", QT_TRID_NOOP("Notes"))};
     s.titleOf = [](const Json& e) { return at(e, "patient_name") + QStringLiteral("  (") + at(e, "rx_no") + ')'; };
     s.subtitleOf = [](const Json& e) {
         return at(e, "rx_date") + QStringLiteral("  |  Dr ") + at(e, "prescriber_name") + '\n' + at(e, "items");
     };
     s.searchColumns = {"patient_name", "rx_no", "prescriber_name", "items", "patient_phone"};
-    s.emptyHint = QStringLiteral("Record each prescription you dispense, as the Pharmacy and Poisons Act requires.");
+    s.emptyHint = TLT("Record each prescription you dispense, as the Pharmacy and Poisons Act requires.");
     s.patientLink = PatientLink{QStringLiteral("patient_phone"), QStringLiteral("patient_age"),
                                 QStringLiteral("patient_sex")};
     return s;
@@ -73,26 +74,26 @@ RegisterSpec prescriptionRegister() {
 
 RegisterSpec controlledDrugRegister() {
     RegisterSpec s;
-    s.title = QStringLiteral("Controlled Drugs Register");
+    s.title = TLT("Controlled Drugs Register");
     s.table = "controlled_register";
-    s.fields = {date("entry_date", "Date", true),
-                text("drug_name", "Drug and strength", true),
-                choice("schedule", "Schedule",
-                       {QStringLiteral("Narcotic (DDA)"), QStringLiteral("Psychotropic"), QStringLiteral("Part I Poison"),
-                        QStringLiteral("Other controlled")}),
-                choice("direction", "Movement",
-                       {QStringLiteral("Dispensed"), QStringLiteral("Received"), QStringLiteral("Destroyed")}),
-                number("quantity", "Quantity", true), // held to the limits by the register's own rule
-                text("patient_name", "Patient name"),
-                text("patient_phone", "Patient phone"),
-                text("patient_id_no", "Patient ID number"),
-                text("patient_address", "Patient address"),
-                text("prescriber_name", "Prescriber name"),
-                text("prescriber_reg_no", "Prescriber reg. no."),
-                text("rx_no", "Prescription number"),
-                text("supplier_invoice", "Supplier invoice (if received)"),
-                text("pharmacist", "Pharmacist", true),
-                lines("notes", "Notes")};
+    s.fields = {date("entry_date", QT_TRID_NOOP("Date"), true),
+                text("drug_name", QT_TRID_NOOP("Drug and strength"), true),
+                choice("schedule", QT_TRID_NOOP("Schedule"),
+                       {TLT("Narcotic (DDA)"), TLT("Psychotropic"), TLT("Part I Poison"),
+                        TLT("Other controlled")}),
+                choice("direction", QT_TRID_NOOP("Movement"),
+                       {TLT("Dispensed"), TLT("Received"), TLT("Destroyed")}),
+                number("quantity", QT_TRID_NOOP("Quantity"), true), // held to the limits by the register's own rule
+                text("patient_name", QT_TRID_NOOP("Patient name")),
+                text("patient_phone", QT_TRID_NOOP("Patient phone")),
+                text("patient_id_no", QT_TRID_NOOP("Patient ID number")),
+                text("patient_address", QT_TRID_NOOP("Patient address")),
+                text("prescriber_name", QT_TRID_NOOP("Prescriber name")),
+                text("prescriber_reg_no", QT_TRID_NOOP("Prescriber reg. no.")),
+                text("rx_no", QT_TRID_NOOP("Prescription number")),
+                text("supplier_invoice", QT_TRID_NOOP("Supplier invoice (if received)")),
+                text("pharmacist", QT_TRID_NOOP("Pharmacist"), true),
+                lines("notes", QT_TRID_NOOP("Notes"))};
     s.titleOf = [](const Json& e) { return at(e, "drug_name"); };
     s.subtitleOf = [](const Json& e) {
         const QString direction = at(e, "direction");
@@ -101,7 +102,7 @@ RegisterSpec controlledDrugRegister() {
                                                         : at(e, "patient_name"));
     };
     s.searchColumns = {"drug_name", "patient_name", "rx_no", "prescriber_name"};
-    s.emptyHint = QStringLiteral("Entries cannot be edited after saving, so the running balance stays trustworthy.");
+    s.emptyHint = TLT("Entries cannot be edited after saving, so the running balance stays trustworthy.");
     s.editable = false;
     s.patientLink = PatientLink{QStringLiteral("patient_phone"), {}, {}, QStringLiteral("patient_id_no"),
                                 QStringLiteral("patient_address")};
@@ -120,58 +121,58 @@ RegisterSpec controlledDrugRegister() {
 
 RegisterSpec clinicServicesRegister() {
     RegisterSpec s;
-    s.title = QStringLiteral("Clinic Services");
+    s.title = TLT("Clinic Services");
     s.table = "health_checks";
-    s.fields = {date("check_date", "Date", true),
-                text("patient_name", "Patient name", true),
-                text("phone", "Patient phone"),
-                choice("service", "Service",
-                       {QStringLiteral("Blood pressure"), QStringLiteral("Blood sugar"), QStringLiteral("BMI and weight"),
-                        QStringLiteral("Temperature"), QStringLiteral("Nebulization"), QStringLiteral("Injection"),
-                        QStringLiteral("Wound dressing"), QStringLiteral("Pregnancy test"),
-                        QStringLiteral("Malaria rapid test"), QStringLiteral("Other")}),
-                text("reading", "Reading or result", true),
-                number("fee", "Fee charged", false, NumberKind::Amount),
-                lines("advice", "Advice or referral"),
-                text("done_by", "Done by", true)};
+    s.fields = {date("check_date", QT_TRID_NOOP("Date"), true),
+                text("patient_name", QT_TRID_NOOP("Patient name"), true),
+                text("phone", QT_TRID_NOOP("Patient phone")),
+                choice("service", QT_TRID_NOOP("Service"),
+                       {TLT("Blood pressure"), TLT("Blood sugar"), TLT("BMI and weight"),
+                        TLT("Temperature"), TLT("Nebulization"), TLT("Injection"),
+                        TLT("Wound dressing"), TLT("Pregnancy test"),
+                        TLT("Malaria rapid test"), TLT("Other")}),
+                text("reading", QT_TRID_NOOP("Reading or result"), true),
+                number("fee", QT_TRID_NOOP("Fee charged"), false, NumberKind::Amount),
+                lines("advice", QT_TRID_NOOP("Advice or referral")),
+                text("done_by", QT_TRID_NOOP("Done by"), true)};
     s.titleOf = [](const Json& e) { return at(e, "patient_name") + kBar + at(e, "service"); };
     s.subtitleOf = [](const Json& e) {
         return at(e, "check_date") + kBar + at(e, "reading") + kBar + kes(numAt(e, "fee"));
     };
     s.searchColumns = {"patient_name", "phone", "service", "reading"};
-    s.emptyHint = QStringLiteral("Record blood pressure, blood sugar and other services. Add the fee under Income.");
+    s.emptyHint = TLT("Record blood pressure, blood sugar and other services. Add the fee under Income.");
     s.patientLink = PatientLink{QStringLiteral("phone")};
     return s;
 }
 
 RegisterSpec adverseReactionsRegister() {
     RegisterSpec s;
-    s.title = QStringLiteral("Adverse Reactions");
+    s.title = TLT("Adverse Reactions");
     s.table = "adr_reports";
-    s.fields = {date("report_date", "Date", true),
-                text("patient_name", "Patient name", true),
-                text("age", "Age"),
-                choice("sex", "Sex", kSexes),
-                text("phone", "Patient phone"),
-                text("suspect_drug", "Suspected medicine", true),
-                text("batch_no", "Batch number"),
-                lines("reaction", "What happened", true),
-                date("onset_date", "Date it started"),
-                choice("severity", "Severity",
-                       {QStringLiteral("Mild"), QStringLiteral("Moderate"), QStringLiteral("Severe"),
-                        QStringLiteral("Life-threatening")}),
-                choice("outcome", "Outcome",
-                       {QStringLiteral("Recovering"), QStringLiteral("Recovered"), QStringLiteral("Not recovered"),
-                        QStringLiteral("Referred"), QStringLiteral("Unknown")}),
-                lines("action_taken", "Action taken"),
-                choice("ppb_status", "PPB report", {QStringLiteral("Not yet reported"), QStringLiteral("Reported to PPB")}),
-                text("reporter", "Reported by", true)};
+    s.fields = {date("report_date", QT_TRID_NOOP("Date"), true),
+                text("patient_name", QT_TRID_NOOP("Patient name"), true),
+                text("age", QT_TRID_NOOP("Age")),
+                choice("sex", QT_TRID_NOOP("Sex"), kSexes),
+                text("phone", QT_TRID_NOOP("Patient phone")),
+                text("suspect_drug", QT_TRID_NOOP("Suspected medicine"), true),
+                text("batch_no", QT_TRID_NOOP("Batch number")),
+                lines("reaction", QT_TRID_NOOP("What happened"), true),
+                date("onset_date", QT_TRID_NOOP("Date it started")),
+                choice("severity", QT_TRID_NOOP("Severity"),
+                       {TLT("Mild"), TLT("Moderate"), TLT("Severe"),
+                        TLT("Life-threatening")}),
+                choice("outcome", QT_TRID_NOOP("Outcome"),
+                       {TLT("Recovering"), TLT("Recovered"), TLT("Not recovered"),
+                        TLT("Referred"), TLT("Unknown")}),
+                lines("action_taken", QT_TRID_NOOP("Action taken")),
+                choice("ppb_status", QT_TRID_NOOP("PPB report"), {TLT("Not yet reported"), TLT("Reported to PPB")}),
+                text("reporter", QT_TRID_NOOP("Reported by"), true)};
     s.titleOf = [](const Json& e) { return at(e, "suspect_drug") + kBar + at(e, "severity"); };
     s.subtitleOf = [](const Json& e) {
         return at(e, "report_date") + kBar + at(e, "patient_name") + '\n' + at(e, "reaction");
     };
     s.searchColumns = {"patient_name", "suspect_drug", "batch_no", "reaction"};
-    s.emptyHint = QStringLiteral("Keep suspected drug reactions and poor-quality medicines here, then report them to "
+    s.emptyHint = TLT("Keep suspected drug reactions and poor-quality medicines here, then report them to "
                                  "the Pharmacy and Poisons Board.");
     s.patientLink = PatientLink{QStringLiteral("phone"), QStringLiteral("age"), QStringLiteral("sex")};
     return s;
@@ -179,27 +180,28 @@ RegisterSpec adverseReactionsRegister() {
 
 RegisterSpec insuranceClaimsRegister() {
     RegisterSpec s;
-    s.title = QStringLiteral("Insurance Claims");
+    s.title = TLT("Insurance Claims");
     s.table = "insurance_claims";
-    s.fields = {date("claim_date", "Date", true),
-                choice("insurer", "Insurer",
-                       {QStringLiteral("SHA (Social Health Authority)"), QStringLiteral("AAR"), QStringLiteral("Jubilee"),
+    s.fields = {date("claim_date", QT_TRID_NOOP("Date"), true),
+                choice("insurer", QT_TRID_NOOP("Insurer"),
+                       // The insurers' own names stay as they are in either language.
+                       {TLT("SHA (Social Health Authority)"), QStringLiteral("AAR"), QStringLiteral("Jubilee"),
                         QStringLiteral("Britam"), QStringLiteral("CIC"), QStringLiteral("Madison"), QStringLiteral("APA"),
                         QStringLiteral("Old Mutual"), QStringLiteral("GA Insurance"), QStringLiteral("Minet"),
-                        QStringLiteral("Liaison"), QStringLiteral("First Assurance"), QStringLiteral("Other")}),
-                text("scheme", "Scheme or employer"),
-                text("member_no", "Member number", true),
-                text("patient_name", "Patient name", true),
-                text("patient_phone", "Patient phone"),
-                text("invoice_no", "Sale invoice number", true),
-                text("auth_code", "Pre-authorisation code"),
-                number("claim_amount", "Amount claimed", true, NumberKind::Amount),
-                number("copay_amount", "Co-payment by patient", false, NumberKind::Amount),
-                number("paid_amount", "Amount received from insurer", false, NumberKind::Amount),
-                choice("status", "Status",
-                       {QStringLiteral("Pending"), QStringLiteral("Submitted"), QStringLiteral("Paid"),
-                        QStringLiteral("Rejected")}),
-                lines("notes", "Notes")};
+                        QStringLiteral("Liaison"), QStringLiteral("First Assurance"), TLT("Other")}),
+                text("scheme", QT_TRID_NOOP("Scheme or employer")),
+                text("member_no", QT_TRID_NOOP("Member number"), true),
+                text("patient_name", QT_TRID_NOOP("Patient name"), true),
+                text("patient_phone", QT_TRID_NOOP("Patient phone")),
+                text("invoice_no", QT_TRID_NOOP("Sale invoice number"), true),
+                text("auth_code", QT_TRID_NOOP("Pre-authorisation code")),
+                number("claim_amount", QT_TRID_NOOP("Amount claimed"), true, NumberKind::Amount),
+                number("copay_amount", QT_TRID_NOOP("Co-payment by patient"), false, NumberKind::Amount),
+                number("paid_amount", QT_TRID_NOOP("Amount received from insurer"), false, NumberKind::Amount),
+                choice("status", QT_TRID_NOOP("Status"),
+                       {TLT("Pending"), TLT("Submitted"), TLT("Paid"),
+                        TLT("Rejected")}),
+                lines("notes", QT_TRID_NOOP("Notes"))};
     s.titleOf = [](const Json& e) { return at(e, "patient_name") + kBar + at(e, "insurer"); };
     s.subtitleOf = [](const Json& e) {
         return at(e, "claim_date") + QStringLiteral("  |  Member ") + at(e, "member_no") + QStringLiteral("  |  Inv ") +
@@ -207,7 +209,7 @@ RegisterSpec insuranceClaimsRegister() {
                QStringLiteral(", co-pay ") + kes(numAt(e, "copay_amount"));
     };
     s.searchColumns = {"patient_name", "member_no", "insurer", "invoice_no", "status"};
-    s.emptyHint = QStringLiteral("Sell the medicine using the Insurance payment type, then log the claim here.");
+    s.emptyHint = TLT("Sell the medicine using the Insurance payment type, then log the claim here.");
     s.patientLink = PatientLink{QStringLiteral("patient_phone"), {}, {}, {}, {}, QStringLiteral("member_no"),
                                 QStringLiteral("insurer")};
     return s;
@@ -215,16 +217,16 @@ RegisterSpec insuranceClaimsRegister() {
 
 RegisterSpec refillsRegister() {
     RegisterSpec s;
-    s.title = QStringLiteral("Refill Reminders");
+    s.title = TLT("Refill Reminders");
     s.table = "refills";
-    s.fields = {text("patient_name", "Patient name", true),
-                text("phone", "Patient phone", true),
-                text("medicine", "Medicine and strength", true),
-                text("quantity", "Usual quantity"),
-                number("every_days", "Refill every how many days", true),
-                date("next_due", "Next refill date", true),
-                choice("status", "Status", {QStringLiteral("Active"), QStringLiteral("Stopped")}),
-                lines("notes", "Notes")};
+    s.fields = {text("patient_name", QT_TRID_NOOP("Patient name"), true),
+                text("phone", QT_TRID_NOOP("Patient phone"), true),
+                text("medicine", QT_TRID_NOOP("Medicine and strength"), true),
+                text("quantity", QT_TRID_NOOP("Usual quantity")),
+                number("every_days", QT_TRID_NOOP("Refill every how many days"), true),
+                date("next_due", QT_TRID_NOOP("Next refill date"), true),
+                choice("status", QT_TRID_NOOP("Status"), {TLT("Active"), TLT("Stopped")}),
+                lines("notes", QT_TRID_NOOP("Notes"))};
     s.titleOf = [](const Json& e) { return at(e, "patient_name") + kBar + at(e, "medicine"); };
     s.subtitleOf = [](const Json& e) {
         return QStringLiteral("Due ") + at(e, "next_due") + QStringLiteral("  |  Every ") +
@@ -232,33 +234,32 @@ RegisterSpec refillsRegister() {
     };
     s.searchColumns = {"patient_name", "phone", "medicine"};
     s.emptyHint =
-        QStringLiteral("Add chronic patients and see who is due for diabetes, blood pressure and other refills.");
+        TLT("Add chronic patients and see who is due for diabetes, blood pressure and other refills.");
     s.orderBy = "CASE WHEN status='Active' THEN 0 ELSE 1 END, next_due";
     s.patientLink = PatientLink{QStringLiteral("phone")};
     s.beforeSave = [](Db&, int64_t, Json& row) {
         if (num(row.value("every_days", Json())) < 1)
-            throw UserError(QStringLiteral("Enter how many days between refills, 1 or more."));
+            throw UserError(TLT("Enter how many days between refills, 1 or more."));
     };
     return s;
 }
 
 RegisterSpec fridgeLogRegister() {
     RegisterSpec s;
-    s.title = QStringLiteral("Fridge Temperature");
+    s.title = TLT("Fridge Temperature");
     s.table = "fridge_log";
-    s.fields = {date("log_date", "Date", true),
-                choice("session", "Time of day", {QStringLiteral("Morning"), QStringLiteral("Evening")}),
-                text("unit", "Fridge name", true),
-                number("temp_c", "Temperature in Celsius", true),
-                text("checked_by", "Checked by", true),
-                lines("notes", "Notes")};
+    s.fields = {date("log_date", QT_TRID_NOOP("Date"), true),
+                choice("session", QT_TRID_NOOP("Time of day"), {TLT("Morning"), TLT("Evening")}),
+                text("unit", QT_TRID_NOOP("Fridge name"), true),
+                number("temp_c", QT_TRID_NOOP("Temperature in Celsius"), true),
+                text("checked_by", QT_TRID_NOOP("Checked by"), true),
+                lines("notes", QT_TRID_NOOP("Notes"))};
     s.titleOf = [](const Json& e) {
         return at(e, "unit") + kBar + QString::number(numAt(e, "temp_c"), 'f', 1) + QStringLiteral(" \u00B0C");
     };
     s.subtitleOf = [](const Json& e) { return at(e, "log_date") + kBar + at(e, "session") + kBar + at(e, "checked_by"); };
     s.searchColumns = {"log_date", "unit", "status", "checked_by"};
-    s.emptyHint = QStringLiteral(
-        "Log the vaccine and insulin fridge twice a day. The safe range is 2 to 8 degrees Celsius.");
+    s.emptyHint = TLT("Log the vaccine and insulin fridge twice a day. The safe range is 2 to 8 degrees Celsius.");
     s.editable = false;
     s.beforeSave = [](Db&, int64_t, Json& row) {
         row["status"] = sstr(fridgeStatus(num(row.value("temp_c", Json()))));
@@ -339,7 +340,7 @@ QString markRefilledToday(Db& db, int64_t businessId, int64_t userId, const QStr
     Db::Transaction tx(db);
     if (db.run("UPDATE refills SET next_due = ? WHERE id = ? AND business_id = ?",
                {sstr(next), asInt(entry.value("id", Json())), businessId}) != 1)
-        throw UserError(QStringLiteral("This entry is no longer on the register."));
+        throw UserError(TLT("This entry is no longer on the register."));
     auditRecord(db, QStringLiteral("Changed in Refill Reminders"), businessId,
                 at(entry, "patient_name") + kBar + at(entry, "medicine") + QStringLiteral("  |  Due ") + next, userId,
                 userName);

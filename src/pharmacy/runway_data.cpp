@@ -5,6 +5,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/stock_queries.h"
+#include "store/translatable.h"
 
 #include <sqlite3.h>
 
@@ -56,7 +57,7 @@ QString runwayBand(double daysLeft) {
 }
 
 QStringList runwayHeader() {
-    return {QStringLiteral("Medicine"), QStringLiteral("In stock"), QStringLiteral("Sold per day"),
+    return {TLT("Medicine"), TLT("In stock"), QStringLiteral("Sold per day"),
             QStringLiteral("Days left")};
 }
 
@@ -190,7 +191,7 @@ std::vector<MarginBatch> marginsBelow(const MarginData& data, double threshold) 
 }
 
 QStringList marginHeader() {
-    return {QStringLiteral("Medicine"), QStringLiteral("Batch"), QStringLiteral("Cost"), QStringLiteral("Price"),
+    return {TLT("Medicine"), QStringLiteral("Batch"), TLT("Cost"), TLT("Price"),
             QStringLiteral("Margin %")};
 }
 

@@ -16,6 +16,7 @@
 #include "pharmacy/tool_page.h"
 #include "store/clock.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -63,14 +64,14 @@ void addCards(QVBoxLayout* column, const char* name, std::vector<DeskCardItem> c
 }
 
 QToolButton* shareButton(const char* name, QWidget* owner, bool enabled) {
-    QToolButton* b = toolIconButton(QLatin1String(name), tlCaption(owner, QStringLiteral("Share")), DeskIcon::spreadsheet,
+    QToolButton* b = toolIconButton(QLatin1String(name), tlCaption(owner, TLT("Share")), DeskIcon::spreadsheet,
                                     QColor(Qt::white));
     b->setEnabled(enabled);
     return b;
 }
 
 QWidget* moreLine(const char* name, size_t shown, size_t all) {
-    QLabel* l = plainLabel(QStringLiteral("First %1 of %2. The workbook holds them all.").arg(shown).arg(all),
+    QLabel* l = plainLabel(tlCaption(nullptr, TLT("First %1 of %2. The workbook holds them all.")).arg(shown).arg(all),
                            deskFont(12.5), deskColors().muted);
     l->setObjectName(QLatin1String(name));
     return l;
@@ -110,14 +111,14 @@ void StockRunwayScreen::load() {
 
 void StockRunwayScreen::share() {
     if (loaded.empty() || readRunning) return;
-    tlShareExcel(QStringLiteral("Stock Runway"), runwayHeader(), runwayExport(loaded));
+    tlShareExcel(TLT("Stock Runway"), runwayHeader(), runwayExport(loaded));
 }
 
 void StockRunwayScreen::render() {
     // No workbook of the list shown while another period is read.
     QToolButton* shareIt = shareButton("runwayShare", this, !loaded.empty() && !readRunning);
     connect(shareIt, &QToolButton::clicked, this, guarded([this] { share(); }));
-    ListPage next = listPage(QStringLiteral("Stock Runway"), {shareIt});
+    ListPage next = listPage(TLT("Stock Runway"), {shareIt});
     const QString word = tlCaption(this, QStringLiteral("days"));
     QStringList labels;
     for (int d : {14, 30, 60, 90}) labels << QString::number(d) + QLatin1Char(' ') + word;
@@ -126,10 +127,10 @@ void StockRunwayScreen::render() {
     });
     chips->setObjectName(QStringLiteral("runwayPeriod"));
     next.column->addWidget(chips);
-    next.column->addWidget(toolNote(QStringLiteral("Based on sales in the period chosen. Medicines with no sales in "
+    next.column->addWidget(toolNote(TLT("Based on sales in the period chosen. Medicines with no sales in "
                                                    "that period are in Insights under dead stock.")));
     if (!read) {
-        auto* waiting = new TlEmpty(DeskIcon::search, tlCaption(this, QStringLiteral("Loading\u2026")));
+        auto* waiting = new TlEmpty(DeskIcon::search, tlCaption(this, TLT("Loading\u2026")));
         waiting->setObjectName(QStringLiteral("runwayLoading"));
         next.column->addWidget(waiting);
     } else if (loaded.empty()) {
@@ -137,8 +138,8 @@ void StockRunwayScreen::render() {
         empty->setObjectName(QStringLiteral("runwayEmpty"));
         next.column->addWidget(empty);
     }
-    const QString inStock = tlCaption(this, QStringLiteral("in stock"));
-    const QString perDay = tlCaption(this, QStringLiteral("sold per day"));
+    const QString inStock = tlCaption(this, TLT("in stock"));
+    const QString perDay = tlCaption(this, TLT("sold per day"));
     const size_t shown = std::min<size_t>(loaded.size(), kShownCards);
     std::vector<DeskCardItem> cards(shown);
     for (size_t i = 0; i < shown; ++i) {
@@ -186,14 +187,14 @@ void MarginCheckScreen::load() {
 void MarginCheckScreen::share() {
     const auto rows = listed();
     if (rows.empty()) return;
-    tlShareExcel(QStringLiteral("Margin Check"), marginHeader(), marginExport(rows));
+    tlShareExcel(TLT("Margin Check"), marginHeader(), marginExport(rows));
 }
 
 void MarginCheckScreen::render() {
     const std::vector<MarginBatch> rows = listed();
     QToolButton* shareIt = shareButton("marginShare", this, !rows.empty());
     connect(shareIt, &QToolButton::clicked, this, guarded([this] { share(); }));
-    ListPage next = listPage(QStringLiteral("Margin Check"), {shareIt});
+    ListPage next = listPage(TLT("Margin Check"), {shareIt});
     QStringList labels;
     for (int t : {10, 15, 25, 35}) labels << QStringLiteral("< %1%").arg(t);
     auto* chips = new DeskChips(labels, QStringLiteral("< %1%").arg(limit), [this](const QString& label) {
@@ -203,7 +204,7 @@ void MarginCheckScreen::render() {
     next.column->addWidget(chips);
     if (loaded.withoutPrice > 0) {
         QLabel* missing = plainLabel(QString::number(loaded.withoutPrice) + QLatin1Char(' ') +
-                                         tlCaption(this, QStringLiteral("batches in stock have no selling price yet.")),
+                                         tlCaption(this, TLT("batches in stock have no selling price yet.")),
                                      deskFont(13.5, 700), hue::red);
         missing->setWordWrap(true);
         auto* box = new TlCard(missing);
@@ -211,11 +212,11 @@ void MarginCheckScreen::render() {
         next.column->addWidget(box);
     }
     if (!read) {
-        auto* waiting = new TlEmpty(DeskIcon::search, tlCaption(this, QStringLiteral("Loading\u2026")));
+        auto* waiting = new TlEmpty(DeskIcon::search, tlCaption(this, TLT("Loading\u2026")));
         waiting->setObjectName(QStringLiteral("marginLoading"));
         next.column->addWidget(waiting);
     } else if (rows.empty()) {
-        auto* empty = new TlEmpty(DeskIcon::check, QStringLiteral("No batch below this margin"));
+        auto* empty = new TlEmpty(DeskIcon::check, TLT("No batch below this margin"));
         empty->setObjectName(QStringLiteral("marginEmpty"));
         next.column->addWidget(empty);
     }

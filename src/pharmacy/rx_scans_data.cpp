@@ -4,6 +4,7 @@
 #include "store/clock.h"
 #include "store/errors.h"
 #include "store/pharmacy_logic.h"
+#include "store/translatable.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -66,7 +67,7 @@ QString reserveName(const QString& folder, const QString& stamp, const QString& 
         QFile file(QDir(folder).filePath(name));
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return name;
     }
-    throw FormatError(QStringLiteral("The scan could not be saved: no free file name."));
+    throw FormatError(TLT("The scan could not be saved: no free file name."));
 }
 
 } // namespace
@@ -76,15 +77,14 @@ int64_t attachScan(Db& db, const QString& dataDir, int64_t businessId, int64_t u
     const QFileInfo source(scan.source);
     const QString ext = source.suffix().toLower();
     if (!scanExtensions().contains(ext))
-        throw FormatError(QStringLiteral("Choose a scan of type %1.").arg(scanExtensions().join(QStringLiteral(", "))));
-    if (!source.isFile() || !source.isReadable()) throw FormatError(QStringLiteral("The chosen file cannot be read."));
+        throw FormatError(tlFill(TLT("Choose a scan of type %1."), {scanExtensions().join(QStringLiteral(", "))}));
+    if (!source.isFile() || !source.isReadable()) throw FormatError(TLT("The chosen file cannot be read."));
     if (source.size() > kMaxScanBytes)
-        throw FormatError(QStringLiteral("The scan is larger than %1 MB. Scan it at a lower resolution.")
-                              .arg(kMaxScanBytes / (1024 * 1024)));
-    if (dataDir.isEmpty()) throw FormatError(QStringLiteral("The data folder is not known."));
+        throw FormatError(tlFill(TLT("The scan is larger than %1 MB. Scan it at a lower resolution."), {QString::number(kMaxScanBytes / (1024 * 1024))}));
+    if (dataDir.isEmpty()) throw FormatError(TLT("The data folder is not known."));
 
     const QString folder = scanFolder(dataDir);
-    if (!QDir().mkpath(folder)) throw FormatError(QStringLiteral("The scans folder could not be made."));
+    if (!QDir().mkpath(folder)) throw FormatError(TLT("The scans folder could not be made."));
     const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
     const QString name = reserveName(folder, stamp, ext.isEmpty() ? QString() : QLatin1Char('.') + ext);
     const QString target = QDir(folder).filePath(name);
@@ -111,7 +111,7 @@ int64_t attachScan(Db& db, const QString& dataDir, int64_t businessId, int64_t u
     }
     if (!copied) {
         QFile::remove(target);
-        throw FormatError(QStringLiteral("The scan could not be copied into the data folder."));
+        throw FormatError(TLT("The scan could not be copied into the data folder."));
     }
     const QString relative = QDir::toNativeSeparators(QStringLiteral("uploads/rx/") + name);
     try {

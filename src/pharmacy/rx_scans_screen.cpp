@@ -17,6 +17,7 @@
 #include "platform/app_folders.h"
 #include "store/offline_db.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -62,8 +63,8 @@ ScanAttachBoxes buildScanAttachBoxes(const QString& path) {
     customerBox->setObjectName(QStringLiteral("scanCustomer"));
     customerBox->addItem(QStringLiteral("\u2014"), -1);
     customerBox->setEnabled(false);
-    lines->addWidget(labelledField(QStringLiteral("Patient (customer)"), customerBox, body));
-    auto* patient = new DeskField(QStringLiteral("Patient name"), {}, body);
+    lines->addWidget(labelledField(TLT("Patient (customer)"), customerBox, body));
+    auto* patient = new DeskField(TLT("Patient name"), {}, body);
     patient->setObjectName(QStringLiteral("scanPatientName"));
     lines->addWidget(patient);
     auto* note = new DeskField(QStringLiteral("Note, e.g. doctor, hospital, diagnosis"), {}, body);
@@ -153,7 +154,7 @@ RxScansScreen::RxScansScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("rxScansScreen"));
     holder = setContentColumn();
     searchBox = keepAcrossPages(new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
-                               QStringLiteral("Patient, note or Rx number")));
+                               TLT("Patient, note or Rx number")));
     searchBox->setObjectName(QStringLiteral("scansSearch"));
     DeskCardLook look;
     look.titleWeight = 700;
@@ -200,7 +201,7 @@ void RxScansScreen::load() {
 bool RxScansScreen::open(const Json& row) {
     const std::optional<QString> full = scanFullPath(OfflineDb::dataDir(), textOf(row, "path"));
     if (!full) {
-        tlToast(this, QStringLiteral("This scan's file is not in the scans folder."), true);
+        tlToast(this, TLT("This scan's file is not in the scans folder."), true);
         return false;
     }
     deskOpenFile(*full);
@@ -212,7 +213,7 @@ bool RxScansScreen::attach() {
         DeskOpenDialog::instance().ask(this, QStringLiteral("Choose the scanned prescription"),
                                        AppFolders::documents(), scanExtensions().join(QLatin1Char(' ')));
     if (choice.kind == OpenChoice::Kind::unavailable) {
-        tlToast(this, QStringLiteral("The file dialog cannot be shown here."), true);
+        tlToast(this, TLT("The file dialog cannot be shown here."), true);
         return false;
     }
     if (choice.kind != OpenChoice::Kind::chosen) return false;
@@ -229,7 +230,7 @@ bool RxScansScreen::attach() {
     DeskDialogOptions options;
     options.title = QStringLiteral("Attach prescription scan");
     options.width = 560;
-    options.saveLabel = QStringLiteral("Attach");
+    options.saveLabel = TLT("Attach");
     const bool saved = deskDialog(this, form.body, [&] {
         attachScan(db, OfflineDb::dataDir(), session.businessId, session.userId, session.userName,
                    {choice.path, links->first, links->second, form.patient->text(), form.note->text()});
@@ -247,7 +248,7 @@ void RxScansScreen::render() {
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
         QLabel* none = plainLabel(
-            tlCaption(this, QStringLiteral("No scans yet. Scan the prescription with your scanner or phone, then attach the file.")),
+            tlCaption(this, TLT("No scans yet. Scan the prescription with your scanner or phone, then attach the file.")),
             deskFont(14), c.muted);
         none->setWordWrap(true);
         none->setAlignment(Qt::AlignCenter);
@@ -256,12 +257,12 @@ void RxScansScreen::render() {
         QLabel* count = plainLabel(QString(), deskFont(13), c.muted);
         count->setObjectName(QStringLiteral("scansCount"));
         column->addWidget(count);
-        auto* more = new QPushButton(tlCaption(this, QStringLiteral("Show more")));
+        auto* more = new QPushButton(tlCaption(this, TLT("Show more")));
         more->setObjectName(QStringLiteral("scansMore"));
         connect(more, &QPushButton::clicked, this, guarded([this] { showMore(); }));
         column->addWidget(more, 0, Qt::AlignLeft);
 
-        auto* attachButton = new QPushButton(tlCaption(this, QStringLiteral("Attach scan")));
+        auto* attachButton = new QPushButton(tlCaption(this, TLT("Attach scan")));
         attachButton->setObjectName(QStringLiteral("scansAttach"));
         attachButton->setProperty("kind", "filled");
         attachButton->setIcon(deskIcon(DeskIcon::camera, Qt::white, 18));
@@ -272,8 +273,8 @@ void RxScansScreen::render() {
         searchBox->setParent(nullptr);
         tiles->setParent(nullptr);
         column->insertWidget(1, tiles, 1);
-        auto* next = new DeskPage(QStringLiteral("Prescription Scans"), body,
-                                  QStringLiteral("Keep a scan or photo of every prescription with the patient record. Saved in backups too."),
+        auto* next = new DeskPage(TLT("Prescription Scans"), body,
+                                  TLT("Keep a scan or photo of every prescription with the patient record. Saved in backups too."),
                                   {searchBox, attachButton});
         deskDropWidget(holder, page);
         page = next;
@@ -293,7 +294,7 @@ void RxScansScreen::render() {
     for (const Json& row : loaded.rows) {
         DeskCardItem card;
         const QString patient = textOf(row, "patient");
-        card.title = patient.isEmpty() ? tlCaption(this, QStringLiteral("Unknown patient")) : patient;
+        card.title = patient.isEmpty() ? tlCaption(this, TLT("Unknown patient")) : patient;
         QStringList meta;
         if (!textOf(row, "rx_no").isEmpty()) meta << textOf(row, "rx_no");
         meta << dayOf(row.value("created_at", Json()));
@@ -314,7 +315,7 @@ void RxScansScreen::render() {
     emptyText->setVisible(none);
     tiles->setVisible(!none);
     const bool more = !none && static_cast<int64_t>(loaded.rows.size()) < loaded.total;
-    countText->setText(more ? tlCaption(this, QStringLiteral("Showing the newest %1 of %2 scans.")).arg(loaded.rows.size()).arg(loaded.total)
+    countText->setText(more ? tlCaption(this, TLT("Showing the newest %1 of %2 scans.")).arg(loaded.rows.size()).arg(loaded.total)
                             : QString());
     countText->setVisible(more);
     moreButton->setVisible(more);

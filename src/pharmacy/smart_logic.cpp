@@ -1,4 +1,5 @@
 #include "pharmacy/smart_logic.h"
+#include "store/translatable.h"
 
 #include <algorithm>
 
@@ -25,9 +26,9 @@ std::vector<DrugRule> buildRules() {
     const QStringList diuretics = {"hydrochlorothiazide", "bendroflumethiazide", "indapamide", "furosemide"};
     const QStringList ssris = {"fluoxetine", "sertraline", "paroxetine", "citalopram", "escitalopram"};
 
-    const QString contraindicated = QStringLiteral("Contraindicated");
-    const QString majorRisk = QStringLiteral("Major");
-    const QString moderateRisk = QStringLiteral("Moderate");
+    const QString contraindicated = TLT("Contraindicated");
+    const QString majorRisk = TLT("Major");
+    const QString moderateRisk = TLT("Moderate");
 
     return {
         {anticoagulants, antiInflammatories, majorRisk, "Higher risk of serious bleeding.",

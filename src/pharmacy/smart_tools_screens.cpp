@@ -14,6 +14,7 @@
 #include "desk/kit/column_page.h"
 #include "pharmacy/tool_page.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -64,12 +65,12 @@ InteractionCheckScreen::InteractionCheckScreen(QWidget* parent) : DeskScreen(par
     row->setContentsMargins(0, 0, 0, 0);
     name = new QLineEdit(entry);
     name->setObjectName(QStringLiteral("interName"));
-    name->setPlaceholderText(tlCaption(this, QStringLiteral("Type a medicine name")));
+    name->setPlaceholderText(tlCaption(this, TLT("Type a medicine name")));
     name->setFrame(false);
     name->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
     connect(name, &QLineEdit::returnPressed, this, guarded([this] { addTyped(); }));
     row->addWidget(name, 1);
-    QToolButton* plus = toolIconButton(QStringLiteral("interAdd"), QStringLiteral("Add"), DeskIcon::plus, hue::brandBlue, entry);
+    QToolButton* plus = toolIconButton(QStringLiteral("interAdd"), TLT("Add"), DeskIcon::plus, hue::brandBlue, entry);
     connect(plus, &QToolButton::clicked, this, guarded([this] { addTyped(); }));
     row->addWidget(plus);
     entry->hide();
@@ -116,7 +117,7 @@ void InteractionCheckScreen::addCustomer(int64_t partyId) {
     const TlSession session = signedIn();
     const QStringList medicines = currentMedicines(*session.db, session.businessId, partyId);
     if (medicines.isEmpty()) {
-        tlToast(this, QStringLiteral("This customer has no current medicines saved."));
+        tlToast(this, TLT("This customer has no current medicines saved."));
         return;
     }
     for (const QString& m : medicines) addMedicineEntry(list, m);
@@ -135,7 +136,7 @@ void InteractionCheckScreen::buildPage() {
     // The empty page goes in place first and its parts are made in it: a
     // page built aside and then put in place has each of its widgets styled
     // again on the move.
-    TlColumnPage next = tlColumnPage(QStringLiteral("Interaction Check"));
+    TlColumnPage next = tlColumnPage(TLT("Interaction Check"));
     deskSwapPage(holder, page, next.page);
     QVBoxLayout* column = next.column;
     column->addWidget(new TlCard(entry, {}, QMargins(14, 6, 6, 6)));
@@ -145,9 +146,9 @@ void InteractionCheckScreen::buildPage() {
     auto* pair = new QHBoxLayout(buttons);
     pair->setContentsMargins(0, 0, 0, 0);
     pair->setSpacing(12);
-    QPushButton* stock = outlined(QStringLiteral("From stock"), DeskIcon::medicine, "interFromStock", buttons);
+    QPushButton* stock = outlined(TLT("From stock"), DeskIcon::medicine, "interFromStock", buttons);
     connect(stock, &QPushButton::clicked, this, guarded([this] { fromStock(); }));
-    QPushButton* customer = outlined(QStringLiteral("From customer"), DeskIcon::person, "interFromCustomer", buttons);
+    QPushButton* customer = outlined(TLT("From customer"), DeskIcon::person, "interFromCustomer", buttons);
     connect(customer, &QPushButton::clicked, this, guarded([this] { fromCustomer(); }));
     pair->addWidget(stock, 1);
     pair->addWidget(customer, 1);
@@ -159,7 +160,7 @@ void InteractionCheckScreen::buildPage() {
     resultLines->setContentsMargins(0, 0, 0, 0);
     resultLines->setSpacing(column->spacing());
     column->addWidget(results);
-    column->addWidget(toolNote(QStringLiteral("A short list of well-known interactions, kept on this computer. It is not "
+    column->addWidget(toolNote(TLT("A short list of well-known interactions, kept on this computer. It is not "
                                               "complete. Use a current clinical reference and your professional judgement.")));
     column->addStretch(1);
 }
@@ -192,7 +193,7 @@ void InteractionCheckScreen::render() {
             label->setFont(deskFont(13, 500));
             setTextColor(label, c.ink);
             inside->addWidget(label, 1);
-            QToolButton* cross = toolIconButton(QStringLiteral("interChipRemove"), tlCaption(this, QStringLiteral("Remove")),
+            QToolButton* cross = toolIconButton(QStringLiteral("interChipRemove"), tlCaption(this, TLT("Remove")),
                                                 DeskIcon::close, c.muted, chip);
             cross->setIconSize(QSize(16, 16));
             const QString key = entered;
@@ -206,14 +207,14 @@ void InteractionCheckScreen::render() {
     }
 
     if (list.size() < 2) {
-        auto* empty = new TlEmpty(DeskIcon::medicine, QStringLiteral("Add two or more medicines"),
-                                  tlCaption(this, QStringLiteral("Add from stock, type a name, or load a customer's current medicines.")));
+        auto* empty = new TlEmpty(DeskIcon::medicine, TLT("Add two or more medicines"),
+                                  tlCaption(this, TLT("Add from stock, type a name, or load a customer's current medicines.")));
         empty->setObjectName(QStringLiteral("interEmpty"));
         column->addWidget(empty);
     } else {
         const std::vector<DrugAlert> alerts = checkInteractions(list);
         if (alerts.empty()) {
-            QLabel* none = line(tlCaption(this, QStringLiteral("No interaction found on this short list. That does not mean "
+            QLabel* none = line(tlCaption(this, TLT("No interaction found on this short list. That does not mean "
                                                                "the combination is safe.")),
                                 deskFont(13.5), c.ink, "interNoneText");
             auto* card = new TlCard(none);
@@ -263,13 +264,13 @@ DoseCalculatorScreen::DoseCalculatorScreen(QWidget* parent) : DeskScreen(parent)
         h->setContentsMargins(0, 0, 0, 8);
         lines->addWidget(h);
     };
-    lines->addWidget(toolNote(QStringLiteral("This only does the arithmetic. Take the dose and maximum from a current "
+    lines->addWidget(toolNote(TLT("This only does the arithmetic. Take the dose and maximum from a current "
                                              "clinical reference and check the answer yourself."),
                               inputs));
-    make(weight, "Weight (kg)", "doseWeight");
+    make(weight, QT_TRID_NOOP("Weight (kg)"), "doseWeight");
     lines->addWidget(weight);
-    const QString perDose = tlCaption(this, QStringLiteral("mg/kg per dose"));
-    const QString perDayText = tlCaption(this, QStringLiteral("mg/kg per day"));
+    const QString perDose = tlCaption(this, TLT("mg/kg per dose"));
+    const QString perDayText = tlCaption(this, TLT("mg/kg per day"));
     basis = new DeskChips({perDose, perDayText}, perDose, [this, perDayText](const QString& chosen) {
         perDay = chosen == perDayText;
         refresh();
@@ -278,33 +279,33 @@ DoseCalculatorScreen::DoseCalculatorScreen(QWidget* parent) : DeskScreen(parent)
     basis->setMinimumHeight(basis->sizeHint().height());
     lines->addWidget(basis);
     lines->addSpacing(8);
-    make(mgPerKg, "Dose (mg/kg)", "doseMgPerKg");
+    make(mgPerKg, QT_TRID_NOOP("Dose (mg/kg)"), "doseMgPerKg");
     lines->addWidget(mgPerKg);
-    make(dosesPerDay, "Doses per day", "dosePerDay", QStringLiteral("3"));
+    make(dosesPerDay, QT_TRID_NOOP("Doses per day"), "dosePerDay", QStringLiteral("3"));
     lines->addWidget(dosesPerDay);
-    make(maxDose, "Maximum single dose (mg)", "doseMax");
+    make(maxDose, QT_TRID_NOOP("Maximum single dose (mg)"), "doseMax");
     lines->addWidget(maxDose);
-    hint("Optional, but recommended");
-    const QString liquid = tlCaption(this, QStringLiteral("Liquid"));
-    const QString tabs = tlCaption(this, QStringLiteral("Tablets"));
+    hint(QT_TRID_NOOP("Optional, but recommended"));
+    const QString liquid = tlCaption(this, TLT("Liquid"));
+    const QString tabs = tlCaption(this, TLT("Tablets"));
     kind = new DeskChips({liquid, tabs}, liquid, [this, tabs](const QString& chosen) {
         tablets = chosen == tabs;
         ml->setVisible(!tablets);
         if (auto* caption = strength->findChild<QLabel*>(QStringLiteral("fieldLabel")))
-            caption->setText(tlCaption(this, tablets ? QStringLiteral("Strength per tablet (mg)") : QStringLiteral("Strength (mg)")));
+            caption->setText(tlCaption(this, tablets ? TLT("Strength per tablet (mg)") : TLT("Strength (mg)")));
         refresh();
     }, inputs);
     kind->setObjectName(QStringLiteral("doseForm"));
     kind->setMinimumHeight(kind->sizeHint().height());
     lines->addWidget(kind);
     lines->addSpacing(8);
-    make(strength, "Strength (mg)", "doseStrength");
+    make(strength, QT_TRID_NOOP("Strength (mg)"), "doseStrength");
     lines->addWidget(strength);
-    make(ml, "In how many mL", "doseMl", QStringLiteral("5"));
+    make(ml, QT_TRID_NOOP("In how many mL"), "doseMl", QStringLiteral("5"));
     lines->addWidget(ml);
-    make(days, "Days of treatment", "doseDays");
+    make(days, QT_TRID_NOOP("Days of treatment"), "doseDays");
     lines->addWidget(days);
-    hint("Optional");
+    hint(QT_TRID_NOOP("Optional"));
     // The result card stands under the form, in the same column.
     resultHolder = new QVBoxLayout();
     resultHolder->setContentsMargins(0, 8, 0, 0);
@@ -329,7 +330,7 @@ DoseForm DoseCalculatorScreen::form() const {
 void DoseCalculatorScreen::render() {
     inputs->hide();
     inputs->setParent(content());
-    TlColumnPage next = tlColumnPage(QStringLiteral("Dose Calculator"));
+    TlColumnPage next = tlColumnPage(TLT("Dose Calculator"));
     next.column->addWidget(inputs);
     inputs->show();
     next.column->addStretch(1);
@@ -347,21 +348,21 @@ void DoseCalculatorScreen::refresh() {
     auto* lines = new QVBoxLayout(inside);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(6);
-    lines->addWidget(line(toolFigure(r->mgPerDose) + QStringLiteral(" mg ") + tlCaption(this, QStringLiteral("per dose")),
+    lines->addWidget(line(toolFigure(r->mgPerDose) + QStringLiteral(" mg ") + tlCaption(this, TLT("per dose")),
                           deskFont(24, 700), hue::brandBlue, "doseMgLine"));
     if (r->capped)
-        lines->addWidget(line(tlCaption(this, QStringLiteral("Limited to the maximum single dose you entered.")), deskFont(13),
+        lines->addWidget(line(tlCaption(this, TLT("Limited to the maximum single dose you entered.")), deskFont(13),
                               hue::red, "doseCapped"));
-    lines->addWidget(line(toolFigure(r->mgPerDay) + QStringLiteral(" mg ") + tlCaption(this, QStringLiteral("per day")),
+    lines->addWidget(line(toolFigure(r->mgPerDay) + QStringLiteral(" mg ") + tlCaption(this, TLT("per day")),
                           deskFont(15, 600), c.ink, "doseDayLine"));
     const QString unit = tlCaption(this, tablets ? QStringLiteral("tablets") : QStringLiteral("mL"));
     if (r->amountPerDose)
         lines->addWidget(line(toolFigure(*r->amountPerDose) + QLatin1Char(' ') + unit + QLatin1Char(' ') +
-                                  tlCaption(this, QStringLiteral("per dose")),
+                                  tlCaption(this, TLT("per dose")),
                               deskFont(15, 600), c.ink, "doseAmountLine"));
     if (r->courseAmount)
         lines->addWidget(line(toolFigure(*r->courseAmount) + QLatin1Char(' ') + unit + QLatin1Char(' ') +
-                                  tlCaption(this, QStringLiteral("for the whole course")),
+                                  tlCaption(this, TLT("for the whole course")),
                               deskFont(14), c.ink, "doseCourseLine"));
     auto* card = new TlCard(inside);
     card->setObjectName(QStringLiteral("doseResult"));

@@ -2,6 +2,7 @@
 
 #include "desk/formats.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QRegularExpression>
 
@@ -139,7 +140,7 @@ VatMonth loadVatMonth(Db& db, int64_t businessId, const QString& key) {
 }
 
 QStringList salesRegisterHeader() {
-    return {QStringLiteral("Invoice"),     QStringLiteral("Date"),      QStringLiteral("Customer"),
+    return {TLT("Invoice"),     TLT("Date"),      TLT("Customer"),
             QStringLiteral("Total (KES)"), QStringLiteral("VAT (KES)"), QStringLiteral("Payment")};
 }
 

@@ -13,6 +13,7 @@
 #include "pharmacy/tool_page.h"
 #include "store/clock.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,18 +99,18 @@ void VatSummaryScreen::render() {
         return;
     }
     const DeskColors& c = deskColors();
-    QToolButton* excel = toolIconButton(QStringLiteral("vatExport"), tlCaption(this, QStringLiteral("Export sales register")),
+    QToolButton* excel = toolIconButton(QStringLiteral("vatExport"), tlCaption(this, TLT("Export sales register")),
                                         DeskIcon::spreadsheet, Qt::white);
     connect(excel, &QToolButton::clicked, this, guarded([this] { exportRegister(); }));
-    TlColumnPage next = tlColumnPage(QStringLiteral("KRA VAT Summary"), {excel});
+    TlColumnPage next = tlColumnPage(TLT("KRA VAT Summary"), {excel});
 
     auto* picker = new QWidget();
     auto* line = new QHBoxLayout(picker);
     line->setContentsMargins(0, 0, 0, 0);
-    QToolButton* previous = toolIconButton(QStringLiteral("vatPrevious"), tlCaption(this, QStringLiteral("Previous month")),
+    QToolButton* previous = toolIconButton(QStringLiteral("vatPrevious"), tlCaption(this, TLT("Previous month")),
                                            DeskIcon::chevronLeft, c.ink, picker);
     connect(previous, &QToolButton::clicked, this, guarded([this] { shift(-1); }));
-    QToolButton* following = toolIconButton(QStringLiteral("vatNext"), tlCaption(this, QStringLiteral("Next month")),
+    QToolButton* following = toolIconButton(QStringLiteral("vatNext"), tlCaption(this, TLT("Next month")),
                                             DeskIcon::chevronRight, c.ink, picker);
     connect(following, &QToolButton::clicked, this, guarded([this] { shift(1); }));
     QLabel* name = plainLabel(QString(), deskFont(16, 700), c.ink, picker);
@@ -120,20 +121,20 @@ void VatSummaryScreen::render() {
     line->addWidget(following);
     next.column->addWidget(new TlCard(picker));
 
-    TlStat* sales = tile("vatSales", QStringLiteral("Sales"), hue::brandBlue, DeskIcon::receipt);
-    TlStat* output = tile("vatOutput", QStringLiteral("Output VAT"), hue::amber, DeskIcon::percent);
-    TlStat* purchases = tile("vatPurchases", QStringLiteral("Purchases"), hue::teal, DeskIcon::truck);
-    TlStat* input = tile("vatInput", QStringLiteral("Input VAT"), hue::green, DeskIcon::percent);
+    TlStat* sales = tile("vatSales", TLT("Sales"), hue::brandBlue, DeskIcon::receipt);
+    TlStat* output = tile("vatOutput", TLT("Output VAT"), hue::amber, DeskIcon::percent);
+    TlStat* purchases = tile("vatPurchases", TLT("Purchases"), hue::teal, DeskIcon::truck);
+    TlStat* input = tile("vatInput", TLT("Input VAT"), hue::green, DeskIcon::percent);
     const bool owed = payable(loaded.difference());
     TlStat* difference =
-        tile("vatDifference", owed ? QStringLiteral("Estimated VAT payable") : QStringLiteral("Estimated VAT credit"),
+        tile("vatDifference", owed ? TLT("Estimated VAT payable") : TLT("Estimated VAT credit"),
              owed ? hue::red : hue::green, DeskIcon::coins);
     next.column->addWidget(tiles({sales, output}));
     next.column->addWidget(tiles({purchases, input}));
     next.column->addWidget(tiles({difference}));
 
     QLabel* note = plainLabel(
-        tlCaption(this, QStringLiteral("If KRA eTIMS is switched on in Online Services, each sale is sent to KRA automatically. "
+        tlCaption(this, TLT("If KRA eTIMS is switched on in Online Services, each sale is sent to KRA automatically. "
                                        "Otherwise use this register with your eTIMS account or tax agent. Most medicines are "
                                        "VAT exempt: set the correct tax on each medicine.")),
         deskFont(13), c.muted);

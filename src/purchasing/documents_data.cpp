@@ -8,6 +8,8 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
+#include "store/translatable.h"
+#include "desk/kit/ui.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +47,7 @@ QString shareText(const Json& doc, const QString& pharmacyName) {
     }
     if (quote) {
         put(QString());
-        put(QStringLiteral("Total: ") + kes(asNum(doc.value("total", Json()))));
+        put(tlCaption(nullptr, TLT("Total: %1")).arg(kes(asNum(doc.value("total", Json())))));
         put(QStringLiteral("Prices may change. Valid for 14 days."));
     }
     const QString notes = qstr(asText(doc.value("notes", Json())));
@@ -100,7 +102,7 @@ InsertedDocument saveDocument(Db& db, const TlSession& session, const DocDraft& 
         if (docIsClosed(qstr(asText((*stored)["status"]))))
             throw UserError(QStringLiteral("This document is closed and can no longer be changed."));
         if (!docLinesOf((*stored)["lines"]))
-            throw UserError(QStringLiteral("The lines of this document cannot be read, so it cannot be changed."));
+            throw UserError(TLT("The lines of this document cannot be read, so it cannot be changed."));
         db.run("UPDATE documents SET party_id=?, party_name=?, status=?, lines=?, notes=?, total=?, updated_at=? "
                "WHERE id=?",
                {partyId, sstr(draft.partyName.trimmed()), sstr(draft.status), docLinesJson(draft.lines),

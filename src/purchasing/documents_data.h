@@ -3,6 +3,7 @@
 #include "store/documents.h"
 #include "store/json.h"
 #include "store/number_limits.h"
+#include "store/translatable.h"
 
 #include <QString>
 
@@ -44,7 +45,7 @@ struct DocDraft {
     std::optional<int64_t> id;  // none for a new document
     int64_t partyId = 0;        // 0: none
     QString partyName;          // the chosen party's name, or what was typed
-    QString status = QStringLiteral("Draft");
+    QString status = TLT("Draft");
     std::vector<DocLine> lines;
     QString notes;
 };

@@ -19,6 +19,7 @@
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "desk/kit/ui.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ namespace tillora {
 
 namespace {
 
-const QStringList kStatuses = {QStringLiteral("Draft"), QStringLiteral("Sent"), QStringLiteral("Cancelled")};
+const QStringList kStatuses = {TLT("Draft"), TLT("Sent"), TLT("Cancelled")};
 
 // What the editor holds while it is open.
 struct EditorState {
@@ -56,7 +57,7 @@ struct EditorState {
                                 {"price", lines[i].price},
                                 {"amount", lines[i].qty * lines[i].price}});
         grid->setRows(std::move(rows));
-        if (total) total->setText(QStringLiteral("Total: ") + kes(docTotal(lines)));
+        if (total) total->setText(tlCaption(total, TLT("Total: %1")).arg(kes(docTotal(lines))));
     }
 };
 
@@ -93,9 +94,9 @@ DocHeader addDocHeader(QWidget* context, QVBoxLayout* column, const EditorState&
             party->setItemData(party->count() - 1, name, Qt::ToolTipRole);
         }
         party->setCurrentIndex(party->findData(QVariant::fromValue<qlonglong>(partyId)));
-        partyField = labelledField(tlTr(context, QStringLiteral("Supplier")), party);
+        partyField = labelledField(tlTr(context, TLT("Supplier")), party);
     } else {
-        DeskField* to = field(tlTr(context, QStringLiteral("Customer or insurer")));
+        DeskField* to = field(tlTr(context, TLT("Customer or insurer")));
         out.to = to;
         to->setObjectName(QStringLiteral("docTo"));
         if (stored) to->setText(qstr(asText(doc.value("party_name", Json()))));
@@ -111,9 +112,9 @@ DocHeader addDocHeader(QWidget* context, QVBoxLayout* column, const EditorState&
     auto* top = new QHBoxLayout();
     top->setSpacing(12);
     top->addWidget(partyField, 3, Qt::AlignTop);
-    top->addWidget(labelledField(tlTr(context, QStringLiteral("Status")), status), 1, Qt::AlignTop);
+    top->addWidget(labelledField(tlTr(context, TLT("Status")), status), 1, Qt::AlignTop);
     column->addLayout(top);
-    DeskField* notes = field(tlTr(context, QStringLiteral("Notes")));
+    DeskField* notes = field(tlTr(context, TLT("Notes")));
     out.notes = notes;
     notes->setObjectName(QStringLiteral("docNotes"));
     if (stored) notes->setText(qstr(asText(doc.value("notes", Json()))));
@@ -127,9 +128,9 @@ DocHeader addDocHeader(QWidget* context, QVBoxLayout* column, const EditorState&
 std::vector<DeskCol> docLineColumns(QWidget* context, const std::shared_ptr<EditorState>& state) {
     std::weak_ptr<EditorState> weak = state;
     std::vector<DeskCol> cols;
-    cols.push_back(DeskCol::text(tlTr(context, QStringLiteral("Medicine")), "name", 4));
+    cols.push_back(DeskCol::text(tlTr(context, TLT("Medicine")), "name", 4));
     const bool editable = !state->unreadable;
-    auto qtyCol = DeskCol::editableNum(tlTr(context, QStringLiteral("Quantity")), "qty", [weak](const Json& row, double v) {
+    auto qtyCol = DeskCol::editableNum(tlTr(context, TLT("Quantity")), "qty", [weak](const Json& row, double v) {
         auto s = weak.lock();
         if (!s || !(v > 0)) return; // 0 or less changes nothing
         s->lines[asInt(row["id"])].qty = v;
@@ -139,7 +140,7 @@ std::vector<DeskCol> docLineColumns(QWidget* context, const std::shared_ptr<Edit
     if (!editable) qtyCol.onEdit = nullptr;
     cols.push_back(qtyCol);
     if (!state->po()) {
-        auto priceCol = DeskCol::editableNum(tlTr(context, QStringLiteral("Price")), "price", [weak](const Json& row, double v) {
+        auto priceCol = DeskCol::editableNum(tlTr(context, TLT("Price")), "price", [weak](const Json& row, double v) {
             auto s = weak.lock();
             if (!s || v < 0) return;
             s->lines[asInt(row["id"])].price = v;
@@ -148,13 +149,13 @@ std::vector<DeskCol> docLineColumns(QWidget* context, const std::shared_ptr<Edit
         priceCol.width = 120;
         if (!editable) priceCol.onEdit = nullptr;
         cols.push_back(priceCol);
-        DeskCol amount = DeskCol::num(tlTr(context, QStringLiteral("Amount")), "amount");
+        DeskCol amount = DeskCol::num(tlTr(context, TLT("Amount")), "amount");
         amount.width = 130;
         cols.push_back(amount);
     }
     if (editable)
         cols.push_back(buttonsColumn(
-            44, [](const Json&) { return std::vector<DeskCellButton>{{DeskIcon::trash, QStringLiteral("Remove"), hue::red}}; },
+            44, [](const Json&) { return std::vector<DeskCellButton>{{DeskIcon::trash, TLT("Remove"), hue::red}}; },
             [weak](const Json& row, int) {
                 auto s = weak.lock();
                 if (!s) return;
@@ -171,11 +172,11 @@ void addDocButtons(QWidget* context, QWidget* body, QVBoxLayout* column, const s
     const DeskColors& c = deskColors();
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
-    QPushButton* add = plainButton(tlTr(context, QStringLiteral("Add medicine")), "docAdd");
+    QPushButton* add = plainButton(tlTr(context, TLT("Add medicine")), "docAdd");
     buttons->addWidget(add);
     QPushButton* addLow = nullptr;
     if (state->po()) {
-        addLow = plainButton(tlTr(context, QStringLiteral("Add low stock")), "docAddLow");
+        addLow = plainButton(tlTr(context, TLT("Add low stock")), "docAddLow");
         buttons->addWidget(addLow);
     }
     buttons->addStretch(1);
@@ -192,10 +193,10 @@ void addDocButtons(QWidget* context, QWidget* body, QVBoxLayout* column, const s
         const auto picked = tlPickMedicine(body, session);
         if (!picked) return;
         const QString name = qstr(asText((*picked)["productName"]));
-        const auto qty = tlAskNumber(body, name, tlTr(body, QStringLiteral("Quantity")), 1.0);
+        const auto qty = tlAskNumber(body, name, tlTr(body, TLT("Quantity")), 1.0);
         if (!qty || !(*qty > 0)) return;
         if (*qty > kMaxDocQty) {
-            tlToast(body, tlTr(body, QStringLiteral("Enter a quantity up to 10,000,000.")), true);
+            tlToast(body, tlTr(body, TLT("Enter a quantity up to 10,000,000.")), true);
             return;
         }
         const double price = asNum((*picked).value(state->po() ? "cost" : "price", Json()));
@@ -231,7 +232,7 @@ bool editDocument(QWidget* context, const QString& docType, const Json& doc) {
     column->setSpacing(10);
     if (state->unreadable) {
         QLabel* warning = plainLabel(
-            tlTr(context, QStringLiteral("The lines of this document cannot be read. It is shown read-only so that "
+            tlTr(context, TLT("The lines of this document cannot be read. It is shown read-only so that "
                                          "nothing stored is lost.")),
             deskFont(13, 600), hue::red, body);
         warning->setObjectName(QStringLiteral("docUnreadable"));
@@ -244,18 +245,18 @@ bool editDocument(QWidget* context, const QString& docType, const Json& doc) {
     state->grid->setObjectName(QStringLiteral("docLines"));
     state->grid->setRowHeight(36);
     state->grid->setMinimumHeight(260);
-    state->grid->setEmptyText(tlTr(context, QStringLiteral("Add the medicines to order.")));
+    state->grid->setEmptyText(tlTr(context, TLT("Add the medicines to order.")));
     state->grid->setColumns(docLineColumns(context, state));
     column->addWidget(state->grid, 1);
     state->refresh();
 
     DeskDialogOptions options;
-    options.title = tlTr(context, state->po() ? QStringLiteral("Purchase Order") : QStringLiteral("Quotation"));
+    options.title = tlTr(context, state->po() ? TLT("Purchase Order") : TLT("Quotation"));
     if (stored) options.title += QStringLiteral("  ") + qstr(asText(doc.value("doc_no", Json())));
     options.width = 720;
     auto save = [&] {
         if (state->unreadable)
-            throw FormatError(tlTr(context, QStringLiteral("The lines of this document cannot be read, so it cannot be changed.")));
+            throw FormatError(tlTr(context, TLT("The lines of this document cannot be read, so it cannot be changed.")));
         DocDraft d;
         d.docType = docType;
         if (stored) d.id = asInt(doc["id"]);
@@ -278,7 +279,7 @@ bool editDocument(QWidget* context, const QString& docType, const Json& doc) {
             throw FormatError(tlTr(context, e.message()));
         }
     };
-    if (state->unreadable) options.saveLabel = tlTr(context, QStringLiteral("Read-only"));
+    if (state->unreadable) options.saveLabel = tlTr(context, TLT("Read-only"));
     return deskDialog(context, body, save, options);
 }
 

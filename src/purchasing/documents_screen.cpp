@@ -39,24 +39,24 @@ QColor DocumentsScreen::statusColour(const QString& status) {
 
 std::vector<DeskCol> DocumentsScreen::columns() {
     std::vector<DeskCol> cols;
-    DeskCol number = DeskCol::text(tlTr(this, QStringLiteral("Number")), "doc_no");
+    DeskCol number = DeskCol::text(tlTr(this, TLT("Number")), "doc_no");
     number.width = 120;
     cols.push_back(number);
-    cols.push_back(DeskCol::text(tlTr(this, isPo() ? QStringLiteral("Supplier") : QStringLiteral("Customer or insurer")),
+    cols.push_back(DeskCol::text(tlTr(this, isPo() ? TLT("Supplier") : TLT("Customer or insurer")),
                                  "party_name", 4));
-    DeskCol day = DeskCol::text(tlTr(this, QStringLiteral("Date")), "doc_date");
+    DeskCol day = DeskCol::text(tlTr(this, TLT("Date")), "doc_date");
     day.width = 110;
     cols.push_back(day);
-    DeskCol items = DeskCol::text(tlTr(this, QStringLiteral("Items")), "items_text");
+    DeskCol items = DeskCol::text(tlTr(this, TLT("Items")), "items_text");
     items.width = 90;
     items.numeric = true;
     cols.push_back(items);
     if (!isPo()) {
-        DeskCol total = DeskCol::num(tlTr(this, QStringLiteral("Total")), "total");
+        DeskCol total = DeskCol::num(tlTr(this, TLT("Total")), "total");
         total.width = 130;
         cols.push_back(total);
     }
-    DeskCol status = DeskCol::pill(tlTr(this, QStringLiteral("Status")), "status_text", [](const Json& row) {
+    DeskCol status = DeskCol::pill(tlTr(this, TLT("Status")), "status_text", [](const Json& row) {
         return statusColour(qstr(asText(row.value("status", Json()))));
     });
     status.width = 120;
@@ -65,9 +65,9 @@ std::vector<DeskCol> DocumentsScreen::columns() {
     cols.push_back(buttonsColumn(
         po ? 80 : 44,
         [po](const Json& row) {
-            std::vector<DeskCellButton> b = {{DeskIcon::copy, QStringLiteral("Share"), std::nullopt}};
+            std::vector<DeskCellButton> b = {{DeskIcon::copy, TLT("Share"), std::nullopt}};
             if (po && !docIsClosed(qstr(asText(row.value("status", Json())))))
-                b.push_back({DeskIcon::truck, QStringLiteral("Receive"), hue::green});
+                b.push_back({DeskIcon::truck, TLT("Receive"), hue::green});
             return b;
         },
         [this](const Json& row, int button) {
@@ -97,31 +97,31 @@ void DocumentsScreen::take(std::vector<Json> rows) {
         const auto lines = docLinesOf(row.value("lines", Json()));
         row["items_text"] = lines ? sstr(tlCount(this, static_cast<qint64>(lines->size()), QStringLiteral("item"), QStringLiteral("items"))) : "—";
         const QString status = qstr(asText(row.value("status", Json())));
-        row["status_text"] = sstr(tlTr(this, status.isEmpty() ? QStringLiteral("Draft") : status));
+        row["status_text"] = sstr(status.isEmpty() ? tlTr(this, TLT("Draft")) : tlStatus(this, status));
     }
 }
 
 void DocumentsScreen::render() {
     table->setColumns(columns());
-    table->setEmptyText(tlTr(this, QStringLiteral("Nothing recorded yet")) + QStringLiteral(". ") +
-                        tlTr(this, isPo() ? QStringLiteral("Order from your reorder list, send it to the supplier, "
+    table->setEmptyText(tlTr(this, TLT("Nothing recorded yet")) + QStringLiteral(". ") +
+                        tlTr(this, isPo() ? TLT("Order from your reorder list, send it to the supplier, "
                                                            "then receive it into stock.")
-                                          : QStringLiteral("Price a list of medicines and send it to a customer.")));
+                                          : TLT("Price a list of medicines and send it to a customer.")));
     table->setRows(loaded);
     if (page) {
         table->setParent(nullptr);
         deskDropPage(holder, page);
     }
     // The button says what it makes: an order here, a quotation there.
-    auto* add = new QPushButton(tlTr(this, isPo() ? QStringLiteral("New order") : QStringLiteral("New quotation")));
+    auto* add = new QPushButton(tlTr(this, isPo() ? TLT("New order") : TLT("New quotation")));
     add->setObjectName(QStringLiteral("docsNew"));
     add->setProperty("kind", "filled");
     add->setIcon(deskIcon(DeskIcon::plus, QColor(Qt::white), 18));
     add->setCursor(Qt::PointingHandCursor);
     connect(add, &QPushButton::clicked, this, guarded([this] { create(); }));
-    page = new DeskPage(tlTr(this, isPo() ? QStringLiteral("Purchase Orders") : QStringLiteral("Quotations")), table,
-                        tlTr(this, isPo() ? QStringLiteral("Double-click an open order to edit it. Receive it when the goods arrive.")
-                                          : QStringLiteral("Double-click an open quotation to edit it.")),
+    page = new DeskPage(tlTr(this, isPo() ? TLT("Purchase Orders") : TLT("Quotations")), table,
+                        tlTr(this, isPo() ? TLT("Double-click an open order to edit it. Receive it when the goods arrive.")
+                                          : TLT("Double-click an open quotation to edit it.")),
                         {add});
     holder->addWidget(page);
 }

@@ -5,6 +5,7 @@
 #include "store/db.h"
 #include "store/helpers.h"
 #include "store/number_limits.h"
+#include "store/translatable.h"
 
 #include <QRegularExpression>
 
@@ -102,21 +103,21 @@ LineCheck refused(const QString& message, const char* box = "") {
 LineCheck checkLine(const PLine& line, const QDate& today, const QString& label) {
     const QString name = label.isEmpty() ? line.name : label;
     // Text that is no number would be read as 0 and sent: refused instead.
-    for (const auto& [text, box, object] : {std::tuple{line.qty, QStringLiteral("Qty"), "lineQty"},
-                                            std::tuple{line.bonus, QStringLiteral("Bonus"), "lineBonus"},
-                                            std::tuple{line.cost, QStringLiteral("Cost each"), "lineCost"},
-                                            std::tuple{line.sell, QStringLiteral("Sell each"), "lineSell"},
-                                            std::tuple{line.wholesale, QStringLiteral("Wholesale"), "lineWholesale"}}) {
+    for (const auto& [text, box, object] : {std::tuple{line.qty, TLT("Qty"), "lineQty"},
+                                            std::tuple{line.bonus, TLT("Bonus"), "lineBonus"},
+                                            std::tuple{line.cost, TLT("Cost each"), "lineCost"},
+                                            std::tuple{line.sell, TLT("Sell each"), "lineSell"},
+                                            std::tuple{line.wholesale, TLT("Wholesale"), "lineWholesale"}}) {
         if (auto r = notANumber(name, text, box)) return refused(*r, object);
     }
     if (line.q() <= 0) return refused(name + QStringLiteral(": enter the quantity."), "lineQty");
     // The limits every form and the store hold to.
     for (const auto& [text, box, object, kind] :
-         {std::tuple{line.qty, QStringLiteral("Qty"), "lineQty", NumberKind::Quantity},
-          std::tuple{line.bonus, QStringLiteral("Bonus"), "lineBonus", NumberKind::Quantity},
-          std::tuple{line.cost, QStringLiteral("Cost each"), "lineCost", NumberKind::Price},
-          std::tuple{line.sell, QStringLiteral("Sell each"), "lineSell", NumberKind::Price},
-          std::tuple{line.wholesale, QStringLiteral("Wholesale"), "lineWholesale", NumberKind::Price}}) {
+         {std::tuple{line.qty, TLT("Qty"), "lineQty", NumberKind::Quantity},
+          std::tuple{line.bonus, TLT("Bonus"), "lineBonus", NumberKind::Quantity},
+          std::tuple{line.cost, TLT("Cost each"), "lineCost", NumberKind::Price},
+          std::tuple{line.sell, TLT("Sell each"), "lineSell", NumberKind::Price},
+          std::tuple{line.wholesale, TLT("Wholesale"), "lineWholesale", NumberKind::Price}}) {
         if (const auto why = outsideLimits(kind, valueOf(text)))
             return refused(name + QStringLiteral(": ") + box + QLatin1Char(' ') + *why + QLatin1Char('.'), object);
     }
@@ -158,15 +159,15 @@ std::optional<QString> checkForm(const PurchaseForm& form) {
     // without choosing, and the debt must not land on the earlier choice.
     if (!form.supplier ||
         form.supplierText.trimmed() != qstr(asText(form.supplier->value("name", Json()))).trimmed())
-        return QStringLiteral("Choose the supplier.");
+        return TLT("Choose the supplier.");
     if (form.lines.empty()) return QStringLiteral("Add at least one medicine.");
     if (!purchaseNumber(form.discount))
         return QStringLiteral("\"%1\" in Discount is not a number.").arg(form.discount.trimmed());
     if (!purchaseNumber(form.paid))
         return QStringLiteral("\"%1\" in Amount paid now is not a number.").arg(form.paid.trimmed());
     // The limits every form and the store hold to, named as the boxes are.
-    for (const auto& [text, box] : {std::pair{form.discount, QStringLiteral("Discount")},
-                                    std::pair{form.paid, QStringLiteral("Amount paid now")}})
+    for (const auto& [text, box] : {std::pair{form.discount, TLT("Discount")},
+                                    std::pair{form.paid, TLT("Amount paid now")}})
         if (const auto why = outsideLimits(NumberKind::Amount, valueOf(text)))
             return box + QLatin1Char(' ') + *why + QLatin1Char('.');
     return std::nullopt;

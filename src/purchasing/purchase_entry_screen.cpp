@@ -223,28 +223,28 @@ void PurchaseEntryScreen::newSupplier() {
     auto* body = new QWidget();
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    DeskField* name = field(QStringLiteral("Supplier name"), FieldOptions{.autofocus = true});
+    DeskField* name = field(TLT("Supplier name"), FieldOptions{.autofocus = true});
     name->setObjectName(QStringLiteral("newSupplierName"));
-    DeskField* phone = field(QStringLiteral("Phone"));
+    DeskField* phone = field(TLT("Phone"));
     phone->setObjectName(QStringLiteral("newSupplierPhone"));
-    DeskField* address = field(QStringLiteral("Address"));
+    DeskField* address = field(TLT("Address"));
     address->setObjectName(QStringLiteral("newSupplierAddress"));
     column->addWidget(name);
     column->addWidget(phone);
     column->addWidget(address);
     DeskDialogOptions options;
-    options.title = QStringLiteral("New supplier");
+    options.title = TLT("New supplier");
     options.width = 420;
     const std::optional<int64_t> id = deskDialog(
         this, body,
         [&]() -> int64_t {
             if (name->text().trimmed().isEmpty() || phone->text().trimmed().isEmpty())
-                throw FormatError(QStringLiteral("Name and phone are needed."));
+                throw FormatError(TLT("Name and phone are needed."));
             const Json answer = Api::form(QStringLiteral("parties"),
                                           {{"name", sstr(name->text().trimmed())},
                                            {"phone", sstr(phone->text().trimmed())},
                                            {"address", sstr(address->text().trimmed())},
-                                           {"type", "Supplier"},
+                                           {"type", QT_TRID_NOOP("Supplier")},
                                            {"due", "0"}});
             return asInt(answer["data"].value("id", Json()));
         },
@@ -281,31 +281,31 @@ void PurchaseEntryScreen::save() {
             return;
         }
         if (check.expired &&
-            !deskConfirm(this, tlTr(this, QStringLiteral("%1 is already expired")).arg(label),
-                         tlTr(this, QStringLiteral("The expiry date %1 has passed. Expired stock cannot be sold. "
+            !deskConfirm(this, tlTr(this, TLT("%1 is already expired")).arg(label),
+                         tlTr(this, TLT("The expiry date %1 has passed. Expired stock cannot be sold. "
                                                    "Receive it anyway?"))
                              .arg(line.expiry.trimmed()),
-                         QStringLiteral("Receive")))
+                         TLT("Receive")))
             return;
     }
     // A discount above the items records the purchase at 0: asked, never silent.
     if (discountAboveItems(state) &&
-        !deskConfirm(this, QStringLiteral("The discount is more than the items"),
-                     tlTr(this, QStringLiteral("The discount of %1 is more than the items' %2, so the purchase is "
+        !deskConfirm(this, TLT("The discount is more than the items"),
+                     tlTr(this, TLT("The discount of %1 is more than the items' %2, so the purchase is "
                                                "recorded at a total of 0. Save it anyway?"))
                          .arg(kes(state.discountAmount()), kes(state.sub())),
-                     QStringLiteral("Save anyway")))
+                     TLT("Save anyway")))
         return;
     busy = true;
     if (saveButton) {
         saveButton->setEnabled(false);
-        saveButton->setText(tlCaption(this, QStringLiteral("Saving…")));
+        saveButton->setText(tlCaption(this, TLT("Saving…")));
     }
     auto done = [this] {
         busy = false;
         if (saveButton) {
             saveButton->setEnabled(true);
-            saveButton->setText(tlCaption(this, QStringLiteral("Save purchase  Ctrl+Enter")));
+            saveButton->setText(tlCaption(this, TLT("Save purchase  Ctrl+Enter")));
         }
     };
     Json answer;
@@ -327,7 +327,7 @@ void PurchaseEntryScreen::save() {
     done();
     DeskState::instance().touch();
     render();
-    tlToast(this, tlCaption(this, QStringLiteral("Purchase %1 saved. Stock is updated.")).arg(number));
+    tlToast(this, tlCaption(this, TLT("Purchase %1 saved. Stock is updated.")).arg(number));
 }
 
 void PurchaseEntryScreen::render() {
@@ -344,20 +344,20 @@ void PurchaseEntryScreen::render() {
     column->addWidget(items(), 1);
     column->addWidget(totals());
 
-    DeskField* markupField = field(QStringLiteral("Default markup"), FieldOptions{.number = true, .suffix = QStringLiteral("%")});
+    DeskField* markupField = field(TLT("Default markup"), FieldOptions{.number = true, .suffix = QStringLiteral("%")});
     markupField->setObjectName(QStringLiteral("purchaseMarkup"));
     markupField->setText(markup);
     markupField->setFixedWidth(150);
     connect(markupField, &DeskField::textChanged, this, [this](const QString& t) { markup = t; });
     saveButton =
-        new QPushButton(tlCaption(this, busy ? QStringLiteral("Saving…") : QStringLiteral("Save purchase  Ctrl+Enter")));
+        new QPushButton(tlCaption(this, busy ? TLT("Saving…") : TLT("Save purchase  Ctrl+Enter")));
     saveButton->setObjectName(QStringLiteral("purchaseSave"));
     saveButton->setProperty("kind", "filled");
     saveButton->setEnabled(!busy);
     saveButton->setCursor(Qt::PointingHandCursor);
     connect(saveButton, &QPushButton::clicked, this, guarded([this] { save(); }));
-    page = new DeskPage(QStringLiteral("New Purchase"), body,
-                        QStringLiteral("Receive stock from a supplier invoice. Bonus units lower the unit cost automatically."),
+    page = new DeskPage(TLT("New Purchase"), body,
+                        TLT("Receive stock from a supplier invoice. Bonus units lower the unit cost automatically."),
                         {markupField, saveButton});
     holder->addWidget(page);
     // Tab reads the page as the eye does: the title row, the header, each

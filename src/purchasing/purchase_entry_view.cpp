@@ -22,6 +22,7 @@
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -52,8 +53,8 @@ QWidget* PurchaseEntryScreen::header() {
     auto* supplierColumn = new QVBoxLayout();
     supplierColumn->setSpacing(4);
     supplierColumn->addWidget(
-        plainLabel(tlCaption(this, QStringLiteral("Supplier")), deskFont(12), deskColors().muted));
-    supplierBox = box(state.supplierText, tlCaption(this, QStringLiteral("Type to find the supplier")), false, 0,
+        plainLabel(tlCaption(this, TLT("Supplier")), deskFont(12), deskColors().muted));
+    supplierBox = box(state.supplierText, tlCaption(this, TLT("Type to find the supplier")), false, 0,
                       "purchaseSupplier");
     supplierBox->setMinimumWidth(220);
     supplierBox->setCursorPosition(0);
@@ -85,13 +86,13 @@ QWidget* PurchaseEntryScreen::header() {
 
     auto* add = new QToolButton();
     add->setObjectName(QStringLiteral("purchaseNewSupplier"));
-    add->setToolTip(tlCaption(this, QStringLiteral("New supplier")));
+    add->setToolTip(tlCaption(this, TLT("New supplier")));
     add->setIcon(deskIcon(DeskIcon::plus, deskColors().accent, 18));
     add->setCursor(Qt::PointingHandCursor);
     connect(add, &QToolButton::clicked, this, guarded([this] { newSupplier(); }));
     row->addWidget(add, 0, Qt::AlignBottom);
 
-    DeskField* invoice = field(QStringLiteral("Supplier invoice no."));
+    DeskField* invoice = field(TLT("Supplier invoice no."));
     invoice->setObjectName(QStringLiteral("purchaseInvoice"));
     invoice->setText(state.invoice);
     connect(invoice, &DeskField::textChanged, this, [this](const QString& t) { state.invoice = t; });
@@ -113,7 +114,7 @@ QWidget* PurchaseEntryScreen::header() {
 void PurchaseEntryScreen::refreshOwed() {
     if (!owed) return;
     const double due = state.supplier ? asNum(state.supplier->value("due", Json())) : 0;
-    owed->setText(tlCaption(this, QStringLiteral("We owe")) + QLatin1Char(' ') + kes(due));
+    owed->setText(tlCaption(this, TLT("We owe")) + QLatin1Char(' ') + kes(due));
     owed->setVisible(due > 0);
 }
 
@@ -126,15 +127,15 @@ QWidget* PurchaseEntryScreen::items() {
     column->setSpacing(6);
     column->addLayout(lineHeadings());
     column->addWidget(lineListArea(), 1);
-    auto* panel = new DeskPanel(inside, QStringLiteral("Items received"), medicineBox, QMargins(14, 14, 14, 14), true);
+    auto* panel = new DeskPanel(inside, TLT("Items received"), medicineBox, QMargins(14, 14, 14, 14), true);
     panel->setMinimumHeight(200);
     return panel;
 }
 
 void PurchaseEntryScreen::buildMedicineSearch() {
     medicineBox =
-        box(QString(), tlCaption(this, QStringLiteral("Add medicine: scan or type")), false, 300, "purchaseMedicine");
-    const QString listLine = tlCaption(this, QStringLiteral("%1  \u00b7  stock %2  \u00b7  last cost %3"));
+        box(QString(), tlCaption(this, TLT("Add medicine: scan or type")), false, 300, "purchaseMedicine");
+    const QString listLine = tlCaption(this, TLT("%1  \u00b7  stock %2  \u00b7  last cost %3"));
     auto* model = new QStandardItemModel(medicineBox);
     QCompleter* list = listCompleter(medicineBox, model);
     auto found = std::make_shared<std::vector<Json>>();
@@ -212,13 +213,13 @@ QHBoxLayout* PurchaseEntryScreen::lineHeadings() {
         heads->addWidget(l, width > 0 ? 0 : 1);
         return l;
     };
-    head(QStringLiteral("Medicine"), 0, false);
+    head(TLT("Medicine"), 0, false);
     head(QStringLiteral("Batch"), kBatchW, false);
     // Wide enough for its hint "YYYY-MM-DD" whole in the theme's font.
     expiryW = expiryWidth();
-    head(QStringLiteral("Expiry"), expiryW, false);
-    for (const char* h : {"Qty", "Bonus", "Cost each", "Sell each", "Wholesale"}) head(QLatin1String(h), kNumW, true);
-    amountHead = head(QStringLiteral("Amount"), kAmountW, true);
+    head(TLT("Expiry"), expiryW, false);
+    for (const char* h : {QT_TRID_NOOP("Qty"), QT_TRID_NOOP("Bonus"), QT_TRID_NOOP("Cost each"), QT_TRID_NOOP("Sell each"), QT_TRID_NOOP("Wholesale")}) head(QLatin1String(h), kNumW, true);
+    amountHead = head(TLT("Amount"), kAmountW, true);
     amountHead->setObjectName(QStringLiteral("purchaseAmountHead"));
     heads->addSpacing(30);
     return heads;
@@ -233,7 +234,7 @@ QScrollArea* PurchaseEntryScreen::lineListArea() {
     lineList = new QVBoxLayout(listHost);
     lineList->setContentsMargins(0, 0, 4, 0);
     lineList->setSpacing(0);
-    noLines = plainLabel(tlCaption(this, QStringLiteral("Search above to add the medicines on the supplier invoice.")),
+    noLines = plainLabel(tlCaption(this, TLT("Search above to add the medicines on the supplier invoice.")),
                          deskFont(13), c.muted);
     noLines->setObjectName(QStringLiteral("purchaseNoLines"));
     noLines->setAlignment(Qt::AlignCenter);
@@ -293,12 +294,12 @@ QWidget* PurchaseEntryScreen::lineRow(int index) {
     const Box boxes[] = {{&PLine::batch, "lineBatch", tlCaption(this, QStringLiteral("Batch")), false, kBatchW, {}},
                          {&PLine::expiry, "lineExpiry", QStringLiteral("YYYY-MM-DD"), false,
                           expiryW > 0 ? expiryW : expiryWidth(), {}},
-                         {&PLine::qty, "lineQty", {}, true, kNumW, QStringLiteral("Qty")},
-                         {&PLine::bonus, "lineBonus", {}, true, kNumW, QStringLiteral("Bonus")},
-                         {&PLine::cost, "lineCost", {}, true, kNumW, QStringLiteral("Cost each")},
-                         {&PLine::sell, "lineSell", {}, true, kNumW, QStringLiteral("Sell each")},
-                         {&PLine::wholesale, "lineWholesale", tlCaption(this, QStringLiteral("same")), true, kNumW,
-                          QStringLiteral("Wholesale")}};
+                         {&PLine::qty, "lineQty", {}, true, kNumW, TLT("Qty")},
+                         {&PLine::bonus, "lineBonus", {}, true, kNumW, TLT("Bonus")},
+                         {&PLine::cost, "lineCost", {}, true, kNumW, TLT("Cost each")},
+                         {&PLine::sell, "lineSell", {}, true, kNumW, TLT("Sell each")},
+                         {&PLine::wholesale, "lineWholesale", tlCaption(this, TLT("same")), true, kNumW,
+                          TLT("Wholesale")}};
     for (const Box& b : boxes) {
         QLineEdit* e = box(line.*(b.field), b.hint, b.number, b.width, b.name, b.what);
         auto member = b.field;
@@ -332,7 +333,7 @@ QWidget* PurchaseEntryScreen::lineRow(int index) {
     layout->addWidget(amount);
     auto* remove = new QToolButton(row);
     remove->setObjectName(QStringLiteral("lineRemove"));
-    remove->setToolTip(tlCaption(this, QStringLiteral("Remove")));
+    remove->setToolTip(tlCaption(this, TLT("Remove")));
     remove->setIcon(deskIcon(DeskIcon::close, c.muted, 16));
     remove->setFixedWidth(24);
     connect(remove, &QToolButton::clicked, this, [this, row] { removeLine(indexOf(row)); });
@@ -368,10 +369,10 @@ void PurchaseEntryScreen::refreshLine(QWidget* row) {
         margin->setToolTip(QString());
         return;
     }
-    QString text = tlCaption(this, QStringLiteral("Margin")) + QLatin1Char(' ') +
+    QString text = tlCaption(this, TLT("Margin")) + QLatin1Char(' ') +
                    QString::number(roundTo(*m, 0), 'f', 0) + QStringLiteral("%");
     if (l.fr() > 0)
-        text += QStringLiteral(" · ") + tlCaption(this, QStringLiteral("real cost")) + QLatin1Char(' ') +
+        text += QStringLiteral(" · ") + tlCaption(this, TLT("real cost")) + QLatin1Char(' ') +
                 money(Json(l.unitCost()));
     margin->setText(text);
     margin->setToolTip(text);
@@ -401,10 +402,10 @@ QWidget* PurchaseEntryScreen::totals() {
             if (fm.horizontalAdvance(QLatin1Char(d)) > fm.horizontalAdvance(widest)) widest = QLatin1Char(d);
         const double largest = QString(12, widest).toDouble() + QString(2, widest).toDouble() / 100;
         itemsLabel->setMinimumWidth(
-            fm.horizontalAdvance(tlCaption(this, QStringLiteral("Items")) + QLatin1Char(' ') + kes(largest)) + 2);
+            fm.horizontalAdvance(tlCaption(this, TLT("Items")) + QLatin1Char(' ') + kes(largest)) + 2);
     }
     row->addWidget(itemsLabel, 0, Qt::AlignBottom);
-    DeskField* discount = field(QStringLiteral("Discount"), FieldOptions{.number = true});
+    DeskField* discount = field(TLT("Discount"), FieldOptions{.number = true});
     discount->setObjectName(QStringLiteral("purchaseDiscount"));
     discount->setText(state.discount);
     discount->setFixedWidth(120);
@@ -420,7 +421,7 @@ QWidget* PurchaseEntryScreen::totals() {
     row = new QHBoxLayout();
     row->setSpacing(12);
     rowsBox->addLayout(row);
-    paidField = field(QStringLiteral("Amount paid now"), FieldOptions{.number = true});
+    paidField = field(TLT("Amount paid now"), FieldOptions{.number = true});
     paidField->setObjectName(QStringLiteral("purchasePaid"));
     paidField->setText(state.paid);
     paidField->setFixedWidth(150);
@@ -429,7 +430,7 @@ QWidget* PurchaseEntryScreen::totals() {
         refreshTotals();
     });
     row->addWidget(paidField);
-    auto* full = new QPushButton(tlCaption(this, QStringLiteral("Paid in full")));
+    auto* full = new QPushButton(tlCaption(this, TLT("Paid in full")));
     full->setObjectName(QStringLiteral("purchasePaidInFull"));
     full->setCursor(Qt::PointingHandCursor);
     connect(full, &QPushButton::clicked, this, guarded([this] { payInFull(); }));
@@ -439,14 +440,14 @@ QWidget* PurchaseEntryScreen::totals() {
     paidBy->setMinimumWidth(130);
     paidBy->setMaximumWidth(220);
     for (const Json& t : payTypeRows)
-        paidBy->addItem(qstr(asText(t.value("name", Json()))), QVariant::fromValue<qlonglong>(asInt(t.value("id", Json()))));
+        paidBy->addItem(tlCaption(this, qstr(asText(t.value("name", Json())))), QVariant::fromValue<qlonglong>(asInt(t.value("id", Json()))));
     if (state.payTypeId) paidBy->setCurrentIndex(paidBy->findData(QVariant::fromValue<qlonglong>(*state.payTypeId)));
     connect(paidBy, &QComboBox::currentIndexChanged, this, [this, paidBy](int i) {
         if (i >= 0) state.payTypeId = paidBy->itemData(i).toLongLong();
     });
     auto* byColumn = new QVBoxLayout();
     byColumn->setSpacing(4);
-    byColumn->addWidget(plainLabel(tlCaption(this, QStringLiteral("Paid by")), deskFont(12), c.muted));
+    byColumn->addWidget(plainLabel(tlCaption(this, TLT("Paid by")), deskFont(12), c.muted));
     byColumn->addWidget(paidBy);
     row->addLayout(byColumn);
     row->addStretch(1);
@@ -456,11 +457,11 @@ QWidget* PurchaseEntryScreen::totals() {
 }
 
 void PurchaseEntryScreen::refreshTotals() {
-    if (itemsLabel) itemsLabel->setText(tlCaption(this, QStringLiteral("Items")) + QLatin1Char(' ') + kes(state.sub()));
-    if (totalLabel) totalLabel->setText(tlCaption(this, QStringLiteral("Total")) + QLatin1Char(' ') + kes(state.total()));
+    if (itemsLabel) itemsLabel->setText(tlCaption(this, TLT("Items")) + QLatin1Char(' ') + kes(state.sub()));
+    if (totalLabel) totalLabel->setText(tlCaption(this, TLT("Total")) + QLatin1Char(' ') + kes(state.total()));
     if (onAccount) {
         const double left = state.total() - state.paidAmount();
-        onAccount->setText(tlCaption(this, QStringLiteral("%1 on supplier account")).arg(kes(left)));
+        onAccount->setText(tlCaption(this, TLT("%1 on supplier account")).arg(kes(left)));
         onAccount->setVisible(left > 0.009);
     }
 }

@@ -28,7 +28,7 @@ QString purchaseHistorySubtitle(const std::vector<Json>& rows) {
         total += asNum(r.value("totalAmount", Json()));
         owed += asNum(r.value("dueAmount", Json()));
     }
-    return tlTrFor(DeskState::instance().locale(), QStringLiteral("%1 · %2 · still owed %3"))
+    return tlTrFor(DeskState::instance().locale(), TLT("%1 · %2 · still owed %3"))
         .arg(tlCount(nullptr, static_cast<qint64>(rows.size()), QStringLiteral("invoice"), QStringLiteral("invoices")),
              kes(total), kes(owed));
 }

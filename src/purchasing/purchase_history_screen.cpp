@@ -45,39 +45,39 @@ QString orDash(const Json& v) {
 // the panel, and shows the day without its time (the panel has it), so the
 // sums keep their room.
 std::vector<DeskCol> columns(bool narrow = false) {
-    DeskCol date = DeskCol::text(QStringLiteral("Date"), "purchaseDate", 2);
+    DeskCol date = DeskCol::text(TLT("Date"), "purchaseDate", 2);
     date.cell = [narrow](const Json& row) {
         return DeskCell(narrow ? dayOf(rowValue(row, "purchaseDate")) : dayTimeOf(rowValue(row, "purchaseDate")));
     };
-    DeskCol items = DeskCol::num(QStringLiteral("Items"), "items", std::nullopt, 1, false);
-    DeskCol owed = DeskCol::num(QStringLiteral("Owed"), "dueAmount", std::nullopt, 2);
+    DeskCol items = DeskCol::num(TLT("Items"), "items", std::nullopt, 1, false);
+    DeskCol owed = DeskCol::num(TLT("Owed"), "dueAmount", std::nullopt, 2);
     owed.cell = [](const Json& row) {
         const double due = asNum(rowValue(row, "dueAmount"));
         return DeskCell(money(Json(due)), due > 0 ? std::optional<QColor>(hue::red) : std::nullopt);
     };
     owed.sortKey = [](const Json& row) { return Json(asNum(rowValue(row, "dueAmount"))); };
-    DeskCol invoice = DeskCol::text(QStringLiteral("Invoice"), "invoiceNumber", 2);
+    DeskCol invoice = DeskCol::text(TLT("Invoice"), "invoiceNumber", 2);
     invoice.width = 88;
     date.width = narrow ? 104 : 146;
     items.width = 64;
-    DeskCol total = DeskCol::num(QStringLiteral("Total"), "totalAmount", std::nullopt, 2);
-    DeskCol paid = DeskCol::num(QStringLiteral("Paid"), "paidAmount", std::nullopt, 2);
+    DeskCol total = DeskCol::num(TLT("Total"), "totalAmount", std::nullopt, 2);
+    DeskCol paid = DeskCol::num(TLT("Paid"), "paidAmount", std::nullopt, 2);
     total.width = paid.width = owed.width = 104;
-    DeskCol ref = DeskCol::text(QStringLiteral("Supplier ref"), "note", 3);
+    DeskCol ref = DeskCol::text(TLT("Supplier ref"), "note", 3);
     ref.visible = items.visible = paid.visible = !narrow;
-    return {invoice, date, DeskCol::text(QStringLiteral("Supplier"), "supplier", 3), ref, items, total, paid, owed};
+    return {invoice, date, DeskCol::text(TLT("Supplier"), "supplier", 3), ref, items, total, paid, owed};
 }
 
 } // namespace
 
 PurchaseHistoryScreen::PurchaseHistoryScreen(QWidget* parent)
-    : DeskScreen(parent), range(DateRange::preset(QStringLiteral("This month"))) {
+    : DeskScreen(parent), range(DateRange::preset(TLT("This month"))) {
     setObjectName(QStringLiteral("purchaseHistoryScreen"));
     holder = setContentColumn();
     table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("purchasesGrid"));
     table->setRowHeight(36);
-    table->setEmptyText(QStringLiteral("Nothing to show yet."));
+    table->setEmptyText(TLT("Nothing to show yet."));
     table->setKey(QStringLiteral("purchases"));
     table->setColumns(columns());
     table->setOnOpen([this](const Json& row) { guard([&] { open(row); }); });
@@ -86,7 +86,7 @@ PurchaseHistoryScreen::PurchaseHistoryScreen(QWidget* parent)
         guard([&] { open(row); });
     });
     search = keepAcrossPages(new DeskSearch([this](const QString& t) { guard([&] { setQuery(t); }); },
-                            QStringLiteral("Invoice, supplier or ref")));
+                            TLT("Invoice, supplier or ref")));
     search->setObjectName(QStringLiteral("purchasesSearch"));
     rangeButton = keepAcrossPages(new DateRangeButton(range, [this](const DateRange& picked) { guard([&] { setPeriod(picked); }); }));
     rangeButton->setObjectName(QStringLiteral("purchasesRange"));
@@ -132,7 +132,7 @@ void PurchaseHistoryScreen::exportList() {
 
 void PurchaseHistoryScreen::returnToSupplier() {
     if (!shown) return;
-    if (!DeskPerms::check(this, DeskRight::adjustStock, QStringLiteral("return to supplier"))) return;
+    if (!DeskPerms::check(this, DeskRight::adjustStock, TLT("return to supplier"))) return;
     const Json purchase = *shown;
     const int64_t id = asInt(purchase.value("id", Json()));
     auto* body = new QWidget();
@@ -150,7 +150,7 @@ void PurchaseHistoryScreen::returnToSupplier() {
                                       2, body);
         label->setFont(deskFont(13));
         row->addWidget(label, 1);
-        DeskField* f = field(QStringLiteral("Return qty"), FieldOptions{.number = true});
+        DeskField* f = field(TLT("Return qty"), FieldOptions{.number = true});
         f->setObjectName(QStringLiteral("returnQty"));
         f->setText(QStringLiteral("0"));
         f->setFixedWidth(120);
@@ -159,14 +159,14 @@ void PurchaseHistoryScreen::returnToSupplier() {
         fields.emplace_back(asInt(d.value("id", Json())), f);
     }
     QLabel* note = plainLabel(
-        QStringLiteral("The supplier balance goes down first; anything over it is treated as a refund to you."),
+        tlCaption(body, TLT("The supplier balance goes down first; anything over it is treated as a refund to you.")),
         deskFont(12), deskColors().muted, body);
     note->setWordWrap(true);
     column->addWidget(note);
     DeskDialogOptions options;
     options.title =
         tlTr(this, QStringLiteral("Return to supplier \u00B7 %1")).arg(textOf(purchase.value("invoiceNumber", Json())));
-    options.saveLabel = QStringLiteral("Return");
+    options.saveLabel = TLT("Return");
     const bool done = deskDialog(this, body, [&] {
         std::vector<ReturnEntry> entries;
         for (const auto& [lineId, f] : fields) entries.push_back({lineId, f->text()});
@@ -184,9 +184,9 @@ void PurchaseHistoryScreen::remove() {
     if (!shown) return;
     const QString number = textOf(shown->value("invoiceNumber", Json()));
     if (!DeskPerms::check(this, DeskRight::deleteRecords, QStringLiteral("purchase ") + number)) return;
-    if (!deskConfirm(this, tlTr(this, QStringLiteral("Delete %1?")).arg(number),
-                     QStringLiteral("The stock received on this invoice is removed. This is refused if any of it has been sold."),
-                     QStringLiteral("Delete"), true))
+    if (!deskConfirm(this, tlTr(this, TLT("Delete %1?")).arg(number),
+                     TLT("The stock received on this invoice is removed. This is refused if any of it has been sold."),
+                     TLT("Delete"), true))
         return;
     Api::del(QStringLiteral("purchase/") + QString::number(asInt(shown->value("id", Json()))));
     shown.reset();
@@ -217,7 +217,7 @@ void PurchaseHistoryScreen::render() {
     excel->setCursor(Qt::PointingHandCursor);
     connect(excel, &QPushButton::clicked, this, guarded([this] { exportList(); }));
     search->setMinimumWidth(200);
-    page = new DeskPage(QStringLiteral("Purchase History"), body, purchaseHistorySubtitle(loaded),
+    page = new DeskPage(TLT("Purchase History"), body, purchaseHistorySubtitle(loaded),
                         {search, rangeButton, excel});
     holder->addWidget(page);
 }
@@ -247,7 +247,7 @@ QWidget* PurchaseHistoryScreen::panel() {
     auto* closeButton = new QToolButton(inside);
     closeButton->setObjectName(QStringLiteral("panelClose"));
     closeButton->setIcon(deskIcon(DeskIcon::close, c.muted, 16));
-    closeButton->setToolTip(QStringLiteral("Close"));
+    closeButton->setToolTip(TLT("Close"));
     connect(closeButton, &QToolButton::clicked, this, guarded([this] { close(); }));
     top->addWidget(closeButton);
     column->addLayout(top);
@@ -274,7 +274,7 @@ QWidget* PurchaseHistoryScreen::panel() {
         names->addWidget(name);
         const QString expiry = textOf(d.value("expire_date", Json())).isEmpty() ? QStringLiteral("—")
                                                                               : dayOf(d.value("expire_date", Json()));
-        auto* sub = new ElidedLabel(tlCaption(this, QStringLiteral("Batch %1 · exp %2 · sell %3"))
+        auto* sub = new ElidedLabel(tlCaption(this, TLT("Batch %1 · exp %2 · sell %3"))
                                         .arg(orDash(d.value("batch_no", Json())), expiry, money(d.value("sales_price", Json()))),
                                     1, list);
         sub->setFont(deskFont(11.5));
@@ -292,7 +292,7 @@ QWidget* PurchaseHistoryScreen::panel() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
-    QLabel* totals = plainLabel(tlCaption(this, QStringLiteral("Total %1 · paid %2 · owed %3"))
+    QLabel* totals = plainLabel(tlCaption(this, TLT("Total %1 · paid %2 · owed %3"))
                                     .arg(kes(asNum(p.value("totalAmount", Json()))), kes(asNum(p.value("paidAmount", Json()))),
                                          kes(asNum(p.value("dueAmount", Json())))),
                                 deskFont(12.5, 600), c.ink, inside);
@@ -300,16 +300,16 @@ QWidget* PurchaseHistoryScreen::panel() {
     column->addWidget(totals);
     const size_t returns = p.value("purchase_returns", Json::array()).size();
     if (returns > 0) {
-        QLabel* count = plainLabel(tlCaption(this, QStringLiteral("%1 return(s) recorded")).arg(returns), deskFont(12.5, 600),
+        QLabel* count = plainLabel(tlCaption(this, TLT("%1 return(s) recorded")).arg(returns), deskFont(12.5, 600),
                                    hue::amber, inside);
         count->setObjectName(QStringLiteral("panelReturns"));
         column->addWidget(count);
     }
     auto* buttons = new QHBoxLayout();
-    auto* back = new QPushButton(tlCaption(this, QStringLiteral("Return to supplier")), inside);
+    auto* back = new QPushButton(tlCaption(this, TLT("Return to supplier")), inside);
     back->setObjectName(QStringLiteral("panelReturn"));
     connect(back, &QPushButton::clicked, this, guarded([this] { returnToSupplier(); }));
-    auto* del = new QPushButton(tlCaption(this, QStringLiteral("Delete")), inside);
+    auto* del = new QPushButton(tlCaption(this, TLT("Delete")), inside);
     del->setObjectName(QStringLiteral("panelDelete"));
     del->setStyleSheet(QStringLiteral("color: %1;").arg(css(hue::red)));
     connect(del, &QPushButton::clicked, this, guarded([this] { remove(); }));

@@ -8,6 +8,8 @@
 #include "store/db.h"
 #include "store/helpers.h"
 #include "store/number_limits.h"
+#include "store/translatable.h"
+#include "desk/kit/ui.h"
 
 #include <cmath>
 #include <utility>
@@ -48,15 +50,15 @@ std::optional<QString> checkReceive(const std::vector<RecvLine>& lines) {
         any = true;
         if (l.batch.trimmed().isEmpty() || l.expiry.trimmed().isEmpty() || !(recvNumber(l.cost) > 0) ||
             !(recvNumber(l.sell) > 0))
-            return l.line.name + QStringLiteral(": enter batch, expiry, cost and selling price.");
+            return tlCaption(nullptr, TLT("%1: enter batch, expiry, cost and selling price.")).arg(l.line.name);
         if (l.received() > kMaxDocQty)
-            return l.line.name + QStringLiteral(": a delivery of more than 10,000,000 is not taken.");
-        for (const auto& [text, what] : {std::pair{l.cost, QStringLiteral("cost")},
-                                         std::pair{l.sell, QStringLiteral("selling price")}})
+            return tlCaption(nullptr, TLT("%1: a delivery of more than 10,000,000 is not taken.")).arg(l.line.name);
+        for (const auto& [text, what] : {std::pair{l.cost, TLT("%1: the cost %2.")},
+                                         std::pair{l.sell, TLT("%1: the selling price %2.")}})
             if (const auto why = outsideLimits(NumberKind::Price, recvNumber(text)))
-                return l.line.name + QStringLiteral(": the ") + what + QLatin1Char(' ') + *why + QLatin1Char('.');
+                return tlCaption(nullptr, what).arg(l.line.name, tlCaption(nullptr, *why));
     }
-    if (!any) return QStringLiteral("Enter what was delivered.");
+    if (!any) return tlCaption(nullptr, TLT("Enter what was delivered."));
     return std::nullopt;
 }
 

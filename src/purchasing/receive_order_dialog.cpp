@@ -59,20 +59,20 @@ std::vector<RecvLine> readBoxes(std::vector<RecvLine> lines, const std::vector<L
 // was ordered; the batch number is typed in capitals.
 LineBoxes recvLineBoxes(QWidget* body, const RecvLine& l) {
     LineBoxes b;
-    b.qty = field(tlTr(body, QStringLiteral("Received")), FieldOptions{.number = true});
+    b.qty = field(tlTr(body, TLT("Received")), FieldOptions{.number = true});
     b.qty->setObjectName(QStringLiteral("recvQty"));
     b.qty->setText(l.qty);
-    b.cost = field(tlTr(body, QStringLiteral("Unit cost")), FieldOptions{.number = true});
+    b.cost = field(tlTr(body, TLT("Unit cost")), FieldOptions{.number = true});
     b.cost->setObjectName(QStringLiteral("recvCost"));
     b.cost->setText(l.cost);
-    b.sell = field(tlTr(body, QStringLiteral("Sell price")), FieldOptions{.number = true});
+    b.sell = field(tlTr(body, TLT("Sell price")), FieldOptions{.number = true});
     b.sell->setObjectName(QStringLiteral("recvSell"));
-    b.batch = field(tlTr(body, QStringLiteral("Batch number")));
+    b.batch = field(tlTr(body, TLT("Batch number")));
     b.batch->setObjectName(QStringLiteral("recvBatch"));
     QObject::connect(b.batch, &DeskField::textChanged, b.batch, [f = b.batch](const QString& t) {
         if (t != t.toUpper()) f->setText(t.toUpper());
     });
-    b.expiry = new DeskDateField(tlTr(body, QStringLiteral("Expiry date")));
+    b.expiry = new DeskDateField(tlTr(body, TLT("Expiry date")));
     b.expiry->setObjectName(QStringLiteral("recvExpiry"));
     // From today on; a delivery's expiry is most often about a year away.
     const QDate today = Clock::now().date();
@@ -90,8 +90,7 @@ QFrame* recvLineCard(QWidget* list, QWidget* body, const RecvLine& l, LineBoxes&
     auto* inside = new QVBoxLayout(card);
     inside->setContentsMargins(12, 8, 12, 4);
     inside->setSpacing(4);
-    auto* name = new ElidedLabel(l.line.name + QStringLiteral("  ·  ") + tlTr(body, QStringLiteral("Ordered")) +
-                                     QStringLiteral(" ") + docQtyText(l.line.qty),
+    auto* name = new ElidedLabel(tlTr(body, TLT("%1  ·  Ordered %2")).arg(l.line.name, docQtyText(l.line.qty)),
                                  1, card);
     name->setFont(deskFont(14, 600));
     setTextColor(name, c.ink);
@@ -123,7 +122,7 @@ RecvFoot addRecvFoot(QVBoxLayout* column, QWidget* body, QLabel* total, const st
     auto* foot = new QHBoxLayout();
     foot->setSpacing(12);
     foot->addWidget(total, 1);
-    DeskField* paid = field(tlTr(body, QStringLiteral("Paid now (the rest goes on credit)")), FieldOptions{.number = true});
+    DeskField* paid = field(tlTr(body, TLT("Paid now (the rest goes on credit)")), FieldOptions{.number = true});
     paid->setObjectName(QStringLiteral("recvPaid"));
     paid->setText(QStringLiteral("0"));
     paid->setMinimumWidth(260);
@@ -132,8 +131,8 @@ RecvFoot addRecvFoot(QVBoxLayout* column, QWidget* body, QLabel* total, const st
     if (!payTypes.empty()) {
         auto* payType = new QComboBox();
         payType->setObjectName(QStringLiteral("recvPayType"));
-        for (const Json& p : payTypes) payType->addItem(qstr(asText(p["name"])), QVariant::fromValue<qlonglong>(asInt(p["id"])));
-        QWidget* labelled = labelledField(tlTr(body, QStringLiteral("Payment type")), payType);
+        for (const Json& p : payTypes) payType->addItem(tlTr(body, qstr(asText(p["name"]))), QVariant::fromValue<qlonglong>(asInt(p["id"])));
+        QWidget* labelled = labelledField(tlTr(body, TLT("Payment type")), payType);
         labelled->setMinimumWidth(180);
         foot->addWidget(labelled);
         parts.payType = payType;
@@ -149,15 +148,15 @@ void checkRecvLinesFilled(QWidget* context, const std::vector<RecvLine>& lines, 
         if (!lines[i].isReceived()) continue;
         const LineBoxes& b = boxes[i];
         std::vector<std::pair<QWidget*, QString>> faults;
-        if (lines[i].batch.trimmed().isEmpty()) faults.emplace_back(b.batch->lineEdit(), QStringLiteral("Batch number"));
-        if (!b.expiry->holdsDay(false)) faults.emplace_back(b.expiry->lineEdit(), QStringLiteral("Expiry date"));
-        if (!(recvNumber(lines[i].cost) > 0)) faults.emplace_back(b.cost->lineEdit(), QStringLiteral("Unit cost"));
-        if (!(recvNumber(lines[i].sell) > 0)) faults.emplace_back(b.sell->lineEdit(), QStringLiteral("Sell price"));
+        if (lines[i].batch.trimmed().isEmpty()) faults.emplace_back(b.batch->lineEdit(), TLT("Batch number"));
+        if (!b.expiry->holdsDay(false)) faults.emplace_back(b.expiry->lineEdit(), TLT("Expiry date"));
+        if (!(recvNumber(lines[i].cost) > 0)) faults.emplace_back(b.cost->lineEdit(), TLT("Unit cost"));
+        if (!(recvNumber(lines[i].sell) > 0)) faults.emplace_back(b.sell->lineEdit(), TLT("Sell price"));
         if (faults.empty()) continue;
         QStringList names;
         for (const auto& fault : faults) names << tlTr(context, fault.second);
         faults.front().first->setFocus(Qt::OtherFocusReason);
-        throw FormatError(tlTr(context, QStringLiteral("%1: fill in %2.")).arg(lines[i].line.name, names.join(QStringLiteral(", "))));
+        throw FormatError(tlTr(context, TLT("%1: fill in %2.")).arg(lines[i].line.name, names.join(QStringLiteral(", "))));
     }
 }
 
@@ -174,14 +173,14 @@ void checkRecvRefusal(QWidget* context, const std::vector<RecvLine>& lines) {
 // Asks whether to go on when lines came short, saying where what is
 // outstanding goes; true to go on.
 bool confirmRecvShort(QWidget* body, size_t shortLines, size_t allLines, bool orderRest) {
-    return deskConfirm(body, tlTr(body, QStringLiteral("Some lines came short")),
+    return deskConfirm(body, tlTr(body, TLT("Some lines came short")),
                        tlTr(body, orderRest
-                                      ? QStringLiteral("%1 of %2 lines came short of the order. The order will be "
+                                      ? TLT("%1 of %2 lines came short of the order. The order will be "
                                                        "marked Received. What is outstanding goes on a new order.")
-                                      : QStringLiteral("%1 of %2 lines came short of the order. The order will be "
+                                      : TLT("%1 of %2 lines came short of the order. The order will be "
                                                        "marked Received. Nothing will record what is outstanding."))
                            .arg(QString::number(shortLines), QString::number(allLines)),
-                       tlTr(body, QStringLiteral("Add to stock")));
+                       tlTr(body, TLT("Add to stock")));
 }
 
 std::optional<int64_t> recvPayTypeId(const QComboBox* payType) {
@@ -200,10 +199,11 @@ void postReceive(QWidget* context, const Json& doc, const std::vector<RecvLine>&
         throw FormatError(e.message());
     }
     const Json data = answer.value("data", Json());
-    QString done = QStringLiteral("Purchase ") + qstr(asText(data.value("invoiceNumber", Json()))) +
-                   QStringLiteral(" saved. Stock is updated.");
-    if (data.contains("order_rest_no"))
-        done += QStringLiteral(" The rest is on ") + qstr(asText(data["order_rest_no"])) + QStringLiteral(".");
+    const QString invoice = qstr(asText(data.value("invoiceNumber", Json())));
+    const QString done = data.contains("order_rest_no")
+                             ? tlTr(context, TLT("Purchase %1 saved. Stock is updated. The rest is on %2."))
+                                   .arg(invoice, qstr(asText(data["order_rest_no"])))
+                             : tlTr(context, TLT("Purchase %1 saved. Stock is updated.")).arg(invoice);
     tlToast(context, done);
 }
 
@@ -213,7 +213,7 @@ bool receiveOrder(QWidget* context, const Json& doc) {
     const TlSession session = signedIn();
     const auto orderLines = docLinesOf(doc.value("lines", Json()));
     if (!orderLines) {
-        tlToast(context, tlTr(context, QStringLiteral("The lines of this order cannot be read.")), true);
+        tlToast(context, tlTr(context, TLT("The lines of this order cannot be read.")), true);
         return false;
     }
     const std::vector<RecvLine> start = recvLinesOf(*orderLines);
@@ -235,7 +235,7 @@ bool receiveOrder(QWidget* context, const Json& doc) {
     QLabel* total = plainLabel(QString(), deskFont(15, 600), c.ink, body);
     total->setObjectName(QStringLiteral("recvTotal"));
     auto refresh = [boxes, start, total, body] {
-        total->setText(tlTr(body, QStringLiteral("Total")) + QStringLiteral(": ") +
+        total->setText(tlTr(body, TLT("Total")) + QStringLiteral(": ") +
                        kes(receiveTotal(readBoxes(start, *boxes))));
     };
     for (const RecvLine& l : start) {
@@ -250,7 +250,7 @@ bool receiveOrder(QWidget* context, const Json& doc) {
     column->addWidget(recvLinesScroll(list), 1);
 
     const RecvFoot foot = addRecvFoot(column, body, total, payTypes);
-    auto* orderRest = new QCheckBox(tlTr(body, QStringLiteral("Make a new order for what came short")));
+    auto* orderRest = new QCheckBox(tlTr(body, TLT("Make a new order for what came short")));
     orderRest->setObjectName(QStringLiteral("recvOrderRest"));
     orderRest->setChecked(true);
     column->addWidget(orderRest);
@@ -259,16 +259,16 @@ bool receiveOrder(QWidget* context, const Json& doc) {
     DeskDialogOptions options;
     options.title = tlTr(context, QStringLiteral("Receive Order")) + QStringLiteral("  ") + qstr(asText(doc.value("doc_no", Json())));
     options.width = 980;
-    options.saveLabel = tlTr(context, QStringLiteral("Add to stock"));
+    options.saveLabel = tlTr(context, TLT("Add to stock"));
     auto save = [&] {
         const std::vector<RecvLine> lines = readBoxes(start, *boxes);
         checkRecvLinesFilled(context, lines, *boxes);
         checkRecvRefusal(context, lines);
         const std::vector<DocLine> rest = outstandingLines(lines);
         if (!rest.empty() && !confirmRecvShort(body, rest.size(), lines.size(), orderRest->isChecked()))
-            throw FormatError(tlTr(context, QStringLiteral("Nothing was received yet.")));
+            throw FormatError(tlTr(context, TLT("Nothing was received yet.")));
         if (!DeskPerms::check(body, DeskRight::receiveStock))
-            throw FormatError(tlTr(context, QStringLiteral("Receiving stock was not approved.")));
+            throw FormatError(tlTr(context, TLT("Receiving stock was not approved.")));
         const std::optional<int64_t> payTypeId = recvPayTypeId(foot.payType);
         postReceive(context, doc, lines, foot.paid->text(), payTypeId,
                     !rest.empty() && orderRest->isChecked() ? std::optional<std::vector<DocLine>>(rest) : std::nullopt);

@@ -3,6 +3,7 @@
 #include "desk/formats.h"
 #include "store/db.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,8 +127,8 @@ Statement loadStatement(Db& db, int64_t businessId, int64_t partyId, const QStri
 }
 
 QStringList statementHeader() {
-    return {QStringLiteral("Date"),     QStringLiteral("Reference"), QStringLiteral("Invoiced"),
-            QStringLiteral("Paid"),     QStringLiteral("Returned"),  QStringLiteral("Balance")};
+    return {TLT("Date"),     TLT("Reference"), TLT("Invoiced"),
+            TLT("Paid"),     TLT("Returned"),  TLT("Balance")};
 }
 
 std::vector<std::vector<Json>> statementSheetRows(const Statement& statement) {
@@ -136,7 +137,7 @@ std::vector<std::vector<Json>> statementSheetRows(const Statement& statement) {
     for (const StatementEntry& e : statement.rows)
         out.push_back({Json(sstr(e.date.trimmed())), Json(sstr(e.reference)), amount(e.invoiced), amount(e.paid),
                        amount(e.returned), Json(e.balance)});
-    out.push_back({Json("Balance now"), Json(""), Json(), Json(), Json(), Json(statement.due)});
+    out.push_back({Json(QT_TRID_NOOP("Balance now")), Json(""), Json(), Json(), Json(), Json(statement.due)});
     return out;
 }
 

@@ -90,15 +90,15 @@ StatementScreen::StatementScreen(QWidget* parent) : DeskScreen(parent) {
     table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("statementGrid"));
     table->setRowHeight(36);
-    table->setEmptyText(QStringLiteral("Nothing to show yet."));
+    table->setEmptyText(TLT("Nothing to show yet."));
     table->setKey(QStringLiteral("statements"));
-    DeskCol date = DeskCol::date(QStringLiteral("Date"), "date");
+    DeskCol date = DeskCol::date(TLT("Date"), "date");
     date.width = 120;
-    table->setColumns({date, DeskCol::text(QStringLiteral("Reference"), "reference", 2),
-                       amountCol(QStringLiteral("Invoiced"), "invoiced"),
-                       amountCol(QStringLiteral("Paid"), "paid", hue::green),
-                       amountCol(QStringLiteral("Returned"), "returned", hue::amber),
-                       DeskCol::num(QStringLiteral("Balance"), "balance")});
+    table->setColumns({date, DeskCol::text(TLT("Reference"), "reference", 2),
+                       amountCol(TLT("Invoiced"), "invoiced"),
+                       amountCol(TLT("Paid"), "paid", hue::green),
+                       amountCol(TLT("Returned"), "returned", hue::amber),
+                       DeskCol::num(TLT("Balance"), "balance")});
 }
 
 void StatementScreen::load() {
@@ -176,7 +176,7 @@ void StatementScreen::makePage() {
     top->setSpacing(16);
     auto* pick = new QVBoxLayout();
     pick->setSpacing(4);
-    pick->addWidget(plainLabel(tlTr(this, QStringLiteral("Customer or supplier")), deskFont(12), c.muted));
+    pick->addWidget(plainLabel(tlTr(this, TLT("Customer or supplier")), deskFont(12), c.muted));
     auto* parties = new QComboBox();
     parties->setObjectName(QStringLiteral("statementParty"));
     parties->setMinimumWidth(260);
@@ -200,7 +200,7 @@ void StatementScreen::makePage() {
     auto* figure = new QVBoxLayout(tile);
     figure->setContentsMargins(0, 0, 0, 0);
     figure->setSpacing(2);
-    figure->addWidget(plainLabel(tlTr(this, QStringLiteral("Balance now")), deskFont(12), c.muted));
+    figure->addWidget(plainLabel(tlTr(this, TLT("Balance now")), deskFont(12), c.muted));
     balanceValue = plainLabel(QString(), deskFont(19, 700), hue::green);
     balanceValue->setObjectName(QStringLiteral("statementBalance"));
     figure->addWidget(balanceValue);
@@ -212,11 +212,11 @@ void StatementScreen::makePage() {
 
     exportButton = new QToolButton();
     exportButton->setObjectName(QStringLiteral("statementExport"));
-    exportButton->setToolTip(QStringLiteral("Export to Excel"));
+    exportButton->setToolTip(TLT("Export to Excel"));
     exportButton->setIcon(deskIcon(DeskIcon::spreadsheet, c.accent, 20));
     exportButton->setCursor(Qt::PointingHandCursor);
     connect(exportButton, &QToolButton::clicked, this, guarded([this] { exportStatement(); }));
-    page = new DeskPage(tlTr(this, QStringLiteral("Statements")), body, {}, {exportButton});
+    page = new DeskPage(tlTr(this, TLT("Statements")), body, {}, {exportButton});
     holder->addWidget(page);
 }
 

@@ -7,6 +7,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
+#include "store/translatable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,10 +35,10 @@ const ExpiryBand& bandNamed(const QString& name) {
 } // namespace
 
 const std::vector<ExpiryBand>& expiryBands() {
-    static const std::vector<ExpiryBand> bands = {{QStringLiteral("Expired"), -1},
-                                                  {QStringLiteral("Within 30 days"), 30},
-                                                  {QStringLiteral("Within 90 days"), 90},
-                                                  {QStringLiteral("Within 180 days"), 180}};
+    static const std::vector<ExpiryBand> bands = {{TLT("Expired"), -1},
+                                                  {TLT("Within 30 days"), 30},
+                                                  {TLT("Within 90 days"), 90},
+                                                  {TLT("Within 180 days"), 180}};
     return bands;
 }
 
@@ -94,8 +95,8 @@ std::vector<Json> expiryBandRows(Db& db, int64_t businessId, const QString& band
 QString expiryReturnTitle(const QString& band) { return QStringLiteral("Supplier return list ") + band; }
 
 QStringList expiryReturnHeader() {
-    return {QStringLiteral("Medicine"), QStringLiteral("Batch"), QStringLiteral("Expiry"), QStringLiteral("Quantity"),
-            QStringLiteral("Unit cost")};
+    return {TLT("Medicine"), QStringLiteral("Batch"), TLT("Expiry"), TLT("Quantity"),
+            TLT("Unit cost")};
 }
 
 std::vector<std::vector<Json>> expiryReturnRows(const std::vector<Json>& rows) {
@@ -157,7 +158,7 @@ MarkDownResult markDownBatch(const TlSession& session, int64_t stockId, double p
 AdjustResult writeOffBatch(const TlSession& session, int64_t stockId) {
     if (!session.db) throw UserError(QStringLiteral("Not signed in"));
     return applyAdjustment(*session.db, {session.businessId, session.userId, session.userName}, stockId,
-                           QStringLiteral("Expired"), 0);
+                           TLT("Expired"), 0);
 }
 
 void holdForReturn(const TlSession& session, const Json& row) {

@@ -76,7 +76,7 @@ void ExpiryTrackerScreen::render() {
 void ExpiryTrackerScreen::build() {
     share = new QToolButton();
     share->setObjectName(QStringLiteral("expiryShare"));
-    const QString shareTip = tlCaption(this, QStringLiteral("Return list"));
+    const QString shareTip = tlCaption(this, TLT("Return list"));
     share->setToolTip(shareTip);
     deskSetAccessibleName(share, shareTip);
     share->setIcon(deskIcon(DeskIcon::spreadsheet, QColor(Qt::white), 22));
@@ -103,15 +103,15 @@ void ExpiryTrackerScreen::build() {
     // columns and rows instead of a new table.
     table->setParent(nullptr);
     column->addWidget(table, 1);
-    empty = new TlEmpty(DeskIcon::hourglass, QStringLiteral("Nothing here"),
-                        tlCaption(this, QStringLiteral("Add expiry dates when you receive purchases and they will be "
+    empty = new TlEmpty(DeskIcon::hourglass, TLT("Nothing here"),
+                        tlCaption(this, TLT("Add expiry dates when you receive purchases and they will be "
                                                        "tracked here.")));
     empty->setObjectName(QStringLiteral("expiryEmpty"));
     column->addWidget(empty, 1);
     moreLine = plainLabel(QString(), deskFont(12.5), deskColors().muted);
     moreLine->setObjectName(QStringLiteral("expiryMore"));
     column->addWidget(moreLine);
-    deskSwapPage(holder, page, new TlPage(QStringLiteral("Expiry Tracker"), body, {share}));
+    deskSwapPage(holder, page, new TlPage(TLT("Expiry Tracker"), body, {share}));
 }
 
 void ExpiryTrackerScreen::fill() {
@@ -142,11 +142,11 @@ void ExpiryTrackerScreen::fill() {
     chips->setObjectName(QStringLiteral("expiryBands"));
     chipsRow->addWidget(chips);
 
-    valueLine->setText(tlCaption(this, QStringLiteral("Stock value at cost: ")) + kes(view.value));
+    valueLine->setText(tlCaption(this, TLT("Stock value at cost: ")) + kes(view.value));
     empty->setVisible(view.rows.empty());
     table->setVisible(!view.rows.empty());
     const bool cut = view.total > static_cast<int64_t>(view.rows.size());
-    moreLine->setText(cut ? tlCaption(this, QStringLiteral("First %1 of %2. The value and the return list cover them all."))
+    moreLine->setText(cut ? tlCaption(this, TLT("First %1 of %2. The value and the return list cover them all."))
                                 .arg(view.rows.size())
                                 .arg(view.total)
                           : QString());
@@ -157,9 +157,9 @@ void ExpiryTrackerScreen::fill() {
     }
     table->setKey(QStringLiteral("expiry-") + chosen);
     DeskCol medicine;
-    medicine.label = QStringLiteral("Medicine");
+    medicine.label = TLT("Medicine");
     medicine.flex = 5;
-    const QString subLine = tlCaption(this, QStringLiteral("Exp %1  |  Batch %2  |  Qty %3"));
+    const QString subLine = tlCaption(this, TLT("Exp %1  |  Batch %2  |  Qty %3"));
     medicine.cell = [subLine](const Json& r) {
         DeskCell c(textOf(r, "productName"), std::nullopt, true);
         c.sub = subLine.arg(textOf(r, "expire_date"), orDash(textOf(r, "batch_no")),
@@ -168,16 +168,16 @@ void ExpiryTrackerScreen::fill() {
     };
     const QColor warn = expiredBand ? hue::red : hue::amber;
     DeskCol expiry;
-    expiry.label = QStringLiteral("Expiry");
+    expiry.label = TLT("Expiry");
     expiry.width = 130;
     expiry.cell = [warn](const Json& r) {
         DeskCell c(textOf(r, "expire_date"), warn);
         c.pill = true;
         return c;
     };
-    const QString writeOffTip = tlCaption(this, QStringLiteral("Write off"));
-    const QString discountTip = tlCaption(this, QStringLiteral("Discount this batch"));
-    const QString holdTip = tlCaption(this, QStringLiteral("Hold for supplier return"));
+    const QString writeOffTip = tlCaption(this, TLT("Write off"));
+    const QString discountTip = tlCaption(this, TLT("Discount this batch"));
+    const QString holdTip = tlCaption(this, TLT("Hold for supplier return"));
     DeskCol actions = buttonsColumn(
         96,
         [expiredBand, writeOffTip, discountTip, holdTip](const Json&) {
@@ -212,14 +212,14 @@ void ExpiryTrackerScreen::shareReturnList() {
 void ExpiryTrackerScreen::writeOff(const Json& row) {
     if (!user) return;
     QPointer<ExpiryTrackerScreen> alive(this);
-    if (!DeskPerms::check(this, DeskRight::adjustStock, QStringLiteral("write-off")) || !alive) return;
+    if (!DeskPerms::check(this, DeskRight::adjustStock, TLT("write-off")) || !alive) return;
     const int64_t stockId = asInt(row.value("id", Json()));
     // The dialog names what the batch holds now, not what the list read.
     const double now = batchQuantityNow(*user->db, user->businessId, stockId);
     if (!tlConfirm(this, QStringLiteral("Write off this batch?"),
                    wholeQty(now) + QStringLiteral(" of ") + textOf(row, "productName") +
                        QStringLiteral(" will be removed from stock and logged as Expired."),
-                   QStringLiteral("Write off")) ||
+                   TLT("Write off")) ||
         !alive)
         return;
     writeOffBatch(*user, stockId);
@@ -230,7 +230,7 @@ void ExpiryTrackerScreen::writeOff(const Json& row) {
 void ExpiryTrackerScreen::markDown(const Json& row) {
     if (!user) return;
     QPointer<ExpiryTrackerScreen> alive(this);
-    if (!DeskPerms::check(this, DeskRight::priceChange, QStringLiteral("batch prices")) || !alive) return;
+    if (!DeskPerms::check(this, DeskRight::priceChange, TLT("batch prices")) || !alive) return;
     const std::optional<double> percent =
         tlAskNumber(this, QStringLiteral("Discount this batch by (%)"), QStringLiteral("e.g. 20"));
     if (!percent || !alive) return;
@@ -242,7 +242,7 @@ void ExpiryTrackerScreen::markDown(const Json& row) {
 void ExpiryTrackerScreen::hold(const Json& row) {
     if (!user) return;
     holdForReturn(*user, row);
-    tlToast(this, tlTr(this, QStringLiteral("Saved")));
+    tlToast(this, tlTr(this, TLT("Saved")));
 }
 
 } // namespace tillora

@@ -4,6 +4,7 @@
 #include "desk/session/session.h"
 #include "stock/expiry_tracker_data.h"
 #include "store/json.h"
+#include "store/translatable.h"
 
 #include <optional>
 #include <vector>
@@ -59,7 +60,7 @@ private:
     void fill();
 
     std::optional<TlSession> user;
-    QString chosen = QStringLiteral("Expired");
+    QString chosen = TLT("Expired");
     ExpiryView view;
 
     QVBoxLayout* holder = nullptr;

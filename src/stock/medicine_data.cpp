@@ -7,6 +7,7 @@
 #include "store/api.h"
 #include "store/db.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <cmath>
 
@@ -79,9 +80,9 @@ std::string compactMeta(const Json& meta) { return meta.dump(-1, ' ', false, Jso
 
 const std::vector<std::pair<QString, QString>>& scheduleChoices() {
     static const std::vector<std::pair<QString, QString>> choices = {
-        {QStringLiteral("OTC"), QStringLiteral("Over the counter (OTC)")},
-        {QStringLiteral("POM"), QStringLiteral("Prescription only (POM) - needs prescriber details at the till")},
-        {QStringLiteral("DDA"), QStringLiteral("Controlled (DDA) - prescriber, patient ID and DDA register")}};
+        {QStringLiteral("OTC"), TLT("Over the counter (OTC)")},
+        {QStringLiteral("POM"), TLT("Prescription only (POM) - needs prescriber details at the till")},
+        {QStringLiteral("DDA"), TLT("Controlled (DDA) - prescriber, patient ID and DDA register")}};
     return choices;
 }
 
@@ -160,7 +161,7 @@ std::optional<double> typedNumber(const QString& text, const QString& field, Num
     const QString t = text.trimmed();
     if (t.isEmpty()) return std::nullopt;
     const auto v = readNumber(t);
-    if (!v) throw FormatError(QStringLiteral("The %1 \"%2\" is not a number.").arg(field, t.left(40)));
+    if (!v) throw FormatError(tlFill(TLT("The %1 \"%2\" is not a number."), {field, t.left(40)}));
     if (const auto refusal = limitRefusal(kind, *v, field)) throw FormatError(*refusal);
     return v;
 }
@@ -183,7 +184,7 @@ Json medicineFields(const MedicineForm& f) {
 }
 
 void needName(const MedicineForm& f) {
-    if (f.name.trimmed().isEmpty()) throw FormatError(QStringLiteral("Type the medicine name."));
+    if (f.name.trimmed().isEmpty()) throw FormatError(TLT("Type the medicine name."));
 }
 
 // The four prices typed into the form: an empty wholesale price takes the
@@ -209,8 +210,8 @@ void saveNewMedicine(const MedicineForm& f) {
     const auto [cost, retail, wholesale, dealer] = typedPrices(f);
     const double quantity = typedNumber(f.quantity, QStringLiteral("quantity"), NumberKind::Quantity).value_or(0);
     if (retail > 0 && retail < wholesale)
-        throw FormatError(QStringLiteral("The retail price cannot be below the wholesale price."));
-    if (dealer > wholesale) throw FormatError(QStringLiteral("The dealer price should not be above the wholesale price."));
+        throw FormatError(TLT("The retail price cannot be below the wholesale price."));
+    if (dealer > wholesale) throw FormatError(TLT("The dealer price should not be above the wholesale price."));
     body["productCode"] = sstr(f.code.trimmed());
     body["meta"] = productMeta(Json(), f.generic, f.shelf, f.schedule);
     body["product_type"] = "single";
@@ -247,13 +248,12 @@ void saveMedicineChanges(Db& db, int64_t businessId, const MedicineStart& start,
     const auto [cost, retail, wholesale, dealer] = typedPrices(f);
     const QString R = money(Json(retail)), W = money(Json(wholesale)), D = money(Json(dealer));
     if (changed) {
-        if (retail <= 0) throw FormatError(QStringLiteral("Type the retail price."));
+        if (retail <= 0) throw FormatError(TLT("Type the retail price."));
         if (retail < wholesale)
-            throw FormatError(QStringLiteral("The retail price (%1) cannot be below the wholesale price (%2).").arg(R, W));
+            throw FormatError(tlFill(TLT("The retail price (%1) cannot be below the wholesale price (%2)."), {R, W}));
         if (dealer > wholesale)
-            throw FormatError(
-                QStringLiteral("The dealer price (%1) should not be above the wholesale price (%2).").arg(D, W));
-        if (!approve || !approve(name)) throw FormatError(QStringLiteral("Price change not approved."));
+            throw FormatError(tlFill(TLT("The dealer price (%1) should not be above the wholesale price (%2)."), {D, W}));
+        if (!approve || !approve(name)) throw FormatError(TLT("Price change not approved."));
     }
     // Each price is written only when its own field changed: the fields are
     // filled from the first batch, and writing them all would copy that

@@ -12,6 +12,7 @@
 #include "stock/medicines_data.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "desk/kit/ui.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -54,7 +55,7 @@ QComboBox* keyedBox(const std::vector<std::pair<QString, QString>>& choices, con
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(8);
     for (const auto& [key, text] : choices) {
-        box->addItem(text, key);
+        box->addItem(tlCaption(nullptr, text), key);
         if (key == chosen) box->setCurrentIndex(box->count() - 1);
     }
     return box;
@@ -71,7 +72,7 @@ DeskField* textField(const QString& label, const QString& text, const char* name
 }
 
 QLabel* note(const QString& text, QWidget* parent, const char* name = nullptr) {
-    QLabel* l = plainLabel(text, deskFont(12), deskColors().muted, parent);
+    QLabel* l = plainLabel(tlCaption(parent, text), deskFont(12), deskColors().muted, parent);
     l->setWordWrap(true);
     if (name) l->setObjectName(QLatin1String(name));
     return l;
@@ -105,31 +106,31 @@ struct MedicineBoxes {
 // schedule and the lists it belongs to, and how VAT is counted.
 void addMedicineDetailRows(QVBoxLayout* column, QWidget* body, const MedicineForm& first, const MedicineLists& lists,
                            MedicineBoxes& b) {
-    b.name = textField(QStringLiteral("Brand / product name"), first.name, "medName", false, true);
-    b.generic = textField(QStringLiteral("Generic name and strength"), first.generic, "medGeneric");
+    b.name = textField(TLT("Brand / product name"), first.name, "medName", false, true);
+    b.generic = textField(TLT("Generic name and strength"), first.generic, "medGeneric");
     column->addWidget(fieldRow({b.name, b.generic}, body));
-    b.code = textField(QStringLiteral("Barcode or code (scan it here)"), first.code, "medCode");
-    b.alert = textField(QStringLiteral("Reorder when stock falls to"),
+    b.code = textField(TLT("Barcode or code (scan it here)"), first.code, "medCode");
+    b.alert = textField(TLT("Reorder when stock falls to"),
                         first.alert.isEmpty() ? QStringLiteral("0") : first.alert, "medAlert", true);
-    b.shelf = textField(QStringLiteral("Shelf / location"), first.shelf, "medShelf");
+    b.shelf = textField(TLT("Shelf / location"), first.shelf, "medShelf");
     column->addWidget(fieldRow({b.code, b.alert, b.shelf}, body));
     b.schedule = keyedBox(scheduleChoices(), first.schedule, "medSchedule");
-    column->addWidget(fieldRow({labelledField(QStringLiteral("Drug schedule"), b.schedule, body)}, body));
+    column->addWidget(fieldRow({labelledField(TLT("Drug schedule"), b.schedule, body)}, body));
     b.category = listBox(lists.categories, first.categoryId, "medCategory");
     b.unit = listBox(lists.units, first.unitId, "medUnit");
     b.form = listBox(lists.forms, first.typeId, "medForm");
-    column->addWidget(fieldRow({labelledField(QStringLiteral("Category"), b.category, body),
-                                labelledField(QStringLiteral("Unit"), b.unit, body),
-                                labelledField(QStringLiteral("Form"), b.form, body)},
+    column->addWidget(fieldRow({labelledField(TLT("Category"), b.category, body),
+                                labelledField(TLT("Unit"), b.unit, body),
+                                labelledField(TLT("Form"), b.form, body)},
                                body));
     b.maker = listBox(lists.manufacturers, first.manufacturerId, "medManufacturer");
     b.tax = listBox(lists.taxes, first.taxId, "medTax");
-    b.taxType = keyedBox({{QStringLiteral("exclusive"), QStringLiteral("Before VAT")},
-                          {QStringLiteral("inclusive"), QStringLiteral("Including VAT")}},
+    b.taxType = keyedBox({{QStringLiteral("exclusive"), TLT("Before VAT")},
+                          {QStringLiteral("inclusive"), TLT("Including VAT")}},
                          first.taxType, "medTaxType");
-    column->addWidget(fieldRow({labelledField(QStringLiteral("Manufacturer"), b.maker, body),
+    column->addWidget(fieldRow({labelledField(TLT("Manufacturer"), b.maker, body),
                                 labelledField(QStringLiteral("VAT"), b.tax, body),
-                                labelledField(QStringLiteral("Prices are"), b.taxType, body)},
+                                labelledField(TLT("Prices are"), b.taxType, body)},
                                body));
 }
 
@@ -137,10 +138,10 @@ void addMedicineDetailRows(QVBoxLayout* column, QWidget* body, const MedicineFor
 // the heading says so, and a note tells when the batches differ now.
 void addEditedMedicinePrices(QVBoxLayout* column, QWidget* body, const MedicineStart& start, const MedicineBoxes& b) {
     auto* head = new QHBoxLayout();
-    head->addWidget(plainLabel(QStringLiteral("Selling prices"), deskFont(14, 600), deskColors().ink, body), 1);
+    head->addWidget(plainLabel(tlCaption(body, TLT("Selling prices")), deskFont(14, 600), deskColors().ink, body), 1);
     const size_t n = start.batches.size();
-    QLabel* where = note(n > 1 ? QStringLiteral("Saved on all %1 batches").arg(n)
-                               : QStringLiteral("Saved on this medicine's stock"),
+    QLabel* where = note(n > 1 ? tlFill(TLT("Saved on all %1 batches"), {QString::number(n)})
+                               : TLT("Saved on this medicine's stock"),
                          body, "medSavedOn");
     where->setWordWrap(false);
     head->addWidget(where);
@@ -148,21 +149,21 @@ void addEditedMedicinePrices(QVBoxLayout* column, QWidget* body, const MedicineS
     column->addSpacing(8);
     column->addWidget(fieldRow({b.retail, b.wholesale, b.dealer, b.cost}, body));
     if (pricesDiffer(start.batches))
-        column->addWidget(note(QStringLiteral("Batches currently have different prices. Changing a price here sets "
+        column->addWidget(note(TLT("Batches currently have different prices. Changing a price here sets "
                                               "it on every batch; to price one batch only, use its pencil icon."),
                                body, "medPricesDiffer"));
     column->addWidget(
-        note(QStringLiteral("Retail must not be below wholesale; dealer must not be above wholesale."), body));
+        note(TLT("Retail must not be below wholesale; dealer must not be above wholesale."), body));
 }
 
 // A new medicine's opening stock (quantity, batch, expiry) over its prices.
 void addOpeningStockRows(QVBoxLayout* column, QWidget* body, MedicineBoxes& b) {
     column->addWidget(
-        plainLabel(QStringLiteral("Opening stock and prices (optional)"), deskFont(14, 600), deskColors().ink, body));
+        plainLabel(tlCaption(body, TLT("Opening stock and prices (optional)")), deskFont(14, 600), deskColors().ink, body));
     column->addSpacing(8);
-    b.quantity = textField(QStringLiteral("Quantity"), QStringLiteral("0"), "medQuantity", true);
-    b.batch = textField(QStringLiteral("Batch"), {}, "medBatch");
-    b.expiry = textField(QStringLiteral("Expiry YYYY-MM-DD"), {}, "medExpiry");
+    b.quantity = textField(TLT("Quantity"), QStringLiteral("0"), "medQuantity", true);
+    b.batch = textField(TLT("Batch"), {}, "medBatch");
+    b.expiry = textField(TLT("Expiry YYYY-MM-DD"), {}, "medExpiry");
     column->addWidget(fieldRow({b.quantity, b.batch, b.expiry}, body));
     column->addWidget(fieldRow({b.cost, b.retail, b.wholesale, b.dealer}, body));
 }
@@ -206,7 +207,7 @@ void editMedicine(QWidget* context, std::optional<int64_t> id) {
     std::optional<MedicineStart> start;
     if (id) {
         start = loadMedicineStart(db, business, *id);
-        if (!start) throw UserError(QStringLiteral("This medicine is no longer there."));
+        if (!start) throw UserError(TLT("This medicine is no longer there."));
     }
     const MedicineForm first = startingMedicineForm(start);
 
@@ -217,17 +218,17 @@ void editMedicine(QWidget* context, std::optional<int64_t> id) {
     MedicineBoxes boxes;
     addMedicineDetailRows(column, body, first, lists, boxes);
 
-    boxes.retail = textField(QStringLiteral("Retail price"), first.retail, "medRetail", true);
-    boxes.wholesale = textField(QStringLiteral("Wholesale price"), first.wholesale, "medWholesale", true);
-    boxes.dealer = textField(QStringLiteral("Dealer price"), first.dealer, "medDealer", true);
-    boxes.cost = textField(QStringLiteral("Cost price"), first.cost, "medCost", true);
+    boxes.retail = textField(TLT("Retail price"), first.retail, "medRetail", true);
+    boxes.wholesale = textField(TLT("Wholesale price"), first.wholesale, "medWholesale", true);
+    boxes.dealer = textField(TLT("Dealer price"), first.dealer, "medDealer", true);
+    boxes.cost = textField(TLT("Cost price"), first.cost, "medCost", true);
     if (start)
         addEditedMedicinePrices(column, body, *start, boxes);
     else
         addOpeningStockRows(column, body, boxes);
 
     DeskDialogOptions options;
-    options.title = start ? tlTr(view, QStringLiteral("Edit %1")).arg(first.name) : QStringLiteral("New medicine");
+    options.title = start ? tlTr(view, TLT("Edit %1")).arg(first.name) : TLT("New medicine");
     options.width = 680;
     QWidget* parent = view;
     deskDialog(parent, body, [&] {
@@ -245,7 +246,7 @@ void editMedicine(QWidget* context, std::optional<int64_t> id) {
 
 bool editBatch(QWidget* context, const Json& batch, const QString& productName) {
     const QPointer<QWidget> view(context);
-    if (!DeskPerms::check(context, DeskRight::priceChange, QStringLiteral("batch prices"))) return false;
+    if (!DeskPerms::check(context, DeskRight::priceChange, TLT("batch prices"))) return false;
     if (!view) return false;
     const Json number = batch.value("batch_no", Json());
     const QString batchNo = number.is_null() ? QString() : qstr(asText(number));
@@ -254,24 +255,24 @@ bool editBatch(QWidget* context, const Json& batch, const QString& productName) 
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    DeskField* numberField = textField(QStringLiteral("Batch number"), batchNo, "batchNumber", false, true);
-    DeskField* expiry = textField(QStringLiteral("Expiry (YYYY-MM-DD)"),
+    DeskField* numberField = textField(TLT("Batch number"), batchNo, "batchNumber", false, true);
+    DeskField* expiry = textField(TLT("Expiry (YYYY-MM-DD)"),
                                   expiryValue.is_null() ? QString() : qstr(asText(expiryValue)), "batchExpiry");
     column->addWidget(fieldRow({numberField, expiry}, body));
-    DeskField* cost = textField(QStringLiteral("Cost price"), plain(batch.value("purchase_with_tax", Json())),
+    DeskField* cost = textField(TLT("Cost price"), plain(batch.value("purchase_with_tax", Json())),
                                 "batchCost", true);
     DeskField* retail =
-        textField(QStringLiteral("Retail price"), plain(batch.value("sales_price", Json())), "batchRetail", true);
+        textField(TLT("Retail price"), plain(batch.value("sales_price", Json())), "batchRetail", true);
     column->addWidget(fieldRow({cost, retail}, body));
-    DeskField* wholesale = textField(QStringLiteral("Wholesale price"), plain(batch.value("wholesale_price", Json())),
+    DeskField* wholesale = textField(TLT("Wholesale price"), plain(batch.value("wholesale_price", Json())),
                                      "batchWholesale", true);
     DeskField* dealer =
-        textField(QStringLiteral("Dealer price"), plain(batch.value("dealer_price", Json())), "batchDealer", true);
+        textField(TLT("Dealer price"), plain(batch.value("dealer_price", Json())), "batchDealer", true);
     column->addWidget(fieldRow({wholesale, dealer}, body));
-    column->addWidget(note(QStringLiteral("To change the quantity, use Stock Take so the difference is recorded."), body));
+    column->addWidget(note(TLT("To change the quantity, use Stock Take so the difference is recorded."), body));
 
     DeskDialogOptions options;
-    options.title = tlTr(view, QStringLiteral("Batch %1 \u00B7 %2")).arg(batchNo, productName);
+    options.title = tlTr(view, TLT("Batch %1 \u00B7 %2")).arg(batchNo, productName);
     return deskDialog(view.data(), body, [&] {
         BatchForm f;
         f.number = numberField->text();

@@ -36,10 +36,10 @@ bool passes(const Json& r, const QString& chip, const std::string& day, const st
 } // namespace
 
 const QStringList& medicineChips() {
-    static const QStringList chips = {QStringLiteral("All"),          QStringLiteral("In stock"),
-                                      QStringLiteral("Low stock"),    QStringLiteral("Out of stock"),
-                                      QStringLiteral("Expiring 90 days"), QStringLiteral("Expired"),
-                                      QStringLiteral("No price")};
+    static const QStringList chips = {TLT("All"),          TLT("In stock"),
+                                      TLT("Low stock"),    TLT("Out of stock"),
+                                      TLT("Expiring 90 days"), TLT("Expired"),
+                                      TLT("No price")};
     return chips;
 }
 
@@ -118,13 +118,14 @@ MedicineList loadMedicineList(Db& db, int64_t businessId, const QString& search,
 QString cappedText(const MedicineList& list) {
     if (list.matched <= static_cast<int64_t>(list.rows.size())) return {};
     const QLocale english(QLocale::English);
-    return QStringLiteral("Showing the first %1 of %2 medicines. Search to narrow the list; Excel exports all of them.")
+    return tlTrFor(DeskState::instance().locale(),
+                   TLT("Showing the first %1 of %2 medicines. Search to narrow the list; Excel exports all of them."))
         .arg(english.toString(static_cast<qlonglong>(list.rows.size())),
              english.toString(static_cast<qlonglong>(list.matched)));
 }
 
 QString medicinesSubtitle(const MedicineList& list) {
-    return tlTrFor(DeskState::instance().locale(), QStringLiteral("%1 \u00B7 stock at cost %2 \u00B7 at selling price %3"))
+    return tlTrFor(DeskState::instance().locale(), TLT("%1 \u00B7 stock at cost %2 \u00B7 at selling price %3"))
         .arg(tlCount(nullptr, static_cast<qint64>(list.products), QStringLiteral("medicine"), QStringLiteral("medicines")),
              kes(list.cost), kes(list.retail));
 }
@@ -148,18 +149,16 @@ std::optional<int> daysLeft(const Json& expiry, const QDate& today) {
 void saveBatch(const Json& batch, const QString& productName, const BatchForm& f) {
     const QString expiry = f.expiry.trimmed();
     if (!expiry.isEmpty() && !QDate::fromString(expiry.left(10), QStringLiteral("yyyy-MM-dd")).isValid())
-        throw FormatError(QStringLiteral("Type the expiry as YYYY-MM-DD, e.g. 2027-03-31."));
+        throw FormatError(TLT("Type the expiry as YYYY-MM-DD, e.g. 2027-03-31."));
     const double cost = typedNumber(f.cost, QStringLiteral("cost price"), NumberKind::Price).value_or(0);
     const double retail = typedNumber(f.retail, QStringLiteral("retail price"), NumberKind::Price).value_or(0);
     const double wholesale =
         typedNumber(f.wholesale, QStringLiteral("wholesale price"), NumberKind::Price).value_or(retail);
     const double dealer = typedNumber(f.dealer, QStringLiteral("dealer price"), NumberKind::Price).value_or(retail);
     if (wholesale > 0 && retail < wholesale)
-        throw FormatError(QStringLiteral("The retail price (%1) cannot be below the wholesale price (%2).")
-                              .arg(money(Json(retail)), money(Json(wholesale))));
+        throw FormatError(tlFill(TLT("The retail price (%1) cannot be below the wholesale price (%2)."), {money(Json(retail)), money(Json(wholesale))}));
     if (dealer > 0 && wholesale > 0 && dealer > wholesale)
-        throw FormatError(QStringLiteral("The dealer price (%1) should not be above the wholesale price (%2).")
-                              .arg(money(Json(dealer)), money(Json(wholesale))));
+        throw FormatError(tlFill(TLT("The dealer price (%1) should not be above the wholesale price (%2)."), {money(Json(dealer)), money(Json(wholesale))}));
     const QString oldNumber = textOf(batch.value("batch_no", Json())).trimmed();
     const QString number = f.number.trimmed();
     const int64_t id = asInt(batch["id"]);
@@ -174,11 +173,10 @@ void saveBatch(const Json& batch, const QString& productName, const BatchForm& f
             // batches in every lookup by number.
             if (w.count("SELECT COUNT(*) FROM batch_holds WHERE product_id = ? AND COALESCE(batch_no, '') = ?",
                         {product, sstr(oldNumber)}) > 0)
-                throw FormatError(QStringLiteral("This batch is on hold. Release the hold before changing its number."));
+                throw FormatError(TLT("This batch is on hold. Release the hold before changing its number."));
             if (w.count("SELECT COUNT(*) FROM stocks WHERE product_id = ? AND id <> ? AND COALESCE(batch_no, '') = ?",
                         {product, id, sstr(number)}) > 0)
-                throw FormatError(QStringLiteral("Another batch of this medicine already has the number \"%1\".")
-                                      .arg(number.isEmpty() ? QString::fromUtf8("\u2014") : number.left(60)));
+                throw FormatError(tlFill(TLT("Another batch of this medicine already has the number \"%1\"."), {number.isEmpty() ? QString::fromUtf8("\u2014") : number.left(60)}));
         }
         w.run("UPDATE stocks SET batch_no = ?, expire_date = ?, purchase_with_tax = ?, purchase_without_tax = ?, "
               "sales_price = ?, wholesale_price = ?, dealer_price = ?, profit_percent = ?, updated_at = ? WHERE id = ?",
@@ -194,10 +192,10 @@ void deleteMedicine(int64_t id) {
 }
 
 QStringList medicinesExportHeader() {
-    return {QStringLiteral("Medicine"), QStringLiteral("Generic"), QStringLiteral("Code"),
-            QStringLiteral("Category"), QStringLiteral("Stock"),   QStringLiteral("Next expiry"),
-            QStringLiteral("Cost"),     QStringLiteral("Price"),   QStringLiteral("Margin"),
-            QStringLiteral("Stock value")};
+    return {TLT("Medicine"), TLT("Generic"), TLT("Code"),
+            TLT("Category"), TLT("Stock"),   TLT("Next expiry"),
+            TLT("Cost"),     TLT("Price"),   TLT("Margin"),
+            TLT("Stock value")};
 }
 
 ExportRow medicineExportRow(const Json& r) {

@@ -60,12 +60,12 @@ void MedicinesScreen::rebuildPanel() {
     lines->setSpacing(8);
     const QString generic = textOf(chosen.value("generic", Json()));
     if (!generic.isEmpty()) {
-        auto* g = new ElidedLabel(tlCaption(this, QStringLiteral("Generic: %1")).arg(generic), 2, inside);
+        auto* g = new ElidedLabel(tlCaption(this, TLT("Generic: %1")).arg(generic), 2, inside);
         g->setFont(deskFont(13));
         lines->addWidget(g);
     }
     const QString code = textOf(chosen.value("productCode", Json()));
-    auto* codeLine = new ElidedLabel(tlCaption(this, QStringLiteral("Code: %1 \u00B7 Reorder at %2"))
+    auto* codeLine = new ElidedLabel(tlCaption(this, TLT("Code: %1 \u00B7 Reorder at %2"))
                                          .arg(code.isEmpty() ? QString::fromUtf8("\u2014") : code,
                                               qty(chosen.value("alert_qty", Json()))),
                                      2, inside);
@@ -78,20 +78,20 @@ void MedicinesScreen::rebuildPanel() {
     grid->setContentsMargins(0, 4, 0, 4);
     grid->setSpacing(8);
     const Json row = chosen;
-    QPushButton* edit = actionButton(QStringLiteral("Edit"), DeskIcon::document, "medEdit");
+    QPushButton* edit = actionButton(TLT("Edit"), DeskIcon::document, "medEdit");
     connect(edit, &QPushButton::clicked, this, guarded([this, row] { editMedicine(this, asInt(row["id"])); }));
-    QPushButton* receive = actionButton(QStringLiteral("Receive stock"), DeskIcon::truck, "medReceive");
+    QPushButton* receive = actionButton(TLT("Receive stock"), DeskIcon::truck, "medReceive");
     connect(receive, &QPushButton::clicked, this, guarded([] { DeskNav::instance().open(QStringLiteral("purchase")); }));
-    QPushButton* labels = actionButton(QStringLiteral("Labels"), DeskIcon::printer, "medLabels");
+    QPushButton* labels = actionButton(TLT("Labels"), DeskIcon::printer, "medLabels");
     connect(labels, &QPushButton::clicked, this, guarded([this, row] { printShelfLabels(this, row); }));
-    QPushButton* card = actionButton(QStringLiteral("Stock card"), DeskIcon::ledger, "medStockCard");
+    QPushButton* card = actionButton(TLT("Stock card"), DeskIcon::ledger, "medStockCard");
     connect(card, &QPushButton::clicked, this, guarded([row] {
                 DeskNav::instance().open(QStringLiteral("stockcard"),
                                          {{QStringLiteral("product_id"), QVariant::fromValue<qlonglong>(asInt(row["id"]))},
                                           {QStringLiteral("title"), QStringLiteral("Stock card: ") +
                                                                         textOf(row.value("productName", Json()))}});
             }));
-    QPushButton* remove = actionButton(QStringLiteral("Delete"), DeskIcon::trash, "medDelete", false, hue::red);
+    QPushButton* remove = actionButton(TLT("Delete"), DeskIcon::trash, "medDelete", false, hue::red);
     connect(remove, &QPushButton::clicked, this, guarded([this] { deleteSelected(); }));
     grid->addWidget(edit, 0, 0);
     grid->addWidget(receive, 0, 1);
@@ -100,10 +100,10 @@ void MedicinesScreen::rebuildPanel() {
     grid->addWidget(remove, 2, 0);
     lines->addWidget(buttons);
 
-    lines->addWidget(plainLabel(tlCaption(this, QStringLiteral("Batches")), deskFont(14, 600), c.ink, inside));
+    lines->addWidget(plainLabel(tlCaption(this, TLT("Batches")), deskFont(14, 600), c.ink, inside));
     if (chosenBatches.empty()) {
         QLabel* none =
-            plainLabel(tlCaption(this, QStringLiteral("No batches yet. Receive stock to add one.")), deskFont(13), c.muted, inside);
+            plainLabel(tlCaption(this, TLT("No batches yet. Receive stock to add one.")), deskFont(13), c.muted, inside);
         none->setObjectName(QStringLiteral("medNoBatches"));
         none->setWordWrap(true);
         lines->addWidget(none);
@@ -123,7 +123,7 @@ void MedicinesScreen::rebuildPanel() {
     close->setObjectName(QStringLiteral("medPanelClose"));
     close->setIcon(deskIcon(DeskIcon::close, c.muted, 18));
     close->setProperty("kind", "text");
-    close->setToolTip(QStringLiteral("Close"));
+    close->setToolTip(TLT("Close"));
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QPushButton::clicked, this, guarded([this] { clearSelection(); }));
     auto* framed = new DeskPanel(scroll, textOf(chosen.value("productName", Json())), close,
@@ -152,18 +152,18 @@ QWidget* MedicinesScreen::batchTile(const Json& b, int index) {
     auto* title = new ElidedLabel(QStringLiteral("Batch ") + (number.isEmpty() ? QString::fromUtf8("\u2014") : number), 1, tile);
     title->setFont(deskFont(13.5, 700));
     head->addWidget(title, 1);
-    if (held) head->addWidget(pill(tlCaption(this, QStringLiteral("On hold")), hue::red, tile));
+    if (held) head->addWidget(pill(tlCaption(this, TLT("On hold")), hue::red, tile));
     const auto days = daysLeft(b.value("expire_date", Json()), Clock::now().date());
-    if (days && *days < 0) head->addWidget(pill(tlCaption(this, QStringLiteral("Expired")), hue::red, tile));
+    if (days && *days < 0) head->addWidget(pill(tlCaption(this, TLT("Expired")), hue::red, tile));
     else if (days && *days < 90) {
-        QLabel* left = pill(tlCaption(this, QStringLiteral("%1 days left")).arg(*days), hue::amber, tile);
+        QLabel* left = pill(tlCaption(this, TLT("%1 days left")).arg(*days), hue::amber, tile);
         left->setObjectName(QStringLiteral("medDaysLeft"));
         head->addWidget(left);
     }
-    auto* pencil = new QPushButton(tlCaption(this, QStringLiteral("Edit")), tile);
+    auto* pencil = new QPushButton(tlCaption(this, TLT("Edit")), tile);
     pencil->setObjectName(QStringLiteral("medBatchEdit"));
     pencil->setProperty("kind", "text");
-    pencil->setToolTip(QStringLiteral("Edit batch"));
+    pencil->setToolTip(tlCaption(pencil, TLT("Edit batch")));
     pencil->setCursor(Qt::PointingHandCursor);
     connect(pencil, &QPushButton::clicked, this, guarded([this, index] { editSelectedBatch(index); }));
     head->addWidget(pencil);
@@ -174,7 +174,7 @@ QWidget* MedicinesScreen::batchTile(const Json& b, int index) {
         tlCaption(this, QStringLiteral("Qty %1 \u00B7 Expiry %2")).arg(qty(b.value("productStock", Json())), expiryText), 1, tile);
     amounts->setFont(deskFont(12.5));
     column->addWidget(amounts);
-    auto* prices = new ElidedLabel(tlCaption(this, QStringLiteral("Cost %1 \u00B7 Retail %2 \u00B7 Wholesale %3 \u00B7 Dealer %4"))
+    auto* prices = new ElidedLabel(tlCaption(this, TLT("Cost %1 \u00B7 Retail %2 \u00B7 Wholesale %3 \u00B7 Dealer %4"))
                                        .arg(money(b.value("purchase_with_tax", Json())), money(b.value("sales_price", Json())),
                                             money(b.value("wholesale_price", Json())), money(b.value("dealer_price", Json()))),
                                    2, tile);
@@ -195,8 +195,8 @@ void MedicinesScreen::deleteSelected() {
     const Json row = chosen;
     const QString name = textOf(row.value("productName", Json()));
     if (!DeskPerms::check(this, DeskRight::deleteRecords, name)) return;
-    if (!deskConfirm(this, tlTr(this, QStringLiteral("Delete %1?")).arg(name),
-                     QStringLiteral("Only medicines with no sales or purchases can be deleted."), QStringLiteral("Delete"),
+    if (!deskConfirm(this, tlTr(this, TLT("Delete %1?")).arg(name),
+                     TLT("Only medicines with no sales or purchases can be deleted."), TLT("Delete"),
                      true))
         return;
     try {

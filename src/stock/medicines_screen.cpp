@@ -23,6 +23,7 @@
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -70,14 +71,14 @@ MedicinesScreen::MedicinesScreen(const QString& initialSearch, QWidget* parent)
     table->setObjectName(QStringLiteral("medGrid"));
     table->setRowHeight(42);
     table->setKey(QStringLiteral("medicines"));
-    table->setEmptyText(QStringLiteral("Nothing to show yet."));
+    table->setEmptyText(TLT("Nothing to show yet."));
     table->setColumns(columns());
     table->setOnSelect([this](const Json& row) { guard([&] { select(row); }); });
     table->setOnOpen([this](const Json& row) {
         guard([&] { editMedicine(this, asInt(row["id"])); });
     });
     search = keepAcrossPages(new DeskSearch([this](const QString&) { guard([&] { reloadList(); }); },
-                            QStringLiteral("Name, generic, code or batch"), initialSearch.trimmed().isEmpty()));
+                            TLT("Name, generic, code or batch"), initialSearch.trimmed().isEmpty()));
     search->setObjectName(QStringLiteral("medSearch"));
     search->blockSignals(true);
     search->setText(initialSearch);
@@ -92,7 +93,7 @@ MedicinesScreen::MedicinesScreen(const QString& initialSearch, QWidget* parent)
 
 std::vector<DeskCol> MedicinesScreen::columns() const {
     DeskCol name;
-    name.label = QStringLiteral("Medicine");
+    name.label = TLT("Medicine");
     name.flex = 6;
     name.cell = [](const Json& r) {
         DeskCell c(textOf(r.value("productName", Json())));
@@ -105,12 +106,12 @@ std::vector<DeskCol> MedicinesScreen::columns() const {
 
     DeskCol generic;
     generic.visible = false;
-    generic.label = QStringLiteral("Generic");
+    generic.label = TLT("Generic");
     generic.flex = 2;
     generic.exportValue = [](const Json& r) { return r.value("generic", Json()); };
 
     DeskCol stock;
-    stock.label = QStringLiteral("Stock");
+    stock.label = TLT("Stock");
     stock.numeric = true;
     stock.width = 70;
     stock.cell = [](const Json& r) {
@@ -123,7 +124,7 @@ std::vector<DeskCol> MedicinesScreen::columns() const {
     stock.sortKey = [](const Json& r) { return Json(asNum(r["stock"])); };
 
     DeskCol expiry;
-    expiry.label = QStringLiteral("Next expiry");
+    expiry.label = TLT("Next expiry");
     expiry.width = 122;
     expiry.cell = [](const Json& r) {
         const Json nearest = r.value("nearest", Json());
@@ -141,7 +142,7 @@ std::vector<DeskCol> MedicinesScreen::columns() const {
     expiry.exportValue = [](const Json& r) { return r.value("nearest", Json()); };
 
     DeskCol margin;
-    margin.label = QStringLiteral("Margin");
+    margin.label = TLT("Margin");
     margin.numeric = true;
     margin.width = 68;
     margin.cell = [](const Json& r) {
@@ -157,13 +158,13 @@ std::vector<DeskCol> MedicinesScreen::columns() const {
     };
     margin.exportValue = [](const Json& r) { return r.value("margin", Json()); };
 
-    DeskCol code = DeskCol::text(QStringLiteral("Code"), "productCode", 2);
-    DeskCol category = DeskCol::text(QStringLiteral("Category"), "category", 2);
-    DeskCol cost = DeskCol::num(QStringLiteral("Cost"), "cost");
+    DeskCol code = DeskCol::text(TLT("Code"), "productCode", 2);
+    DeskCol category = DeskCol::text(TLT("Category"), "category", 2);
+    DeskCol cost = DeskCol::num(TLT("Cost"), "cost");
     cost.width = 86;
-    DeskCol price = DeskCol::num(QStringLiteral("Price"), "price");
+    DeskCol price = DeskCol::num(TLT("Price"), "price");
     price.width = 86;
-    DeskCol value = DeskCol::num(QStringLiteral("Stock value"), "value", std::nullopt, 2);
+    DeskCol value = DeskCol::num(TLT("Stock value"), "value", std::nullopt, 2);
     value.width = 108;
     code.visible = category.visible = fitting == Fit::all;
     cost.visible = value.visible = fitting == Fit::all || fitting == Fit::noCodes;
@@ -257,7 +258,7 @@ void MedicinesScreen::readCatalogue() {
                 deskRetire(std::exchange(catalogue, std::move(read.catalogue)));
                 if (!catalogueRead) {
                     catalogueRead = true;
-                    table->setEmptyText(QStringLiteral("Nothing to show yet."));
+                    table->setEmptyText(TLT("Nothing to show yet."));
                 }
                 listOnly = status() == Status::shown;
                 if (!read.batchesOf.is_null() && !chosen.is_null() && read.batchesOf == chosen["id"])
@@ -302,18 +303,25 @@ void MedicinesScreen::readFiltered() {
 }
 
 bool MedicinesScreen::keepSelection(MedicineList list) {
-    deskRetire(std::exchange(loaded, std::move(list)));
-    if (chosen.is_null()) return false;
     // The selected medicine again by id; gone (deleted, filtered out) closes the panel.
-    const Json id = chosen["id"];
-    Json again;
-    for (const Json& r : loaded.rows)
-        if (r["id"] == id) {
-            again = r;
-            break;
-        }
-    chosen = again;
-    if (chosen.is_null()) chosenBatches.clear();
+    if (!chosen.is_null()) {
+        const Json id = chosen["id"];
+        Json again;
+        for (const Json& r : list.rows)
+            if (r["id"] == id) {
+                again = r;
+                break;
+            }
+        chosen = again;
+        if (chosen.is_null()) chosenBatches.clear();
+    }
+    cappedNote = cappedText(list);
+    // Moved, not copied: up to 5,000 rows of a dozen fields each would hold
+    // the UI thread for milliseconds; the grid lets the old ones go on the
+    // thread pool.
+    table->setRows(std::move(list.rows));
+    list.rows.clear();
+    loaded = std::move(list);
     return !chosen.is_null();
 }
 
@@ -371,11 +379,11 @@ void MedicinesScreen::render() {
 
     QPushButton* excel = actionButton(QStringLiteral("Excel"), DeskIcon::spreadsheet, "medExport");
     connect(excel, &QPushButton::clicked, this, guarded([this] { exportList(); }));
-    QPushButton* import = actionButton(QStringLiteral("Import"), DeskIcon::cloudUpload, "medImport");
+    QPushButton* import = actionButton(TLT("Import"), DeskIcon::cloudUpload, "medImport");
     connect(import, &QPushButton::clicked, this, guarded([] { DeskNav::instance().open(QStringLiteral("pricelist")); }));
-    QPushButton* add = actionButton(QStringLiteral("New medicine"), DeskIcon::plus, "medNew", true);
+    QPushButton* add = actionButton(TLT("New medicine"), DeskIcon::plus, "medNew", true);
     connect(add, &QPushButton::clicked, this, guarded([this] { editMedicine(this); }));
-    page = new DeskPage(QStringLiteral("Medicines & Stock"), body, medicinesSubtitle(loaded),
+    page = new DeskPage(TLT("Medicines & Stock"), body, medicinesSubtitle(loaded),
                         {search, excel, import, add});
     figuresSubtitle(page);
     holder->addWidget(page);
@@ -383,7 +391,6 @@ void MedicinesScreen::render() {
 }
 
 void MedicinesScreen::refresh() {
-    table->setRows(loaded.rows);
     table->setSelectedId(chosen.is_null() ? Json() : chosen["id"]);
     if (page)
         if (auto* sub = page->findChild<QLabel*>(QStringLiteral("pageSubtitle"))) {
@@ -392,7 +399,7 @@ void MedicinesScreen::refresh() {
             sub->setText(text);
             sub->setToolTip(text);
         }
-    const QString note = cappedText(loaded);
+    const QString& note = cappedNote;
     capped->setText(note);
     capped->setFont(deskFont(12.5));
     setTextColor(capped, hue::amber);
@@ -449,7 +456,7 @@ void MedicinesScreen::exportList() {
     const TlSession& s = signedIn();
     const QString folder = QDir(AppFolders::temporary())
                                .filePath(QStringLiteral("medicines-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    if (!QDir().mkpath(folder)) throw UserError(QStringLiteral("The temporary folder %1 cannot be used.").arg(folder));
+    if (!QDir().mkpath(folder)) throw UserError(tlFill(TLT("The temporary folder %1 cannot be used."), {folder}));
     const QString file = QDir(folder).filePath(exportFileName(title));
     const int64_t business = s.businessId;
     const QString text = search->text(), filterName = chip;

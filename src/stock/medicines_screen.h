@@ -4,6 +4,7 @@
 #include "desk/kit/grid.h"
 #include "desk/kit/icons.h"
 #include "stock/medicines_data.h"
+#include "store/translatable.h"
 
 #include <QColor>
 
@@ -38,7 +39,10 @@ public:
 
     const QString& initialSearch() const { return startSearch; }
     const QString& filter() const { return chip; }
+    // The shown list's count and totals; its rows are the grid's (rows()),
+    // which holds the only copy of them.
     const MedicineList& list() const { return loaded; }
+    const std::vector<Json>& rows() const { return table->rows(); }
     const Json& selected() const { return chosen; }
     const std::vector<Json>& batches() const { return chosenBatches; }
     DeskGrid* grid() const { return table; }
@@ -86,8 +90,9 @@ private:
     void readFiltered();
     // Whether the newest read on its way reads the whole catalogue.
     bool catalogueReading() const { return listRunning && runs.last() == catalogueRun; }
-    // The shown list; the selection let go when its medicine is no longer
-    // listed. True when a medicine stays selected.
+    // The shown list, its rows moved into the grid; the selection let go
+    // when its medicine is no longer listed. True when a medicine stays
+    // selected.
     bool keepSelection(MedicineList list);
     void rebuildPanel();
     void refit();
@@ -95,10 +100,11 @@ private:
     QWidget* batchTile(const Json& batch, int index);
 
     QString startSearch;
-    QString chip = QStringLiteral("All");
+    QString chip = TLT("All");
     // Shared with the filtering on a worker; never changed once read.
     std::shared_ptr<const MedicineCatalogue> catalogue;
-    MedicineList loaded;
+    MedicineList loaded; // without its rows, which went to the grid
+    QString cappedNote;  // cappedText of the list as it came
     Json chosen;
     std::vector<Json> chosenBatches;
     bool exportRunning = false;

@@ -5,6 +5,7 @@
 #include "store/http.h"
 #include "store/errors.h"
 #include "store/offline_api.h"
+#include "store/translatable.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -15,8 +16,8 @@ QString priceListFileName() { return QStringLiteral("Tillora_Price_List.xlsx"); 
 
 const QStringList& priceListHeader() {
     static const QStringList header = {
-        QStringLiteral("Product Name"),   QStringLiteral("Category"),       QStringLiteral("Unit"),
-        QStringLiteral("Medicine Type"),  QStringLiteral("Manufacturer"),   QStringLiteral("Box Size"),
+        QStringLiteral("Product Name"),   TLT("Category"),       TLT("Unit"),
+        QStringLiteral("Medicine Type"),  TLT("Manufacturer"),   QStringLiteral("Box Size"),
         QStringLiteral("Stock Qty"),      QStringLiteral("Product Code"),   QStringLiteral("Purchase Price"),
         QStringLiteral("Sale Price"),     QStringLiteral("Dealer Price"),   QStringLiteral("Wholesale Price"),
         QStringLiteral("Tax Name"),       QStringLiteral("Tax Percent"),    QStringLiteral("Tax Type"),
@@ -97,7 +98,7 @@ void writePriceListNotes(const QString& path, const std::vector<PriceListNote>& 
                QLatin1Char(',') + cell(n.why) + QStringLiteral("\r\n");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(out.toUtf8()) < 0 || !file.commit())
-        throw UserError(QStringLiteral("Could not write %1.").arg(path));
+        throw UserError(tlFill(TLT("Could not write %1."), {path}));
 }
 
 } // namespace tillora

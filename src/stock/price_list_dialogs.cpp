@@ -41,7 +41,7 @@ void saveNotes(QWidget* context, const std::vector<PriceListNote>& notes, PriceL
     if (!pass) return;
     const QString folder = QDir(AppFolders::temporary())
                                .filePath(QStringLiteral("price-list-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    if (!QDir().mkpath(folder)) throw UserError(QStringLiteral("The temporary folder %1 cannot be used.").arg(folder));
+    if (!QDir().mkpath(folder)) throw UserError(tlFill(TLT("The temporary folder %1 cannot be used."), {folder}));
     struct Tidy {
         QString folder;
         ~Tidy() { QDir(folder).removeRecursively(); }
@@ -58,8 +58,8 @@ bool showPriceListNotes(QWidget* context, const std::vector<PriceListNote>& note
     if (dialog.parentWidget()) dialog.setLocale(dialog.parentWidget()->locale());
     dialog.setObjectName(QStringLiteral("priceListNotes"));
     const bool faults = kind == PriceListNotesKind::faults;
-    const QString title = faults ? tlTr(&dialog, QStringLiteral("The price list was not imported"))
-                                 : tlTr(&dialog, QStringLiteral("Check before importing"));
+    const QString title = faults ? tlTr(&dialog, TLT("The price list was not imported"))
+                                 : tlTr(&dialog, TLT("Check before importing"));
     dialog.setWindowTitle(title);
     auto* layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(24, 20, 24, 18);
@@ -67,16 +67,16 @@ bool showPriceListNotes(QWidget* context, const std::vector<PriceListNote>& note
     QLabel* heading = plainLabel(title, deskTitle(17).font, deskTitle(17).color, &dialog);
     layout->addWidget(heading);
     const QString intro =
-        faults ? tlTr(&dialog, QStringLiteral("Nothing was imported. Correct these cells in the file and import it again:"))
-               : tlTr(&dialog, QStringLiteral("Nothing is written yet. Importing the file as it is will do this:"));
+        faults ? tlTr(&dialog, TLT("Nothing was imported. Correct these cells in the file and import it again:"))
+               : tlTr(&dialog, TLT("Nothing is written yet. Importing the file as it is will do this:"));
     QLabel* text = plainLabel(intro, &dialog);
     text->setWordWrap(true);
     layout->addWidget(text);
 
     auto* table = new QTableWidget(static_cast<int>(notes.size()), 4, &dialog);
     table->setObjectName(QStringLiteral("priceListNotesTable"));
-    table->setHorizontalHeaderLabels({tlTr(&dialog, QStringLiteral("Row")), tlTr(&dialog, QStringLiteral("Column")),
-                                      tlTr(&dialog, QStringLiteral("Value")), tlTr(&dialog, QStringLiteral("Why"))});
+    table->setHorizontalHeaderLabels({tlTr(&dialog, TLT("Row")), tlTr(&dialog, TLT("Column")),
+                                      tlTr(&dialog, TLT("Value")), tlTr(&dialog, TLT("Why"))});
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -99,17 +99,17 @@ bool showPriceListNotes(QWidget* context, const std::vector<PriceListNote>& note
 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
-    QPushButton* save = actionButton(tlTr(&dialog, QStringLiteral("Save list")), "outlined", "priceListNotesSave", &dialog);
+    QPushButton* save = actionButton(tlTr(&dialog, TLT("Save list")), "outlined", "priceListNotesSave", &dialog);
     buttons->addWidget(save);
     buttons->addStretch(1);
     QPushButton* byDefault = nullptr;
     if (faults) {
-        byDefault = actionButton(tlTr(&dialog, QStringLiteral("Close")), "filled", "priceListNotesClose", &dialog);
+        byDefault = actionButton(tlTr(&dialog, TLT("Close")), "filled", "priceListNotesClose", &dialog);
         buttons->addWidget(byDefault);
         QObject::connect(byDefault, &QPushButton::clicked, &dialog, &QDialog::reject);
     } else {
-        QPushButton* cancel = actionButton(tlTr(&dialog, QStringLiteral("Cancel")), "outlined", "cancel", &dialog);
-        byDefault = actionButton(tlTr(&dialog, QStringLiteral("Import anyway")), "filled", "confirm", &dialog);
+        QPushButton* cancel = actionButton(tlTr(&dialog, TLT("Cancel")), "outlined", "cancel", &dialog);
+        byDefault = actionButton(tlTr(&dialog, TLT("Import anyway")), "filled", "confirm", &dialog);
         buttons->addWidget(cancel);
         buttons->addWidget(byDefault);
         QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);

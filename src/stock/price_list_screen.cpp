@@ -67,10 +67,10 @@ void PriceListScreen::render() {
     column->setSpacing(12);
     auto* tiles = new QHBoxLayout();
     tiles->setSpacing(12);
-    auto* medicines = new TlStat(QStringLiteral("Medicines"), QString::number(loaded.products), c.accent,
+    auto* medicines = new TlStat(TLT("Medicines"), QString::number(loaded.products), c.accent,
                                  DeskIcon::medicine, body);
     medicines->setObjectName(QStringLiteral("priceListMedicines"));
-    auto* unpriced = new TlStat(QStringLiteral("Still without a price"), QString::number(loaded.unpriced),
+    auto* unpriced = new TlStat(TLT("Still without a price"), QString::number(loaded.unpriced),
                                 loaded.unpriced == 0 ? hue::green : hue::red, DeskIcon::tag, body);
     unpriced->setObjectName(QStringLiteral("priceListUnpriced"));
     tiles->addWidget(medicines, 1);
@@ -82,10 +82,10 @@ void PriceListScreen::render() {
     QLabel* help = plainLabel(helpLines.join(QLatin1Char('\n')), deskFont(13), c.ink);
     help->setWordWrap(true);
     column->addWidget(new TlCard(help, {}, QMargins(14, 14, 14, 14), QMargins(0, 0, 0, 0), body));
-    exportButton = new TlButton(QStringLiteral("Export to Excel"), [this] { guard([&] { exportList(); }); },
+    exportButton = new TlButton(TLT("Export to Excel"), [this] { guard([&] { exportList(); }); },
                                 DeskIcon::spreadsheet, std::nullopt, body);
     exportButton->setObjectName(QStringLiteral("priceListExport"));
-    importButton = new TlButton(QStringLiteral("Import from Excel"), [this] { guard([&] { importList(); }); },
+    importButton = new TlButton(TLT("Import from Excel"), [this] { guard([&] { importList(); }); },
                                 DeskIcon::cloudUpload, hue::teal, body);
     importButton->setObjectName(QStringLiteral("priceListImport"));
     column->addWidget(exportButton);
@@ -97,7 +97,7 @@ void PriceListScreen::render() {
     progress->setFixedHeight(6);
     column->addWidget(progress);
     column->addStretch(1);
-    page = new TlPage(QStringLiteral("Price List"), body);
+    page = new TlPage(TLT("Price List"), body);
     holder->addWidget(page);
     setBusy(working);
 }
@@ -107,7 +107,7 @@ void PriceListScreen::setBusy(bool on) {
     if (!exportButton) return;
     exportButton->setEnabled(!on);
     importButton->setEnabled(!on);
-    importButton->setText(on ? tlTr(this, QStringLiteral("Working")) : tlTr(this, QStringLiteral("Import from Excel")));
+    importButton->setText(on ? tlTr(this, TLT("Working")) : tlTr(this, TLT("Import from Excel")));
     progress->setVisible(on);
 }
 
@@ -119,7 +119,7 @@ void PriceListScreen::exportList() {
     // A folder of its own, so two exports never write one file.
     const QString folder = QDir(AppFolders::temporary())
                                .filePath(QStringLiteral("price-list-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    if (!QDir().mkpath(folder)) throw UserError(QStringLiteral("The temporary folder %1 cannot be used.").arg(folder));
+    if (!QDir().mkpath(folder)) throw UserError(tlFill(TLT("The temporary folder %1 cannot be used."), {folder}));
     const QString file = QDir(folder).filePath(priceListFileName());
     const int64_t business = s.businessId;
     setBusy(true);
@@ -149,7 +149,7 @@ void PriceListScreen::importList() {
     const QString name = QFileInfo(path).fileName();
     // The size is known without reading: a file past the limit is refused at once.
     if (QFileInfo(path).size() > kMaxWorkbookBytes)
-        throw UserError(QStringLiteral("%1 is too large to import (at most 32 MB).").arg(name));
+        throw UserError(tlFill(TLT("%1 is too large to import (at most 32 MB)."), {name}));
     const TlSession& s = signedIn();
     const int64_t business = s.businessId;
     auto bytes = std::make_shared<QByteArray>();
@@ -162,10 +162,10 @@ void PriceListScreen::importList() {
         this, s.db->path(),
         [path, name, business, bytes, reading](Db& db) {
             QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) throw UserError(QStringLiteral("Could not open %1.").arg(name));
+            if (!file.open(QIODevice::ReadOnly)) throw UserError(tlFill(TLT("Could not open %1."), {name}));
             *bytes = file.read(kMaxWorkbookBytes + 1);
             if (bytes->size() > kMaxWorkbookBytes)
-                throw UserError(QStringLiteral("%1 is too large to import (at most 32 MB).").arg(name));
+                throw UserError(tlFill(TLT("%1 is too large to import (at most 32 MB)."), {name}));
             *reading = checkPriceList(db, business, *bytes);
         },
         [this, bytes, reading, name](const QString& failure) {

@@ -3,6 +3,7 @@
 #include "store/db.h"
 #include "store/helpers.h"
 #include "store/stock_queries.h"
+#include "store/translatable.h"
 
 #include <QString>
 
@@ -47,7 +48,7 @@ std::vector<Json> reorderList(Db& db, int64_t businessId, const std::string& tod
 }
 
 QStringList reorderListHeader() {
-    return {QStringLiteral("Medicine"), QStringLiteral("Code"), QStringLiteral("On hand"),
+    return {TLT("Medicine"), TLT("Code"), QStringLiteral("On hand"),
             QStringLiteral("Reorder level")};
 }
 

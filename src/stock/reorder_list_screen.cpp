@@ -14,6 +14,7 @@
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -58,8 +59,8 @@ void ReorderListScreen::exportList() {
 void ReorderListScreen::render() {
     auto* exportButton = new QToolButton();
     exportButton->setObjectName(QStringLiteral("reorderListExport"));
-    exportButton->setToolTip(QStringLiteral("Export to Excel"));
-    deskSetAccessibleName(exportButton, QStringLiteral("Export to Excel"));
+    exportButton->setToolTip(TLT("Export to Excel"));
+    deskSetAccessibleName(exportButton, TLT("Export to Excel"));
     exportButton->setIcon(deskIcon(DeskIcon::spreadsheet, QColor(Qt::white), 22));
     exportButton->setIconSize(QSize(22, 22));
     exportButton->setAutoRaise(true);
@@ -73,15 +74,15 @@ void ReorderListScreen::render() {
     column->setContentsMargins(16, 16, 16, 8);
     column->setSpacing(12);
     const QString title =
-        tlCaption(this, QStringLiteral("Reorder List")) + QStringLiteral(" (%1)").arg(static_cast<qint64>(loaded.size()));
+        tlCaption(this, TLT("Reorder List")) + QStringLiteral(" (%1)").arg(static_cast<qint64>(loaded.size()));
     auto* next = new TlPage(title, body, {exportButton});
 
     if (!read) {
-        auto* waiting = new TlEmpty(DeskIcon::box, tlCaption(this, QStringLiteral("Loading\u2026")));
+        auto* waiting = new TlEmpty(DeskIcon::box, tlCaption(this, TLT("Loading\u2026")));
         waiting->setObjectName(QStringLiteral("reorderListLoading"));
         column->addWidget(waiting);
     } else if (loaded.empty()) {
-        auto* empty = new TlEmpty(DeskIcon::box, QStringLiteral("Nothing is below its reorder level"));
+        auto* empty = new TlEmpty(DeskIcon::box, TLT("Nothing is below its reorder level"));
         empty->setObjectName(QStringLiteral("reorderListEmpty"));
         column->addWidget(empty);
     } else {

@@ -183,7 +183,7 @@ bool printShelfLabels(QWidget* context, const Json& row) {
     const auto answer = tlAskNumber(context, QStringLiteral("How many labels?"), {}, 1.0);
     if (!view || !answer || !std::isfinite(*answer) || *answer < 1) return false;
     if (*answer > kMaxShelfLabels) {
-        tlToast(view, tlTr(view, QStringLiteral("Print at most %1 labels at a time."))
+        tlToast(view, tlTr(view, TLT("Print at most %1 labels at a time."))
                           .arg(QLocale(QLocale::English).toString(kMaxShelfLabels)),
                 true);
         return false;

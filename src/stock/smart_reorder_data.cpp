@@ -478,7 +478,7 @@ std::vector<QString> createReorderOrders(const std::vector<Json>& rows, const st
                                 d.partyId = supplier;
                                 d.partyName = supplier > 0 ? name : QStringLiteral("Choose supplier");
                                 d.docDate = qstr(today());
-                                d.status = QStringLiteral("Open");
+                                d.status = TLT("Open");
                                 d.lines = lines;
                                 d.notes = QStringLiteral("Made by Smart Reorder");
                                 d.createdBy = s.userName;

@@ -37,7 +37,7 @@ SmartReorderScreen::SmartReorderScreen(QWidget* parent) : DeskScreen(parent) {
     table->setObjectName(QStringLiteral("reorderGrid"));
     table->setRowHeight(44);
     table->setKey(QStringLiteral("smartreorder"));
-    table->setEmptyText(QStringLiteral("Nothing needs ordering. Set reorder levels on medicines, or sell for a few days first."));
+    table->setEmptyText(TLT("Nothing needs ordering. Set reorder levels on medicines, or sell for a few days first."));
 }
 
 void SmartReorderScreen::setSettings(const ReorderSettings& settings) {
@@ -96,21 +96,21 @@ std::vector<DeskCol> SmartReorderScreen::columns(bool forExport) {
         cols.push_back(DeskCol::tick([this](int64_t id) { return tickedIds.count(id) > 0; },
                                      [this](int64_t id, bool on) { guard([&] { setTicked(id, on); }); }));
     }
-    cols.push_back(DeskCol::text(QStringLiteral("Medicine"), "productName", 5));
-    DeskCol stock = DeskCol::num(QStringLiteral("In stock"), "stock", std::nullopt, 1, false);
+    cols.push_back(DeskCol::text(TLT("Medicine"), "productName", 5));
+    DeskCol stock = DeskCol::num(TLT("In stock"), "stock", std::nullopt, 1, false);
     stock.width = 80;
     cols.push_back(stock);
     // The screen shows its texts in the program's language; the workbook keeps English.
     const auto shown = [this, forExport](const QString& text) { return forExport ? text : tlCaption(this, text); };
-    DeskCol sold = DeskCol::num(shown(QStringLiteral("Sold (%1 d)")).arg(days.period), "sold", std::nullopt, 1, false);
+    DeskCol sold = DeskCol::num(shown(TLT("Sold (%1 d)")).arg(days.period), "sold", std::nullopt, 1, false);
     sold.width = 92;
     cols.push_back(sold);
     DeskCol lasts;
     lasts.width = 84;
-    lasts.label = QStringLiteral("Lasts");
+    lasts.label = TLT("Lasts");
     lasts.flex = 2;
     lasts.numeric = true;
-    lasts.cell = [this, lead, noSales = shown(QStringLiteral("No sales"))](const Json& row) {
+    lasts.cell = [this, lead, noSales = shown(TLT("No sales"))](const Json& row) {
         if (row["days"].is_null()) return DeskCell(noSales);
         const double d = num(row["days"]);
         return DeskCell(tlCount(this, std::llround(d), QStringLiteral("day"), QStringLiteral("days")),
@@ -118,7 +118,7 @@ std::vector<DeskCol> SmartReorderScreen::columns(bool forExport) {
     };
     lasts.sortKey = [](const Json& row) { return row["days"].is_null() ? Json(9999) : row["days"]; };
     cols.push_back(lasts);
-    DeskCol order = DeskCol::editableNum(QStringLiteral("Order"), "order_qty", [this](const Json& row, double v) {
+    DeskCol order = DeskCol::editableNum(TLT("Order"), "order_qty", [this](const Json& row, double v) {
         guard([&] { setQuantity(asInt(row["id"]), v); });
     });
     order.width = 80;
@@ -132,7 +132,7 @@ std::vector<DeskCol> SmartReorderScreen::columns(bool forExport) {
         return e != edited.end() ? Json(e->second) : row["need"];
     };
     cols.push_back(order);
-    DeskCol supplier = DeskCol::text(QStringLiteral("Best supplier"), "supplier", 3);
+    DeskCol supplier = DeskCol::text(TLT("Best supplier"), "supplier", 3);
     supplier.cell = [](const Json& row) {
         return DeskCell(row["supplier"].is_null() ? QStringLiteral("—") : qstr(asText(row["supplier"])));
     };
@@ -140,11 +140,11 @@ std::vector<DeskCol> SmartReorderScreen::columns(bool forExport) {
     supplier.exportValue = [](const Json& row) { return row["supplier"]; };
     cols.push_back(supplier);
     if (profit) {
-        DeskCol cost = DeskCol::num(QStringLiteral("Lowest cost"), "cost");
+        DeskCol cost = DeskCol::num(TLT("Lowest cost"), "cost");
         cost.width = 100;
         cost.visible = forExport || width() >= kCompactWidth;
         cols.push_back(cost);
-        DeskCol value = DeskCol::num(QStringLiteral("Value"), "value");
+        DeskCol value = DeskCol::num(TLT("Value"), "value");
         value.width = 112;
         cols.push_back(value);
     }
@@ -208,17 +208,17 @@ void SmartReorderScreen::createOrders() {
     edited.clear();
     render();
     if (made.empty()) {
-        deskToast(QStringLiteral("Nothing to order: every ticked quantity is 0."), true);
+        deskToast(TLT("Nothing to order: every ticked quantity is 0."), true);
         return;
     }
-    deskToast(tlTr(this, QStringLiteral("Created %1. Open Purchase Orders to send or receive them."))
+    deskToast(tlTr(this, TLT("Created %1. Open Purchase Orders to send or receive them."))
                   .arg(QStringList(made.begin(), made.end()).join(QStringLiteral(", "))));
 }
 
 QComboBox* SmartReorderScreen::dayChoice(const char* name, int value) {
     auto* box = new QComboBox();
     box->setObjectName(QLatin1String(name));
-    const QString daysText = tlCaption(this, QStringLiteral("%1 days"));
+    const QString daysText = tlCaption(this, TLT("%1 days"));
     for (const int d : reorderDayChoices()) box->addItem(daysText.arg(d), d);
     if (box->findData(value) < 0) box->addItem(daysText.arg(value), value);
     box->setCurrentIndex(box->findData(value));
@@ -272,8 +272,8 @@ void SmartReorderScreen::makePage() {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    page = new DeskPage(QStringLiteral("Smart Reorder"), body,
-                        QStringLiteral("How much to order, from whom, based on what actually sells. Shortest-lasting first."),
+    page = new DeskPage(TLT("Smart Reorder"), body,
+                        TLT("How much to order, from whom, based on what actually sells. Shortest-lasting first."),
                         actions);
     holder->addWidget(page);
     auto* choices = new QHBoxLayout();
@@ -284,9 +284,9 @@ void SmartReorderScreen::makePage() {
         const char* label;
         int ReorderSettings::*member;
     };
-    for (const Choice& ch : {Choice{"reorderPeriod", "Sales period", &ReorderSettings::period},
-                             Choice{"reorderLead", "Supplier lead time", &ReorderSettings::lead},
-                             Choice{"reorderCover", "Keep stock for", &ReorderSettings::cover}}) {
+    for (const Choice& ch : {Choice{"reorderPeriod", QT_TRID_NOOP("Sales period"), &ReorderSettings::period},
+                             Choice{"reorderLead", QT_TRID_NOOP("Supplier lead time"), &ReorderSettings::lead},
+                             Choice{"reorderCover", QT_TRID_NOOP("Keep stock for"), &ReorderSettings::cover}}) {
         QComboBox* box = dayChoice(ch.name, days.*ch.member);
         const auto member = ch.member;
         connect(box, &QComboBox::activated, this, [this, box, member](int) {
@@ -314,11 +314,11 @@ void SmartReorderScreen::makePage() {
 }
 
 void SmartReorderScreen::fillPage() {
-    createButton->setText(tlCaption(this, QStringLiteral("Create orders (%1)")).arg(tickedIds.size()));
+    createButton->setText(tlCaption(this, TLT("Create orders (%1)")).arg(tickedIds.size()));
     createButton->setEnabled(!tickedIds.empty());
     if (valueLabel)
         valueLabel->setText(
-            tlCaption(this, QStringLiteral("Selected order value: %1. One purchase order is made per supplier."))
+            tlCaption(this, TLT("Selected order value: %1. One purchase order is made per supplier."))
                 .arg(kes(selectedValue())));
     // The ticks and the edited quantities are drawn from what is kept here.
     table->view()->viewport()->update();

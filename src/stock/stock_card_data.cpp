@@ -4,6 +4,7 @@
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <QFile>
 #include <QMarginsF>
@@ -74,25 +75,25 @@ void collectDocumentMovements(const StockCardScope& s, std::vector<Movement>& mo
             "WHERE r.purchase_detail_id = d.id) AS back, p.created_at AS made, d.id AS id "
             "FROM purchase_details d JOIN purchases p ON p.id = d.purchase_id "
             "LEFT JOIN parties pa ON pa.id = p.party_id WHERE d.product_id = ? AND p.business_id = ?" + s.onLine,
-            "Purchase", 0, true, Json());
+            QT_TRID_NOOP("Purchase"), 0, true, Json());
     collect("SELECT s.saleDate AS date, s.invoiceNumber AS ref, pa.name AS party, d.batch_no AS batch, "
             "d.quantities AS q, (SELECT TOTAL(r.return_qty) FROM sale_return_details r "
             "WHERE r.sale_detail_id = d.id) AS back, s.created_at AS made, d.id AS id "
             "FROM sale_details d JOIN sales s ON s.id = d.sale_id "
             "LEFT JOIN parties pa ON pa.id = s.party_id WHERE d.product_id = ? AND s.business_id = ?" + s.onLine,
-            "Sale", 1, false, Json("Walk-in"));
+            QT_TRID_NOOP("Sale"), 1, false, Json(QT_TRID_NOOP("Walk-in")));
     collect("SELECT sr.return_date AS date, sr.invoice_no AS ref, '' AS party, d.batch_no AS batch, "
             "r.return_qty AS q, sr.created_at AS made, r.id AS id "
             "FROM sale_return_details r JOIN sale_details d ON d.id = r.sale_detail_id "
             "JOIN sale_returns sr ON sr.id = r.sale_return_id "
             "WHERE d.product_id = ? AND sr.business_id = ? AND r.return_qty > 0" + s.onLine,
-            "Customer return", 2, true, Json(""));
+            QT_TRID_NOOP("Customer return"), 2, true, Json(""));
     collect("SELECT pr.return_date AS date, pr.invoice_no AS ref, '' AS party, d.batch_no AS batch, "
             "r.return_qty AS q, pr.created_at AS made, r.id AS id "
             "FROM purchase_return_details r JOIN purchase_details d ON d.id = r.purchase_detail_id "
             "JOIN purchase_returns pr ON pr.id = r.purchase_return_id "
             "WHERE d.product_id = ? AND pr.business_id = ? AND r.return_qty > 0" + s.onLine,
-            "Return to supplier", 3, false, Json(""));
+            QT_TRID_NOOP("Return to supplier"), 3, false, Json(""));
 }
 
 // A row that records a difference in the stock (an adjustment, an import):
@@ -117,13 +118,13 @@ void collectCountedMovements(const StockCardScope& s, std::vector<Movement>& mov
                                     "batch_no AS batch, difference, created_at AS made, id FROM stock_adjustments d "
                                     "WHERE d.product_id = ? AND d.business_id = ?" + s.onLine,
                                     s.args))
-        moves.push_back(countedMovement(r, "Adjustment", orNull(r["ref"]), 4));
+        moves.push_back(countedMovement(r, QT_TRID_NOOP("Adjustment"), orNull(r["ref"]), 4));
 
     for (const Json& r : s.db.query("SELECT import_date AS date, imported_by AS party, batch_no AS batch, difference, "
                                     "created_at AS made, id FROM stock_imports d "
                                     "WHERE d.product_id = ? AND d.business_id = ?" + s.onLine,
                                     s.args))
-        moves.push_back(countedMovement(r, "Price-list import", Json(""), 5));
+        moves.push_back(countedMovement(r, QT_TRID_NOOP("Price-list import"), Json(""), 5));
 }
 
 void sortStockCardMovements(std::vector<Movement>& moves) {
@@ -156,7 +157,7 @@ std::vector<Json> stockCardRows(std::vector<Movement>& moves, double opening) {
     std::vector<Json> out;
     out.reserve(moves.size() + 1);
     if (std::fabs(opening) > 0.0001 || moves.empty())
-        out.push_back(Json{{"date", Json()},         {"type", "Opening stock"}, {"ref", "Before records"},
+        out.push_back(Json{{"date", Json()},         {"type", QT_TRID_NOOP("Opening stock")}, {"ref", QT_TRID_NOOP("Before records")},
                            {"party", ""},            {"batch", ""},             {"in", opening > 0 ? opening : 0.0},
                            {"out", 0.0},             {"balance", opening}});
     double balance = opening;
@@ -198,9 +199,9 @@ DeskTableDoc stockCardDoc(const QString& pharmacy, const QString& medicine, cons
     doc.heading = pharmacy;
     doc.title = QStringLiteral("Stock card: ") + medicine +
                 (batch.isEmpty() ? QString() : QStringLiteral(" (batch ") + batch + QLatin1Char(')'));
-    doc.header = {QStringLiteral("Date"),  QStringLiteral("Movement"), QStringLiteral("Reference"),
-                  QStringLiteral("Party"), QStringLiteral("Batch"),    QStringLiteral("In"),
-                  QStringLiteral("Out"),   QStringLiteral("Balance")};
+    doc.header = {TLT("Date"),  TLT("Movement"), TLT("Reference"),
+                  QStringLiteral("Party"), QStringLiteral("Batch"),    TLT("In"),
+                  TLT("Out"),   TLT("Balance")};
     doc.flex = {3, 3, 3, 3, 2, 2, 2, 2};
     // Batch numbers and dates whole; names share what is left.
     doc.widthsFromContent = true;
@@ -230,13 +231,13 @@ int writeStockCardPdf(const DeskTableDoc& doc, const QString& path, const DeskDo
         QPdfWriter writer(path);
         writer.setPageLayout(stockCardPage());
         writer.setResolution(300);
-        writer.setTitle(QStringLiteral("Stock card"));
+        writer.setTitle(TLT("Stock card"));
         writer.setCreator(QStringLiteral("Tillora Desktop POS"));
         pages = paintTableDoc(doc, writer, progress);
     }
     if (pages == 0) {
         QFile::remove(path);
-        throw UserError(QStringLiteral("Could not write the PDF %1.").arg(path));
+        throw UserError(tlFill(TLT("Could not write the PDF %1."), {path}));
     }
     return pages;
 }

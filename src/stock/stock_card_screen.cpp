@@ -16,6 +16,7 @@
 #include "stock/stock_card_data.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <algorithm>
 
@@ -67,10 +68,10 @@ StockCardScreen::StockCardScreen(QWidget* parent) : DeskScreen(parent) {
     table->setObjectName(QStringLiteral("cardGrid"));
     table->setRowHeight(36);
     table->setKey(QStringLiteral("stockcard"));
-    table->setEmptyText(QStringLiteral("No movements yet."));
+    table->setEmptyText(TLT("No movements yet."));
     table->setColumns(columns());
     picker = keepAcrossPages(new MedicinePickerField([this](const Json& row) { guard([&] { choose(row); }); },
-                                     QStringLiteral("Find a medicine")));
+                                     TLT("Find a medicine")));
     picker->setObjectName(QStringLiteral("cardPicker"));
     picker->setFixedWidth(380);
 }
@@ -82,7 +83,7 @@ std::vector<DeskCol> StockCardScreen::columns() const {
     // an ellipsis, whole in their tooltip).
     const QFontMetrics cellFont(table ? table->view()->font() : font());
     DeskCol date;
-    date.label = QStringLiteral("Date");
+    date.label = TLT("Date");
     date.width = cellFont.horizontalAdvance(dayTimeOf(Json("2026-09-30T23:59:00"))) + 28;
     date.cell = [](const Json& r) {
         const Json d = r.value("date", Json());
@@ -93,7 +94,7 @@ std::vector<DeskCol> StockCardScreen::columns() const {
     };
     date.exportValue = [](const Json& r) { return r.value("date", Json()); };
     DeskCol kind;
-    kind.label = QStringLiteral("Movement");
+    kind.label = TLT("Movement");
     // The kinds this card shows (a handful), each measured once: 10 pixels
     // each side of the pill's text, 10 each side of the pill.
     QSet<QString> kinds;
@@ -110,21 +111,25 @@ std::vector<DeskCol> StockCardScreen::columns() const {
         return c;
     };
     kind.exportValue = [](const Json& r) { return r.value("type", Json()); };
-    DeskCol in = DeskCol::num(QStringLiteral("In"), "in", hue::green, 1, false);
-    DeskCol out = DeskCol::num(QStringLiteral("Out"), "out", hue::red, 1, false);
+    DeskCol in = DeskCol::num(TLT("In"), "in", hue::green, 1, false);
+    DeskCol out = DeskCol::num(TLT("Out"), "out", hue::red, 1, false);
     DeskCol balance;
-    balance.label = QStringLiteral("Balance");
+    balance.label = TLT("Balance");
     balance.flex = 1;
     balance.numeric = true;
     balance.cell = [](const Json& r) { return DeskCell(qty(r.value("balance", Json(0))), std::nullopt, true); };
     balance.exportValue = [](const Json& r) { return Json(asNum(r.value("balance", Json(0)))); };
     // A batch number reads whole where the names leave room.
-    DeskCol batchCol = DeskCol::text(QStringLiteral("Batch"), "batch", 3);
+    DeskCol batchCol = DeskCol::text(TLT("Batch"), "batch", 3);
     batchCol.whole = true;
+    // A document's number as it stands; the opening row's "Before records"
+    // in the program's language.
+    DeskCol ref = DeskCol::text(TLT("Reference"), "ref", 2);
+    ref.cell = [this](const Json& r) { return DeskCell(tlCaption(this, textOf(r, "ref"))); };
     return {date,
             kind,
-            DeskCol::text(QStringLiteral("Reference"), "ref", 2),
-            DeskCol::text(QStringLiteral("Customer / supplier"), "party", 3),
+            ref,
+            DeskCol::text(TLT("Customer / supplier"), "party", 3),
             batchCol,
             in,
             out,
@@ -211,7 +216,7 @@ void StockCardScreen::render() {
         batches->setObjectName(QStringLiteral("cardBatch"));
         batches->setMinimumWidth(200);
         batches->setMaximumWidth(320);
-        batches->addItem(tlCaption(this, QStringLiteral("All batches")), QString());
+        batches->addItem(tlCaption(this, TLT("All batches")), QString());
         for (const QString& b : batchList) batches->addItem(QStringLiteral("Batch ") + b, b);
         batches->setCurrentIndex(std::max(0, batches->findData(chosenBatch)));
         connect(batches, &QComboBox::currentIndexChanged, this, [this, batches](int) {
@@ -236,7 +241,7 @@ void StockCardScreen::render() {
     QPushButton* excel = titleButton(QStringLiteral("Excel"), DeskIcon::spreadsheet, "cardExport");
     excel->setEnabled(any);
     connect(excel, &QPushButton::clicked, this, guarded([this] { exportCard(); }));
-    QPushButton* printer = titleButton(printRunning ? printProgress : QStringLiteral("Print"), DeskIcon::printer,
+    QPushButton* printer = titleButton(printRunning ? printProgress : TLT("Print"), DeskIcon::printer,
                                        "cardPrint");
     printer->setEnabled(any && !printRunning);
     connect(printer, &QPushButton::clicked, this, guarded([this] { print(); }));
@@ -247,7 +252,7 @@ void StockCardScreen::render() {
         icon->setPixmap(deskIcon(DeskIcon::ledger, deskColors().muted, 48).pixmap(48, 48));
         icon->setAlignment(Qt::AlignCenter);
         column->addWidget(icon);
-        QLabel* line = plainLabel(tlCaption(this, QStringLiteral("Choose a medicine to see its stock card.")), deskFont(14),
+        QLabel* line = plainLabel(tlCaption(this, TLT("Choose a medicine to see its stock card.")), deskFont(14),
                                   deskColors().muted, body);
         line->setObjectName(QStringLiteral("cardChoose"));
         line->setAlignment(Qt::AlignCenter);
@@ -259,8 +264,8 @@ void StockCardScreen::render() {
         column->addWidget(table, 1);
         table->show();
     }
-    page = new DeskPage(QStringLiteral("Stock Card"), body,
-                        QStringLiteral("Every movement of a medicine with a running balance: purchases, sales, "
+    page = new DeskPage(TLT("Stock Card"), body,
+                        TLT("Every movement of a medicine with a running balance: purchases, sales, "
                                        "returns and adjustments."),
                         {excel, printer});
     holder->addWidget(page);
@@ -276,12 +281,12 @@ void StockCardScreen::print() {
     const DeskTableDoc doc =
         stockCardDoc(DeskState::instance().pharmacyName(), textOf(chosen, "productName"), chosenBatch, movements);
     QPrinter printer(QPrinter::HighResolution);
-    if (!deskAskPrinter(this, printer, QStringLiteral("Stock card"), stockCardPage())) return;
+    if (!deskAskPrinter(this, printer, TLT("Stock card"), stockCardPage())) return;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         // A long card is written on a worker; the button shows how far it got.
         const QString file = printer.outputFileName();
         printRunning = true;
-        printProgress = QStringLiteral("Preparing PDF");
+        printProgress = TLT("Preparing PDF");
         render();
         deskPdfOnWorker(
             this, file, [doc, file](const DeskDocProgress& progress) { return writeStockCardPdf(doc, file, progress); },

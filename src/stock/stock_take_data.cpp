@@ -7,13 +7,14 @@
 #include "store/helpers.h"
 #include "store/number_limits.h"
 #include "store/pharmacy_logic.h"
+#include "store/translatable.h"
 
 #include <cmath>
 
 namespace tillora {
 
 const QStringList& adjustReasons() {
-    static const QStringList reasons = {QStringLiteral("Count correction"), QStringLiteral("Expired"),
+    static const QStringList reasons = {TLT("Count correction"), TLT("Expired"),
                                         QStringLiteral("Damaged"),          QStringLiteral("Theft or loss"),
                                         QStringLiteral("Returned to supplier"), QStringLiteral("Donated")};
     return reasons;
@@ -82,7 +83,7 @@ std::vector<Json> adjustmentHistory(Db& db, int64_t businessId) {
 double countedQuantity(const QString& typed) {
     const std::optional<double> n = readNumber(typed);
     if (!n || !std::isfinite(*n) || *n < 0)
-        throw FormatError(QStringLiteral("Enter the quantity counted: a number of 0 or more."));
+        throw FormatError(TLT("Enter the quantity counted: a number of 0 or more."));
     if (const auto refusal = limitRefusal(NumberKind::Quantity, *n, QStringLiteral("quantity counted")))
         throw FormatError(*refusal);
     return *n;
@@ -129,7 +130,7 @@ AdjustResult recordAdjustment(Db& db, const AdjustBy& by, int64_t stockId, const
 
 AdjustResult applyAdjustment(Db& db, const AdjustBy& by, int64_t stockId, const QString& reason, double counted) {
     if (!std::isfinite(counted) || counted < 0)
-        throw FormatError(QStringLiteral("Enter the quantity counted: a number of 0 or more."));
+        throw FormatError(TLT("Enter the quantity counted: a number of 0 or more."));
     if (const auto refusal = limitRefusal(NumberKind::Quantity, counted, QStringLiteral("quantity counted")))
         throw FormatError(*refusal);
     Db::Transaction tx(db);

@@ -15,6 +15,8 @@
 #include "stock/stock_take_data.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "desk/language/swahili.h"
+#include "store/translatable.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -31,17 +33,17 @@ StockTakeScreen::StockTakeScreen(QWidget* parent) : DeskScreen(parent) {
     table->setObjectName(QStringLiteral("takeGrid"));
     table->setRowHeight(48);
     table->setKey(QStringLiteral("stocktake"));
-    table->setEmptyText(QStringLiteral("No batches match."));
+    table->setEmptyText(TLT("No batches match."));
     DeskCol medicine;
-    medicine.label = QStringLiteral("Medicine");
+    medicine.label = TLT("Medicine");
     medicine.flex = 5;
-    medicine.cell = [subLine = tlCaption(this, QStringLiteral("Batch %1  |  Exp %2"))](const Json& r) {
+    medicine.cell = [subLine = tlCaption(this, TLT("Batch %1  |  Exp %2"))](const Json& r) {
         DeskCell c(textOf(r, "productName"), std::nullopt, true);
         c.sub = subLine.arg(orDash(textOf(r, "batch_no")), orDash(textOf(r, "expire_date")));
         return c;
     };
     DeskCol onRecord;
-    onRecord.label = QStringLiteral("On record");
+    onRecord.label = TLT("On record");
     onRecord.numeric = true;
     onRecord.width = 140;
     onRecord.cell = [](const Json& r) {
@@ -54,9 +56,9 @@ StockTakeScreen::StockTakeScreen(QWidget* parent) : DeskScreen(parent) {
     past->setObjectName(QStringLiteral("takeHistory"));
     past->setRowHeight(48);
     past->setKey(QStringLiteral("stocktake-history"));
-    past->setEmptyText(QStringLiteral("No adjustments yet"));
+    past->setEmptyText(TLT("No adjustments yet"));
     DeskCol what;
-    what.label = QStringLiteral("Medicine");
+    what.label = TLT("Medicine");
     what.flex = 5;
     what.cell = [](const Json& r) {
         DeskCell c(textOf(r, "product_name"), std::nullopt, true);
@@ -65,7 +67,7 @@ StockTakeScreen::StockTakeScreen(QWidget* parent) : DeskScreen(parent) {
         return c;
     };
     DeskCol difference;
-    difference.label = QStringLiteral("Difference");
+    difference.label = TLT("Difference");
     difference.numeric = true;
     difference.width = 140;
     difference.cell = [](const Json& r) {
@@ -76,11 +78,11 @@ StockTakeScreen::StockTakeScreen(QWidget* parent) : DeskScreen(parent) {
     past->hide();
 
     searchBox = keepAcrossPages(new DeskSearch([this](const QString& text) { guard([&] { setSearch(text); }); },
-                               QStringLiteral("Search medicine, code or batch"), true));
+                               TLT("Search medicine, code or batch"), true));
     searchBox->setObjectName(QStringLiteral("takeSearch"));
     // Down or Enter in the search reaches the list; Enter there counts the batch.
     table->takeDownFrom(searchBox);
-    tabs = keepAcrossPages(new DeskSegmented({QStringLiteral("Count"), QStringLiteral("History")}, 0,
+    tabs = keepAcrossPages(new DeskSegmented({TLT("Count"), TLT("History")}, 0,
                              [this](int i) { guard([&] { setTab(i); }); }));
     tabs->setObjectName(QStringLiteral("takeTabs"));
 }
@@ -163,7 +165,7 @@ void StockTakeScreen::render() {
     auto* top = new QHBoxLayout();
     top->setSpacing(12);
     top->addWidget(searchBox);
-    QLabel* hint = plainLabel(tlCaption(this, QStringLiteral("Double-click a batch to enter what is on the shelf.")), deskFont(12.5),
+    QLabel* hint = plainLabel(tlCaption(this, TLT("Double-click a batch to enter what is on the shelf.")), deskFont(12.5),
                               deskColors().muted, body);
     hint->setObjectName(QStringLiteral("takeHint"));
     hint->setWordWrap(true);
@@ -171,8 +173,8 @@ void StockTakeScreen::render() {
     column->addLayout(top);
     column->addWidget(table, 1);
     column->addWidget(past, 1);
-    page = new DeskPage(QStringLiteral("Stock Take"), body,
-                        QStringLiteral("Set a batch to what is really on the shelf; every change is kept."), {tabs});
+    page = new DeskPage(TLT("Stock Take"), body,
+                        TLT("Set a batch to what is really on the shelf; every change is kept."), {tabs});
     holder->addWidget(page);
     setTab(shownTab);
 }
@@ -186,8 +188,8 @@ void StockTakeScreen::count(const Json& row) {
     auto* lines = new QVBoxLayout(body);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(12);
-    QLabel* recorded = plainLabel(QStringLiteral("On record: ") + plainQty(onRecord) +
-                                      (batch.isEmpty() ? QString() : QStringLiteral("  |  Batch ") + batch),
+    QLabel* recorded = plainLabel(batch.isEmpty() ? tlTr(body, TLT("On record: %1")).arg(plainQty(onRecord))
+                                                  : tlTr(body, TLT("On record: %1  |  Batch %2")).arg(plainQty(onRecord), batch),
                                   deskFont(13), deskColors().ink, body);
     recorded->setObjectName(QStringLiteral("takeOnRecord"));
     recorded->setWordWrap(true);
@@ -195,14 +197,15 @@ void StockTakeScreen::count(const Json& row) {
     FieldOptions numberField;
     numberField.autofocus = true;
     numberField.number = true;
-    DeskField* counted = field(QStringLiteral("Counted on shelf"), numberField, body);
+    DeskField* counted = field(TLT("Counted on shelf"), numberField, body);
     counted->setObjectName(QStringLiteral("takeCounted"));
     counted->setText(plainQty(onRecord));
     lines->addWidget(counted);
     auto* reason = new QComboBox(body);
     reason->setObjectName(QStringLiteral("takeReason"));
-    reason->addItems(adjustReasons());
-    lines->addWidget(labelledField(QStringLiteral("Reason"), reason, body));
+    // The stored reason stays English; the list shows it in the window's language.
+    for (const QString& why : adjustReasons()) tlAddChoice(reason, why, why);
+    lines->addWidget(labelledField(TLT("Reason"), reason, body));
 
     const TlSession s = signedIn();
     const int64_t stockId = asInt(row.value("id", Json()));
@@ -213,12 +216,12 @@ void StockTakeScreen::count(const Json& row) {
         this, body,
         [&] {
             const double n = countedQuantity(counted->text());
-            const QString why = reason->currentIndex() < 0 ? adjustReasons().front() : reason->currentText();
+            const QString why = reason->currentIndex() < 0 ? adjustReasons().front() : reason->currentData().toString();
             applyAdjustment(*s.db, {s.businessId, s.userId, s.userName}, stockId, why, n);
         },
         options);
     if (!saved) return;
-    deskToast(QStringLiteral("Saved"));
+    deskToast(TLT("Saved"));
     // Every open page shows the new quantity, this one too.
     DeskState::instance().touch();
 }

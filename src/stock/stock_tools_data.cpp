@@ -7,6 +7,7 @@
 #include "store/helpers.h"
 #include "store/number_limits.h"
 #include "store/pharmacy_logic.h"
+#include "store/translatable.h"
 
 #include <cmath>
 
@@ -34,7 +35,7 @@ int64_t addPack(Db& db, const AdjustBy& by, int64_t productId, const QString& pr
     const auto n = readNumber(units);
     const auto p = readNumber(price);
     if (trimmed.isEmpty() || !n || !std::isfinite(*n) || *n <= 1 || !p || !std::isfinite(*p) || *p <= 0)
-        throw FormatError(QStringLiteral("Enter a pack name, more than 1 unit and a price."));
+        throw FormatError(TLT("Enter a pack name, more than 1 unit and a price."));
     if (const auto refusal = limitRefusal(NumberKind::Quantity, *n, QStringLiteral("number of units")))
         throw FormatError(*refusal);
     if (const auto refusal = limitRefusal(NumberKind::Price, *p, QStringLiteral("pack price")))
@@ -64,13 +65,13 @@ bool packStockConverted(Db& db, int64_t businessId, int64_t productId) {
 int conversionUnits(const QString& typed) {
     const auto n = readNumber(typed);
     if (!n || !std::isfinite(*n) || *n != std::floor(*n) || *n < 2 || *n > 10000)
-        throw FormatError(QStringLiteral("Enter the units in each pack: a whole number from 2 to 10,000."));
+        throw FormatError(TLT("Enter the units in each pack: a whole number from 2 to 10,000."));
     return static_cast<int>(*n);
 }
 
 int convertPackStock(Db& db, const AdjustBy& by, int64_t productId, int units) {
     if (units < 2 || units > 10000)
-        throw FormatError(QStringLiteral("Enter the units in each pack: a whole number from 2 to 10,000."));
+        throw FormatError(TLT("Enter the units in each pack: a whole number from 2 to 10,000."));
     Db::Transaction tx(db);
     const auto product = db.queryOne("SELECT productName, alert_qty FROM products WHERE id = ? AND business_id = ?",
                                      {productId, by.businessId});
@@ -110,7 +111,7 @@ int convertPackStock(Db& db, const AdjustBy& by, int64_t productId, int units) {
 double markupOf(const QString& typed) {
     const auto m = readNumber(typed);
     if (!m || !std::isfinite(*m) || *m <= 0) throw FormatError(QStringLiteral("Enter a markup above zero."));
-    if (*m > 10000) throw FormatError(QStringLiteral("Enter a markup of at most 10,000%."));
+    if (*m > 10000) throw FormatError(TLT("Enter a markup of at most 10,000%."));
     return *m;
 }
 

@@ -99,12 +99,12 @@ void PackSetupScreen::render() {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    QLabel* hint = plainLabel(tlCaption(this, QStringLiteral("Keep stock in the smallest unit you sell, usually one tablet. "
+    QLabel* hint = plainLabel(tlCaption(this, TLT("Keep stock in the smallest unit you sell, usually one tablet. "
                                                              "Add packs here, then choose the pack at the till.")),
                               deskFont(13), c.muted, body);
     hint->setWordWrap(true);
     column->addWidget(hint);
-    QPushButton* pick = button(QStringLiteral("Choose a medicine"), DeskIcon::search, "packsChoose", chosen.is_null());
+    QPushButton* pick = button(TLT("Choose a medicine"), DeskIcon::search, "packsChoose", chosen.is_null());
     connect(pick, &QPushButton::clicked, this, guarded([this] {
                 if (auto row = tlPickMedicine(this, signedIn())) choose(*row);
             }));
@@ -112,7 +112,7 @@ void PackSetupScreen::render() {
         column->addWidget(pick, 0, Qt::AlignLeft);
         column->addStretch(1);
         name = units = price = nullptr;
-        deskSwapPage(holder, page, new DeskPage(QStringLiteral("Packs and Tablets"), body));
+        deskSwapPage(holder, page, new DeskPage(TLT("Packs and Tablets"), body));
         return;
     }
     auto* heading = new ElidedLabel(textOf(chosen, "productName"), 1, body);
@@ -123,24 +123,24 @@ void PackSetupScreen::render() {
 
     auto* grid = new DeskGrid(packColumns(), loaded, body);
     grid->setObjectName(QStringLiteral("packsGrid"));
-    grid->setEmptyText(QStringLiteral("No packs yet."));
+    grid->setEmptyText(TLT("No packs yet."));
     grid->setMinimumHeight(180);
     column->addWidget(grid, 1);
 
     addPackFields(body, column, typedName, typedUnits, typedPrice);
     addPackButtons(body, column);
-    deskSwapPage(holder, page, new DeskPage(QStringLiteral("Packs and Tablets"), body, {}, {pick}));
+    deskSwapPage(holder, page, new DeskPage(TLT("Packs and Tablets"), body, {}, {pick}));
 }
 
 std::vector<DeskCol> PackSetupScreen::packColumns() {
-    DeskCol packName = DeskCol::text(QStringLiteral("Pack"), "name", 4);
+    DeskCol packName = DeskCol::text(TLT("Pack"), "name", 4);
     DeskCol packUnits;
-    packUnits.label = QStringLiteral("Units");
+    packUnits.label = TLT("Units");
     packUnits.numeric = true;
     packUnits.width = 110;
     packUnits.cell = [](const Json& r) { return DeskCell(plainQty(asNum(r.value("units", Json()))) + QStringLiteral(" units")); };
     DeskCol packPrice;
-    packPrice.label = QStringLiteral("Pack price");
+    packPrice.label = TLT("Pack price");
     packPrice.numeric = true;
     packPrice.width = 140;
     packPrice.cell = [](const Json& r) { return DeskCell(kes(asNum(r.value("sell_price", Json()))), std::nullopt, true); };
@@ -167,7 +167,7 @@ void PackSetupScreen::addPackFields(QWidget* body, QVBoxLayout* column, const QS
     auto* chips = new QHBoxLayout();
     chips->setSpacing(8);
     FieldOptions plain;
-    name = field(QStringLiteral("Pack name"), plain, body);
+    name = field(TLT("Pack name"), plain, body);
     name->setObjectName(QStringLiteral("packsName"));
     for (const char* chip : {"Strip", "Box", "Bottle", "Carton"}) {
         auto* b = new QPushButton(QLatin1String(chip), body);
@@ -180,9 +180,9 @@ void PackSetupScreen::addPackFields(QWidget* body, QVBoxLayout* column, const QS
     column->addLayout(chips);
     FieldOptions number;
     number.number = true;
-    units = field(QStringLiteral("Units in pack"), number, body);
+    units = field(TLT("Units in pack"), number, body);
     units->setObjectName(QStringLiteral("packsUnits"));
-    price = field(QStringLiteral("Pack price"), number, body);
+    price = field(TLT("Pack price"), number, body);
     price->setObjectName(QStringLiteral("packsPrice"));
     name->setText(typedName);
     units->setText(typedUnits);
@@ -192,11 +192,11 @@ void PackSetupScreen::addPackFields(QWidget* body, QVBoxLayout* column, const QS
 
 void PackSetupScreen::addPackButtons(QWidget* body, QVBoxLayout* column) {
     auto* buttons = new QHBoxLayout();
-    QPushButton* addButton = button(QStringLiteral("Add pack"), DeskIcon::plus, "packsAdd", true);
+    QPushButton* addButton = button(TLT("Add pack"), DeskIcon::plus, "packsAdd", true);
     connect(addButton, &QPushButton::clicked, this, guarded([this] { add(); }));
     buttons->addWidget(addButton);
     auto* convertButton =
-        new QPushButton(tlCaption(this, QStringLiteral("My stock was counted in packs: convert to single units")), body);
+        new QPushButton(tlCaption(this, TLT("My stock was counted in packs: convert to single units")), body);
     convertButton->setObjectName(QStringLiteral("packsConvert"));
     convertButton->setProperty("kind", "text");
     convertButton->setCursor(Qt::PointingHandCursor);
@@ -228,7 +228,7 @@ void PackSetupScreen::convert() {
     const QString product = textOf(chosen, "productName");
     const int64_t id = asInt(chosen["id"]);
     if (packStockConverted(*s.db, s.businessId, id)) {
-        deskToast(tlTr(this, QStringLiteral("%1: the stock was converted to single units already.")).arg(product), true);
+        deskToast(tlTr(this, TLT("%1: the stock was converted to single units already.")).arg(product), true);
         return;
     }
     const auto typed = tlAskNumber(this, QStringLiteral("Units in each pack you counted"), QStringLiteral("e.g. 100"));
@@ -247,7 +247,7 @@ void PackSetupScreen::convert() {
                    QStringLiteral("Convert")))
         return;
     convertPackStock(*s.db, byOf(s), id, n);
-    deskToast(QStringLiteral("Saved"));
+    deskToast(TLT("Saved"));
     DeskState::instance().touch();
 }
 
@@ -259,7 +259,7 @@ BulkPriceScreen::BulkPriceScreen(QWidget* parent) : DeskScreen(parent) {
     FieldOptions number;
     number.number = true;
     number.suffix = QStringLiteral("%");
-    markup = keepAcrossPages(field(QStringLiteral("Markup on cost (%)"), number));
+    markup = keepAcrossPages(field(TLT("Markup on cost (%)"), number));
     markup->setObjectName(QStringLiteral("bulkMarkup"));
     markup->setText(QStringLiteral("33"));
     onlyUnpriced = keepAcrossPages(new ToggleSwitch());
@@ -267,7 +267,7 @@ BulkPriceScreen::BulkPriceScreen(QWidget* parent) : DeskScreen(parent) {
     onlyUnpriced->setChecked(true);
     step = keepAcrossPages(new QComboBox());
     step->setObjectName(QStringLiteral("bulkStep"));
-    step->addItem(QStringLiteral("No rounding"), 0.0);
+    step->addItem(TLT("No rounding"), 0.0);
     step->addItem(QStringLiteral("KSh 1"), 1.0);
     step->addItem(QStringLiteral("KSh 5"), 5.0);
     step->addItem(QStringLiteral("KSh 10"), 10.0);
@@ -283,32 +283,32 @@ void BulkPriceScreen::render() {
     column->setSpacing(14);
     markup->setMaximumWidth(420);
     column->addWidget(markup);
-    step->setItemText(0, tlCaption(this, QStringLiteral("No rounding")));
+    step->setItemText(0, tlCaption(this, TLT("No rounding")));
     auto* switchRow = new QHBoxLayout();
     switchRow->addWidget(onlyUnpriced);
     switchRow->addWidget(
-        plainLabel(tlCaption(this, QStringLiteral("Only medicines without a price")), deskFont(13), deskColors().ink, card));
+        plainLabel(tlCaption(this, TLT("Only medicines without a price")), deskFont(13), deskColors().ink, card));
     switchRow->addStretch(1);
     column->addLayout(switchRow);
-    QWidget* rounding = labelledField(QStringLiteral("Round up to nearest"), step, card);
+    QWidget* rounding = labelledField(TLT("Round up to nearest"), step, card);
     rounding->setMaximumWidth(420);
     column->addWidget(rounding);
-    button = new QPushButton(tlCaption(this, busy ? QStringLiteral("Working") : QStringLiteral("Update prices")), card);
+    button = new QPushButton(tlCaption(this, busy ? TLT("Working") : TLT("Update prices")), card);
     button->setObjectName(QStringLiteral("bulkApply"));
     button->setProperty("kind", "filled");
     button->setEnabled(!busy);
     button->setCursor(Qt::PointingHandCursor);
     connect(button, &QPushButton::clicked, this, guarded([this] { apply(); }));
     column->addWidget(button, 0, Qt::AlignLeft);
-    QLabel* note = plainLabel(tlCaption(this, QStringLiteral("Batches without a cost price are never priced here. Wholesale "
+    QLabel* note = plainLabel(tlCaption(this, TLT("Batches without a cost price are never priced here. Wholesale "
                                                              "and dealer prices stay as they are.")),
                               deskFont(12.5), deskColors().muted, card);
     note->setWordWrap(true);
     column->addWidget(note);
     column->addStretch(1);
     deskSwapPage(holder, page,
-             new DeskPage(QStringLiteral("Bulk Pricing"), card,
-                          QStringLiteral("Set the retail price of many batches to their cost plus a markup.")));
+             new DeskPage(TLT("Bulk Pricing"), card,
+                          TLT("Set the retail price of many batches to their cost plus a markup.")));
 }
 
 void BulkPriceScreen::apply() {
@@ -347,7 +347,7 @@ void BulkPriceScreen::apply() {
 
 void BulkPriceScreen::confirmAndApply(int64_t count, double m, bool only, double roundTo) {
     if (count == 0) {
-        deskToast(QStringLiteral("No batches with a cost price to update."), true);
+        deskToast(TLT("No batches with a cost price to update."), true);
         return;
     }
     if (!tlConfirm(this, QStringLiteral("Update prices?"),
@@ -388,9 +388,9 @@ BatchHoldScreen::BatchHoldScreen(QWidget* parent) : DeskScreen(parent) {
     table->setObjectName(QStringLiteral("holdsGrid"));
     table->setRowHeight(48);
     table->setKey(QStringLiteral("holds"));
-    table->setEmptyText(QStringLiteral("No batches on hold. A batch on hold disappears from the till until you "
+    table->setEmptyText(TLT("No batches on hold. A batch on hold disappears from the till until you "
                                        "release it."));
-    DeskCol what = DeskCol::twoLines(QStringLiteral("Medicine"), "product_name", "held_at", 4);
+    DeskCol what = DeskCol::twoLines(TLT("Medicine"), "product_name", "held_at", 4);
     DeskCol batch;
     batch.label = QStringLiteral("Batch");
     batch.flex = 2;
@@ -404,12 +404,12 @@ BatchHoldScreen::BatchHoldScreen(QWidget* parent) : DeskScreen(parent) {
     releaseCol.width = 48;
     releaseCol.cell = [](const Json&) {
         DeskCell cell;
-        cell.buttons.push_back({DeskIcon::check, QStringLiteral("Release"), hue::green});
+        cell.buttons.push_back({DeskIcon::check, TLT("Release"), hue::green});
         return cell;
     };
     releaseCol.onButton = [this](const Json& row, int) { guard([&] { release(row); }); };
-    table->setColumns({what, batch, DeskCol::text(QStringLiteral("Reason"), "reason", 3),
-                       DeskCol::text(QStringLiteral("Reference"), "reference", 2), releaseCol});
+    table->setColumns({what, batch, DeskCol::text(TLT("Reason"), "reason", 3),
+                       DeskCol::text(TLT("Reference"), "reference", 2), releaseCol});
 }
 
 void BatchHoldScreen::load() {
@@ -421,9 +421,9 @@ void BatchHoldScreen::load() {
 void BatchHoldScreen::render() {
     table->setRows(loaded);
     table->setParent(nullptr);
-    QPushButton* hold = button(QStringLiteral("Hold batch"), DeskIcon::block, "holdsAdd", true, hue::red);
+    QPushButton* hold = button(TLT("Hold batch"), DeskIcon::block, "holdsAdd", true, hue::red);
     connect(hold, &QPushButton::clicked, this, guarded([this] { add(); }));
-    deskSwapPage(holder, page, new DeskPage(QStringLiteral("Batch Recall"), table, QStringLiteral("Batches kept out of sale: recalls and quarantine."), {hold}));
+    deskSwapPage(holder, page, new DeskPage(TLT("Batch Recall"), table, TLT("Batches kept out of sale: recalls and quarantine."), {hold}));
 }
 
 void BatchHoldScreen::add() {
@@ -433,14 +433,14 @@ void BatchHoldScreen::add() {
     auto* body = new QWidget();
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    DeskField* reason = field(QStringLiteral("Reason"), {}, body);
+    DeskField* reason = field(TLT("Reason"), {}, body);
     reason->setText(QStringLiteral("PPB recall"));
-    DeskField* reference = field(QStringLiteral("Circular or reference"), {}, body);
+    DeskField* reference = field(TLT("Circular or reference"), {}, body);
     column->addWidget(reason);
     column->addWidget(reference);
     DeskDialogOptions options;
     options.title = textOf(*batch, "productName");
-    options.saveLabel = QStringLiteral("Hold batch");
+    options.saveLabel = TLT("Hold batch");
     options.width = 440;
     const Json batchNo = batch->value("batch_no", Json());
     bool placed = false;
@@ -453,13 +453,13 @@ void BatchHoldScreen::add() {
         },
         options);
     if (!saved) return;
-    deskToast(placed ? QStringLiteral("Batch placed on hold") : QStringLiteral("This batch is on hold already."), !placed);
+    deskToast(placed ? QStringLiteral("Batch placed on hold") : TLT("This batch is on hold already."), !placed);
     DeskState::instance().touch();
 }
 
 void BatchHoldScreen::release(const Json& hold) {
     if (!tlConfirm(this, QStringLiteral("Release this batch?"),
-                   textOf(hold, "product_name") + QStringLiteral(" can be sold again."), QStringLiteral("Release")))
+                   textOf(hold, "product_name") + QStringLiteral(" can be sold again."), TLT("Release")))
         return;
     const TlSession& s = signedIn();
     releaseHold(*s.db, byOf(s), asInt(hold.value("id", Json(0))));

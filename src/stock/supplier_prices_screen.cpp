@@ -13,6 +13,7 @@
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,23 +30,23 @@ SupplierPricesScreen::SupplierPricesScreen(QWidget* parent) : DeskScreen(parent)
     table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("pricesGrid"));
     table->setKey(QStringLiteral("supprices"));
-    table->setEmptyText(QStringLiteral("No purchases of this medicine yet."));
+    table->setEmptyText(TLT("No purchases of this medicine yet."));
     // Every column but the supplier keeps its width: the supplier's name
     // takes what is left.
     const auto sized = [](DeskCol col, double width) {
         col.width = width;
         return col;
     };
-    table->setColumns({DeskCol::text(QStringLiteral("Supplier"), "supplier", 4),
-                       DeskCol::phone(QStringLiteral("Phone"), "phone"),
-                       sized(DeskCol::num(QStringLiteral("Last price"), "last", std::nullopt, 2), 96),
-                       sized(DeskCol::num(QStringLiteral("Lowest"), "low", std::nullopt, 2), 86),
-                       sized(DeskCol::num(QStringLiteral("Highest"), "high", std::nullopt, 2), 86),
-                       sized(DeskCol::num(QStringLiteral("Times bought"), "times", std::nullopt, 2, false), 110),
-                       sized(DeskCol::num(QStringLiteral("Units bought"), "bought", std::nullopt, 2, false), 110),
-                       sized(DeskCol::date(QStringLiteral("Last bought"), "lastDate"), 126)});
+    table->setColumns({DeskCol::text(TLT("Supplier"), "supplier", 4),
+                       DeskCol::phone(TLT("Phone"), "phone"),
+                       sized(DeskCol::num(TLT("Last price"), "last", std::nullopt, 2), 96),
+                       sized(DeskCol::num(TLT("Lowest"), "low", std::nullopt, 2), 86),
+                       sized(DeskCol::num(TLT("Highest"), "high", std::nullopt, 2), 86),
+                       sized(DeskCol::num(TLT("Times bought"), "times", std::nullopt, 2, false), 110),
+                       sized(DeskCol::num(TLT("Units bought"), "bought", std::nullopt, 2, false), 110),
+                       sized(DeskCol::date(TLT("Last bought"), "lastDate"), 126)});
     picker = keepAcrossPages(new MedicinePickerField([this](const Json& row) { guard([&] { choose(row); }); },
-                                     QStringLiteral("Find a medicine")));
+                                     TLT("Find a medicine")));
     picker->setObjectName(QStringLiteral("pricesPicker"));
     picker->setFixedWidth(380);
 }
@@ -100,7 +101,7 @@ void SupplierPricesScreen::render() {
         table->hide();
         column->addStretch(1);
         QLabel* line =
-            plainLabel(tlCaption(this, QStringLiteral("Choose a medicine to compare suppliers.")), deskFont(14), c.muted, body);
+            plainLabel(tlCaption(this, TLT("Choose a medicine to compare suppliers.")), deskFont(14), c.muted, body);
         line->setObjectName(QStringLiteral("pricesChoose"));
         line->setAlignment(Qt::AlignCenter);
         line->setWordWrap(true);
@@ -109,7 +110,7 @@ void SupplierPricesScreen::render() {
     } else {
         if (!prices.empty()) {
             const Json& first = prices.front();
-            auto* cheapest = new Kpi(tlCaption(this, QStringLiteral("Cheapest last price for %1")).arg(textOf(chosen, "productName")),
+            auto* cheapest = new Kpi(tlCaption(this, TLT("Cheapest last price for %1")).arg(textOf(chosen, "productName")),
                                      textOf(first, "supplier") + QStringLiteral(" \u00B7 ") +
                                          kes(num(first.value("last", Json(0)))),
                                      deskIcon(DeskIcon::star, hue::green, 20), hue::green, {}, {}, body);
@@ -119,8 +120,8 @@ void SupplierPricesScreen::render() {
         table->show();
         column->addWidget(table, 1);
     }
-    page = new DeskPage(QStringLiteral("Supplier Prices"), body,
-                        QStringLiteral("Compare what each supplier charged for the same medicine before you order."));
+    page = new DeskPage(TLT("Supplier Prices"), body,
+                        TLT("Compare what each supplier charged for the same medicine before you order."));
     holder->addWidget(page);
 }
 

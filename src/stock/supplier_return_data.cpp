@@ -78,15 +78,14 @@ double valueAtCost(const std::vector<Json>& rows) {
 double creditValue(const QString& typed) {
     const QString t = typed.trimmed();
     if (t.isEmpty())
-        throw FormatError(QStringLiteral("Enter the credit note value: what the supplier credits, 0 for nothing."));
+        throw FormatError(TLT("Enter the credit note value: what the supplier credits, 0 for nothing."));
     const std::optional<double> value = readNumber(t);
     if (!value)
-        throw FormatError(QStringLiteral("\"%1\" is not an amount. Enter the credit note value in figures, such as "
-                                         "1,200 or 1200.50.")
-                              .arg(t));
+        throw FormatError(tlFill(TLT("\"%1\" is not an amount. Enter the credit note value in figures, such as "
+                                         "1,200 or 1200.50."), {t}));
     const double credit = roundTo(*value, 2);
     if (credit < 0)
-        throw FormatError(QStringLiteral("The credit note value cannot be below 0: a credit lowers what you owe."));
+        throw FormatError(TLT("The credit note value cannot be below 0: a credit lowers what you owe."));
     if (credit > kMaxCredit)
         throw FormatError(QStringLiteral("Enter a credit note value of at most ") + kes(kMaxCredit) +
                           QLatin1Char('.'));
@@ -133,13 +132,13 @@ ReturnOutcome recordReturn(Db& db, const AdjustBy& by, const ReturnRequest& requ
     std::vector<int64_t> ids;
     for (const int64_t id : request.stockIds)
         if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
-    if (ids.empty()) throw FormatError(QStringLiteral("Tick the batches first."));
+    if (ids.empty()) throw FormatError(TLT("Tick the batches first."));
     const QString remarks = request.remarks.trimmed();
 
     ReturnOutcome out;
     std::optional<Json> supplier;
     if (request.toSupplier) {
-        if (request.supplierId <= 0) throw FormatError(QStringLiteral("Choose the supplier."));
+        if (request.supplierId <= 0) throw FormatError(TLT("Choose the supplier."));
         if (!std::isfinite(request.credit) || request.credit < 0 || request.credit > kMaxCredit)
             throw FormatError(QStringLiteral("Enter a credit note value from 0 to ") + kes(kMaxCredit) +
                               QLatin1Char('.'));

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -107,13 +108,13 @@ SupplierReturnBody::SupplierReturnBody(bool toSupplier, const std::vector<Json>&
             break;
         }
         supplierBox->setCurrentIndex(start);
-        column->addWidget(labelledField(QStringLiteral("Supplier"), supplierBox, this));
+        column->addWidget(labelledField(TLT("Supplier"), supplierBox, this));
         column->addSpacing(12);
-        credit = field(QStringLiteral("Credit note value (KSh)"), {.number = true}, this);
+        credit = field(TLT("Credit note value (KSh)"), {.number = true}, this);
         credit->setObjectName(QStringLiteral("returnCredit"));
         credit->setText(QString::number(value, 'f', 2));
         column->addWidget(credit);
-        QLabel* note = plainLabel(QStringLiteral("The credit comes off what you owe this supplier."), deskFont(12.5),
+        QLabel* note = plainLabel(tlCaption(this, TLT("The credit comes off what you owe this supplier.")), deskFont(12.5),
                                   c.muted, this);
         note->setWordWrap(true);
         column->addWidget(note);
@@ -141,11 +142,11 @@ SupplierReturnBody::SupplierReturnBody(bool toSupplier, const std::vector<Json>&
         methodBox->setObjectName(QStringLiteral("returnMethod"));
         methodBox->addItems(disposalMethods());
         methodBox->setCurrentIndex(0);
-        column->addWidget(labelledField(QStringLiteral("How it was disposed of"), methodBox, this));
+        column->addWidget(labelledField(TLT("How it was disposed of"), methodBox, this));
         column->addSpacing(12);
     }
-    remarksField = field(toSupplier ? QStringLiteral("Supplier credit note number / remarks")
-                                    : QStringLiteral("Witness, certificate number or remarks"),
+    remarksField = field(toSupplier ? TLT("Supplier credit note number / remarks")
+                                    : TLT("Witness, certificate number or remarks"),
                          {}, this);
     remarksField->setObjectName(QStringLiteral("returnRemarks"));
     column->addWidget(remarksField);
@@ -184,20 +185,24 @@ SupplierReturnScreen::SupplierReturnScreen(QWidget* parent) : DeskScreen(parent)
     table->setObjectName(QStringLiteral("returnGrid"));
     table->setRowHeight(38);
     table->setKey(QStringLiteral("suppreturn"));
+    // Set once: the tick column asks tickedIds as it paints, so a tick only
+    // repaints, and no render sorts the rows again.
     table->setColumns(columns());
 }
+
+const std::vector<Json>& SupplierReturnScreen::rows() const { return table->rows(); }
 
 std::vector<DeskCol> SupplierReturnScreen::columns() {
     std::vector<DeskCol> cols;
     cols.push_back(DeskCol::tick([this](int64_t id) { return tickedIds.count(id) > 0; },
                                  [this](int64_t id, bool on) { guard([&] { setTicked(id, on); }); }));
-    cols.push_back(DeskCol::text(QStringLiteral("Medicine"), "productName", 5));
+    cols.push_back(DeskCol::text(TLT("Medicine"), "productName", 5));
     // A batch number reads whole where the medicine's name leaves room.
     DeskCol batch = DeskCol::text(QStringLiteral("Batch"), "batch_no", 2);
     batch.whole = true;
     cols.push_back(batch);
     DeskCol expiry;
-    expiry.label = QStringLiteral("Expiry");
+    expiry.label = TLT("Expiry");
     expiry.width = 122;
     expiry.cell = [](const Json& row) {
         const QString day = row["expire_date"].is_null() ? QString() : dayOf(row["expire_date"]);
@@ -206,10 +211,10 @@ std::vector<DeskCol> SupplierReturnScreen::columns() {
     expiry.sortKey = [](const Json& row) { return row["expire_date"].is_null() ? Json("") : row["expire_date"]; };
     cols.push_back(expiry);
     DeskCol status;
-    status.label = QStringLiteral("Status");
+    status.label = TLT("Status");
     status.width = 144;
-    status.cell = [heldText = tlCaption(this, QStringLiteral("Recalled / held")),
-                   expiredText = tlCaption(this, QStringLiteral("Expired"))](const Json& row) {
+    status.cell = [heldText = tlCaption(this, TLT("Recalled / held")),
+                   expiredText = tlCaption(this, TLT("Expired"))](const Json& row) {
         const bool held = asNum(row["held"]) > 0;
         DeskCell cell(held ? heldText : expiredText, held ? hue::red : hue::amber);
         cell.pill = true;
@@ -217,13 +222,13 @@ std::vector<DeskCol> SupplierReturnScreen::columns() {
     };
     status.sortKey = [](const Json& row) { return Json(asNum(row["held"]) > 0 ? 0 : 1); };
     cols.push_back(status);
-    DeskCol units = DeskCol::num(QStringLiteral("Qty"), "productStock", std::nullopt, 1, false);
+    DeskCol units = DeskCol::num(TLT("Qty"), "productStock", std::nullopt, 1, false);
     units.width = 72;
     cols.push_back(units);
-    DeskCol cost = DeskCol::num(QStringLiteral("Cost each"), "cost");
+    DeskCol cost = DeskCol::num(TLT("Cost each"), "cost");
     cost.width = 100;
     cols.push_back(cost);
-    DeskCol supplier = DeskCol::text(QStringLiteral("From supplier"), "supplier", 3);
+    DeskCol supplier = DeskCol::text(TLT("From supplier"), "supplier", 3);
     supplier.cell = [](const Json& row) { return DeskCell(textOr(row["supplier"], QStringLiteral("—"))); };
     cols.push_back(supplier);
     return cols;
@@ -253,18 +258,25 @@ void SupplierReturnScreen::load() {
         runs, readRunning, read,
         [path, business, today, within] { return returnCandidates(*deskReadOnly(path), business, today, within); },
         [this](std::vector<Json> rows) {
-            loaded = std::move(rows);
-            // A batch that left the list is no longer ticked.
-            std::set<int64_t> listed;
-            for (const Json& r : loaded) listed.insert(asInt(r["id"]));
-            std::erase_if(tickedIds, [&](int64_t id) { return !listed.count(id); });
+            // A batch that left the list is no longer ticked. The walk over
+            // every row is only for a list with ticks.
+            if (!tickedIds.empty()) {
+                std::set<int64_t> still;
+                for (const Json& r : rows)
+                    if (const int64_t id = asInt(r["id"]); tickedIds.count(id)) still.insert(id);
+                tickedIds = std::move(still);
+            }
+            // Moved, not copied: the list of a pharmacy with years of expired
+            // batches is tens of thousands of rows, and the grid lets the old
+            // ones go on the thread pool.
+            table->setRows(std::move(rows));
         });
 }
 
 void SupplierReturnScreen::render() {
-    table->setEmptyText(read ? QStringLiteral("No expired or recalled stock. Well done.") : QStringLiteral("Loading…"));
-    table->setColumns(columns());
-    table->setRows(loaded);
+    table->setEmptyText(read ? TLT("No expired or recalled stock. Well done.") : TLT("Loading…"));
+    // The rows came with the read; a tick shows in its box at the repaint.
+    table->view()->viewport()->update();
     if (page) {
         table->setParent(nullptr);
         // Later: this may run inside a click on one of the old page's buttons.
@@ -273,15 +285,15 @@ void SupplierReturnScreen::render() {
     const DeskColors& c = deskColors();
     const size_t count = tickedIds.size();
 
-    QPushButton* chip = flagChip(QStringLiteral("Include expiring in 90 days"), flag);
+    QPushButton* chip = flagChip(TLT("Include expiring in 90 days"), flag);
     connect(chip, &QPushButton::clicked, this, [this] { guard([&] { setExpiring(!flag); }); });
-    auto* writeOff = new QPushButton(tlCaption(this, QStringLiteral("Write off")));
+    auto* writeOff = new QPushButton(tlCaption(this, TLT("Write off")));
     writeOff->setObjectName(QStringLiteral("returnWriteOff"));
     writeOff->setIcon(deskIcon(DeskIcon::trash, count ? c.accent : c.muted, 18));
     writeOff->setEnabled(count > 0);
     writeOff->setCursor(Qt::PointingHandCursor);
     connect(writeOff, &QPushButton::clicked, this, guarded([this] { process(false); }));
-    auto* toSupplier = new QPushButton(tlCaption(this, QStringLiteral("Return to supplier (%1)")).arg(count));
+    auto* toSupplier = new QPushButton(tlCaption(this, TLT("Return to supplier (%1)")).arg(count));
     toSupplier->setObjectName(QStringLiteral("returnToSupplier"));
     toSupplier->setProperty("kind", "filled");
     toSupplier->setIcon(deskIcon(DeskIcon::back, QColor(Qt::white), 18));
@@ -295,14 +307,14 @@ void SupplierReturnScreen::render() {
     column->setSpacing(10);
     // The line over the grid is there with or without ticks, so ticking the
     // first row never pushes the rows down under the pointer.
-    QLabel* selected = plainLabel(tlCaption(this, QStringLiteral("Selected value at cost: ")), deskFont(14, 700), c.ink, body);
+    QLabel* selected = plainLabel(tlCaption(this, TLT("Selected value at cost: ")), deskFont(14, 700), c.ink, body);
     selected->setFixedHeight(selected->sizeHint().height());
-    selected->setText(count ? selected->text() + kes(valueAtCost(tickedRows(loaded, tickedIds))) : QString());
+    selected->setText(count ? selected->text() + kes(valueAtCost(tickedRows(rows(), tickedIds))) : QString());
     selected->setObjectName(QStringLiteral("returnSelected"));
     column->addWidget(selected);
     column->addWidget(table, 1);
-    page = new DeskPage(QStringLiteral("Expired & Recalled Stock"), body,
-                        QStringLiteral("Return batches to suppliers for credit, or write them off with a disposal "
+    page = new DeskPage(TLT("Expired & Recalled Stock"), body,
+                        TLT("Return batches to suppliers for credit, or write them off with a disposal "
                                        "record."),
                         {chip, writeOff, toSupplier});
     holder->addWidget(page);
@@ -312,20 +324,20 @@ void SupplierReturnScreen::process(bool toSupplier) {
     if (tickedIds.empty()) return;
     const QPointer<SupplierReturnScreen> alive(this);
     if (!DeskPerms::check(this, DeskRight::adjustStock,
-                          toSupplier ? QStringLiteral("return to supplier") : QStringLiteral("write-off")) ||
+                          toSupplier ? TLT("return to supplier") : TLT("write-off")) ||
         !alive)
         return;
     const TlSession& s = signedIn();
-    const std::vector<Json> chosen = tickedRows(loaded, tickedIds);
+    const std::vector<Json> chosen = tickedRows(rows(), tickedIds);
     if (chosen.empty()) return;
     const std::vector<Json> suppliers = returnSuppliers(*s.db, s.businessId);
     auto* body = new SupplierReturnBody(toSupplier, chosen, suppliers);
     const QString n = QString::number(chosen.size());
     DeskDialogOptions options;
-    options.title = tlTr(this, toSupplier ? QStringLiteral("Return %1 batch(es) to supplier")
-                                          : QStringLiteral("Write off %1 batch(es)"))
+    options.title = tlTr(this, toSupplier ? TLT("Return %1 batch(es) to supplier")
+                                          : TLT("Write off %1 batch(es)"))
                         .arg(n);
-    options.saveLabel = toSupplier ? QStringLiteral("Record return") : QStringLiteral("Write off");
+    options.saveLabel = toSupplier ? TLT("Record return") : TLT("Write off");
     options.width = 560;
     ReturnOutcome outcome;
     const bool saved = deskDialog(
@@ -337,7 +349,7 @@ void SupplierReturnScreen::process(bool toSupplier) {
             request.remarks = body->remarks();
             if (toSupplier) {
                 request.supplierId = body->supplierId();
-                if (!request.supplierId) throw FormatError(QStringLiteral("Choose the supplier."));
+                if (!request.supplierId) throw FormatError(TLT("Choose the supplier."));
                 request.credit = creditValue(body->creditText());
             } else {
                 request.method = body->method();

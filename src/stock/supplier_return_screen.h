@@ -36,7 +36,8 @@ class SupplierReturnScreen : public DeskScreen {
 public:
     explicit SupplierReturnScreen(QWidget* parent = nullptr);
 
-    const std::vector<Json>& rows() const { return loaded; }
+    // The listed batches, as read (the grid holds the only copy of them).
+    const std::vector<Json>& rows() const;
     const std::set<int64_t>& ticked() const { return tickedIds; }
     bool expiring() const { return flag; }
     DeskGrid* grid() const { return table; }
@@ -53,7 +54,6 @@ protected:
 private:
     std::vector<DeskCol> columns();
 
-    std::vector<Json> loaded;
     std::set<int64_t> tickedIds;
     bool flag = false;
     bool read = false;

@@ -58,14 +58,22 @@ Json Api::get(const QString& path) {
     return send(std::move(r));
 }
 
-Json Api::post(const QString& path, const Json& map) {
+namespace {
+
+HttpRequest jsonPost(const QString& path, const Json& map) {
     HttpRequest r;
     r.method = "POST";
-    r.url = u(path);
-    r.headers = headers(true);
+    r.url = Api::u(path);
+    r.headers = Api::headers(true);
     r.body = QByteArray::fromStdString(map.dump(-1, ' ', false, Json::error_handler_t::replace));
-    return send(std::move(r));
+    return r;
 }
+
+} // namespace
+
+Json Api::post(const QString& path, const Json& map) { return send(jsonPost(path, map)); }
+
+Json Api::postOnWriter(const QString& path, const Json& map) { return decode(client().sendOnWriter(jsonPost(path, map))); }
 
 Json Api::put(const QString& path, const Json& map) {
     Json copy = map.is_object() ? map : Json::object();

@@ -6,6 +6,7 @@
 #include "store/heartbeat.h"
 #include "store/helpers.h"
 #include "store/offline_db.h"
+#include "store/translatable.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -25,7 +26,7 @@ namespace {
 const QLatin1String kCopyPrefix("backup-copy-");
 const QLatin1String kPart(".part");
 
-UserError failed(const QString& why) { return UserError(QStringLiteral("The backup could not be made: %1").arg(why)); }
+UserError failed(const QString& why) { return UserError(tlFill(TLT("The backup could not be made: %1"), {why})); }
 
 
 // What the owner can do about a backup folder the disk refused.

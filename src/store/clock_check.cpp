@@ -3,6 +3,7 @@
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 namespace tillora {
 
@@ -65,13 +66,13 @@ std::optional<ClockDoubt> ClockCheck::check(Db& db, int64_t businessId) {
     return doubt;
 }
 
-QString ClockCheck::words(const ClockDoubt& d, const std::function<QString(const QString&)>& tr) {
-    const auto t = [&](const QString& text) { return tr ? tr(text) : text; };
+QString ClockCheck::words(const ClockDoubt& d, const std::function<QString(const QString&)>& translate) {
+    const auto t = [&](const QString& text) { return translate ? translate(text) : text; };
     if (d.kind == ClockDoubt::Kind::behind)
-        return t(QStringLiteral("The computer's clock says %1, earlier than the last %2 recorded (%3). Sales made now "
+        return t(TLT("The computer's clock says %1, earlier than the last %2 recorded (%3). Sales made now "
                                 "would be dated before it. Set the computer's date and time right before selling."))
             .arg(shown(d.now), t(d.what), shown(d.known));
-    return t(QStringLiteral("The computer's clock says %1, %2 days after the till was last opened (%3). If that is not "
+    return t(TLT("The computer's clock says %1, %2 days after the till was last opened (%3). If that is not "
                             "right, set the computer's date and time right before selling."))
         .arg(shown(d.now))
         .arg(d.known.daysTo(d.now))

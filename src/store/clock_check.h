@@ -38,9 +38,9 @@ inline constexpr int kBehindSlackSecs = 10 * 60;
 // when the clock agrees with the data or the doubt was raised before.
 std::optional<ClockDoubt> check(Db& db, int64_t businessId);
 
-// The doubt in words for people, one sentence and its advice; `tr` (when
+// The doubt in words for people, one sentence and its advice; `translate` (when
 // given) translates the template and the kind of row before they are filled.
-QString words(const ClockDoubt& doubt, const std::function<QString(const QString&)>& tr = {});
+QString words(const ClockDoubt& doubt, const std::function<QString(const QString&)>& translate = {});
 
 } // namespace ClockCheck
 

@@ -4,6 +4,7 @@
 #include "platform/file_sync.h"
 #include "store/clock.h"
 #include "store/commit_watch.h"
+#include "store/translatable.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -65,6 +66,24 @@ QStringList shmSalts(const QString& shmPath) {
     for (const unsigned char* copy : {p, p + 48})
         if (copy[12] != 0) salts << saltText(bigEndian(copy + 32), bigEndian(copy + 36)); // set up (isInit)
     return salts;
+}
+
+// Whether the -shm index's header (either copy that is set up) names an empty
+// WAL: the state after a checkpoint that restarted it, or before the first
+// commit of a new one.
+bool shmNamesEmptyWal(const QString& shmPath) {
+    QFile f(shmPath);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = f.read(96);
+    if (head.size() < 96) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(head.constData());
+    for (const unsigned char* copy : {p, p + 48}) {
+        if (copy[12] == 0) continue;
+        uint32_t mxFrame = 0; // in the writing machine's byte order, as SQLite keeps it
+        std::memcpy(&mxFrame, copy + 16, sizeof mxFrame);
+        if (mxFrame == 0) return true;
+    }
+    return false;
 }
 
 // The record beside the database.
@@ -225,18 +244,18 @@ QString DatabaseRefused::said(const QString& sentence) const { return filled(sen
 QString DatabaseRefused::templateFor(Kind kind) {
     switch (kind) {
     case Kind::foreignWal:
-        return QStringLiteral("The file \"%1\" beside the database does not belong to it: it comes from another "
+        return TLT("The file \"%1\" beside the database does not belong to it: it comes from another "
                               "database or from an older moment of this one. Tillora did not use it and kept it in "
                               "\"%2\". Restore a daily copy or a backup file, or start Tillora again to open the "
                               "database without it.");
     case Kind::damagedWal:
-        return QStringLiteral("The file \"%1\" beside the database is damaged: the changes saved in it cannot all be "
+        return TLT("The file \"%1\" beside the database is damaged: the changes saved in it cannot all be "
                               "read. Tillora did not use it and kept it in \"%2\". Restore a daily copy or a backup "
                               "file, or start Tillora again to open the database without it.");
     case Kind::damagedDatabase:
         break;
     }
-    return QStringLiteral("The database file \"%1\" is damaged (%3). A copy of it is kept in \"%2\". Restore a daily "
+    return TLT("The database file \"%1\" is damaged (%3). A copy of it is kept in \"%2\". Restore a daily "
                           "copy or a backup file.");
 }
 
@@ -254,7 +273,7 @@ bool isDamagedDatabaseText(const QString& reason) {
 }
 
 QString damagedDatabaseMessage() {
-    return QStringLiteral("The database on this computer is damaged. Restore a daily copy or a backup file in Backup & "
+    return TLT("The database on this computer is damaged. Restore a daily copy or a backup file in Backup & "
                           "Restore.");
 }
 
@@ -422,6 +441,15 @@ DbCheck::Outcome DbCheck::check(const QString& dataDir, const QString& path) {
     // After a kill the -shm index the killed connections shared names the
     // WAL they wrote last; after a clean close it names nothing of worth.
     if (!own && !(record && record->closed)) own = shmSalts(path + QStringLiteral("-shm")).contains(salt);
+    // A connection that starts a new WAL (the one before it checkpointed
+    // away by another connection, or none yet) draws new salts, and SQLite
+    // writes them to the index only once the first commit is written and
+    // synced: a kill in that sync leaves a WAL holding exactly that one
+    // commit under salts nothing recorded, while the index still names an
+    // empty WAL. It is the database's own; a second commit would have put
+    // its salts in the index.
+    if (!own && record && !record->closed && wal.commits == 1)
+        own = shmNamesEmptyWal(path + QStringLiteral("-shm"));
     // A database last used by a program that kept no record: the quick
     // check of the file with its WAL decides.
     if (!record) own = true;

@@ -1,6 +1,8 @@
 #include "store/http.h"
 
+#include "store/db_writer.h"
 #include "store/offline_api.h"
+#include "store/offline_db.h"
 
 #include <QString>
 
@@ -14,5 +16,11 @@ const std::string* findHeader(const Headers& headers, const std::string& name) {
 }
 
 HttpResponse OfflineHttpClient::send(const HttpRequest& request) { return OfflineApi::instance().dispatch(request); }
+
+HttpResponse OfflineHttpClient::sendOnWriter(const HttpRequest& request) {
+    // The database is opened (and checked, and migrated) by the program's
+    // own connection first; the writer opens the same file.
+    return DbWriter::dispatch(OfflineDb::open().path(), request);
+}
 
 } // namespace tillora

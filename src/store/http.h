@@ -45,12 +45,17 @@ class HttpClient {
 public:
     virtual ~HttpClient() = default;
     virtual HttpResponse send(const HttpRequest& request) = 0;
+    // A write whose commit and disk sync must not hold the window (the
+    // till's sale): the program's client answers it on the database writer
+    // while the window stays live. Any other client sends it as it is.
+    virtual HttpResponse sendOnWriter(const HttpRequest& request) { return send(request); }
 };
 
 // The default client: every request goes to the store's router, in order.
 class OfflineHttpClient : public HttpClient {
 public:
     HttpResponse send(const HttpRequest& request) override;
+    HttpResponse sendOnWriter(const HttpRequest& request) override;
 };
 
 } // namespace tillora

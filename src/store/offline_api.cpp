@@ -6,6 +6,7 @@
 #include "store/helpers.h"
 #include "store/offline_db.h"
 #include "store/passwords.h"
+#include "store/translatable.h"
 
 #include <QRegularExpression>
 #include <set>
@@ -69,11 +70,26 @@ HttpResponse OfflineApi::dispatch(const HttpRequest& request) {
     return handle(request);
 }
 
-HttpResponse OfflineApi::dispatchOn(Db& db, const HttpRequest& request) {
-    OfflineApi own;
-    own.connection = &db;
-    own.busy = true;
-    return own.handle(request);
+HttpResponse OfflineApi::dispatchOn(Db& db, const HttpRequest& request) { return on(db)->answer(request); }
+
+std::unique_ptr<OfflineApi> OfflineApi::on(Db& db) {
+    std::unique_ptr<OfflineApi> own(new OfflineApi());
+    own->connection = &db;
+    own->busy = true;
+    return own;
+}
+
+HttpResponse OfflineApi::answer(const HttpRequest& request) { return handle(request); }
+
+HttpResponse OfflineApi::refused(const DbError& e, const HttpRequest& request) {
+    qWarning().noquote() << "OfflineApi error on" << QString::fromStdString(request.method)
+                         << request.url.toString() + QStringLiteral(":") << QString::fromUtf8(e.what())
+                         << "(system error" << DiskErrors::lastDatabaseErrno() << ")";
+    // A full or read-only disk is named as it is: "try again" alone
+    // would only fail again.
+    const auto cause = DiskErrors::databaseRefusal(e.code(), DiskErrors::lastDatabaseErrno(), QString::fromUtf8(e.what()),
+                                                   OfflineDb::dataDir());
+    return json(500, Json{{"message", (cause ? *cause : kSaveFailed).toStdString()}});
 }
 
 HttpResponse OfflineApi::handle(const HttpRequest& request) {
@@ -97,14 +113,7 @@ HttpResponse OfflineApi::handle(const HttpRequest& request) {
     } catch (const ApiError& e) {
         return json(e.status(), e.body());
     } catch (const DbError& e) {
-        qWarning().noquote() << "OfflineApi error on" << QString::fromStdString(request.method)
-                             << request.url.toString() + QStringLiteral(":") << QString::fromUtf8(e.what())
-                             << "(system error" << DiskErrors::lastDatabaseErrno() << ")";
-        // A full or read-only disk is named as it is: "try again" alone
-        // would only fail again.
-        const auto cause = DiskErrors::databaseRefusal(e.code(), DiskErrors::lastDatabaseErrno(), QString::fromUtf8(e.what()),
-                                                       OfflineDb::dataDir());
-        return json(500, Json{{"message", (cause ? *cause : kSaveFailed).toStdString()}});
+        return refused(e, request);
     } catch (const std::exception& e) {
         qWarning().noquote() << "OfflineApi error on" << QString::fromStdString(request.method)
                              << request.url.toString() + QStringLiteral(":") << QString::fromUtf8(e.what());
@@ -200,7 +209,7 @@ HttpResponse OfflineApi::serveFile(const std::vector<std::string>& segments) {
     auto found = [](const QString& path) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
-            throw UserError(QStringLiteral("The file \"%1\" could not be read.").arg(path));
+            throw UserError(tlFill(TLT("The file \"%1\" could not be read."), {path}));
         HttpResponse res;
         res.body = f.readAll();
         res.headers = {{"content-length", std::to_string(res.body.size())}};

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "store/db.h"
+#include "store/errors.h"
 #include "store/http.h"
 #include "store/request.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -41,6 +43,18 @@ public:
     // the program's connection. The write still runs as one transaction;
     // SQLite's locks keep it apart from the other connection's writes.
     static HttpResponse dispatchOn(Db& db, const HttpRequest& request);
+    // An instance that answers on `db` alone (the database writer's
+    // connection), keeping its column cache from one request to the next.
+    static std::unique_ptr<OfflineApi> on(Db& db);
+    // Answers one request on the connection this instance was made on.
+    HttpResponse answer(const HttpRequest& request);
+    // The answer to a request the database refused: a full or read-only
+    // disk named as it is, anything else "try again".
+    static HttpResponse refused(const DbError& e, const HttpRequest& request);
+    // Whether the e-mail and password match this installation's review
+    // sign-in settings: a sign-in with them makes the review account when no
+    // account has the e-mail yet.
+    static bool isReviewSignIn(const std::string& email, const std::string& password);
 
     // --- request shaping, exposed for the tests ---
     // The parsed request; `segments` are those after "api/v1".

@@ -4,12 +4,15 @@
 
 #include "platform/app_folders.h"
 #include "store/assets.h"
+#include "store/day_sums.h"
 #include "store/db_check.h"
+#include "store/db_writer.h"
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/offline_api.h"
 #include "store/restore_job.h"
 #include "store/schema.h"
+#include "store/translatable.h"
 
 #include <QDebug>
 #include <QDir>
@@ -52,14 +55,14 @@ UserError openError(const QString& path, const DbError& e) {
     const int primary = e.code() & 0xff;
     const QString why = QString::fromStdString(e.what());
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        return UserError(QStringLiteral("The database file \"%1\" is in use by another program. "
-                                        "Close it and start Tillora again.").arg(path));
+        return UserError(tlFill(TLT("The database file \"%1\" is in use by another program. "
+                                        "Close it and start Tillora again."), {path}));
     if (primary == SQLITE_NOTADB)
-        return UserError(QStringLiteral("The file \"%1\" is not a Tillora database (%2).").arg(path, why));
+        return UserError(tlFill(TLT("The file \"%1\" is not a Tillora database (%2)."), {path, why}));
     if (primary == SQLITE_CORRUPT)
-        return UserError(QStringLiteral("The database file \"%1\" is damaged (%2). "
-                                        "Restore a backup or a daily copy.").arg(path, why));
-    return UserError(QStringLiteral("The database file \"%1\" could not be opened: %2").arg(path, why));
+        return UserError(tlFill(TLT("The database file \"%1\" is damaged (%2). "
+                                        "Restore a backup or a daily copy."), {path, why}));
+    return UserError(tlFill(TLT("The database file \"%1\" could not be opened: %2"), {path, why}));
 }
 
 // A read-only disk (one that found errors remounts itself so, a locked SD
@@ -69,30 +72,26 @@ std::optional<UserError> diskReadOnly(const QString& path) {
     while (!QFileInfo::exists(probe) && QFileInfo(probe).absolutePath() != probe) probe = QFileInfo(probe).absolutePath();
     const QStorageInfo disk(probe);
     if (!disk.isValid() || !disk.isReadOnly()) return std::nullopt;
-    return UserError(QStringLiteral("The disk that holds Tillora's data (\"%1\") is read-only, so Tillora cannot write "
+    return UserError(tlFill(TLT("The disk that holds Tillora's data (\"%1\") is read-only, so Tillora cannot write "
                                     "to it. A disk that finds errors makes itself read-only: check the disk, then start "
-                                    "the computer and Tillora again.")
-                         .arg(QDir::toNativeSeparators(path)));
+                                    "the computer and Tillora again."), {QDir::toNativeSeparators(path)}));
 }
 
 UserError fileNotWritable(const QString& path) {
     if (auto readOnly = diskReadOnly(path)) return *readOnly;
-    return UserError(QStringLiteral("Tillora cannot write to the database file \"%1\". Give this user of the computer "
-                                    "the right to change it and the files beside it, then start Tillora again.")
-                         .arg(QDir::toNativeSeparators(path)));
+    return UserError(tlFill(TLT("Tillora cannot write to the database file \"%1\". Give this user of the computer "
+                                    "the right to change it and the files beside it, then start Tillora again."), {QDir::toNativeSeparators(path)}));
 }
 
 UserError folderNotWritable(const QString& folder) {
     if (auto readOnly = diskReadOnly(folder)) return *readOnly;
-    return UserError(QStringLiteral("Tillora cannot write to its data folder \"%1\". Give this user of the computer "
-                                    "the right to change it, then start Tillora again.")
-                         .arg(QDir::toNativeSeparators(folder)));
+    return UserError(tlFill(TLT("Tillora cannot write to its data folder \"%1\". Give this user of the computer "
+                                    "the right to change it, then start Tillora again."), {QDir::toNativeSeparators(folder)}));
 }
 
 UserError emptyFile(const QString& path, const QString& copies) {
-    return UserError(QStringLiteral("The database file \"%1\" is empty (0 bytes): its data is missing. Put a backup "
-                                    "or a daily copy from \"%2\" in its place, then start Tillora again.")
-                         .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(copies)));
+    return UserError(tlFill(TLT("The database file \"%1\" is empty (0 bytes): its data is missing. Put a backup "
+                                    "or a daily copy from \"%2\" in its place, then start Tillora again."), {QDir::toNativeSeparators(path), QDir::toNativeSeparators(copies)}));
 }
 
 // Whether a file can be made in the folder: the honest test, whatever decides
@@ -118,7 +117,7 @@ void createFile(const QString& path) {
     AppFolders::keepPrivate(building);
     if (!QFile::rename(building, path)) {
         QFile::remove(building);
-        throw UserError(QStringLiteral("The database file \"%1\" could not be created.").arg(QDir::toNativeSeparators(path)));
+        throw UserError(tlFill(TLT("The database file \"%1\" could not be created."), {QDir::toNativeSeparators(path)}));
     }
 }
 
@@ -158,7 +157,7 @@ Db& OfflineDb::open() {
     RestoreJob::recover(support, QDir(support).filePath(kDbName));
     const QString uploads = QDir(support).filePath(QStringLiteral("uploads"));
     if (!QDir().mkpath(uploads))
-        throw UserError(QStringLiteral("The data folder \"%1\" could not be created.").arg(uploads));
+        throw UserError(tlFill(TLT("The data folder \"%1\" could not be created."), {uploads}));
     AppFolders::keepPrivate(support);
     // SQLite puts its -wal and -shm files beside the database: without a
     // folder it may write in, every save fails later.
@@ -237,6 +236,8 @@ Db& OfflineDb::open() {
 void OfflineDb::close() {
     State& s = state();
     stopDailySnapshot();
+    // The writer's connection first: the last one to close takes the WAL away.
+    DbWriter::close();
     const bool wasOpen = s.handle != nullptr;
     s.handle.reset();
     if (wasOpen) DbCheck::markClosed(s.databasePath);
@@ -297,6 +298,10 @@ void OfflineDb::migrate(Db& db) {
     if (controlledCols.count("business_id") && controlledCols.count("drug_name") &&
         columnNames(db, "prescriptions").count("business_id"))
         for (const auto& st : registerStatements()) db.exec(st.sql);
+
+    // The sales' day sums the yearly reports read; a file from before them
+    // (an older program's, or a restored backup) gets them built here.
+    ensureDaySums(db);
 
     Db::Transaction tx(db);
     mergePatientsIntoCustomers(db);
@@ -374,17 +379,16 @@ void OfflineDb::seedReference(Db& db) {
     const QString assetPath = Assets::path(kReferenceAsset);
     QFile file(assetPath);
     if (!file.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("The reference list \"%1\" could not be read.").arg(assetPath));
+        throw UserError(tlFill(TLT("The reference list \"%1\" could not be read."), {assetPath}));
     const Json asset = Json::parse(file.readAll().toStdString(), nullptr, false);
     if (asset.is_discarded() || !asset.is_object())
-        throw UserError(QStringLiteral("The reference list \"%1\" is not a JSON object.").arg(assetPath));
+        throw UserError(tlFill(TLT("The reference list \"%1\" is not a JSON object."), {assetPath}));
 
     auto itemsOf = [&](const char* key) -> Json {
         auto it = asset.find(key);
         if (it == asset.end()) return Json::array();
         if (!it->is_array())
-            throw UserError(QStringLiteral("The reference list \"%1\": \"%2\" is not a list.")
-                                .arg(assetPath, QString::fromLatin1(key)));
+            throw UserError(tlFill(TLT("The reference list \"%1\": \"%2\" is not a list."), {assetPath, QString::fromLatin1(key)}));
         return *it;
     };
 
@@ -392,15 +396,13 @@ void OfflineDb::seedReference(Db& db) {
     // fails the open rather than being joined into SQL.
     auto insert = [&](const std::string& table, const Json& item) {
         if (!item.is_object())
-            throw UserError(QStringLiteral("The reference list \"%1\": an item of \"%2\" is not an object.")
-                                .arg(assetPath, qstr(table)));
+            throw UserError(tlFill(TLT("The reference list \"%1\": an item of \"%2\" is not an object."), {assetPath, qstr(table)}));
         const auto cols = columnNames(db, table);
         std::string names, marks;
         Args args;
         for (const auto& [k, v] : item.items()) {
             if (!cols.count(k))
-                throw UserError(QStringLiteral("The reference list \"%1\" has an unknown column \"%2\" in \"%3\".")
-                                    .arg(assetPath, qstr(k), qstr(table)));
+                throw UserError(tlFill(TLT("The reference list \"%1\" has an unknown column \"%2\" in \"%3\"."), {assetPath, qstr(k), qstr(table)}));
             names += (names.empty() ? "\"" : ", \"") + k + "\"";
             marks += marks.empty() ? "?" : ", ?";
             args.push_back(v);

@@ -3,6 +3,7 @@
 #include "store/assets.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <QFile>
 
@@ -20,7 +21,7 @@ struct SeedList {
 
 const std::vector<SeedList>& nameLists() {
     static const std::vector<SeedList> lists = {
-        {"payment_types", "name", {"Cash", "M-Pesa", "Card", "Bank Transfer", "Insurance", "Cheque"}},
+        {"payment_types", "name", {QT_TRID_NOOP("Cash"), "M-Pesa", QT_TRID_NOOP("Card"), QT_TRID_NOOP("Bank Transfer"), QT_TRID_NOOP("Insurance"), QT_TRID_NOOP("Cheque")}},
         {"units", "unitName",
          {"Pcs", "Tablet", "Capsule", "Strip", "Bottle", "Box", "Tube", "Sachet", "Vial", "Ampoule", "Packet",
           "Carton"}},
@@ -36,7 +37,7 @@ const std::vector<SeedList>& nameLists() {
           "NSSF / SHIF / Housing Levy", "Transport", "Airtime & Internet", "Repairs", "Stationery"}},
         {"income_categories", "categoryName",
          {"Consultation", "Nebulization", "Blood Pressure Check", "Blood Sugar Test", "Injection Service",
-          "Other Income"}},
+          QT_TRID_NOOP("Other Income")}},
     };
     return lists;
 }
@@ -70,10 +71,10 @@ Json readCatalogue() {
     const QString path = Assets::path(QStringLiteral("seed/medicines.json"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("The medicine catalogue \"%1\" could not be read.").arg(path));
+        throw UserError(tlFill(TLT("The medicine catalogue \"%1\" could not be read."), {path}));
     Json list = Json::parse(file.readAll().toStdString(), nullptr, false);
     if (list.is_discarded() || !list.is_array())
-        throw UserError(QStringLiteral("The medicine catalogue \"%1\" is not a JSON list.").arg(path));
+        throw UserError(tlFill(TLT("The medicine catalogue \"%1\" is not a JSON list."), {path}));
     return list;
 }
 

@@ -99,8 +99,11 @@ void derivePasswordAhead(const QString& password, const Json& stored) {
     keepAhead(aheadOf('c', *salt, password), derivedHash(password, *salt));
 }
 
-void hashPasswordAhead(const QString& password) {
-    keepAhead(aheadOf('n', QString(), password), derivedHash(password, newSalt()));
+void hashPasswordAhead(const QString& password, bool checkedAfter) {
+    const QString salt = newSalt();
+    const QString hash = derivedHash(password, salt);
+    if (checkedAfter) keepAhead(aheadOf('c', salt, password), hash);
+    keepAhead(aheadOf('n', QString(), password), hash);
 }
 
 PasswordDerivations passwordDerivations() { return {derivedOnUi.load(), derivedElsewhere.load()}; }

@@ -30,8 +30,11 @@ bool checkPassword(const QString& password, const Json& stored);
 //
 // For a check against `stored` (salt "$" key; anything else is ignored).
 void derivePasswordAhead(const QString& password, const Json& stored);
-// For the next hashPassword(password) with a new salt.
-void hashPasswordAhead(const QString& password);
+// For the next hashPassword(password) with a new salt; with `checkedAfter`
+// also for the check against that new hash, when the route checks the
+// password it has just stored (the review account made at sign-in), so one
+// derivation serves both.
+void hashPasswordAhead(const QString& password, bool checkedAfter = false);
 // How many keys were derived so far on the application's UI thread and on
 // other threads (the tests' proof that a form kept the window free).
 struct PasswordDerivations {

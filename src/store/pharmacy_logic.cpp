@@ -390,10 +390,10 @@ std::pair<std::optional<int64_t>, bool> linkPatientToCustomer(Db& db, int64_t bu
             key.size() == 9
                 ? db.scalar("SELECT id FROM parties WHERE business_id = ? AND IFNULL(type, '') <> ? "
                             "AND substr(phone, -9) = ? ORDER BY id LIMIT 1",
-                            {businessId, "Supplier", sstr(key)})
+                            {businessId, QT_TRID_NOOP("Supplier"), sstr(key)})
                 : db.scalar("SELECT id FROM parties WHERE business_id = ? AND IFNULL(type, '') <> ? "
                             "AND phone = ? ORDER BY id LIMIT 1",
-                            {businessId, "Supplier", sstr(phone)});
+                            {businessId, QT_TRID_NOOP("Supplier"), sstr(phone)});
         if (!found.is_null()) customerId = asInt(found);
     }
 

@@ -4,6 +4,7 @@
 #include "store/helpers.h"
 #include "store/number_limits.h"
 #include "store/xlsx_reader.h"
+#include "store/translatable.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -23,7 +24,7 @@ enum Column {
 
 // The heading of each column, for findings that name where they are.
 const char* const kHeadings[] = {
-    "Product Name", "Category",   "Unit",          "Medicine Type", "Manufacturer", "Box Size", "Stock Qty",
+    "Product Name", QT_TRID_NOOP("Category"),   QT_TRID_NOOP("Unit"),          "Medicine Type", QT_TRID_NOOP("Manufacturer"), "Box Size", "Stock Qty",
     "Product Code", "Purchase Price", "Sale Price", "Dealer Price",  "Wholesale Price", "Tax Name",
     "Tax Percent",  "Tax Type",   "Alert Qty",     "Expire Date (YYYY-MM-DD)", "Mfg Date", "Batch No"};
 
@@ -76,16 +77,14 @@ public:
         }
         if (!value) {
             fault(i, t.left(40), QStringLiteral("is not a number"),
-                  QStringLiteral("Row %1: the %2 \"%3\" is not a number.")
-                      .arg(sheetRow)
-                      .arg(QLatin1String(kHeadings[i]), t.left(40)));
+                  tlFill(TLT("Row %1: the %2 \"%3\" is not a number."), {QString::number(sheetRow), QLatin1String(kHeadings[i]), t.left(40)}));
             return std::nullopt;
         }
         // A stock of -7 or a price of 2e13 would be stored as it stands and
         // value the shelf wrongly.
         if (const auto why = outsideLimits(kindOf(i), *value)) {
             fault(i, cell.kind == XlsxCell::Kind::Number ? QString::number(*value, 'g', 15) : t.left(40), *why,
-                  QStringLiteral("Row %1: the %2 %3.").arg(sheetRow).arg(QLatin1String(kHeadings[i]), *why));
+                  tlFill(TLT("Row %1: the %2 %3."), {QString::number(sheetRow), QLatin1String(kHeadings[i]), *why}));
             return std::nullopt;
         }
         return value;
@@ -103,9 +102,7 @@ public:
         if (normal && QDateTime::fromString(qstr(*normal), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid())
             return sstr(qstr(*normal).left(10));
         fault(i, t.left(40), QStringLiteral("is not a date: write it as YYYY-MM-DD"),
-              QStringLiteral("Row %1: the %2 \"%3\" is not a date. Write it as YYYY-MM-DD.")
-                  .arg(sheetRow)
-                  .arg(QLatin1String(what), t.left(40)));
+              tlFill(TLT("Row %1: the %2 \"%3\" is not a date. Write it as YYYY-MM-DD."), {QString::number(sheetRow), QLatin1String(what), t.left(40)}));
         return nullptr;
     }
 
@@ -197,10 +194,8 @@ PriceListReading readPriceListFile(Db& db, int64_t businessId, const QByteArray&
             if (!had.empty() && had != line.code)
                 out.warnings.push_back(
                     {line.sheetRow, QLatin1String(kHeadings[kCode]), qstr(line.code),
-                     QStringLiteral("merges into \"%1\" and changes its code from %2").arg(catalogue.nameOf(*found), qstr(had)),
-                     QStringLiteral("Row %1: \"%2\" is added to the medicine \"%3\" and its code %4 becomes %5.")
-                         .arg(line.sheetRow)
-                         .arg(line.name, catalogue.nameOf(*found), qstr(had), qstr(line.code))});
+                     tlFill(TLT("merges into \"%1\" and changes its code from %2"), {catalogue.nameOf(*found), qstr(had)}),
+                     tlFill(TLT("Row %1: \"%2\" is added to the medicine \"%3\" and its code %4 becomes %5."), {QString::number(line.sheetRow), line.name, catalogue.nameOf(*found), qstr(had), qstr(line.code)})});
         }
         catalogue.put(found ? *found : nextNew--, line.name, line.code);
         if (line.expiry.is_string() && line.expiry.get<std::string>() <= now) {
@@ -208,10 +203,8 @@ PriceListReading readPriceListFile(Db& db, int64_t businessId, const QByteArray&
             out.warnings.push_back(
                 {line.sheetRow, QLatin1String(kHeadings[kExpiry]), day, QStringLiteral("has already expired"),
                  line.batchNo.isEmpty()
-                     ? QStringLiteral("Row %1: %2 has already expired (%3).").arg(line.sheetRow).arg(line.name, day)
-                     : QStringLiteral("Row %1: batch %2 of %3 has already expired (%4).")
-                           .arg(line.sheetRow)
-                           .arg(line.batchNo, line.name, day)});
+                     ? tlFill(TLT("Row %1: %2 has already expired (%3)."), {QString::number(line.sheetRow), line.name, day})
+                     : tlFill(TLT("Row %1: batch %2 of %3 has already expired (%4)."), {QString::number(line.sheetRow), line.batchNo, line.name, day})});
         }
     }
     return out;
@@ -219,8 +212,7 @@ PriceListReading readPriceListFile(Db& db, int64_t businessId, const QByteArray&
 
 QString priceListFaultsMessage(const std::vector<PriceListNote>& faults) {
     if (faults.size() == 1) return faults.front().message;
-    QStringList lines{QStringLiteral("The price list has %1 faults. Nothing was imported: correct them and import it again.")
-                          .arg(faults.size())};
+    QStringList lines{tlFill(TLT("The price list has %1 faults. Nothing was imported: correct them and import it again."), {QString::number(faults.size())})};
     for (const PriceListNote& f : faults) lines << f.message;
     return lines.join(QLatin1Char('\n'));
 }

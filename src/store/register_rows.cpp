@@ -4,6 +4,7 @@
 #include "store/helpers.h"
 #include "store/number_limits.h"
 #include "store/pharmacy_logic.h"
+#include "store/translatable.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -63,8 +64,7 @@ double nextControlledBalance(double previous, const QString& direction, double q
         throw UserError(*refusal);
     if (direction == QLatin1String("Received")) return roundRegisterQuantity(previous + q);
     if (q > previous + 1e-9)
-        throw UserError(QStringLiteral("Only %1 of %2 is on the register. Record the receipt first.")
-                            .arg(QString::number(std::llround(previous)), controlledDrugName(drugName)));
+        throw UserError(tlFill(TLT("Only %1 of %2 is on the register. Record the receipt first."), {QString::number(std::llround(previous)), controlledDrugName(drugName)}));
     return roundRegisterQuantity(previous - q);
 }
 
@@ -109,7 +109,7 @@ void recordControlledReceipts(Db& db, const ControlledReceipt& how,
                               Json{{"entry_date", sstr(how.stamp.left(10))},
                                    {"drug_name", asText(name)},
                                    {"schedule", "Narcotic (DDA)"},
-                                   {"direction", "Received"},
+                                   {"direction", QT_TRID_NOOP("Received")},
                                    {"quantity", quantity},
                                    {"supplier_invoice", sstr(how.supplierInvoice)},
                                    {"pharmacist", sstr(how.pharmacist)},

@@ -12,6 +12,7 @@
 #include "store/restore_journal.h"
 #include "store/retention.h"
 #include "store/schema.h"
+#include "store/translatable.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -45,15 +46,14 @@ const QLatin1String kUploads(RestoreJournal::kUploads);
 
 UserError notTillora() { return UserError(QStringLiteral("That file is not a Tillora backup.")); }
 UserError damagedDb(const QString& why) {
-    return UserError(QStringLiteral("The backup's database is damaged (%1), so it was not restored. Choose another backup.")
-                         .arg(why));
+    return UserError(tlFill(TLT("The backup's database is damaged (%1), so it was not restored. Choose another backup."), {why}));
 }
 UserError newer() {
     return UserError(QStringLiteral("This backup was made by a newer version of Tillora. Update Tillora on this "
                                     "computer, then restore it."));
 }
 UserError notRestored(const QString& why) {
-    return UserError(QStringLiteral("The backup was not restored: %1 Nothing on this computer was changed.").arg(why));
+    return UserError(tlFill(TLT("The backup was not restored: %1 Nothing on this computer was changed."), {why}));
 }
 
 // Why the restore lock could not be taken, when another copy of the program
@@ -80,16 +80,16 @@ UserError folderRefused(const DiskErrors::Described& why) {
                                ? QStringLiteral("Free some space on that drive, then start Tillora again.")
                                : QStringLiteral("Make the folder and its drive writable again (a USB drive or memory "
                                                 "card may have a lock switch), then start Tillora again.");
-    return UserError(QStringLiteral("Tillora cannot write to its data folder: %1 %2").arg(why.words, advice));
+    return UserError(tlFill(TLT("Tillora cannot write to its data folder: %1 %2"), {why.words, advice}));
 }
 
 QString restoreStamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")); }
 
 QString makeStaging(const QString& dataDir) {
-    if (dataDir.isEmpty()) throw UserError(QStringLiteral("The data folder is not known."));
+    if (dataDir.isEmpty()) throw UserError(TLT("The data folder is not known."));
     const QString folder = QDir(dataDir).filePath(kStagingPrefix + restoreStamp());
     if (!QDir().mkpath(folder))
-        throw UserError(QStringLiteral("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(folder)));
+        throw UserError(tlFill(TLT("The folder %1 cannot be created."), {QDir::toNativeSeparators(folder)}));
     AppFolders::keepPrivate(folder);
     return folder;
 }
@@ -360,9 +360,8 @@ void RestoreJob::checkDatabase(const QString& path) {
             if (it == wanted.end()) continue;
             for (const std::string& column : it->second)
                 if (!has.count(folded(column)))
-                    throw UserError(QStringLiteral("The backup's database lacks the column \"%1\" of the table \"%2\" that "
-                                                   "Tillora needs, so it was not restored. Choose another backup.")
-                                        .arg(QString::fromStdString(column), QString::fromStdString(t.name)));
+                    throw UserError(tlFill(TLT("The backup's database lacks the column \"%1\" of the table \"%2\" that "
+                                                   "Tillora needs, so it was not restored. Choose another backup."), {QString::fromStdString(column), QString::fromStdString(t.name)}));
         }
         const std::string after = asText(db->scalar("PRAGMA quick_check"));
         if (after != "ok") throw damagedDb(QString::fromStdString(after));
@@ -634,10 +633,9 @@ QString RestoreJob::swapInNow(const Staged& staged, const QString& databasePath,
         try {
             j.settle(dataDir, databasePath);
         } catch (const UserError& e) {
-            throw UserError(QStringLiteral("The restore stopped half-way and the old data could not be put back yet. "
+            throw UserError(tlFill(TLT("The restore stopped half-way and the old data could not be put back yet. "
                                            "Close Tillora and start it again; it finishes putting it back before it "
-                                           "opens anything. (%1)")
-                                .arg(e.message()));
+                                           "opens anything. (%1)"), {e.message()}));
         }
         throw;
     }

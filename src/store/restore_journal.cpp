@@ -4,6 +4,7 @@
 #include "store/errors.h"
 #include "store/json.h"
 #include "store/restore_job.h"
+#include "store/translatable.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,21 +48,16 @@ UserError unreadableJournal(const QString& path) {
                  copies.end());
     const auto native = [](const QString& p) { return QDir::toNativeSeparators(p); };
     if (copies.isEmpty())
-        return UserError(QStringLiteral("A restore was cut off and its record %1 cannot be read, so Tillora cannot tell "
+        return UserError(tlFill(TLT("A restore was cut off and its record %1 cannot be read, so Tillora cannot tell "
                                         "whether it finished. No copy of the data from before the restore was kept "
                                         "(%2 holds none), so the data folder is left as it is: delete %1 and start "
-                                        "Tillora again, then check the latest sales.")
-                             .arg(native(path), native(safety.path())));
+                                        "Tillora again, then check the latest sales."), {native(path), native(safety.path())}));
     const QString newest = safety.filePath(copies.last());
-    return UserError(QStringLiteral("A restore was cut off and its record %1 cannot be read, so Tillora cannot tell "
+    return UserError(tlFill(TLT("A restore was cut off and its record %1 cannot be read, so Tillora cannot tell "
                                     "whether it finished. The data as it was before the restore is kept in %2: its "
                                     "database %3 and its attached files (the folder \"%4\"). To go back to it, close "
                                     "Tillora, put that database in place of %5 and that folder in place of %6, delete "
-                                    "%1, then start Tillora again.")
-                         .arg(native(path), native(newest),
-                              QString::fromLatin1(RestoreJournal::kSafetyDatabase), QString::fromLatin1(RestoreJournal::kUploads),
-                              native(QDir(dataDir).filePath(QString::fromLatin1(RestoreJournal::kSafetyDatabase))),
-                              native(QDir(dataDir).filePath(QString::fromLatin1(RestoreJournal::kUploads)))));
+                                    "%1, then start Tillora again."), {native(path), native(newest), QString::fromLatin1(RestoreJournal::kSafetyDatabase), QString::fromLatin1(RestoreJournal::kUploads), native(QDir(dataDir).filePath(QString::fromLatin1(RestoreJournal::kSafetyDatabase))), native(QDir(dataDir).filePath(QString::fromLatin1(RestoreJournal::kUploads)))}));
 }
 
 void removeJournal(const QString& dataDir) {
@@ -71,9 +67,8 @@ void removeJournal(const QString& dataDir) {
 }
 
 UserError cannotUndo(const QString& what) {
-    return UserError(QStringLiteral("A restore was cut off and could not be undone: %1 Close Tillora and start it "
-                                    "again; it tries again before it opens anything.")
-                         .arg(what));
+    return UserError(tlFill(TLT("A restore was cut off and could not be undone: %1 Close Tillora and start it "
+                                    "again; it tries again before it opens anything."), {what}));
 }
 
 // The safety copy's database copied to `to` (a new name) and flushed; false,

@@ -5,6 +5,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/offline_db.h"
+#include "store/translatable.h"
 
 #include <QDir>
 #include <QFile>
@@ -302,7 +303,7 @@ std::string OfflineApi::saveUpload(const Upload& upload) {
     }
     QFile file(QDir(dataDir).filePath(name));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(upload.bytes) != upload.bytes.size())
-        throw UserError(QStringLiteral("The file could not be saved in \"%1\".").arg(file.fileName()));
+        throw UserError(tlFill(TLT("The file could not be saved in \"%1\"."), {file.fileName()}));
     file.close();
     return sstr(name);
 }

@@ -291,6 +291,12 @@ const std::vector<SchemaStatement>& migrationStatements() {
         index("idx_stocks_in_stock",
               "stocks(business_id, expire_date, product_id, productStock, purchase_with_tax) WHERE productStock > 0"),
         index("idx_stocks_product_in_stock", "stocks(product_id, productStock) WHERE productStock > 0"),
+        // The stock in hand added up by medicine (stock valuation, dead
+        // stock): the batches in stock read in medicine order from the index
+        // alone, with no sort of every batch first.
+        index("idx_stocks_medicine_figures",
+              "stocks(business_id, product_id, productStock, purchase_with_tax, sales_price, expire_date) "
+              "WHERE productStock > 0"),
         {"idx_sale_lines", "DROP INDEX IF EXISTS idx_sale_lines"}, // the same without the cost and profit
         index("idx_sale_lines_figures",
               "sale_details(sale_id, product_id, quantities, price, discount, purchase_price, lossProfit)"),

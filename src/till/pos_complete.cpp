@@ -61,9 +61,9 @@ void laterStep(QWidget* view, const QString& what, F step) {
         step();
     } catch (const std::exception& e) {
         qWarning("till: %s failed: %s", qPrintable(what), e.what());
-        tlToast(view, tlTr(view, QStringLiteral("%1 failed: %2")).arg(tlTr(view, what), tlTr(view, messageOf(e))), true);
+        tlToast(view, tlTr(view, TLT("%1 failed: %2")).arg(tlTr(view, what), tlTr(view, messageOf(e))), true);
     } catch (...) {
-        tlToast(view, tlTr(view, QStringLiteral("%1 failed.")).arg(tlTr(view, what)), true);
+        tlToast(view, tlTr(view, TLT("%1 failed.")).arg(tlTr(view, what)), true);
     }
 }
 
@@ -117,7 +117,10 @@ void PosScreen::complete() {
         struct Unmark {
             ~Unmark() { TillLastSale::clear(); }
         } unmark;
-        const Json answer = Api::post(QStringLiteral("sales"), body);
+        // Written and synced by the database writer; the window paints on
+        // meanwhile and the cashier's keys wait for the answer.
+        const Json answer = Api::postOnWriter(QStringLiteral("sales"), body);
+        if (!self) return;
         finishStoredSale(answer, body, details, *regLines);
     });
 }
@@ -161,11 +164,11 @@ bool PosScreen::saleAgreed(const std::vector<RegisterLine>& regLines, std::optio
         if (!*details || !self) return false;
     }
     if (changeNeedsConfirming(sale) &&
-        !deskConfirm(this, tlTr(this, QStringLiteral("Give %1 change?")).arg(kes(sale.change())),
-                     tlTr(this, QStringLiteral("The amount received is %1 for a sale of %2. Check the amount "
+        !deskConfirm(this, tlTr(this, TLT("Give %1 change?")).arg(kes(sale.change())),
+                     tlTr(this, TLT("The amount received is %1 for a sale of %2. Check the amount "
                                                "before completing."))
                          .arg(kes(sale.tendered()), kes(sale.total())),
-                     QStringLiteral("Yes, complete")))
+                     TLT("Yes, complete")))
         return false;
     return !self.isNull();
 }
@@ -199,14 +202,14 @@ void PosScreen::finishStoredSale(const Json& answer, const Json& body,
         ownSaleTick = true;
         afterSaleWrite(record, details, regLines, asDouble(body.value("discountAmount", Json())));
     }
-    laterStep(this, QStringLiteral("Queuing the sale for eTIMS"), [&] { DeskInvoices::current().queueSale(saleId); });
+    laterStep(this, TLT("Queuing the sale for eTIMS"), [&] { DeskInvoices::current().queueSale(saleId); });
     const DeviceSettings& devices = DeviceSettings::instance();
     if (cashPaid > 0 && devices.drawerOnCash && !devices.drawerPrinter.isEmpty())
-        laterStep(this, QStringLiteral("Opening the drawer"), [&] {
+        laterStep(this, TLT("Opening the drawer"), [&] {
             if (const auto message = openDrawer()) tlToast(this, *message, true);
         });
     search->saleDone = true;
-    laterStep(this, QStringLiteral("The customer display"), [&] {
+    laterStep(this, TLT("The customer display"), [&] {
         if (CustomerDisplay::instance().running())
             CustomerDisplay::instance().show(
                 Json{{"status", "done"}, {"total", asNum(record.value("totalAmount", Json()))}, {"change", change}});
@@ -214,14 +217,14 @@ void PosScreen::finishStoredSale(const Json& answer, const Json& body,
     clear(true);
     if (!self) return;
     if (self && isVisible())
-        laterStep(this, QStringLiteral("The sale-saved dialog"), [&] { afterSale(record, change); });
+        laterStep(this, TLT("The sale-saved dialog"), [&] { afterSale(record, change); });
 }
 
 bool PosScreen::dayOpen(std::optional<QString>* sellOn) {
     const TlSession s = signedIn();
     if (shiftsInUse(*s.db, s.businessId) && !shiftOpen(*s.db, s.businessId)) {
         tlToast(this,
-                tlTr(this, QStringLiteral("No shift is open. Open one in Shift Handover (Ctrl+K, then type Shift "
+                tlTr(this, TLT("No shift is open. Open one in Shift Handover (Ctrl+K, then type Shift "
                                           "Handover) with the drawer's opening float, then complete the sale.")),
                 true);
         return false;
@@ -229,12 +232,12 @@ bool PosScreen::dayOpen(std::optional<QString>* sellOn) {
     const QString today = day();
     if (!standingClose(*s.db, s.businessId, today)) return true;
     if (afterZReport() == AfterZReport::reopen) {
-        if (!deskConfirm(this, tlTr(this, QStringLiteral("Today's Z report has been run")),
-                         tlTr(this, QStringLiteral("Reopen the day to take this sale? Run Day End again before "
+        if (!deskConfirm(this, tlTr(this, TLT("Today's Z report has been run")),
+                         tlTr(this, TLT("Reopen the day to take this sale? Run Day End again before "
                                                    "closing, so its total covers every sale.")),
-                         QStringLiteral("Reopen the day")))
+                         TLT("Reopen the day")))
             return false;
-        if (!DeskPerms::check(this, DeskRight::dayEnd, QStringLiteral("Reopen the day"))) return false;
+        if (!DeskPerms::check(this, DeskRight::dayEnd, TLT("Reopen the day"))) return false;
         reopenDay(s, today);
         return true;
     }
@@ -243,11 +246,11 @@ bool PosScreen::dayOpen(std::optional<QString>* sellOn) {
     if (nextDayAgreed != today) {
         const QString shown = QLocale(QLocale::English).toString(QDate::fromString(next, QStringLiteral("yyyy-MM-dd")),
                                                                  QStringLiteral("d MMM yyyy"));
-        if (!deskConfirm(this, tlTr(this, QStringLiteral("Today's Z report has been run")),
-                         tlTr(this, QStringLiteral("Start the next day, %1, with this sale? It counts in that "
+        if (!deskConfirm(this, tlTr(this, TLT("Today's Z report has been run")),
+                         tlTr(this, TLT("Start the next day, %1, with this sale? It counts in that "
                                                    "day's Day End; today's closed total stays as it is."))
                              .arg(shown),
-                         QStringLiteral("Start the next day")))
+                         TLT("Start the next day")))
             return false;
         nextDayAgreed = today;
     }
@@ -258,7 +261,7 @@ bool PosScreen::dayOpen(std::optional<QString>* sellOn) {
 bool PosScreen::permissionsOk() {
     QStringList floors;
     for (const TillLine& l : sale.lines)
-        if (l.belowFloor()) floors << l.name + QStringLiteral(": lowest price is ") + kes(l.floor());
+        if (l.belowFloor()) floors << tlTr(this, TLT("%1: lowest price is %2")).arg(l.name, kes(l.floor()));
     if (!floors.isEmpty()) {
         tlToast(this, floors.join(QStringLiteral("; ")), true);
         return false;
@@ -267,13 +270,13 @@ bool PosScreen::permissionsOk() {
     const TlSession s = signedIn();
     const QStringList unpriced = unpricedLines(*s.db, sale, day());
     if (!unpriced.isEmpty() && !DeskPerms::check(this, DeskRight::priceChange,
-                                                 QStringLiteral("No saved price: ") + unpriced.join(QStringLiteral(", "))))
+                                                 tlTr(this, TLT("No saved price: %1")).arg(unpriced.join(QStringLiteral(", ")))))
         return false;
     QStringList below;
     for (const TillLine& l : sale.lines)
         if (l.price() < l.origPrice - 0.001) below << l.name;
     if (!below.isEmpty() && !DeskPerms::check(this, DeskRight::priceChange,
-                                              QStringLiteral("Below the saved price: ") + below.join(QStringLiteral(", "))))
+                                              tlTr(this, TLT("Below the saved price: %1")).arg(below.join(QStringLiteral(", ")))))
         return false;
     double discount = 0;
     for (const TillLine& l : sale.lines)
@@ -282,82 +285,12 @@ bool PosScreen::permissionsOk() {
     if (discount > 0.009 && sale.gross() > 0 && !DeskPerms::checkDiscount(this, discount / sale.gross() * 100.0))
         return false;
     if (sale.due() > 0.009) {
-        const QString name = sale.customer ? textOf(*sale.customer, "name") : QStringLiteral("the customer");
-        if (!DeskPerms::check(this, DeskRight::creditSales,
-                              kes(sale.due()) + QStringLiteral(" on ") + name + QStringLiteral("'s account")))
+        const QString what = sale.customer ? tlTr(this, TLT("%1 on %2's account")).arg(kes(sale.due()), textOf(*sale.customer, "name"))
+                                           : tlTr(this, TLT("%1 on the customer's account")).arg(kes(sale.due()));
+        if (!DeskPerms::check(this, DeskRight::creditSales, what))
             return false;
     }
     return true;
-}
-
-std::optional<PrescriptionDetails> PosScreen::prescriptionDetails() {
-    const bool controlled = hasControlled(sale);
-    QStringList names;
-    for (const TillLine& l : sale.lines)
-        if (l.schedule != QLatin1String("OTC")) names << l.name;
-    auto* body = new QWidget();
-    auto* col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    auto* lead = new QLabel(names.join(QStringLiteral(", ")));
-    lead->setObjectName(QStringLiteral("rxMedicines"));
-    lead->setWordWrap(true);
-    QFont bold = lead->font();
-    bold.setBold(true);
-    lead->setFont(bold);
-    setTextColor(lead, controlled ? hue::red : hue::amber);
-    col->addWidget(lead);
-    auto* note = new QLabel(controlled ? QStringLiteral("These go into the Prescription register and the Controlled Drugs "
-                                                        "(DDA) register automatically.")
-                                       : QStringLiteral("This goes into the Prescription register automatically."));
-    note->setWordWrap(true);
-    col->addWidget(note);
-    const QString customerName = sale.customer ? textOf(*sale.customer, "name") : QString();
-    const QString customerPhone = sale.customer ? textOf(*sale.customer, "phone") : QString();
-    DeskField* patient = field(QStringLiteral("Patient name"), {.autofocus = true});
-    patient->setObjectName(QStringLiteral("rxPatient"));
-    patient->setText(customerName);
-    DeskField* phone = field(QStringLiteral("Patient phone"));
-    phone->setObjectName(QStringLiteral("rxPhone"));
-    phone->setText(customerPhone);
-    DeskField* idNo = field(QStringLiteral("Patient ID number"));
-    idNo->setObjectName(QStringLiteral("rxIdNo"));
-    QList<QWidget*> first{patient, phone};
-    if (controlled) first << idNo;
-    else idNo->hide();
-    col->addWidget(fieldRow(first));
-    DeskField* prescriber = field(QStringLiteral("Prescriber (doctor / clinical officer)"));
-    prescriber->setObjectName(QStringLiteral("rxPrescriber"));
-    DeskField* regNo = field(QStringLiteral("Prescriber registration no."));
-    regNo->setObjectName(QStringLiteral("rxRegNo"));
-    col->addWidget(fieldRow({prescriber, regNo}));
-    DeskField* facility = field(QStringLiteral("Hospital / clinic"));
-    facility->setObjectName(QStringLiteral("rxFacility"));
-    DeskField* rxNo = field(QStringLiteral("Prescription number"));
-    rxNo->setObjectName(QStringLiteral("rxNumber"));
-    DeskField* diagnosis = field(QStringLiteral("Diagnosis (optional)"));
-    diagnosis->setObjectName(QStringLiteral("rxDiagnosis"));
-    col->addWidget(fieldRow({facility, rxNo, diagnosis}));
-    DeskDialogOptions options;
-    options.title = controlled ? QStringLiteral("Controlled medicine: prescription and DDA details")
-                               : QStringLiteral("Prescription-only medicine");
-    options.width = 640;
-    options.saveLabel = QStringLiteral("Record and continue");
-    return deskDialog(
-        this, body,
-        [&]() -> PrescriptionDetails {
-            PrescriptionDetails d;
-            d.patient = patient->text().trimmed();
-            d.phone = phone->text().trimmed();
-            d.idNo = controlled ? idNo->text().trimmed() : QString();
-            d.prescriber = prescriber->text().trimmed();
-            d.regNo = regNo->text().trimmed();
-            d.facility = facility->text().trimmed();
-            d.rxNo = rxNo->text().trimmed();
-            d.diagnosis = diagnosis->text().trimmed();
-            if (const auto refusal = d.refusal(controlled)) throw FormatError(*refusal);
-            return d;
-        },
-        options);
 }
 
 void PosScreen::afterSaleWrite(const Json& record, const std::optional<PrescriptionDetails>& details,
@@ -389,14 +322,14 @@ void PosScreen::afterSaleWrite(const Json& record, const std::optional<Prescript
             break;
         } catch (const std::exception& e) {
             qWarning("till: the rows after sale %s were not written: %s", qPrintable(write.invoiceNo), e.what());
-            if (deskConfirm(this, tlTr(this, QStringLiteral("Sale %1 is saved")).arg(write.invoiceNo),
-                            tlTr(this, QStringLiteral("Its prescription register rows and points used could not be "
+            if (deskConfirm(this, tlTr(this, TLT("Sale %1 is saved")).arg(write.invoiceNo),
+                            tlTr(this, TLT("Its prescription register rows and points used could not be "
                                                       "written: %1"))
                                 .arg(messageOf(e)),
-                            QStringLiteral("Retry")))
+                            TLT("Retry")))
                 continue;
             tlToast(this,
-                    tlTr(this, QStringLiteral("Sale %1: the register rows were not written. Record them in the "
+                    tlTr(this, TLT("Sale %1: the register rows were not written. Record them in the "
                                               "registers."))
                         .arg(write.invoiceNo),
                     true);
@@ -421,7 +354,7 @@ void PosScreen::afterSale(const Json& record, double change) {
     }
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("saleSaved"));
-    dialog.setWindowTitle(QStringLiteral("Sale %1 saved").arg(invoice));
+    dialog.setWindowTitle(tlTr(this, TLT("Sale %1 saved")).arg(invoice));
     auto* col = new QVBoxLayout(&dialog);
     col->setContentsMargins(24, 20, 24, 18);
     col->setSpacing(8);
@@ -441,26 +374,27 @@ void PosScreen::afterSale(const Json& record, double change) {
         setTextColor(l, color);
         col->addWidget(l);
     };
-    line(QStringLiteral("Sale %1 saved").arg(invoice), 20, true, deskColors().ink, "savedTitle");
-    line(QStringLiteral("Total ") + kes(asNum(record.value("totalAmount", Json()))), 15, false, deskColors().ink,
+    line(tlTr(this, TLT("Sale %1 saved")).arg(invoice), 20, true, deskColors().ink, "savedTitle");
+    line(tlTr(this, TLT("Total %1")).arg(kes(asNum(record.value("totalAmount", Json())))), 15, false, deskColors().ink,
          "savedTotal");
-    if (change > 0) line(QStringLiteral("CHANGE ") + kes(change), 26, true, hue::green, "savedChange");
+    if (change > 0) line(tlTr(this, TLT("CHANGE %1")).arg(kes(change)), 26, true, hue::green, "savedChange");
     const double due = asNum(record.value("dueAmount", Json()));
     if (due > 0) {
         const Json party = record.value("party", Json());
-        QString name = party.is_object() ? textOf(party, "name") : QString();
-        if (name.isEmpty()) name = QStringLiteral("the customer");
-        line(kes(due) + QStringLiteral(" added to ") + name + QStringLiteral("'s account"), 14, true, hue::red, "savedDue");
+        const QString name = party.is_object() ? textOf(party, "name") : QString();
+        line(name.isEmpty() ? tlTr(this, TLT("%1 added to the customer's account")).arg(kes(due))
+                            : tlTr(this, TLT("%1 added to %2's account")).arg(kes(due), name),
+             14, true, hue::red, "savedDue");
     }
-    line(print.autoPrint ? QStringLiteral("Receipt sent to the printer.")
-                         : QStringLiteral("P: print receipt · I: A4 invoice · Enter: next customer"),
+    line(tlTr(this, print.autoPrint ? TLT("Receipt sent to the printer.")
+                                    : TLT("P: print receipt · I: A4 invoice · Enter: next customer")),
          12, false, deskColors().muted, "savedHint");
     auto* buttons = new QHBoxLayout();
-    auto* a4 = new QPushButton(QStringLiteral("A4 invoice"));
+    auto* a4 = new QPushButton(tlTr(this, TLT("A4 invoice")));
     a4->setObjectName(QStringLiteral("savedInvoice"));
-    auto* receipt = new QPushButton(QStringLiteral("Print receipt"));
+    auto* receipt = new QPushButton(tlTr(this, TLT("Print receipt")));
     receipt->setObjectName(QStringLiteral("savedReceipt"));
-    auto* next = new QPushButton(QStringLiteral("Next customer"));
+    auto* next = new QPushButton(tlTr(this, TLT("Next customer")));
     next->setObjectName(QStringLiteral("savedNext"));
     next->setDefault(true);
     buttons->addWidget(a4);
@@ -497,7 +431,7 @@ void PosScreen::noticeInterruptedSale() {
         if (!found) return;
         TillLastSale::clear();
         if (found->is_null()) {
-            tlToast(this, QStringLiteral("The sale being completed when Tillora stopped was not saved."), true);
+            tlToast(this, TLT("The sale being completed when Tillora stopped was not saved."), true);
             return;
         }
         const int64_t saleId = asInt(found->value("id", Json()));
@@ -507,12 +441,12 @@ void PosScreen::noticeInterruptedSale() {
         const QString when = !at.isValid()                         ? textOf(*found, "saleDate")
                              : at.date() == Clock::now().date() ? at.toString(QStringLiteral("HH:mm"))
                                                                  : at.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-        const QString title = tlTr(this, QStringLiteral("Sale %1 (%2) was saved at %3"))
+        const QString title = tlTr(this, TLT("Sale %1 (%2) was saved at %3"))
                                   .arg(textOf(*found, "invoiceNumber"), kes(asNum(found->value("totalAmount", Json()))), when);
         if (deskConfirm(this, title,
-                        tlTr(this, QStringLiteral("Tillora stopped before it showed this sale as saved. Do not ring it "
+                        tlTr(this, TLT("Tillora stopped before it showed this sale as saved. Do not ring it "
                                                   "up again.")),
-                        QStringLiteral("Reprint")))
+                        TLT("Reprint")))
             printSale(saleId, std::nullopt, false, this);
     });
 }
@@ -553,61 +487,6 @@ void PosScreen::clear(bool silent) {
     focusSearch();
 }
 
-void PosScreen::newCustomer() {
-    guard([this] {
-        if (!DeskPerms::check(this, DeskRight::manageCustomers)) return;
-        auto* body = new QWidget();
-        auto* col = new QVBoxLayout(body);
-        col->setContentsMargins(0, 0, 0, 0);
-        DeskField* name = field(QStringLiteral("Full name"), {.autofocus = true});
-        name->setObjectName(QStringLiteral("newCustomerName"));
-        DeskField* phone = field(QStringLiteral("Phone, e.g. 0712 345 678"));
-        phone->setObjectName(QStringLiteral("newCustomerPhone"));
-        DeskField* allergies = field(QStringLiteral("Allergies (type \"None\" if none)"));
-        allergies->setObjectName(QStringLiteral("newCustomerAllergies"));
-        auto* level = new QComboBox();
-        level->setObjectName(QStringLiteral("newCustomerLevel"));
-        level->addItem(tlTr(this, QStringLiteral("Retail customer")), QStringLiteral("Retailer"));
-        level->addItem(tlTr(this, QStringLiteral("Wholesale")), QStringLiteral("Wholesaler"));
-        level->addItem(tlTr(this, QStringLiteral("Dealer")), QStringLiteral("Dealer"));
-        col->addWidget(name);
-        col->addWidget(phone);
-        col->addWidget(allergies);
-        col->addWidget(labelledField(QStringLiteral("Price level"), level));
-        DeskDialogOptions options;
-        options.title = QStringLiteral("New customer");
-        options.width = 480;
-        const auto id = deskDialog(
-            this, body,
-            [&]() -> int64_t {
-                const QString n = name->text().trimmed();
-                const QString p = phone->text().trimmed();
-                if (n.isEmpty() || p.isEmpty()) throw FormatError(QStringLiteral("Name and phone are needed."));
-                const Json answer = Api::form(QStringLiteral("parties"),
-                                              {{"name", sstr(n)},
-                                               {"phone", sstr(p)},
-                                               {"type", sstr(level->currentData().toString())},
-                                               {"due", "0"},
-                                               {"allergies", sstr(allergies->text().trimmed())}});
-                return asInt(answer.value("data", Json::object()).value("id", Json()));
-            },
-            options);
-        if (!id) return;
-        // The new customer's row alone joins the list the till keeps (the
-        // whole list is read only with the till's own reads, on a worker).
-        const TlSession s = signedIn();
-        TillChanges added;
-        added.parties.insert(*id);
-        applyTillFresh(*search, sale, readTillChanges(*s.db, s.businessId, added, sstr(day()), std::string()));
-        for (const Json& c : search->customers)
-            if (asInt(c.value("id", Json())) == *id) {
-                changeCustomer(sale, c, day());
-                break;
-            }
-        changed();
-    });
-}
-
 void PosScreen::manualDrawer() {
     guard([this] {
         if (!DeskPerms::check(this, DeskRight::openDrawer)) return;
@@ -617,7 +496,7 @@ void PosScreen::manualDrawer() {
                     s.userName);
         if (!isVisible()) return;
         if (error) tlToast(this, *error, true);
-        else tlToast(this, QStringLiteral("Drawer opened."));
+        else tlToast(this, TLT("Drawer opened."));
     });
 }
 

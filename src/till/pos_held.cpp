@@ -22,7 +22,7 @@ void PosScreen::hold() {
         const TlSession s = signedIn();
         TillHeld::hold(*s.db, s.businessId, HeldSale::of(sale, s.userName, Clock::now()));
         clear(true);
-        tlToast(this, QStringLiteral("Sale held. Press Ctrl+R to bring it back."));
+        tlToast(this, TLT("Sale held. Press Ctrl+R to bring it back."));
     });
 }
 
@@ -31,12 +31,12 @@ void PosScreen::recall() {
         const TlSession s = signedIn();
         const std::vector<Json> list = TillHeld::held(*s.db, s.businessId);
         if (list.empty()) {
-            tlToast(this, QStringLiteral("No held sales."));
+            tlToast(this, TLT("No held sales."));
             return;
         }
         QPointer<QDialog> dialog = new QDialog(this);
         dialog->setObjectName(QStringLiteral("heldSales"));
-        dialog->setWindowTitle(QStringLiteral("Held sales"));
+        dialog->setWindowTitle(tlTr(this, TLT("Held sales")));
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         auto* col = new QVBoxLayout(dialog);
         auto* items = new QListWidget(dialog);
@@ -78,7 +78,7 @@ void PosScreen::recallEntry(const std::vector<Json>& list, size_t index) {
     const TillHeld::Recalled recalled = TillHeld::take(*s.db, s.businessId, index, list[index], current);
     if (open) {
         clear(true);
-        tlToast(this, QStringLiteral("Sale held. Press Ctrl+R to bring it back."));
+        tlToast(this, TLT("Sale held. Press Ctrl+R to bring it back."));
     }
     sale.lines = recalled.lines;
     sale.customer.reset();
@@ -103,9 +103,9 @@ void PosScreen::stkPush(size_t row) {
 
         QPointer<QDialog> dialog = new QDialog(this);
         dialog->setObjectName(QStringLiteral("mpesaPrompt"));
-        dialog->setWindowTitle(QStringLiteral("M-Pesa prompt for ") + kes(amount));
+        dialog->setWindowTitle(tlTr(this, TLT("M-Pesa prompt for %1")).arg(kes(amount)));
         auto* col = new QVBoxLayout(dialog);
-        col->addWidget(label(QStringLiteral("Customer phone, e.g. 0712 345 678"), 12.5, false, deskColors().muted));
+        col->addWidget(label(tlTr(this, TLT("Customer phone, e.g. 0712 345 678")), 12.5, false, deskColors().muted));
         auto* field = new QLineEdit(dialog);
         field->setObjectName(QStringLiteral("mpesaPhone"));
         field->setText(phone);
@@ -113,9 +113,9 @@ void PosScreen::stkPush(size_t row) {
         col->addWidget(field);
         auto* buttons = new QHBoxLayout();
         buttons->addStretch(1);
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+        auto* cancel = new QPushButton(tlTr(this, TLT("Cancel")), dialog);
         cancel->setObjectName(QStringLiteral("mpesaCancel"));
-        auto* send = new QPushButton(QStringLiteral("Send prompt"), dialog);
+        auto* send = new QPushButton(tlTr(this, TLT("Send prompt")), dialog);
         send->setObjectName(QStringLiteral("mpesaSend"));
         send->setDefault(true);
         buttons->addWidget(cancel);
@@ -200,10 +200,10 @@ void PosScreen::awaitPayment(int64_t typeId, double asked, const QString& checko
     icon->setPixmap(deskIconPixmap(DeskIcon::phone, hue::green, 40));
     icon->setAlignment(Qt::AlignCenter);
     col->addWidget(icon);
-    auto* title = label(QStringLiteral("Waiting for the customer"), 17, true, deskColors().ink);
+    auto* title = label(tlTr(this, TLT("Waiting for the customer")), 17, true, deskColors().ink);
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
-    auto* text = label(QStringLiteral("Ask them to enter their M-Pesa PIN on their phone."), 13, false, deskColors().muted);
+    auto* text = label(tlTr(this, TLT("Ask them to enter their M-Pesa PIN on their phone.")), 13, false, deskColors().muted);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     col->addWidget(text);
@@ -212,7 +212,7 @@ void PosScreen::awaitPayment(int64_t typeId, double asked, const QString& checko
     bar->setTextVisible(false);
     bar->setMaximumHeight(8);
     col->addWidget(bar);
-    auto* stop = new QPushButton(QStringLiteral("Stop waiting"), dialog);
+    auto* stop = new QPushButton(tlTr(this, TLT("Stop waiting")), dialog);
     stop->setObjectName(QStringLiteral("mpesaStop"));
     col->addWidget(stop, 0, Qt::AlignCenter);
     dialog->setMinimumWidth(380);
@@ -238,11 +238,11 @@ void PosScreen::awaitPayment(int64_t typeId, double asked, const QString& checko
 
 void PosScreen::paymentAnswer(int64_t typeId, double asked, const QString& checkout, std::optional<bool> paid) {
     if (!paid) {
-        tlToast(this, QStringLiteral("No answer yet. Check the M-Pesa message before completing."), true);
+        tlToast(this, TLT("No answer yet. Check the M-Pesa message before completing."), true);
         return;
     }
     if (!*paid) {
-        tlToast(this, QStringLiteral("The customer cancelled or the payment failed."), true);
+        tlToast(this, TLT("The customer cancelled or the payment failed."), true);
         return;
     }
     // The row may have gone while the customer was paying: the money came all
@@ -252,7 +252,7 @@ void PosScreen::paymentAnswer(int64_t typeId, double asked, const QString& check
     // cash row follows it.
     if (!sale.settlePay(typeId, asked, reference)) {
         tlToast(this,
-                QStringLiteral("M-Pesa payment of %1 received, but its payment row was removed. Add the M-Pesa row "
+                TLT("M-Pesa payment of %1 received, but its payment row was removed. Add the M-Pesa row "
                                "again with the reference %2.")
                     .arg(kes(asked), reference),
                 true);
@@ -260,7 +260,7 @@ void PosScreen::paymentAnswer(int64_t typeId, double asked, const QString& check
     }
     shownTypes.clear();
     changed();
-    tlToast(this, tlTr(this, QStringLiteral("M-Pesa payment of %1 received.")).arg(kes(asked)));
+    tlToast(this, tlTr(this, TLT("M-Pesa payment of %1 received.")).arg(kes(asked)));
 }
 
 } // namespace tillora

@@ -1,6 +1,8 @@
 #include "till/pos_parts.h"
+#include "desk/language/swahili.h"
 
 #include "desk/printing/sale_print.h"
+#include "store/translatable.h"
 
 #include <QGridLayout>
 
@@ -83,7 +85,7 @@ void PosScreen::escape() {
 
 void PosScreen::reprintLast() {
     if (!lastSale) {
-        tlToast(this, QStringLiteral("No sale yet on this till."));
+        tlToast(this, TLT("No sale yet on this till."));
         return;
     }
     printSale(*lastSale, std::nullopt, false, this, true); // a reprint: marked COPY
@@ -111,11 +113,11 @@ QWidget* PosScreen::buildKeypad() {
     grid->setSpacing(6);
     const QStringList keys{QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("⌫"),
                            QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("C"),
-                           QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("Exact"),
-                           QStringLiteral("0"), QStringLiteral("00"), QStringLiteral("."), QStringLiteral("Pay")};
+                           QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), TLT("Exact"),
+                           QStringLiteral("0"), QStringLiteral("00"), QStringLiteral("."), TLT("Pay")};
     const QColor fills[4] = {hue::amber, hue::red, hue::green, hue::brandBlue};
     for (int i = 0; i < keys.size(); ++i) {
-        auto* key = new QPushButton(keys[i]);
+        auto* key = new QPushButton(tlTr(this, keys[i]), pad);
         key->setObjectName(QStringLiteral("posKey"));
         key->setFocusPolicy(Qt::NoFocus);
         key->setFixedHeight(52);
@@ -125,10 +127,13 @@ QWidget* PosScreen::buildKeypad() {
         f.setPointSizeF(20 * 0.75);
         f.setBold(true);
         key->setFont(f);
+        // Dark words on the amber key: white on amber cannot be read in a
+        // bright shop.
         if (i % 4 == 3)
-            key->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
+            key->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %3; border: none; "
                                               "border-radius: 8px; } QPushButton:pressed { background: %2; }")
-                                   .arg(css(fills[i / 4]), css(fills[i / 4].darker(115))));
+                                   .arg(css(fills[i / 4]), css(fills[i / 4].darker(115)),
+                                        i / 4 == 0 ? QStringLiteral("#1F2937") : QStringLiteral("white")));
         const QString label = keys[i];
         connect(key, &QPushButton::clicked, this, [this, label] { guard([&] { keypadPress(label); }); });
         grid->addWidget(key, i / 4, i % 4);

@@ -58,8 +58,8 @@ namespace tillora {
 namespace posparts {
 
 
-inline const QStringList kLevels{QStringLiteral("Retailer"), QStringLiteral("Wholesaler"), QStringLiteral("Dealer")};
-inline const QStringList kLevelLabels{QStringLiteral("Retail"), QStringLiteral("Wholesale"), QStringLiteral("Dealer")};
+inline const QStringList kLevels{QStringLiteral("Retailer"), TLT("Wholesaler"), TLT("Dealer")};
+inline const QStringList kLevelLabels{TLT("Retail"), TLT("Wholesale"), TLT("Dealer")};
 
 inline QString levelLabel(const QString& level) {
     const int i = kLevels.indexOf(level);
@@ -191,11 +191,15 @@ inline int daysTo(const QString& day) {
     return static_cast<int>(Clock::now().secsTo(QDateTime(d, QTime(0, 0))) / 86400);
 }
 
-// A card around a body, its height the body's own.
-inline QWidget* card(QWidget* body) {
-    auto* c = new DeskCard();
+// A card in `parent` around a body, its height the body's own; gives the card,
+// and the body to fill in `body`. Made in place, parent first: a part built
+// apart and then moved into the page is polished by the style sheet again
+// with every move.
+inline QWidget* card(QWidget* parent, QWidget*& body) {
+    auto* c = new DeskCard(parent);
     auto* l = new QVBoxLayout(c);
     l->setContentsMargins(12, 10, 12, 10);
+    body = new QWidget(c);
     l->addWidget(body);
     return c;
 }
@@ -208,7 +212,9 @@ using namespace posparts;
 
 class PosCartRow : public QFrame {
 public:
-    PosCartRow(PosScreen& screen, int index, bool touch) : QFrame(nullptr), till(screen), at(index) {
+    // Made in the cart's list (`parent`), each field inside the row from the
+    // start: a widget moved into the page after it was made is styled again.
+    PosCartRow(PosScreen& screen, int index, bool touch, QWidget* parent) : QFrame(parent), till(screen), at(index) {
         setObjectName(QStringLiteral("posCartRow"));
         // Two lines, so a short window still shows several lines of the sale:
         // the name with its stock and marks above, the fields below. Beside
@@ -226,7 +232,7 @@ public:
         nameFont.setBold(true);
         name->setFont(nameFont);
         setTextColor(name, deskColors().ink);
-        info = label({}, 11.5, false, deskColors().muted);
+        info = label({}, 11.5, false, deskColors().muted, this);
         info->setObjectName(QStringLiteral("posLineInfo"));
         // The marks at their own widths, going on onto a further line where
         // the name would otherwise be squeezed out.
@@ -244,30 +250,30 @@ public:
         row->addStretch(1);
         outer->addLayout(row);
 
-        qty = numberField(62, touch, QStringLiteral("Quantity"));
+        qty = numberField(62, touch, TLT("Quantity"), this);
         qty->setObjectName(QStringLiteral("posQty"));
         qty->setFixedWidth(quantityWidth(qty));
         row->addWidget(qty);
         level = new QToolButton(this);
         level->setObjectName(QStringLiteral("posLineLevel"));
-        level->setToolTip(QStringLiteral("Price level for this line"));
+        level->setToolTip(tlTr(this, TLT("Price level for this line")));
         level->setAutoRaise(true);
         level->setPopupMode(QToolButton::InstantPopup);
         level->setFixedWidth(28);
         row->addWidget(level);
-        price = numberField(84, touch, QStringLiteral("Price"));
+        price = numberField(84, touch, TLT("Price"), this);
         price->setObjectName(QStringLiteral("posPrice"));
         row->addWidget(price);
-        disc = numberField(64, touch, QStringLiteral("Discount"));
+        disc = numberField(64, touch, TLT("Discount"), this);
         disc->setObjectName(QStringLiteral("posDisc"));
-        disc->setToolTip(QStringLiteral("Discount on this line (KSh)"));
+        disc->setToolTip(tlTr(this, TLT("Discount on this line (KSh)")));
         row->addWidget(disc);
-        net = label({}, touch ? 15 : 13.5, true, deskColors().ink);
+        net = label({}, touch ? 15 : 13.5, true, deskColors().ink, this);
         net->setObjectName(QStringLiteral("posNet"));
         net->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         net->setFixedWidth(92);
         row->addWidget(net);
-        auto* remove = iconButton(DeskIcon::close, QStringLiteral("Remove"));
+        auto* remove = iconButton(DeskIcon::close, TLT("Remove"), this);
         remove->setObjectName(QStringLiteral("posRemove"));
         remove->setFocusPolicy(Qt::NoFocus);
         row->addWidget(remove);
@@ -332,27 +338,26 @@ public:
         }
         QString words;
         const bool short_ = l.qty() > l.stock;
-        words = short_ ? QStringLiteral("Only ") + qty_(l.stock) + QStringLiteral(" in stock")
-                       : qty_(l.stock) + QStringLiteral(" in stock");
+        words = tlTr(this, short_ ? TLT("Only %1 in stock") : TLT("%1 in stock")).arg(qty_(l.stock));
         if (!short_) {
-            if (l.taxRate > 0) words += QStringLiteral(" · VAT ") + qty_(l.taxRate) + QStringLiteral("%");
-            if (l.pack) words += QStringLiteral(" · pack price");
+            if (l.taxRate > 0) words += tlTr(this, TLT(" · VAT %1%")).arg(qty_(l.taxRate));
+            if (l.pack) words += tlTr(this, TLT(" · pack price"));
         }
         info->setText(words);
         setTextColor(info, short_ ? hue::red : deskColors().muted);
 
         QStringList marks;
         std::vector<std::pair<QString, QColor>> wanted;
-        if (l.belowFloor()) wanted.emplace_back(QStringLiteral("Lowest ") + kes(l.floor()), hue::red);
+        if (l.belowFloor()) wanted.emplace_back(tlTr(this, TLT("Lowest %1")).arg(kes(l.floor())), hue::red);
         if (l.level != QLatin1String("Retailer") && !l.pack) wanted.emplace_back(tlTr(this, levelLabel(l.level)), hue::teal);
         if (l.promoPercent > 0)
             wanted.emplace_back(l.promoName.value_or(QString()).isEmpty()
-                                    ? QStringLiteral("Promo ") + qty_(l.promoPercent) + QStringLiteral("%")
+                                    ? tlTr(this, TLT("Promo %1%")).arg(qty_(l.promoPercent))
                                     : *l.promoName + QStringLiteral(" ") + qty_(l.promoPercent) + QStringLiteral("%"),
                                 hue::green);
-        if (l.schedule == QLatin1String("DDA")) wanted.emplace_back(QStringLiteral("Controlled (DDA)"), hue::red);
-        else if (l.schedule != QLatin1String("OTC")) wanted.emplace_back(QStringLiteral("Prescription only"), hue::amber);
-        if (l.nearExpiry) wanted.emplace_back(QStringLiteral("Expires ") + dayOf(*l.nearExpiry), hue::amber);
+        if (l.schedule == QLatin1String("DDA")) wanted.emplace_back(tlTr(this, TLT("Controlled (DDA)")), hue::red);
+        else if (l.schedule != QLatin1String("OTC")) wanted.emplace_back(tlTr(this, TLT("Prescription only")), hue::amber);
+        if (l.nearExpiry) wanted.emplace_back(tlTr(this, TLT("Expires %1")).arg(dayOf(*l.nearExpiry)), hue::amber);
         for (const auto& w : wanted) marks << w.first;
         if (marks != shownMarks) {
             shownMarks = marks;
@@ -379,7 +384,7 @@ public:
             net->setFixedWidth(std::max(92, net->fontMetrics().horizontalAdvance(total) + 4));
         }
         const bool bad = !l.unreadable().isEmpty();
-        net->setToolTip(bad ? QStringLiteral("A field of this line is not a number") : QString());
+        net->setToolTip(bad ? tlTr(this, TLT("A field of this line is not a number")) : QString());
         if (selected != isSelected) {
             isSelected = selected;
             setStyleSheet(selected ? QStringLiteral("#posCartRow { background: %1; border-radius: 8px; }")

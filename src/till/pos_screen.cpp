@@ -9,6 +9,7 @@
 
 #include "desk/selling/mpesa.h"
 #include "desk/settings.h"
+#include "store/translatable.h"
 
 namespace tillora {
 
@@ -16,11 +17,12 @@ namespace {
 
 // The search results' columns: the medicine with its generic, its code, the
 // stock (red at none) and the next expiry (red within 90 days, amber within
-// 180).
-std::vector<DeskCol> posResultColumns() {
+// 180). A narrow list leaves the code out (a scan or a typed code still finds
+// the medicine), so the name, the stock and the expiry read whole.
+std::vector<DeskCol> posResultColumns(bool withCode) {
     std::vector<DeskCol> cols;
     DeskCol medicine;
-    medicine.label = QStringLiteral("Medicine");
+    medicine.label = TLT("Medicine");
     medicine.flex = 6;
     medicine.cell = [](const Json& r) {
         DeskCell c(textOf(r, "productName"), std::nullopt, true);
@@ -30,13 +32,14 @@ std::vector<DeskCol> posResultColumns() {
     medicine.sortKey = [](const Json& r) { return Json(sstr(textOf(r, "productName").toLower())); };
     cols.push_back(medicine);
     DeskCol code;
-    code.label = QStringLiteral("Code");
+    code.label = TLT("Code");
     code.flex = 2;
+    code.visible = withCode;
     code.cell = [](const Json& r) { return DeskCell(textOf(r, "productCode")); };
     code.sortKey = [](const Json& r) { return Json(sstr(textOf(r, "productCode").toLower())); };
     cols.push_back(code);
     DeskCol stock;
-    stock.label = QStringLiteral("In stock");
+    stock.label = TLT("In stock");
     stock.flex = 2;
     stock.numeric = true;
     stock.cell = [](const Json& r) {
@@ -46,7 +49,7 @@ std::vector<DeskCol> posResultColumns() {
     stock.sortKey = [](const Json& r) { return Json(asDouble(r.value("stock", Json()))); };
     cols.push_back(stock);
     DeskCol expiry;
-    expiry.label = QStringLiteral("Next expiry");
+    expiry.label = TLT("Next expiry");
     expiry.flex = 2;
     expiry.cell = [](const Json& r) {
         const QString near = textOf(r, "nearest");
@@ -103,6 +106,12 @@ QString PosScreen::day() const { return sqlDay(Clock::now()); }
 bool PosScreen::touchMode() const { return DeviceSettings::instance().touch; }
 
 void PosScreen::load() {
+    // The page is made as the till opens, behind the loading bar, and the
+    // read below starts once it stands: the read's landing then only fills
+    // the lists and the sale in (render()), the UI thread never holding both
+    // in one stretch, and the page shows no later than when it was made
+    // after the read.
+    if (!built) build();
     if (readyFlag && ownSaleTick) {
         // The data tick of this till's own sale: what the sale changed is
         // already being read again on a worker (noteSale), and shown when it
@@ -174,13 +183,15 @@ void PosScreen::render() {
         return;
     }
     skipRender = false;
-    if (!built) build();
     if (keepCart) {
         keepCart = false;
     } else {
         shownLines = -1; // the rows again (first showing, theme or language)
         shownChipKey.clear(); // and the payment chips, in the palette's colours
     }
+    // Building fits the panes, which makes the payment chips at their width:
+    // cleared before, so they are made once, not made and made again.
+    if (!built) build();
     renderQuick();
     renderResults();
     changed();
@@ -188,24 +199,28 @@ void PosScreen::render() {
 
 void PosScreen::build() {
     built = true;
+    // The page is made in place, each box inside its parent before what it
+    // holds: a part built apart and then moved into the page is polished by
+    // the style sheet again, with all it holds, at every move (most of the
+    // till's opening went there).
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("posContent"));
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(14);
-    row->addWidget(buildLeft(), 1);
-    rightPane = new QScrollArea();
+    row->addWidget(buildLeft(content), 1);
+    // The complete button stays in sight below the pane, however short the
+    // window: it is what the cashier presses most.
+    rightBox = new QWidget(content);
+    auto* rightCol = new QVBoxLayout(rightBox);
+    rightCol->setContentsMargins(0, 0, 0, 0);
+    rightCol->setSpacing(8);
+    rightPane = new QScrollArea(rightBox);
     rightPane->setObjectName(QStringLiteral("posRight"));
     rightPane->setFrameShape(QFrame::NoFrame);
     rightPane->setWidgetResizable(true);
     rightPane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rightPane->setWidget(buildRight());
-    // The complete button stays in sight below the pane, however short the
-    // window: it is what the cashier presses most.
-    rightBox = new QWidget();
-    auto* rightCol = new QVBoxLayout(rightBox);
-    rightCol->setContentsMargins(0, 0, 0, 0);
-    rightCol->setSpacing(8);
+    rightPane->setWidget(buildRight(rightPane->viewport()));
     rightCol->addWidget(rightPane, 1);
     rightCol->addWidget(completeButton, 0, Qt::AlignLeft);
     row->addWidget(rightBox);
@@ -217,13 +232,21 @@ void PosScreen::fitPanes() {
     if (!rightPane) return;
     // On a short window the customer goes to the left pane, under the best
     // sellers: the right pane's height goes to the cart, which then still
-    // shows several lines of the sale above the totals.
+    // shows several lines of the sale above the totals. In touch mode the
+    // keypad has that place: the customer stays on the right (the pane
+    // scrolls), and the keys are a little lower, so the list under the
+    // search keeps a few rows.
     const bool shortWindow = height() < kShortHeight;
-    if (shortWindow && rightColumn->indexOf(customerCard) >= 0) {
+    const bool touch = touchMode();
+    fittedTouch = touch;
+    if (keypadBox)
+        for (QPushButton* key : keypadBox->findChildren<QPushButton*>(QStringLiteral("posKey")))
+            key->setFixedHeight(shortWindow ? 46 : 52);
+    if (shortWindow && !touch && rightColumn->indexOf(customerCard) >= 0) {
         rightColumn->removeWidget(customerCard);
         leftColumn->insertWidget(leftColumn->indexOf(quickBox) + 1, customerCard);
         tabStale = true;
-    } else if (!shortWindow && leftColumn->indexOf(customerCard) >= 0) {
+    } else if ((!shortWindow || touch) && leftColumn->indexOf(customerCard) >= 0) {
         leftColumn->removeWidget(customerCard);
         rightColumn->insertWidget(0, customerCard);
         tabStale = true;
@@ -253,6 +276,11 @@ void PosScreen::fitPanes() {
     rightPane->setFixedWidth(width + bar);
     rightBox->setFixedWidth(width + bar);
     rightPane->widget()->setMaximumWidth(width);
+    const bool withCode = this->width() - 42 - bar - width >= kCodeListWidth;
+    if (withCode != resultsWithCode) {
+        resultsWithCode = withCode;
+        results->setColumns(posResultColumns(withCode));
+    }
     // The button is as wide as the cards above it, not their scroll bar too.
     completeButton->setFixedWidth(width);
     // A payment chip is at most as wide as the totals card holds: made again
@@ -274,8 +302,8 @@ void PosScreen::resizeEvent(QResizeEvent* event) {
     }
 }
 
-QWidget* PosScreen::buildLeft() {
-    auto* left = new QWidget();
+QWidget* PosScreen::buildLeft(QWidget* parent) {
+    auto* left = new QWidget(parent);
     leftBox = left;
     // A row that grows (a language's longer captions) takes its room from
     // the right pane.
@@ -286,18 +314,17 @@ QWidget* PosScreen::buildLeft() {
     col->setSpacing(10);
     col->addWidget(buildClockBanner());
     col->addWidget(buildSearchBox());
-    col->addWidget(buildQuickRow());
-    col->addWidget(buildResults(), 1);
+    col->addWidget(buildQuickRow(left));
+    col->addWidget(buildResults(left), 1);
 
-    hintLine = label(tlCaption(this, QStringLiteral("Enter adds the best match · Double-click a row · Esc clears · F8 hold · "
+    hintLine = label(tlCaption(this, TLT("Enter adds the best match · Double-click a row · Esc clears · F8 hold · "
                                                     "Ctrl+R recall · Ctrl+N new customer · Ctrl +/- quantity · F10 complete")),
-                     11.5, false, deskColors().muted);
+                     11.5, false, deskColors().muted, left);
     hintLine->setObjectName(QStringLiteral("posHint"));
     hintLine->setWordWrap(true);
     col->addWidget(hintLine);
-    keypadBox = buildKeypad();
-    keypadBox->hide();
-    col->addWidget(keypadBox);
+    // The touch keypad goes under the hint line once touch mode shows it
+    // (changed()): a till without touch never makes it.
     return left;
 }
 
@@ -306,7 +333,7 @@ QWidget* PosScreen::buildClockBanner() {
     // while the till is open: every sale would carry its time.
     // At most two lines, the whole warning in its tooltip: a narrow left
     // column at the smallest window keeps its list and keys on screen.
-    clockBanner = new ElidedLabel(clockWarning, 2);
+    clockBanner = new ElidedLabel(clockWarning, 2, leftBox);
     clockBanner->setObjectName(QStringLiteral("posClockWarning"));
     clockBanner->setWholeTextTip(true);
     QFont warn = clockBanner->font();
@@ -318,9 +345,9 @@ QWidget* PosScreen::buildClockBanner() {
 }
 
 QWidget* PosScreen::buildSearchBox() {
-    searchBox = new QLineEdit();
+    searchBox = new QLineEdit(leftBox);
     searchBox->setObjectName(QStringLiteral("posSearch"));
-    searchBox->setPlaceholderText(tlCaption(this, QStringLiteral("Scan a barcode or type a medicine, generic or code, then Enter")));
+    searchBox->setPlaceholderText(tlCaption(this, TLT("Scan a barcode or type a medicine, generic or code, then Enter")));
     // The box is narrow on a small window: the hint is whole in the tooltip.
     searchBox->setToolTip(searchBox->placeholderText());
     searchBox->addAction(deskIcon(DeskIcon::search, deskColors().muted, 18), QLineEdit::LeadingPosition);
@@ -343,14 +370,14 @@ QWidget* PosScreen::buildSearchBox() {
     return searchBox;
 }
 
-QWidget* PosScreen::buildQuickRow() {
-    quickBox = new QWidget();
+QWidget* PosScreen::buildQuickRow(QWidget* parent) {
+    quickBox = new QWidget(parent);
     auto* quickCol = new QVBoxLayout(quickBox);
     quickCol->setContentsMargins(0, 0, 0, 0);
     quickCol->setSpacing(4);
-    quickCaption = label(tlCaption(this, QStringLiteral("Best sellers")), 12, true, deskColors().muted);
+    quickCaption = label(tlCaption(this, TLT("Best sellers")), 12, true, deskColors().muted, quickBox);
     quickCol->addWidget(quickCaption);
-    auto* quickScroll = new QScrollArea();
+    auto* quickScroll = new QScrollArea(quickBox);
     quickScroll->setFrameShape(QFrame::NoFrame);
     quickScroll->setWidgetResizable(true);
     quickScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -358,7 +385,7 @@ QWidget* PosScreen::buildQuickRow() {
     // ever lies under them.
     quickScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     quickScroll->viewport()->installEventFilter(this);
-    auto* chips = new QWidget();
+    auto* chips = new QWidget(quickScroll->viewport());
     quickRow = new QHBoxLayout(chips);
     quickRow->setContentsMargins(0, 0, 0, 0);
     quickRow->setSpacing(6);
@@ -368,12 +395,12 @@ QWidget* PosScreen::buildQuickRow() {
     return quickBox;
 }
 
-QWidget* PosScreen::buildResults() {
-    results = new DeskGrid();
+QWidget* PosScreen::buildResults(QWidget* parent) {
+    results = new DeskGrid(parent);
     results->setObjectName(QStringLiteral("posResults"));
     results->setKey(QStringLiteral("id"));
-    results->setEmptyText(QStringLiteral("No medicine matches. Add it in Medicines & Stock (F3)."));
-    results->setColumns(posResultColumns());
+    results->setEmptyText(tlTr(this, TLT("No medicine matches. Add it in Medicines & Stock (F3).")));
+    results->setColumns(posResultColumns(resultsWithCode));
     results->setRowColor([](const Json& r) -> std::optional<QColor> {
         if (asDouble(r.value("stock", Json())) > 0) return std::nullopt;
         return withAlpha(hue::red, 0.08);
@@ -382,18 +409,18 @@ QWidget* PosScreen::buildResults() {
     return results;
 }
 
-QWidget* PosScreen::buildRight() {
-    auto* right = new QWidget();
+QWidget* PosScreen::buildRight(QWidget* parent) {
+    auto* right = new QWidget(parent);
     auto* col = new QVBoxLayout(right);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
     rightColumn = col;
-    customerCard = buildCustomerPanel();
+    customerCard = buildCustomerPanel(right);
     col->addWidget(customerCard);
-    QWidget* cart = buildCartPanel();
+    QWidget* cart = buildCartPanel(right);
     cart->setMinimumHeight(170);
     col->addWidget(cart, 1);
-    alertBox = new QFrame();
+    alertBox = new QFrame(right);
     alertBox->setObjectName(QStringLiteral("posAlerts"));
     alertBox->setStyleSheet(QStringLiteral("#posAlerts { background: %1; border-radius: 10px; }")
                                 .arg(css(withAlpha(hue::red, 0.10))));
@@ -402,7 +429,7 @@ QWidget* PosScreen::buildRight() {
     alertRows->setSpacing(4);
     alertBox->hide();
     col->addWidget(alertBox);
-    col->addWidget(buildTotals());
+    col->addWidget(buildTotals(right));
     return right;
 }
 

@@ -141,21 +141,21 @@ protected:
 private:
     void build();
     void fitPanes();
-    QWidget* buildLeft();
+    QWidget* buildLeft(QWidget* parent);
     // The left pane's parts, top to bottom: the clock's warning, the search
     // box, the best sellers' row and the results grid.
     QWidget* buildClockBanner();
     QWidget* buildSearchBox();
-    QWidget* buildQuickRow();
-    QWidget* buildResults();
-    QWidget* buildRight();
-    QWidget* buildCustomerPanel();
-    QWidget* buildCartPanel();
-    QWidget* buildTotals();
+    QWidget* buildQuickRow(QWidget* parent);
+    QWidget* buildResults(QWidget* parent);
+    QWidget* buildRight(QWidget* parent);
+    QWidget* buildCustomerPanel(QWidget* parent);
+    QWidget* buildCartPanel(QWidget* parent);
+    QWidget* buildTotals(QWidget* parent);
     // The totals card's parts, top to bottom. A figure is a caption and its
     // value, added to `col`.
     QWidget* addTotalsFigure(QVBoxLayout* col, const QString& name, QLabel*& value, const char* objectName);
-    QHBoxLayout* buildBillDiscountRow();
+    QHBoxLayout* buildBillDiscountRow(QWidget* body);
     // The rule and the TOTAL line.
     void addTotalLine(QVBoxLayout* col);
     // The payment rows and the chips that add a payment.
@@ -184,6 +184,10 @@ private:
     void publishDisplay();
     void selectLine(int index);
     void addRow(const Json& row);
+    // The list shows the medicines' codes from this width of the left pane.
+    static constexpr int kCodeListWidth = 470;
+    bool resultsWithCode = true;
+    bool fittedTouch = false; // the touch mode the panes were fitted for
     bool touchMode() const;
     QString day() const;
     void installKeys();

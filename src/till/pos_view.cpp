@@ -17,7 +17,15 @@ void PosScreen::changed() {
     if (!built || !readyFlag) return;
     const bool touch = touchMode();
     hintLine->setVisible(!touch);
-    keypadBox->setVisible(touch);
+    if (touch && !keypadBox) {
+        // The keypad is made the first time touch mode shows it, last in the
+        // left pane; the panes are fitted again for its keys' height.
+        keypadBox = buildKeypad();
+        leftColumn->addWidget(keypadBox);
+        fittedTouch = !touch;
+    }
+    if (keypadBox) keypadBox->setVisible(touch);
+    if (touch != fittedTouch) fitPanes();
     results->setRowHeight(touch ? 56 : 40);
     renderCart();
     renderCustomer();
@@ -38,7 +46,7 @@ void PosScreen::renderQuick() {
     clearBox(quickRow);
     const bool touch = touchMode();
     for (const Json& row : search->quick) {
-        auto* chip = new QPushButton(textOf(row, "productName"));
+        auto* chip = new QPushButton(textOf(row, "productName"), quickRow->parentWidget());
         chip->setObjectName(QStringLiteral("posQuickChip"));
         chip->setIcon(deskIcon(DeskIcon::bolt, hue::amber, 16));
         chip->setFixedHeight(touch ? 46 : 36);
@@ -93,7 +101,7 @@ void PosScreen::renderResults() {
 
 void PosScreen::renderCart() {
     const int n = static_cast<int>(sale.lines.size());
-    cartTitle->setText(tlCaption(this, QStringLiteral("Sale · %1"))
+    cartTitle->setText(tlCaption(this, TLT("Sale · %1"))
                            .arg(tlCount(this, static_cast<qint64>(n), QStringLiteral("item"), QStringLiteral("items"))));
     drawerButton->setVisible(!DeviceSettings::instance().drawerPrinter.isEmpty());
     holdButton->setEnabled(n > 0);
@@ -122,7 +130,7 @@ void PosScreen::renderCart() {
         rows.clear();
         while (cartRows->count() > 0) delete cartRows->takeAt(0);
         for (int i = 0; i < n; ++i) {
-            auto* r = new PosCartRow(*this, i, touch);
+            auto* r = new PosCartRow(*this, i, touch, cartList);
             cartRows->addWidget(r);
             rows.push_back(r);
         }
@@ -148,7 +156,14 @@ void PosScreen::revealLine(int index) {
     QTimer::singleShot(0, cartScroll, [this, index] {
         if (index < 0 || static_cast<size_t>(index) >= rows.size() || !cartScroll->isVisible()) return;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        cartScroll->ensureWidgetVisible(rows[static_cast<size_t>(index)], 0, 0);
+        // Up or down only: a row wider than the cart (twelve figures) must
+        // not scroll the start of every name out of sight.
+        const QWidget* row = rows[static_cast<size_t>(index)];
+        const int top = row->mapTo(cartScroll->widget(), QPoint(0, 0)).y();
+        QScrollBar* bar = cartScroll->verticalScrollBar();
+        const int shown = cartScroll->viewport()->height();
+        if (top < bar->value()) bar->setValue(top);
+        else if (top + row->height() > bar->value() + shown) bar->setValue(top + row->height() - shown);
     });
 }
 
@@ -166,7 +181,7 @@ void PosScreen::renderCustomer() {
     const double due = chosen ? asDouble(sale.customer->value("due", Json())) : 0;
     owesPill->setVisible(due > 0);
     if (due > 0) {
-        owesPill->setText(QStringLiteral("Owes ") + kes(due));
+        owesPill->setText(tlTr(this, TLT("Owes %1")).arg(kes(due)));
         owesPill->setToolTip(owesPill->text());
     }
     const std::optional<int64_t> id =
@@ -217,16 +232,18 @@ void PosScreen::renderPays() {
         tabStale = true;
         for (size_t i = 0; i < sale.pays.size(); ++i) {
             const TillPay& p = sale.pays[i];
-            auto* w = new QWidget();
+            // Each row and its fields made in place (see build()).
+            auto* w = new QWidget(payList);
             w->setObjectName(QStringLiteral("posPayRow"));
             auto* r = new QHBoxLayout(w);
             r->setContentsMargins(0, 0, 0, 0);
             r->setSpacing(6);
-            auto* name = label(p.typeName, 13, true, deskColors().ink);
+            const QString typeShown = tlTr(this, p.typeName);
+            auto* name = label(typeShown, 13, true, deskColors().ink, w);
             name->setFixedWidth(110);
-            name->setToolTip(p.typeName);
+            name->setToolTip(typeShown);
             r->addWidget(name);
-            auto* amount = numberField(120, touchMode(), p.typeName + QStringLiteral(" amount"));
+            auto* amount = numberField(120, touchMode(), tlTr(this, TLT("%1 amount")).arg(typeShown), w);
             amount->setObjectName(QStringLiteral("posPayAmount"));
             amount->setPlaceholderText(QStringLiteral("KSh "));
             showHeld(amount, p.amountText);
@@ -245,15 +262,15 @@ void PosScreen::renderPays() {
             payFields.push_back(amount);
             if (isMpesaPayment(p.typeName)) {
                 if (mpesaReady) {
-                    auto* prompt = iconButton(DeskIcon::phone, QStringLiteral("Send an M-Pesa prompt to the customer's phone"));
+                    auto* prompt = iconButton(DeskIcon::phone, tlTr(this, TLT("Send an M-Pesa prompt to the customer's phone")), w);
                     prompt->setObjectName(QStringLiteral("posStk"));
                     prompt->setIcon(deskIcon(DeskIcon::phone, hue::green, 18));
                     connect(prompt, &QToolButton::clicked, this, [this, i] { stkPush(i); });
                     r->addWidget(prompt);
                 }
-                auto* ref = new QLineEdit();
+                auto* ref = new QLineEdit(w);
                 ref->setObjectName(QStringLiteral("posPayRef"));
-                ref->setPlaceholderText(QStringLiteral("M-Pesa code"));
+                ref->setPlaceholderText(tlTr(this, TLT("M-Pesa code")));
                 ref->setMaxLength(40);
                 ref->setText(p.refText);
                 connect(ref, &QLineEdit::textEdited, this, [this, i, ref](const QString& t) {
@@ -267,7 +284,7 @@ void PosScreen::renderPays() {
                 r->addStretch(1);
             }
             if (i > 0) {
-                auto* remove = iconButton(DeskIcon::close, QStringLiteral("Remove"));
+                auto* remove = iconButton(DeskIcon::close, TLT("Remove"), w);
                 remove->setObjectName(QStringLiteral("posPayRemove"));
                 connect(remove, &QToolButton::clicked, this, [this, i] {
                     guard([&] {
@@ -302,7 +319,7 @@ void PosScreen::renderPayChips() {
     const int64_t firstType = sale.pays.empty() ? -1 : sale.pays.front().typeId;
     QString key = QString::number(firstType) + QLatin1Char('|');
     for (const Json& t : sale.payTypes)
-        key += QString::number(asInt(t.value("id", Json()))) + QLatin1Char(':') + textOf(t, "name") + QLatin1Char(';');
+        key += QString::number(asInt(t.value("id", Json()))) + QLatin1Char(':') + tlCaption(this, textOf(t, "name")) + QLatin1Char(';');
     QWidget* focus = QApplication::focusWidget();
     if (key != shownChipKey) {
         shownChipKey = key;
@@ -315,11 +332,8 @@ void PosScreen::renderPayChips() {
         for (const Json& t : sale.payTypes) {
             const int64_t id = asInt(t.value("id", Json()));
             if (id == firstType) continue;
-            auto* chip = new QPushButton(deskIcon(DeskIcon::plus, deskColors().accent, 16), textOf(t, "name"));
+            auto* chip = new QPushButton(deskIcon(DeskIcon::plus, deskColors().accent, 16), tlCaption(this, textOf(t, "name")), chipBox);
             chip->setObjectName(QStringLiteral("posPayChip"));
-            // Lower than the kit's buttons: the pane's height goes to the cart.
-            chip->setStyleSheet(QStringLiteral("QPushButton { min-height: 30px; padding: 0 12px; } "
-                                               "QPushButton:focus { padding: 0 11px; }"));
             QSizePolicy policy = chip->sizePolicy();
             policy.setRetainSizeWhenHidden(true);
             chip->setSizePolicy(policy);
@@ -378,10 +392,10 @@ void PosScreen::renderTotals() {
     changeValue->setText(kes(change));
     const double due = sale.due();
     dueRow->setVisible(due > 0.009);
-    dueLabel->setText(sale.customer ? QStringLiteral("On ") + textOf(*sale.customer, "name") + QStringLiteral("'s account")
-                                    : QStringLiteral("Unpaid (choose a customer)"));
+    dueLabel->setText(sale.customer ? tlTr(this, TLT("On %1's account")).arg(textOf(*sale.customer, "name"))
+                                    : tlTr(this, TLT("Unpaid (choose a customer)")));
     dueValue->setText(kes(due));
-    completeButton->setText(tlCaption(this, busyFlag ? QStringLiteral("Saving…") : QStringLiteral("Complete sale  (F10)")));
+    completeButton->setText(tlCaption(this, busyFlag ? TLT("Saving…") : TLT("Complete sale  (F10)")));
     completeButton->setEnabled(!busyFlag && !sale.lines.empty());
 }
 
@@ -396,7 +410,7 @@ void PosScreen::refreshCustomerOptions(const QString& typed) {
         const double due = asDouble(c.value("due", Json()));
         QString shown = textOf(c, "name");
         QString second = textOf(c, "phone");
-        if (due > 0) second += QStringLiteral(" · owes ") + kes(due);
+        if (due > 0) second += tlTr(this, TLT(" · owes %1")).arg(kes(due));
         if (!second.isEmpty()) shown += QStringLiteral("  —  ") + second;
         const QString type = textOf(c, "type");
         if (!type.isEmpty() && type != QLatin1String("Retailer")) shown += QStringLiteral("  [") + type + QLatin1Char(']');
@@ -484,7 +498,7 @@ void PosScreen::chooseCustomer(const std::optional<Json>& customer) {
     for (const TillLine& l : sale.lines) ids.push_back(l.productId);
     const QPointer<PosScreen> self(this);
     if (!TillGuard::confirmCart(*ask, sale.customer, search->typedPhone, ids) && self && isVisible())
-        tlToast(this, QStringLiteral("Remove the flagged medicine before completing this sale."), true);
+        tlToast(this, TLT("Remove the flagged medicine before completing this sale."), true);
 }
 
 bool PosScreen::eventFilter(QObject* watched, QEvent* event) {

@@ -125,19 +125,19 @@ void TillCustomerPanel::redraw() {
         rows->addWidget(label);
         return label;
     };
-    if (allergies) line(tlTr(this, QStringLiteral("Allergies")) + QStringLiteral(": ") + d.allergies, true);
-    if (!d.conditions.isEmpty()) line(tlTr(this, QStringLiteral("Conditions")) + QStringLiteral(": ") + d.conditions);
-    if (d.creditLimit > 0) line(tlTr(this, QStringLiteral("Credit left")) + QStringLiteral(": ") + kes(d.creditLimit - d.due));
+    if (allergies) line(tlTr(this, TLT("Allergies")) + QStringLiteral(": ") + d.allergies, true);
+    if (!d.conditions.isEmpty()) line(tlTr(this, TLT("Conditions")) + QStringLiteral(": ") + d.conditions);
+    if (d.creditLimit > 0) line(tlTr(this, TLT("Credit left")) + QStringLiteral(": ") + kes(d.creditLimit - d.due));
     if (pointsRow) {
         if (TillRedemption::points > 0 && TillRedemption::partyId == party) {
-            line(whole(TillRedemption::points) + QLatin1Char(' ') + tlTr(this, QStringLiteral("points used")) +
+            line(whole(TillRedemption::points) + QLatin1Char(' ') + tlTr(this, TLT("points used")) +
                  QStringLiteral(": ") + kes(TillRedemption::value));
         } else {
             auto* row = new QHBoxLayout();
             auto* label = new QLabel(whole(d.points) + QLatin1Char(' ') + tlTr(this, QStringLiteral("points")) +
                                          QStringLiteral(" = ") + kes(d.points * d.pointValue),
                                      this);
-            useButton = new QPushButton(tlTr(this, QStringLiteral("Use points")), this);
+            useButton = new QPushButton(tlTr(this, TLT("Use points")), this);
             useButton->setObjectName(QStringLiteral("usePoints"));
             connect(useButton, &QPushButton::clicked, this, &TillCustomerPanel::usePoints);
             row->addWidget(label, 1);
@@ -151,7 +151,7 @@ void TillCustomerPanel::redraw() {
 void TillCustomerPanel::usePoints() {
     if (!loaded || !party) return;
     const PanelData d = *loaded;
-    const auto answer = tlAskNumber(this, QStringLiteral("Points to use"), QStringLiteral("Up to ") + whole(d.points));
+    const auto answer = tlAskNumber(this, TLT("Points to use"), QStringLiteral("Up to ") + whole(d.points));
     if (!answer || !DeskDialogs::instance().shown(this) || !isVisible()) return;
     const double n = std::floor(*answer);
     const double value = n * d.pointValue;
@@ -159,10 +159,10 @@ void TillCustomerPanel::usePoints() {
         if (onApply) onApply(value);
         TillRedemption::set(*party, n, value);
         redraw();
-        tlToast(this, tlTr(this, QStringLiteral("%1 discount applied.")).arg(kes(value)));
+        tlToast(this, tlTr(this, TLT("%1 discount applied.")).arg(kes(value)));
         return;
     }
-    tlToast(this, QStringLiteral("Enter points you have, worth no more than the sale."), true);
+    tlToast(this, TLT("Enter points you have, worth no more than the sale."), true);
 }
 
 // --- the pack picker ---
@@ -279,7 +279,7 @@ void PackPicker::load() {
         });
     };
     // Chip 0 is single units, chip i + 1 the i-th pack.
-    addChip(tlCaption(this, QStringLiteral("Single units")), 0);
+    addChip(tlCaption(this, TLT("Single units")), 0);
     for (size_t i = 0; i < packRows.size(); ++i) {
         const Json& p = packRows[i];
         addChip(qstr(asText(p.value("name", Json()))) + QStringLiteral(" (") + whole(asDouble(p.value("units", Json()))) +
@@ -297,7 +297,7 @@ void PackPicker::choose(std::optional<size_t> index) {
     qtyLabel->setVisible(chosen.has_value());
     qtyField->setVisible(chosen.has_value());
     if (chosen) {
-        qtyLabel->setText(tlCaption(this, QStringLiteral("How many")) + QStringLiteral(": ") +
+        qtyLabel->setText(tlCaption(this, TLT("How many")) + QStringLiteral(": ") +
                           qstr(asText(packRows[*chosen].value("name", Json()))));
         qtyLabel->setToolTip(qtyLabel->text());
     }
@@ -333,9 +333,9 @@ bool TillDialogs::confirmAllergy(const QString& customerName, const QStringList&
                                  const QString& generic) {
     QDialog dialog(view);
     dialog.setObjectName(QStringLiteral("allergyWarning"));
-    dialog.setWindowTitle(tlTr(view, QStringLiteral("Allergy warning")));
+    dialog.setWindowTitle(tlTr(view, TLT("Allergy warning")));
     auto* layout = new QVBoxLayout(&dialog);
-    auto* head = new QLabel(QStringLiteral("\u26A0 ") + tlTr(view, QStringLiteral("Allergy warning")), &dialog);
+    auto* head = new QLabel(QStringLiteral("\u26A0 ") + tlTr(view, TLT("Allergy warning")), &dialog);
     head->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 16px;").arg(css(hue::red)));
     layout->addWidget(head);
     auto* text = new QLabel(allergyWarningText(customerName, hits, productName, generic), &dialog);
@@ -344,10 +344,10 @@ bool TillDialogs::confirmAllergy(const QString& customerName, const QStringList&
     text->setMinimumWidth(380);
     layout->addWidget(text);
     auto* buttons = new QHBoxLayout();
-    auto* confirm = new QPushButton(tlTr(view, QStringLiteral("Pharmacist confirms")), &dialog);
+    auto* confirm = new QPushButton(tlTr(view, TLT("Pharmacist confirms")), &dialog);
     confirm->setObjectName(QStringLiteral("confirm"));
     confirm->setFlat(true);
-    auto* refuse = new QPushButton(tlTr(view, QStringLiteral("Do not sell")), &dialog);
+    auto* refuse = new QPushButton(tlTr(view, TLT("Do not sell")), &dialog);
     refuse->setObjectName(QStringLiteral("refuse"));
     refuse->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(css(hue::red)));
     refuse->setDefault(true);
@@ -361,13 +361,13 @@ bool TillDialogs::confirmAllergy(const QString& customerName, const QStringList&
 }
 
 bool TillDialogs::confirmUnchecked(const QString& customerName, const QString& productName) {
-    const QString who = customerName.isEmpty() ? tlTr(view, QStringLiteral("this customer")) : customerName;
-    const QString what = productName.isEmpty() ? tlTr(view, QStringLiteral("this medicine")) : productName;
-    return deskConfirm(view, QStringLiteral("Allergy check failed"),
-                       tlTr(view, QStringLiteral("The allergies of %1 could not be checked against %2. The pharmacist "
+    const QString who = customerName.isEmpty() ? tlTr(view, TLT("this customer")) : customerName;
+    const QString what = productName.isEmpty() ? tlTr(view, TLT("this medicine")) : productName;
+    return deskConfirm(view, TLT("Allergy check failed"),
+                       tlTr(view, TLT("The allergies of %1 could not be checked against %2. The pharmacist "
                                                  "must decide."))
                            .arg(who, what),
-                       QStringLiteral("Pharmacist confirms"));
+                       TLT("Pharmacist confirms"));
 }
 
 std::optional<double> TillDialogs::askPrice(const QString& title, const QString& hint) {
@@ -382,9 +382,9 @@ std::optional<PackChoice> TillDialogs::choosePack(const TillLine& line, const st
         unitPrice = p;
     };
     DeskDialogOptions options;
-    options.title = tlTr(view, QStringLiteral("Sell %1 as")).arg(line.name);
+    options.title = tlTr(view, TLT("Sell %1 as")).arg(line.name);
     options.width = 460;
-    options.saveLabel = QStringLiteral("Use");
+    options.saveLabel = TLT("Use");
     picker->load();
     // The first pack is offered: the cashier types how many and presses
     // Enter, or chooses another pack or single units.

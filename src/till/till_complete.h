@@ -58,8 +58,8 @@ std::optional<QString> registerRefusal(Db& db, int64_t businessId, const std::ve
 // The English sentence of that refusal, its figures %1 (the balance) and %2
 // (the medicine).
 inline constexpr const char* kRegisterShortText =
-    "Only %1 of %2 is on the register. Record the receipt first: buy it in through New Purchase (F6) or "
-    "Receive Order, or add a \"Received\" entry in Controlled Drugs (DDA).";
+    QT_TRID_NOOP("Only %1 of %2 is on the register. Record the receipt first: buy it in through New Purchase (F6) or "
+    "Receive Order, or add a \"Received\" entry in Controlled Drugs (DDA).");
 
 // The names of the lines that would sell from a batch without a selling
 // price, read now in the order the sale takes its batches: the store keeps
@@ -72,7 +72,7 @@ QStringList unpricedLines(Db& db, const TillSale& sale, const QString& today);
 std::optional<QString> creditLimitRefusal(Db& db, int64_t businessId, const TillSale& sale,
                                           const QString& language = QStringLiteral("en"));
 inline constexpr const char* kCreditLimitText =
-    "%1 would owe %2, above the credit limit of %3. Take more payment or raise the limit in Credit Control.";
+    QT_TRID_NOOP("%1 would owe %2, above the credit limit of %3. Take more payment or raise the limit in Credit Control.");
 
 // Whether the change is large enough to ask about (over 1,000 and the amount
 // received over three times the total).

@@ -42,7 +42,7 @@ Json HeldSale::of(const TillSale& sale, const QString& by, const QDateTime& at) 
     entry["at"] = sstr(at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
     entry["by"] = sstr(by);
     entry["customer"] = id.is_null() ? Json() : Json(asInt(id));
-    entry["label"] = sstr(name.isEmpty() ? QStringLiteral("Walk-in") : name);
+    entry["label"] = sstr(name.isEmpty() ? TLT("Walk-in") : name);
     entry["total"] = sale.total();
     entry["lines"] = lines;
     return entry;
@@ -50,7 +50,7 @@ Json HeldSale::of(const TillSale& sale, const QString& by, const QDateTime& at) 
 
 QString HeldSale::title(const Json& entry) {
     QString label = scalarText(jsonMember(entry, "label"));
-    if (label.isEmpty()) label = QStringLiteral("Walk-in");
+    if (label.isEmpty()) label = TLT("Walk-in");
     return label + QStringLiteral(" · ") + kes(numberOf(jsonMember(entry, "total")));
 }
 
@@ -69,14 +69,14 @@ QString HeldSale::subtitle(const Json& entry) {
 std::vector<TillLine> HeldSale::lines(const Json& entry) {
     const Json stored = jsonMember(entry, "lines");
     if (!entry.is_object() || !stored.is_array())
-        throw UserError(QStringLiteral("This held sale cannot be brought back: its items cannot be read. It stays held."));
+        throw UserError(TLT("This held sale cannot be brought back: its items cannot be read. It stays held."));
     std::vector<TillLine> out;
     out.reserve(stored.size());
     for (const Json& l : stored) {
         std::optional<TillLine> line = l.is_object() ? TillLine::fromJson(l) : std::nullopt;
         if (!line)
             throw UserError(
-                QStringLiteral("This held sale cannot be brought back: an item in it cannot be read. It stays held."));
+                TLT("This held sale cannot be brought back: an item in it cannot be read. It stays held."));
         out.push_back(std::move(*line));
     }
     return out;
@@ -124,7 +124,7 @@ TillHeld::Recalled TillHeld::take(Db& db, int64_t businessId, size_t index, cons
     Db::Transaction tx(db);
     std::vector<Json> list = held(db, businessId);
     if (index >= list.size() || list[index] != expected)
-        throw UserError(QStringLiteral("The held sales changed meanwhile. Open Recall again."));
+        throw UserError(TLT("The held sales changed meanwhile. Open Recall again."));
     Recalled out{list[index], HeldSale::lines(list[index])};
     if (current) list.push_back(*current);
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));

@@ -5,6 +5,7 @@
 #include "desk/selling/payment_kinds.h"
 #include "store/db.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <cmath>
 
@@ -13,8 +14,8 @@ namespace tillora {
 namespace {
 
 const QString kRetailer = QStringLiteral("Retailer");
-const QString kWholesaler = QStringLiteral("Wholesaler");
-const QString kDealer = QStringLiteral("Dealer");
+const QString kWholesaler = TLT("Wholesaler");
+const QString kDealer = TLT("Dealer");
 
 double readOr0(const QString& text) { return tillNumber(text).value_or(0.0); }
 
@@ -375,9 +376,9 @@ bool TillSale::switchLevel(const QObject* context, const QString& newLevel, std:
                            const QString& day) {
     if (newLevel != kRetailer && newLevel != customerType()) {
         // Each level's words whole, so the manager-PIN question finds them in Swahili.
-        const QString prices = newLevel == kWholesaler ? QStringLiteral("Wholesale prices")
-                               : newLevel == kDealer   ? QStringLiteral("Dealer prices")
-                                                       : QStringLiteral("Retail prices");
+        const QString prices = newLevel == kWholesaler ? TLT("Wholesale prices")
+                               : newLevel == kDealer   ? TLT("Dealer prices")
+                                                       : TLT("Retail prices");
         if (!DeskPerms::check(context, DeskRight::priceLevel, prices)) return false;
     }
     if (!line) {

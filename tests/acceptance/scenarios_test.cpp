@@ -4,15 +4,20 @@
 // <build>/acceptance/<scenario>/).
 
 #include "shop.h"
+#include "support/english_words.h"
 
 #include <gtest/gtest.h>
 
 #include <QRect>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -701,6 +706,142 @@ TEST(Acceptance, a_return_with_a_bill_discount_adds_up_to_the_sale) {
     EXPECT_DOUBLE_EQ(std::stod(after[0][1]), 153.23);
     EXPECT_DOUBLE_EQ(std::stod(after[0][2]), 36.77);
     EXPECT_DOUBLE_EQ(std::stod(after[0][3]), 96.77);
+}
+
+// ---- A sale in Swahili on the smallest screen, touch keys on ----
+
+// Sets a preference in the program's file before it starts (the language
+// and the touch keypad are chosen on screens not under test here).
+void setPreference(const std::string& path, const std::string& key, const std::string& value) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key + "=", 0) != 0) lines.push_back(line);
+    in.close();
+    auto general = std::find(lines.begin(), lines.end(), "[General]");
+    if (general == lines.end()) general = lines.insert(lines.begin(), "[General]");
+    lines.insert(general + 1, key + "=" + value);
+    std::ofstream out(path, std::ios::trunc);
+    for (const std::string& line : lines) out << line << '\n';
+}
+
+// What a person reads on the screen now, read off its picture: grey, three
+// times its size (the window's 12-pixel texts read well so), through
+// tesseract's Swahili model. One text per line.
+std::vector<QString> readScreen(Desk& desk, const std::string& name) {
+    const QImage screen = desk.grab();
+    desk.shot(name);
+    const std::string big = desk.shotsDir() + "/" + name + "-read.png";
+    QImage grey = screen.convertToFormat(QImage::Format_Grayscale8)
+                      .scaled(screen.width() * 3, screen.height() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The reader wants dark words on a light page: the dark palette is turned over.
+    qint64 sum = 0;
+    for (int y = 0; y < grey.height(); y += 7) {
+        const uchar* line = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); x += 7) sum += line[x];
+    }
+    if (sum / ((grey.height() / 7 + 1) * (grey.width() / 7 + 1)) < 128) grey.invertPixels();
+    grey.save(QString::fromStdString(big), "PNG");
+    int code = -1;
+    const std::string text = runCommand({"/usr/bin/tesseract", big, "-", "-l", "swa", "--psm", "11"},
+                                        {"PATH=/usr/bin:/bin", "OMP_THREAD_LIMIT=1"}, &code, 120000);
+    EXPECT_EQ(code, 0) << "tesseract could not read " << big;
+    std::vector<QString> lines;
+    for (const QString& line : QString::fromStdString(text).split(QLatin1Char('\n')))
+        if (!line.simplified().isEmpty()) lines.push_back(line.simplified());
+    return lines;
+}
+
+// Names the screen shows as they stand: the pharmacy's, and the program's
+// own ("Tillora Pharmacy POS · Quorvel").
+std::vector<QString> namesShown(Desk& desk) {
+    return {QString::fromStdString(desk.value("SELECT name FROM businesses LIMIT 1")), QStringLiteral("Pharmacy POS"),
+            QStringLiteral("Powered by")};
+}
+
+// The screen shows each of `swahili` and none of `english` (texts people
+// met in English there), and no line of it reads as English by the Swahili
+// walk's test (words of one or two letters, which misreadings are made of,
+// left out; a line holding a name left out too).
+void expectSwahiliScreen(Desk& desk, const std::string& name, const std::vector<const char*>& swahili,
+                         const std::vector<const char*>& english) {
+    const std::vector<QString> names = namesShown(desk);
+    // Read once the screen has stopped changing (a screen fades in, slower
+    // on a busy machine), and again, up to three times, while a text it
+    // must show is not read yet.
+    waitSettled(desk, name);
+    std::vector<QString> lines;
+    QString all;
+    for (int tries = 0; tries < 3; ++tries) {
+        lines = readScreen(desk, name);
+        all.clear();
+        for (const QString& line : lines) all += line + QLatin1Char('\n');
+        const bool whole = std::all_of(swahili.begin(), swahili.end(), [&](const char* want) {
+            return all.contains(QString::fromUtf8(want), Qt::CaseInsensitive);
+        });
+        if (whole) break;
+    }
+    for (const char* want : swahili)
+        EXPECT_TRUE(all.contains(QString::fromUtf8(want), Qt::CaseInsensitive))
+            << name << " does not show \"" << want << "\"; read:\n" << all.toStdString();
+    for (const char* unwanted : english) {
+        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(QString::fromUtf8(unwanted))),
+                                      QRegularExpression::CaseInsensitiveOption);
+        EXPECT_FALSE(all.contains(word)) << name << " shows \"" << unwanted << "\"; read:\n" << all.toStdString();
+    }
+    static const QRegularExpression shortWords(QStringLiteral("\\b[A-Za-z]{1,2}\\b"));
+    for (const QString& line : lines) {
+        if (std::any_of(names.begin(), names.end(), [&](const QString& n) { return line.contains(n, Qt::CaseInsensitive); }))
+            continue;
+        const QString words = QString(line).remove(shortWords).simplified();
+        EXPECT_FALSE(tillora::test::readsEnglish(words)) << name << " reads English: " << line.toStdString();
+    }
+}
+
+// A cashier who reads Swahili sells on the least screen the program takes,
+// the touch keypad on, by keyboard alone: the sign-in, the till with the
+// sale and the sale-saved window read in Swahili, whole.
+TEST(Acceptance, cashier_sells_in_swahili_on_the_least_screen_with_touch_keys) {
+    Desk desk("swahili-sale");
+    desk.setScreenSize(1180, 720);
+    {
+        std::string why;
+        if (!desk.startDisplay(&why)) GTEST_SKIP() << "No virtual display: " << why;
+        ASSERT_FALSE(HasFailure());
+    }
+    openShop(desk, staffHome());
+    ASSERT_FALSE(HasFailure());
+    desk.stopProgram();
+    setPreference(desk.prefsPath(), "desk_lang", "sw");
+    setPreference(desk.prefsPath(), "dev_touch", "true");
+    desk.startProgram();
+    desk.waitMainWindow();
+    desk.waitAuthScreen();
+    expectSwahiliScreen(desk, "sign-in", {"Karibu tena", "Nenosiri", "Ingia", "Umesahau nenosiri"},
+                        {"Welcome back", "Password", "Sign in", "Forgot password"});
+    signIn(desk, kCashier);
+    ASSERT_FALSE(HasFailure());
+
+    openTill(desk);
+    ASSERT_FALSE(HasFailure());
+    addByCode(desk, kParacetamolCode);
+    // (The reader misses white words on the green keys; "Lipa", the
+    // keypad's blue key, shows the keypad is there.)
+    expectSwahiliScreen(desk, "till", {"JUMLA", "Lipa", "Taslimu", "Yaliyoshikiliwa", "Punguzo la jumla", "Zilizopo"},
+                        {"Complete sale", "in stock", "Expires", "Held sales", "Prescription only", "Unpaid", "Cash", "Card",
+                         "Bank Transfer", "Insurance"});
+
+    const std::string before = desk.value("SELECT COALESCE(MAX(id), 0) FROM sales");
+    desk.key("F10");
+    const std::string saved = "^Mauzo S-[0-9]+ yamehifadhiwa$";
+    desk.waitWindow(saved);
+    expectSwahiliScreen(desk, "sale-saved", {"yamehifadhiwa", "Chapisha risiti", "Mteja anayefuata"},
+                        {"saved", "Print receipt", "Next customer", "CHANGE", "Total"});
+    desk.key("Return");
+    desk.waitWindowGone(saved);
+    const std::string sale = desk.value("SELECT MAX(id) FROM sales");
+    EXPECT_NE(sale, before) << "no new sale stored";
+    EXPECT_DOUBLE_EQ(desk.number("SELECT totalAmount FROM sales WHERE id=" + sale), 50);
 }
 
 } // namespace

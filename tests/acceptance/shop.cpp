@@ -88,13 +88,33 @@ void waitForFocusMove(Desk& desk, const QImage& before) {
     }
 }
 
+namespace {
+
+// Whether two grabs show the same screen but for a blinking text caret
+// (a line of a field's height): a busy machine grabs more slowly than the
+// caret blinks, so whole-image equality might never come three times.
+bool sameButCaret(const QImage& a, const QImage& b) {
+    if (a.isNull() || a.size() != b.size() || a.format() != b.format()) return false;
+    if (a == b) return true;
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            if (p[x] != q[x] && ++differ > 80) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void waitSettled(Desk& desk, const std::string& what, const QRect& area) {
     QImage last;
     int same = 0;
     desk.waitUntil(what, [&] {
-        const QImage whole = desk.grab();
+        const QImage whole = desk.grab().convertToFormat(QImage::Format_RGB32);
         const QImage now = area.isEmpty() ? whole : whole.copy(area);
-        same = !last.isNull() && now == last ? same + 1 : 0;
+        same = sameButCaret(now, last) ? same + 1 : 0;
         last = now;
         return same >= 3;
     });
@@ -269,8 +289,14 @@ void firstStartScenario(Desk& desk) {
     ASSERT_FALSE(::testing::Test::HasFailure());
 
     // The pharmacy's set-up, the pharmacy name first; the cash field's "0"
-    // is selected when Tab reaches it.
+    // is selected when Tab reaches it. The account form stays on the screen
+    // ("Please wait…") until the set-up takes its place and gives the name
+    // field the keyboard: a key typed before then is not the set-up's, so the
+    // name's focus ring (at its left edge) is awaited, not the frame.
     desk.waitAuthScreen();
+    desk.waitUntil("the pharmacy name field holding the keyboard",
+                   [&] { return focusRingIn(desk, QRect(914, 356, 14, 14)).has_value(); });
+    ASSERT_FALSE(::testing::Test::HasFailure());
     desk.type("Uzima Pharmacy");
     desk.key("Tab");
     desk.type("0712345678");

@@ -410,7 +410,7 @@ TEST_F(StaffScreenTest, the_editor_tab_order_follows_the_eye) {
         d.show();
         QApplication::processEvents();
         QWidget* screens = d.findChild<QWidget*>("staffScreensPanel");
-        QWidget* actions = d.findChild<QWidget*>("staffAction_export")->parentWidget();
+        QWidget* actions = d.findChild<QWidget*>("staffActions");
         ASSERT_TRUE(screens && actions);
         const std::vector<TabStop> stops = walkTabChain(&d, d.findChild<DeskField*>("staffName")->lineEdit(), 400);
         ASSERT_GE(stops.size(), 10u);

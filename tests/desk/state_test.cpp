@@ -4,10 +4,12 @@
 #include "fixture.h"
 #include "store/assets.h"
 #include "store/errors.h"
+#include "support/test_support.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -150,14 +152,7 @@ TEST_F(DeskTest, the_device_id_has_its_form_and_stays_the_same) {
 
 TEST_F(DeskTest, sign_up_setup_and_sign_in_walk_the_stages) {
     // A small catalogue keeps the seed of the new business quick.
-    QTemporaryDir assets;
-    QDir().mkpath(assets.path() + "/seed");
-    QFile::copy(Assets::path("seed/reference.json"), assets.path() + "/seed/reference.json");
-    QFile catalogue(assets.path() + "/seed/medicines.json");
-    ASSERT_TRUE(catalogue.open(QIODevice::WriteOnly));
-    catalogue.write(R"([["Paracetamol 500mg Tablets", "Paracetamol", "500mg", "Tablet", 100, 0]])");
-    catalogue.close();
-    Assets::setRoot(assets.path());
+    const test::SmallCatalogue assets(R"([["Paracetamol 500mg Tablets", "Paracetamol", "500mg", "Tablet", 100, 0]])");
 
     state().start();
     int changed = 0;
@@ -295,14 +290,21 @@ TEST_F(DeskTest, ticks_language_and_theme_notify_their_own_listeners) {
     state().setLocale("sw");
     EXPECT_EQ(state().locale(), "sw");
     EXPECT_EQ(changed, 2);
+    // Views built from now on (dialogs too, which do not inherit the locale of
+    // the window they open over) take the language.
+    EXPECT_EQ(QLocale().language(), QLocale::Swahili);
 
     // A later start finds both choices again.
     Prefs::reset();
     DeskState::reset();
+    EXPECT_EQ(QLocale().language(), QLocale::English);
     readDeskDark();
     EXPECT_FALSE(deskDark());
     state().start();
     EXPECT_EQ(state().locale(), "sw");
+    EXPECT_EQ(QLocale().language(), QLocale::Swahili);
+    state().setLocale("en");
+    EXPECT_EQ(QLocale().language(), QLocale::English);
     state().setDark(true);
     EXPECT_TRUE(deskDark());
 }

@@ -1,49 +1,47 @@
 #include "desk/language/swahili.h"
+#include "desk/translation_file.h"
 
 #include <QLocale>
 #include <QObject>
+#include <QRegularExpression>
 #include <QVariant>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
 namespace tillora {
 namespace {
 
-TEST(TlTr, the_table_has_282_distinct_keys_each_with_swahili) {
-    const auto table = tlTrTable();
-    ASSERT_EQ(table.size(), 282u);
-    std::set<std::string> keys;
-    for (const TlTrRow& row : table) {
-        EXPECT_TRUE(keys.insert(row.english).second) << "twice: " << row.english;
-        const QString sw = QString::fromUtf8(row.swahili);
-        EXPECT_FALSE(sw.isEmpty()) << row.english;
-        EXPECT_EQ(sw, sw.trimmed()) << row.english;
-        EXPECT_EQ(tlTrFor("sw", QString::fromUtf8(row.english)), sw);
-        EXPECT_EQ(tlTrFor("en", QString::fromUtf8(row.english)), QString::fromUtf8(row.english));
-    }
-    EXPECT_EQ(std::string(table.front().english), "Dispensing");
-    EXPECT_EQ(std::string(table.back().english),
-              "Log the vaccine and insulin fridge twice a day. The safe range is 2 to 8 degrees Celsius.");
-}
+using test::TranslationMessage;
+using test::translationFile;
 
-TEST(TlTr, the_desk_rows_add_new_keys_each_with_swahili) {
-    std::set<std::string> phoneKeys, keys;
-    for (const TlTrRow& row : tlTrTable()) phoneKeys.insert(row.english);
-    ASSERT_FALSE(tlTrDeskTable().empty());
-    for (const TlTrRow& row : tlTrDeskTable()) {
-        EXPECT_TRUE(keys.insert(row.english).second) << "twice: " << row.english;
-        EXPECT_FALSE(phoneKeys.count(row.english)) << "already a row of the phone table: " << row.english;
-        const QString sw = QString::fromUtf8(row.swahili);
-        EXPECT_FALSE(sw.trimmed().isEmpty()) << row.english;
-        EXPECT_NE(sw, QString::fromUtf8(row.english)) << "not translated: " << row.english;
-        EXPECT_EQ(tlTrFor("sw", QString::fromUtf8(row.english)), sw);
-        EXPECT_EQ(tlTrFor("en", QString::fromUtf8(row.english)), QString::fromUtf8(row.english));
-        // A pattern keeps its placeholders.
-        for (const char* mark : {"%1", "%2"})
-            EXPECT_EQ(QString::fromUtf8(row.english).contains(mark), sw.contains(mark)) << row.english;
+TEST(TlTr, the_translation_file_is_finished_and_the_program_carries_it) {
+    const auto& messages = translationFile();
+    ASSERT_FALSE(messages.empty()) << "cannot read " << TILLORA_TRANSLATION_FILE;
+    ASSERT_TRUE(tlSwahiliLoaded());
+    std::set<QString> ids;
+    static const QRegularExpression mark(QStringLiteral("%\\d"));
+    for (const TranslationMessage& m : messages) {
+        const std::string id = m.id.toStdString();
+        EXPECT_TRUE(ids.insert(m.id).second) << "twice: " << id;
+        EXPECT_TRUE(m.finished) << "unfinished: " << id;
+        EXPECT_FALSE(m.swahili.trimmed().isEmpty()) << "no Swahili: " << id;
+        // Blanks at either end are the English text's own (a part put after another).
+        auto blanks = [](const QString& t) {
+            return std::pair{t.size() - t.trimmed().size() > 0 && t.front().isSpace(), !t.isEmpty() && t.back().isSpace()};
+        };
+        EXPECT_EQ(blanks(m.swahili), blanks(m.id)) << id;
+        // A template keeps its placeholders, so its figures and names land.
+        std::set<QString> wanted, given;
+        for (auto it = mark.globalMatch(m.id); it.hasNext();) wanted.insert(it.next().captured(0));
+        for (auto it = mark.globalMatch(m.swahili); it.hasNext();) given.insert(it.next().captured(0));
+        EXPECT_EQ(wanted, given) << id;
+        // What the program compiled in is what the file says.
+        EXPECT_EQ(tlTrFor("sw", m.id), m.swahili) << id;
+        EXPECT_EQ(tlTrFor("en", m.id), m.id) << id;
     }
 }
 
@@ -125,6 +123,33 @@ TEST(TlTr, a_view_gives_its_own_language) {
     EXPECT_EQ(tlTr(&english, "Money"), "Pesa");
 }
 
+TEST(TlTr, a_message_with_figures_reads_whole_in_either_language) {
+    const QString english = tlFill(TLT("Sale %1 saved"), {QStringLiteral("S-00002")});
+    EXPECT_EQ(english, "Sale S-00002 saved");
+    EXPECT_EQ(tlTrFor("sw", english), "Mauzo S-00002 yamehifadhiwa");
+    EXPECT_EQ(tlTrFor("en", english), english);
+    // Several arguments, in their places, each put in once: one that holds a
+    // placeholder itself is not filled again.
+    const QString two = tlFill(TLT("%1 added to %2's account"), {QStringLiteral("KSh 50.00"), QStringLiteral("%1 Ltd")});
+    EXPECT_EQ(two, "KSh 50.00 added to %1 Ltd's account");
+    EXPECT_EQ(tlTrFor("sw", two), "KSh 50.00 imeongezwa kwenye akaunti ya %1 Ltd");
+    // A placeholder with no argument stays; a text not made by tlFill is not found.
+    EXPECT_EQ(tlFill(QStringLiteral("%1 of %2"), {QStringLiteral("3")}), "3 of %2");
+    EXPECT_EQ(tlTrFor("sw", QStringLiteral("Sale S-99999 saved")), "Sale S-99999 saved");
+}
+
+TEST(TlStatus, a_status_reads_as_a_state_and_its_command_as_a_command) {
+    QObject swahili;
+    swahili.setProperty("locale", QVariant::fromValue(QLocale(QLocale::Swahili, QLocale::Kenya)));
+    QObject english;
+    english.setProperty("locale", QVariant::fromValue(QLocale(QLocale::English, QLocale::Kenya)));
+    EXPECT_EQ(tlStatus(&swahili, "Open"), "Wazi");
+    EXPECT_EQ(tlTr(&swahili, "Open"), "Fungua");
+    EXPECT_EQ(tlStatus(&english, "Open"), "Open");
+    EXPECT_EQ(tlStatus(&swahili, "Received"), "Imepokelewa");
+    EXPECT_EQ(tlStatus(&english, "Received"), "Received");
+}
+
 TEST(TlCount, english_and_swahili_counts_take_the_noun_form_of_one_or_more) {
     struct Case {
         const char* language;
@@ -157,13 +182,14 @@ TEST(TlCount, english_and_swahili_counts_take_the_noun_form_of_one_or_more) {
 }
 
 TEST(TlCount, every_noun_has_both_forms_in_both_languages) {
+    std::map<QString, QString> swahili;
+    for (const TranslationMessage& m : translationFile()) swahili[m.id] = m.swahili;
     std::set<std::string> seen;
     for (const TlNounRow& noun : tlNounTable()) {
         EXPECT_TRUE(seen.insert(noun.many).second) << "twice: " << noun.many;
-        for (const char* form : {noun.one, noun.many, noun.swahiliOne, noun.swahiliMany})
-            EXPECT_FALSE(std::string(form).empty()) << noun.many;
-        EXPECT_EQ(tlCountFor("sw", 1, noun.one, noun.many), QString::fromUtf8(noun.swahiliOne) + " 1");
-        EXPECT_EQ(tlCountFor("sw", 3, noun.one, noun.many), QString::fromUtf8(noun.swahiliMany) + " 3");
+        for (const char* form : {noun.one, noun.many}) EXPECT_TRUE(swahili.count(form)) << "no Swahili: " << form;
+        EXPECT_EQ(tlCountFor("sw", 1, noun.one, noun.many), swahili[noun.one] + " 1");
+        EXPECT_EQ(tlCountFor("sw", 3, noun.one, noun.many), swahili[noun.many] + " 3");
     }
 }
 

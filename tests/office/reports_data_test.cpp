@@ -16,6 +16,7 @@
 #include "store/clock.h"
 #include "store/helpers.h"
 #include "store/offline_db.h"
+#include "store/stock_queries.h"
 #include "support/shop_builders.h"
 
 #include <gtest/gtest.h>
@@ -533,6 +534,142 @@ TEST_F(MoneyInTest, returned_goods_take_their_share_of_the_bill_discount_so_ever
     };
     for (const auto& [place, profit] : places) EXPECT_NEAR(profit, 150, 1e-9) << place;
     EXPECT_EQ(num(lossProfit["total_loss"]), 0); // the sale returned whole is no loss
+}
+
+// The sales reports read the sales' day sums; each must give, to the cent,
+// the figures the sale lines give (the reports' own queries before the sums,
+// kept here as the reference) over periods of whole months, of days, and of
+// both, after returns, an edit, a delete, a debt payment and a sale whose day
+// is of another shape.
+class ReportsFromSumsTest : public ReportsDataTest {
+protected:
+    void SetUp() override {
+        ReportsDataTest::SetUp();
+        sale("2026-01-31T23:10:00", {{panadol, "P1", 3, 10, 5, 0}}, 0, 30, {{mpesa, 30}}, 0);
+        const int64_t late = sale("2026-02-28T20:00:00", {{panadol, "P1", 2, 10, 5, 0}, {amoxil, "A1", 1, 40, 20, 0}},
+                                  5, 55, {{cash, 30}}, customer);
+        const int64_t odd = sale("2026-02-14T10:00:00", {{amoxil, "A1", 1, 40, 20, 3}}, 0, 37, {{cash, 37}}, 0);
+        db().run("UPDATE sales SET saleDate = '2026-02-30 10:00' WHERE id = ?", {odd});
+        const int64_t edited = sale("2026-04-01T09:00:00", {{panadol, "P1", 1, 10, 5, 0}}, 0, 10, {{cash, 10}}, 0);
+        Json lines = Json::array({Json{{"product_id", amoxil}, {"batch_no", "A1"}, {"quantities", 2}, {"price", 40},
+                                       {"purchase_price", 20}, {"discount", 0}, {"lossProfit", 40}}});
+        Api::put("sales/" + QString::number(edited),
+                 Json{{"products", lines}, {"saleDate", "2026-04-02T16:30:00"}, {"totalAmount", 80}, {"paidAmount", 80},
+                      {"dueAmount", 0}, {"discountAmount", 0},
+                      {"payment_types", Json::array({Json{{"payment_type_id", mpesa}, {"amount", 80}}})}});
+        const int64_t gone = sale("2026-03-15T12:00:00", {{panadol, "P1", 1, 10, 5, 0}}, 0, 10, {{cash, 10}}, 0);
+        Api::del("sales/" + QString::number(gone));
+        // One Panadol of the late sale comes back; its customer pays 5 of the rest by M-Pesa.
+        Json ids = Json::array(), qtys = Json::array(), amounts = Json::array(), profits = Json::array();
+        for (const Json& l : db().query("SELECT id, product_id, lossProfit FROM sale_details WHERE sale_id = ? ORDER BY id",
+                                        {late})) {
+            const bool back = asInt(l["product_id"]) == panadol;
+            ids.push_back(l["id"]);
+            qtys.push_back(back ? 1 : 0);
+            amounts.push_back(back ? 10 : 0);
+            profits.push_back(back ? reportNumber(l, "lossProfit") / 2 : reportNumber(l, "lossProfit"));
+        }
+        Api::post("sales-return", Json{{"sale_id", std::to_string(late)}, {"sale_detail_id", ids}, {"return_qty", qtys},
+                                       {"return_amount", amounts}, {"lossProfit", profits},
+                                       {"return_date", "2026-03-01T10:00:00"}, {"dueAmount", 15}, {"paidAmount", 30},
+                                       {"totalAmount", 45}, {"discountAmount", 5}});
+        db().run("INSERT INTO due_collects (business_id, party_id, sale_id, invoiceNumber, payDueAmount, payment_type_id, "
+                 "paymentDate) VALUES (?, ?, ?, 'S-late', 5, ?, '2026-03-02 09:00:00')",
+                 {biz, customer, late, mpesa});
+    }
+};
+
+TEST_F(ReportsFromSumsTest, each_sales_report_gives_the_figures_of_the_lines_to_the_cent_over_any_period) {
+    const std::string P = "s.business_id = ? AND s.saleDate >= ? AND s.saleDate < ?";
+    const std::string spread = "CASE WHEN v.value <> 0 THEN (d.price * d.quantities - d.discount) * s.totalAmount / v.value "
+                               "ELSE 0 END";
+    const std::string lines = "FROM sales s JOIN (SELECT sale_id, SUM(price * quantities - discount) AS value FROM "
+                              "sale_details GROUP BY sale_id) v ON v.sale_id = s.id JOIN sale_details d ON d.sale_id = s.id ";
+    const std::string lineProfit = "SUM(d.lossProfit - CASE WHEN v.value <> 0 THEN s.discountAmount * "
+                                   "(d.price * d.quantities - d.discount) / v.value ELSE 0 END)";
+    const struct {
+        const char* title;
+        std::string key;
+        std::vector<std::string> figures;
+        std::string sql; // its period's conditions P, as many as it needs
+        bool someRows;   // the report has rows of its own besides these
+    } cases[] = {
+        {"Profit & Loss", "line", {"amount"},
+         "SELECT 'Sales' AS line, TOTAL(s.totalAmount) AS amount FROM sales s WHERE " + P +
+             " UNION ALL SELECT 'Gross profit', TOTAL(s.lossProfit) FROM sales s WHERE " + P,
+         true},
+        {"Sales by day", "d", {"n", "total", "profit", "credit"},
+         "SELECT substr(s.saleDate, 1, 10) AS d, COUNT(*) AS n, SUM(s.totalAmount) AS total, SUM(s.lossProfit) AS "
+         "profit, SUM(s.dueAmount) AS credit FROM sales s WHERE " + P + " GROUP BY d",
+         false},
+        {"Sales by cashier", "name", {"n", "total", "credit"},
+         "SELECT COALESCE(u.name, 'Unknown') AS name, COUNT(*) AS n, SUM(s.totalAmount) AS total, SUM(s.dueAmount) AS "
+         "credit FROM sales s LEFT JOIN users u ON u.id = s.user_id WHERE " + P + " GROUP BY s.user_id",
+         false},
+        {"Busy hours", "h", {"n", "total"},
+         "SELECT substr(s.saleDate, 12, 2) AS h, COUNT(*) AS n, SUM(s.totalAmount) AS total FROM sales s WHERE " + P +
+             " AND length(s.saleDate) >= 13 GROUP BY h",
+         false},
+        {"Sales by medicine", "name", {"q", "sales", "cost", "profit"},
+         "SELECT p.productName AS name, SUM(d.quantities) AS q, SUM(" + spread + ") AS sales, "
+         "SUM(d.purchase_price * d.quantities) AS cost, " + lineProfit + " AS profit " + lines +
+             "JOIN products p ON p.id = d.product_id WHERE " + P + " GROUP BY p.id",
+         false},
+        {"Sales by category", "name", {"q", "sales", "profit"},
+         "SELECT COALESCE(c.categoryName, 'Uncategorised') AS name, SUM(d.quantities) AS q, SUM(" + spread +
+             ") AS sales, " + lineProfit + " AS profit " + lines +
+             "JOIN products p ON p.id = d.product_id LEFT JOIN categories c ON c.id = p.category_id WHERE " + P +
+             " GROUP BY name",
+         false},
+        {"Sales by payment method", "name", {"n", "total"},
+         "SELECT name, SUM(n) AS n, TOTAL(total) AS total FROM (SELECT pt.name AS name, COUNT(DISTINCT x.sale_id) AS n, "
+         "SUM(x.amount) AS total FROM sales s JOIN sale_payment_types x ON x.sale_id = s.id JOIN payment_types pt ON "
+         "pt.id = x.payment_type_id WHERE " + P +
+             " GROUP BY pt.id UNION ALL SELECT pt.name, COUNT(DISTINCT CASE WHEN NOT EXISTS (SELECT 1 FROM "
+             "sale_payment_types x WHERE x.sale_id = dc.sale_id AND x.payment_type_id = dc.payment_type_id) THEN "
+             "dc.sale_id END), SUM(dc.payDueAmount) FROM due_collects dc JOIN sales s ON s.id = dc.sale_id "
+             "JOIN payment_types pt ON pt.id = dc.payment_type_id WHERE " + P +
+             " GROUP BY pt.id UNION ALL SELECT 'Cash', 0, -TOTAL(x.refund) FROM sale_returns x JOIN sales s ON "
+             "s.id = x.sale_id WHERE " + P + ") GROUP BY name",
+         true},
+        {"Dead stock", "name", {"q"},
+         "WITH sold AS (SELECT d.product_id FROM sales s JOIN sale_details d ON d.sale_id = s.id WHERE " + P +
+             " AND d.product_id IS NOT NULL) SELECT p.productName AS name, SUM(st.productStock) AS q FROM stocks st "
+             "JOIN products p ON p.id = st.product_id WHERE st.productStock > 0 AND st.product_id NOT IN sold "
+             "GROUP BY st.product_id HAVING SUM(st.productStock * st.purchase_with_tax) > 0",
+         false},
+    };
+    const DateRange periods[] = {
+        {QDate(2026, 1, 1), QDate(2026, 12, 31), "This year"},
+        {QDate(2026, 1, 15), QDate(2026, 4, 30), "Custom"},
+        {QDate(2026, 2, 10), QDate(2026, 3, 15), "Custom"},
+        {QDate(2026, 2, 1), QDate(2026, 2, 28), "Custom"},
+        {QDate(2026, 3, 2), QDate(2026, 3, 2), "Custom"},
+    };
+    for (const DateRange& period : periods) {
+        const std::string from = sstr(sqlDay(period.from)), end = pastDay(sstr(sqlDay(period.to)));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.title) + ", " + from + " to before " + end);
+            Args args;
+            for (size_t at = c.sql.find(P); at != std::string::npos; at = c.sql.find(P, at + 1))
+                for (const Json& a : Args{biz, from, end}) args.push_back(a);
+            std::map<std::string, Json> want;
+            for (const Json& row : db().query(c.sql, args)) want[asText(row[c.key])] = row;
+            const ReportResult got = run(QString::fromUtf8(c.title), period);
+            size_t matched = 0;
+            for (const Json& row : got.rows) {
+                const auto found = want.find(asText(row.value(c.key, Json())));
+                if (found == want.end()) {
+                    if (!c.someRows) ADD_FAILURE() << "a row the lines do not give: " << row.dump();
+                    continue;
+                }
+                ++matched;
+                for (const std::string& f : c.figures)
+                    EXPECT_NEAR(reportNumber(row, f), reportNumber(found->second, f), 0.005) << found->first << " " << f;
+            }
+            EXPECT_EQ(matched, want.size()) << "rows of the lines missing from the report";
+        }
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // save with its refusals.
 #include "desk/kit/dialog.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/state.h"
 #include "stock/medicines_data.h"
 #include "store/xlsx_reader.h"
 #include "store/helpers.h"
@@ -124,6 +125,11 @@ TEST_F(MedicinesDataTest, the_grid_stops_at_its_cap_and_says_so_while_the_export
     EXPECT_EQ(cappedText(list),
               "Showing the first 5,000 of 5,007 medicines. Search to narrow the list; Excel exports all of them.");
     EXPECT_EQ(cappedText(loadMedicineList(db(), biz, "Med 1000", "All", kToday)), "");
+    // In the window's language: a Swahili pharmacy reads it in Swahili.
+    DeskState::instance().setLocale(QStringLiteral("sw"));
+    EXPECT_EQ(cappedText(list),
+              "Inaonyesha dawa 5,000 za kwanza kati ya 5,007. Tafuta ili kupunguza orodha; Excel inatoa zote.");
+    DeskState::instance().setLocale(QStringLiteral("en"));
 
     QTemporaryDir dir;
     const QString path = dir.filePath("m.xlsx");

@@ -531,6 +531,41 @@ TEST_F(SupplierReturnTest, the_flag_reads_the_list_again_and_unticks_what_left_i
     EXPECT_EQ(screen->findChild<QLabel*>("returnSelected")->text(), "Selected value at cost: KSh 400.00");
 }
 
+// A tick shows in its box at once and leaves the list as the user sorted it;
+// a reread (a write's data tick) keeps the sort and the ticks of the batches
+// still listed.
+TEST_F(SupplierReturnTest, a_tick_shows_in_its_box_and_keeps_the_sort_through_a_reread) {
+    addProduct("Amoxil 500mg", {{"A-1", 10, "2026-01-01", 40, 100}, {"A-2", 4, "2026-02-01", 40, 100}});
+    const int64_t zinc = addProduct("Zinc 20mg", {{"Z-1", 6, "2026-01-15", 10, 30}});
+    SupplierReturnScreen* screen = shown();
+    DeskGrid* grid = screen->grid();
+    ASSERT_EQ(grid->rowCount(), 3);
+    grid->clickHeader(1);
+    grid->clickHeader(1); // by medicine, Z to A
+    ASSERT_EQ(asInt(grid->shownRow(0)["id"]), batchOf(zinc, "Z-1"));
+    const auto boxes = [grid] {
+        std::vector<bool> on;
+        for (int i = 0; i < grid->rowCount(); ++i) on.push_back(grid->cellAt(i, 0).checked.value_or(false));
+        return on;
+    };
+    EXPECT_EQ(boxes(), (std::vector<bool>{false, false, false}));
+    EXPECT_TRUE(grid->toggleCheck(0, 0));
+    EXPECT_EQ(boxes(), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(grid->sortColumn(), 1);
+    EXPECT_FALSE(grid->ascending());
+    EXPECT_EQ(asInt(grid->shownRow(0)["id"]), batchOf(zinc, "Z-1")) << "the tick does not sort the list again";
+
+    screen->reload();
+    settle(screen);
+    EXPECT_EQ(screen->rows().size(), 3u);
+    EXPECT_EQ(grid->sortColumn(), 1);
+    EXPECT_FALSE(grid->ascending());
+    EXPECT_EQ(asInt(grid->shownRow(0)["id"]), batchOf(zinc, "Z-1"));
+    EXPECT_EQ(boxes(), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(screen->ticked(), (std::set<int64_t>{batchOf(zinc, "Z-1")}));
+    EXPECT_EQ(screen->findChild<QPushButton*>("returnToSupplier")->text(), "Return to supplier (1)");
+}
+
 // Staff without the right are asked for a manager's PIN: without it no
 // dialog opens and nothing is written.
 TEST_F(SupplierReturnTest, without_the_right_and_without_approval_nothing_opens) {

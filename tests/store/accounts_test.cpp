@@ -267,14 +267,7 @@ TEST_F(AccountsTest, the_review_account_is_made_once_and_only_from_its_settings)
     const std::string password = "Audit#2026";
     auto businesses = [&] { return asInt(db().scalar("SELECT COUNT(*) FROM businesses")); };
     // The new business is seeded from the catalogue asset: an empty one here.
-    QTemporaryDir assets;
-    QDir().mkpath(assets.path() + "/seed");
-    QFile::copy(Assets::path("seed/reference.json"), assets.path() + "/seed/reference.json");
-    QFile catalogue(assets.path() + "/seed/medicines.json");
-    ASSERT_TRUE(catalogue.open(QIODevice::WriteOnly));
-    catalogue.write("[]");
-    catalogue.close();
-    Assets::setRoot(assets.path());
+    const test::SmallCatalogue assets("[]");
 
     // No settings: nothing is ever made, whatever is typed.
     EXPECT_EQ(refusal([&] { signIn(email, password); }), "Invalid email or password!");

@@ -1,4 +1,5 @@
 #include "platform/prefs.h"
+#include "store/day_sums.h"
 #include "store/api.h"
 #include "store/api_config.h"
 #include "store/assets.h"
@@ -234,8 +235,8 @@ TEST_F(BusinessTest, deleting_the_business_removes_all_it_owns_and_nothing_else)
     const int64_t b = setUp({{"companyName", "Afya"}});
     sendForm("business", {{"_method", "put"}}, {{"pictureUrl", "shop.jpg", "JPG"}});
     const QString picture = QString::fromStdString(asText(db->scalar("SELECT pictureUrl FROM businesses WHERE id=?", {b})));
-    db->run("INSERT INTO sales (business_id, invoiceNumber) VALUES (?, 'S-00001')", {b});
-    db->run("INSERT INTO sale_details (sale_id, quantities) VALUES (?, 1)", {db->lastInsertId()});
+    db->run("INSERT INTO sales (business_id, invoiceNumber, saleDate) VALUES (?, 'S-00001', '2026-03-10 10:00')", {b});
+    db->run("INSERT INTO sale_details (sale_id, product_id, quantities) VALUES (?, 1, 1)", {db->lastInsertId()});
     db->run("INSERT INTO audit_log (business_id, action) VALUES (?, 'Sold')", {b});
     for (const std::string k : {"biz_settings_", "loyalty_", "desk_etims_", "desk_print_"})
         db->run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, '{}')", {k + std::to_string(b)});
@@ -254,7 +255,7 @@ TEST_F(BusinessTest, deleting_the_business_removes_all_it_owns_and_nothing_else)
                           "user_currencies", "users", "prescriptions", "controlled_register", "insurance_claims",
                           "day_closures", "stock_adjustments", "product_packs", "patients", "refills", "shifts",
                           "documents", "loyalty_ledger", "batch_holds", "health_checks", "adr_reports", "fridge_log",
-                          "mpesa_messages", "audit_log"})
+                          "mpesa_messages", "audit_log", "sale_day_sums", "sale_day_medicines", "sale_month_medicines"})
         EXPECT_EQ(count(t, b), 0) << t;
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM businesses WHERE id=?", {b}), 0);
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM sale_details"), 0);
@@ -267,6 +268,9 @@ TEST_F(BusinessTest, deleting_the_business_removes_all_it_owns_and_nothing_else)
     EXPECT_EQ(count("audit_log", 1), 1);
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM app_kv WHERE k=?", {"desk_pin_" + std::to_string(other.id)}), 1);
     EXPECT_EQ(integrity(*db), "ok");
+    // The triggers that keep the day sums are back for the pharmacy left.
+    for (const SchemaStatement& st : daySumsStatements())
+        EXPECT_EQ(db->count("SELECT COUNT(*) FROM sqlite_master WHERE name = ?", {st.name}), 1) << st.name;
     expectRefused([] { Api::get("business"); }, "Unauthenticated.");
 }
 

@@ -176,6 +176,48 @@ TEST_F(DbCheckTest, the_wal_a_kill_leaves_is_replayed_and_the_sale_is_there) {
     EXPECT_EQ(units("Second sale"), 1);
 }
 
+// A connection that begins a new WAL draws salts of its own, and the index
+// learns them only after the first commit is written and synced: a kill in
+// that sync leaves a WAL whose one commit nothing recorded. It is replayed;
+// a WAL holding more commits than the index knows of is still refused.
+TEST_F(DbCheckTest, a_kill_during_the_first_commit_of_a_new_wal_is_replayed) {
+    for (const int commits : {1, 2}) {
+        SCOPED_TRACE(std::to_string(commits) + " commit(s) in the new WAL");
+        QDir(DbCheck::damagedDir(supportDir())).removeRecursively();
+        cleanShop();
+        Db& shop = OfflineDb::open();
+        shop.run("INSERT INTO units (unitName) VALUES ('Before the checkpoint')");
+        // The WAL emptied by a checkpoint: the index names an empty WAL.
+        const auto checkpoint = shop.queryOne("PRAGMA wal_checkpoint(TRUNCATE)");
+        ASSERT_TRUE(checkpoint);
+        ASSERT_EQ(asInt(checkpoint->value("busy", Json())), 0);
+        const auto before = image(dbPath());
+        QMap<QString, QByteArray> killed;
+        {
+            // A connection that never checkpointed: its first frame draws new salts.
+            auto till = Db::open(dbPath());
+            for (int i = 1; i <= commits; ++i)
+                till->run("INSERT INTO units (unitName) VALUES (?)",
+                          {"Sale " + std::to_string(commits) + "." + std::to_string(i)});
+            killed = image(dbPath());
+        }
+        OfflineDb::close();
+        putBack(dbPath(), before);
+        putBack(dbPath(), killed, {"-wal"});
+        ASSERT_EQ(DbCheck::readWal(dbPath() + "-wal").commits, commits);
+        if (commits == 1) {
+            EXPECT_EQ(DbCheck::check(supportDir(), dbPath()), DbCheck::Outcome::checked);
+            EXPECT_EQ(units("Sale 1.1"), 1);
+            EXPECT_FALSE(QFileInfo::exists(DbCheck::damagedDir(supportDir())));
+        } else {
+            expectRefused(DatabaseRefused::Kind::foreignWal);
+            EXPECT_EQ(units("Sale 2.1"), 0);
+            EXPECT_EQ(units("Sale 1.1"), 1);
+        }
+        OfflineDb::close();
+    }
+}
+
 TEST_F(DbCheckTest, a_clean_close_is_trusted_and_a_changed_or_damaged_file_is_checked) {
     cleanShop();
     EXPECT_EQ(DbCheck::check(supportDir(), dbPath()), DbCheck::Outcome::trusted);

@@ -17,10 +17,12 @@ namespace {
 // out: it is kept from the products, which are in).
 QByteArray databaseFingerprint(Db& db) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const Json& t : db.query("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
-                                  "'product\\_search%' ESCAPE '\\' ORDER BY name")) {
+    // A table without rowid (the day sums) is read in the order of its key.
+    for (const Json& t : db.query("SELECT name, sql LIKE '%WITHOUT ROWID' AS keyed FROM sqlite_master WHERE "
+                                  "type='table' AND name NOT LIKE 'product\\_search%' ESCAPE '\\' ORDER BY name")) {
         const std::string name = asText(t["name"]);
-        for (const Json& row : db.query("SELECT * FROM \"" + name + "\" ORDER BY rowid"))
+        const std::string order = asInt(t["keyed"]) ? "" : " ORDER BY rowid";
+        for (const Json& row : db.query("SELECT * FROM \"" + name + "\"" + order))
             hash.addData(QByteArray::fromStdString(row.dump(-1, ' ', false, Json::error_handler_t::replace)));
     }
     return hash.result();

@@ -4,7 +4,8 @@
 // from the till's own payment model, several ways of paying typed in random
 // order, and shifts open and close among them: the cash each sale kept, the
 // change it gave and the cash the drawer should hold (day and shift alike)
-// must agree with the cash movements the test summed itself.
+// must agree with the cash movements the test summed itself. The sales' day
+// sums, which the reports read, must stay what the lines add up to.
 #include "desk/formats.h"
 #include "desk/session/session.h"
 #include "office/day_end_data.h"
@@ -13,6 +14,7 @@
 #include "store/clock.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/day_sums_check.h"
 #include "store/sales_fixture.h"
 #include "till/till_complete.h"
 #include "till/till_money.h"
@@ -480,6 +482,10 @@ protected:
     void check(const std::string& after) {
         SCOPED_TRACE("after " + after + " (operation " + std::to_string(step) + ")");
         if (::testing::Test::HasFailure()) return; // the first failure tells the story
+
+        // The day sums the reports read: what the lines add up to now, to the cent.
+        if (const auto apart = test::daySumsApartFromLines(*db); !apart.empty())
+            ADD_FAILURE() << "day sums apart from the lines: " << Json(apart).dump();
 
         // Each balance: what is left of the opening balance plus the party's unpaid documents.
         expectNone("a balance apart from its documents",

@@ -560,14 +560,13 @@ TEST_F(QueryPlansTest, every_hot_read_keeps_to_its_indexes_without_statistics) {
 TEST_F(QueryPlansTest, every_report_over_a_year_keeps_to_its_indexes_without_statistics) {
     // What a report reads whole or must read from its covering indexes.
     const std::map<QString, Expect> expected = {
-        // Each debt payment and return is read once and its sale looked up.
-        {QStringLiteral("Sales by payment method"), {{"due_collects", "sale_returns"}, {"idx_sales_period_sums"}}},
-        {QStringLiteral("Sales by cashier"), {{}, {"idx_sales_period_sums"}}},
-        {QStringLiteral("Busy hours"), {{}, {"idx_sales_period_sums"}}},
-        {QStringLiteral("Sales by medicine"), {{}, {"idx_sales_period_sums", "idx_sale_lines_figures"}}},
-        {QStringLiteral("Sales by category"), {{}, {"idx_sales_period_sums", "idx_sale_lines_figures"}}},
-        {QStringLiteral("Sales by day"), {{}, {"idx_sales_period_sums"}}},
+        // Each debt payment and return is read once and its sale looked up;
+        // the sales themselves are read from their day sums.
+        {QStringLiteral("Sales by payment method"), {{"due_collects", "sale_returns"}, {}}},
         {QStringLiteral("Debt collections"), {{}, {"idx_due_collects_period"}}},
+        // The batches in stock, by medicine, from the index alone.
+        {QStringLiteral("Stock valuation"), {{}, {"idx_stocks_medicine_figures"}}},
+        {QStringLiteral("Dead stock"), {{}, {"idx_stocks_medicine_figures"}}},
     };
     for (const ReportEntry& entry : reportCatalogue()) {
         const std::string name = "report " + entry.title.toStdString();

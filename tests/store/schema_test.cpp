@@ -1,9 +1,12 @@
+#include "store/day_sums.h"
 #include "store/errors.h"
 #include "store/offline_db.h"
 #include "store/schema.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace tillora {
 namespace {
@@ -30,20 +33,24 @@ class SchemaTest : public DataFolderTest {};
 TEST_F(SchemaTest, a_new_file_has_every_table_index_and_trigger) {
     Db& db = OfflineDb::open();
     const auto tables = names(db, "table");
-    // 51, and the till's search index: its trigram table and the 5 tables it keeps.
-    EXPECT_EQ(tables.size(), 57u);
+    // 51, the till's search index (its trigram table and the 5 tables it
+    // keeps) and the sales' 4 day-sums tables.
+    EXPECT_EQ(tables.size(), 61u);
     for (const auto& t : baseTables()) EXPECT_NE(std::find(tables.begin(), tables.end(), t.name), tables.end()) << t.name;
     EXPECT_EQ(baseTables().size(), 31u);
     // Among them the update that gives an undated sale the time it was recorded.
-    EXPECT_EQ(migrationStatements().size(), 102u);
+    EXPECT_EQ(migrationStatements().size(), 103u);
 
     const auto indexes = names(db, "index");
-    EXPECT_EQ(indexes.size(), 76u);
+    EXPECT_EQ(indexes.size(), 77u);
     for (const auto& i : indexes) EXPECT_EQ(i.rfind("idx_", 0), 0u) << i;
-    EXPECT_EQ(names(db, "trigger"),
-              (std::vector<std::string>{"audit_no_delete", "audit_no_update", "controlled_no_delete",
-                                        "controlled_no_update", "product_search_delete", "product_search_insert",
-                                        "product_search_update"}));
+    std::vector<std::string> triggers = {"audit_no_delete",       "audit_no_update",       "controlled_no_delete",
+                                         "controlled_no_update",  "product_search_delete", "product_search_insert",
+                                         "product_search_update"};
+    for (const SchemaStatement& st : daySumsStatements())
+        if (st.sql.rfind("CREATE TRIGGER", 0) == 0) triggers.push_back(st.name);
+    std::sort(triggers.begin(), triggers.end());
+    EXPECT_EQ(names(db, "trigger"), triggers);
     EXPECT_EQ(db.userVersion(), 1);
     EXPECT_EQ(asText(db.scalar("PRAGMA journal_mode")), "wal");
     EXPECT_EQ(asInt(db.scalar("PRAGMA synchronous")), 2); // FULL
@@ -69,6 +76,9 @@ TEST_F(SchemaTest, an_older_file_gains_every_index_at_open) {
 TEST_F(SchemaTest, customer_returns_of_an_older_file_gain_their_refund_at_open) {
     Db& old = OfflineDb::open();
     old.exec("DROP INDEX idx_sale_returns_day");
+    // A file from before the refunds had no day sums either (they read them).
+    for (const SchemaStatement& st : daySumsStatements())
+        old.exec((st.sql.rfind("CREATE TRIGGER", 0) == 0 ? "DROP TRIGGER " : "DROP TABLE ") + st.name);
     old.exec("ALTER TABLE sale_returns DROP COLUMN refund");
     old.exec("INSERT INTO sale_returns (business_id, sale_id, invoice_no) VALUES (1, 1, 'SR-00001')");
     OfflineDb::close();

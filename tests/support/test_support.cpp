@@ -37,6 +37,18 @@ void DataFolderTest::TearDown() {
     dir.reset();
 }
 
+SmallCatalogue::SmallCatalogue(const QByteArray& medicinesJson) {
+    QDir().mkpath(dir.path() + "/seed");
+    QFile::copy(Assets::path("seed/reference.json"), dir.path() + "/seed/reference.json");
+    QFile catalogue(dir.path() + "/seed/medicines.json");
+    if (!catalogue.open(QIODevice::WriteOnly) || catalogue.write(medicinesJson) != medicinesJson.size())
+        ADD_FAILURE() << "the small catalogue could not be written";
+    catalogue.close();
+    Assets::setRoot(dir.path());
+}
+
+SmallCatalogue::~SmallCatalogue() { Assets::setRoot(QString()); }
+
 QString DataFolderTest::supportDir() const { return AppFolders::appSupport(); }
 
 void DataFolderTest::setNow(const QString& localTime) {

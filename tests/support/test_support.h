@@ -69,6 +69,20 @@ private:
     std::unique_ptr<QTemporaryDir> dir;
 };
 
+// The assets with a catalogue of the given medicines (a JSON array, "[]" for
+// none) beside the real reference lists, so the seed of a new business is
+// quick; the program's own assets again when it goes.
+class SmallCatalogue {
+public:
+    explicit SmallCatalogue(const QByteArray& medicinesJson);
+    ~SmallCatalogue();
+    SmallCatalogue(const SmallCatalogue&) = delete;
+    SmallCatalogue& operator=(const SmallCatalogue&) = delete;
+
+private:
+    QTemporaryDir dir;
+};
+
 // A signed-in person for tests of the store's routes: a user row with a
 // token, the token kept in the preferences as the client reads it.
 struct TestUser {

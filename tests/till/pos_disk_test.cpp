@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,33 @@ TEST_F(PosDiskTest, a_full_or_read_only_disk_at_f10_and_f8_names_its_cause_and_k
     screen->complete();
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sales"), 1);
     EXPECT_EQ(integrity(db()), "ok");
+}
+
+// The sale is written and synced by the database writer: while its commit
+// waits on the disk (here another program's lock on the file), the window
+// goes on with its own events, a second F10 sends nothing, and the sale is
+// stored once when the disk lets it.
+TEST_F(PosDiskTest, the_window_stays_live_while_the_sale_waits_on_the_disk) {
+    product("Panadol 500mg", "6161000001", 125);
+    shown();
+    scan("6161000001");
+    auto other = Db::open(db().path());
+    other->exec("BEGIN IMMEDIATE");
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        if (ticks == 3) screen->complete();
+        if (ticks == 10) other->exec("COMMIT");
+    });
+    timer.start();
+    nextCustomer();
+    screen->complete();
+    timer.stop();
+    EXPECT_GE(ticks, 10) << "the window stood still while the sale waited";
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sales"), 1);
+    EXPECT_TRUE(screen->model().lines.empty());
 }
 
 } // namespace

@@ -177,7 +177,7 @@ TEST_F(PosLastSaleTest, a_sale_the_store_refuses_leaves_no_mark) {
     shown();
     scan("6161000001");
     // The store fails the whole sale after the mark was made.
-    db().run("CREATE TEMP TRIGGER refuse_sale BEFORE INSERT ON sales BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    db().run("CREATE TRIGGER refuse_sale BEFORE INSERT ON sales BEGIN SELECT RAISE(ABORT, 'refused'); END");
     screen->complete();
     db().run("DROP TRIGGER refuse_sale");
     EXPECT_TRUE(toastRed());

@@ -395,6 +395,44 @@ TEST_F(PosScreenTest, a_new_customer_is_chosen_with_the_price_level_picked) {
     EXPECT_TRUE(listed) << "the till's customer list holds the new one";
 }
 
+// The list under the search: each medicine's next expiry read as a day, red
+// within 90 days and amber within 180 (the till opens on 14 December 2026).
+TEST_F(PosScreenTest, the_in_stock_list_shows_each_medicines_next_expiry_as_a_day_coloured_by_how_near_it_is) {
+    struct Case {
+        std::string name, expiry;
+        QString shown;
+        std::optional<QColor> color;
+    };
+    const std::vector<Case> cases{
+        {"Amoxil 500mg capsules", "2027-01-13", "13 Jan 2027", QColor(hue::red)},
+        {"Brufen 400mg", "2027-04-13", "13 Apr 2027", QColor(hue::amber)},
+        {"Cetrizine 10mg", "2028-01-31", "31 Jan 2028", std::nullopt},
+        // An expiry stored with a time of day reads as its day all the same.
+        {"Diclofenac 50mg", "2027-02-01 00:00:00", "01 Feb 2027", QColor(hue::red)},
+    };
+    int code = 0;
+    for (const Case& c : cases) {
+        const int64_t id = product(c.name, "61610009" + std::to_string(++code));
+        batch(id, 10, c.expiry, 100);
+        batch(id, 5, "2029-06-30", 100); // a later batch: the nearest one shows
+    }
+    shown();
+    auto* list = find<DeskGrid>("posResults");
+    const DeskCol& expiry = list->visibleColumn(list->visibleCount() - 1);
+    ASSERT_EQ(expiry.label, "Next expiry");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json* row = nullptr;
+        for (const Json& r : list->rows())
+            if (asText(r["productName"]) == c.name) row = &r;
+        ASSERT_TRUE(row);
+        const DeskCell cell = expiry.cell(*row);
+        EXPECT_EQ(cell.text, c.shown);
+        EXPECT_EQ(cell.color, c.color);
+        EXPECT_EQ(cell.bold, c.color.has_value());
+    }
+}
+
 // ----- pictures ----------------------------------------------------------------
 
 TEST_F(PosScreenTest, screenshots_in_both_palettes_and_touch_mode_with_long_names) {

@@ -6,6 +6,7 @@
 #include "store/backup_job.h"
 #include "store/clock.h"
 #include "store/offline_db.h"
+#include "store/translatable.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -105,8 +106,8 @@ void DeskAutoBackup::begin(Done done, Progress progress, bool automatic) {
         if (done) done(Outcome{{}, why, {}});
     };
     // The test comes before any waiting: a second call fails at once.
-    if (running()) return fail(QStringLiteral("A backup is already running."));
-    if (pausedFlag) return fail(QStringLiteral("A restore is under way."));
+    if (running()) return fail(TLT("A backup is already running."));
+    if (pausedFlag) return fail(TLT("A restore is under way."));
     BackupJob::Request request;
     try {
         OfflineDb::open();

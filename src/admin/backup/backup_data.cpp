@@ -47,8 +47,8 @@ QString backupSavedText(const QString& archive, const QStringList& leftOut) {
 
 QString lastRunLine(const std::optional<QString>& lastRun) {
     const QString& language = DeskState::instance().locale();
-    return lastRun ? tlTrFor(language, QStringLiteral("Last backup: %1")).arg(*lastRun)
-                   : tlTrFor(language, QStringLiteral("No backup yet."));
+    return lastRun ? tlTrFor(language, TLT("Last backup: %1")).arg(*lastRun)
+                   : tlTrFor(language, TLT("No backup yet."));
 }
 
 QString archiveSizeText(int64_t bytes) {

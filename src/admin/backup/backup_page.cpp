@@ -88,10 +88,10 @@ void DeskBackupScreen::render() {
     scroll->viewport()->setAutoFillBackground(false);
     body->setAutoFillBackground(false);
 
-    nowButton = makeButton(working ? QStringLiteral("Backing up\u2026") : QStringLiteral("Back up now"), DeskIcon::backup,
+    nowButton = makeButton(working ? TLT("Backing up\u2026") : TLT("Back up now"), DeskIcon::backup,
                            "backupNow", true, nullptr);
     if (working && share > 0)
-        nowButton->setText(tlCaption(this, QStringLiteral("Backing up\u2026 %1 %")).arg(static_cast<int>(share * 100)));
+        nowButton->setText(tlCaption(this, TLT("Backing up\u2026 %1 %")).arg(static_cast<int>(share * 100)));
     nowButton->setEnabled(!working);
     connect(nowButton, &QPushButton::clicked, this, guarded([this] { backUpNow(); }));
 
@@ -100,8 +100,8 @@ void DeskBackupScreen::render() {
     addRestorePanel(body, column);
     column->addStretch(1);
 
-    page = new DeskPage(QStringLiteral("Backup & Restore"), scroll,
-                        QStringLiteral("Everything lives on this computer. Backups are what protect the pharmacy if it "
+    page = new DeskPage(TLT("Backup & Restore"), scroll,
+                        TLT("Everything lives on this computer. Backups are what protect the pharmacy if it "
                                        "breaks or is stolen."),
                         {nowButton});
     holder->addWidget(page);
@@ -118,10 +118,10 @@ void DeskBackupScreen::render() {
 
 void DeskBackupScreen::addAutomaticPanel(QWidget* body, QVBoxLayout* column) {
     const DeskColors& c = deskColors();
-    QVBoxLayout* automatic = panel(QStringLiteral("Automatic backup"), body, column);
+    QVBoxLayout* automatic = panel(TLT("Automatic backup"), body, column);
     automatic->addLayout(backupSwitchRow(body));
     automatic->addLayout(backupFolderRow(body));
-    automatic->addWidget(wrappedLabel(tlCaption(this, QStringLiteral("Best: a folder on a USB drive, a second disk, or a OneDrive / "
+    automatic->addWidget(wrappedLabel(tlCaption(this, TLT("Best: a folder on a USB drive, a second disk, or a OneDrive / "
                                                                      "Google Drive folder so a copy also leaves the building. The "
                                                                      "last 30 backups are kept.")),
                                       deskFont(12.5), c.muted, body));
@@ -134,7 +134,7 @@ QHBoxLayout* DeskBackupScreen::backupSwitchRow(QWidget* body) {
     auto* toggle = new ToggleSwitch(body);
     toggle->setObjectName(QStringLiteral("backupSwitch"));
     toggle->setChecked(loaded.enabled);
-    deskSetAccessibleName(toggle, tlCaption(this, QStringLiteral("Back up every day and every time Tillora closes")));
+    deskSetAccessibleName(toggle, tlCaption(this, TLT("Back up every day and every time Tillora closes")));
     toggle->setGate([this](bool wanted) {
         bool moved = false;
         guard([&] { moved = setSwitch(wanted); });
@@ -143,7 +143,7 @@ QHBoxLayout* DeskBackupScreen::backupSwitchRow(QWidget* body) {
     switchRow->addWidget(toggle, 0, Qt::AlignTop);
     auto* switchWords = new QVBoxLayout();
     switchWords->setSpacing(2);
-    switchWords->addWidget(wrappedLabel(tlCaption(this, QStringLiteral("Back up every day and every time Tillora closes")), deskFont(13.5, 600),
+    switchWords->addWidget(wrappedLabel(tlCaption(this, TLT("Back up every day and every time Tillora closes")), deskFont(13.5, 600),
                                         c.ink, body));
     QLabel* last = wrappedLabel(lastRunLine(loaded.lastRun), deskFont(12.5), c.muted, body);
     last->setObjectName(QStringLiteral("backupLastRun"));
@@ -170,10 +170,10 @@ QHBoxLayout* DeskBackupScreen::backupFolderRow(QWidget* body) {
     folder->setObjectName(QStringLiteral("backupFolder"));
     folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     folderRow->addWidget(folder, 1);
-    QPushButton* change = makeButton(QStringLiteral("Change folder"), DeskIcon::folderOpen, "backupChangeFolder", false, body);
+    QPushButton* change = makeButton(TLT("Change folder"), DeskIcon::folderOpen, "backupChangeFolder", false, body);
     connect(change, &QPushButton::clicked, this, guarded([this] { changeFolder(); }));
     folderRow->addWidget(change, 0, Qt::AlignVCenter);
-    QPushButton* open = makeButton(QStringLiteral("Open"), DeskIcon::forward, "backupOpenFolder", false, body);
+    QPushButton* open = makeButton(TLT("Open"), DeskIcon::forward, "backupOpenFolder", false, body);
     connect(open, &QPushButton::clicked, this, guarded([this] { openFolder(); }));
     folderRow->addWidget(open, 0, Qt::AlignVCenter);
     return folderRow;
@@ -181,9 +181,9 @@ QHBoxLayout* DeskBackupScreen::backupFolderRow(QWidget* body) {
 
 void DeskBackupScreen::addArchivesPanel(QWidget* body, QVBoxLayout* column) {
     const DeskColors& c = deskColors();
-    QVBoxLayout* archives = panel(QStringLiteral("Backups in this folder"), body, column);
+    QVBoxLayout* archives = panel(TLT("Backups in this folder"), body, column);
     if (loaded.archives.isEmpty()) {
-        QLabel* none = wrappedLabel(tlCaption(this, QStringLiteral("None yet. Press \"Back up now\".")), deskFont(13), c.muted, body);
+        QLabel* none = wrappedLabel(tlCaption(this, TLT("None yet. Press \"Back up now\".")), deskFont(13), c.muted, body);
         none->setObjectName(QStringLiteral("backupNone"));
         archives->addWidget(none);
     }
@@ -199,7 +199,7 @@ void DeskBackupScreen::addArchivesPanel(QWidget* body, QVBoxLayout* column) {
         line->addWidget(icon);
         line->addWidget(plainLabel(QFileInfo(path).fileName(), deskFont(13), c.ink, row), 1);
         line->addWidget(plainLabel(archiveSizeText(QFileInfo(path).size()), deskFont(12.5), c.muted, row));
-        auto* show = new QPushButton(tlCaption(this, QStringLiteral("Show")), row);
+        auto* show = new QPushButton(tlCaption(this, TLT("Show")), row);
         show->setObjectName(QStringLiteral("backupShow"));
         show->setProperty("kind", "text");
         show->setCursor(Qt::PointingHandCursor);
@@ -211,12 +211,12 @@ void DeskBackupScreen::addArchivesPanel(QWidget* body, QVBoxLayout* column) {
 
 void DeskBackupScreen::addRestorePanel(QWidget* body, QVBoxLayout* column) {
     const DeskColors& c = deskColors();
-    QVBoxLayout* restore = panel(QStringLiteral("Restore, or move from the phone app"), body, column);
-    restore->addWidget(wrappedLabel(tlCaption(this, QStringLiteral("Restore a backup made here, or a backup from the Tillora phone "
+    QVBoxLayout* restore = panel(TLT("Restore, or move from the phone app"), body, column);
+    restore->addWidget(wrappedLabel(tlCaption(this, TLT("Restore a backup made here, or a backup from the Tillora phone "
                                                                    "app to move your pharmacy to this computer. Everything on this "
                                                                    "computer is replaced and Tillora restarts.")),
                                     deskFont(13), c.ink, body));
-    QPushButton* openRestoreButton = makeButton(QStringLiteral("Open restore"), DeskIcon::update, "backupOpenRestore", false, body);
+    QPushButton* openRestoreButton = makeButton(TLT("Open restore"), DeskIcon::update, "backupOpenRestore", false, body);
     connect(openRestoreButton, &QPushButton::clicked, this, guarded([this] { openRestore(); }));
     restore->addWidget(openRestoreButton, 0, Qt::AlignLeft);
 }
@@ -234,9 +234,9 @@ void DeskBackupScreen::backUpNow() {
                 // Files left out make it a backup with gaps: said in the
                 // message itself, in the warning colour.
                 deskToast(backupSavedText(archive, outcome.leftOut),
-                          DeskToastAction{QStringLiteral("Show"), [archive] { deskReveal(archive); }}, !outcome.complete());
+                          DeskToastAction{TLT("Show"), [archive] { deskReveal(archive); }}, !outcome.complete());
             } else if (self && self->isVisible()) {
-                tlToast(self, tlTr(self, QStringLiteral("Backup failed: %1")).arg(tlTr(self, outcome.error)), true);
+                tlToast(self, tlTr(self, TLT("Backup failed: %1")).arg(tlTr(self, outcome.error)), true);
             }
             if (!self) return;
             self->working = false;
@@ -245,7 +245,7 @@ void DeskBackupScreen::backUpNow() {
         [self](double done) {
             if (!self || !self->working || !self->nowButton) return;
             self->share = done;
-            self->nowButton->setText(tlCaption(self, QStringLiteral("Backing up\u2026 %1 %")).arg(static_cast<int>(done * 100)));
+            self->nowButton->setText(tlCaption(self, TLT("Backing up\u2026 %1 %")).arg(static_cast<int>(done * 100)));
         });
 }
 
@@ -253,12 +253,12 @@ bool DeskBackupScreen::setSwitch(bool on) {
     if (!on) {
         // Switching off leaves the pharmacy without its daily copy: the owner
         // confirms, staff need a manager.
-        if (!deskConfirm(this, QStringLiteral("Switch off automatic backup?"),
-                         QStringLiteral("Tillora will no longer back up every day and when it closes. If this computer "
+        if (!deskConfirm(this, TLT("Switch off automatic backup?"),
+                         TLT("Tillora will no longer back up every day and when it closes. If this computer "
                                         "breaks or is stolen, only backups made by hand are left."),
-                         QStringLiteral("Switch off"), true))
+                         TLT("Switch off"), true))
             return false;
-        if (!mayChangeBackups(this, QStringLiteral("Switch off automatic backup"))) return false;
+        if (!mayChangeBackups(this, TLT("Switch off automatic backup"))) return false;
     }
     DeskAutoBackup::instance().setEnabled(on);
     reload();
@@ -283,7 +283,7 @@ void DeskBackupScreen::openFolder() {
 }
 
 void DeskBackupScreen::openRestore() {
-    DeskNav::instance().openPage(QStringLiteral("Restore"), DeskIcon::update, new BackupScreen(), QStringLiteral("backup"));
+    DeskNav::instance().openPage(TLT("Restore"), DeskIcon::update, new BackupScreen(), QStringLiteral("backup"));
 }
 
 } // namespace tillora

@@ -296,17 +296,17 @@ void DeskRestore::backupToTemp(Made done, Progress progress) {
 }
 
 bool DeskRestore::confirmArchive(QWidget* context) {
-    return deskConfirm(context, QStringLiteral("Replace all data on this computer?"),
-                       QStringLiteral("Everything currently in the app will be replaced by this backup. This cannot be "
+    return deskConfirm(context, TLT("Replace all data on this computer?"),
+                       TLT("Everything currently in the app will be replaced by this backup. This cannot be "
                                       "undone. The app will restart and you will sign in again."),
-                       QStringLiteral("Restore"), true);
+                       TLT("Restore"), true);
 }
 
 bool DeskRestore::confirmCopy(QWidget* context, const QString& date) {
-    return deskConfirm(context, tlTr(context, QStringLiteral("Go back to %1?")).arg(date),
-                       QStringLiteral("Everything entered after this copy was made will be lost. This cannot be undone. "
+    return deskConfirm(context, tlTr(context, TLT("Go back to %1?")).arg(date),
+                       TLT("Everything entered after this copy was made will be lost. This cannot be undone. "
                                       "The app will restart and you will sign in again."),
-                       QStringLiteral("Restore"), true);
+                       TLT("Restore"), true);
 }
 
 } // namespace tillora

@@ -57,8 +57,8 @@ void BackupScreen::render() {
     // 1. What was backed up last.
     column->addWidget(lastBackupCard());
     // 2. The advice.
-    column->addWidget(new TlCard(wrappedLabel(QStringLiteral("Back up at the end of every day and send the file somewhere safe: "
-                                                             "your email, Google Drive, WhatsApp to yourself, or a memory card."),
+    column->addWidget(new TlCard(wrappedLabel(tlCaption(this, TLT("Back up at the end of every day and send the file somewhere safe: "
+                                                             "your email, Google Drive, WhatsApp to yourself, or a memory card.")),
                                               deskFont(13), c.ink, nullptr)));
     // 3 and 4. The two large buttons.
     addBackupButtons(body, column);
@@ -67,7 +67,7 @@ void BackupScreen::render() {
     if (!snapshots.isEmpty()) column->addWidget(dailyCopiesCard());
     column->addStretch(1);
 
-    page = new TlPage(QStringLiteral("Backup and Restore"), scroll);
+    page = new TlPage(TLT("Backup and Restore"), scroll);
     holder->addWidget(page);
     // Tab follows the eye; the scroll area itself is no stop.
     deskTabByReading(page);
@@ -96,15 +96,15 @@ QWidget* BackupScreen::lastBackupCard() {
     auto* words = new QVBoxLayout();
     words->setSpacing(2);
     const DeskTextStyle t = deskTitle(16);
-    QLabel* title = plainLabel(lastBackup ? QStringLiteral("Last backup") : QStringLiteral("No backup yet"), t.font,
+    QLabel* title = plainLabel(tlCaption(this, lastBackup ? TLT("Last backup") : TLT("No backup yet")), t.font,
                                t.color, inner);
     title->setObjectName(QStringLiteral("restoreStatusTitle"));
     words->addWidget(title);
-    QLabel* text = wrappedLabel(ahead        ? tlTr(this, QStringLiteral("%1: a date after today. The computer's clock was "
+    QLabel* text = wrappedLabel(ahead        ? tlTr(this, TLT("%1: a date after today. The computer's clock was "
                                                                      "or is wrong; set it right and make a backup now."))
                                                    .arg(*lastBackup)
                                 : lastBackup ? *lastBackup
-                                             : QStringLiteral("If this computer is lost or breaks, your records go with it."),
+                                             : tlCaption(this, TLT("If this computer is lost or breaks, your records go with it.")),
                                 deskFont(13), c.muted, inner);
     text->setObjectName(QStringLiteral("restoreStatusText"));
     words->addWidget(text);
@@ -113,12 +113,12 @@ QWidget* BackupScreen::lastBackupCard() {
 }
 
 void BackupScreen::addBackupButtons(QWidget* body, QVBoxLayout* column) {
-    auto* backUp = new TlButton(working ? QStringLiteral("Working") : QStringLiteral("Back up now"),
+    auto* backUp = new TlButton(working ? TLT("Working") : TLT("Back up now"),
                                 guarded([this] { backUpNow(); }), DeskIcon::backup);
     backUp->setObjectName(QStringLiteral("restoreBackUp"));
     backUp->setEnabled(!working);
     column->addWidget(backUp);
-    auto* restore = new TlButton(QStringLiteral("Restore from a backup"), guarded([this] { restoreFromFile(); }),
+    auto* restore = new TlButton(TLT("Restore from a backup"), guarded([this] { restoreFromFile(); }),
                                  DeskIcon::update, hue::red);
     restore->setObjectName(QStringLiteral("restoreFromFile"));
     restore->setEnabled(!working);
@@ -155,12 +155,12 @@ QWidget* BackupScreen::dailyCopiesCard() {
     auto* words = new QVBoxLayout();
     words->setSpacing(1);
     const DeskTextStyle t = deskTitle(14.5);
-    words->addWidget(plainLabel(tlTr(this, QStringLiteral("Automatic daily copies")), t.font, t.color, head));
+    words->addWidget(plainLabel(tlTr(this, TLT("Automatic daily copies")), t.font, t.color, head));
     // "3 copies. These stay ...": the number with its noun, never a bare
     // "1." that reads as the first point of a list.
     QLabel* sub = wrappedLabel(tlCount(this, snapshots.size(), QStringLiteral("copy"), QStringLiteral("copies")) +
                                    QStringLiteral(". ") +
-                                   tlTr(this, QStringLiteral("These stay on this computer, so still send a backup elsewhere.")),
+                                   tlTr(this, TLT("These stay on this computer, so still send a backup elsewhere.")),
                                deskFont(12.5), c.muted, head);
     words->addWidget(sub);
     headRow->addLayout(words, 1);
@@ -180,7 +180,7 @@ QWidget* BackupScreen::dailyCopiesCard() {
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(36, 0, 0, 0);
             line->addWidget(plainLabel(copyDate(copy), deskFont(13), c.ink, row), 1);
-            auto* button = new QPushButton(tlTr(this, QStringLiteral("Restore")), row);
+            auto* button = new QPushButton(tlTr(this, TLT("Restore")), row);
             button->setObjectName(QStringLiteral("restoreCopy"));
             button->setProperty("kind", "text");
             button->setCursor(Qt::PointingHandCursor);
@@ -251,7 +251,7 @@ void BackupScreen::restoreFromFile() {
     const std::optional<QString> chosen = BackupFilePickers::instance().openArchive(this);
     if (!chosen || chosen->isEmpty()) return;
     if (!DeskRestore::confirmArchive(this)) return;
-    if (!mayChangeBackups(this, QStringLiteral("Restore a backup"))) return;
+    if (!mayChangeBackups(this, TLT("Restore a backup"))) return;
     setBusy(true);
     QPointer<BackupScreen> self(this);
     DeskRestore::instance().restoreArchive(
@@ -263,7 +263,7 @@ void BackupScreen::restoreCopy(const QString& copy) {
     if (working) return;
     const QString date = copyDate(copy);
     if (!DeskRestore::confirmCopy(this, date)) return;
-    if (!mayChangeBackups(this, QStringLiteral("Restore a daily copy"))) return;
+    if (!mayChangeBackups(this, TLT("Restore a daily copy"))) return;
     setBusy(true);
     QPointer<BackupScreen> self(this);
     DeskRestore::instance().restoreCopy(

@@ -2,6 +2,7 @@
 
 #include "platform/prefs.h"
 #include "platform/raw_print.h"
+#include "store/translatable.h"
 
 #include <exception>
 
@@ -48,7 +49,7 @@ std::optional<QString> openDrawer() {
     // A spooler that fails in a way of its own must not reach the till's
     // slot as an exception: the cashier gets a message either way.
     try {
-        return rawPrint(DeviceSettings::instance().drawerPrinter, QStringLiteral("Cash drawer"));
+        return rawPrint(DeviceSettings::instance().drawerPrinter, TLT("Cash drawer"));
     } catch (const std::exception& e) {
         return QStringLiteral("The cash drawer could not be opened: %1").arg(QString::fromUtf8(e.what()));
     }

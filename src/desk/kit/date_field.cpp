@@ -6,6 +6,8 @@
 #include "desk/kit/modal.h"
 #include "desk/kit/theme.h"
 #include "store/clock.h"
+#include "desk/kit/ui.h"
+#include "store/translatable.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -26,7 +28,7 @@ const QString kDay = QStringLiteral("yyyy-MM-dd");
 DeskDayPicker::DeskDayPicker(const QDate& start, const QDate& first, const QDate& last, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("deskDayPicker"));
-    setWindowTitle(QStringLiteral("Pick a day"));
+    setWindowTitle(tlCaption(this, TLT("Pick a day")));
     auto* column = new QVBoxLayout(this);
     cal = new QCalendarWidget(this);
     cal->setMinimumDate(first);
@@ -51,6 +53,7 @@ DeskDateField::DeskDateField(const QString& label, QWidget* parent) : QWidget(pa
     column->setSpacing(5);
     QLabel* title = plainLabel(label, deskFont(13.5), deskColors().muted, this);
     title->setObjectName(QStringLiteral("fieldLabel"));
+    title->setWordWrap(true);
     column->addWidget(title);
     auto* row = new QHBoxLayout();
     row->setSpacing(6);
@@ -62,7 +65,7 @@ DeskDateField::DeskDateField(const QString& label, QWidget* parent) : QWidget(pa
     button = new QToolButton(this);
     button->setObjectName(QStringLiteral("dateFieldPick"));
     button->setIcon(deskIcon(DeskIcon::calendar, deskColors().accent, 20));
-    button->setToolTip(QStringLiteral("Pick a day"));
+    button->setToolTip(tlCaption(button, TLT("Pick a day")));
     button->setCursor(Qt::PointingHandCursor);
     row->addWidget(button);
     column->addLayout(row);

@@ -9,6 +9,7 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/ui.h"
 #include "store/clock.h"
+#include "store/translatable.h"
 
 #include <QCalendarWidget>
 #include <QEvent>
@@ -22,8 +23,8 @@
 namespace tillora {
 
 namespace {
-const QString kCustom = QStringLiteral("Custom");
-const QString kCustomEntry = QStringLiteral("Custom range\u2026");
+const QString kCustom = TLT("Custom");
+const QString kCustomEntry = TLT("Custom range\u2026");
 } // namespace
 
 // ---- RangeCalendar ----
@@ -33,13 +34,13 @@ QDate RangeCalendar::firstDay() { return QDate(2015, 1, 1); }
 QDate RangeCalendar::lastDay() { return Clock::now().date().addDays(366); }
 
 RangeCalendar::RangeCalendar(const DateRange& start, QWidget* parent) : QDialog(parent) {
-    setWindowTitle(tlCaption(this, QStringLiteral("Choose period")));
+    setWindowTitle(tlCaption(this, TLT("Choose period")));
     setMaximumSize(420, 620);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 18, 20, 16);
     layout->setSpacing(12);
     const DeskTextStyle t = deskTitle(17);
-    layout->addWidget(plainLabel(tlCaption(this, QStringLiteral("Choose period")), t.font, t.color, this));
+    layout->addWidget(plainLabel(tlCaption(this, TLT("Choose period")), t.font, t.color, this));
     const DeskTextStyle m = deskMuted();
     caption = plainLabel(QString(), m.font, m.color, this);
     layout->addWidget(caption);
@@ -60,9 +61,9 @@ RangeCalendar::RangeCalendar(const DateRange& start, QWidget* parent) : QDialog(
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(tlCaption(this, QStringLiteral("Cancel")), this);
+    auto* cancel = new QPushButton(tlCaption(this, TLT("Cancel")), this);
     cancel->setAutoDefault(false);
-    save = new QPushButton(tlCaption(this, QStringLiteral("Save")), this);
+    save = new QPushButton(tlCaption(this, TLT("Save")), this);
     save->setProperty("kind", QStringLiteral("filled"));
     save->setAutoDefault(false);
     buttons->addWidget(cancel);
@@ -109,7 +110,7 @@ void RangeCalendar::showRange() {
     cal->setDateTextFormat(last, ends);
     // The calendar's own selection marks the day the range ends on (or begins, mid-pick).
     cal->setSelectedDate(choosingEnd ? first : last);
-    caption->setText(choosingEnd ? tlCaption(this, QStringLiteral("Now click the last day"))
+    caption->setText(choosingEnd ? tlCaption(this, TLT("Now click the last day"))
                                  : DateRange{first, last, kCustom}.text());
     save->setEnabled(!choosingEnd || first == last);
 }
@@ -120,7 +121,7 @@ DateRangeButton::DateRangeButton(const DateRange& range, std::function<void(cons
                                  QWidget* parent)
     : QToolButton(parent), changed(std::move(onChanged)) {
     setFixedHeight(40);
-    setToolTip(tlCaption(this, QStringLiteral("Choose period")));
+    setToolTip(tlCaption(this, TLT("Choose period")));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setPopupMode(QToolButton::InstantPopup);
     restyle();
@@ -165,7 +166,7 @@ void DateRangeButton::showCaption() {
 void DateRangeButton::changeEvent(QEvent* event) {
     QToolButton::changeEvent(event);
     if (event->type() != QEvent::LocaleChange) return;
-    setToolTip(tlCaption(this, QStringLiteral("Choose period")));
+    setToolTip(tlCaption(this, TLT("Choose period")));
     for (QAction* entry : list->actions()) entry->setText(tlCaption(this, entry->data().toString()));
     showCaption();
 }

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -23,7 +24,7 @@ namespace tillora {
 
 namespace {
 
-const QString kSaving = QStringLiteral("Saving\u2026");
+const QString kSaving = TLT("Saving\u2026");
 
 // A dialog is a window of its own, so it does not inherit the language of the
 // window it opens over: it takes that window's locale, and its texts (and the
@@ -77,7 +78,8 @@ DeskFormDialog::DeskFormDialog(QWidget* parent, QWidget* body, std::function<voi
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 18);
     layout->setSpacing(14);
-    layout->addWidget(titleLabel(title, this));
+    QLabel* heading = titleLabel(title, this);
+    layout->addWidget(heading);
 
     // The body scrolls when it is taller than the screen allows.
     auto* scroll = new QScrollArea(this);
@@ -104,8 +106,15 @@ DeskFormDialog::DeskFormDialog(QWidget* parent, QWidget* body, std::function<voi
     const int wanted = std::max(natural, holder->sizeHint().height());
     const int room = std::max(160, screenHeight(parent) * 8 / 10 - 150);
     scroll->setFixedWidth(width + scroll->verticalScrollBar()->sizeHint().width());
+    // A title on two lines (a long name) counts both in the dialog's least
+    // height; a window sizes itself by its one-line hint, and the body would
+    // then run under the buttons.
+    if (heading->hasHeightForWidth()) heading->setMinimumHeight(heading->heightForWidth(scroll->width()));
     scroll->setMinimumHeight(std::min(wanted, room));
     scroll->setMaximumHeight(room);
+    bodyScroll = scroll;
+    bodyWidth = width;
+    bodyRoom = room;
     layout->addWidget(scroll, 1);
 
     auto* buttons = new QHBoxLayout();
@@ -115,7 +124,7 @@ DeskFormDialog::DeskFormDialog(QWidget* parent, QWidget* body, std::function<voi
         extra->setParent(this);
         buttons->addWidget(extra);
     }
-    cancelBtn = button(tlTr(this, QStringLiteral("Cancel")), "outlined", this);
+    cancelBtn = button(tlTr(this, TLT("Cancel")), "outlined", this);
     saveBtn = button(saveLabel, "filled", this);
     // Enter in a one-line field saves as Ctrl+Enter does anywhere.
     deskSetDefaultAction(saveBtn);
@@ -134,7 +143,23 @@ DeskFormDialog::DeskFormDialog(QWidget* parent, QWidget* body, std::function<voi
 
 DeskFormDialog::~DeskFormDialog() { qApp->removeEventFilter(this); }
 
+void DeskFormDialog::fitBody() {
+    if (!bodyScroll) return;
+    const int natural = content->hasHeightForWidth() ? content->heightForWidth(bodyWidth) : content->sizeHint().height();
+    const int wanted = std::min(natural, bodyRoom);
+    if (wanted <= bodyScroll->minimumHeight()) return;
+    bodyScroll->setMinimumHeight(wanted);
+    if (isVisible()) adjustSize();
+}
+
 bool DeskFormDialog::eventFilter(QObject* watched, QEvent* event) {
+    // A body that grew after it was measured (the captions of a row made as
+    // tall as one that wraps) takes the height it now needs, rather than a
+    // scroll bar around a form that fits.
+    if (watched == content && event->type() == QEvent::LayoutRequest) {
+        QTimer::singleShot(0, this, [this] { fitBody(); });
+        return false;
+    }
     if (!isCtrlEnter(event)) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || (widget != this && !isAncestorOf(widget))) return false;
@@ -164,10 +189,10 @@ void DeskFormDialog::startSave() {
             tlToast(this, e.message(), true);
     } catch (const std::exception& e) {
         qWarning("Save step failed: %s", e.what());
-        tlToast(this, tlTr(this, QStringLiteral("Could not save: %1")).arg(QString::fromUtf8(e.what())), true);
+        tlToast(this, tlTr(this, TLT("Could not save: %1")).arg(QString::fromUtf8(e.what())), true);
     } catch (...) {
         qWarning("Save step failed with an unknown error");
-        tlToast(this, QStringLiteral("Could not save."), true);
+        tlToast(this, TLT("Could not save."), true);
     }
     busy = false;
     if (saved) {
@@ -216,7 +241,7 @@ bool deskConfirm(QWidget* context, const QString& title, const QString& message,
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    QPushButton* cancel = button(tlTr(&dialog, QStringLiteral("Cancel")), "outlined", &dialog);
+    QPushButton* cancel = button(tlTr(&dialog, TLT("Cancel")), "outlined", &dialog);
     QPushButton* confirm = button(tlTr(&dialog, confirmLabel), danger ? "danger" : "filled", &dialog);
     confirm->setObjectName(QStringLiteral("confirm"));
     cancel->setObjectName(QStringLiteral("cancel"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QDialog>
 #include <QList>
@@ -11,6 +12,7 @@
 #include <type_traits>
 
 class QPushButton;
+class QScrollArea;
 
 namespace tillora {
 
@@ -24,7 +26,7 @@ public:
 struct DeskDialogOptions {
     QString title = {};
     double width = 560;                         // of the body
-    QString saveLabel = QStringLiteral("Save"); // the save button's text
+    QString saveLabel = TLT("Save"); // the save button's text
     QList<QWidget*> extraActions = {};          // placed before Cancel and Save
     // Where the message of a refused save goes (a line of the body's own);
     // none: a red toast.
@@ -59,8 +61,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The body's scroll area takes the height the body needs now, up to its
+    // room (see eventFilter).
+    void fitBody();
+
     std::function<void()> save;
     QWidget* content;
+    QScrollArea* bodyScroll = nullptr;
+    int bodyWidth = 0;
+    int bodyRoom = 0;
     QPushButton* saveBtn;
     QPushButton* cancelBtn;
     QString saveLabel;

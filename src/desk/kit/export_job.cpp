@@ -25,7 +25,7 @@ void deskExportOnWorker(const DeskExportPass& pass, QObject* context, const QStr
                                .filePath(QStringLiteral("tillora-export-") +
                                          QUuid::createUuid().toString(QUuid::WithoutBraces));
     if (!QDir().mkpath(folder)) {
-        deskToast(QStringLiteral("Could not export: the temporary folder is not writable."), true);
+        deskToast(TLT("Could not export: the temporary folder is not writable."), true);
         if (finished) finished();
         return;
     }
@@ -53,7 +53,7 @@ void deskExportOnWorker(const DeskExportPass& pass, QObject* context, const QStr
         try {
             target = deskSaveTarget(file);
         } catch (const std::exception& e) {
-            deskToast(tlTr(deskToastHost(), QStringLiteral("Could not export: %1")).arg(deskFailureText(e)), true);
+            deskToast(tlTr(deskToastHost(), TLT("Could not export: %1")).arg(deskFailureText(e)), true);
         }
         if (!target) {
             end();
@@ -71,7 +71,7 @@ void deskExportOnWorker(const DeskExportPass& pass, QObject* context, const QStr
                 end();
             },
             [end](const QString& reason) {
-                deskToast(tlTr(deskToastHost(), QStringLiteral("Could not export: %1")).arg(reason), true);
+                deskToast(tlTr(deskToastHost(), TLT("Could not export: %1")).arg(reason), true);
                 end();
             });
     };
@@ -83,7 +83,7 @@ void deskExportOnWorker(const DeskExportPass& pass, QObject* context, const QStr
             return true;
         },
         [over](bool) { over({}); },
-        [over](const QString& reason) { over(QStringLiteral("Could not export: %1").arg(reason)); });
+        [over](const QString& reason) { over(TLT("Could not export: %1").arg(reason)); });
 }
 
 void deskPdfOnWorker(QObject* context, const QString& file, std::function<int(const DeskDocProgress&)> write,
@@ -106,7 +106,7 @@ void deskPdfOnWorker(QObject* context, const QString& file, std::function<int(co
         },
         [file, finished](int pages) {
             finished();
-            deskToast(tlTr(deskToastHost(), QStringLiteral("Saved %1 (%2 pages)"))
+            deskToast(tlTr(deskToastHost(), TLT("Saved %1 (%2 pages)"))
                           .arg(QFileInfo(file).fileName(), QString::number(pages)));
         },
         [finished](const QString& reason) {

@@ -9,6 +9,7 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/ui.h"
+#include "store/translatable.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -184,6 +185,9 @@ DeskField::DeskField(const QString& label, const FieldOptions& options, QWidget*
     const DeskColors& c = deskColors();
     QLabel* title = plainLabel(tlCaption(this, label), deskFont(13.5), c.muted, this);
     title->setObjectName(QStringLiteral("fieldLabel"));
+    // A caption longer than its field (in Swahili, often) goes on to a
+    // second line rather than being cut.
+    title->setWordWrap(true);
     // The English caption stays; it shows in the language of the moment.
     tlKeepCaption(title, label);
     layout->addWidget(title);
@@ -238,19 +242,64 @@ std::optional<double> DeskField::optionalNumber() const {
     if (t.isEmpty()) return std::nullopt;
     const auto value = deskNumber(t);
     if (!value)
-        throw FormatError(QStringLiteral("\"%1\" is not a number. Enter a number for %2.").arg(t, caption));
+        throw FormatError(tlFill(TLT("\"%1\" is not a number. Enter a number for %2."), {t, caption}));
     return value;
 }
 
 double DeskField::number() const {
     const auto value = optionalNumber();
-    if (!value) throw FormatError(QStringLiteral("Enter a number for %1.").arg(caption));
+    if (!value) throw FormatError(tlFill(TLT("Enter a number for %1."), {caption}));
     return *value;
 }
 
 DeskField* field(const QString& label, const FieldOptions& options, QWidget* parent) {
     return new DeskField(label, options, parent);
 }
+
+namespace {
+
+// The captions of one row of fields: a caption that wraps onto a second
+// line makes every caption of the row as tall, so the boxes under them
+// still line up. Measured once the row's layout has settled (a caption is
+// resized several times on its way to its width, narrow at first).
+class EvenCaptions : public QObject {
+public:
+    EvenCaptions(QList<QLabel*> captions, QWidget* row) : QObject(row), row(row), captions(std::move(captions)) {
+        for (QLabel* caption : this->captions) {
+            caption->installEventFilter(this);
+            caption->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Resize) return false;
+        if (!pending) {
+            pending = true;
+            QTimer::singleShot(0, this, [this] {
+                pending = false;
+                even();
+            });
+        }
+        return false;
+    }
+
+private:
+    void even() {
+        int tallest = 0;
+        // A field the form hides has no say.
+        for (QLabel* caption : captions)
+            if (caption->isVisibleTo(row) && caption->width() > 0)
+                tallest = std::max(tallest, caption->heightForWidth(caption->width()));
+        for (QLabel* caption : captions)
+            if (caption->minimumHeight() != tallest) caption->setMinimumHeight(tallest);
+    }
+    QWidget* row;
+    QList<QLabel*> captions;
+    bool pending = false;
+};
+
+} // namespace
 
 QWidget* fieldRow(const QList<QWidget*>& children, QWidget* parent) {
     auto* row = new QWidget(parent);
@@ -275,6 +324,11 @@ QWidget* fieldRow(const QList<QWidget*>& children, QWidget* parent) {
         child->setSizePolicy(sp);
         layout->addWidget(child, 1, Qt::AlignTop);
     }
+    QList<QLabel*> captions;
+    for (QWidget* child : children)
+        for (QLabel* caption : child->findChildren<QLabel*>(QStringLiteral("fieldLabel")))
+            if (caption->wordWrap()) captions << caption;
+    if (captions.size() > 1) new EvenCaptions(captions, row);
     return row;
 }
 
@@ -306,6 +360,7 @@ QWidget* labelledField(const QString& caption, QWidget* control, QWidget* parent
     column->setSpacing(5);
     QLabel* title = plainLabel(tlCaption(box, caption), deskFont(13.5), deskColors().muted, box);
     title->setObjectName(QStringLiteral("fieldLabel"));
+    title->setWordWrap(true);
     tlKeepCaption(title, caption);
     column->addWidget(title);
     control->setParent(box);

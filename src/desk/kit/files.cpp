@@ -113,18 +113,18 @@ void copyReplacing(const QString& from, const QString& to) {
     const QString name = QFileInfo(to).fileName();
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("Could not save %1: %2").arg(name, source.errorString()));
+        throw UserError(tlFill(TLT("Could not save %1: %2"), {name, source.errorString()}));
     QSaveFile target(to);
     if (!target.open(QIODevice::WriteOnly))
-        throw UserError(QStringLiteral("Could not save %1: %2").arg(name, target.errorString()));
+        throw UserError(tlFill(TLT("Could not save %1: %2"), {name, target.errorString()}));
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(1 << 20);
         if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
-            throw UserError(QStringLiteral("Could not save %1: %2").arg(name, source.errorString()));
+            throw UserError(tlFill(TLT("Could not save %1: %2"), {name, source.errorString()}));
         if (target.write(chunk) != chunk.size())
-            throw UserError(QStringLiteral("Could not save %1: %2").arg(name, target.errorString()));
+            throw UserError(tlFill(TLT("Could not save %1: %2"), {name, target.errorString()}));
     }
-    if (!target.commit()) throw UserError(QStringLiteral("Could not save %1: %2").arg(name, target.errorString()));
+    if (!target.commit()) throw UserError(tlFill(TLT("Could not save %1: %2"), {name, target.errorString()}));
 }
 
 bool samePath(const QString& a, const QString& b) {
@@ -134,7 +134,7 @@ bool samePath(const QString& a, const QString& b) {
 
 void check(lxw_error error, const QString& name) {
     if (error != LXW_NO_ERROR)
-        throw UserError(QStringLiteral("Could not write %1: %2").arg(name, QString::fromUtf8(lxw_strerror(error))));
+        throw UserError(tlFill(TLT("Could not write %1: %2"), {name, QString::fromUtf8(lxw_strerror(error))}));
 }
 
 // Any value but a number or a missing one, as the text of a text cell.
@@ -182,7 +182,7 @@ void writeValue(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const Json& 
 QString writeTemporary(const QString& title, const std::optional<QString>& titleRow, const QStringList& header,
                        const std::vector<ExportRow>& rows) {
     const QString folder = AppFolders::temporary();
-    if (!QDir().mkpath(folder)) throw UserError(QStringLiteral("The temporary folder %1 cannot be used.").arg(folder));
+    if (!QDir().mkpath(folder)) throw UserError(tlFill(TLT("The temporary folder %1 cannot be used."), {folder}));
     const QString path = QDir(folder).filePath(exportFileName(title));
     writeWorkbook(path, titleRow, header, rows);
     return path;
@@ -260,7 +260,7 @@ std::optional<QString> deskSaveTarget(const QString& path) {
         return std::nullopt;
     case SaveChoice::Kind::unavailable: {
         const QString folder = QDir(AppFolders::documents()).filePath(QStringLiteral("Tillora"));
-        if (!QDir().mkpath(folder)) throw UserError(QStringLiteral("Could not make the folder %1.").arg(folder));
+        if (!QDir().mkpath(folder)) throw UserError(tlFill(TLT("Could not make the folder %1."), {folder}));
         target = freePath(folder, name);
         break;
     }
@@ -279,8 +279,8 @@ void deskCopyToTarget(const QString& path, const QString& target) {
 }
 
 void deskSavedToast(const QString& target) {
-    deskToast(tlTr(deskToastHost(), QStringLiteral("Saved %1")).arg(QFileInfo(target).fileName()),
-              DeskToastAction{QStringLiteral("Show in folder"), [target] { deskReveal(target); }});
+    deskToast(tlTr(deskToastHost(), TLT("Saved %1")).arg(QFileInfo(target).fileName()),
+              DeskToastAction{TLT("Show in folder"), [target] { deskReveal(target); }});
 }
 
 void writeWorkbook(const QString& path, const std::optional<QString>& title, const QStringList& header,
@@ -288,14 +288,14 @@ void writeWorkbook(const QString& path, const std::optional<QString>& title, con
     const QString name = QFileInfo(path).fileName();
     const size_t first = title ? 2 : 1;
     if (rows.size() + first > kMaxSheetRows)
-        throw UserError(QStringLiteral("Could not write %1: a sheet holds at most %2 rows.").arg(name).arg(kMaxSheetRows));
+        throw UserError(tlFill(TLT("Could not write %1: a sheet holds at most %2 rows."), {name, QString::number(kMaxSheetRows)}));
     QFile::remove(path);
     const std::string file = QFile::encodeName(path).toStdString();
     lxw_workbook* book = workbook_new(file.c_str());
-    if (!book) throw UserError(QStringLiteral("Could not write %1.").arg(name));
+    if (!book) throw UserError(tlFill(TLT("Could not write %1."), {name}));
     try {
         lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-        if (!sheet) throw UserError(QStringLiteral("Could not write %1.").arg(name));
+        if (!sheet) throw UserError(tlFill(TLT("Could not write %1."), {name}));
         lxw_format* percent = workbook_add_format(book);
         if (percent) format_set_num_format(percent, "0%");
         lxw_row_t row = 0;
@@ -328,7 +328,7 @@ std::optional<DeskExportPass> deskMayExport(const QObject* context, const QStrin
     // it is.
     const bool sheet = what.isEmpty() || what.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ||
                        what.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
-    const QString label = sheet ? DeskPerms::actionLabel(right) : QStringLiteral("Saving pharmacy data to a file");
+    const QString label = sheet ? DeskPerms::actionLabel(right) : TLT("Saving pharmacy data to a file");
     if (DeskPerms::check(asking, right, what, label)) return DeskExportPass();
     deskToast(kNotAllowed, true);
     return std::nullopt;
@@ -343,7 +343,7 @@ std::optional<QString> deskExportWorkbook(const QString& title, const std::optio
     } catch (const UserError& e) {
         deskToast(e.message(), true);
     } catch (const std::exception& e) {
-        deskToast(tlTr(deskToastHost(), QStringLiteral("Could not export: %1")).arg(QString::fromUtf8(e.what())), true);
+        deskToast(tlTr(deskToastHost(), TLT("Could not export: %1")).arg(QString::fromUtf8(e.what())), true);
     }
     return std::nullopt;
 }
@@ -367,7 +367,7 @@ Json percentCell(double ratio) { return Json{{"percent", ratio}}; }
 
 void deskCopyText(const QString& text) {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
-    deskToast(QStringLiteral("Copied. Paste it into WhatsApp, email or a document."));
+    deskToast(TLT("Copied. Paste it into WhatsApp, email or a document."));
 }
 
 } // namespace tillora

@@ -2,6 +2,7 @@
 
 #include "store/assets.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QApplication>
 #include <QFile>
@@ -117,7 +118,7 @@ QFont loadOfflinePdfFont() {
     const QString path = poppinsFile(400);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("The font file %1 could not be read.").arg(path));
+        throw UserError(tlFill(TLT("The font file %1 could not be read."), {path}));
     const QByteArray bytes = file.readAll();
     // The same bytes are registered once, so printing many labels does not
     // fill the font database with copies.
@@ -130,7 +131,7 @@ QFont loadOfflinePdfFont() {
     }
     const QStringList families = QFontDatabase::applicationFontFamilies(registeredId);
     if (registeredId < 0 || families.isEmpty())
-        throw UserError(QStringLiteral("The font file %1 is not a font.").arg(path));
+        throw UserError(tlFill(TLT("The font file %1 is not a font."), {path}));
     QFont font(families.front());
     font.setWeight(QFont::Normal);
     return font;

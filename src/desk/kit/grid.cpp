@@ -9,7 +9,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace tillora {
 
@@ -236,7 +238,7 @@ bool DeskGrid::showsEmptyText() const { return order.empty() && !emptyLabel->isH
 
 QString DeskGrid::footerText() const {
     QString text = tlCount(this, static_cast<qint64>(order.size()), QStringLiteral("row"), QStringLiteral("rows"));
-    if (onOpen) text += QStringLiteral("  \u00B7  ") + tlCaption(this, QStringLiteral("double-click or Enter to open"));
+    if (onOpen) text += QStringLiteral("  \u00B7  ") + tlCaption(this, TLT("double-click or Enter to open"));
     return text;
 }
 
@@ -295,152 +297,6 @@ void DeskGrid::refreshChrome() {
     footer->setText(footerText());
     emptyLabel->setGeometry(table->viewport()->rect().adjusted(16, 0, -16, 0));
     emptyLabel->setVisible(order.empty());
-}
-
-void DeskGrid::layoutColumns() {
-    if (shown.empty()) return;
-    const int total = table->viewport()->width();
-    double fixed = 0;
-    int flexSum = 0;
-    for (int i = 0; i < visibleCount(); ++i) {
-        const DeskCol& c = visibleColumn(i);
-        if (c.width)
-            fixed += *c.width;
-        else
-            flexSum += std::max(0, c.flex);
-    }
-    const double free = std::max(0.0, total - fixed);
-    std::vector<double> widths(static_cast<size_t>(visibleCount()));
-    for (int i = 0; i < visibleCount(); ++i) {
-        const DeskCol& c = visibleColumn(i);
-        widths[static_cast<size_t>(i)] = c.width ? *c.width : (flexSum > 0 ? free * std::max(0, c.flex) / flexSum : 0);
-    }
-    // A figure is never cut: a column of figures wider than its share takes
-    // the room it needs from the text columns (whose texts end with an
-    // ellipsis, whole in their tooltip), each kept at least kTextFloor wide.
-    // Then a column of codes read whole takes what it needs from the other
-    // text columns in the same way, out of what the figures left.
-    constexpr double kTextFloor = 64;
-    // Measured again when the font changed since (a style sheet applied when
-    // the grid is put into its page).
-    if (!figuresMeasured || figureWidths.size() != shown.size() || table->font() != measuredFont) measureFigures();
-    for (const bool codes : {false, true}) {
-        const auto claims = [&](int i) { return codes ? visibleColumn(i).whole && !visibleColumn(i).numeric
-                                                      : visibleColumn(i).numeric; };
-        const auto gives = [&](int i) {
-            const DeskCol& c = visibleColumn(i);
-            return !c.numeric && !c.width && !(codes && c.whole);
-        };
-        double wanted = 0;
-        std::vector<double> grow(widths.size(), 0);
-        for (int i = 0; i < visibleCount(); ++i) {
-            if (!claims(i)) continue;
-            const double need = figureWidths[static_cast<size_t>(i)] + 22.0;
-            if (need > widths[static_cast<size_t>(i)]) {
-                grow[static_cast<size_t>(i)] = need - widths[static_cast<size_t>(i)];
-                wanted += grow[static_cast<size_t>(i)];
-            }
-        }
-        if (wanted <= 0) continue;
-        // What a column can give: a text column down to kTextFloor; in the
-        // figures' turn also a shared column of short figures (a column of
-        // zeros beside one of twelve figures) down to its widest figure,
-        // never below kTextFloor.
-        std::vector<double> floorOf(widths.size(), -1);
-        for (int i = 0; i < visibleCount(); ++i) {
-            const DeskCol& c = visibleColumn(i);
-            if (gives(i)) floorOf[static_cast<size_t>(i)] = kTextFloor;
-            else if (!codes && c.numeric && !c.width && grow[static_cast<size_t>(i)] <= 0)
-                floorOf[static_cast<size_t>(i)] = std::max(kTextFloor, figureWidths[static_cast<size_t>(i)] + 22.0);
-        }
-        double spare = 0;
-        for (int i = 0; i < visibleCount(); ++i)
-            if (floorOf[static_cast<size_t>(i)] >= 0)
-                spare += std::max(0.0, widths[static_cast<size_t>(i)] - floorOf[static_cast<size_t>(i)]);
-        const double given = std::min(wanted, spare);
-        if (given <= 0) continue;
-        for (int i = 0; i < visibleCount(); ++i) {
-            double& w = widths[static_cast<size_t>(i)];
-            const double floor = floorOf[static_cast<size_t>(i)];
-            if (claims(i) && grow[static_cast<size_t>(i)] > 0) w += grow[static_cast<size_t>(i)] * given / wanted;
-            else if (floor >= 0) w -= std::max(0.0, w - floor) * given / spare;
-        }
-    }
-    QHeaderView* head = table->horizontalHeader();
-    for (int i = 0; i < visibleCount(); ++i)
-        head->resizeSection(i, std::max(24, static_cast<int>(widths[static_cast<size_t>(i)])));
-}
-
-namespace {
-
-// Text widths in one font, first estimated from the advances of single
-// characters (kept per character), then measured whole only for the texts
-// that may be the widest: shaping every text of hundreds of rows is what
-// made a grid slow to fill.
-class FigureMeter {
-public:
-    explicit FigureMeter(const QFont& font) : metrics(font) { ascii.fill(-1); }
-    int estimate(const QString& text) {
-        int w = 0;
-        for (const QChar ch : text) {
-            const ushort u = ch.unicode();
-            if (u < ascii.size()) {
-                int& a = ascii[u];
-                if (a < 0) a = metrics.horizontalAdvance(ch);
-                w += a;
-            } else {
-                w += metrics.horizontalAdvance(ch);
-            }
-        }
-        return w;
-    }
-    int exact(const QString& text) const { return metrics.horizontalAdvance(text); }
-
-private:
-    QFontMetrics metrics;
-    std::array<int, 128> ascii{};
-};
-
-} // namespace
-
-void DeskGrid::measureFigures() {
-    figureWidths.assign(shown.size(), 0);
-    figuresMeasured = true;
-    measuredFont = table->font();
-    const int sample = std::min(rowCount(), 300);
-    if (sample == 0) return;
-    const QFont& plain = measuredFont;
-    QFont bold = plain;
-    bold.setWeight(QFont::DemiBold);
-    FigureMeter plainMeter(plain), boldMeter(bold);
-    // Kerning moves a whole text's width from the sum of its characters by
-    // a few pixels at most: every text within this of the widest estimate
-    // is measured whole.
-    constexpr int kKerningSlack = 6;
-    struct Text {
-        QString text;
-        bool bold;
-        int estimate;
-    };
-    std::vector<Text> texts;
-    texts.reserve(static_cast<size_t>(sample));
-    for (int i = 0; i < visibleCount(); ++i) {
-        if (!visibleColumn(i).numeric && !visibleColumn(i).whole) continue;
-        texts.clear();
-        int widestEstimate = 0;
-        for (int row = 0; row < sample; ++row) {
-            DeskCell cell = cellAt(row, i);
-            if (cell.text.isEmpty() || cell.pill || cell.checked || !cell.buttons.empty() || cell.bar) continue;
-            const int e = (cell.bold ? boldMeter : plainMeter).estimate(cell.text);
-            widestEstimate = std::max(widestEstimate, e);
-            texts.push_back({std::move(cell.text), cell.bold, e});
-        }
-        int widest = 0;
-        for (const Text& t : texts)
-            if (t.estimate + kKerningSlack >= widestEstimate)
-                widest = std::max(widest, (t.bold ? boldMeter : plainMeter).exact(t.text));
-        figureWidths[static_cast<size_t>(i)] = widest;
-    }
 }
 
 void DeskGrid::resizeEvent(QResizeEvent* event) {
@@ -527,7 +383,7 @@ bool DeskGrid::commitEdit(int index, int visibleColumnIndex, const QString& type
     if (!column.onEdit) return false;
     const std::optional<double> value = deskNumber(typed);
     if (!value) {
-        tlToast(this, tlTr(this, QStringLiteral("\"%1\" is not a number.")).arg(typed.trimmed()), true);
+        tlToast(this, tlTr(this, TLT("\"%1\" is not a number.")).arg(typed.trimmed()), true);
         return false;
     }
     const auto run = column.onEdit;

@@ -3,6 +3,7 @@
 #include "desk/kit/columns.h"
 #include "desk/kit/icons.h"
 #include "store/json.h"
+#include "store/translatable.h"
 
 #include <QColor>
 #include <QFont>
@@ -123,6 +124,9 @@ private:
     // (or codes) over the first rows shown, measured once per new rows,
     // columns or sort (a resize only shares the width out again).
     void measureFigures();
+    // The last share of layoutColumns (grid_widths.cpp): headers and short
+    // texts read whole where the row has room, or take it from the names.
+    void shareTextRoom(std::vector<double>& widths) const;
     void select(int index, bool notify);
     void scrollToShow(int index);
     bool handleKey(int key);
@@ -136,12 +140,15 @@ private:
     std::function<void(const Json&)> onSelect;
     std::function<std::optional<QColor>(const Json&)> colorOf;
     Json highlightedId;
-    QString empty = QStringLiteral("Nothing to show yet.");
+    QString empty = TLT("Nothing to show yet.");
     double rowHeight = 36;
     QString key;
     QWidget* downFrom = nullptr;
 
     std::vector<int> figureWidths; // per visible column; 0 for a text column
+    // Per visible column, the width its widest cell needs drawn whole (with
+    // its padding); 0 for a column of buttons, boxes or bars, which fit any.
+    std::vector<int> cellNeeds;
     bool figuresMeasured = false;
     QFont measuredFont;
 

@@ -11,6 +11,7 @@
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/stock_queries.h"
+#include "store/translatable.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -81,12 +82,12 @@ PickerLine medicineLine(const Json& row, bool batches) {
     PickerLine line;
     line.title = qstr(asText(row.value("productName", Json())));
     if (batches)
-        line.detail = QStringLiteral("Batch ") + orDash(row.value("batch_no", Json())) + QStringLiteral("  |  Exp ") +
-                      orDash(row.value("expire_date", Json())) + QStringLiteral("  |  Qty ") +
-                      whole(row.value("qty", Json()));
+        line.detail = tlCaption(nullptr, TLT("Batch %1  |  Exp %2  |  Qty %3"))
+                          .arg(orDash(row.value("batch_no", Json())), orDash(row.value("expire_date", Json())),
+                               whole(row.value("qty", Json())));
     else
-        line.detail = QStringLiteral("In stock ") + whole(row.value("qty", Json())) + QStringLiteral("  |  ") +
-                      kes(asNum(row.value("price", Json())));
+        line.detail = tlCaption(nullptr, TLT("In stock %1  |  %2"))
+                          .arg(whole(row.value("qty", Json())), kes(asNum(row.value("price", Json()))));
     return line;
 }
 
@@ -293,9 +294,9 @@ void PickerSheet::choose(int index) {
 
 std::optional<Json> tlPickCustomer(QWidget* context, const TlSession& session) {
     QWidget* parent = context ? context->window() : nullptr;
-    auto* empty = new TlEmpty(DeskIcon::personOff, QStringLiteral("No matching customer"));
+    auto* empty = new TlEmpty(DeskIcon::personOff, TLT("No matching customer"));
     PickerSheet sheet(
-        parent, session, tlCaption(context, QStringLiteral("Search customer by name or phone")),
+        parent, session, tlCaption(context, TLT("Search customer by name or phone")),
         DeskIcon::personSearch, [](const TlSession& s, const QString& q) { return customerRows(s, q); }, customerLine,
         empty);
     if (DeskModal::exec(sheet) != QDialog::Accepted) return std::nullopt;
@@ -305,7 +306,7 @@ std::optional<Json> tlPickCustomer(QWidget* context, const TlSession& session) {
 std::optional<Json> tlPickMedicine(QWidget* context, const TlSession& session, bool batches) {
     QWidget* parent = context ? context->window() : nullptr;
     PickerSheet sheet(
-        parent, session, tlCaption(context, QStringLiteral("Search medicine, code or batch")), DeskIcon::search,
+        parent, session, tlCaption(context, TLT("Search medicine, code or batch")), DeskIcon::search,
         [batches](const TlSession& s, const QString& q) { return medicineRows(s, q, batches); },
         [batches](const Json& row) { return medicineLine(row, batches); });
     if (DeskModal::exec(sheet) != QDialog::Accepted) return std::nullopt;

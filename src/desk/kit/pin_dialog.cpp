@@ -27,7 +27,7 @@ constexpr int kPinLength = 6;
 } // namespace
 
 QString DeskPinDialogs::waitText(int seconds, const QObject* context) {
-    return tlTr(context, QStringLiteral("Too many wrong PINs. Try again in %1 seconds.")).arg(seconds);
+    return tlTr(context, TLT("Too many wrong PINs. Try again in %1 seconds.")).arg(seconds);
 }
 
 bool DeskPinDialogs::shown(const QObject* context) const {
@@ -61,7 +61,7 @@ QLineEdit* pinEntryField(QWidget* body, const QString& fieldLabel) {
 // line that tells how a try went.
 PinDialogParts pinDialogBody(QWidget* parent, const ManagerPinQuestion& question) {
     // The texts read in the language of the window the dialog opens over.
-    const auto tr = [parent](const QString& text) { return tlTr(parent, text); };
+    const auto inLanguage = [parent](const QString& text) { return tlTr(parent, text); };
 
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
@@ -74,21 +74,21 @@ PinDialogParts pinDialogBody(QWidget* parent, const ManagerPinQuestion& question
     shield->setFixedSize(40, 40);
     column->addWidget(shield);
 
-    QLabel* text = plainLabel(tr(question.text), body);
+    QLabel* text = plainLabel(inLanguage(question.text), body);
     text->setObjectName(QLatin1String(DeskPinDialogs::kText));
     text->setWordWrap(true);
     column->addWidget(text);
 
     if (!question.askedBy.isEmpty()) {
         const DeskTextStyle muted = deskMuted();
-        QLabel* who = plainLabel(tr(QStringLiteral("Asked by %1")).arg(question.askedBy), muted.font, muted.color, body);
+        QLabel* who = plainLabel(inLanguage(TLT("Asked by %1")).arg(question.askedBy), muted.font, muted.color, body);
         who->setObjectName(QLatin1String(DeskPinDialogs::kAskedBy));
         who->setWordWrap(true);
         column->addWidget(who);
     }
 
     column->addSpacing(4);
-    const QString fieldLabel = tr(question.fieldLabel);
+    const QString fieldLabel = inLanguage(question.fieldLabel);
     column->addWidget(plainLabel(fieldLabel, deskFont(12.5, 600), deskColors().ink, body));
     QLineEdit* pin = pinEntryField(body, fieldLabel);
     column->addWidget(pin);
@@ -120,7 +120,7 @@ bool DeskPinDialogs::managerPin(const QObject* context, const ManagerPinQuestion
     DeskDialogOptions options;
     options.title = question.title;
     options.width = kWidth;
-    options.saveLabel = QStringLiteral("Approve");
+    options.saveLabel = TLT("Approve");
     options.showError = showError;
     const auto save = [&] {
         const QString refusal = attempt(pin->text());

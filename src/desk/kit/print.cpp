@@ -7,6 +7,8 @@
 #include "desk/worker.h"
 #include "desk/printing/print_settings.h"
 #include "platform/printer_list.h"
+#include "store/translatable.h"
+#include "desk/kit/ui.h"
 
 #include <QFileInfo>
 #include <QPrintDialog>
@@ -23,7 +25,7 @@ class SystemPrintDialog final : public DeskPrintDialog {
 public:
     bool ask(QWidget* parent, QPrinter& printer) override {
         QPrintDialog dialog(&printer, parent);
-        dialog.setWindowTitle(QStringLiteral("Print"));
+        dialog.setWindowTitle(tlCaption(&dialog, TLT("Print")));
         return DeskModal::exec(dialog) == QDialog::Accepted;
     }
 };

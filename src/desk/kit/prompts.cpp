@@ -6,6 +6,7 @@
 #include "desk/kit/modal.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/ui.h"
+#include "store/translatable.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -42,7 +43,7 @@ struct Prompt {
         setTextColor(heading, t.color);
         heading->setObjectName(QStringLiteral("promptTitle"));
         layout->addWidget(heading);
-        cancel = new QPushButton(tlCaption(context, QStringLiteral("Cancel")), &dialog);
+        cancel = new QPushButton(tlCaption(context, TLT("Cancel")), &dialog);
         cancel->setObjectName(QStringLiteral("cancel"));
         cancel->setAutoDefault(false);
         confirm = new QPushButton(tlCaption(context, confirmLabel), &dialog);
@@ -80,7 +81,7 @@ std::optional<double> tlReadNumber(const QString& text) {
 
 std::optional<double> tlAskNumber(QWidget* context, const QString& title, const QString& hint,
                                   std::optional<double> initial) {
-    Prompt prompt(context, title, QStringLiteral("Save"));
+    Prompt prompt(context, title, TLT("Save"));
     auto* input = new QLineEdit(&prompt.dialog);
     input->setObjectName(QStringLiteral("number"));
     input->setText(tlNumberText(initial));

@@ -6,6 +6,7 @@
 #include "desk/kit/theme.h"
 #include "desk/language/swahili.h"
 #include "store/db_check.h"
+#include "desk/kit/ui.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -42,7 +43,7 @@ DeskFailed::DeskFailed(std::function<void()> onRetry, QWidget* parent, std::func
     glyph->setPixmap(deskIconPixmap(DeskIcon::warning, withAlpha(c.muted, 0.7), 56));
     glyph->setAlignment(Qt::AlignCenter);
     column->addWidget(glyph);
-    head = plainLabel(QStringLiteral("This screen could not be loaded."), poppins(600, 16), c.ink, this);
+    head = plainLabel(tlCaption(this, TLT("This screen could not be loaded.")), poppins(600, 16), c.ink, this);
     head->setObjectName(QStringLiteral("deskFailedHead"));
     head->setAlignment(Qt::AlignCenter);
     column->addWidget(head);
@@ -63,7 +64,7 @@ DeskFailed::DeskFailed(std::function<void()> onRetry, QWidget* parent, std::func
         if (run) run();
     });
     buttons->addWidget(restore);
-    retry = new QPushButton(QStringLiteral("Retry"), this);
+    retry = new QPushButton(tlCaption(this, TLT("Retry")), this);
     retry->setObjectName(QStringLiteral("deskFailedRetry"));
     retry->setProperty("kind", "filled");
     retry->setCursor(Qt::PointingHandCursor);
@@ -88,10 +89,10 @@ void DeskFailed::setMessage(const QString& message) {
 }
 
 void DeskFailed::retranslate() {
-    head->setText(damagedDb ? tlTr(this, QStringLiteral("The database is damaged."))
+    head->setText(damagedDb ? tlTr(this, TLT("The database is damaged."))
                             : QStringLiteral("This screen could not be loaded."));
     reason->setText(damagedDb ? tlTr(this, text) : text);
-    restore->setText(tlTr(this, QStringLiteral("Open Backup & Restore")));
+    restore->setText(tlTr(this, TLT("Open Backup & Restore")));
 }
 
 void DeskFailed::changeEvent(QEvent* event) {

@@ -1,6 +1,7 @@
 #include "desk/kit/table_doc.h"
 
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QFile>
 #include <QFont>
@@ -315,7 +316,7 @@ int writeTableDocPdf(const DeskTableDoc& doc, const QString& path, const QString
     }
     if (pages == 0) {
         QFile::remove(path);
-        throw UserError(QStringLiteral("Could not write the PDF %1.").arg(path));
+        throw UserError(tlFill(TLT("Could not write the PDF %1."), {path}));
     }
     return pages;
 }

@@ -81,7 +81,7 @@ DeskToast::DeskToast(QWidget* owner, const QString& message, Tone tone, std::opt
         row->addWidget(button);
         auto* close = new QToolButton(this);
         close->setIcon(deskIcon(DeskIcon::close, c.text, 16));
-        close->setToolTip(tlTr(owner, QStringLiteral("Close")));
+        close->setToolTip(tlTr(owner, TLT("Close")));
         connect(close, &QToolButton::clicked, this, &DeskToast::dismiss);
         row->addWidget(close);
     } else {

@@ -284,7 +284,7 @@ TlPage::TlPage(const QString& titleText, QWidget* body, const QList<QWidget*>& a
     back = new QToolButton(rowHolder);
     back->setIcon(deskIcon(DeskIcon::back, Qt::white, 22));
     back->setAutoRaise(true);
-    back->setToolTip(QStringLiteral("Back"));
+    back->setToolTip(tlCaption(back, TLT("Back")));
     back->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 6px; border-radius: 8px; min-height: 0; }"
                                        "QToolButton:hover { background: rgba(255, 255, 255, 30); }"));
     back->hide();

@@ -10,6 +10,7 @@
 #include "store/db.h"
 #include "store/offline_db.h"
 #include "store/stock_queries.h"
+#include "store/translatable.h"
 
 #include <QFileInfo>
 
@@ -129,12 +130,12 @@ std::vector<DeskAlert> alertsFrom(const DeskAlertCounts& counts, const QDateTime
     const std::optional<QString> backupError = DeskUpkeep::current().lastBackupError();
     const QString failedTry = backupError ? QStringLiteral(" The last try failed: ") + *backupError : QString();
     if (!backup)
-        alerts.push_back({QStringLiteral("No backup yet"),
-                          backupError ? failedTry.trimmed() : QStringLiteral("Set a backup folder on a USB drive or OneDrive."),
+        alerts.push_back({TLT("No backup yet"),
+                          backupError ? failedTry.trimmed() : TLT("Set a backup folder on a USB drive or OneDrive."),
                           DeskIcon::backup, hue::amber, QStringLiteral("backup"), false});
     else if (backupDatedAhead(*backup, QDate::fromString(QString::fromStdString(today), QStringLiteral("yyyy-MM-dd"))))
-        alerts.push_back({QStringLiteral("The last backup is dated after today"),
-                          QStringLiteral("Last backup %1: the computer's clock was or is wrong. Set it right and make a "
+        alerts.push_back({TLT("The last backup is dated after today"),
+                          TLT("Last backup %1: the computer's clock was or is wrong. Set it right and make a "
                                          "backup now.")
                                   .arg(*backup) +
                               failedTry,

@@ -5,6 +5,7 @@
 #include "desk/printing/sale_receipt.h"
 #include "platform/app_folders.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,11 +43,11 @@ QString invoiceFileName(const QString& invoiceNumber) {
 std::optional<QString> saveSalePdf(const DeskExportPass& pass, int64_t saleId, const QString& invoiceNumber) {
     const QByteArray bytes = buildSaleReceipt(saleId, QStringLiteral("A4"), QStringLiteral("INVOICE"));
     const QString folder = AppFolders::temporary();
-    if (!QDir().mkpath(folder)) throw UserError(QStringLiteral("The temporary folder %1 cannot be used.").arg(folder));
+    if (!QDir().mkpath(folder)) throw UserError(tlFill(TLT("The temporary folder %1 cannot be used."), {folder}));
     const QString path = QDir(folder).filePath(invoiceFileName(invoiceNumber));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw UserError(QStringLiteral("The invoice could not be written to %1.").arg(path));
+        throw UserError(tlFill(TLT("The invoice could not be written to %1."), {path}));
     return deskSaveFile(pass, path);
 }
 

@@ -7,6 +7,7 @@
 #include "store/api.h"
 #include "store/db.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -167,9 +168,9 @@ ReceiptDoc layoutSaleReceipt(const SaleReceiptSource& source, const std::optiona
 
     // Lines
     if (doc.a4())
-        rows.push_back(cells(ReceiptRow::Kind::tableHeader, {QStringLiteral("Medicine"), QStringLiteral("Batch / Expiry"),
-                                                             QStringLiteral("Qty"), QStringLiteral("Price"),
-                                                             QStringLiteral("Amount")}));
+        rows.push_back(cells(ReceiptRow::Kind::tableHeader, {TLT("Medicine"), QStringLiteral("Batch / Expiry"),
+                                                             TLT("Qty"), TLT("Price"),
+                                                             TLT("Amount")}));
     for (const Json& line : listOf(sale, "details")) {
         const Json product = line.is_object() ? line.value("product", Json()) : Json();
         const QString name = receiptText(product, "productName");
@@ -195,14 +196,14 @@ ReceiptDoc layoutSaleReceipt(const SaleReceiptSource& source, const std::optiona
     // Totals
     rows.push_back(pair(QStringLiteral("Subtotal"), receiptMoney(gross - lineDiscounts)));
     if (const double d = numberOf(sale, "discountAmount"); d > 0)
-        rows.push_back(pair(QStringLiteral("Discount"), QStringLiteral("-") + receiptMoney(d)));
+        rows.push_back(pair(TLT("Discount"), QStringLiteral("-") + receiptMoney(d)));
     if (const double vat = numberOf(sale, "tax_amount"); vat > 0) rows.push_back(pair(QStringLiteral("VAT"), receiptMoney(vat)));
     rows.push_back(pair(QStringLiteral("TOTAL (KSh)"), receiptMoney(numberOf(sale, "totalAmount")), 1.3, true));
     for (const Json& p : payments)
         rows.push_back(pair(QStringLiteral("  ") + receiptText(p, "name"),
                             receiptMoney(numberOf(p.is_object() ? p.value("pivot", Json()) : Json(), "amount"))));
     if (const double change = numberOf(sale, "change_amount"); paid > 0 && change > 0)
-        rows.push_back(pair(QStringLiteral("Change"), receiptMoney(change)));
+        rows.push_back(pair(TLT("Change"), receiptMoney(change)));
     if (const double due = numberOf(sale, "dueAmount"); due > 0)
         rows.push_back(pair(QStringLiteral("Balance on account"), receiptMoney(due), 1, true));
     const Json meta = sale.is_object() ? sale.value("meta", Json()) : Json();

@@ -7,6 +7,8 @@
 #include "desk/kit/fonts.h"
 #include "desk/kit/labels.h"
 #include "desk/kit/theme.h"
+#include "desk/kit/ui.h"
+#include "store/translatable.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -101,7 +103,7 @@ private:
 } // namespace
 
 AlertsButton::AlertsButton(QWidget* parent) : QToolButton(parent) {
-    setToolTip(QStringLiteral("Alerts"));
+    setToolTip(tlCaption(this, TLT("Alerts")));
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(40, 40);

@@ -7,6 +7,9 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/splash.h"
 #include "desk/kit/theme.h"
+#include "desk/kit/ui.h"
+#include "desk/language/swahili.h"
+#include "store/translatable.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -78,13 +81,13 @@ QWidget* makeBrandPane(QWidget* parent) {
     names->setSpacing(0);
     names->addWidget(plainLabel(QStringLiteral("Tillora"), poppins(800, 30), Qt::white, pane));
     names->addWidget(
-        plainLabel(QStringLiteral("Desktop Pharmacy POS"), poppins(500, 14), withAlpha(Qt::white, 0.8), pane));
+        plainLabel(tlCaption(parent, TLT("Desktop Pharmacy POS")), poppins(500, 14), withAlpha(Qt::white, 0.8), pane));
     top->addLayout(names);
     top->addStretch(1);
     column->addLayout(top);
 
     column->addStretch(1);
-    QLabel* tag = plainLabel(AuthFrame::tagline(), poppins(600, 32), Qt::white, pane);
+    QLabel* tag = plainLabel(tlCaption(parent, AuthFrame::tagline()), poppins(600, 32), Qt::white, pane);
     tag->setWordWrap(true);
     tag->setMaximumWidth(600);
     column->addWidget(tag);
@@ -93,12 +96,12 @@ QWidget* makeBrandPane(QWidget* parent) {
     const QStringList lines = AuthFrame::featureLines();
     for (int i = 0; i < lines.size(); ++i) {
         if (i) column->addSpacing(16);
-        QWidget* line = featureLine(icons[i], lines[i], pane);
+        QWidget* line = featureLine(icons[i], tlCaption(parent, lines[i]), pane);
         line->setMaximumWidth(600);
         column->addWidget(line);
     }
     column->addStretch(1);
-    QLabel* foot = plainLabel(AuthFrame::footLine(), poppins(600, 13), hue::amber, pane);
+    QLabel* foot = plainLabel(AuthFrame::footLine(parent), poppins(600, 13), hue::amber, pane);
     foot->setObjectName(QStringLiteral("authFoot"));
     column->addWidget(foot);
     return pane;
@@ -134,17 +137,17 @@ AuthFrame::AuthFrame(QWidget* form, QWidget* parent) : QWidget(parent), child(fo
     panes->addWidget(right, 4);
 }
 
-QString AuthFrame::tagline() { return QStringLiteral("Every sale, batch and shilling of your pharmacy in one place."); }
+QString AuthFrame::tagline() { return TLT("Every sale, batch and shilling of your pharmacy in one place."); }
 
 QStringList AuthFrame::featureLines() {
-    return {QStringLiteral("Fast till with barcode scanner, split M-Pesa and cash payments, and receipts"),
-            QStringLiteral("3,500+ Kenyan medicines ready in every new account"),
-            QStringLiteral("Batches, expiry (FEFO), recalls, DDA and prescription registers"),
-            QStringLiteral("Works fully offline. Your data never leaves this computer")};
+    return {TLT("Fast till with barcode scanner, split M-Pesa and cash payments, and receipts"),
+            TLT("3,500+ Kenyan medicines ready in every new account"),
+            TLT("Batches, expiry (FEFO), recalls, DDA and prescription registers"),
+            TLT("Works fully offline. Your data never leaves this computer")};
 }
 
-QString AuthFrame::footLine() {
-    return QStringLiteral("Powered by %1 · %2 · %3")
+QString AuthFrame::footLine(const QWidget* view) {
+    return tlCaption(view, TLT("Powered by %1 · %2 · %3"))
         .arg(QString::fromUtf8(kMakerName), QString::fromUtf8(kMakerWebAddress),
              QString::fromUtf8(kMakerSupportNumber));
 }
@@ -172,7 +175,9 @@ QLabel* errorLabel(QWidget* parent) {
 }
 
 void setError(QLabel* label, const QString& text) {
-    label->setText(text);
+    // A refusal is looked up whole, so the store's fixed messages read in the
+    // window's language.
+    label->setText(tlCaption(label, text));
     label->setVisible(!text.isEmpty());
 }
 

@@ -31,8 +31,9 @@ public:
     static QString tagline();
     // The four lines about the program, in order.
     static QStringList featureLines();
-    // "Powered by Quorvel · <web address> · <support number>".
-    static QString footLine();
+    // "Powered by Quorvel · <web address> · <support number>", in the
+    // language of `view` (the program's setting without one).
+    static QString footLine(const QWidget* view = nullptr);
 
 private:
     QWidget* child;

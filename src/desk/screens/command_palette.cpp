@@ -9,6 +9,7 @@
 #include "desk/kit/theme.h"
 #include "desk/session/session.h"
 #include "store/db.h"
+#include "desk/kit/ui.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -31,7 +32,7 @@ namespace {
 constexpr int kEmptyQueryHits = 9;
 constexpr int kQueryHits = 8;
 
-const QString kHint = QStringLiteral("Type a screen (e.g. \"expiry\") or a medicine name");
+const QString kHint = TLT("Type a screen (e.g. \"expiry\") or a medicine name");
 
 // Typed text inside a LIKE pattern, its wildcards made literal (ESCAPE '\').
 std::string likeContaining(const QString& text) {
@@ -159,7 +160,7 @@ std::vector<Json> paletteMedicines(const QString& text, int limit) {
 CommandPalette::CommandPalette(std::vector<const DeskModule*> modules, QWidget* parent, bool medicinesBuilt)
     : QDialog(parent, Qt::Popup | Qt::FramelessWindowHint), allowed(std::move(modules)), medicinesOpen(medicinesBuilt) {
     setObjectName(QStringLiteral("commandPalette"));
-    setWindowTitle(QStringLiteral("Find a screen or medicine"));
+    setWindowTitle(tlCaption(this, TLT("Find a screen or medicine")));
     setFixedWidth(kWidth);
     const DeskColors& c = deskColors();
     setStyleSheet(QStringLiteral("QDialog#commandPalette { background: %1; border: 1px solid %2; border-radius: 16px; }")
@@ -171,7 +172,7 @@ CommandPalette::CommandPalette(std::vector<const DeskModule*> modules, QWidget* 
 
     field = new QLineEdit(this);
     field->setObjectName(QStringLiteral("paletteSearch"));
-    field->setPlaceholderText(kHint);
+    field->setPlaceholderText(tlCaption(this, kHint));
     field->addAction(deskIcon(DeskIcon::search, c.muted, 18), QLineEdit::LeadingPosition);
     field->setMinimumHeight(44);
     field->installEventFilter(this);
@@ -364,7 +365,7 @@ void CommandPalette::redraw() {
 
     const auto screens = hits();
     if (!screens.empty()) {
-        listLayout->addWidget(header(QStringLiteral("SCREENS"), list));
+        listLayout->addWidget(header(tlCaption(this, TLT("Screens")).toUpper(), list));
         for (const DeskModule* module : screens) {
             auto* r = new PaletteRow([this, module] { closeWithModule(module); }, list);
             const QString& language = DeskState::instance().locale();
@@ -379,13 +380,13 @@ void CommandPalette::redraw() {
         }
     }
     if (!found.empty()) {
-        listLayout->addWidget(header(QStringLiteral("MEDICINES"), list));
+        listLayout->addWidget(header(tlCaption(this, TLT("Medicines")).toUpper(), list));
         for (const Json& medicine : found) {
             const QString name = QString::fromStdString(asText(medicine.value("productName", Json())));
             const double price = asNum(medicine.value("price", Json()));
             auto* r = new PaletteRow([this, name] { closeWithMedicine(name); }, list);
-            fillRow(r, DeskIcon::medicine, name, QStringLiteral("In stock: ") + qty(medicine.value("stock", Json())),
-                    price > 0 ? kes(price) : QStringLiteral("No price"), !medicinesOpen);
+            fillRow(r, DeskIcon::medicine, name, tlCaption(this, TLT("In stock: %1")).arg(qty(medicine.value("stock", Json()))),
+                    price > 0 ? kes(price) : tlCaption(this, TLT("No price")), !medicinesOpen);
             // The medicines screen opens the hit; without it the hit is only listed.
             r->setEnabled(medicinesOpen);
             if (!medicinesOpen) r->setToolTip(kNotInThisVersion);

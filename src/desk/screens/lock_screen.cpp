@@ -8,6 +8,8 @@
 #include "desk/kit/page.h"
 #include "desk/kit/splash.h"
 #include "desk/kit/theme.h"
+#include "store/translatable.h"
+#include "desk/kit/ui.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -40,7 +42,7 @@ DeskLockScreen::DeskLockScreen(QWidget* parent) : QWidget(parent) {
     body->addSpacing(4);
 
     const DeskTextStyle titleStyle = deskTitle(22);
-    QLabel* title = plainLabel(QStringLiteral("Locked"), titleStyle.font, titleStyle.color, card);
+    QLabel* title = plainLabel(tlCaption(this, TLT("Locked")), titleStyle.font, titleStyle.color, card);
     title->setAlignment(Qt::AlignCenter);
     body->addWidget(title);
 
@@ -58,7 +60,7 @@ DeskLockScreen::DeskLockScreen(QWidget* parent) : QWidget(parent) {
 
     FieldOptions hidden;
     hidden.obscure = true;
-    password = field(QStringLiteral("Password"), hidden, card);
+    password = field(TLT("Password"), hidden, card);
     password->layout()->setContentsMargins(0, 0, 0, 0);
     body->addWidget(password);
     connect(password->lineEdit(), &QLineEdit::returnPressed, this, &DeskLockScreen::unlock);
@@ -70,14 +72,14 @@ DeskLockScreen::DeskLockScreen(QWidget* parent) : QWidget(parent) {
     body->addWidget(error);
     body->addSpacing(6);
 
-    unlockBtn = new QPushButton(QStringLiteral("Unlock"), card);
+    unlockBtn = new QPushButton(tlCaption(this, TLT("Unlock")), card);
     unlockBtn->setProperty("kind", QStringLiteral("filled"));
     unlockBtn->setCursor(Qt::PointingHandCursor);
     unlockBtn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(unlockBtn, &QPushButton::clicked, this, &DeskLockScreen::unlock);
     body->addWidget(unlockBtn);
 
-    switchBtn = new QPushButton(QStringLiteral("Switch user"), card);
+    switchBtn = new QPushButton(tlCaption(this, TLT("Switch user")), card);
     switchBtn->setProperty("kind", QStringLiteral("text"));
     switchBtn->setCursor(Qt::PointingHandCursor);
     connect(switchBtn, &QPushButton::clicked, this, &DeskLockScreen::switchUser);

@@ -12,6 +12,7 @@
 #include "store/api.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -29,11 +30,11 @@ QWidget* supportCard(QLabel*& deviceLabel, QWidget* parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     const DeskColors& c = deskColors();
-    QLabel* lead = plainLabel(QStringLiteral("Your data stays on this computer, so reset codes come from Quorvel."),
+    QLabel* lead = plainLabel(tlCaption(parent, TLT("Your data stays on this computer, so reset codes come from Quorvel.")),
                               deskFont(15, 700), c.ink, inside);
     lead->setWordWrap(true);
     column->addWidget(lead);
-    QLabel* call = plainLabel(QStringLiteral("Call or WhatsApp %1 and quote this Device ID:")
+    QLabel* call = plainLabel(tlCaption(parent, TLT("Call or WhatsApp %1 and quote this Device ID:"))
                                   .arg(QString::fromUtf8(kMakerSupportNumber)),
                               deskFont(13.5), c.muted, inside);
     call->setWordWrap(true);
@@ -60,13 +61,13 @@ OfflineForgotPassword::OfflineForgotPassword(std::function<void()> onClose, QWid
     column->setSpacing(0);
     column->addWidget(supportCard(device, body));
 
-    email = field(QStringLiteral("Account email"), {.autofocus = true}, body);
+    email = field(TLT("Account email"), {.autofocus = true}, body);
     email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     column->addWidget(email);
     // A long pasted code stays visible on up to three lines.
-    code = field(QStringLiteral("Reset code from Quorvel"), {.lines = 3}, body);
+    code = field(TLT("Reset code from Quorvel"), {.lines = 3}, body);
     column->addWidget(code);
-    password = field(QStringLiteral("New password (at least 6 characters)"), {.obscure = true}, body);
+    password = field(TLT("New password (at least 6 characters)"), {.obscure = true}, body);
     password->lineEdit()->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     column->addWidget(password);
     column->addSpacing(6);

@@ -4,6 +4,7 @@
 #include "desk/kit/fields.h"
 #include "desk/screens/auth_frame.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -28,14 +29,14 @@ DeskSetup::DeskSetup(QWidget* parent) : QWidget(parent) {
         form));
     column->addSpacing(28);
 
-    name = field(QStringLiteral("Pharmacy name"), {.autofocus = true}, form);
+    name = field(TLT("Pharmacy name"), {.autofocus = true}, form);
     auth::leadingIcon(name->lineEdit(), DeskIcon::shop);
     column->addWidget(name);
-    phone = field(QStringLiteral("Phone number"), {}, form);
+    phone = field(TLT("Phone number"), {}, form);
     column->addWidget(phone);
-    location = field(QStringLiteral("Location, e.g. Moi Avenue, Nairobi"), {}, form);
+    location = field(TLT("Location, e.g. Moi Avenue, Nairobi"), {}, form);
     column->addWidget(location);
-    cash = field(QStringLiteral("Cash in the drawer today (KSh)"), {}, form);
+    cash = field(TLT("Cash in the drawer today (KSh)"), {}, form);
     cash->setText(QStringLiteral("0"));
     // Enter in the last field finishes, as the button does.
     connect(cash->lineEdit(), &QLineEdit::returnPressed, this, &DeskSetup::submit);

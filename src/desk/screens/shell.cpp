@@ -259,7 +259,7 @@ bool DeskShell::allowed(const DeskModule& module) const {
 }
 
 void DeskShell::accessToast(const DeskModule& module) {
-    tlToast(this, tlTr(this, QStringLiteral("Your account does not have access to %1. Ask the owner."))
+    tlToast(this, tlTr(this, TLT("Your account does not have access to %1. Ask the owner."))
                       .arg(tlTr(this, module.title)),
             true);
 }
@@ -322,7 +322,7 @@ void DeskShell::openModule(const QString& id, const DeskNavArgs& args) {
         tlToast(this, error.message(), true);
         return;
     } catch (const std::exception&) {
-        tlToast(this, tlTr(this, QStringLiteral("%1 could not be opened.")).arg(tlTr(this, row.title)), true);
+        tlToast(this, tlTr(this, TLT("%1 could not be opened.")).arg(tlTr(this, row.title)), true);
         return;
     }
     if (!screen) return;
@@ -347,7 +347,7 @@ void DeskShell::openPage(const QString& title, DeskIcon icon, QWidget* screen, c
     row.id = kDeskPageId;
     row.title = title;
     row.icon = icon;
-    row.group = QStringLiteral("Overview");
+    row.group = TLT("Overview");
     row.builder = [screen] { return screen; };
     row.single = false;
     addTab(row, title, screen, highlight);
@@ -480,10 +480,10 @@ QStringList DeskShell::unsavedTabs() const {
 bool DeskShell::mayCloseWindow() {
     const QStringList unsaved = unsavedTabs();
     if (unsaved.isEmpty()) return true;
-    return deskConfirm(this, QStringLiteral("Close the program?"),
-                       tlTr(this, QStringLiteral("What you typed on these screens has not been saved and will be lost: %1."))
+    return deskConfirm(this, TLT("Close the program?"),
+                       tlTr(this, TLT("What you typed on these screens has not been saved and will be lost: %1."))
                            .arg(unsaved.join(QStringLiteral(", "))),
-                       QStringLiteral("Close anyway"), true);
+                       TLT("Close anyway"), true);
 }
 
 void DeskShell::closeTab(int index) {
@@ -493,9 +493,9 @@ void DeskShell::closeTab(int index) {
     if (holdsUnsaved(stack)) {
         const QPointer<QStackedWidget> asked(stack);
         const QPointer<DeskShell> self(this);
-        if (!deskConfirm(this, QStringLiteral("Close this tab?"),
-                         QStringLiteral("What you typed on this screen has not been saved and will be lost."),
-                         QStringLiteral("Close tab"), true))
+        if (!deskConfirm(this, TLT("Close this tab?"),
+                         TLT("What you typed on this screen has not been saved and will be lost."),
+                         TLT("Close tab"), true))
             return;
         if (!self || !asked) return;
         // The tabs may have moved while the question was open.

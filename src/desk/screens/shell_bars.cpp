@@ -44,8 +44,7 @@ constexpr int kStatusHeight = 26;
 // The widest the account menu's name line is drawn.
 constexpr int kAccountLineWidth = 260;
 
-const QString kKeyHints = QStringLiteral(
-    "F2 Sale   F3 Medicines   F4 Customers   F6 Purchase   F7 Sales   F9 Reports   Ctrl+K Find   Ctrl+L Lock");
+const QString kKeyHints = TLT("F2 Sale   F3 Medicines   F4 Customers   F6 Purchase   F7 Sales   F9 Reports   Ctrl+K Find   Ctrl+L Lock");
 
 // The top bar's search box: a button that looks like a field and opens the
 // command palette.
@@ -112,7 +111,7 @@ private:
     std::function<void()> step;
 };
 
-const QString kOfflineLine = QStringLiteral("Offline · all data stays on this computer");
+const QString kOfflineLine = TLT("Offline · all data stays on this computer");
 
 // The account button's face: the user's initial in a circle and an arrow.
 QIcon accountFace(const QString& name, const DeskColors& c) {
@@ -209,7 +208,7 @@ QWidget* DeskShell::buildTopBar() {
 
     accountBtn = new QToolButton(topBar);
     accountBtn->setObjectName(QStringLiteral("deskAccount"));
-    accountBtn->setToolTip(QStringLiteral("Account"));
+    accountBtn->setToolTip(tlCaption(this, TLT("Account")));
     accountBtn->setAutoRaise(true);
     accountBtn->setFocusPolicy(Qt::NoFocus);
     accountBtn->setCursor(Qt::PointingHandCursor);
@@ -263,15 +262,15 @@ void DeskShell::changePassword() {
     first.obscure = true;
     FieldOptions hidden;
     hidden.obscure = true;
-    DeskField* current = field(QStringLiteral("Current password"), first, body);
-    DeskField* fresh = field(QStringLiteral("New password (at least 6 characters)"), hidden, body);
-    DeskField* again = field(QStringLiteral("Type the new password again"), hidden, body);
+    DeskField* current = field(TLT("Current password"), first, body);
+    DeskField* fresh = field(TLT("New password (at least 6 characters)"), hidden, body);
+    DeskField* again = field(TLT("Type the new password again"), hidden, body);
     layout->addWidget(current);
     layout->addWidget(fresh);
     layout->addWidget(again);
 
     DeskDialogOptions options;
-    options.title = QStringLiteral("Change password");
+    options.title = TLT("Change password");
     options.width = 420;
     const bool changed = deskDialog(
         this, body,
@@ -279,8 +278,8 @@ void DeskShell::changePassword() {
             // Counted as typed: blanks are part of a password.
             const QString typed = fresh->text();
             if (typed.toUcs4().size() < 6)
-                throw FormatError(QStringLiteral("The new password must be at least 6 characters."));
-            if (again->text() != typed) throw FormatError(QStringLiteral("The two new passwords are different."));
+                throw FormatError(TLT("The new password must be at least 6 characters."));
+            if (again->text() != typed) throw FormatError(TLT("The two new passwords are different."));
             deskDerivePasswordAhead(DeskPasswordAhead::checkOf(current->text(), signedIn().userId));
             deskDerivePasswordAhead(DeskPasswordAhead::hashOf(typed));
             Api::post(QStringLiteral("change-password"), Json{{"current_password", current->text().toStdString()},
@@ -288,12 +287,12 @@ void DeskShell::changePassword() {
                                                               {"password_confirmation", again->text().toStdString()}});
         },
         options);
-    if (changed) tlToast(this, QStringLiteral("Password changed."));
+    if (changed) tlToast(this, TLT("Password changed."));
 }
 
 void DeskShell::signOut() {
-    if (!deskConfirm(this, QStringLiteral("Sign out?"), QStringLiteral("Open sales tabs will be closed."),
-                     QStringLiteral("Sign out")))
+    if (!deskConfirm(this, TLT("Sign out?"), TLT("Open sales tabs will be closed."),
+                     TLT("Sign out")))
         return;
     // The root drops this shell once the state has signed out: nothing of the
     // shell is touched after this call.
@@ -350,14 +349,20 @@ QWidget* DeskShell::buildStatusBar() {
         const QString offlineLine = tlCaption(this, kOfflineLine);
         const QString keyHints = tlCaption(this, kKeyHints);
         if (statusKeys->text() != keyHints) statusKeys->setText(keyHints);
-        statusDevice->setText(tlCaption(this, QStringLiteral("Device ID")) + QLatin1Char(' ') + DeskState::instance().deviceId());
+        const QString deviceLine = tlCaption(this, TLT("Device ID")) + QLatin1Char(' ') + DeskState::instance().deviceId();
+        statusDevice->setToolTip(deviceLine);
         statusOffline->setToolTip(offlineLine);
         const QFontMetrics fm(statusOffline->font());
         const int fixed = row->contentsMargins().left() + row->contentsMargins().right() + 14 + 3 * 14 + 4 * row->spacing() +
-                          statusDevice->sizeHint().width() + statusVersion->sizeHint().width();
-        const bool roomy = statusBar->width() >= fixed + fm.horizontalAdvance(offlineLine) + fm.horizontalAdvance(keyHints) + 8;
-        const QString wanted = roomy ? offlineLine : tlCaption(this, QStringLiteral("Offline"));
+                          statusVersion->sizeHint().width();
+        const bool roomy = statusBar->width() >= fixed + fm.horizontalAdvance(deviceLine) + fm.horizontalAdvance(offlineLine) +
+                                                     fm.horizontalAdvance(keyHints) + 8;
+        const QString wanted = roomy ? offlineLine : tlCaption(this, TLT("Offline"));
         if (statusOffline->text() != wanted) statusOffline->setText(wanted);
+        // Then the device's number goes without its caption (whole in its
+        // tooltip), so more of the keys show.
+        const QString device = roomy ? deviceLine : DeskState::instance().deviceId();
+        if (statusDevice->text() != device) statusDevice->setText(device);
     });
     fit->setObjectName(QStringLiteral("deskStatusFit"));
     return statusBar;
@@ -367,21 +372,21 @@ QWidget* DeskShell::buildStatusBar() {
 
 void DeskShell::captionBars() {
     if (searchBox) {
-        searchBox->setText(tlCaption(this, QStringLiteral("Find a screen or medicine…")));
+        searchBox->setText(tlCaption(this, TLT("Find a screen or medicine…")));
         searchBox->setToolTip(searchBox->text());
         searchBox->update();
     }
-    if (newSale) newSale->setText(tlCaption(this, QStringLiteral("New sale  F2")));
+    if (newSale) newSale->setText(tlCaption(this, TLT("New sale  F2")));
     if (statusKeys) statusKeys->setText(tlCaption(this, kKeyHints));
     if (account) {
         for (QAction* action : account->actions()) {
             const QString what = action->data().toString();
             if (what == QLatin1String("lock"))
-                action->setText(tlCaption(this, QStringLiteral("Lock screen")) + QLatin1Char('\t') + QStringLiteral("Ctrl+L"));
+                action->setText(tlCaption(this, TLT("Lock screen")) + QLatin1Char('\t') + QStringLiteral("Ctrl+L"));
             else if (what == QLatin1String("password"))
-                action->setText(tlCaption(this, QStringLiteral("Change password")));
+                action->setText(tlCaption(this, TLT("Change password")));
             else if (what == QLatin1String("out"))
-                action->setText(tlCaption(this, QStringLiteral("Sign out")));
+                action->setText(tlCaption(this, TLT("Sign out")));
         }
     }
 }
@@ -418,7 +423,7 @@ void DeskShell::styleBars() {
     const bool dark = deskDark();
     themeSwitch->setIcon(deskIcon(dark ? DeskIcon::sun : DeskIcon::moon, dark ? hue::amber : c.muted, 20));
     themeSwitch->setIconSize(QSize(20, 20));
-    themeSwitch->setToolTip(dark ? QStringLiteral("Switch to light theme") : QStringLiteral("Switch to dark theme"));
+    themeSwitch->setToolTip(tlCaption(this, dark ? TLT("Switch to light theme") : TLT("Switch to dark theme")));
 
     newSale->setIcon(deskIcon(DeskIcon::till, Qt::white, 18));
     sheet(newSale, QStringLiteral("QToolButton { background: %1; color: white; border: none;"

@@ -259,10 +259,10 @@ QLabel* whiteLabel(const QString& text, const QFont& font, double opacity, QWidg
 
 QColor DeskShell::groupColor(const QString& group) {
     static const std::map<QString, QColor> colours = {
-        {QStringLiteral("Overview"), QColor(0x5A, 0xA9, 0xFF)}, {QStringLiteral("Sell"), QColor(0x34, 0xD3, 0x99)},
-        {QStringLiteral("Stock"), QColor(0xFB, 0xBF, 0x24)},    {QStringLiteral("People"), QColor(0x2D, 0xD4, 0xBF)},
-        {QStringLiteral("Pharmacy"), QColor(0xF4, 0x72, 0xB6)}, {QStringLiteral("Money"), QColor(0xA7, 0x8B, 0xFA)},
-        {QStringLiteral("Reports"), QColor(0x60, 0xA5, 0xFA)},  {QStringLiteral("Settings"), QColor(0x94, 0xA3, 0xB8)},
+        {TLT("Overview"), QColor(0x5A, 0xA9, 0xFF)}, {TLT("Sell"), QColor(0x34, 0xD3, 0x99)},
+        {TLT("Stock"), QColor(0xFB, 0xBF, 0x24)},    {TLT("People"), QColor(0x2D, 0xD4, 0xBF)},
+        {TLT("Pharmacy"), QColor(0xF4, 0x72, 0xB6)}, {TLT("Money"), QColor(0xA7, 0x8B, 0xFA)},
+        {TLT("Reports"), QColor(0x60, 0xA5, 0xFA)},  {TLT("Settings"), QColor(0x94, 0xA3, 0xB8)},
     };
     const auto it = colours.find(group);
     return it == colours.end() ? withAlpha(kWhite, 0.54) : it->second;
@@ -323,7 +323,7 @@ void DeskShell::buildSidebarFilter() {
     filterRow->setSpacing(0);
     filter = new QLineEdit(filterBox);
     filter->setObjectName(QStringLiteral("deskSidebarFilter"));
-    filter->setPlaceholderText(QStringLiteral("Filter menu"));
+    filter->setPlaceholderText(TLT("Filter menu"));
     filter->setFixedHeight(36);
     // Reached by a click only: Tab and the window's own choice of a field
     // (when the focused one goes) never land typing in the menu's filter.
@@ -416,7 +416,7 @@ void DeskShell::rebuildSidebar() {
     footName->setVisible(!narrow);
     footRole->setVisible(!narrow);
     collapseBtn->setIcon(deskIcon(narrow ? DeskIcon::chevronRight : DeskIcon::chevronLeft, withAlpha(kWhite, 0.7), 18));
-    collapseBtn->setToolTip(narrow ? QStringLiteral("Show menu (Ctrl+B)") : QStringLiteral("Hide menu (Ctrl+B)"));
+    collapseBtn->setToolTip(tlCaption(this, narrow ? TLT("Show menu (Ctrl+B)") : TLT("Hide menu (Ctrl+B)")));
 
     const auto& session = DeskState::instance().session();
     const QString name = session ? session->userName : QString();
@@ -424,7 +424,7 @@ void DeskShell::rebuildSidebar() {
     footName->setText(name);
     // The role in the shown language; the stored role keeps its English name.
     footRole->setText(tlCaption(this, DeskPerms::instance().role()));
-    filter->setPlaceholderText(tlCaption(this, QStringLiteral("Filter menu")));
+    filter->setPlaceholderText(tlCaption(this, TLT("Filter menu")));
 
     if (!bootedValue) return;
 
@@ -433,7 +433,12 @@ void DeskShell::rebuildSidebar() {
     for (const DeskModule& module : modules) {
         if (!allowed(module)) continue;
         if (!q.isEmpty()) {
-            const QString hay = (module.title + QLatin1Char(' ') + module.words + QLatin1Char(' ') + module.group).toLower();
+            // A screen is found by its name or group in either language.
+            const QString sw = QStringLiteral("sw");
+            const QString hay = QStringList{module.title, module.words, module.group, tlTrFor(sw, module.title),
+                                            tlTrFor(sw, module.group)}
+                                    .join(QLatin1Char(' '))
+                                    .toLower();
             if (!hay.contains(q)) continue;
         }
         visible.push_back(&module);
@@ -465,7 +470,7 @@ void DeskShell::rebuildSidebar() {
         for (const DeskModule* m : visible)
             if (pinList.contains(m->id)) pinned.push_back(m);
         if (!pinned.empty()) {
-            rows->addWidget(new GroupHeader(QStringLiteral("Pinned"), hue::amber, DeskIcon::pin, 0, false, false, narrow,
+            rows->addWidget(new GroupHeader(TLT("Pinned"), hue::amber, DeskIcon::pin, 0, false, false, narrow,
                                             content));
             for (const DeskModule* m : pinned) addRow(*m, true);
         }
@@ -488,14 +493,14 @@ void DeskShell::rebuildSidebar() {
     }
 
     if (visible.empty()) {
-        auto* none = whiteLabel(QStringLiteral("Nothing matches."), deskFont(12.5), 0.55, content);
+        auto* none = whiteLabel(tlCaption(this, TLT("Nothing matches.")), deskFont(12.5), 0.55, content);
         none->setObjectName(QStringLiteral("deskNothingMatches"));
         none->setContentsMargins(20, 12, 12, 12);
         none->setWordWrap(true);
         rows->addWidget(none);
     }
     if (!narrow && q.isEmpty()) {
-        auto* tip = whiteLabel(tlCaption(content, QStringLiteral("Tip: right-click a screen to pin it to the top.")), deskFont(11.5), 0.4,
+        auto* tip = whiteLabel(tlCaption(content, TLT("Tip: right-click a screen to pin it to the top.")), deskFont(11.5), 0.4,
                                content);
         tip->setObjectName(QStringLiteral("deskPinTip"));
         tip->setWordWrap(true);

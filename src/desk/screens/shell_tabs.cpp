@@ -43,7 +43,7 @@ public:
         setProperty("active", active);
         close = new QToolButton(this);
         close->setObjectName(QStringLiteral("deskTabClose"));
-        close->setToolTip(QStringLiteral("Close (Ctrl+W)"));
+        close->setToolTip(tlCaption(close, TLT("Close (Ctrl+W)")));
         close->setAutoRaise(true);
         close->setFocusPolicy(Qt::NoFocus);
         close->setFixedSize(22, 22);
@@ -347,9 +347,9 @@ void DeskShell::updateTabOverflow() {
     tabRight->setVisible(overflow);
     tabLeft->setEnabled(bar->value() > bar->minimum());
     tabRight->setEnabled(bar->value() < bar->maximum());
-    tabLeft->setToolTip(tlTr(this, QStringLiteral("Scroll the tabs left")));
-    tabRight->setToolTip(tlTr(this, QStringLiteral("Scroll the tabs right")));
-    tabList->setToolTip(tlTr(this, QStringLiteral("Open tabs")));
+    tabLeft->setToolTip(tlTr(this, TLT("Scroll the tabs left")));
+    tabRight->setToolTip(tlTr(this, TLT("Scroll the tabs right")));
+    tabList->setToolTip(tlTr(this, TLT("Open tabs")));
     tabList->setVisible(tabCount() > 1);
 }
 

@@ -6,9 +6,12 @@
 #include "desk/kit/fonts.h"
 #include "desk/kit/labels.h"
 #include "desk/kit/theme.h"
+#include "desk/kit/ui.h"
+#include "desk/language/swahili.h"
 #include "desk/screens/auth_frame.h"
 #include "desk/screens/offline_forgot_password.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QAction>
 #include <QFrame>
@@ -48,22 +51,22 @@ DeskSignIn::DeskSignIn(QWidget* parent) : QWidget(parent) {
     column->addSpacing(28);
 
     // The first field of the form takes the focus: the name when creating.
-    name = field(QStringLiteral("Your name"), {.autofocus = creating}, form);
+    name = field(TLT("Your name"), {.autofocus = creating}, form);
     auth::leadingIcon(name->lineEdit(), DeskIcon::person);
     name->hide();
     column->addWidget(name);
 
-    email = field(QStringLiteral("Email"), {.autofocus = !creating}, form);
+    email = field(TLT("Email"), {.autofocus = !creating}, form);
     auth::leadingIcon(email->lineEdit(), DeskIcon::mail);
     email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     column->addWidget(email);
 
-    password = field(QStringLiteral("Password"), {.obscure = true}, form);
+    password = field(TLT("Password"), {.obscure = true}, form);
     QLineEdit* secret = password->lineEdit();
     auth::leadingIcon(secret, DeskIcon::lock);
     secret->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     eye = secret->addAction(deskIcon(DeskIcon::eye, deskColors().muted, 18), QLineEdit::TrailingPosition);
-    eye->setToolTip(QStringLiteral("Show password"));
+    eye->setToolTip(tlCaption(this, TLT("Show password")));
     connect(eye, &QAction::triggered, this, [this] { setPasswordShown(!passwordShown); });
     connect(secret, &QLineEdit::returnPressed, this, &DeskSignIn::submit);
     column->addWidget(password);
@@ -83,7 +86,7 @@ DeskSignIn::DeskSignIn(QWidget* parent) : QWidget(parent) {
     connect(switcher, &QPushButton::clicked, this, [this] { setCreateMode(!creating); });
     links->addWidget(switcher);
     links->addStretch(1);
-    forgot = auth::link(QStringLiteral("Forgot password?"), form);
+    forgot = auth::link(tlCaption(this, TLT("Forgot password?")), form);
     connect(forgot, &QPushButton::clicked, this, &DeskSignIn::openReset);
     links->addWidget(forgot);
     column->addLayout(links);
@@ -94,7 +97,7 @@ DeskSignIn::DeskSignIn(QWidget* parent) : QWidget(parent) {
     divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(deskColors().border)));
     column->addWidget(divider);
     column->addSpacing(14);
-    device = plainLabel(QStringLiteral("Device ID: ") + DeskState::instance().deviceId(), deskMuted().font,
+    device = plainLabel(tlCaption(this, TLT("Device ID: %1")).arg(DeskState::instance().deviceId()), deskMuted().font,
                         deskMuted().color, form);
     device->setAlignment(Qt::AlignCenter);
     device->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -113,16 +116,17 @@ DeskSignIn::DeskSignIn(QWidget* parent) : QWidget(parent) {
 }
 
 void DeskSignIn::refresh() {
-    heading->setText(creating ? QStringLiteral("Create your account") : QStringLiteral("Welcome back"));
-    subtitle->setText(creating ? QStringLiteral("Then set up your pharmacy.") : QStringLiteral("Sign in to your pharmacy"));
+    const auto shown = [this](const QString& text) { return tlCaption(this, text); };
+    heading->setText(shown(creating ? TLT("Create your account") : TLT("Welcome back")));
+    subtitle->setText(shown(creating ? TLT("Then set up your pharmacy.") : TLT("Sign in to your pharmacy")));
     name->setVisible(creating);
-    setFieldLabel(password, creating ? QStringLiteral("Password (at least 6 characters)") : QStringLiteral("Password"));
-    switcher->setText(creating ? QStringLiteral("I already have an account") : QStringLiteral("Create a new account"));
+    setFieldLabel(password, shown(creating ? TLT("Password (at least 6 characters)") : TLT("Password")));
+    switcher->setText(shown(creating ? TLT("I already have an account") : TLT("Create a new account")));
     forgot->setVisible(!creating);
     if (working)
-        button->setText(QStringLiteral("Please wait…"));
+        button->setText(shown(TLT("Please wait…")));
     else
-        button->setText(creating ? QStringLiteral("Create account") : QStringLiteral("Sign in"));
+        button->setText(shown(creating ? TLT("Create account") : TLT("Sign in")));
     button->setEnabled(!working);
 }
 
@@ -145,7 +149,7 @@ void DeskSignIn::setPasswordShown(bool shown) {
     passwordShown = shown;
     password->lineEdit()->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
     eye->setIcon(deskIcon(shown ? DeskIcon::eyeOff : DeskIcon::eye, deskColors().muted, 18));
-    eye->setToolTip(shown ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
+    eye->setToolTip(tlCaption(this, shown ? TLT("Hide password") : TLT("Show password")));
 }
 
 void DeskSignIn::setBusy(bool on) {
@@ -173,7 +177,7 @@ void DeskSignIn::submit() {
     if (!self) return;
     const QString failure = auth::failureOf([&] {
         if (creating) {
-            if (name->text().trimmed().isEmpty()) throw UserError(QStringLiteral("Please type your name."));
+            if (name->text().trimmed().isEmpty()) throw UserError(TLT("Please type your name."));
             DeskState::instance().signUp(name->text(), email->text(), password->text());
         } else {
             DeskState::instance().signIn(email->text(), password->text());

@@ -30,7 +30,7 @@ namespace {
 
 // The page carries the name of the module that opens it, so the tab and the
 // page read the same ("User Manual" is the desktop manual's name).
-const QString kTitle = QStringLiteral("Pharmacy Tools Guide");
+const QString kTitle = TLT("Pharmacy Tools Guide");
 
 // The head of a chapter card: reacts to a click, and to Space or Enter when
 // it has the focus.
@@ -176,7 +176,7 @@ UserManualScreen::UserManualScreen(QWidget* parent) : QWidget(parent) {
     search = new QLineEdit(body);
     search->setObjectName(QStringLiteral("manualSearch"));
     // The hint reads the same in both languages.
-    search->setPlaceholderText(QStringLiteral("Search, e.g. M-Pesa"));
+    search->setPlaceholderText(tlCaption(this, TLT("Search, e.g. M-Pesa")));
     searchIcon = search->addAction(deskIcon(DeskIcon::search, deskColors().muted, 18), QLineEdit::LeadingPosition);
     search->setClearButtonEnabled(true);
     search->setMinimumHeight(44);

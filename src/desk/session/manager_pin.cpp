@@ -25,8 +25,8 @@ namespace tillora {
 
 namespace {
 
-const QString kNotRight = QStringLiteral("That PIN is not right, or no manager PIN is set.");
-const QString kSetAgain = QStringLiteral("The manager PINs were set on another computer or before a restore and "
+const QString kNotRight = TLT("That PIN is not right, or no manager PIN is set.");
+const QString kSetAgain = TLT("The manager PINs were set on another computer or before a restore and "
                                          "cannot be checked here. Ask the owner to set them again.");
 const QString kDefaultPepper = QStringLiteral("kaviro~staff#");
 const QString kRecordTag = QStringLiteral("pbkdf2s:");  // over the installation pepper
@@ -294,7 +294,7 @@ QString ManagerPin::attempt(const QString& label, const QString& detail, const Q
 
         const Failures before = readFailures(db, s.businessId);
         if (const int64_t wait = stillToWait(before); wait > 0)
-            return QStringLiteral("Too many wrong PINs. Try again in %1 seconds.").arg(wait);
+            return TLT("Too many wrong PINs. Try again in %1 seconds.").arg(wait);
 
         const Found found = find(db, s.businessId, pin);
         const auto& approver = found.user;
@@ -325,12 +325,12 @@ QString ManagerPin::attempt(const QString& label, const QString& detail, const Q
 bool ManagerPin::approve(const QObject* context, const QString& label, const QString& detail) {
     const QString asking = signedIn().userName;
     ManagerPinQuestion question;
-    question.title = QStringLiteral("Manager approval needed");
+    question.title = TLT("Manager approval needed");
     // In the language of the view that asks: the sentence around the action's
     // name is looked up as a whole, the name and the detail each on their own.
-    question.text = tlTr(context, QStringLiteral("%1 is not allowed for your account.")).arg(tlTr(context, label));
+    question.text = tlTr(context, TLT("%1 is not allowed for your account.")).arg(tlTr(context, label));
     if (!detail.isEmpty()) question.text += QLatin1Char(' ') + tlTr(context, detail);
-    question.fieldLabel = QStringLiteral("Manager PIN");
+    question.fieldLabel = TLT("Manager PIN");
     question.askedBy = asking;
     question.secondsToWait = [] { return secondsToWait(); };
 

@@ -5,6 +5,7 @@
 #include "desk/session/manager_pin.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <cmath>
 #include <memory>
@@ -18,8 +19,8 @@ std::unique_ptr<DeskPerms>& permsSlot() {
     return perms;
 }
 
-const QStringList kStaffGroups = {QStringLiteral("Sell"), QStringLiteral("Stock"), QStringLiteral("People"),
-                                  QStringLiteral("Pharmacy")};
+const QStringList kStaffGroups = {TLT("Sell"), TLT("Stock"), TLT("People"),
+                                  TLT("Pharmacy")};
 const QStringList kStaffActions = {QStringLiteral("discount"),      QStringLiteral("manage_customers"),
                                    QStringLiteral("returns"),       QStringLiteral("receive_stock"),
                                    QStringLiteral("edit_medicines"), QStringLiteral("credit_sales")};
@@ -98,7 +99,7 @@ void DeskPerms::load() {
     fresh.isLoaded = true;
     fresh.isOwner = session->isOwner();
     if (fresh.isOwner) {
-        fresh.roleLabel = QStringLiteral("Owner");
+        fresh.roleLabel = TLT("Owner");
         for (const DeskAction& a : kDeskActions) fresh.actionKeys.insert(QString::fromLatin1(a.key));
         fresh.discountLimit = 100;
     } else {

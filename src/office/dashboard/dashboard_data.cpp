@@ -145,7 +145,7 @@ void dashboardBalanceFigures(Db& db, const Json& biz, const std::string& today, 
         "SELECT COALESCE(SUM(CASE WHEN type <> ? THEN due END), 0) AS owed, "
         "COALESCE(SUM(CASE WHEN type = ? THEN due END), 0) AS owe FROM parties WHERE business_id = ? "
         "AND type IS NOT NULL",
-        {"Supplier", "Supplier", biz});
+        {QT_TRID_NOOP("Supplier"), QT_TRID_NOOP("Supplier"), biz});
     f["owed"] = numberAt(dues, "owed");
     f["owe"] = numberAt(dues, "owe");
     // One pass over the batches in stock; compared by day, so a batch
@@ -216,7 +216,7 @@ DashboardData readDashboard(Db& db, int64_t businessId, const QDateTime& now) {
     d.refills = db.query(
         "SELECT patient_name, phone, medicine, next_due FROM refills WHERE business_id = ? AND status = ? "
         "AND next_due > '' AND next_due < ? ORDER BY next_due LIMIT 6",
-        {biz, "Active", pastDay(sstr(sqlDay(now.addSecs(259200))))});
+        {biz, QT_TRID_NOOP("Active"), pastDay(sstr(sqlDay(now.addSecs(259200))))});
 
     // 5. The 8 newest sales with their customer (none for a walk-in sale).
     d.recent = db.query(
@@ -242,9 +242,9 @@ DashboardData readDashboard(Db& db, int64_t businessId, const QDateTime& now) {
 
 QString dashboardGreeting(const QTime& time, const QString& userName) {
     const int hour = time.hour();
-    const QString part = tlTrFor(DeskState::instance().locale(), hour < 12   ? QStringLiteral("Good morning")
-                                                                 : hour < 17 ? QStringLiteral("Good afternoon")
-                                                                             : QStringLiteral("Good evening"));
+    const QString part = tlTrFor(DeskState::instance().locale(), hour < 12   ? TLT("Good morning")
+                                                                 : hour < 17 ? TLT("Good afternoon")
+                                                                             : TLT("Good evening"));
     const QString name = userName.trimmed();
     const qsizetype blank = name.indexOf(QRegularExpression(QStringLiteral("\\s")));
     return part + QStringLiteral(", ") + (blank < 0 ? name : name.left(blank));
@@ -254,7 +254,7 @@ QString dashboardDateLine(const QDate& today, const DashboardData& data) {
     const QString sales = tlCount(nullptr, static_cast<qint64>(std::llround(data.figure(QStringLiteral("count")))),
                                   QStringLiteral("sale"), QStringLiteral("sales"));
     return english().toString(today, QStringLiteral("dddd, d MMMM yyyy")) + QStringLiteral("  \u00B7  ") +
-           tlTrFor(DeskState::instance().locale(), QStringLiteral("%1 today, %2"))
+           tlTrFor(DeskState::instance().locale(), TLT("%1 today, %2"))
                .arg(sales, kes(data.figure(QStringLiteral("sales"))));
 }
 
@@ -264,49 +264,49 @@ std::optional<QString> backupFailureLine(const std::optional<QString>& error) {
 }
 
 std::optional<QString> backupReminderTitle(const std::optional<QString>& lastBackup, const QDate& today) {
-    if (!lastBackup) return QStringLiteral("No backup yet on this computer");
+    if (!lastBackup) return TLT("No backup yet on this computer");
     if (backupDatedAhead(*lastBackup, today))
         return tlTrFor(DeskState::instance().locale(),
-                       QStringLiteral("Last backup dated %1, after today: check the computer's clock and make a backup"))
+                       TLT("Last backup dated %1, after today: check the computer's clock and make a backup"))
             .arg(*lastBackup);
     if (lastBackup->startsWith(sqlDay(today))) return std::nullopt;
-    return tlTrFor(DeskState::instance().locale(), QStringLiteral("Last backup: %1")).arg(*lastBackup);
+    return tlTrFor(DeskState::instance().locale(), TLT("Last backup: %1")).arg(*lastBackup);
 }
 
 std::vector<DashboardTile> dashboardTiles(const DashboardData& data, bool seeProfit) {
     const auto fig = [&](const char* key) { return data.figure(QLatin1String(key)); };
     const auto whole = [](double v) { return QString::number(static_cast<qint64>(std::llround(v))); };
     std::vector<DashboardTile> tiles;
-    tiles.push_back({QStringLiteral("Today's sales"), kes(fig("sales")),
+    tiles.push_back({TLT("Today's sales"), kes(fig("sales")),
                      tlCountFor(DeskState::instance().locale(), std::llround(fig("count")), QStringLiteral("receipt"),
                                 QStringLiteral("receipts")),
                      hue::brandBlue, DeskIcon::money, QStringLiteral("sales")});
-    tiles.push_back({QStringLiteral("Cash \u00B7 M-Pesa today"),
+    tiles.push_back({TLT("Cash \u00B7 M-Pesa today"),
                      money(Json(fig("cash"))) + QStringLiteral(" \u00B7 ") + money(Json(fig("mpesa"))), {}, hue::teal,
                      DeskIcon::wallet, QStringLiteral("dayend")});
     if (seeProfit) {
-        tiles.push_back({QStringLiteral("Today's profit"), kes(fig("profit")),
-                         tlTrFor(DeskState::instance().locale(), QStringLiteral("This month %1")).arg(kes(fig("monthProfit"))), hue::green, DeskIcon::trendUp,
+        tiles.push_back({TLT("Today's profit"), kes(fig("profit")),
+                         tlTrFor(DeskState::instance().locale(), TLT("This month %1")).arg(kes(fig("monthProfit"))), hue::green, DeskIcon::trendUp,
                          QStringLiteral("reports")});
     } else {
-        tiles.push_back({QStringLiteral("This month"), kes(fig("month")), {}, hue::green, DeskIcon::chart, {}});
+        tiles.push_back({TLT("This month"), kes(fig("month")), {}, hue::green, DeskIcon::chart, {}});
     }
-    tiles.push_back({QStringLiteral("Customers owe"), kes(fig("owed")),
-                     tlTrFor(DeskState::instance().locale(), QStringLiteral("We owe suppliers %1")).arg(kes(fig("owe"))), hue::red, DeskIcon::ledger,
+    tiles.push_back({TLT("Customers owe"), kes(fig("owed")),
+                     tlTrFor(DeskState::instance().locale(), TLT("We owe suppliers %1")).arg(kes(fig("owe"))), hue::red, DeskIcon::ledger,
                      QStringLiteral("debts")});
-    tiles.push_back({QStringLiteral("Sales this month"), kes(fig("month")), {}, hue::brandBlue, DeskIcon::receipt,
+    tiles.push_back({TLT("Sales this month"), kes(fig("month")), {}, hue::brandBlue, DeskIcon::receipt,
                      QStringLiteral("reports")});
-    tiles.push_back({QStringLiteral("Expenses this month"), kes(fig("expenses")), {}, hue::amber, DeskIcon::coins,
+    tiles.push_back({TLT("Expenses this month"), kes(fig("expenses")), {}, hue::amber, DeskIcon::coins,
                      QStringLiteral("expenses")});
     if (seeProfit) {
-        tiles.push_back({QStringLiteral("Stock value (cost)"), kes(fig("stockValue")), {}, kDashboardPurple, DeskIcon::box,
+        tiles.push_back({TLT("Stock value (cost)"), kes(fig("stockValue")), {}, kDashboardPurple, DeskIcon::box,
                          QStringLiteral("medicines")});
     } else {
-        tiles.push_back({QStringLiteral("Low stock"), whole(fig("lowStock")), {}, kDashboardPurple, DeskIcon::warning, {}});
+        tiles.push_back({TLT("Low stock"), whole(fig("lowStock")), {}, kDashboardPurple, DeskIcon::warning, {}});
     }
     const double expired = fig("expired");
-    tiles.push_back({QStringLiteral("Expired batches in stock"), whole(expired),
-                     QStringLiteral("Remove them from the shelf"), expired > 0 ? hue::red : hue::green, DeskIcon::hourglass,
+    tiles.push_back({TLT("Expired batches in stock"), whole(expired),
+                     TLT("Remove them from the shelf"), expired > 0 ? hue::red : hue::green, DeskIcon::hourglass,
                      QStringLiteral("expiry")});
     return tiles;
 }

@@ -11,6 +11,7 @@
 #include "desk/kit/theme.h"
 #include "store/clock.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QBoxLayout>
 #include <QHBoxLayout>
@@ -196,7 +197,7 @@ void DashboardScreen::render() {
     // next one (at close, say) will fail the same way until it is mended.
     const auto title = backupReminderTitle(state.lastBackup, Clock::now().date());
     const auto failure = backupFailureLine(state.backupError);
-    if (title || failure) column->addWidget(buildBackupCard(title ? *title : tlCaption(this, QStringLiteral("Last backup: %1")).arg(*state.lastBackup)));
+    if (title || failure) column->addWidget(buildBackupCard(title ? *title : tlCaption(this, TLT("Last backup: %1")).arg(*state.lastBackup)));
     column->addWidget(buildTiles());
     column->addWidget(buildChartRow());
     column->addWidget(buildLists());
@@ -230,10 +231,10 @@ QWidget* DashboardScreen::buildBanner() {
         const char* label;
         DeskIcon icon;
         const char* module;
-    } actions[] = {{"New sale", DeskIcon::till, "pos"},
-                   {"Receive stock", DeskIcon::truck, "purchase"},
-                   {"Reorder", DeskIcon::cart, "smartreorder"},
-                   {"Day end", DeskIcon::clock, "dayend"}};
+    } actions[] = {{QT_TRID_NOOP("New sale"), DeskIcon::till, "pos"},
+                   {QT_TRID_NOOP("Receive stock"), DeskIcon::truck, "purchase"},
+                   {QT_TRID_NOOP("Reorder"), DeskIcon::cart, "smartreorder"},
+                   {QT_TRID_NOOP("Day end"), DeskIcon::clock, "dayend"}};
     // Only what the account may open: a button that answers with a refusal
     // is not offered.
     const DeskNav& nav = DeskNav::instance();
@@ -244,7 +245,7 @@ QWidget* DashboardScreen::buildBanner() {
         row->addWidget(b);
     }
     if (nav.mayOpen(QStringLiteral("medicines"))) {
-        QPushButton* add = button(tlCaption(this, QStringLiteral("New medicine")), DeskIcon::plus, Qt::white, "filled");
+        QPushButton* add = button(tlCaption(this, TLT("New medicine")), DeskIcon::plus, Qt::white, "filled");
         add->setObjectName(QStringLiteral("dashboardNewMedicine"));
         nav.wire(add, QStringLiteral("medicines"), {{QStringLiteral("action"), QStringLiteral("new")}});
         row->addWidget(add);
@@ -271,7 +272,7 @@ QWidget* DashboardScreen::buildBackupCard(const QString& title) {
     QLabel* head = plainLabel(tlCaption(this, title), t.font, t.color, card);
     head->setObjectName(QStringLiteral("dashboardBackupTitle"));
     words->addWidget(head);
-    QLabel* body = plainLabel(tlCaption(this, QStringLiteral("Tillora backs up automatically every day and when you close it. "
+    QLabel* body = plainLabel(tlCaption(this, TLT("Tillora backs up automatically every day and when you close it. "
                                                              "Choose a USB drive or a OneDrive or Google Drive folder in Backup.")),
                               deskFont(12.5), c.muted, card);
     body->setWordWrap(true);
@@ -283,7 +284,7 @@ QWidget* DashboardScreen::buildBackupCard(const QString& title) {
         words->addWidget(why);
     }
     row->addLayout(words, 1);
-    auto* setUp = new QPushButton(tlCaption(this, QStringLiteral("Set up backup")), card);
+    auto* setUp = new QPushButton(tlCaption(this, TLT("Set up backup")), card);
     setUp->setProperty("kind", "text");
     setUp->setCursor(Qt::PointingHandCursor);
     DeskNav::instance().wire(setUp, QStringLiteral("backup"));
@@ -335,13 +336,13 @@ QWidget* DashboardScreen::buildChartRow() {
         auto* keys = new QHBoxLayout(key);
         keys->setContentsMargins(0, 0, 0, 0);
         keys->setSpacing(14);
-        keys->addWidget(legend(hue::brandBlue, QStringLiteral("Sales")));
-        keys->addWidget(legend(hue::green, QStringLiteral("Profit")));
+        keys->addWidget(legend(hue::brandBlue, TLT("Sales")));
+        keys->addWidget(legend(hue::green, TLT("Profit")));
     }
-    row->addWidget(new DeskPanel(chart, QStringLiteral("Sales, last 30 days"), key), 3, Qt::AlignTop);
+    row->addWidget(new DeskPanel(chart, TLT("Sales, last 30 days"), key), 3, Qt::AlignTop);
     const RowText amount = [](const Json& r) { return kes(asNum(r.value("amount", Json()))); };
     const RowText sold = [this](const Json& r) { return tlCaption(this, QStringLiteral("%1 sold")).arg(qty(r.value("q", Json()))); };
-    row->addWidget(list(QStringLiteral("Best sellers this month"), DeskIcon::star, state.bestSellers,
+    row->addWidget(list(TLT("Best sellers this month"), DeskIcon::star, state.bestSellers,
                         column("productName"), amount, sold, {}, false, 250),
                    2, Qt::AlignTop);
     return rowWidget;
@@ -357,17 +358,17 @@ QWidget* DashboardScreen::buildLists() {
     const RowText level = [this](const Json& r) {
         return tlCaption(this, QStringLiteral("Reorder at %1")).arg(qty(r.value("alert_qty", Json())));
     };
-    row->addWidget(list(QStringLiteral("Low stock"), DeskIcon::warning, state.lowStock, column("productName"), stock,
+    row->addWidget(list(TLT("Low stock"), DeskIcon::warning, state.lowStock, column("productName"), stock,
                         level, QStringLiteral("reorder"), true),
                    1, Qt::AlignTop);
 
     const RowText expires = [](const Json& r) { return dayOf(r.value("expire_date", Json())); };
     const RowText batch = [this](const Json& r) {
         const QString no = dashboardText(r, "batch_no");
-        return tlCaption(this, QStringLiteral("Batch %1 \u00B7 %2 left"))
+        return tlCaption(this, TLT("Batch %1 \u00B7 %2 left"))
             .arg(no.isEmpty() ? QStringLiteral("\u2014") : no, qty(r.value("productStock", Json())));
     };
-    row->addWidget(list(QStringLiteral("Expiring in 90 days"), DeskIcon::hourglass, state.expiring,
+    row->addWidget(list(TLT("Expiring in 90 days"), DeskIcon::hourglass, state.expiring,
                         column("productName"), expires, batch, QStringLiteral("expiry"), true),
                    1, Qt::AlignTop);
 
@@ -377,18 +378,18 @@ QWidget* DashboardScreen::buildLists() {
         const QString phone = dashboardText(r, "phone");
         return dashboardText(r, "medicine") + (phone.isEmpty() ? QString() : QStringLiteral(" \u00B7 ") + phone);
     };
-    row->addWidget(list(QStringLiteral("Refills due"), DeskIcon::repeat, state.refills, column("patient_name"), due,
+    row->addWidget(list(TLT("Refills due"), DeskIcon::repeat, state.refills, column("patient_name"), due,
                         medicine, QStringLiteral("refills")),
                    1, Qt::AlignTop);
 
     const RowText invoice = [this](const Json& r) {
         const QString customer = dashboardText(r, "customer");
         return dashboardText(r, "invoiceNumber") + QStringLiteral(" \u00B7 ") +
-               (customer.isEmpty() ? tlCaption(this, QStringLiteral("Walk-in")) : customer);
+               (customer.isEmpty() ? tlCaption(this, TLT("Walk-in")) : customer);
     };
     const RowText total = [](const Json& r) { return money(r.value("totalAmount", Json())); };
     const RowText when = [](const Json& r) { return dayTimeOf(r.value("saleDate", Json())); };
-    row->addWidget(list(QStringLiteral("Recent sales"), DeskIcon::receipt, state.recent, invoice, total, when,
+    row->addWidget(list(TLT("Recent sales"), DeskIcon::receipt, state.recent, invoice, total, when,
                         QStringLiteral("sales")),
                    1, Qt::AlignTop);
     return rowWidget;
@@ -402,7 +403,7 @@ QWidget* DashboardScreen::list(const QString& title, DeskIcon icon, const std::v
     const DeskColors& c = deskColors();
     QWidget* headEnd = nullptr;
     if (!opens.isEmpty()) {
-        auto* open = new QPushButton(tlCaption(this, QStringLiteral("Open")));
+        auto* open = new QPushButton(tlCaption(this, TLT("Open")));
         open->setObjectName(QStringLiteral("dashboardListOpen"));
         open->setProperty("kind", "text");
         open->setCursor(Qt::PointingHandCursor);
@@ -420,7 +421,7 @@ QWidget* DashboardScreen::list(const QString& title, DeskIcon icon, const std::v
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(6);
     if (rows.empty()) {
-        QLabel* none = plainLabel(tlCaption(this, QStringLiteral("Nothing here. Good!")), deskFont(13, 500), hue::green, body);
+        QLabel* none = plainLabel(tlCaption(this, TLT("Nothing here. Good!")), deskFont(13, 500), hue::green, body);
         none->setObjectName(QStringLiteral("dashboardListEmpty"));
         none->setAlignment(Qt::AlignCenter);
         lines->addWidget(none, 1);

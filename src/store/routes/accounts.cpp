@@ -86,17 +86,21 @@ std::string OfflineApi::reviewHash(const std::string& text) {
     return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex().toStdString();
 }
 
-std::optional<Json> OfflineApi::createReviewAccount(const std::string& email, const std::string& password) {
+bool OfflineApi::isReviewSignIn(const std::string& email, const std::string& password) {
     // The expected digests are settings of this installation; without them no
     // review account is ever made.
     Prefs& prefs = Prefs::instance();
     const std::string emailDigest = sstr(prefs.getString(QStringLiteral("review_email_digest")).trimmed().toLower());
     const std::string passwordDigest =
         sstr(prefs.getString(QStringLiteral("review_password_digest")).trimmed().toLower());
-    if (emailDigest.empty() || passwordDigest.empty()) return std::nullopt;
+    if (emailDigest.empty() || passwordDigest.empty()) return false;
+    return reviewHash(foldEmail(email)) == emailDigest && reviewHash(password) == passwordDigest;
+}
 
+std::optional<Json> OfflineApi::createReviewAccount(const std::string& email, const std::string& password) {
+    if (!isReviewSignIn(email, password)) return std::nullopt;
     const std::string address = foldEmail(email);
-    if (reviewHash(address) != emailDigest || reviewHash(password) != passwordDigest) return std::nullopt;
+    Prefs& prefs = Prefs::instance();
 
     const QString phoneText = prefs.getString(QStringLiteral("review_phone")).trimmed();
     const Json phone = phoneText.isEmpty() ? Json() : Json(sstr(phoneText));

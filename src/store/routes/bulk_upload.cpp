@@ -7,6 +7,7 @@
 #include "store/price_list_reading.h"
 #include "store/register_rows.h"
 #include "store/xlsx_reader.h"
+#include "store/translatable.h"
 
 #include <QDebug>
 
@@ -90,7 +91,7 @@ public:
         how.stamp = qstr(stamp());
         how.supplierInvoice = QStringLiteral("Price list");
         how.pharmacist = qstr(asText(req.user.value("name", Json())));
-        how.notes = QStringLiteral("Price-list import");
+        how.notes = TLT("Price-list import");
         recordControlledReceipts(api.x(), how, receipts);
     }
 

@@ -1,5 +1,6 @@
 // The business: first set-up, its details and receipt settings, its answer,
 // and deleting it with everything it owns.
+#include "store/day_sums.h"
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/offline_api.h"
@@ -7,6 +8,7 @@
 #include "store/offline_db.h"
 #include "store/offline_seed.h"
 #include "store/passwords.h"
+#include "store/translatable.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,7 +56,7 @@ bool isOwner(const Req& req) {
 }
 
 void requireOwner(const Req& req, const QString& what) {
-    if (!isOwner(req)) throw ApiError(406, QStringLiteral("Only the pharmacy owner can %1.").arg(what));
+    if (!isOwner(req)) throw ApiError(406, tlFill(TLT("Only the pharmacy owner can %1."), {what}));
 }
 
 // Whole-number reading of a stored switch: "1" and 1 are 1; anything else 0.
@@ -219,6 +221,9 @@ Json OfflineApi::businessDelete(Req& req) {
     for (const Json& r : db.query("SELECT id FROM users WHERE business_id=?", {b})) userIds.push_back(r["id"]);
 
     db.run("DELETE FROM api_tokens WHERE user_id IN (SELECT id FROM users WHERE business_id=?)", {b});
+    // The day sums of the business go whole at the end: their triggers would
+    // otherwise move them once for every line deleted.
+    dropDaySumsTriggers(db);
     db.run("DELETE FROM sale_details WHERE sale_id IN (SELECT id FROM sales WHERE business_id=?)", {b});
     db.run("DELETE FROM sale_payment_types WHERE sale_id IN (SELECT id FROM sales WHERE business_id=?)", {b});
     db.run("DELETE FROM purchase_details WHERE purchase_id IN (SELECT id FROM purchases WHERE business_id=?)", {b});
@@ -240,6 +245,10 @@ Json OfflineApi::businessDelete(Req& req) {
     for (const Json& u : userIds) db.run("DELETE FROM app_kv WHERE k=?", {"desk_pin_" + asText(u)});
 
     db.run("DELETE FROM businesses WHERE id=?", {b});
+    // The day sums of its sales, then the triggers that keep the others'.
+    for (const char* t : {"sale_day_sums", "sale_day_payments", "sale_day_medicines", "sale_month_medicines"})
+        db.run(std::string("DELETE FROM ") + t + " WHERE business_id=?", {b});
+    ensureDaySums(db);
     // Only now may the log rows of this business go: the log refuses deletes
     // while their business exists.
     db.run("DELETE FROM audit_log WHERE business_id=?", {b});

@@ -5,6 +5,7 @@
 #include "store/offline_api.h"
 #include "store/routes/document_helpers.h"
 #include "store/routes/route_helpers.h"
+#include "store/translatable.h"
 
 #include <cmath>
 
@@ -91,7 +92,7 @@ Json OfflineApi::dues(Req& req) {
     if (!invoice) {
         const double opening = num(party.value("opening_balance", Json()));
         if (docs::cents(pay) > docs::cents(opening))
-            throw ApiError(400, QStringLiteral("You can pay only %1, without selecting an invoice.").arg(plain(opening)));
+            throw ApiError(400, tlFill(TLT("You can pay only %1, without selecting an invoice."), {plain(opening)}));
         row["totalDue"] = roundTo(num(party.value("due", Json())));
     } else {
         doc = x().queryOne("SELECT * FROM " + table + " WHERE +invoiceNumber=? AND party_id=? AND business_id=? AND " +
@@ -100,8 +101,7 @@ Json OfflineApi::dues(Req& req) {
         if (!doc) throw ApiError(404, QStringLiteral("Invoice Not Found."));
         const double docDue = num((*doc)["dueAmount"]);
         if (docs::cents(pay) > docs::cents(docDue))
-            throw ApiError(400, QStringLiteral("Invoice due is %1. You can not pay more then the invoice due amount.")
-                                    .arg(plain(docDue)));
+            throw ApiError(400, tlFill(TLT("Invoice due is %1. You can not pay more then the invoice due amount."), {plain(docDue)}));
         row["totalDue"] = roundTo(docDue);
         row[supplier ? "purchase_id" : "sale_id"] = (*doc)["id"];
     }
@@ -167,7 +167,7 @@ Json OfflineApi::collectInvoiceDue(Req& req) {
     routes::requireUsableLink(*this, req, "due_collects", "payment_type_id", "payment_types",
                               QStringLiteral("payment method"));
     if (docs::cents(pay) > docs::cents(due))
-        throw ApiError(400, QStringLiteral("Invoice due is %1. You cannot pay more than the invoice due amount.").arg(plain(due)));
+        throw ApiError(400, tlFill(TLT("Invoice due is %1. You cannot pay more than the invoice due amount."), {plain(due)}));
     const int64_t id = ins("due_collects", Json{{"user_id", req.userId},
                                                 {"business_id", b},
                                                 {"sale_id", (*sale)["id"]},

@@ -5,6 +5,7 @@
 #include "store/offline_api.h"
 #include "store/routes/route_helpers.h"
 #include "store/offline_seed.h"
+#include "store/translatable.h"
 
 #include <cmath>
 #include <set>
@@ -87,7 +88,7 @@ void checkLinks(OfflineApi& api, const Req& req) {
         if (!ok || api.count(std::string("SELECT COUNT(*) FROM ") + l.table +
                                  " WHERE id=? AND (business_id=? OR business_id IS NULL)",
                              {n, req.businessId}) == 0)
-            throw ApiError(422, QStringLiteral("The chosen %1 was not found.").arg(QLatin1String(l.label)));
+            throw ApiError(422, tlFill(TLT("The chosen %1 was not found."), {QLatin1String(l.label)}));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "store/register_rows.h"
 #include "store/routes/document_helpers.h"
 #include "store/routes/route_helpers.h"
+#include "store/translatable.h"
 
 #include <QRegularExpression>
 
@@ -250,7 +251,7 @@ std::optional<std::string> OfflineApi::reorderWhatCameShort(Req& req, int64_t or
     d.partyId = wholeNumberOf((*order)["party_id"]);
     d.partyName = qstr(asText((*order)["party_name"]));
     d.docDate = qstr(today());
-    d.status = QStringLiteral("Open");
+    d.status = TLT("Open");
     d.lines = *rest;
     d.notes = QStringLiteral("Outstanding from ") + qstr(asText((*order)["doc_no"]));
     d.createdBy = qstr(asText(x().scalar("SELECT name FROM users WHERE id=?", {req.userId})));
@@ -358,8 +359,7 @@ Json OfflineApi::purchaseReturn(Req& req) {
         const double q = num(qtys[i]);
         if (q < 0) throw ApiError(422, QStringLiteral("A returned quantity can't be negative."));
         if ((asked[asInt((*line)["id"])] += q) > num((*line)["quantities"]) + docs::kQtyEpsilon)
-            throw ApiError(422, QStringLiteral("%1: only %2 can still be returned.")
-                                    .arg(qstr(nameOf(*this, (*line)["product_id"])), docs::qtyText(num((*line)["quantities"]))));
+            throw ApiError(422, tlFill(TLT("%1: only %2 can still be returned."), {qstr(nameOf(*this, (*line)["product_id"])), docs::qtyText(num((*line)["quantities"]))}));
         lines.push_back(std::move(*line));
     }
 

@@ -6,6 +6,7 @@
 #include "store/pharmacy_logic.h"
 #include "store/routes/document_helpers.h"
 #include "store/routes/route_helpers.h"
+#include "store/translatable.h"
 
 #include <QRegularExpression>
 
@@ -58,8 +59,7 @@ void requireCashForChange(OfflineApi& api, const Req& req, const std::optional<J
             cash += roundTo(num(entry.value("amount", Json())));
     }
     if (docs::cents(cash) <= 0)
-        throw ApiError(422, QStringLiteral("Change of %1 is more than the cash paid (%2).")
-                                .arg(money2(change), money2(cash)));
+        throw ApiError(422, tlFill(TLT("Change of %1 is more than the cash paid (%2)."), {money2(change), money2(cash)}));
 }
 
 } // namespace
@@ -279,9 +279,8 @@ void OfflineApi::requireWithinCreditLimit(const Json& party, double due) {
         const double limit = num(c["credit_limit"]);
         const double owed = num(c["due"]);
         if (limit > 0 && docs::cents(owed) > docs::cents(limit))
-            throw ApiError(406, QStringLiteral("%1 would owe %2, above the credit limit of %3. Take more payment or "
-                                               "raise the limit in Credit Control.")
-                                    .arg(QString::fromStdString(asText(c["name"])), money2(owed), money2(limit)));
+            throw ApiError(406, tlFill(TLT("%1 would owe %2, above the credit limit of %3. Take more payment or "
+                                               "raise the limit in Credit Control."), {QString::fromStdString(asText(c["name"])), money2(owed), money2(limit)}));
     }
 }
 

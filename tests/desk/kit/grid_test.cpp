@@ -79,9 +79,10 @@ TEST_F(KitTest, grid_header_clicks_come_from_the_header_view) {
         << "number headers are right-aligned";
 }
 
-// A header label or a pill wider than its column ends with an ellipsis and
-// says its whole text in its tooltip; one that fits has no tooltip.
-TEST_F(KitTest, grid_headers_and_pills_cut_to_their_column_keep_their_whole_text_in_a_tooltip) {
+// A header is never cut: its column grows to it, even one of a set width
+// (the list scrolls sideways where the row has no room for all). A pill cut
+// to its column keeps its whole text in the tooltip.
+TEST_F(KitTest, grid_headers_read_whole_and_pills_cut_to_their_column_keep_their_whole_text_in_a_tooltip) {
     DeskCol kind = DeskCol::pill("Movement", "kind", [](const Json&) { return QColor(Qt::blue); });
     kind.width = 70;
     DeskCol party = DeskCol::text("Customer / supplier", "party");
@@ -94,10 +95,10 @@ TEST_F(KitTest, grid_headers_and_pills_cut_to_their_column_keep_their_whole_text
     grid.show();
     QApplication::processEvents();
     QAbstractItemModel* head = grid.view()->horizontalHeader()->model();
-    const QString shown = head->headerData(1, Qt::Horizontal).toString();
-    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
-    EXPECT_LE(QFontMetrics(grid.view()->horizontalHeader()->font()).horizontalAdvance(shown), 80 - 20);
-    EXPECT_EQ(head->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(), "Customer / supplier");
+    EXPECT_EQ(head->headerData(1, Qt::Horizontal).toString(), "Customer / supplier");
+    EXPECT_GE(grid.view()->horizontalHeader()->sectionSize(1),
+              QFontMetrics(grid.view()->horizontalHeader()->font()).horizontalAdvance("Customer / supplier") + 20);
+    EXPECT_FALSE(head->headerData(1, Qt::Horizontal, Qt::ToolTipRole).isValid());
     EXPECT_EQ(head->headerData(2, Qt::Horizontal).toString(), "Name");
     EXPECT_FALSE(head->headerData(2, Qt::Horizontal, Qt::ToolTipRole).isValid());
     EXPECT_EQ(grid.cellTip(0, 0), "Opening stock");

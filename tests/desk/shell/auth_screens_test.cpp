@@ -10,9 +10,15 @@
 #include "store/passwords.h"
 #include "store/clock.h"
 #include "store/reset_codes.h"
+#include "store/assets.h"
+#include "platform/prefs.h"
 #include "support/tab_order.h"
+#include "support/test_support.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -234,6 +240,40 @@ TEST_F(AuthScreensTest, signing_in_and_creating_an_account_move_the_stage) {
     screen->submitButton()->click();
     ASSERT_EQ(state().stage(), DeskStage::needsSetup);
     EXPECT_EQ(state().session()->userName, "Amina Hassan");
+    EXPECT_EQ(passwordDerivations().onUiThread, onUi);
+}
+
+// The review sign-in makes its account in the sign-in's turn: the password
+// stored with a new salt and checked against it, both keys derived on the
+// worker while the form waited, none on the UI thread.
+TEST_F(AuthScreensTest, the_review_sign_in_derives_its_new_account_key_on_a_worker) {
+    // The new business is seeded from the catalogue asset: an empty one here.
+    const test::SmallCatalogue assets("[]");
+    // The digests of review@tillora.test and Audit#2026.
+    Prefs::instance().setString(QStringLiteral("review_email_digest"),
+                                QStringLiteral("996e2d83e68055f6668d92f34d8177c13f371317330c5a92689be448e57e255c"));
+    Prefs::instance().setString(QStringLiteral("review_password_digest"),
+                                QStringLiteral("be76fbf35bf5ab5deb3982ceb5a48d8aa05f79d992cc34a967d072fa63d80f46"));
+
+    // No account yet: the form opens to create one; the reviewer signs in.
+    DeskSignIn* screen = show<DeskSignIn>();
+    screen->setCreateMode(false);
+    screen->emailField()->setText(QStringLiteral(" Review@Tillora.test"));
+    screen->passwordField()->setText(QStringLiteral("Audit#2026"));
+    const int onUi = passwordDerivations().onUiThread;
+    screen->submitButton()->click();
+    ASSERT_EQ(state().stage(), DeskStage::ready) << screen->errorLabel()->text().toStdString();
+    EXPECT_EQ(state().session()->userName, "Review Pharmacy");
+    EXPECT_EQ(passwordDerivations().onUiThread, onUi);
+
+    // The next sign-in checks the stored key, again ahead.
+    state().signOut();
+    delete screen;
+    screen = show<DeskSignIn>();
+    screen->emailField()->setText(QStringLiteral("review@tillora.test"));
+    screen->passwordField()->setText(QStringLiteral("Audit#2026"));
+    screen->submitButton()->click();
+    EXPECT_EQ(state().stage(), DeskStage::ready);
     EXPECT_EQ(passwordDerivations().onUiThread, onUi);
 }
 

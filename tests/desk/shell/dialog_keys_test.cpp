@@ -5,6 +5,7 @@
 // list of open tabs; closing the window asks about unsaved forms.
 #include "screen_wait.h"
 #include "shell_fixture.h"
+#include "support/waits.h"
 #include "support/shop_builders.h"
 
 #include "admin/staff_dialogs.h"
@@ -384,7 +385,9 @@ TEST_F(WindowClose, closing_the_window_asks_about_every_unsaved_form_naming_them
     AppWindow::setFillScreenForTests(false);
     AppWindow w;
     w.show();
-    for (int i = 0; i < 200 && !(w.root()->shell() && w.root()->shell()->booted()); ++i) settle();
+    // The database opens on its own thread; the main window follows it.
+    ASSERT_TRUE(waitFor([&w] { return w.root()->shell() && w.root()->shell()->booted(); }));
+    settle();
     DeskShell* main = w.root()->shell();
     ASSERT_TRUE(main);
     for (const QString id : {"purchase", "customers", "purchase", "sales"}) {

@@ -320,7 +320,7 @@ TEST_F(ExportGateWalk, no_file_leaves_for_a_chosen_place_without_the_export_righ
          [this](QWidget* s) {
              auto* medicines = static_cast<MedicinesScreen*>(s);
              ASSERT_TRUE(waitFor([medicines] { return medicines->catalogueShown() && !medicines->refreshing(); }));
-             for (const Json& row : medicines->list().rows)
+             for (const Json& row : medicines->rows())
                  if (asInt(row["id"]) == product) medicines->select(row);
          }},
         {"stockcard",

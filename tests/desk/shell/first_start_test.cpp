@@ -115,22 +115,41 @@ protected:
     QPointer<TilloraDesktop> root;
 };
 
+// The window closed while the database is still opening on its thread: the
+// root view waits for the open as it goes, and the database is whole and
+// open for the program's end to close.
+TEST_F(FirstStartTest, a_window_closed_while_the_database_opens_waits_for_the_open) {
+    OfflineDb::close();
+    startProgram();
+    // The turn that starts the open.
+    QApplication::processEvents();
+    delete root.data();
+    settle();
+    ASSERT_NE(OfflineDb::handle(), nullptr);
+    EXPECT_GT(asInt(OfflineDb::handle()->scalar("SELECT COUNT(*) FROM sqlite_master")), 0);
+    // A new start on the open database ends on the sign-in screen.
+    startProgram();
+    ASSERT_TRUE(waitFor([this] { return root->ready(); }));
+    settle();
+    EXPECT_NE(screenAs<DeskSignIn>(), nullptr);
+}
+
 TEST_F(FirstStartTest, the_first_start_shows_the_splash_for_its_minimum_then_sign_in) {
     TilloraDesktop::setSplashMinimumForTests(-1);
     QElapsedTimer since;
     since.start();
     startProgram();
     EXPECT_NE(screenAs<DeskSplash>(), nullptr);
-    // The database opens on the next turn; the splash stays for the rest of
-    // 1.4 s (looked at only while they have not passed: a busy machine may
-    // take that long to turn the loop once).
+    // The database opens from the next turn on a thread of its own; the
+    // splash stays for the rest of 1.4 s (looked at only while they have not
+    // passed: a busy machine may take that long to turn the loop once).
     settle();
     if (since.elapsed() < TilloraDesktop::kSplashMinimumMs - 200) {
         EXPECT_NE(screenAs<DeskSplash>(), nullptr);
         EXPECT_FALSE(root->ready());
     }
-    EXPECT_EQ(state().stage(), DeskStage::signedOut);
     ASSERT_TRUE(waitFor([this] { return root->ready(); }));
+    EXPECT_EQ(state().stage(), DeskStage::signedOut);
     EXPECT_GE(since.elapsed(), TilloraDesktop::kSplashMinimumMs);
     settle();
     ASSERT_NE(screenAs<DeskSignIn>(), nullptr);
@@ -441,8 +460,12 @@ TEST_F(FirstStartTest, a_change_of_language_recaptions_the_main_window) {
         settleScreen();
         const QStringList now = captions();
         ASSERT_EQ(now.size(), english.size());
-        for (int i = 0; i < now.size(); ++i)
-            EXPECT_EQ(now[i], tlTrFor(QString::fromLatin1(language), english[i])) << english[i].toStdString();
+        // A menu entry's key after its tab stays as it is.
+        for (int i = 0; i < now.size(); ++i) {
+            QStringList parts = english[i].split(QLatin1Char('\t'));
+            parts[0] = tlTrFor(QString::fromLatin1(language), parts[0]);
+            EXPECT_EQ(now[i], parts.join(QLatin1Char('\t'))) << english[i].toStdString();
+        }
     }
     // The sidebar, the search box and "New sale" have their Swahili forms.
     state().setLocale(QStringLiteral("sw"));
@@ -577,8 +600,8 @@ TEST_F(AppWindowTest, fits_the_free_area_of_each_screen_it_is_placed_on) {
         // No window manager draws a frame around it.
         w.setWindowFlag(Qt::FramelessWindowHint);
         w.show();
-        for (int i = 0; i < 50 && !(w.root()->shell() && w.root()->shell()->booted()); ++i) QApplication::processEvents();
-        ASSERT_NE(w.root()->shell(), nullptr);
+        // The database opens on its own thread; the main window follows it.
+        ASSERT_TRUE(waitFor([&w] { return w.root()->shell() && w.root()->shell()->booted(); }));
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             w.fitTo(c.area, c.centre);

@@ -19,20 +19,23 @@
 // is not listed, and on a listed one that no longer occurs (take it off then),
 // so the list only shrinks.
 #include "contrast_check.h"
-#include "screen_wait.h"
-#include "shell_fixture.h"
+#include "press_walk.h"
 #include "support/shop_builders.h"
 
+#include "desk/devices/device_settings.h"
 #include "desk/kit/fields.h"
 #include "desk/kit/fonts.h"
 #include "desk/kit/grid.h"
 #include "desk/kit/labels.h"
+#include "desk/kit/splash.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/session/perms.h"
 #include "desk/session/session.h"
 #include "desk/language/swahili.h"
+#include "office/reports_screen.h"
 #include "pharmacy/registers.h"
+#include "purchasing/documents_dialogs.h"
 #include "purchasing/purchase_entry_screen.h"
 #include "stock/stock_card_screen.h"
 #include "store/api.h"
@@ -52,6 +55,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -177,10 +181,10 @@ bool insideToast(const QWidget* w) {
     return false;
 }
 
-class Layout : public ShellTest {
+class Layout : public PressWalkTest {
 protected:
     void SetUp() override {
-        ShellTest::SetUp();
+        PressWalkTest::SetUp();
         signIn();
         const int64_t cash = idOf(Api::post("payment-types", Json{{"name", "Cash"}}));
         Api::post("payment-types", Json{{"name", "M-Pesa"}});
@@ -212,6 +216,12 @@ protected:
             db().run("UPDATE parties SET due = ? WHERE id = ?", {123456789012.5, party});
         fillRegisters();
         addStaffWithEveryRight();
+        // An open order for the long medicine, so Receive Order is walked.
+        db().run("INSERT INTO documents (business_id, doc_type, doc_no, party_id, party_name, doc_date, status, lines, "
+                 "total, created_by) VALUES (?, 'PO', 'PO-00901', ?, ?, '2026-03-09', 'Open', ?, 600, 'Otieno')",
+                 {session().businessId, supplier, longName("Dawa Bora Pharmaceutical Distributors Kenya Limited"),
+                  Json::array({Json{{"product_id", medicine}, {"name", longName("Amoxicillin Clavulanate Potassium 625mg Film-Coated Tablets")},
+                               {"qty", 5}, {"price", 120}}}).dump()});
         longMedicine = medicine;
         unpricedMedicine = unpriced;
         // The palette as the program switches it: its style first (the
@@ -228,7 +238,8 @@ protected:
         window->setLocale(QLocale(QLocale::English, QLocale::Kenya));
         DeskState::instance().setDark(true);
         applyDeskTheme(*qApp);
-        ShellTest::TearDown();
+        DeviceSettings::reset();
+        PressWalkTest::TearDown();
     }
 
     static const TlSession& session() { return *DeskState::instance().session(); }
@@ -315,15 +326,28 @@ protected:
         std::set<QString> found;
         auto add = [&](const QWidget* w, const QString& fault) { found.insert(ownerOf(w, screen, module) + '\t' + fault); };
         std::vector<std::pair<const QWidget*, QRect>> controls, texts;
+        const QWidget* statusBar = win->findChild<QWidget*>(QStringLiteral("deskStatusBar"));
+        if (statusBar && !statusBar->isVisible()) statusBar = nullptr;
         for (const QWidget* w : win->findChildren<QWidget*>()) {
             if (!w->isVisible() || !w->isVisibleTo(win) || w->width() <= 0 || w->height() <= 0) continue;
             if (w->window() != win || insideToast(w)) continue;
             const QString name = widgetName(w);
-            // Outside the window.
+            // Outside the window, or cut off by a pane that does not scroll
+            // (nothing brings the rest into sight: a total below the bottom
+            // of a page, a key of the keypad under the status bar).
+            const bool shows = interactive(w) || hasText(w) || qobject_cast<const QAbstractButton*>(w);
             if (!scrolls(w, win)) {
                 const QRect r(w->mapTo(win, QPoint(0, 0)), w->size());
                 if (!win->rect().adjusted(-1, -1, 1, 1).contains(r)) add(w, QStringLiteral("outside window: ") + name);
+                else if (shows && !interactiveAncestor(w, win) && w->objectName() != QLatin1String("deskTab")) {
+                    const QRect seen = shownRect(w, win);
+                    if (seen.height() < r.height() - 2 || seen.width() < r.width() - 2)
+                        add(w, QStringLiteral("cut off by its pane: ") + name);
+                }
             }
+            if (statusBar && shows && !statusBar->isAncestorOf(w) && w != statusBar &&
+                shownRect(w, win).intersects(statusBar->geometry().translated(statusBar->parentWidget()->mapTo(win, QPoint(0, 0)))))
+                add(w, QStringLiteral("under the status bar: ") + name);
             // Cut texts.
             if (auto* label = qobject_cast<const QLabel*>(w)) checkLabel(label, name, add);
             else if (auto* elided = qobject_cast<const ElidedLabel*>(w)) {
@@ -346,9 +370,10 @@ protected:
                 const QRect r = shownRect(w, win);
                 if (r.width() > 1 && r.height() > 1) controls.emplace_back(w, r);
             }
-            // Texts, for the check that none is drawn over another (a widget
-            // left behind by an earlier drawing of the page shows so).
-            if (hasText(w)) {
+            // Texts and the program's mark, for the check that none is drawn
+            // over another (a widget left behind by an earlier drawing of the
+            // page shows so; a card shorter than its wrapped lines too).
+            if (hasText(w) || qobject_cast<const TilloraMark*>(w)) {
                 const QRect r = shownRect(w, win);
                 if (r.width() > 1 && r.height() > 1) texts.emplace_back(w, r);
             }
@@ -462,13 +487,7 @@ protected:
             added.push_back(idOf(Api::post("payment-types", Json{{"name", name}})));
         if (auto* till = opened<PosScreen>(QStringLiteral("pos"))) {
             EXPECT_EQ(till->model().payTypes.size(), 8u);
-            for (const Json& row : till->finder().results)
-                if (asText(row.value("productName", Json())) == "Paracetamol 500mg Tablets") {
-                    till->finder().add(row);
-                    break;
-                }
-            settle();
-            EXPECT_EQ(till->model().lines.size(), 1u);
+            addParacetamol(*till);
             if (auto* cash = till->findChild<QLineEdit*>(QStringLiteral("posPayAmount"))) {
                 cash->selectAll();
                 type(cash, QStringLiteral("1000"));
@@ -558,20 +577,39 @@ protected:
             if (cutFigure) add(grid, QStringLiteral("figure cut: ") + where);
             if (cutNoTip) add(grid, QStringLiteral("cut without tooltip: ") + where);
         }
+        checkGridRoom(grid, name, add);
     }
 
-    // The first row of the screen's list chosen, as a person would: the
-    // side panels and details that a choice shows are checked too.
-    static void chooseFirstRow(QWidget* tab) {
-        if (!tab) return;
-        for (DeskGrid* grid : tab->findChildren<DeskGrid*>()) {
-            if (!grid->isVisible() || grid->rowCount() == 0 || grid->selectedIndex() >= 0) continue;
-            press(grid->view(), Qt::Key_Down);
-            settle();
-            bench::waitUntilPoolIdle(30000, 10);
-            settle();
-            return;
+    // A header or a cell cut (with its ellipsis and tooltip) while another
+    // column of the row has room beyond its own widest text (and beyond the
+    // 64 pixels every column keeps): the grid could have shown it whole.
+    template <typename Add>
+    static void checkGridRoom(const DeskGrid* grid, const QString& name, Add& add) {
+        QTableView* view = grid->view();
+        QHeaderView* head = view->horizontalHeader();
+        const int rows = std::min(grid->rowCount(), 40);
+        QFont bold = view->font();
+        bold.setWeight(QFont::DemiBold);
+        const QFontMetrics plainMetrics(view->font()), boldMetrics(bold), pillMetrics(deskFont(11.5, 700));
+        int room = 0;
+        QStringList cut;
+        for (int column = 0; column < grid->visibleCount(); ++column) {
+            const DeskCol& col = grid->visibleColumn(column);
+            const int width = head->sectionSize(column);
+            int need = QFontMetrics(head->font()).horizontalAdvance(grid->headerText(column)) + 20;
+            bool sized = false; // a column of buttons or boxes fits whatever it is given
+            for (int row = 0; row < rows; ++row) {
+                const DeskCell cell = grid->cellAt(row, column);
+                if (cell.checked || !cell.buttons.empty() || cell.bar) sized = true;
+                if (cell.text.isEmpty() || cell.checked || !cell.buttons.empty() || cell.bar) continue;
+                need = std::max(need, cell.pill ? pillMetrics.horizontalAdvance(cell.text) + 40
+                                                : (cell.bold ? boldMetrics : plainMetrics).horizontalAdvance(cell.text) + 20);
+            }
+            if (need > width + 1) cut << QString::number(column);
+            else if (!col.width && !sized) room += std::max(0, width - std::max(need, 64) - 2);
         }
+        if (!cut.isEmpty() && room > 8)
+            add(grid, QStringLiteral("cut with room beside it: ") + name + QStringLiteral(" columns ") + cut.join(','));
     }
 
     // The active tab's screen, once it shows what it read.
@@ -628,7 +666,9 @@ protected:
                     for (int column = 0; column < grid->visibleCount(); ++column)
                         if (grid->cellAt(row, column).text == QLatin1String(kLongBatch)) {
                             found = true;
-                            if (roomy) EXPECT_EQ(grid->cellTip(row, column), QString()) << "cut: " << kLongBatch;
+                            if (roomy) {
+                                EXPECT_EQ(grid->cellTip(row, column), QString()) << "cut: " << kLongBatch;
+                            }
                         }
             EXPECT_TRUE(found);
             shell->closeTab(shell->activeTab());
@@ -680,7 +720,9 @@ protected:
             }
             settle();
             EXPECT_EQ(till->model().lines.size(), 1u);
-            if (!till->model().lines.empty()) EXPECT_GE(till->model().lines[0].net(), 1e11);
+            if (!till->model().lines.empty()) {
+                EXPECT_GE(till->model().lines[0].net(), 1e11);
+            }
             checkWindow(QStringLiteral("pos+cart"), till, dir, faults);
 
             checkNextDialog(QStringLiteral("pos+price"), dir, faults, priceShown);
@@ -690,6 +732,145 @@ protected:
             settle();
         }
         walkTillPayments(dir, faults);
+        walkTouchTill(dir, faults);
+        walkReports(dir, faults);
+        walkReceiveOrder(dir, faults);
+    }
+
+    // Receive Order for the open order (its row's button in the order list).
+    void walkReceiveOrder(const QString& dir, std::set<QString>& faults) {
+        const std::optional<Json> order = db().queryOne("SELECT * FROM documents WHERE doc_no = 'PO-00901'", {});
+        ASSERT_TRUE(order.has_value());
+        bool shown = false;
+        checkNextDialog(QStringLiteral("po+receive"), dir, faults, shown);
+        receiveOrder(window.get(), *order);
+        EXPECT_TRUE(shown) << "Receive Order opened";
+        settle();
+    }
+
+    // Every report of the report centre run and shown: each has columns of
+    // its own (Stock losses' were cut), and Profit & Loss's net profit must
+    // be reachable.
+    void walkReports(const QString& dir, std::set<QString>& faults) {
+        auto* reports = opened<ReportsScreen>(QStringLiteral("reports"));
+        if (!reports) return;
+        int shown = 0;
+        for (const ReportEntry* entry : reports->entries()) {
+            reports->choose(entry->title);
+            for (int i = 0; i < 3000 && reports->busy(); ++i) {
+                settle();
+                bench::waitUntilPoolIdle(30000, 10);
+            }
+            settle();
+            EXPECT_FALSE(reports->busy()) << entry->title.toStdString();
+            QString name = QStringLiteral("reports+") + entry->title;
+            name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9+]+")), QStringLiteral("_"));
+            checkWindow(name, reports, dir, faults);
+            ++shown;
+        }
+        EXPECT_GT(shown, 10);
+        shell->closeTab(shell->activeTab());
+        settle();
+    }
+
+    // One Paracetamol on the till: a line of plain figures.
+    static void addParacetamol(PosScreen& till) {
+        for (const Json& row : till.finder().results)
+            if (asText(row.value("productName", Json())) == "Paracetamol 500mg Tablets") {
+                till.finder().add(row);
+                break;
+            }
+        settle();
+        EXPECT_EQ(till.model().lines.size(), 1u);
+    }
+
+    // The till in touch mode (bigger rows, the keypad in place of the hint
+    // line): empty, then with a line, its keypad whole above the status bar.
+    void walkTouchTill(const QString& dir, std::set<QString>& faults) {
+        DeviceSettings::instance().touch = true;
+        if (auto* till = opened<PosScreen>(QStringLiteral("pos"))) {
+            auto* keypad = till->findChild<QWidget*>(QStringLiteral("posKeypad"));
+            EXPECT_TRUE(keypad && keypad->isVisible()) << "the keypad shows in touch mode";
+            checkWindow(QStringLiteral("pos+touch"), till, dir, faults);
+            addParacetamol(*till);
+            checkWindow(QStringLiteral("pos+cart+touch"), till, dir, faults);
+            till->clear(true);
+            shell->closeTab(shell->activeTab());
+            settle();
+        }
+        DeviceSettings::instance().touch = false;
+    }
+
+    // Every button of every screen pressed, and each dialog, question, menu
+    // and window it opens checked at its own size, pictured under
+    // <mode>/opens/<module>-<button>.png.
+    void walkOpened(const Mode& mode, std::set<QString>& faults) {
+        enter(mode);
+        const QDir dir(QDir(screenshotRoot()).filePath(mode.name() + QStringLiteral("/opens")));
+        dir.mkpath(QStringLiteral("."));
+        int checked = 0;
+        auto check = [&](const QString& module, const QString& pressed, QWidget& shown) {
+            if (!shown.isVisible()) shown.show();
+            // Twice: captions that wrap are measured once the layout has settled.
+            settle();
+            settle();
+            QString name = module + QLatin1Char('-') + pressed;
+            name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
+            name = name.left(80);
+            for (const QString& f : faultsIn(&shown, &shown, name)) faults.insert(f);
+            EXPECT_TRUE(shown.grab().save(dir.filePath(name + QStringLiteral(".png"))));
+            ++checked;
+        };
+        PressWalkHooks hooks;
+        hooks.dialog = [&](const QString& module, const QString& pressed, QDialog& dialog) {
+            check(module, pressed, dialog);
+            dialog.hide();
+        };
+        hooks.window = check;
+        // A press that switched the language or the palette (Pharmacy
+        // Settings has both) is undone, so the walk stays in its mode.
+        hooks.page = [&](const QString&, const QString&, QWidget*) {
+            if (DeskState::instance().locale() != (mode.swahili ? "sw" : "en") || deskDark() != mode.dark) enter(mode);
+        };
+        pressEveryButton(hooks);
+        // The walk reached the forms: a dialog per screen or so.
+        EXPECT_GT(checked, 40);
+    }
+
+    // New faults, and listed ones gone, of the modes walked.
+    // The modes are named as byMode's keys: what opens over a screen is
+    // walked under "opens-<mode>", so its faults are listed apart.
+    static void expectOnlyKnown(const std::map<QString, std::set<QString>>& byMode) {
+        QStringList fresh, gone;
+        std::vector<bool> seen(knownFaults().size(), false);
+        for (const auto& [mode, faults] : byMode) {
+            for (const QString& f : faults) {
+                const QString module = f.section('\t', 0, 0), fault = f.section('\t', 1);
+                bool listed = false;
+                for (size_t i = 0; i < knownFaults().size(); ++i) {
+                    const KnownFault& k = knownFaults()[i];
+                    if (module == QString::fromUtf8(k.module) && fault == QString::fromUtf8(k.fault) &&
+                        mode.startsWith(QLatin1String(k.modes))) {
+                        listed = true;
+                        seen[i] = true;
+                    }
+                }
+                if (!listed) fresh << QStringLiteral("    {\"%1\", \"%2\", \"%3\"},").arg(module, mode, fault);
+            }
+        }
+        for (size_t i = 0; i < knownFaults().size(); ++i) {
+            const KnownFault& k = knownFaults()[i];
+            bool walked = false;
+            for (const auto& [mode, faults] : byMode) walked = walked || mode.startsWith(QLatin1String(k.modes));
+            if (walked && !seen[i])
+                gone << QStringLiteral("    {\"%1\", \"%2\", \"%3\"},").arg(QString::fromUtf8(k.module), QLatin1String(k.modes),
+                                                                         QString::fromUtf8(k.fault));
+        }
+        std::fflush(stdout);
+        EXPECT_TRUE(fresh.isEmpty()) << "layout faults (screenshots in " << screenshotRoot().toStdString() << "):\n"
+                                     << fresh.join('\n').toStdString();
+        EXPECT_TRUE(gone.isEmpty()) << "listed faults that no longer occur, take them off the list:\n"
+                                    << gone.join('\n').toStdString();
     }
 
     // Walks every module in each mode; checks the faults against the list.
@@ -713,37 +894,7 @@ protected:
             }
             walkStates(dir, byMode[mode.name()]);
         }
-        // New faults, and listed ones gone.
-        QStringList fresh, gone;
-        std::vector<bool> seen(knownFaults().size(), false);
-        for (const auto& [mode, faults] : byMode) {
-            for (const QString& f : faults) {
-                const QString module = f.section('\t', 0, 0), fault = f.section('\t', 1);
-                bool listed = false;
-                for (size_t i = 0; i < knownFaults().size(); ++i) {
-                    const KnownFault& k = knownFaults()[i];
-                    if (module == QLatin1String(k.module) && fault == QString::fromUtf8(k.fault) &&
-                        mode.startsWith(QLatin1String(k.modes))) {
-                        listed = true;
-                        seen[i] = true;
-                    }
-                }
-                if (!listed) fresh << QStringLiteral("    {\"%1\", \"%2\", \"%3\"},").arg(module, mode, fault);
-            }
-        }
-        for (size_t i = 0; i < knownFaults().size(); ++i) {
-            const KnownFault& k = knownFaults()[i];
-            bool walked = false;
-            for (const Mode& mode : modes) walked = walked || mode.name().startsWith(QLatin1String(k.modes));
-            if (walked && !seen[i])
-                gone << QStringLiteral("    {\"%1\", \"%2\", \"%3\"},").arg(QLatin1String(k.module), QLatin1String(k.modes),
-                                                                         QString::fromUtf8(k.fault));
-        }
-        std::fflush(stdout);
-        EXPECT_TRUE(fresh.isEmpty()) << "layout faults (screenshots in " << screenshotRoot().toStdString() << "):\n"
-                                     << fresh.join('\n').toStdString();
-        EXPECT_TRUE(gone.isEmpty()) << "listed faults that no longer occur, take them off the list:\n"
-                                    << gone.join('\n').toStdString();
+        expectOnlyKnown(byMode);
     }
 };
 
@@ -758,6 +909,23 @@ std::vector<Mode> modesAt(QSize size) {
 TEST_F(Layout, every_screen_at_1180x720_in_both_languages_and_palettes) { walk(modesAt(QSize(1180, 720))); }
 
 TEST_F(Layout, every_screen_at_1440x900_in_both_languages_and_palettes) { walk(modesAt(QSize(1440, 900))); }
+
+// What every button opens, in both languages at each size, each language
+// once in each palette over the two sizes (the palette changes colours, not
+// room; the contrast check needs both).
+TEST_F(Layout, what_every_button_opens_at_1180x720) {
+    const std::vector<Mode> modes = {{QSize(1180, 720), false, false}, {QSize(1180, 720), true, true}};
+    std::map<QString, std::set<QString>> byMode;
+    for (const Mode& mode : modes) walkOpened(mode, byMode[QStringLiteral("opens-") + mode.name()]);
+    expectOnlyKnown(byMode);
+}
+
+TEST_F(Layout, what_every_button_opens_at_1440x900) {
+    const std::vector<Mode> modes = {{QSize(1440, 900), false, true}, {QSize(1440, 900), true, false}};
+    std::map<QString, std::set<QString>> byMode;
+    for (const Mode& mode : modes) walkOpened(mode, byMode[QStringLiteral("opens-") + mode.name()]);
+    expectOnlyKnown(byMode);
+}
 
 } // namespace
 } // namespace tillora::test

@@ -13,6 +13,7 @@
 #include "desk/screens/command_palette.h"
 #include "desk/screens/lock_screen.h"
 #include "shell_fixture.h"
+#include "support/waits.h"
 #include "support/shop_builders.h"
 
 #include <QDir>
@@ -66,7 +67,9 @@ protected:
         window->show();
         window->activateWindow();
         QApplication::setActiveWindow(window.get());
-        for (int i = 0; i < 50 && !(root->shell() && root->shell()->booted()); ++i) settle();
+        // The database opens on its own thread; the main window follows it.
+        ASSERT_TRUE(waitFor([this] { return root->shell() && root->shell()->booted(); }));
+        settle();
         shell = root->shell();
         ASSERT_NE(shell, nullptr);
         settle();

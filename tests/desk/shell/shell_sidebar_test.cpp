@@ -56,7 +56,7 @@ TEST_F(ShellSidebarTest, the_frame_follows_a_change_of_language_and_the_role_kee
         EXPECT_EQ(part<ElidedLabel>("deskStatusKeys")->text(),
                   swahili ? "F2 Uza   F3 Dawa   F4 Wateja   F6 Nunua   F7 Mauzo   F9 Ripoti   Ctrl+K Tafuta   Ctrl+L Funga"
                           : englishKeys);
-        EXPECT_EQ(part<QLabel>("deskDeviceId")->text(),
+        EXPECT_EQ(part<QLabel>("deskDeviceId")->toolTip(),
                   (swahili ? "Nambari ya kifaa " : "Device ID ") + state().deviceId());
         EXPECT_EQ(part<QLabel>("deskSidebarRole")->text(), swahili ? "Mmiliki" : "Owner");
         EXPECT_EQ(part<QLineEdit>("deskSidebarFilter")->placeholderText(), swahili ? "Chuja menyu" : "Filter menu");

@@ -49,7 +49,9 @@ TEST_F(DeskShellTest, boots_with_the_dashboard_tab_and_the_default_pins) {
     EXPECT_TRUE(row("dashboard")->property("active").toBool());
     EXPECT_EQ(part<ElidedLabel>("deskStatusKeys")->text(),
               "F2 Sale   F3 Medicines   F4 Customers   F6 Purchase   F7 Sales   F9 Reports   Ctrl+K Find   Ctrl+L Lock");
-    EXPECT_EQ(part<QLabel>("deskDeviceId")->text(), "Device ID " + state().deviceId());
+    // Whole in its tooltip; a narrow bar shows the number without its caption.
+    EXPECT_EQ(part<QLabel>("deskDeviceId")->toolTip(), "Device ID " + state().deviceId());
+    EXPECT_TRUE(part<QLabel>("deskDeviceId")->text().endsWith(state().deviceId()));
     EXPECT_EQ(part<ElidedLabel>("deskPharmacyName")->text(), state().pharmacyName());
 }
 

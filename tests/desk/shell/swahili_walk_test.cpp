@@ -9,8 +9,7 @@
 // Texts still English are listed in swahili_known_gaps.inc: the walk fails on
 // one that is not listed, and on a listed one that no longer shows (take it
 // off then), so the list only shrinks.
-#include "screen_wait.h"
-#include "shell_fixture.h"
+#include "press_walk.h"
 #include "desk/reads_english.h"
 #include "support/shop_builders.h"
 
@@ -19,6 +18,8 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/toast.h"
 #include "desk/language/swahili.h"
+#include "desk/kit/modal.h"
+#include "desk/kit/print.h"
 #include "store/api.h"
 #include "store/db.h"
 
@@ -26,13 +27,20 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QTimer>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -53,6 +61,39 @@ const std::vector<KnownGap>& knownGaps() {
     return gaps;
 }
 
+// Texts still English in what opens over a screen: the module whose button
+// opened it and the text.
+const std::vector<KnownGap>& dialogGaps() {
+    static const std::vector<KnownGap> gaps = {
+#include "swahili_dialog_gaps.inc"
+    };
+    return gaps;
+}
+
+// Fails on an English text the list does not hold (printed ready to paste)
+// and on a listed one that no longer shows.
+void expectOnlyListed(const std::map<QString, std::set<QString>>& english, const std::vector<KnownGap>& gaps,
+                      const char* list) {
+    QStringList fresh, gone;
+    std::vector<bool> seen(gaps.size(), false);
+    auto quoted = [](QString s) { return QLatin1Char('"') + s.replace('\\', "\\\\").replace('"', "\\\"") + QLatin1Char('"'); };
+    for (const auto& [key, faults] : english) {
+        const QString module = key.section('\t', 0, 0), text = key.section('\t', 1);
+        bool listed = false;
+        for (size_t i = 0; i < gaps.size(); ++i)
+            if (module == QLatin1String(gaps[i].module) && text == QString::fromUtf8(gaps[i].text)) listed = seen[i] = true;
+        if (!listed)
+            fresh << QStringLiteral("    {%1, %2}, // %3").arg(quoted(module), quoted(text), QStringList(faults.begin(), faults.end()).join(", "));
+    }
+    for (size_t i = 0; i < gaps.size(); ++i)
+        if (!seen[i])
+            gone << QStringLiteral("    {%1, %2},").arg(quoted(QString::fromUtf8(gaps[i].module)), quoted(QString::fromUtf8(gaps[i].text)));
+    EXPECT_TRUE(fresh.isEmpty()) << fresh.size() << " English texts on a Swahili window, not in " << list << ":\n"
+                                 << fresh.join('\n').toStdString();
+    EXPECT_TRUE(gone.isEmpty()) << "texts of " << list << " that no longer show, take them off the list:\n"
+                                << gone.join('\n').toStdString();
+}
+
 // Why a shown text is still English, or "" when it is not.
 QString englishFault(const QString& text) {
     if (swahiliValues().count(text)) return {};
@@ -60,10 +101,10 @@ QString englishFault(const QString& text) {
     return readsEnglish(text) ? QStringLiteral("English") : QString();
 }
 
-class SwahiliWalk : public ShellTest {
+class SwahiliWalk : public PressWalkTest {
 protected:
     void SetUp() override {
-        ShellTest::SetUp();
+        PressWalkTest::SetUp();
         const int64_t biz = signIn();
         // Names that read as neither language, so the walk meets them as data.
         const int64_t cash = idOf(Api::post("payment-types", Json{{"name", "Cash"}}));
@@ -89,7 +130,7 @@ protected:
     void TearDown() override {
         DeskState::instance().setLocale(QStringLiteral("en"));
         window->setLocale(QLocale(QLocale::English, QLocale::Kenya));
-        ShellTest::TearDown();
+        PressWalkTest::TearDown();
     }
 
     static int64_t idOf(const Json& answer) {
@@ -110,16 +151,56 @@ protected:
         return out;
     }
 
-    static void waitUntilRead(DeskScreen* screen) {
-        bench::waitUntilRead(screen, 30000, 10);
-        bench::waitUntilPoolIdle(30000, 10);
-        settle();
-    }
-
     static QString owner(const QWidget* w, const QWidget* screen, const QString& module) {
         for (const QWidget* up = w; up; up = up->parentWidget())
             if (up == screen) return module;
         return QStringLiteral("shell");
+    }
+
+    // The texts one widget shows a person, each line apart.
+    static void textsOf(const QWidget* w, const std::function<void(const QString&)>& found) {
+        auto add = [&](const QString& text) {
+            QString t = text;
+            if (Qt::mightBeRichText(t)) t = QTextDocumentFragment::fromHtml(t).toPlainText();
+            for (const QString& line : t.split(QLatin1Char('\n'))) {
+                const QString s = line.simplified();
+                if (!s.isEmpty()) found(s);
+            }
+        };
+        if (auto* l = qobject_cast<const QLabel*>(w)) add(l->text());
+        else if (auto* e = qobject_cast<const ElidedLabel*>(w)) add(e->text());
+        else if (auto* f = qobject_cast<const FitLabel*>(w)) add(f->text());
+        else if (auto* b = qobject_cast<const QAbstractButton*>(w)) {
+            // A button shows "&&" as "&" and takes a single "&" for its shortcut.
+            QString t = b->text();
+            t.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+            add(t);
+        }
+        else if (auto* g = qobject_cast<const QGroupBox*>(w)) add(g->title());
+        else if (auto* t = qobject_cast<const QTabBar*>(w)) {
+            for (int i = 0; i < t->count(); ++i) add(t->tabText(i));
+        } else if (auto* le = qobject_cast<const QLineEdit*>(w)) {
+            add(le->placeholderText());
+        } else if (auto* te = qobject_cast<const QTextEdit*>(w)) {
+            add(te->placeholderText());
+        } else if (auto* pe = qobject_cast<const QPlainTextEdit*>(w)) {
+            add(pe->placeholderText());
+        } else if (auto* c = qobject_cast<const QComboBox*>(w)) {
+            for (int i = 0; i < c->count(); ++i) add(c->itemText(i));
+        } else if (auto* grid = qobject_cast<const DeskGrid*>(w)) {
+            for (int i = 0; i < grid->visibleCount(); ++i) add(grid->headerText(i));
+            if (grid->showsEmptyText()) add(grid->emptyText());
+            add(grid->footerText());
+            for (int r = 0; r < std::min(grid->rowCount(), 5); ++r)
+                for (int i = 0; i < grid->visibleCount(); ++i) add(grid->cellAt(r, i).text);
+        } else if (auto* cards = qobject_cast<const DeskCardList*>(w)) {
+            for (int r = 0; r < std::min(cards->count(), 5); ++r) {
+                const DeskCardItem& card = cards->card(r);
+                for (const QString& s : {card.title, card.detail, card.note, card.figureNote}) add(s);
+            }
+        } else if (auto* menu = qobject_cast<const QMenu*>(w)) {
+            for (const QAction* a : menu->actions()) add(a->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')));
+        }
     }
 
     // Every text the window shows now, with the module it belongs to.
@@ -132,47 +213,19 @@ protected:
             for (const QWidget* up = w; up; up = up->parentWidget()) inToast = inToast || qobject_cast<const DeskToast*>(up);
             if (inToast) continue;
             const QString where = owner(w, screen, module);
-            auto add = [&](const QString& text) {
-                QString t = text;
-                if (Qt::mightBeRichText(t)) t = QTextDocumentFragment::fromHtml(t).toPlainText();
-                for (const QString& line : t.split(QLatin1Char('\n'))) {
-                    const QString s = line.simplified();
-                    if (!s.isEmpty()) out.insert({where, s});
-                }
-            };
-            if (auto* l = qobject_cast<const QLabel*>(w)) add(l->text());
-            else if (auto* e = qobject_cast<const ElidedLabel*>(w)) add(e->text());
-            else if (auto* f = qobject_cast<const FitLabel*>(w)) add(f->text());
-            else if (auto* b = qobject_cast<const QAbstractButton*>(w)) {
-                // A button shows "&&" as "&" and takes a single "&" for its shortcut.
-                QString t = b->text();
-                t.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
-                add(t);
-            }
-            else if (auto* g = qobject_cast<const QGroupBox*>(w)) add(g->title());
-            else if (auto* t = qobject_cast<const QTabBar*>(w)) {
-                for (int i = 0; i < t->count(); ++i) add(t->tabText(i));
-            } else if (auto* le = qobject_cast<const QLineEdit*>(w)) {
-                add(le->placeholderText());
-            } else if (auto* te = qobject_cast<const QTextEdit*>(w)) {
-                add(te->placeholderText());
-            } else if (auto* pe = qobject_cast<const QPlainTextEdit*>(w)) {
-                add(pe->placeholderText());
-            } else if (auto* c = qobject_cast<const QComboBox*>(w)) {
-                for (int i = 0; i < c->count(); ++i) add(c->itemText(i));
-            } else if (auto* grid = qobject_cast<const DeskGrid*>(w)) {
-                for (int i = 0; i < grid->visibleCount(); ++i) add(grid->headerText(i));
-                if (grid->showsEmptyText()) add(grid->emptyText());
-                add(grid->footerText());
-                for (int r = 0; r < std::min(grid->rowCount(), 5); ++r)
-                    for (int i = 0; i < grid->visibleCount(); ++i) add(grid->cellAt(r, i).text);
-            } else if (auto* cards = qobject_cast<const DeskCardList*>(w)) {
-                for (int r = 0; r < std::min(cards->count(), 5); ++r) {
-                    const DeskCardItem& card = cards->card(r);
-                    for (const QString& s : {card.title, card.detail, card.note, card.figureNote}) add(s);
-                }
-            }
+            textsOf(w, [&](const QString& s) { out.insert({where, s}); });
         }
+        return out;
+    }
+
+    // Every text a window of its own (a dialog, a menu) shows: its title and
+    // what its visible views show.
+    static std::set<QString> textsOfWindow(const QWidget* top) {
+        std::set<QString> out;
+        if (!top->windowTitle().simplified().isEmpty()) out.insert(top->windowTitle().simplified());
+        textsOf(top, [&](const QString& s) { out.insert(s); });
+        for (const QWidget* w : top->findChildren<QWidget*>())
+            if (w->isVisibleTo(top) && w->window() == top) textsOf(w, [&](const QString& s) { out.insert(s); });
         return out;
     }
 };
@@ -183,12 +236,7 @@ TEST_F(SwahiliWalk, every_screen_shows_no_english_sentence) {
     std::map<QString, std::set<QString>> shown;   // module -> its texts
     for (const DeskModule& m : deskModules()) {
         if (!m.builder) continue;
-        DeskNav::instance().open(m.id);
-        settle();
-        QWidget* tab = shell->tabScreen(shell->activeTab());
-        if (auto* screen = dynamic_cast<DeskScreen*>(tab)) waitUntilRead(screen);
-        if (DeskToast* shown = DeskToast::current(window.get())) shown->dismiss();
-        settle();
+        QWidget* tab = openAlone(m);
         for (const auto& [module, text] : textsNow(tab, m.id)) {
             shown[module].insert(text);
             if (data.count(text)) continue;
@@ -196,12 +244,7 @@ TEST_F(SwahiliWalk, every_screen_shows_no_english_sentence) {
             if (!fault.isEmpty()) english[module + QLatin1Char('\t') + text].insert(fault);
         }
         // One tab at a time: the walk sees only this screen's texts.
-        while (shell->tabCount() > 0) {
-            const int before = shell->tabCount();
-            shell->closeTab(shell->activeTab());
-            settle();
-            if (shell->tabCount() == before) break;
-        }
+        closeTabs();
     }
     // Texts people met in English, now shown in Swahili where they stand.
     struct Seen {
@@ -215,7 +258,7 @@ TEST_F(SwahiliWalk, every_screen_shows_no_english_sentence) {
              {"dose", "Dozi (mg/kg)"},
              {"interactions", "Ongeza dawa mbili au zaidi"},
              {"insurance", "Uza dawa kwa aina ya malipo ya Bima, kisha urekodi dai hapa."},
-             {"customers", "mteja 1 \u00B7 wanatudai KSh 170.00"},
+             {"customers", "mteja 1 \u00B7 wanadaiwa KSh 170.00"},
              {"sales", "mauzo 1 \u00B7 10 Mar 2026"},
              {"shell", "Makabidhiano ya Zamu"},
              {"reports", "FAIDA HALISI"},
@@ -231,25 +274,65 @@ TEST_F(SwahiliWalk, every_screen_shows_no_english_sentence) {
         EXPECT_TRUE(shown[QString::fromUtf8(want.module)].count(QString::fromUtf8(want.text)))
             << want.module << " does not show: " << want.text;
 
-    QStringList fresh, gone;
-    std::vector<bool> seen(knownGaps().size(), false);
-    auto quoted = [](QString s) { return QLatin1Char('"') + s.replace('\\', "\\\\").replace('"', "\\\"") + QLatin1Char('"'); };
-    for (const auto& [key, faults] : english) {
-        const QString module = key.section('\t', 0, 0), text = key.section('\t', 1);
-        bool listed = false;
-        for (size_t i = 0; i < knownGaps().size(); ++i)
-            if (module == QLatin1String(knownGaps()[i].module) && text == QString::fromUtf8(knownGaps()[i].text))
-                listed = seen[i] = true;
-        if (!listed)
-            fresh << QStringLiteral("    {%1, %2}, // %3").arg(quoted(module), quoted(text), QStringList(faults.begin(), faults.end()).join(", "));
-    }
-    for (size_t i = 0; i < knownGaps().size(); ++i)
-        if (!seen[i])
-            gone << QStringLiteral("    {%1, %2},").arg(quoted(QString::fromUtf8(knownGaps()[i].module)),
-                                                        quoted(QString::fromUtf8(knownGaps()[i].text)));
-    EXPECT_TRUE(fresh.isEmpty()) << fresh.size() << " English texts on Swahili screens:\n" << fresh.join('\n').toStdString();
-    EXPECT_TRUE(gone.isEmpty()) << "listed English texts that no longer show, take them off the list:\n"
-                                << gone.join('\n').toStdString();
+    expectOnlyListed(english, knownGaps(), "swahili_known_gaps.inc");
+}
+
+// Every button of every screen pressed once over a Swahili window, and what it
+// opens read: the dialogs and questions (answered "cancel"), the menus and
+// the toasts. An English sentence among them fails the walk with the module
+// and the button's caption; the texts still English are listed in
+// swahili_dialog_gaps.inc, a list that only shrinks.
+TEST_F(SwahiliWalk, what_every_button_opens_shows_no_english_sentence) {
+    const std::set<QString> data = dataTexts();
+    std::map<QString, std::set<QString>> english; // "module\ttext" -> the buttons that opened it
+    std::set<QString> opened;                      // every text met, to prove the walk reached dialogs
+    QString module, pressed;
+    auto read = [&](const std::set<QString>& texts) {
+        for (const QString& text : texts) {
+            opened.insert(text);
+            if (data.count(text) || englishFault(text).isEmpty()) continue;
+            english[module + QLatin1Char('\t') + text].insert(pressed);
+        }
+    };
+    // A dialog run through the kit is read and pictured for a person to look
+    // at (screenshots/swahili/<module>-<button>.png in the build folder).
+    const QDir pictures(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots/swahili")));
+    pictures.mkpath(QStringLiteral("."));
+    PressWalkHooks hooks;
+    hooks.dialog = [&](const QString& m, const QString& p, QDialog& dialog) {
+        module = m;
+        pressed = p;
+        read(textsOfWindow(&dialog));
+        QString name = module + QLatin1Char('-') + pressed;
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
+        dialog.grab().save(pictures.filePath(name.left(80) + QStringLiteral(".png")));
+    };
+    hooks.window = [&](const QString& m, const QString& p, QWidget& shown) {
+        module = m;
+        pressed = p;
+        read(textsOfWindow(&shown));
+    };
+    hooks.toast = [&](const QString& m, const QString& p, DeskToast& toast) {
+        module = m;
+        pressed = p;
+        read({toast.message().simplified(), toast.actionLabel().simplified()});
+    };
+    // A press that opened a page in the tab: its texts too (but the desktop
+    // manual's chapters, written in English only).
+    hooks.page = [&](const QString& m, const QString& p, QWidget* tab) {
+        if (m == QLatin1String("manual")) return;
+        module = m;
+        pressed = p;
+        std::set<QString> page;
+        for (const auto& [where, text] : textsNow(tab, m))
+            if (where == m) page.insert(text);
+        read(page);
+    };
+    pressEveryButton(hooks);
+    // The walk reached what opens: the sale-saved window's neighbours and the forms.
+    for (const char* want : {"Rekodi matumizi", "Hakuna mauzo yaliyoshikiliwa.", "Chagua siku"})
+        EXPECT_TRUE(opened.count(QString::fromUtf8(want))) << "the walk did not meet: " << want;
+    expectOnlyListed(english, dialogGaps(), "swahili_dialog_gaps.inc");
 }
 
 // The detector itself: what it takes for English and what it lets pass.

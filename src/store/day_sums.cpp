@@ -1,0 +1,302 @@
+#include "store/day_sums.h"
+
+#include "store/db.h"
+#include "store/helpers.h"
+
+#include <QDate>
+
+#include <stdexcept>
+
+namespace tillora {
+
+namespace {
+
+// A sums table: its key and its figures, each figure the SQL that adds up
+// one sale's part of it (the sale as s; for the lines d and the sale's lines'
+// value v.value; for the payments x).
+struct SumsTable {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> key;     // column, expression
+    std::vector<std::pair<std::string, std::string>> figures; // column, aggregate
+    enum class From { sale, lines, payments } from;
+    std::string where; // beside the sale's business and date
+};
+
+const std::string kDay = "substr(s.saleDate, 1, 10)";
+// The month of a day that lies from "m-01" to before "m-32"; none for a day
+// of another shape, which the daily table alone holds.
+const std::string kMonth = "CASE WHEN substr(s.saleDate, 8, 1) = '-' AND substr(s.saleDate, 9, 2) >= '01' "
+                           "AND substr(s.saleDate, 9, 2) < '32' THEN substr(s.saleDate, 1, 7) END";
+// A line's value, and its share of the sale's total and of its bill discount:
+// the same sums as the sales by medicine made from the lines.
+const std::string kValue = "IFNULL(d.price * d.quantities - d.discount, 0)";
+const std::string kShareOfTotal =
+    "CASE WHEN v.value <> 0 THEN " + kValue + " * IFNULL(s.totalAmount, 0) / v.value ELSE 0 END";
+const std::string kShareOfDiscount =
+    "CASE WHEN v.value <> 0 THEN IFNULL(s.discountAmount, 0) * " + kValue + " / v.value ELSE 0 END";
+
+std::vector<std::pair<std::string, std::string>> medicineFigures() {
+    return {{"lines", "COUNT(*)"},
+            {"q", "TOTAL(d.quantities)"},
+            {"sales", "TOTAL(" + kShareOfTotal + ")"},
+            {"cost", "TOTAL(d.purchase_price * d.quantities)"},
+            {"profit", "TOTAL(IFNULL(d.lossProfit, 0) - " + kShareOfDiscount + ")"}};
+}
+
+const std::vector<SumsTable>& sumsTables() {
+    static const std::vector<SumsTable> tables = {
+        {"sale_day_sums",
+         {{"day", kDay},
+          {"hour", "CASE WHEN length(s.saleDate) >= 13 THEN substr(s.saleDate, 12, 2) ELSE '' END"},
+          {"user_id", "IFNULL(s.user_id, 0)"}},
+         {{"sales", "COUNT(*)"},
+          {"total", "TOTAL(s.totalAmount)"},
+          {"profit", "TOTAL(s.lossProfit)"},
+          {"credit", "TOTAL(s.dueAmount)"},
+          // The cash handed back for the sale's returns.
+          {"refunds", "TOTAL((SELECT TOTAL(r.refund) FROM sale_returns r WHERE r.sale_id = s.id))"}},
+         SumsTable::From::sale,
+         ""},
+        {"sale_day_payments",
+         {{"day", kDay}, {"payment_type_id", "x.payment_type_id"}},
+         // Paid at the till; and paid later, as debt payments: the sales not
+         // paid this way at the till too, and the amount.
+         {{"sales", "SUM(x.till)"},
+          {"amount", "TOTAL(x.amount)"},
+          {"later_sales", "SUM(x.later)"},
+          {"later_amount", "TOTAL(x.later_amount)"}},
+         SumsTable::From::payments,
+         " AND x.payment_type_id IS NOT NULL"},
+        {"sale_day_medicines", {{"day", kDay}, {"product_id", "d.product_id"}}, medicineFigures(),
+         SumsTable::From::lines, " AND d.product_id IS NOT NULL"},
+        {"sale_month_medicines", {{"month", kMonth}, {"product_id", "d.product_id"}}, medicineFigures(),
+         SumsTable::From::lines, " AND d.product_id IS NOT NULL AND " + kMonth + " IS NOT NULL"},
+    };
+    return tables;
+}
+
+const SumsTable& tableNamed(const std::string& name) {
+    for (const SumsTable& t : sumsTables())
+        if (t.name == name) return t;
+    throw std::logic_error("no sums table " + name);
+}
+
+// The rows that the sales `ids` (an SQL list such as "NEW.id"; "" for every
+// sale) give the table, each figure times `sign`.
+std::string selectOf(const SumsTable& t, const std::string& ids, int sign) {
+    std::string sql = "SELECT s.business_id AS business_id";
+    for (const auto& [column, expr] : t.key) sql += ", " + expr + " AS " + column;
+    for (const auto& [column, expr] : t.figures)
+        sql += ", " + (sign < 0 ? "-(" + expr + ")" : expr) + " AS " + column;
+    const std::string onSales = ids.empty() ? "" : " WHERE sale_id IN (" + ids + ")";
+    switch (t.from) {
+    case SumsTable::From::sale:
+        sql += " FROM sales s";
+        break;
+    case SumsTable::From::payments: {
+        // Each method's part of each sale: 1 for a sale paid that way.
+        const std::string inSales = ids.empty() ? "" : " AND sale_id IN (" + ids + ")";
+        sql += " FROM sales s JOIN (SELECT sale_id, payment_type_id, 1 AS till, TOTAL(amount) AS amount, 0 AS later, "
+               "0 AS later_amount FROM sale_payment_types WHERE payment_type_id IS NOT NULL" + inSales +
+               " GROUP BY sale_id, payment_type_id UNION ALL SELECT sale_id, payment_type_id, 0, 0, MAX(NOT EXISTS "
+               "(SELECT 1 FROM sale_payment_types p WHERE p.sale_id = dc.sale_id AND p.payment_type_id = "
+               "dc.payment_type_id)), TOTAL(payDueAmount) FROM due_collects dc WHERE payment_type_id IS NOT NULL "
+               "AND sale_id IS NOT NULL" + inSales + " GROUP BY sale_id, payment_type_id) x ON x.sale_id = s.id";
+        break;
+    }
+    case SumsTable::From::lines:
+        sql += " FROM sales s JOIN (SELECT sale_id, TOTAL(price * quantities - discount) AS value FROM sale_details" +
+               onSales + " GROUP BY sale_id) v ON v.sale_id = s.id JOIN sale_details d ON d.sale_id = s.id";
+        break;
+    }
+    sql += " WHERE s.business_id IS NOT NULL AND s.saleDate IS NOT NULL" + t.where;
+    if (!ids.empty()) sql += " AND s.id IN (" + ids + ")";
+    sql += " GROUP BY 1";
+    for (size_t i = 0; i < t.key.size(); ++i) sql += ", " + std::to_string(i + 2);
+    return sql;
+}
+
+std::string columnsOf(const SumsTable& t) {
+    std::string cols = "business_id";
+    for (const auto& k : t.key) cols += ", " + k.first;
+    for (const auto& f : t.figures) cols += ", " + f.first;
+    return cols;
+}
+
+// Adds the sales `ids`' rows, times `sign`, to the table's.
+std::string applyTo(const SumsTable& t, const std::string& ids, int sign) {
+    std::string keys = "business_id";
+    for (const auto& k : t.key) keys += ", " + k.first;
+    std::string set;
+    for (const auto& f : t.figures)
+        set += (set.empty() ? "" : ", ") + f.first + " = " + f.first + " + excluded." + f.first;
+    return "INSERT INTO " + t.name + " (" + columnsOf(t) + ") " + selectOf(t, ids, sign) + " ON CONFLICT (" + keys +
+           ") DO UPDATE SET " + set + ";";
+}
+
+std::vector<SchemaStatement> tableStatements() {
+    std::vector<SchemaStatement> out;
+    for (const SumsTable& t : sumsTables()) {
+        std::string cols = "business_id INTEGER NOT NULL";
+        std::string keys = "business_id";
+        for (const auto& k : t.key) {
+            const bool text = k.first == "day" || k.first == "month" || k.first == "hour";
+            cols += ", " + k.first + (text ? " TEXT NOT NULL" : " INTEGER NOT NULL");
+            keys += ", " + k.first;
+        }
+        for (const auto& f : t.figures)
+            // Counts are summed by COUNT or SUM, money by TOTAL.
+            cols += ", " + f.first +
+                    (f.second.rfind("COUNT(", 0) == 0 || f.second.rfind("SUM(", 0) == 0 ? " INTEGER" : " REAL") +
+                    " NOT NULL DEFAULT 0";
+        out.push_back({t.name, "CREATE TABLE IF NOT EXISTS " + t.name + " (" + cols + ", PRIMARY KEY (" + keys +
+                                   ")) WITHOUT ROWID"});
+    }
+    return out;
+}
+
+// One trigger: its name, when it fires, and each table it moves with the
+// sales whose share it takes out (sign -1) or puts back (+1).
+SchemaStatement trigger(const std::string& name, const std::string& when, const std::vector<std::string>& tables,
+                        const std::string& ids, int sign) {
+    std::string body;
+    for (const std::string& t : tables) body += applyTo(tableNamed(t), ids, sign) + " ";
+    return {name, "CREATE TRIGGER IF NOT EXISTS " + name + " " + when + " BEGIN " + body + "END"};
+}
+
+std::vector<SchemaStatement> triggerStatements() {
+    const std::vector<std::string> head = {"sale_day_sums"};
+    const std::vector<std::string> lines = {"sale_day_medicines", "sale_month_medicines"};
+    const std::vector<std::string> pays = {"sale_day_payments"};
+    std::vector<std::string> all = head;
+    all.insert(all.end(), pays.begin(), pays.end());
+    all.insert(all.end(), lines.begin(), lines.end());
+    // The columns of a sale each table's share depends on.
+    const std::string headCols = "id, business_id, saleDate, user_id, totalAmount, lossProfit, dueAmount";
+    const std::string lineCols = "id, business_id, saleDate, totalAmount, discountAmount";
+    const std::string payCols = "id, business_id, saleDate";
+    return {
+        trigger("sale_sums_sale_added", "AFTER INSERT ON sales", all, "NEW.id", 1),
+        trigger("sale_sums_sale_deleted", "BEFORE DELETE ON sales", all, "OLD.id", -1),
+        trigger("sale_sums_head_before", "BEFORE UPDATE OF " + headCols + " ON sales", head, "OLD.id", -1),
+        trigger("sale_sums_head_after", "AFTER UPDATE OF " + headCols + " ON sales", head, "NEW.id", 1),
+        trigger("sale_sums_spread_before", "BEFORE UPDATE OF " + lineCols + " ON sales", lines, "OLD.id", -1),
+        trigger("sale_sums_spread_after", "AFTER UPDATE OF " + lineCols + " ON sales", lines, "NEW.id", 1),
+        trigger("sale_sums_paid_before", "BEFORE UPDATE OF " + payCols + " ON sales", pays, "OLD.id", -1),
+        trigger("sale_sums_paid_after", "AFTER UPDATE OF " + payCols + " ON sales", pays, "NEW.id", 1),
+        // A line changes its sale's every line's share: the sale's whole
+        // share goes before and comes back after.
+        trigger("sale_sums_line_insert_before", "BEFORE INSERT ON sale_details", lines, "NEW.sale_id", -1),
+        trigger("sale_sums_line_insert_after", "AFTER INSERT ON sale_details", lines, "NEW.sale_id", 1),
+        trigger("sale_sums_line_update_before",
+                "BEFORE UPDATE OF sale_id, product_id, quantities, price, discount, purchase_price, lossProfit "
+                "ON sale_details",
+                lines, "OLD.sale_id, NEW.sale_id", -1),
+        trigger("sale_sums_line_update_after",
+                "AFTER UPDATE OF sale_id, product_id, quantities, price, discount, purchase_price, lossProfit "
+                "ON sale_details",
+                lines, "OLD.sale_id, NEW.sale_id", 1),
+        trigger("sale_sums_line_delete_before", "BEFORE DELETE ON sale_details", lines, "OLD.sale_id", -1),
+        trigger("sale_sums_line_delete_after", "AFTER DELETE ON sale_details", lines, "OLD.sale_id", 1),
+        trigger("sale_sums_payment_insert_before", "BEFORE INSERT ON sale_payment_types", pays, "NEW.sale_id", -1),
+        trigger("sale_sums_payment_insert_after", "AFTER INSERT ON sale_payment_types", pays, "NEW.sale_id", 1),
+        trigger("sale_sums_payment_update_before",
+                "BEFORE UPDATE OF sale_id, payment_type_id, amount ON sale_payment_types", pays,
+                "OLD.sale_id, NEW.sale_id", -1),
+        trigger("sale_sums_payment_update_after",
+                "AFTER UPDATE OF sale_id, payment_type_id, amount ON sale_payment_types", pays,
+                "OLD.sale_id, NEW.sale_id", 1),
+        trigger("sale_sums_payment_delete_before", "BEFORE DELETE ON sale_payment_types", pays, "OLD.sale_id", -1),
+        trigger("sale_sums_payment_delete_after", "AFTER DELETE ON sale_payment_types", pays, "OLD.sale_id", 1),
+        // A debt payment against a sale, and the cash a return handed back.
+        trigger("sale_sums_debt_insert_before", "BEFORE INSERT ON due_collects", pays, "NEW.sale_id", -1),
+        trigger("sale_sums_debt_insert_after", "AFTER INSERT ON due_collects", pays, "NEW.sale_id", 1),
+        trigger("sale_sums_debt_update_before", "BEFORE UPDATE OF sale_id, payment_type_id, payDueAmount ON due_collects",
+                pays, "OLD.sale_id, NEW.sale_id", -1),
+        trigger("sale_sums_debt_update_after", "AFTER UPDATE OF sale_id, payment_type_id, payDueAmount ON due_collects",
+                pays, "OLD.sale_id, NEW.sale_id", 1),
+        trigger("sale_sums_debt_delete_before", "BEFORE DELETE ON due_collects", pays, "OLD.sale_id", -1),
+        trigger("sale_sums_debt_delete_after", "AFTER DELETE ON due_collects", pays, "OLD.sale_id", 1),
+        trigger("sale_sums_return_insert_before", "BEFORE INSERT ON sale_returns", head, "NEW.sale_id", -1),
+        trigger("sale_sums_return_insert_after", "AFTER INSERT ON sale_returns", head, "NEW.sale_id", 1),
+        trigger("sale_sums_return_update_before", "BEFORE UPDATE OF sale_id, refund ON sale_returns", head,
+                "OLD.sale_id, NEW.sale_id", -1),
+        trigger("sale_sums_return_update_after", "AFTER UPDATE OF sale_id, refund ON sale_returns", head,
+                "OLD.sale_id, NEW.sale_id", 1),
+        trigger("sale_sums_return_delete_before", "BEFORE DELETE ON sale_returns", head, "OLD.sale_id", -1),
+        trigger("sale_sums_return_delete_after", "AFTER DELETE ON sale_returns", head, "OLD.sale_id", 1),
+    };
+}
+
+} // namespace
+
+const std::vector<SchemaStatement>& daySumsStatements() {
+    static const std::vector<SchemaStatement> statements = [] {
+        std::vector<SchemaStatement> all = tableStatements();
+        for (SchemaStatement& t : triggerStatements()) all.push_back(std::move(t));
+        return all;
+    }();
+    return statements;
+}
+
+void dropDaySumsTriggers(Db& db) {
+    for (const SchemaStatement& st : triggerStatements()) db.exec("DROP TRIGGER IF EXISTS " + st.name);
+}
+
+std::string daySumsFromLines(const std::string& table) { return selectOf(tableNamed(table), "", 1); }
+
+void ensureDaySums(Db& db) {
+    if (db.number("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'sale_day_sums'") > 0) {
+        for (const SchemaStatement& st : daySumsStatements()) db.exec(st.sql);
+        return;
+    }
+    // A file from before the sums: made, filled from its lines and kept
+    // from then on, all in one step; a file it fails on stays as it was.
+    Db::Transaction tx(db);
+    for (const SchemaStatement& st : tableStatements()) db.exec(st.sql);
+    // The months add up the days already summed (a day's month is a part of
+    // it), which is quicker than spreading the lines a second time.
+    for (const SumsTable& t : sumsTables()) {
+        if (t.name != "sale_month_medicines") {
+            db.exec("INSERT INTO " + t.name + " (" + columnsOf(t) + ") " + daySumsFromLines(t.name));
+            continue;
+        }
+        std::string sums, month = kMonth;
+        for (size_t at = 0; (at = month.find("s.saleDate", at)) != std::string::npos;) month.replace(at, 10, "day");
+        for (const auto& f : t.figures)
+            sums += std::string(f.second.rfind("TOTAL(", 0) == 0 ? ", TOTAL(" : ", SUM(") + f.first + ")";
+        db.exec("INSERT INTO " + t.name + " (" + columnsOf(t) + ") SELECT business_id, " + month + ", product_id" +
+                sums + " FROM sale_day_medicines WHERE " + month + " IS NOT NULL GROUP BY 1, 2, 3");
+    }
+    for (const SchemaStatement& st : triggerStatements()) db.exec(st.sql);
+    tx.commit();
+    // The build wrote every sums page to the WAL, which SQLite keeps at its
+    // largest size until the file closes; every later commit would read it
+    // whole (the commit hook checks its frames). Copied into the database and
+    // emptied now, it starts small again. Inside an outer transaction (a new
+    // file being made) there is next to nothing to copy.
+    if (!db.inTransaction()) db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+SumSpans sumSpans(const std::string& from, const std::string& end) {
+    SumSpans spans;
+    const QDate first = QDate::fromString(QString::fromStdString(from), QStringLiteral("yyyy-MM-dd"));
+    std::string at = from; // the next day not yet given to a span
+    if (first.isValid() && end > from) {
+        QDate m(first.year(), first.month(), 1);
+        if (first.day() != 1) m = m.addMonths(1);
+        // A month is whole when the period holds every day that may be
+        // written in it, "m-01" to before "m-32".
+        for (; m.isValid(); m = m.addMonths(1)) {
+            const std::string month = m.toString(QStringLiteral("yyyy-MM")).toStdString();
+            if (month + "-32" > end) break;
+            if (month + "-01" > at) spans.days.emplace_back(at, month + "-01");
+            spans.months.push_back(month);
+            at = month + "-32";
+        }
+    }
+    if (end > at) spans.days.emplace_back(at, end);
+    return spans;
+}
+
+} // namespace tillora

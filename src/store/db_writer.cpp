@@ -1,0 +1,143 @@
+#include "store/db_writer.h"
+
+#include "store/db.h"
+#include "store/errors.h"
+#include "store/offline_api.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace tillora {
+
+namespace {
+
+// One thread, started on first use, that runs the writer's jobs in order.
+// The connection lives on it and is touched by nothing else.
+class Writer {
+public:
+    ~Writer() {
+        {
+            std::lock_guard guard(lock);
+            stopping = true;
+        }
+        wake.notify_all();
+        if (thread.joinable()) thread.join();
+    }
+
+    bool started() {
+        std::lock_guard guard(lock);
+        return thread.joinable();
+    }
+
+    void post(std::function<void()> job) {
+        {
+            std::lock_guard guard(lock);
+            if (!thread.joinable()) thread = std::thread([this] { run(); });
+            jobs.push_back(std::move(job));
+        }
+        wake.notify_all();
+    }
+
+    // The writer's own connection and the router answering on it; only
+    // jobs on the writer's thread use them.
+    std::unique_ptr<Db> db;
+    std::unique_ptr<OfflineApi> api;
+
+private:
+    void run() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock guard(lock);
+                wake.wait(guard, [this] { return stopping || !jobs.empty(); });
+                if (jobs.empty()) return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool stopping = false;
+    std::thread thread;
+};
+
+Writer& writer() {
+    static Writer w;
+    return w;
+}
+
+// Runs `job` on the writer and waits for it. With `live` on the UI thread,
+// the window's own events (painting, timers, answers of other workers) go
+// on meanwhile; the user's input waits until the answer is in.
+template <typename T>
+T onWriter(std::function<T()> job, bool live) {
+    auto task = std::make_shared<std::packaged_task<T()>>(std::move(job));
+    std::future<T> done = task->get_future();
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool uiThread = live && app && QThread::currentThread() == app->thread();
+    writer().post([task, app, uiThread] {
+        (*task)();
+        // Wakes the waiting UI thread's event loop.
+        if (uiThread) QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
+    });
+    if (uiThread) {
+        QEventLoop loop;
+        while (done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            loop.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return done.get();
+}
+
+} // namespace
+
+HttpResponse DbWriter::dispatch(const QString& databasePath, const HttpRequest& request) {
+    return onWriter<HttpResponse>([databasePath, request]() -> HttpResponse {
+        Writer& w = writer();
+        try {
+            if (w.db && w.db->path() != databasePath) {
+                w.api.reset();
+                w.db.reset();
+            }
+            if (!w.db) {
+                Db::Options options;
+                options.create = false;
+                w.db = Db::open(databasePath, options);
+                // As the program's own connection: every commit synced.
+                w.db->exec("PRAGMA synchronous=FULL");
+                w.api = OfflineApi::on(*w.db);
+            }
+        } catch (const DbError& e) {
+            w.api.reset();
+            w.db.reset();
+            return OfflineApi::refused(e, request);
+        }
+        return w.api->answer(request);
+    }, true);
+}
+
+void DbWriter::close() {
+    if (!writer().started()) return;
+    onWriter<bool>(
+        [] {
+            Writer& w = writer();
+            w.api.reset();
+            w.db.reset();
+            return true;
+        },
+        false);
+}
+
+} // namespace tillora

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "store/http.h"
+
+#include <QString>
+
+namespace tillora {
+
+// The program's database writer: one thread with one writing connection of
+// its own, taking requests one at a time in the order they come. A request
+// whose write and disk sync must not hold the window (the till's sale) is
+// answered here while the calling UI thread keeps painting; the caller's
+// own typing waits and is delivered after the answer, so nothing is sent
+// twice. SQLite's locks keep its writes apart from the program's own
+// connection, and each request is one transaction: a kill at any moment
+// leaves it whole or absent.
+class DbWriter {
+public:
+    // Answers `request` on the writer's connection to the database at
+    // `databasePath` (opened on first use and kept), and returns the answer.
+    // On the UI thread the window's events go on meanwhile, user input aside;
+    // elsewhere the caller simply waits.
+    static HttpResponse dispatch(const QString& databasePath, const HttpRequest& request);
+    // Waits for the request running, if any, and closes the writer's
+    // connection (before the database is closed, moved or restored).
+    static void close();
+};
+
+} // namespace tillora

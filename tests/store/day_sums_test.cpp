@@ -1,0 +1,81 @@
+// The sales' day sums: a file from before them gets them built from its lines
+// by the migration, and kept from then on; a period is read as its whole
+// months and the days around and between them, no day twice or left out.
+#include "store/day_sums.h"
+#include "store/day_sums_check.h"
+#include "store/sales_fixture.h"
+
+namespace tillora::test {
+namespace {
+
+class DaySumsTest : public ShopTest {
+protected:
+    int64_t post(const std::string& day, const Json& lines, double total, double paid, int64_t method,
+                 const Json& party = nullptr) {
+        Json body = sale(lines, total, paid, party);
+        body["saleDate"] = day;
+        body["payment_types"] = Json::array({{{"payment_type_id", method}, {"amount", paid}}});
+        return asInt(Api::post("sales", body)["data"]["id"]);
+    }
+    int64_t rowsOf(const char* table) { return db->count(std::string("SELECT COUNT(*) FROM ") + table); }
+};
+
+TEST_F(DaySumsTest, the_migration_builds_the_sums_of_a_file_without_them_and_they_are_kept_after) {
+    post("2026-01-31T18:05:00", Json::array({line(paracetamol, "A1", 2, 10, 4), line(amoxil, nullptr, 1, 35, 10)}), 52, 52, cash);
+    post("2026-02-01T08:10:00", Json::array({line(paracetamol, "B2", 3, 10, 6)}), 30, 10, mpesa, customer);
+    const int64_t edited = post("2026-02-14T12:00:00", Json::array({line(amoxil, nullptr, 2, 35, 20)}), 70, 70, cash);
+    Json again = sale(Json::array({line(amoxil, nullptr, 1, 35, 10), line(paracetamol, "B2", 1, 10, 2)}), 44, 44);
+    again["saleDate"] = "2026-02-15T09:00:00";
+    Api::put("sales/" + QString::number(edited), again);
+    // A sale an older program wrote with a day of another shape.
+    db->run("UPDATE sales SET saleDate = '2026-02-30 10:00' WHERE id = ?", {edited});
+    ASSERT_TRUE(daySumsApartFromLines(*db).empty());
+
+    // The file as an older program left it: no sums, no triggers.
+    for (const SchemaStatement& st : daySumsStatements())
+        db->exec((st.sql.find("CREATE TRIGGER") == 0 ? "DROP TRIGGER " : "DROP TABLE ") + st.name);
+    OfflineDb::migrate(*db);
+    for (const char* table : {"sale_day_sums", "sale_day_payments", "sale_day_medicines", "sale_month_medicines"})
+        EXPECT_GT(rowsOf(table), 0) << table;
+    EXPECT_EQ(daySumsApartFromLines(*db), std::vector<Json>{});
+
+    // Opened again, nothing is built twice; and the triggers keep them.
+    OfflineDb::migrate(*db);
+    post("2026-02-01T19:30:00", Json::array({line(paracetamol, "B2", 1, 12.5, 2)}), 12.5, 12.5, cash);
+    Api::del("sales/" + QString::number(edited));
+    EXPECT_EQ(daySumsApartFromLines(*db), std::vector<Json>{});
+}
+
+TEST(DaySumSpans, a_period_is_its_whole_months_and_the_days_around_and_between_them) {
+    using Days = std::vector<std::pair<std::string, std::string>>;
+    const struct {
+        const char* from;
+        const char* end; // past the last day, as the reports compare it
+        std::vector<std::string> months;
+        Days days;
+    } cases[] = {
+        {"2026-01-01", "2026-01-32", {"2026-01"}, {}},
+        // A month of 30 days ends at "-31": its days are read one by one.
+        {"2026-11-01", "2026-11-31", {}, {{"2026-11-01", "2026-11-31"}}},
+        {"2026-01-15", "2026-04-32", {"2026-02", "2026-03", "2026-04"},
+         {{"2026-01-15", "2026-02-01"}, {"2026-02-32", "2026-03-01"}, {"2026-03-32", "2026-04-01"}}},
+        {"2025-12-01", "2026-12-14", {"2025-12", "2026-01", "2026-02", "2026-03", "2026-04", "2026-05", "2026-06",
+                                       "2026-07", "2026-08", "2026-09", "2026-10", "2026-11"},
+         {{"2025-12-32", "2026-01-01"}, {"2026-01-32", "2026-02-01"}, {"2026-02-32", "2026-03-01"},
+          {"2026-03-32", "2026-04-01"}, {"2026-04-32", "2026-05-01"}, {"2026-05-32", "2026-06-01"},
+          {"2026-06-32", "2026-07-01"}, {"2026-07-32", "2026-08-01"}, {"2026-08-32", "2026-09-01"},
+          {"2026-09-32", "2026-10-01"}, {"2026-10-32", "2026-11-01"}, {"2026-11-32", "2026-12-14"}}},
+        {"2026-03-05", "2026-03-06", {}, {{"2026-03-05", "2026-03-06"}}},
+        {"", "", {}, {}},
+        {"not a day", "zz", {}, {{"not a day", "zz"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.end);
+        const SumSpans spans = sumSpans(c.from, c.end);
+        EXPECT_EQ(spans.months, c.months);
+        EXPECT_EQ(spans.days, c.days);
+    }
+}
+
+} // namespace
+} // namespace tillora::test
