@@ -11,6 +11,7 @@
 //   post of such a sale alone (the part that stays on the UI thread).
 #include "bench_pharmacy.h"
 #include "event_wait.h"
+#include "till_rows.h"
 #include "ui_heartbeat.h"
 
 #include "desk/devices/customer_display.h"
@@ -201,27 +202,6 @@ void BM_PosChangeToDisplayState(benchmark::State& state) {
 }
 BENCHMARK(BM_PosChangeToDisplayState)->Unit(benchmark::kMillisecond);
 
-// `count` medicines in sellable stock that need no prescription and have no
-// packs (no dialog between the add and the line), as search rows.
-std::vector<Json> manyPlainRows(size_t count) {
-    const TlSession s = TlSession::current();
-    const std::string today = sstr(Clock::now().date().toString(QStringLiteral("yyyy-MM-dd")));
-    std::vector<Json> rows;
-    std::set<int64_t> seen;
-    for (char letter = 'a'; letter <= 'z' && rows.size() < count; ++letter)
-        for (Json& r : tillSearch(*s.db, s.businessId, std::string(1, letter), today)) {
-            const int64_t id = asInt(r.value("id", Json()));
-            if (!(asDouble(r.value("stock", Json())) > 20) || seen.count(id)) continue;
-            if (asText(r.value("meta", Json())).find("schedule") != std::string::npos) continue;
-            if (!productPacks(*s.db, id).empty()) continue;
-            seen.insert(id);
-            r["generic"] = genericOf(r.value("meta", Json())).toStdString();
-            rows.push_back(std::move(r));
-            if (rows.size() == count) break;
-        }
-    return rows;
-}
-
 // A retail customer of the pharmacy, as the till lists them.
 std::optional<Json> aCustomer(PosScreen& till) {
     for (const Json& c : till.finder().customers)
@@ -237,7 +217,7 @@ std::optional<Json> aCustomer(PosScreen& till) {
 void BM_PosF10UntilReady(benchmark::State& state) {
     auto till = openTill();
     const size_t lines = static_cast<size_t>(state.range(0));
-    const auto rows = manyPlainRows(lines);
+    const auto rows = bench::manyPlainRows(lines);
     const auto customer = aCustomer(*till);
     if (rows.size() < lines || !customer) {
         state.SkipWithError("too few medicines in stock or no customer");
@@ -302,7 +282,7 @@ BENCHMARK(BM_PosF10UntilReady)->Arg(5)->Arg(50)->ArgName("lines")->Unit(benchmar
 void BM_PosPostSale(benchmark::State& state) {
     auto till = openTill();
     const size_t lines = static_cast<size_t>(state.range(0));
-    const auto rows = manyPlainRows(lines);
+    const auto rows = bench::manyPlainRows(lines);
     if (rows.size() < lines) {
         state.SkipWithError("too few medicines in stock");
         return;

@@ -134,8 +134,8 @@ QWidget* DayEndScreen::dateCard() {
     QLabel* icon = new QLabel(inside);
     icon->setPixmap(deskIconPixmap(DeskIcon::calendar, c.accent, 22));
     row->addWidget(icon);
-    const QLocale english(QLocale::English, QLocale::UnitedKingdom);
-    QLabel* text = plainLabel(english.toString(date, QStringLiteral("dddd, d MMM yyyy")), deskFont(15, 600), c.ink, inside);
+    QLabel* text = plainLabel(tlDateLocale(this).toString(date, QStringLiteral("dddd, d MMM yyyy")), deskFont(15, 600),
+                              c.ink, inside);
     text->setObjectName(QStringLiteral("dayDate"));
     row->addWidget(text, 1);
     return new TlCard(inside, [this] { guard([&] { pickDay(); }); });

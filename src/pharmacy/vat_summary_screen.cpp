@@ -1,5 +1,6 @@
 #include "pharmacy/vat_summary_screen.h"
 
+#include "desk/language/swahili.h"
 #include "desk/state.h"
 #include "desk/formats.h"
 #include "desk/kit/files.h"
@@ -156,7 +157,7 @@ void VatSummaryScreen::render() {
 
 void VatSummaryScreen::fillPage() {
     excelButton->setEnabled(!loaded.rows.empty());
-    monthName->setText(QLocale(QLocale::English).toString(month, QStringLiteral("MMMM yyyy")));
+    monthName->setText(tlDateLocale(this).toString(month, QStringLiteral("MMMM yyyy")));
     salesTile->valueLabel()->setText(tileValue(loaded.sales));
     outputTile->valueLabel()->setText(tileValue(loaded.outputVat));
     purchasesTile->valueLabel()->setText(tileValue(loaded.purchases));

@@ -5,6 +5,7 @@
 
 #include <QDate>
 
+#include <functional>
 #include <stdexcept>
 
 namespace tillora {
@@ -152,7 +153,18 @@ std::vector<SchemaStatement> tableStatements() {
         out.push_back({t.name, "CREATE TABLE IF NOT EXISTS " + t.name + " (" + cols + ", PRIMARY KEY (" + keys +
                                    ")) WITHOUT ROWID"});
     }
+    // The sale whose lines are being written (withSaleLinesWritten): empty
+    // but for the moment of that write.
+    out.push_back({"sale_sums_pending", "CREATE TABLE IF NOT EXISTS sale_sums_pending (sale_id INTEGER PRIMARY KEY)"});
     return out;
+}
+
+// The line triggers stand aside while a sale's lines are written together.
+const std::string kNotPending = " WHEN NOT EXISTS (SELECT 1 FROM sale_sums_pending)";
+
+const std::vector<std::string>& lineTables() {
+    static const std::vector<std::string> tables = {"sale_day_medicines", "sale_month_medicines"};
+    return tables;
 }
 
 // One trigger: its name, when it fires, and each table it moves with the
@@ -166,7 +178,7 @@ SchemaStatement trigger(const std::string& name, const std::string& when, const 
 
 std::vector<SchemaStatement> triggerStatements() {
     const std::vector<std::string> head = {"sale_day_sums"};
-    const std::vector<std::string> lines = {"sale_day_medicines", "sale_month_medicines"};
+    const std::vector<std::string>& lines = lineTables();
     const std::vector<std::string> pays = {"sale_day_payments"};
     std::vector<std::string> all = head;
     all.insert(all.end(), pays.begin(), pays.end());
@@ -180,24 +192,24 @@ std::vector<SchemaStatement> triggerStatements() {
         trigger("sale_sums_sale_deleted", "BEFORE DELETE ON sales", all, "OLD.id", -1),
         trigger("sale_sums_head_before", "BEFORE UPDATE OF " + headCols + " ON sales", head, "OLD.id", -1),
         trigger("sale_sums_head_after", "AFTER UPDATE OF " + headCols + " ON sales", head, "NEW.id", 1),
-        trigger("sale_sums_spread_before", "BEFORE UPDATE OF " + lineCols + " ON sales", lines, "OLD.id", -1),
-        trigger("sale_sums_spread_after", "AFTER UPDATE OF " + lineCols + " ON sales", lines, "NEW.id", 1),
+        trigger("sale_sums_spread_before", "BEFORE UPDATE OF " + lineCols + " ON sales" + kNotPending, lines, "OLD.id", -1),
+        trigger("sale_sums_spread_after", "AFTER UPDATE OF " + lineCols + " ON sales" + kNotPending, lines, "NEW.id", 1),
         trigger("sale_sums_paid_before", "BEFORE UPDATE OF " + payCols + " ON sales", pays, "OLD.id", -1),
         trigger("sale_sums_paid_after", "AFTER UPDATE OF " + payCols + " ON sales", pays, "NEW.id", 1),
         // A line changes its sale's every line's share: the sale's whole
         // share goes before and comes back after.
-        trigger("sale_sums_line_insert_before", "BEFORE INSERT ON sale_details", lines, "NEW.sale_id", -1),
-        trigger("sale_sums_line_insert_after", "AFTER INSERT ON sale_details", lines, "NEW.sale_id", 1),
+        trigger("sale_sums_line_insert_before", "BEFORE INSERT ON sale_details" + kNotPending, lines, "NEW.sale_id", -1),
+        trigger("sale_sums_line_insert_after", "AFTER INSERT ON sale_details" + kNotPending, lines, "NEW.sale_id", 1),
         trigger("sale_sums_line_update_before",
                 "BEFORE UPDATE OF sale_id, product_id, quantities, price, discount, purchase_price, lossProfit "
-                "ON sale_details",
+                "ON sale_details" + kNotPending,
                 lines, "OLD.sale_id, NEW.sale_id", -1),
         trigger("sale_sums_line_update_after",
                 "AFTER UPDATE OF sale_id, product_id, quantities, price, discount, purchase_price, lossProfit "
-                "ON sale_details",
+                "ON sale_details" + kNotPending,
                 lines, "OLD.sale_id, NEW.sale_id", 1),
-        trigger("sale_sums_line_delete_before", "BEFORE DELETE ON sale_details", lines, "OLD.sale_id", -1),
-        trigger("sale_sums_line_delete_after", "AFTER DELETE ON sale_details", lines, "OLD.sale_id", 1),
+        trigger("sale_sums_line_delete_before", "BEFORE DELETE ON sale_details" + kNotPending, lines, "OLD.sale_id", -1),
+        trigger("sale_sums_line_delete_after", "AFTER DELETE ON sale_details" + kNotPending, lines, "OLD.sale_id", 1),
         trigger("sale_sums_payment_insert_before", "BEFORE INSERT ON sale_payment_types", pays, "NEW.sale_id", -1),
         trigger("sale_sums_payment_insert_after", "AFTER INSERT ON sale_payment_types", pays, "NEW.sale_id", 1),
         trigger("sale_sums_payment_update_before",
@@ -245,9 +257,34 @@ void dropDaySumsTriggers(Db& db) {
 
 std::string daySumsFromLines(const std::string& table) { return selectOf(tableNamed(table), "", 1); }
 
+void withSaleLinesWritten(Db& db, int64_t saleId, const std::function<void()>& write) {
+    const std::string id = std::to_string(saleId);
+    for (const std::string& t : lineTables()) db.exec(applyTo(tableNamed(t), id, -1));
+    db.run("INSERT INTO sale_sums_pending (sale_id) VALUES (?)", {saleId});
+    try {
+        write();
+    } catch (...) {
+        db.run("DELETE FROM sale_sums_pending");
+        throw;
+    }
+    db.run("DELETE FROM sale_sums_pending");
+    for (const std::string& t : lineTables()) db.exec(applyTo(tableNamed(t), id, 1));
+}
+
 void ensureDaySums(Db& db) {
     if (db.number("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'sale_day_sums'") > 0) {
-        for (const SchemaStatement& st : daySumsStatements()) db.exec(st.sql);
+        for (const SchemaStatement& st : tableStatements()) db.exec(st.sql);
+        // A trigger of an earlier shape is made again as it stands now.
+        for (const SchemaStatement& st : triggerStatements()) {
+            const Json stored = db.scalar("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?", {st.name});
+            // SQLite keeps the statement without its "IF NOT EXISTS".
+            static const std::string ifNew = "IF NOT EXISTS ";
+            std::string kept = st.sql;
+            if (const size_t at = kept.find(ifNew); at != std::string::npos) kept.erase(at, ifNew.size());
+            if (stored.is_string() && stored.get<std::string>() == kept) continue;
+            db.exec("DROP TRIGGER IF EXISTS " + st.name);
+            db.exec(st.sql);
+        }
         return;
     }
     // A file from before the sums: made, filled from its lines and kept

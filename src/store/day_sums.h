@@ -2,6 +2,8 @@
 
 #include "store/schema.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +37,12 @@ class Db;
 // A change to a sale or one of its lines takes the sale's whole share out
 // before it and puts it back after it (a line's share depends on every line
 // of its sale).
+
+// Writes a sale's lines (`write`, in the caller's transaction) with their
+// sums moved once for the whole sale instead of once per line: each line's
+// share depends on every line of its sale, so line by line the cost grows
+// with the square of the lines.
+void withSaleLinesWritten(Db& db, int64_t saleId, const std::function<void()>& write);
 
 // The tables and the triggers, each "IF NOT EXISTS".
 const std::vector<SchemaStatement>& daySumsStatements();

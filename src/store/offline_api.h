@@ -205,6 +205,7 @@ private:
     // The sale's lines out of their batches; a new sale (not `edit`) is
     // refused an expired batch or one on hold.
     void addSaleLines(const Json& lines, int64_t saleId, bool edit);
+    void writeSaleLines(const Json& lines, int64_t saleId, bool edit);
     void earnLoyalty(Req& req, int64_t saleId, const Json& party, double paid);
     void recordApprovals(Req& req);
     Json saleDelete(Req& req);

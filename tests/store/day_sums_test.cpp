@@ -46,6 +46,27 @@ TEST_F(DaySumsTest, the_migration_builds_the_sums_of_a_file_without_them_and_the
     EXPECT_EQ(daySumsApartFromLines(*db), std::vector<Json>{});
 }
 
+// A file whose sums were kept by triggers of an earlier shape (the line
+// triggers without their pause while a sale's lines are written together,
+// and no mark table) gets them as they stand now at its next open.
+TEST_F(DaySumsTest, triggers_of_an_earlier_shape_are_made_again_at_open) {
+    for (const SchemaStatement& st : daySumsStatements())
+        if (st.sql.find("CREATE TRIGGER") == 0) db->exec("DROP TRIGGER " + st.name);
+    db->exec("DROP TABLE sale_sums_pending");
+    db->exec("CREATE TRIGGER sale_sums_line_insert_after AFTER INSERT ON sale_details BEGIN SELECT 1; END");
+    OfflineDb::migrate(*db);
+    const auto stored = [&](const std::string& name) {
+        return asText(db->scalar("SELECT sql FROM sqlite_master WHERE name = ?", {name}));
+    };
+    EXPECT_NE(stored("sale_sums_line_insert_after").find("WHEN NOT EXISTS"), std::string::npos);
+    EXPECT_FALSE(stored("sale_sums_pending").empty());
+    post("2026-03-02T10:00:00",
+         Json::array({line(paracetamol, "A1", 2, 10, 4), line(amoxil, nullptr, 1, 35, 10), line(paracetamol, "B2", 1, 10, 0)}),
+         52, 52, cash);
+    EXPECT_EQ(daySumsApartFromLines(*db), std::vector<Json>{});
+    EXPECT_EQ(rowsOf("sale_sums_pending"), 0);
+}
+
 TEST(DaySumSpans, a_period_is_its_whole_months_and_the_days_around_and_between_them) {
     using Days = std::vector<std::pair<std::string, std::string>>;
     const struct {

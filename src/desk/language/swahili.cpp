@@ -115,6 +115,17 @@ bool isSwahiliCode(const QString& code) {
            code.startsWith(QLatin1String("sw-"), Qt::CaseInsensitive);
 }
 
+QLocale tlDateLocale(const QString& language) {
+    return isSwahiliCode(language) ? QLocale(QLocale::Swahili, QLocale::Kenya) : QLocale(QLocale::English);
+}
+
+QLocale tlDateLocale(const QObject* context) {
+    const QVariant locale = context ? context->property("locale") : QVariant();
+    const bool swahili =
+        locale.isValid() && locale.canConvert<QLocale>() && locale.value<QLocale>().language() == QLocale::Swahili;
+    return tlDateLocale(swahili ? QStringLiteral("sw") : QString());
+}
+
 QString tlTrFor(const QString& language, const QString& text) {
     if (!isSwahiliCode(language)) return text;
     const QString swahiliText = swahiliOf(text);

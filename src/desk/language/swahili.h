@@ -2,6 +2,7 @@
 
 #include "store/translatable.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <cstddef>
@@ -14,6 +15,13 @@ namespace tillora {
 // Whether a language code names Swahili: "sw", or "sw_KE" / "sw-KE" and the
 // like, in any letter case.
 bool isSwahiliCode(const QString& code);
+
+// The locale a screen writes day and month names in: Swahili ones
+// ("Jumatano, 16 Desemba 2026") for the language code of Swahili, English
+// ones otherwise, never the system's own.
+QLocale tlDateLocale(const QString& language);
+// The same for a view, by its own locale.
+QLocale tlDateLocale(const QObject* context);
 
 // The text to show in the language with this code: its Swahili form when the
 // language is Swahili ("sw", also "sw_KE") and the translation has the text as

@@ -1,6 +1,6 @@
 #include "desk/screens/shell.h"
-#include "desk/language/swahili.h"
 
+#include "desk/language/swahili.h"
 #include "desk/session/perms.h"
 #include "desk/screen.h"
 #include "desk/state.h"
@@ -246,8 +246,8 @@ void DeskShell::tick() {
 }
 
 QString DeskShell::clockText() const {
-    // Day and month names in English whatever the system's language.
-    return QLocale(QLocale::English).toString(now, QStringLiteral("ddd d MMM yyyy · HH:mm"));
+    // Day and month names in the window's language, whatever the system's.
+    return tlDateLocale(this).toString(now, QStringLiteral("ddd d MMM yyyy · HH:mm"));
 }
 
 // ----- Module rights and opening -------------------------------------------

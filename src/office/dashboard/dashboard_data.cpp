@@ -74,11 +74,6 @@ double numberAt(const std::optional<Json>& row, const char* key) {
     return row ? asNum(row->value(key, Json())) : 0.0;
 }
 
-const QLocale& english() {
-    static const QLocale locale(QLocale::English);
-    return locale;
-}
-
 } // namespace
 
 // ---- loading ----
@@ -253,7 +248,8 @@ QString dashboardGreeting(const QTime& time, const QString& userName) {
 QString dashboardDateLine(const QDate& today, const DashboardData& data) {
     const QString sales = tlCount(nullptr, static_cast<qint64>(std::llround(data.figure(QStringLiteral("count")))),
                                   QStringLiteral("sale"), QStringLiteral("sales"));
-    return english().toString(today, QStringLiteral("dddd, d MMMM yyyy")) + QStringLiteral("  \u00B7  ") +
+    return tlDateLocale(DeskState::instance().locale()).toString(today, QStringLiteral("dddd, d MMMM yyyy")) +
+           QStringLiteral("  \u00B7  ") +
            tlTrFor(DeskState::instance().locale(), TLT("%1 today, %2"))
                .arg(sales, kes(data.figure(QStringLiteral("sales"))));
 }

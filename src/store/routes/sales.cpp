@@ -1,5 +1,6 @@
 // Sales: the till's completed sales, their edit and delete, and the helpers
 // that sales share with returns, purchases and debt payments.
+#include "store/day_sums.h"
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/offline_api.h"
@@ -285,6 +286,10 @@ void OfflineApi::requireWithinCreditLimit(const Json& party, double due) {
 }
 
 void OfflineApi::addSaleLines(const Json& lines, int64_t saleId, bool edit) {
+    withSaleLinesWritten(x(), saleId, [&] { writeSaleLines(lines, saleId, edit); });
+}
+
+void OfflineApi::writeSaleLines(const Json& lines, int64_t saleId, bool edit) {
     const std::string today = tillora::today();
     for (const Json& line : lines) {
         const Json product = wholeNumberOf(line.value("product_id", Json()));

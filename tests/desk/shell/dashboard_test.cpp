@@ -359,7 +359,7 @@ TEST_F(DashboardTest, greeting_date_line_tiles_and_reminder_in_swahili) {
     DashboardData d;
     d.figures = {{"count", 1}, {"sales", 1200}};
     EXPECT_EQ(dashboardDateLine(QDate(2026, 3, 10), d),
-              QString::fromUtf8("Tuesday, 10 March 2026  \u00B7  mauzo 1 leo, KSh 1,200.00"));
+              QString::fromUtf8("Jumanne, 10 Machi 2026  \u00B7  mauzo 1 leo, KSh 1,200.00"));
     d.figures["count"] = 3;
     EXPECT_EQ(dashboardTiles(d, true)[0].sub, "risiti 3");
     EXPECT_EQ(backupReminderTitle(QString("2026-03-09 18:00"), QDate(2026, 3, 10)),
