@@ -35,6 +35,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 namespace tillora::bench {
@@ -67,6 +69,10 @@ double percentile(std::vector<double> v, double p) {
 
 void BM_TillF10ByKeys(benchmark::State& state) {
     BenchPharmacy::enter();
+    // The pharmacy's file was just copied here, and the system is still
+    // writing it out: the first disk syncs of the sales would wait for that.
+    // A shop's file has long been on its disk.
+    ::sync();
     DeskState::reset();
     DeskPerms::reset();
     TilloraDesktop::setSplashMinimumForTests(0);

@@ -73,7 +73,9 @@ HttpRequest jsonPost(const QString& path, const Json& map) {
 
 Json Api::post(const QString& path, const Json& map) { return send(jsonPost(path, map)); }
 
-Json Api::postOnWriter(const QString& path, const Json& map) { return decode(client().sendOnWriter(jsonPost(path, map))); }
+Json Api::postOnWriter(const QString& path, const Json& map, const std::function<void(Db&)>& before) {
+    return decode(client().sendOnWriter(jsonPost(path, map), before));
+}
 
 Json Api::put(const QString& path, const Json& map) {
     Json copy = map.is_object() ? map : Json::object();

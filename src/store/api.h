@@ -37,7 +37,8 @@ public:
     static Json post(const QString& path, const Json& map);
     // A POST answered by the program's database writer, the window live
     // while its commit syncs (the till's sale).
-    static Json postOnWriter(const QString& path, const Json& map);
+    // `before` runs first on the writer's connection (HttpClient::sendOnWriter).
+    static Json postOnWriter(const QString& path, const Json& map, const std::function<void(Db&)>& before = {});
     // A POST carrying "_method": "put", which the store handles as PUT.
     static Json put(const QString& path, const Json& map);
     static Json del(const QString& path);

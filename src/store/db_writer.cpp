@@ -1,12 +1,16 @@
 #include "store/db_writer.h"
 
+#include "store/commit_watch.h"
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/offline_api.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QThread>
+
+#include <sqlite3.h>
 
 #include <condition_variable>
 #include <deque>
@@ -51,6 +55,13 @@ public:
     // jobs on the writer's thread use them.
     std::unique_ptr<Db> db;
     std::unique_ptr<OfflineApi> api;
+
+    // The database whose long-WAL checkpoints the writer takes (as SQLite
+    // may name it: links resolved or not), and whether one is queued.
+    std::mutex checkpointLock;
+    QByteArray checkpointAbsolute, checkpointCanonical;
+    QString checkpointPath;
+    bool checkpointQueued = false;
 
 private:
     void run() {
@@ -101,23 +112,74 @@ T onWriter(std::function<T()> job, bool live) {
     return done.get();
 }
 
+// The writer's connection to `databasePath`, opened on first use (on the
+// writer's thread only).
+Db& connectionTo(const QString& databasePath) {
+    Writer& w = writer();
+    if (w.db && w.db->path() != databasePath) {
+        w.api.reset();
+        w.db.reset();
+    }
+    if (!w.db) {
+        Db::Options options;
+        options.create = false;
+        w.db = Db::open(databasePath, options);
+        // As the program's own connection: every commit synced.
+        w.db->exec("PRAGMA synchronous=FULL");
+        w.api = OfflineApi::on(*w.db);
+    }
+    return *w.db;
+}
+
+bool takeCheckpoint(const char* file) {
+    Writer& w = writer();
+    QString path;
+    {
+        std::lock_guard guard(w.checkpointLock);
+        if (!file || w.checkpointPath.isEmpty() || (w.checkpointAbsolute != file && w.checkpointCanonical != file))
+            return false;
+        if (w.checkpointQueued) return true;
+        w.checkpointQueued = true;
+        path = w.checkpointPath;
+    }
+    w.post([path] {
+        Writer& w = writer();
+        {
+            std::lock_guard guard(w.checkpointLock);
+            w.checkpointQueued = false;
+        }
+        try {
+            sqlite3_wal_checkpoint(connectionTo(path).raw(), "main");
+        } catch (const std::exception& e) {
+            qWarning("The database's WAL was not copied into it now: %s", e.what());
+        }
+    });
+    return true;
+}
+
 } // namespace
 
-HttpResponse DbWriter::dispatch(const QString& databasePath, const HttpRequest& request) {
-    return onWriter<HttpResponse>([databasePath, request]() -> HttpResponse {
+void DbWriter::takeCheckpoints(const QString& databasePath) {
+    Writer& w = writer();
+    std::lock_guard guard(w.checkpointLock);
+    w.checkpointPath = databasePath;
+    w.checkpointAbsolute = QFileInfo(databasePath).absoluteFilePath().toUtf8();
+    w.checkpointCanonical = QFileInfo(databasePath).canonicalFilePath().toUtf8();
+    setDbCheckpointTaker(&takeCheckpoint);
+}
+
+HttpResponse DbWriter::dispatch(const QString& databasePath, const HttpRequest& request,
+                               const std::function<void(Db&)>& before) {
+    return onWriter<HttpResponse>([databasePath, request, before]() -> HttpResponse {
         Writer& w = writer();
         try {
-            if (w.db && w.db->path() != databasePath) {
-                w.api.reset();
-                w.db.reset();
-            }
-            if (!w.db) {
-                Db::Options options;
-                options.create = false;
-                w.db = Db::open(databasePath, options);
-                // As the program's own connection: every commit synced.
-                w.db->exec("PRAGMA synchronous=FULL");
-                w.api = OfflineApi::on(*w.db);
+            Db& db = connectionTo(databasePath);
+            if (before) {
+                try {
+                    before(db);
+                } catch (const std::exception& e) {
+                    qWarning("The step before a request on the database writer failed: %s", e.what());
+                }
             }
         } catch (const DbError& e) {
             w.api.reset();
@@ -129,6 +191,13 @@ HttpResponse DbWriter::dispatch(const QString& databasePath, const HttpRequest& 
 }
 
 void DbWriter::close() {
+    {
+        Writer& w = writer();
+        std::lock_guard guard(w.checkpointLock);
+        w.checkpointPath.clear();
+        w.checkpointAbsolute.clear();
+        w.checkpointCanonical.clear();
+    }
     if (!writer().started()) return;
     onWriter<bool>(
         [] {

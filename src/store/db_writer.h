@@ -4,7 +4,11 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace tillora {
+
+class Db;
 
 // The program's database writer: one thread with one writing connection of
 // its own, taking requests one at a time in the order they come. A request
@@ -20,10 +24,19 @@ public:
     // `databasePath` (opened on first use and kept), and returns the answer.
     // On the UI thread the window's events go on meanwhile, user input aside;
     // elsewhere the caller simply waits.
-    static HttpResponse dispatch(const QString& databasePath, const HttpRequest& request);
+    // `before` runs first, on the writer's connection (a failure of it is
+    // logged, and the request answered all the same).
+    static HttpResponse dispatch(const QString& databasePath, const HttpRequest& request,
+                                 const std::function<void(Db&)>& before = {});
     // Waits for the request running, if any, and closes the writer's
     // connection (before the database is closed, moved or restored).
     static void close();
+    // From now on the checkpoints the commits to the database at
+    // `databasePath` would run once its WAL is long (a copy of up to 1000
+    // pages into the database and a disk sync) run on the writer after the
+    // commit has answered, on whichever connection the commit was made:
+    // neither the window nor a sale's answer waits for them. close() ends it.
+    static void takeCheckpoints(const QString& databasePath);
 };
 
 } // namespace tillora

@@ -17,10 +17,15 @@ const std::string* findHeader(const Headers& headers, const std::string& name) {
 
 HttpResponse OfflineHttpClient::send(const HttpRequest& request) { return OfflineApi::instance().dispatch(request); }
 
-HttpResponse OfflineHttpClient::sendOnWriter(const HttpRequest& request) {
+HttpResponse HttpClient::sendOnWriter(const HttpRequest& request, const std::function<void(Db&)>& before) {
+    if (before) before(OfflineDb::open());
+    return send(request);
+}
+
+HttpResponse OfflineHttpClient::sendOnWriter(const HttpRequest& request, const std::function<void(Db&)>& before) {
     // The database is opened (and checked, and migrated) by the program's
     // own connection first; the writer opens the same file.
-    return DbWriter::dispatch(OfflineDb::open().path(), request);
+    return DbWriter::dispatch(OfflineDb::open().path(), request, before);
 }
 
 } // namespace tillora

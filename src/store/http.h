@@ -4,11 +4,14 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace tillora {
+
+class Db;
 
 // Header names compare without regard to letter case.
 using Headers = std::vector<std::pair<std::string, std::string>>;
@@ -47,15 +50,18 @@ public:
     virtual HttpResponse send(const HttpRequest& request) = 0;
     // A write whose commit and disk sync must not hold the window (the
     // till's sale): the program's client answers it on the database writer
-    // while the window stays live. Any other client sends it as it is.
-    virtual HttpResponse sendOnWriter(const HttpRequest& request) { return send(request); }
+    // while the window stays live, `before` run there first on the writer's
+    // connection (what must be on the disk before the request is answered).
+    // Any other client runs `before` on the program's connection and sends
+    // the request as it is.
+    virtual HttpResponse sendOnWriter(const HttpRequest& request, const std::function<void(Db&)>& before);
 };
 
 // The default client: every request goes to the store's router, in order.
 class OfflineHttpClient : public HttpClient {
 public:
     HttpResponse send(const HttpRequest& request) override;
-    HttpResponse sendOnWriter(const HttpRequest& request) override;
+    HttpResponse sendOnWriter(const HttpRequest& request, const std::function<void(Db&)>& before) override;
 };
 
 } // namespace tillora

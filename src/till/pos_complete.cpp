@@ -113,13 +113,18 @@ void PosScreen::complete() {
         // Until the cashier sees how this ends, a mark beside the database
         // names the sale: a till stopped in between tells at its next start
         // whether the sale was stored. Every way out of here removes it.
-        TillLastSale::mark(*s.db, s.businessId, s.userId, asDouble(body.value("totalAmount", Json())), when);
+        // The mark is written (and synced) by the database writer, just
+        // before the sale itself.
+        const auto mark = [businessId = s.businessId, userId = s.userId,
+                           total = asDouble(body.value("totalAmount", Json())), when](Db& db) {
+            TillLastSale::mark(db, businessId, userId, total, when);
+        };
         struct Unmark {
             ~Unmark() { TillLastSale::clear(); }
         } unmark;
         // Written and synced by the database writer; the window paints on
         // meanwhile and the cashier's keys wait for the answer.
-        const Json answer = Api::postOnWriter(QStringLiteral("sales"), body);
+        const Json answer = Api::postOnWriter(QStringLiteral("sales"), body, mark);
         if (!self) return;
         finishStoredSale(answer, body, details, *regLines);
     });
