@@ -50,11 +50,6 @@
 namespace tillora::bench {
 namespace {
 
-double loadAverage() {
-    double one[1] = {0};
-    return getloadavg(one, 1) == 1 ? one[0] : -1;
-}
-
 // Every row the two tables printed, kept for TILLORA_BENCH_SCREENS_OUT.
 struct Results {
     QJsonArray open, afterWrites;

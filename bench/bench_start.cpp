@@ -75,11 +75,6 @@ constexpr int kBoundMs = 120000;
 constexpr const char* kChildRoot = "TILLORA_BENCH_START_ROOT";
 constexpr const char* kResultTag = "start-result";
 
-double loadAverage() {
-    double one[1] = {0};
-    return getloadavg(one, 1) == 1 ? one[0] : -1;
-}
-
 double msSince(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
 
 // One start, as runApp makes it (without the single-instance lock and the

@@ -45,11 +45,6 @@ namespace {
 constexpr double kGoalMs = 100;
 constexpr int kBoundMs = 120000;
 
-double loadAverage() {
-    double one[1] = {0};
-    return getloadavg(one, 1) == 1 ? one[0] : -1;
-}
-
 PosScreen* tillOf(const TilloraDesktop* root) {
     DeskShell* shell = root->shell();
     if (!shell || !shell->booted() || shell->tabCount() == 0) return nullptr;

@@ -62,11 +62,6 @@ namespace {
 constexpr double kGoalMs = 50;
 constexpr int kBoundMs = 120000;
 
-double loadAverage() {
-    double one[1] = {0};
-    return getloadavg(one, 1) == 1 ? one[0] : -1;
-}
-
 double msSince(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
 
 // The dashboard of the shell the root view shows, once it is there.

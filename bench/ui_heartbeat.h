@@ -9,9 +9,17 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 
 namespace tillora::bench {
+
+// The machine's load average over the last minute (-1 when unknown), printed
+// beside wall times: on a shared machine they include waiting for a core.
+inline double loadAverage() {
+    double one[1] = {0};
+    return getloadavg(one, 1) == 1 ? one[0] : -1;
+}
 
 class UiHeartbeat {
 public:
