@@ -9,11 +9,4 @@ namespace tillora {
 using DbCommitWatcher = void (*)(const char* file);
 void setDbCommitWatcher(DbCommitWatcher watcher);
 
-// Takes over the checkpoint a commit of `file` would run once its WAL holds
-// 1000 pages: true when it is taken (to run elsewhere, after the commit has
-// answered), false to run it in the commit as SQLite does. None: every
-// commit runs its own.
-using DbCheckpointTaker = bool (*)(const char* file);
-void setDbCheckpointTaker(DbCheckpointTaker taker);
-
 } // namespace tillora

@@ -16,17 +16,12 @@ namespace tillora {
 namespace {
 
 std::atomic<DbCommitWatcher> commitWatcher{nullptr};
-std::atomic<DbCheckpointTaker> checkpointTaker{nullptr};
 
 // In place of SQLite's default hook after a commit in WAL mode, which only
-// checkpoints once the WAL holds 1000 pages: the watcher first, then that
-// (unless the taker runs it elsewhere).
+// checkpoints once the WAL holds 1000 pages: the watcher first, then that.
 int afterCommit(void*, sqlite3* db, const char* name, int frames) {
     if (const DbCommitWatcher watcher = commitWatcher.load()) watcher(sqlite3_db_filename(db, name));
-    if (frames >= 1000) {
-        const DbCheckpointTaker taker = checkpointTaker.load();
-        if (!taker || !taker(sqlite3_db_filename(db, name))) sqlite3_wal_checkpoint(db, name);
-    }
+    if (frames >= 1000) sqlite3_wal_checkpoint(db, name);
     return SQLITE_OK;
 }
 
@@ -42,8 +37,6 @@ int systemErrnoOf(sqlite3* handle) {
 } // namespace
 
 void setDbCommitWatcher(DbCommitWatcher watcher) { commitWatcher.store(watcher); }
-
-void setDbCheckpointTaker(DbCheckpointTaker taker) { checkpointTaker.store(taker); }
 
 Db::Db(sqlite3* h, const QString& path) : handle(h), filePath(path) {}
 

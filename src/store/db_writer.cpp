@@ -1,16 +1,12 @@
 #include "store/db_writer.h"
 
-#include "store/commit_watch.h"
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/offline_api.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QThread>
-
-#include <sqlite3.h>
 
 #include <condition_variable>
 #include <deque>
@@ -55,13 +51,6 @@ public:
     // jobs on the writer's thread use them.
     std::unique_ptr<Db> db;
     std::unique_ptr<OfflineApi> api;
-
-    // The database whose long-WAL checkpoints the writer takes (as SQLite
-    // may name it: links resolved or not), and whether one is queued.
-    std::mutex checkpointLock;
-    QByteArray checkpointAbsolute, checkpointCanonical;
-    QString checkpointPath;
-    bool checkpointQueued = false;
 
 private:
     void run() {
@@ -131,42 +120,7 @@ Db& connectionTo(const QString& databasePath) {
     return *w.db;
 }
 
-bool takeCheckpoint(const char* file) {
-    Writer& w = writer();
-    QString path;
-    {
-        std::lock_guard guard(w.checkpointLock);
-        if (!file || w.checkpointPath.isEmpty() || (w.checkpointAbsolute != file && w.checkpointCanonical != file))
-            return false;
-        if (w.checkpointQueued) return true;
-        w.checkpointQueued = true;
-        path = w.checkpointPath;
-    }
-    w.post([path] {
-        Writer& w = writer();
-        {
-            std::lock_guard guard(w.checkpointLock);
-            w.checkpointQueued = false;
-        }
-        try {
-            sqlite3_wal_checkpoint(connectionTo(path).raw(), "main");
-        } catch (const std::exception& e) {
-            qWarning("The database's WAL was not copied into it now: %s", e.what());
-        }
-    });
-    return true;
-}
-
 } // namespace
-
-void DbWriter::takeCheckpoints(const QString& databasePath) {
-    Writer& w = writer();
-    std::lock_guard guard(w.checkpointLock);
-    w.checkpointPath = databasePath;
-    w.checkpointAbsolute = QFileInfo(databasePath).absoluteFilePath().toUtf8();
-    w.checkpointCanonical = QFileInfo(databasePath).canonicalFilePath().toUtf8();
-    setDbCheckpointTaker(&takeCheckpoint);
-}
 
 HttpResponse DbWriter::dispatch(const QString& databasePath, const HttpRequest& request,
                                const std::function<void(Db&)>& before) {
@@ -191,13 +145,6 @@ HttpResponse DbWriter::dispatch(const QString& databasePath, const HttpRequest& 
 }
 
 void DbWriter::close() {
-    {
-        Writer& w = writer();
-        std::lock_guard guard(w.checkpointLock);
-        w.checkpointPath.clear();
-        w.checkpointAbsolute.clear();
-        w.checkpointCanonical.clear();
-    }
     if (!writer().started()) return;
     onWriter<bool>(
         [] {

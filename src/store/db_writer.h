@@ -31,12 +31,6 @@ public:
     // Waits for the request running, if any, and closes the writer's
     // connection (before the database is closed, moved or restored).
     static void close();
-    // From now on the checkpoints the commits to the database at
-    // `databasePath` would run once its WAL is long (a copy of up to 1000
-    // pages into the database and a disk sync) run on the writer after the
-    // commit has answered, on whichever connection the commit was made:
-    // neither the window nor a sale's answer waits for them. close() ends it.
-    static void takeCheckpoints(const QString& databasePath);
 };
 
 } // namespace tillora

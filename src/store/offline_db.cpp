@@ -230,9 +230,6 @@ Db& OfflineDb::open() {
     } catch (const DbError& e) {
         qWarning().noquote() << "The database's statistics could not be gathered:" << QString::fromUtf8(e.what());
     }
-    // A long WAL is copied into the database on the writer, after the commit
-    // that made it long has answered, never in the window's own commits.
-    DbWriter::takeCheckpoints(path);
     return *s.handle;
 }
 
