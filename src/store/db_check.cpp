@@ -18,9 +18,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace tillora {
 
@@ -53,37 +55,30 @@ QString saltText(uint32_t a, uint32_t b) {
     return QStringLiteral("%1-%2").arg(a, 8, 16, QLatin1Char('0')).arg(b, 8, 16, QLatin1Char('0'));
 }
 
-// The salts in the -shm index's header, which SQLite keeps twice at its
-// start (a writer killed between the two leaves them apart: either counts),
-// copied byte for byte from the WAL header it last wrote or read.
-QStringList shmSalts(const QString& shmPath) {
+// The -shm index's header, which SQLite keeps twice at its start (a writer
+// killed between the two leaves them apart: either counts): for each copy
+// that is set up (isInit), the WAL's salts it names, copied byte for byte
+// from the WAL header it last wrote or read, and the WAL's valid frames.
+struct ShmHeader {
+    QString salt;
+    uint32_t mxFrame = 0;
+};
+
+std::vector<ShmHeader> shmHeaders(const QString& shmPath) {
     QFile f(shmPath);
     if (!f.open(QIODevice::ReadOnly)) return {};
     const QByteArray head = f.read(96);
     if (head.size() < 96) return {};
     const auto* p = reinterpret_cast<const unsigned char*>(head.constData());
-    QStringList salts;
-    for (const unsigned char* copy : {p, p + 48})
-        if (copy[12] != 0) salts << saltText(bigEndian(copy + 32), bigEndian(copy + 36)); // set up (isInit)
-    return salts;
-}
-
-// Whether the -shm index's header (either copy that is set up) names an empty
-// WAL: the state after a checkpoint that restarted it, or before the first
-// commit of a new one.
-bool shmNamesEmptyWal(const QString& shmPath) {
-    QFile f(shmPath);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = f.read(96);
-    if (head.size() < 96) return false;
-    const auto* p = reinterpret_cast<const unsigned char*>(head.constData());
+    std::vector<ShmHeader> copies;
     for (const unsigned char* copy : {p, p + 48}) {
         if (copy[12] == 0) continue;
-        uint32_t mxFrame = 0; // in the writing machine's byte order, as SQLite keeps it
-        std::memcpy(&mxFrame, copy + 16, sizeof mxFrame);
-        if (mxFrame == 0) return true;
+        ShmHeader h;
+        h.salt = saltText(bigEndian(copy + 32), bigEndian(copy + 36));
+        std::memcpy(&h.mxFrame, copy + 16, sizeof h.mxFrame); // the writing machine's byte order
+        copies.push_back(h);
     }
-    return false;
+    return copies;
 }
 
 // The record beside the database.
@@ -440,16 +435,19 @@ DbCheck::Outcome DbCheck::check(const QString& dataDir, const QString& path) {
     bool own = record && record->salt == salt;
     // After a kill the -shm index the killed connections shared names the
     // WAL they wrote last; after a clean close it names nothing of worth.
-    if (!own && !(record && record->closed)) own = shmSalts(path + QStringLiteral("-shm")).contains(salt);
-    // A connection that starts a new WAL (the one before it checkpointed
-    // away by another connection, or none yet) draws new salts, and SQLite
-    // writes them to the index only once the first commit is written and
-    // synced: a kill in that sync leaves a WAL holding exactly that one
-    // commit under salts nothing recorded, while the index still names an
-    // empty WAL. It is the database's own; a second commit would have put
-    // its salts in the index.
-    if (!own && record && !record->closed && wal.commits == 1)
-        own = shmNamesEmptyWal(path + QStringLiteral("-shm"));
+    if (!own && !(record && record->closed)) {
+        const std::vector<ShmHeader> shm = shmHeaders(path + QStringLiteral("-shm"));
+        own = std::any_of(shm.begin(), shm.end(), [&](const ShmHeader& h) { return h.salt == salt; });
+        // A connection that starts a new WAL (the one before it checkpointed
+        // away by another connection, or none yet) draws new salts, and
+        // SQLite writes them to the index only once the first commit is
+        // written and synced: a kill in that sync leaves a WAL holding
+        // exactly that one commit under salts nothing recorded, while the
+        // index still names an empty WAL. It is the database's own; a second
+        // commit would have put its salts in the index.
+        if (!own && record && wal.commits == 1)
+            own = std::any_of(shm.begin(), shm.end(), [](const ShmHeader& h) { return h.mxFrame == 0; });
+    }
     // A database last used by a program that kept no record: the quick
     // check of the file with its WAL decides.
     if (!record) own = true;

@@ -120,10 +120,7 @@ QLocale tlDateLocale(const QString& language) {
 }
 
 QLocale tlDateLocale(const QObject* context) {
-    const QVariant locale = context ? context->property("locale") : QVariant();
-    const bool swahili =
-        locale.isValid() && locale.canConvert<QLocale>() && locale.value<QLocale>().language() == QLocale::Swahili;
-    return tlDateLocale(swahili ? QStringLiteral("sw") : QString());
+    return tlDateLocale(viewIsSwahili(context) ? QStringLiteral("sw") : QString());
 }
 
 QString tlTrFor(const QString& language, const QString& text) {
