@@ -87,6 +87,28 @@ inline std::string medicineSumsOf(int64_t businessId, const std::string& from, c
     return sql;
 }
 
+// An SQL condition that holds when the medicine `idColumn` has a line in the
+// period [from, end): one seek per whole-month span and per span of days,
+// through each medicine's own months and days; its arguments are added to
+// `args`.
+inline std::string medicineSoldIn(int64_t businessId, const std::string& from, const std::string& end,
+                                  const std::string& idColumn, Args& args) {
+    const SumSpans spans = sumSpans(from, end);
+    std::string sql;
+    if (!spans.months.empty()) {
+        sql = "EXISTS (SELECT 1 FROM sale_month_medicines INDEXED BY idx_sale_month_medicines_sold WHERE "
+              "business_id = ? AND product_id = " + idColumn + " AND month >= ? AND month <= ? AND lines > 0)";
+        for (const Json& v : Args{businessId, spans.months.front(), spans.months.back()}) args.push_back(v);
+    }
+    for (const auto& [a, b] : spans.days) {
+        sql += std::string(sql.empty() ? "" : " OR ") +
+               "EXISTS (SELECT 1 FROM sale_day_medicines INDEXED BY idx_sale_day_medicines_sold WHERE "
+               "business_id = ? AND product_id = " + idColumn + " AND day >= ? AND day < ? AND lines > 0)";
+        for (const Json& v : Args{businessId, a, b}) args.push_back(v);
+    }
+    return sql.empty() ? "0" : "(" + sql + ")";
+}
+
 // Sales by medicine and by category: the period's lines with each sale's
 // bill discount spread over them.
 ReportResult salesByMedicine(Db& db, int64_t biz, const DateRange& period, bool seeProfit);

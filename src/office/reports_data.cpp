@@ -405,21 +405,17 @@ QString reportExportTitle(const ReportEntry& entry, const DateRange& period) {
 
 std::vector<Json> deadStockRows(Db& db, int64_t businessId, const std::string& from, const std::string& end,
                                 bool costedOnly, int limit) {
-    // The medicines sold in the period are found first, once, from the
-    // medicine sums of its whole months and of its other days; the batches
-    // in stock are then checked against that set.
-    Args args;
-    const std::string parts = medicineSumsOf(businessId, from, end, "product_id, lines", args);
-    for (const Json& a : Args{businessId, costedOnly ? 1 : 0, limit > 0 ? limit : -1}) args.push_back(a);
-    // A row counts the lines it holds, never fewer than none: a medicine was
-    // sold when one of its rows holds a line. The set keeps each id once.
-    return db.query("WITH sold AS MATERIALIZED (SELECT product_id FROM (" + parts +
-                        ") WHERE lines > 0) SELECT st.product_id AS id, p.productName AS name, "
-                        "SUM(st.productStock) AS q, SUM(st.productStock * st.purchase_with_tax) AS cost, "
-                        "MIN(NULLIF(st.expire_date, '')) AS exp FROM stocks st JOIN products p ON p.id = st.product_id "
-                        "WHERE st.business_id = ? AND st.productStock > 0 AND st.product_id NOT IN sold "
-                        "GROUP BY st.product_id HAVING ? = 0 OR cost > 0 ORDER BY cost DESC, q DESC, name, id "
-                        "LIMIT ?",
+    // The batches in stock are added up per medicine from their index; each
+    // medicine is then looked up in its own months and days of sales, so the
+    // time grows with the medicines in stock, not with the period's sales.
+    Args args{businessId, costedOnly ? 1 : 0};
+    const std::string sold = medicineSoldIn(businessId, from, end, "st.product_id", args);
+    args.push_back(limit > 0 ? limit : -1);
+    return db.query("SELECT g.id, p.productName AS name, g.q, g.cost, g.exp FROM (SELECT st.product_id AS id, "
+                    "SUM(st.productStock) AS q, SUM(st.productStock * st.purchase_with_tax) AS cost, "
+                    "MIN(NULLIF(st.expire_date, '')) AS exp FROM stocks st WHERE st.business_id = ? AND "
+                    "st.productStock > 0 GROUP BY st.product_id HAVING (? = 0 OR cost > 0) AND NOT " + sold +
+                        ") g JOIN products p ON p.id = g.id ORDER BY g.cost DESC, g.q DESC, name, g.id LIMIT ?",
                     args);
 }
 

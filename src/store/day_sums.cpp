@@ -240,6 +240,20 @@ std::vector<SchemaStatement> triggerStatements() {
     };
 }
 
+// Each medicine's months and days with a line, in medicine order: whether a
+// medicine sold in a period is then one seek per medicine (the dead stock)
+// instead of a read of every medicine's sums of the period.
+std::vector<SchemaStatement> soldIndexStatements() {
+    std::vector<SchemaStatement> out;
+    for (const auto& [table, key] : {std::pair<std::string, std::string>{"sale_month_medicines", "month"},
+                                     {"sale_day_medicines", "day"}}) {
+        const std::string name = "idx_" + table + "_sold";
+        out.push_back({name, "CREATE INDEX IF NOT EXISTS " + name + " ON " + table + "(business_id, product_id, " +
+                                 key + ") WHERE lines > 0"});
+    }
+    return out;
+}
+
 } // namespace
 
 const std::vector<SchemaStatement>& daySumsStatements() {
@@ -274,6 +288,7 @@ void withSaleLinesWritten(Db& db, int64_t saleId, const std::function<void()>& w
 void ensureDaySums(Db& db) {
     if (db.number("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'sale_day_sums'") > 0) {
         for (const SchemaStatement& st : tableStatements()) db.exec(st.sql);
+        for (const SchemaStatement& st : soldIndexStatements()) db.exec(st.sql);
         // A trigger of an earlier shape is made again as it stands now.
         for (const SchemaStatement& st : triggerStatements()) {
             const Json stored = db.scalar("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?", {st.name});
@@ -305,6 +320,8 @@ void ensureDaySums(Db& db) {
         db.exec("INSERT INTO " + t.name + " (" + columnsOf(t) + ") SELECT business_id, " + month + ", product_id" +
                 sums + " FROM sale_day_medicines WHERE " + month + " IS NOT NULL GROUP BY 1, 2, 3");
     }
+    // The indexes after the rows: one sort each instead of a seek per row.
+    for (const SchemaStatement& st : soldIndexStatements()) db.exec(st.sql);
     for (const SchemaStatement& st : triggerStatements()) db.exec(st.sql);
     tx.commit();
     // The build wrote every sums page to the WAL, which SQLite keeps at its

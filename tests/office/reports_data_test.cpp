@@ -331,6 +331,23 @@ TEST_F(ReportsDataTest, stock_reports_value_what_is_on_hand_what_expires_and_wha
     EXPECT_EQ(totalOf(dead, "Money tied up"), "KSh 90.00");
     // Over a period when nothing sold, the medicines sold in March are dead stock too.
     EXPECT_EQ(run("Dead stock", {QDate(2026, 1, 1), QDate(2026, 1, 31), "Custom"}).rows.size(), 3u);
+    // A period read as whole months and days around them: a sale on either
+    // side of a month's edge counts, one outside the period does not.
+    const struct {
+        QDate from, to;
+        QStringList dead;
+    } periods[] = {
+        {{2026, 2, 25}, {2026, 3, 31}, {"Cetrizine"}},            // days, then March whole
+        {{2026, 2, 1}, {2026, 3, 2}, {"Cetrizine"}},              // February whole, then days to the 2nd
+        {{2026, 3, 3}, {2026, 4, 30}, {"Cetrizine", "Panadol"}},  // Panadol sold only on the 2nd
+        {{2026, 3, 3}, {2026, 3, 4}, {"Amoxil", "Cetrizine", "Panadol"}},
+    };
+    for (const auto& p : periods) {
+        QStringList names = column(run("Dead stock", {p.from, p.to, "Custom"}), "name");
+        names.sort();
+        EXPECT_EQ(names, p.dead) << p.from.toString(Qt::ISODate).toStdString() << " to "
+                                 << p.to.toString(Qt::ISODate).toStdString();
+    }
 
     const ReportResult losses = run("Stock losses", march());
     EXPECT_EQ(column(losses, "name"), (QStringList{"Cetrizine", "Panadol"}));

@@ -43,7 +43,7 @@ TEST_F(SchemaTest, a_new_file_has_every_table_index_and_trigger) {
     EXPECT_EQ(migrationStatements().size(), 103u);
 
     const auto indexes = names(db, "index");
-    EXPECT_EQ(indexes.size(), 77u);
+    EXPECT_EQ(indexes.size(), 79u);
     for (const auto& i : indexes) EXPECT_EQ(i.rfind("idx_", 0), 0u) << i;
     std::vector<std::string> triggers = {"audit_no_delete",       "audit_no_update",       "controlled_no_delete",
                                          "controlled_no_update",  "product_search_delete", "product_search_insert",
