@@ -87,15 +87,15 @@ void DeskState::keepToken(const QString& token) {
 }
 
 void DeskState::signIn(const QString& email, const QString& password) {
-    const Json answer = Api::publicPost(QStringLiteral("sign-in"),
-                                        {{"email", trimmedText(email)}, {"password", password.toStdString()}});
+    const Json answer = Api::publicPostOnWriter(QStringLiteral("sign-in"),
+                                                {{"email", trimmedText(email)}, {"password", password.toStdString()}});
     keepToken(tokenIn(answer.is_object() ? answer.value("data", Json()) : Json()));
     lockedValue = false;
     resume();
 }
 
 void DeskState::signUp(const QString& name, const QString& email, const QString& password) {
-    const Json answer = Api::publicPost(
+    const Json answer = Api::publicPostOnWriter(
         QStringLiteral("sign-up"),
         {{"name", trimmedText(name)}, {"email", trimmedText(email)}, {"password", password.toStdString()}});
     // The sign-up answer carries the token beside "data", not in it.
@@ -213,8 +213,8 @@ void DeskState::unlock(const QString& password) {
     if (!sessionValue) throw UserError(QStringLiteral("Not signed in"));
     const Json email = sessionValue->db->scalar("SELECT email FROM users WHERE id = ?", {sessionValue->userId});
     if (email.is_null() || asText(email).empty()) throw UserError(QStringLiteral("That password is not right."));
-    const Json answer =
-        Api::publicPost(QStringLiteral("sign-in"), {{"email", asText(email)}, {"password", password.toStdString()}});
+    const Json answer = Api::publicPostOnWriter(QStringLiteral("sign-in"),
+                                                {{"email", asText(email)}, {"password", password.toStdString()}});
     keepToken(tokenIn(answer.is_object() ? answer.value("data", Json()) : Json()));
     lockedValue = false;
     notify();

@@ -102,13 +102,23 @@ Json Api::form(const QString& path, const FormFields& fields, bool asPut) {
     return send(std::move(r));
 }
 
-Json Api::publicPost(const QString& path, const FormFields& fields) {
+namespace {
+
+HttpRequest publicForm(const QString& path, const FormFields& fields) {
     HttpRequest r;
     r.method = "POST";
-    r.url = u(path);
+    r.url = Api::u(path);
     r.headers = {{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"}};
     r.body = formEncode(fields);
-    return send(std::move(r));
+    return r;
+}
+
+} // namespace
+
+Json Api::publicPost(const QString& path, const FormFields& fields) { return send(publicForm(path, fields)); }
+
+Json Api::publicPostOnWriter(const QString& path, const FormFields& fields) {
+    return decode(client().sendOnWriter(publicForm(path, fields), {}));
 }
 
 Json Api::decode(const HttpResponse& response) {

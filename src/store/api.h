@@ -46,6 +46,9 @@ public:
     static Json form(const QString& path, const FormFields& fields, bool asPut = false);
     // A form POST without token (sign-in, sign-up).
     static Json publicPost(const QString& path, const FormFields& fields);
+    // The same answered by the database writer: the window's sign-in, whose
+    // token and log entry are written and synced while the form waits.
+    static Json publicPostOnWriter(const QString& path, const FormFields& fields);
 
     static Headers headers(bool json = false);
     // The decoded body of a 200 answer; ApiException otherwise.

@@ -8,6 +8,8 @@
 #include "desk/screens/offline_forgot_password.h"
 #include "desk/kit/kit_fixture.h"
 #include "store/passwords.h"
+#include "store/db.h"
+#include "store/offline_db.h"
 #include "store/clock.h"
 #include "store/reset_codes.h"
 #include "store/assets.h"
@@ -24,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QToolButton>
+#include <QTimer>
 #include <QPushButton>
 
 #include <sodium.h>
@@ -34,12 +37,19 @@ namespace tillora::test {
 
 namespace {
 
-// The in-process client, with every request it carried kept for the test.
+// The in-process client, with every request it carried kept for the test;
+// what the window sends through the database writer goes there, as in the
+// program.
 class RecordingClient final : public HttpClient {
 public:
     HttpResponse send(const HttpRequest& request) override {
         sent.push_back(request);
         return store.send(request);
+    }
+    HttpResponse sendOnWriter(const HttpRequest& request, const std::function<void(Db&)>& before) override {
+        sent.push_back(request);
+        ++onWriter;
+        return store.sendOnWriter(request, before);
     }
     // The route of each request, in order ("sign-in", "business", ...).
     std::vector<QString> routes() const {
@@ -48,6 +58,7 @@ public:
         return names;
     }
     std::vector<HttpRequest> sent;
+    int onWriter = 0;
 
 private:
     OfflineHttpClient store;
@@ -293,6 +304,39 @@ TEST_F(AuthScreensTest, a_form_that_signed_in_sends_nothing_more_while_it_waits_
     press(screen->passwordField()->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(client->sent.size(), sent);
     EXPECT_EQ(state().stage(), DeskStage::ready);
+}
+
+// The sign-in's token and log entry are written and synced by the database
+// writer: while its commit waits on the disk (here another program's lock on
+// the file), the window goes on with its own events, a second Enter sends
+// nothing, and the sign-in completes once the disk lets it.
+TEST_F(AuthScreensTest, the_window_stays_live_while_the_sign_in_waits_on_the_disk) {
+    user(business(), "Otieno", "shop-owner");
+    DeskSignIn* screen = show<DeskSignIn>();
+    screen->emailField()->setText(QStringLiteral("otieno@afya.ke"));
+    screen->passwordField()->setText(QStringLiteral("secret1"));
+    Db& db = OfflineDb::open();
+    const int64_t signedIn = db.count("SELECT COUNT(*) FROM audit_log WHERE action = 'Signed in'");
+    auto other = Db::open(db.path());
+    other->exec("BEGIN IMMEDIATE");
+    // The window's ticks counted once the sign-in is with the writer.
+    int waiting = 0;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (client->onWriter == 0) return;
+        ++waiting;
+        if (waiting == 1) screen->submit();
+        if (waiting == 8) other->exec("COMMIT");
+    });
+    timer.start();
+    screen->submitButton()->click();
+    timer.stop();
+    EXPECT_GE(waiting, 8) << "the window stood still while the sign-in waited";
+    ASSERT_EQ(state().stage(), DeskStage::ready) << screen->errorLabel()->text().toStdString();
+    EXPECT_EQ(client->onWriter, 1) << "one sign-in, on the writer";
+    EXPECT_EQ(client->sent.size(), 1u);
+    EXPECT_EQ(db.count("SELECT COUNT(*) FROM audit_log WHERE action = 'Signed in'"), signedIn + 1);
 }
 
 // Tab walks the form as it reads, in both modes: (the name,) the e-mail, the
