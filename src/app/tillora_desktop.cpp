@@ -337,7 +337,18 @@ void TilloraDesktop::queueRebuild() {
         rebuildTimer->setSingleShot(true);
         rebuildTimer->setInterval(0);
         connect(rebuildTimer, &QTimer::timeout, this, [this] {
-            if (isVisible()) rebuild();
+            if (!isVisible()) return;
+            // The picture of the screen going (the cross-fade's) is drawn in
+            // a turn of its own, and the next screen built on the turn after:
+            // both in one turn held the window twice as long.
+            if (current && keyNow() != currentKey && !(fading && fadingFrom == current)) {
+                takePicture(current);
+                if (fading && fadingFrom == current) {
+                    rebuildTimer->start();
+                    return;
+                }
+            }
+            rebuild();
         });
     }
     if (!rebuildTimer->isActive()) rebuildTimer->start();
@@ -363,7 +374,7 @@ void TilloraDesktop::rebuild() {
         holder->sync(state.session()->userId, state.locked());
 }
 
-void TilloraDesktop::fadeOut(QWidget* old) {
+void TilloraDesktop::takePicture(QWidget* old) {
     finishCrossFade();
     if (!crossFadeOn() || !isVisible() || !old->isVisible() || old->size().isEmpty()) return;
     auto* picture = new QLabel(this);
@@ -376,14 +387,22 @@ void TilloraDesktop::fadeOut(QWidget* old) {
     picture->setGraphicsEffect(effect);
     picture->show();
     picture->raise();
-    auto* fade = new QPropertyAnimation(effect, "opacity", picture);
+    fade = new QPropertyAnimation(effect, "opacity", picture);
     fade->setDuration(kCrossFadeMs);
     fade->setStartValue(1.0);
     fade->setEndValue(0.0);
     fade->setEasingCurve(QEasingCurve::InOutQuad);
     connect(fade, &QPropertyAnimation::finished, picture, &QObject::deleteLater);
     fading = picture;
-    fade->start();
+    fadingFrom = old;
+}
+
+void TilloraDesktop::fadeOut(QWidget* old) {
+    if (!(fading && fadingFrom == old)) takePicture(old);
+    if (fading && fade && fade->state() == QAbstractAnimation::Stopped) {
+        fading->raise();
+        fade->start();
+    }
 }
 
 void TilloraDesktop::finishCrossFade() {

@@ -9,6 +9,7 @@
 
 #include <exception>
 
+class QPropertyAnimation;
 class QThread;
 class QTimer;
 class QVBoxLayout;
@@ -78,6 +79,10 @@ private:
     // rebuild() on the next turn of the event loop, once however often asked.
     void queueRebuild();
     QWidget* home();
+    // Lays a picture of `old` over it, ready to fade (nothing when the
+    // cross-fade is off or the screen is not shown); fadeOut starts the fade,
+    // taking the picture first unless it is of `old` already.
+    void takePicture(QWidget* old);
     void fadeOut(QWidget* old);
 
     DeskState& state;
@@ -93,6 +98,9 @@ private:
     // the start-up failure).
     DeskStage shownStage = DeskStage::loading;
     QPointer<QWidget> fading;
+    // The screen the picture fading out shows, and its fade.
+    QPointer<QWidget> fadingFrom;
+    QPointer<QPropertyAnimation> fade;
     QTimer* rebuildTimer = nullptr;
     // The thread that opens the database, while it runs, and what it raised.
     QThread* opening = nullptr;

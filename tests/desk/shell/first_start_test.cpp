@@ -335,6 +335,39 @@ TEST_F(FirstStartTest, a_new_pharmacy_from_sign_up_to_sign_out) {
     EXPECT_EQ(integrity(db()), "ok");
 }
 
+// After the sign-in the window changes in turns of its own: the form's
+// picture for the cross-fade is drawn in one, the main window is built under
+// it in the next, and the fade then runs from that same picture.
+TEST_F(FirstStartTest, the_sign_in_draws_the_forms_picture_and_builds_the_main_window_in_turns_of_their_own) {
+    startProgram();
+    ASSERT_TRUE(waitFor([this] { return root->ready(); }));
+    settleScreen();
+    user(business(), "Otieno", "shop-owner"); // otieno@afya.ke, password "secret1"
+    auto* form = screenAs<DeskSignIn>();
+    ASSERT_NE(form, nullptr);
+    form->setCreateMode(false);
+    form->emailField()->setText(QStringLiteral("otieno@afya.ke"));
+    form->passwordField()->setText(QStringLiteral("secret1"));
+    TilloraDesktop::setCrossFadeForTests(true);
+    form->submitButton()->click();
+    ASSERT_EQ(state().stage(), DeskStage::ready);
+    EXPECT_EQ(root->screen(), form) << "the click's own turn builds nothing";
+    EXPECT_EQ(root->fadingScreen(), nullptr);
+
+    ASSERT_TRUE(waitFor([this] { return root->fadingScreen() != nullptr; }));
+    const QPointer<QWidget> picture = root->fadingScreen();
+    EXPECT_EQ(root->screen(), form) << "the picture's turn builds no main window";
+    EXPECT_EQ(root->shell(), nullptr);
+
+    ASSERT_TRUE(waitFor([this] { return root->shell() != nullptr; }));
+    EXPECT_EQ(root->fadingScreen(), picture.data()) << "the same picture fades, not a second one drawn";
+    ASSERT_TRUE(waitFor([this] { return root->fadingScreen() == nullptr; }));
+    TilloraDesktop::setCrossFadeForTests(false);
+    settleScreen();
+    EXPECT_TRUE(picture.isNull());
+    ASSERT_NE(shell, nullptr);
+}
+
 // From the sign-in to the dashboard's figures the window reads none of the
 // pharmacy's growing tables itself: the dashboard's figures and the alerts'
 // counts are read on workers, each on a connection of its own, so the UI
