@@ -39,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace tillora {
@@ -63,6 +64,20 @@ QString stageName(DeskStage stage) {
     case DeskStage::ready: return QStringLiteral("ready");
     }
     return QString();
+}
+
+// Runs `work` on a later turn of the event loop, through a timer rather
+// than a queued call: what waits already (painting, a key, the clock) runs
+// first, so the window answers between the two turns.
+void onNextTurn(QObject* owner, std::function<void()> work) {
+    auto* timer = new QTimer(owner);
+    timer->setSingleShot(true);
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, owner, [timer, work = std::move(work)] {
+        timer->deleteLater();
+        work();
+    });
+    timer->start();
 }
 
 // The main window of the signed-in user, with the lock screen laid over it,
@@ -214,6 +229,16 @@ void TilloraDesktop::opened() {
 
 void TilloraDesktop::finishStart() {
     if (!isVisible()) return;
+    // The splash's picture for the cross-fade is drawn in a turn of its own,
+    // and the first screen built on the turn after: both in one turn held
+    // the window twice as long.
+    if (current && !readyFlag && !(fading && fadingFrom == current)) {
+        takePicture(current);
+        if (fading && fadingFrom == current) {
+            onNextTurn(this, [this] { finishStart(); });
+            return;
+        }
+    }
     readyFlag = true;
     rebuild();
     // Preferences found damaged as they opened started afresh: said once,
@@ -268,7 +293,8 @@ void TilloraDesktop::startServices() {
         qWarning("eTIMS could not start: %s", e.what());
     }
     // The update check: once, silently; a newer version shows in the alerts.
-    UpdateChecker::instance().check(nullptr);
+    // On a turn of its own: its first request loads the TLS library.
+    onNextTurn(this, [] { UpdateChecker::instance().check(nullptr); });
     // The till devices of this computer; the customer display starts when it
     // is switched on. Its answer is only logged: the till works without it.
     DeviceSettings& devices = DeviceSettings::instance();
@@ -324,9 +350,11 @@ QWidget* TilloraDesktop::home() {
 }
 
 QString TilloraDesktop::keyNow() const {
-    return (!failure.isEmpty() && readyFlag)
-               ? QStringLiteral("failed")
-               : stageName(state.stage()) + (readyFlag ? QStringLiteral("true") : QStringLiteral("false"));
+    // The splash is one screen whatever the stage behind it: the stage the
+    // open finds (signed out, say) keeps the splash on show, not a new one.
+    if (!readyFlag) return stageName(DeskStage::loading) + QStringLiteral("false");
+    if (!failure.isEmpty()) return QStringLiteral("failed");
+    return stageName(state.stage()) + QStringLiteral("true");
 }
 
 void TilloraDesktop::queueRebuild() {

@@ -37,8 +37,9 @@ public:
     // The screen on show: the splash, the start-up failure, DeskSignIn,
     // DeskSetup, or the holder of the main window and its lock screen.
     QWidget* screen() const { return current; }
-    // The stage's name followed by "true" or "false" for ready ("failed"
-    // once the start-up has failed): a new key brings a new screen.
+    // The stage's name followed by "true" once ready ("failed" once the
+    // start-up has failed; "loadingfalse" for the splash, whatever the stage
+    // behind it): a new key brings a new screen.
     const QString& screenKey() const { return currentKey; }
     DeskShell* shell() const;
     DeskLockScreen* lockScreen() const;

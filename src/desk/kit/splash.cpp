@@ -6,6 +6,8 @@
 #include <QEasingCurve>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
+#include <QtMath>
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -136,16 +138,33 @@ void TilloraLoadingBar::paintEvent(QPaintEvent*) {
     const double radius = std::min(32.0, g.box.height() / 2);
 
     // The teal glow: rings that fade outward, as bright as the bar is full.
+    // Twelve antialiased rings cost more than the rest of the bar, so they
+    // are drawn once at full strength and laid on each frame at its own.
     if (g.glowOpacity > 0) {
-        p.setBrush(Qt::NoBrush);
-        const int steps = 12;
-        for (int i = steps; i >= 1; --i) {
-            const double grow = 2 + (kGlowRoom - 2) * i / steps;
-            const double falloff = 1.0 - static_cast<double>(i - 1) / steps;
-            p.setPen(QPen(withAlpha(hue::teal, g.glowOpacity * falloff * falloff * 0.5), 2.2));
-            const QRectF ring = g.box.adjusted(-grow, -grow, grow, grow);
-            p.drawRoundedRect(ring, radius + grow, radius + grow);
+        const double full = geometry(1, 0, boxWidth).glowOpacity;
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
+        if (glow.size() != pixels || glow.devicePixelRatio() != ratio) {
+            glow = QPixmap(pixels);
+            glow.setDevicePixelRatio(ratio);
+            glow.fill(Qt::transparent);
+            QPainter rings(&glow);
+            rings.setRenderHint(QPainter::Antialiasing);
+            rings.translate(kGlowRoom, kGlowRoom);
+            rings.setBrush(Qt::NoBrush);
+            const int steps = 12;
+            for (int i = steps; i >= 1; --i) {
+                const double grow = 2 + (kGlowRoom - 2) * i / steps;
+                const double falloff = 1.0 - static_cast<double>(i - 1) / steps;
+                rings.setPen(QPen(withAlpha(hue::teal, full * falloff * falloff * 0.5), 2.2));
+                const QRectF ring = g.box.adjusted(-grow, -grow, grow, grow);
+                rings.drawRoundedRect(ring, radius + grow, radius + grow);
+            }
         }
+        p.save();
+        p.setOpacity(std::clamp(g.glowOpacity / full, 0.0, 1.0));
+        p.drawPixmap(QPointF(-kGlowRoom, -kGlowRoom), glow);
+        p.restore();
     }
 
     // The box.

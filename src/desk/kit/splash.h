@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRectF>
+#include <QPixmap>
 #include <QWidget>
 
 class QVariantAnimation;
@@ -61,6 +62,7 @@ protected:
 private:
     double fillValue;
     double shimmerValue;
+    QPixmap glow; // the glow's rings at full strength, made on the first frame that shows them
     double boxWidth;
 };
 

@@ -139,13 +139,16 @@ TEST_F(FirstStartTest, the_first_start_shows_the_splash_for_its_minimum_then_sig
     QElapsedTimer since;
     since.start();
     startProgram();
-    EXPECT_NE(screenAs<DeskSplash>(), nullptr);
+    const QPointer<DeskSplash> splash = screenAs<DeskSplash>();
+    EXPECT_NE(splash, nullptr);
     // The database opens from the next turn on a thread of its own; the
     // splash stays for the rest of 1.4 s (looked at only while they have not
-    // passed: a busy machine may take that long to turn the loop once).
+    // passed: a busy machine may take that long to turn the loop once), the
+    // same splash, its bar running on, whatever stage the open found.
     settle();
+    ASSERT_TRUE(waitFor([this] { return state().stage() != DeskStage::loading; }));
     if (since.elapsed() < TilloraDesktop::kSplashMinimumMs - 200) {
-        EXPECT_NE(screenAs<DeskSplash>(), nullptr);
+        EXPECT_EQ(screenAs<DeskSplash>(), splash.data());
         EXPECT_FALSE(root->ready());
     }
     ASSERT_TRUE(waitFor([this] { return root->ready(); }));
