@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -163,6 +164,17 @@ private:
     bool open = false;
 };
 
+// The cards listed in the turn that lists them; a page of 720 to 900 pixels
+// shows fewer.
+constexpr size_t kFirstCards = 14;
+
+QWidget* cardOf(const ManualChapter& chapter, bool expanded, QWidget* parent) {
+    auto* tile = new ChapterTile(chapter, expanded, nullptr);
+    auto* card = new TlCard(tile, {}, QMargins(0, 0, 0, 0), QMargins(0, 0, 0, 10), parent);
+    card->setObjectName(QStringLiteral("manualCard"));
+    return card;
+}
+
 } // namespace
 
 UserManualScreen::UserManualScreen(QWidget* parent) : QWidget(parent) {
@@ -236,6 +248,7 @@ void UserManualScreen::redraw() {
     if (drawn && lang == shownLanguage && q == shownQuery && deskDark() == shownDark) return;
     if (drawn && deskDark() != shownDark) searchIcon->setIcon(deskIcon(DeskIcon::search, deskColors().muted, 18));
     drawn = true;
+    ++listing;
     shownLanguage = lang;
     shownQuery = q;
     shownDark = deskDark();
@@ -265,13 +278,30 @@ void UserManualScreen::redraw() {
         // Every listing starts the cards afresh: closed without a search,
         // open with one.
         const bool expanded = !q.isEmpty();
-        for (const ManualChapter& chapter : chapters) {
-            auto* tile = new ChapterTile(chapter, expanded, nullptr);
-            auto* card = new TlCard(tile, {}, QMargins(0, 0, 0, 0), QMargins(0, 0, 0, 10), content);
-            card->setObjectName(QStringLiteral("manualCard"));
-            column->addWidget(card);
-        }
+        // The cards a page shows first are made in this turn and the rest on
+        // the next, out of sight and then laid in whole: all 36 in one turn
+        // held the window for 40-50 ms.
+        const size_t first = std::min(chapters.size(), kFirstCards);
+        for (size_t i = 0; i < first; ++i) column->addWidget(cardOf(chapters[i], expanded, content));
         column->addStretch(1);
+        if (first < chapters.size()) {
+            std::vector<ManualChapter> rest(chapters.begin() + static_cast<std::ptrdiff_t>(first), chapters.end());
+            auto* next = new QTimer(content);
+            next->setSingleShot(true);
+            next->setInterval(0);
+            connect(next, &QTimer::timeout, content, [this, column, next, rest, expanded, made = listing] {
+                next->deleteLater();
+                if (made != listing) return;
+                auto* more = new QWidget();
+                more->setObjectName(QStringLiteral("manualMore"));
+                auto* cards = new QVBoxLayout(more);
+                cards->setContentsMargins(0, 0, 0, 0);
+                cards->setSpacing(0);
+                for (const ManualChapter& chapter : rest) cards->addWidget(cardOf(chapter, expanded, more));
+                column->insertWidget(column->count() - 1, more);
+            });
+            next->start();
+        }
     }
     content->show();
 }

@@ -43,6 +43,9 @@ private:
     QString shownQuery;
     bool drawn = false;
     bool shownDark = false;
+    // Counts the listings: the cards left for the next turn belong to the
+    // listing they were made for, and a newer one drops them.
+    int listing = 0;
     QAction* searchIcon = nullptr;
 };
 

@@ -141,7 +141,9 @@ protected:
         int paragraphs;
     };
 
+    // The cards once listed whole: those past the first page come a turn later.
     std::vector<Card> cards() const {
+        QApplication::processEvents();
         std::vector<Card> found;
         for (QWidget* tile : screen->findChildren<QWidget*>(QStringLiteral("manualChapter"))) {
             const auto* title = tile->findChild<QLabel*>(QStringLiteral("manualTitle"));
@@ -181,8 +183,13 @@ protected:
 TEST_F(UserManualScreenTest, typing_filters_the_cards_and_opens_them) {
     EXPECT_EQ(pageTitle(), "Pharmacy Tools Guide");
     EXPECT_EQ(screen->searchField()->placeholderText(), "Search, e.g. M-Pesa");
+    // The first page of cards in the turn that showed the screen, the rest
+    // on the next, in the manual's order.
+    EXPECT_EQ(screen->findChildren<QWidget*>(QStringLiteral("manualChapter")).size(), 14);
     std::vector<Card> all = cards();
     ASSERT_EQ(all.size(), 36u);
+    const auto chapters = manualChapters("en", "");
+    for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i].title, chapters[i].title) << i;
     EXPECT_TRUE(std::none_of(all.begin(), all.end(), [](const Card& c) { return c.expanded || c.paragraphs; }));
 
     search("m-pesa");
@@ -250,6 +257,7 @@ TEST(UserManual, the_screens_of_every_chapter_are_modules) {
 // a screen say it is not part of this version; the sign-in chapter does not.
 TEST_F(UserManualScreenTest, a_chapter_about_a_screen_not_built_says_so) {
     auto noteOf = [this](const QString& title) -> QString {
+        QApplication::processEvents();
         for (QWidget* tile : screen->findChildren<QWidget*>(QStringLiteral("manualChapter"))) {
             if (tile->findChild<QLabel*>(QStringLiteral("manualTitle"))->text() != title) continue;
             const auto* note = tile->findChild<QLabel*>(QStringLiteral("manualNotBuilt"));
