@@ -103,6 +103,19 @@ protected:
         themeSwitch->click();
         settle();
     }
+    // The program started on a pharmacy with an owner, its sign-in form
+    // filled with the owner's e-mail and password, not yet sent.
+    void ownersForm(DeskSignIn*& form) {
+        startProgram();
+        ASSERT_TRUE(waitFor([this] { return root->ready(); }));
+        settleScreen();
+        user(business(), "Otieno", "shop-owner"); // otieno@afya.ke, password "secret1"
+        form = screenAs<DeskSignIn>();
+        ASSERT_NE(form, nullptr);
+        form->setCreateMode(false);
+        form->emailField()->setText(QStringLiteral("otieno@afya.ke"));
+        form->passwordField()->setText(QStringLiteral("secret1"));
+    }
     void signInAs(const QString& email, const QString& password) {
         auto* form = screenAs<DeskSignIn>();
         ASSERT_NE(form, nullptr);
@@ -342,15 +355,8 @@ TEST_F(FirstStartTest, a_new_pharmacy_from_sign_up_to_sign_out) {
 // picture for the cross-fade is drawn in one, the main window is built under
 // it in the next, and the fade then runs from that same picture.
 TEST_F(FirstStartTest, the_sign_in_draws_the_forms_picture_and_builds_the_main_window_in_turns_of_their_own) {
-    startProgram();
-    ASSERT_TRUE(waitFor([this] { return root->ready(); }));
-    settleScreen();
-    user(business(), "Otieno", "shop-owner"); // otieno@afya.ke, password "secret1"
-    auto* form = screenAs<DeskSignIn>();
-    ASSERT_NE(form, nullptr);
-    form->setCreateMode(false);
-    form->emailField()->setText(QStringLiteral("otieno@afya.ke"));
-    form->passwordField()->setText(QStringLiteral("secret1"));
+    DeskSignIn* form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ownersForm(form));
     TilloraDesktop::setCrossFadeForTests(true);
     form->submitButton()->click();
     ASSERT_EQ(state().stage(), DeskStage::ready);
@@ -463,15 +469,8 @@ TEST_F(FirstStartTest, the_stored_language_reaches_every_view_of_the_window) {
 // The language switched while the main window is up (as Pharmacy Settings
 // does): the window's own captions follow at once, and back again.
 TEST_F(FirstStartTest, a_change_of_language_recaptions_the_main_window) {
-    startProgram();
-    ASSERT_TRUE(waitFor([this] { return root->ready(); }));
-    settleScreen();
-    user(business(), "Otieno", "shop-owner"); // otieno@afya.ke, password "secret1"
-    auto* form = screenAs<DeskSignIn>();
-    ASSERT_NE(form, nullptr);
-    form->setCreateMode(false);
-    form->emailField()->setText(QStringLiteral("otieno@afya.ke"));
-    form->passwordField()->setText(QStringLiteral("secret1"));
+    DeskSignIn* form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ownersForm(form));
     form->submitButton()->click();
     ASSERT_EQ(state().stage(), DeskStage::ready);
     settleScreen();
