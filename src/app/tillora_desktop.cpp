@@ -384,6 +384,10 @@ void TilloraDesktop::queueRebuild() {
 
 void TilloraDesktop::rebuild() {
     const QString key = keyNow();
+    // A picture taken for a change that did not come (the stage went back
+    // between the two turns) would lie over the screen unfaded: it goes.
+    if (current && key == currentKey && fading && fade && fade->state() == QAbstractAnimation::Stopped)
+        finishCrossFade();
     if (!current || key != currentKey) {
         QWidget* old = current;
         current = home();

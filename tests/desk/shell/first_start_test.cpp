@@ -377,6 +377,23 @@ TEST_F(FirstStartTest, the_sign_in_draws_the_forms_picture_and_builds_the_main_w
     ASSERT_NE(shell, nullptr);
 }
 
+// A picture taken for a change that did not come (signed out again before
+// the main window's turn) does not stay over the form.
+TEST_F(FirstStartTest, a_picture_taken_for_a_change_that_did_not_come_goes) {
+    DeskSignIn* form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ownersForm(form));
+    TilloraDesktop::setCrossFadeForTests(true);
+    form->submitButton()->click();
+    ASSERT_TRUE(waitFor([this] { return root->fadingScreen() != nullptr; }));
+    ASSERT_EQ(root->shell(), nullptr);
+    state().signOut();
+    settle();
+    EXPECT_EQ(root->fadingScreen(), nullptr);
+    EXPECT_EQ(root->screen(), form);
+    EXPECT_EQ(root->shell(), nullptr);
+    TilloraDesktop::setCrossFadeForTests(false);
+}
+
 // From the sign-in to the dashboard's figures the window reads none of the
 // pharmacy's growing tables itself: the dashboard's figures and the alerts'
 // counts are read on workers, each on a connection of its own, so the UI
