@@ -229,15 +229,9 @@ void TilloraDesktop::opened() {
 
 void TilloraDesktop::finishStart() {
     if (!isVisible()) return;
-    // The splash's picture for the cross-fade is drawn in a turn of its own,
-    // and the first screen built on the turn after: both in one turn held
-    // the window twice as long.
-    if (current && !readyFlag && !(fading && fadingFrom == current)) {
-        takePicture(current);
-        if (fading && fadingFrom == current) {
-            onNextTurn(this, [this] { finishStart(); });
-            return;
-        }
+    if (!readyFlag && pictureTurn()) {
+        onNextTurn(this, [this] { finishStart(); });
+        return;
     }
     readyFlag = true;
     rebuild();
@@ -366,15 +360,9 @@ void TilloraDesktop::queueRebuild() {
         rebuildTimer->setInterval(0);
         connect(rebuildTimer, &QTimer::timeout, this, [this] {
             if (!isVisible()) return;
-            // The picture of the screen going (the cross-fade's) is drawn in
-            // a turn of its own, and the next screen built on the turn after:
-            // both in one turn held the window twice as long.
-            if (current && keyNow() != currentKey && !(fading && fadingFrom == current)) {
-                takePicture(current);
-                if (fading && fadingFrom == current) {
-                    rebuildTimer->start();
-                    return;
-                }
+            if (keyNow() != currentKey && pictureTurn()) {
+                rebuildTimer->start();
+                return;
             }
             rebuild();
         });
@@ -427,6 +415,12 @@ void TilloraDesktop::takePicture(QWidget* old) {
     connect(fade, &QPropertyAnimation::finished, picture, &QObject::deleteLater);
     fading = picture;
     fadingFrom = old;
+}
+
+bool TilloraDesktop::pictureTurn() {
+    if (!current || (fading && fadingFrom == current)) return false;
+    takePicture(current);
+    return fading && fadingFrom == current;
 }
 
 void TilloraDesktop::fadeOut(QWidget* old) {

@@ -84,6 +84,10 @@ private:
     // cross-fade is off or the screen is not shown); fadeOut starts the fade,
     // taking the picture first unless it is of `old` already.
     void takePicture(QWidget* old);
+    // Takes the picture of the screen on show unless one is taken already;
+    // true when it was just taken: the caller builds the next screen on the
+    // next turn, as both in one turn held the window twice as long.
+    bool pictureTurn();
     void fadeOut(QWidget* old);
 
     DeskState& state;
