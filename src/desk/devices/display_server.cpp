@@ -175,6 +175,26 @@ public:
         });
     }
 
+    // Every connection still open ends here, while the listener whose
+    // counts its handlers keep is whole: left to QObject's clean-up of the
+    // children, a connected socket would close after the listener's members
+    // were gone and its "disconnected" handler would read freed memory.
+    ~DisplayListener() override {
+        close();
+        const auto open = findChildren<DisplayConnection*>(Qt::FindDirectChildrenOnly);
+        for (DisplayConnection* c : open) {
+            // Its handlers go first: the abort below must not call back.
+            c->disconnect();
+            if (!c->ended) {
+                c->ended = true;
+                --counters->open;
+            }
+            c->abort();
+            delete c;
+        }
+        openFrom.clear();
+    }
+
 protected:
     void incomingConnection(qintptr descriptor) override {
         auto* c = new DisplayConnection(this);

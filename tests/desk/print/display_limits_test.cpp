@@ -255,6 +255,50 @@ TEST_F(DisplayLimitsTest, a_client_sending_a_byte_a_second_is_closed_at_the_dead
     EXPECT_TRUE(drained());
 }
 
+// Closing the program, or Save on Till Devices (which starts the server
+// anew), stops it while devices hold connections in every state: each is
+// closed, and nothing of the stopped server is touched afterwards (the
+// sanitizer build catches a handler that runs on a freed listener).
+TEST_F(DisplayLimitsTest, stopping_with_connections_in_every_state_closes_them_all) {
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(port) + "\r\n";
+        Client idle(port);
+        Client half(port);
+        ASSERT_TRUE(half.send("GET /state HTTP/1.1\r\nHo"));
+        Client keepAlive(port);
+        ASSERT_TRUE(keepAlive.send("GET /state HTTP/1.1\r\n" + host + "Connection: keep-alive\r\n\r\n"));
+        // A reader that takes nothing, with the least room the system gives.
+        Client slow(port, false);
+        const int least = 1;
+        ::setsockopt(slow.fd, SOL_SOCKET, SO_RCVBUF, &least, sizeof least);
+        pollfd writable{slow.fd, POLLOUT, 0};
+        ASSERT_GT(::poll(&writable, 1, kHungMs), 0);
+        ASSERT_TRUE(slow.send("GET / HTTP/1.1\r\n" + host + "\r\n"));
+        ASSERT_TRUE(idle.ok() && half.ok() && keepAlive.ok());
+        // Every connection taken in and both whole requests answered.
+        QElapsedTimer t;
+        t.start();
+        while ((CustomerDisplay::instance().stats().answered < 2 || CustomerDisplay::instance().stats().open < 2) &&
+               t.elapsed() < kHungMs)
+            ::usleep(1000);
+        ASSERT_EQ(CustomerDisplay::instance().stats().answered, 2);
+        ASSERT_GE(CustomerDisplay::instance().stats().open, 2);
+
+        CustomerDisplay::instance().stop();
+        EXPECT_FALSE(CustomerDisplay::instance().running());
+        // The devices see their connections closed, none left hanging.
+        for (Client* c : {&idle, &half}) {
+            bool closed = false;
+            c->readToEnd(&closed);
+            EXPECT_TRUE(closed);
+        }
+    }
+    // Started again, as Save does: the new server serves.
+    ASSERT_NO_FATAL_FAILURE(start());
+    stillServes();
+}
+
 TEST_F(DisplayLimitsTest, a_thousand_gets_at_once_are_each_answered_or_refused_and_none_hangs) {
     if (!allowDescriptors(4096)) GTEST_SKIP() << "this system allows fewer than 4,096 open files";
     ASSERT_NO_FATAL_FAILURE(start());
