@@ -144,6 +144,26 @@ HttpResponse DbWriter::dispatch(const QString& databasePath, const HttpRequest& 
     }, true);
 }
 
+void DbWriter::write(const QString& databasePath, const std::function<void(Db&)>& work) {
+    onWriter<bool>(
+        [databasePath, work] {
+            Db* db = nullptr;
+            try {
+                db = &connectionTo(databasePath);
+            } catch (const DbError&) {
+                // A connection that could not open is tried anew next time.
+                writer().api.reset();
+                writer().db.reset();
+                throw;
+            }
+            Db::Transaction tx(*db);
+            work(*db);
+            tx.commit();
+            return true;
+        },
+        true);
+}
+
 void DbWriter::close() {
     if (!writer().started()) return;
     onWriter<bool>(

@@ -28,6 +28,13 @@ public:
     // logged, and the request answered all the same).
     static HttpResponse dispatch(const QString& databasePath, const HttpRequest& request,
                                  const std::function<void(Db&)>& before = {});
+    // Runs `work` in one transaction on the writer's connection to
+    // `databasePath` and waits for it, the window live meanwhile as above.
+    // What `work` throws rolls the transaction back and is thrown again here,
+    // so a refusal reaches the caller as it would from its own thread. For
+    // the program's own bookkeeping writes that belong to no route (a till's
+    // clock check): the connection of the window never waits on a disk sync.
+    static void write(const QString& databasePath, const std::function<void(Db&)>& work);
     // Waits for the request running, if any, and closes the writer's
     // connection (before the database is closed, moved or restored).
     static void close();

@@ -24,6 +24,7 @@
 #include "store/api.h"
 #include "store/clock.h"
 #include "store/clock_check.h"
+#include "store/db_writer.h"
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/pharmacy_logic.h"
@@ -459,12 +460,15 @@ void PosScreen::noticeInterruptedSale() {
 void PosScreen::checkClock() {
     guard([this] {
         const TlSession s = signedIn();
-        Db::Transaction tx(*s.db);
-        const std::optional<ClockDoubt> doubt = ClockCheck::check(*s.db, s.businessId);
-        if (doubt)
-            auditRecord(*s.db, QStringLiteral("Clock looks wrong"), s.businessId, ClockCheck::words(*doubt), s.userId,
-                        s.userName);
-        tx.commit();
+        // Written by the database writer: the opening's record and its two
+        // disk syncs never hold the window.
+        std::optional<ClockDoubt> doubt;
+        DbWriter::write(s.db->path(), [&](Db& db) {
+            doubt = ClockCheck::check(db, s.businessId);
+            if (doubt)
+                auditRecord(db, QStringLiteral("Clock looks wrong"), s.businessId, ClockCheck::words(*doubt), s.userId,
+                            s.userName);
+        });
         if (!doubt) return;
         clockWarning = ClockCheck::words(*doubt, [this](const QString& text) { return tlTr(this, text); });
         if (clockBanner) {

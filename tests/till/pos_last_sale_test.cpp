@@ -173,6 +173,23 @@ TEST_F(PosLastSaleTest, a_clock_a_year_behind_or_ahead_is_said_above_the_search_
     }
 }
 
+// The opening's record of the clock and its activity row are written by the
+// database writer: the window's own connection, refusing every write here,
+// never waits on their disk syncs.
+TEST_F(PosLastSaleTest, the_tills_clock_check_writes_on_the_database_writer) {
+    shown();
+    setNow(QStringLiteral("2027-12-14 10:30:00"));
+    db().run("PRAGMA query_only=1");
+    shown();
+    const auto banner = [&] { return find<ElidedLabel>("posClockWarning"); };
+    waitUntil([&] { return banner()->isVisible(); });
+    db().run("PRAGMA query_only=0");
+    EXPECT_TRUE(banner()->isVisible());
+    EXPECT_FALSE(toastRed()) << toastText().toStdString();
+    EXPECT_EQ(db().text("SELECT v FROM app_kv WHERE k = 'clock_last_start'"), "2027-12-14 10:30:00");
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM audit_log WHERE action = 'Clock looks wrong'"), 1);
+}
+
 TEST_F(PosLastSaleTest, a_sale_the_store_refuses_leaves_no_mark) {
     shown();
     scan("6161000001");
