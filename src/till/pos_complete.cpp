@@ -44,6 +44,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace tillora {
 
@@ -67,6 +68,31 @@ void laterStep(QWidget* view, const QString& what, F step) {
         tlToast(view, tlTr(view, TLT("%1 failed.")).arg(tlTr(view, what)), true);
     }
 }
+
+// Removes the mark of the sale being completed once the sale-saved window
+// is on the screen: after its first paint into an exposed window, in the
+// turn after that paint was flushed. Made, shown or given its first events,
+// the window may still never have reached the screen, and a till stopped
+// there must name the sale at its next start. A window never painted leaves
+// the mark to the end of the completion.
+class UnmarkWhenPainted final : public QObject {
+public:
+    explicit UnmarkWhenPainted(QWidget& window) : QObject(&window), window(window) { window.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (painted || watched != &window || event->type() != QEvent::Paint) return false;
+        const QWindow* handle = window.windowHandle();
+        if (!handle || !handle->isExposed()) return false;
+        painted = true;
+        QTimer::singleShot(0, this, [] { TillLastSale::clear(); });
+        return false;
+    }
+
+private:
+    QWidget& window;
+    bool painted = false;
+};
 
 // The sale's request with the managers' approvals given while it was being
 // checked, which the store records in the sale's own transaction.
@@ -424,8 +450,7 @@ void PosScreen::afterSale(const Json& record, double change) {
     QObject::connect(i, &QShortcut::activated, a4, &QPushButton::click);
     next->setFocus();
     const QPointer<PosScreen> self(this);
-    // Once the window is up the cashier knows the sale was stored.
-    QTimer::singleShot(0, &dialog, [] { TillLastSale::clear(); });
+    new UnmarkWhenPainted(dialog);
     DeskModal::exec(dialog);
     if (self) focusSearch();
 }

@@ -4,6 +4,7 @@
 #include "desk/selling/mpesa.h"
 #include "desk/state.h"
 #include "desk/kit/modal.h"
+#include "till/till_guard.h"
 #include "till/till_held.h"
 
 #include <QDialog>
@@ -20,7 +21,7 @@ void PosScreen::hold() {
     guard([this] {
         if (sale.lines.empty()) return;
         const TlSession s = signedIn();
-        TillHeld::hold(*s.db, s.businessId, HeldSale::of(sale, s.userName, Clock::now()));
+        TillHeld::hold(*s.db, s.businessId, HeldSale::of(sale, s.userName, Clock::now(), TillRedemption::value));
         clear(true);
         tlToast(this, TLT("Sale held. Press Ctrl+R to bring it back."));
     });
@@ -46,8 +47,11 @@ void PosScreen::recall() {
         items->setWordWrap(false);
         items->setTextElideMode(Qt::ElideRight);
         const QIcon paused = deskIcon(DeskIcon::hourglass, hue::amber, 22);
+        const QString today = day();
         for (const Json& entry : list) {
-            auto* item = new QListWidgetItem(paused, HeldSale::title(entry) + QLatin1Char('\n') + HeldSale::subtitle(entry));
+            // The total the sale will have once brought back.
+            const QString title = HeldSale::title(entry, HeldSale::charge(entry, sale.promos, today));
+            auto* item = new QListWidgetItem(paused, title + QLatin1Char('\n') + HeldSale::subtitle(entry));
             item->setToolTip(item->text());
             items->addItem(item);
         }
@@ -71,21 +75,27 @@ void PosScreen::recall() {
 void PosScreen::recallEntry(const std::vector<Json>& list, size_t index) {
     const TlSession s = signedIn();
     const bool open = !sale.lines.empty();
-    const std::optional<Json> current = open ? std::optional<Json>(HeldSale::of(sale, s.userName, Clock::now()))
-                                             : std::nullopt;
+    const std::optional<Json> current =
+        open ? std::optional<Json>(HeldSale::of(sale, s.userName, Clock::now(), TillRedemption::value)) : std::nullopt;
     // One write: the open cart held and the chosen one taken out, after its
-    // lines were read; a sale that cannot be brought back stays held.
+    // cart was read; a sale that cannot be brought back stays held.
     const TillHeld::Recalled recalled = TillHeld::take(*s.db, s.businessId, index, list[index], current);
     if (open) {
         clear(true);
         tlToast(this, TLT("Sale held. Press Ctrl+R to bring it back."));
     }
-    sale.lines = recalled.lines;
+    sale.lines = recalled.cart.lines;
+    sale.billDiscText = recalled.cart.billDiscText;
+    sale.billPercent = recalled.cart.billPercent;
     sale.customer.reset();
-    if (const std::optional<int64_t> id = HeldSale::customer(recalled.entry))
+    const std::optional<int64_t> id = HeldSale::customer(recalled.entry);
+    if (id)
         for (const Json& c : search->customers)
             if (asInt(c.value("id", Json())) == *id) sale.customer = c;
-    sale.level = sale.customerType();
+    // The level it was held at; a customer no longer on the list comes back
+    // as a walk-in, at the walk-in's level.
+    const bool customerBack = !id || sale.customer;
+    sale.level = customerBack && recalled.cart.level ? *recalled.cart.level : sale.customerType();
     search->selected = -1;
     padTarget.reset();
     sale.syncCash(day());

@@ -33,25 +33,37 @@ const char* kUnreadable = "The held sales could not be read, so they were left a
 
 } // namespace
 
-Json HeldSale::of(const TillSale& sale, const QString& by, const QDateTime& at) {
+Json HeldSale::of(const TillSale& sale, const QString& by, const QDateTime& at, double redeemed) {
+    TillSale held = sale;
+    if (redeemed > 0 && !held.billPercent)
+        if (const std::optional<double> typed = tillNumber(held.billDiscText))
+            held.billDiscText = fmt(std::max(0.0, *typed - redeemed));
     Json lines = Json::array();
-    for (const TillLine& l : sale.lines) lines.push_back(l.toJson());
-    const Json id = sale.customer ? jsonMember(*sale.customer, "id") : Json();
-    const QString name = sale.customer ? scalarText(jsonMember(*sale.customer, "name")) : QString();
+    for (const TillLine& l : held.lines) {
+        Json line = l.toJson();
+        line["discEdited"] = l.discEdited;
+        line["categoryId"] = l.categoryId ? Json(*l.categoryId) : Json();
+        lines.push_back(line);
+    }
+    const Json id = held.customer ? jsonMember(*held.customer, "id") : Json();
+    const QString name = held.customer ? scalarText(jsonMember(*held.customer, "name")) : QString();
     Json entry = Json::object();
     entry["at"] = sstr(at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
     entry["by"] = sstr(by);
     entry["customer"] = id.is_null() ? Json() : Json(asInt(id));
     entry["label"] = sstr(name.isEmpty() ? TLT("Walk-in") : name);
-    entry["total"] = sale.total();
+    entry["level"] = sstr(held.level);
+    entry["billDisc"] = sstr(held.billDiscText);
+    entry["billPercent"] = held.billPercent;
+    entry["total"] = held.total();
     entry["lines"] = lines;
     return entry;
 }
 
-QString HeldSale::title(const Json& entry) {
+QString HeldSale::title(const Json& entry, double total) {
     QString label = scalarText(jsonMember(entry, "label"));
     if (label.isEmpty()) label = TLT("Walk-in");
-    return label + QStringLiteral(" · ") + kes(numberOf(jsonMember(entry, "total")));
+    return label + QStringLiteral(" · ") + kes(total);
 }
 
 QString HeldSale::subtitle(const Json& entry) {
@@ -66,19 +78,29 @@ QString HeldSale::subtitle(const Json& entry) {
              scalarText(jsonMember(entry, "by")));
 }
 
-std::vector<TillLine> HeldSale::lines(const Json& entry) {
+HeldCart HeldSale::cart(const Json& entry) {
     const Json stored = jsonMember(entry, "lines");
     if (!entry.is_object() || !stored.is_array())
         throw UserError(TLT("This held sale cannot be brought back: its items cannot be read. It stays held."));
-    std::vector<TillLine> out;
-    out.reserve(stored.size());
+    HeldCart out;
+    out.lines.reserve(stored.size());
     for (const Json& l : stored) {
         std::optional<TillLine> line = l.is_object() ? TillLine::fromJson(l) : std::nullopt;
         if (!line)
             throw UserError(
                 TLT("This held sale cannot be brought back: an item in it cannot be read. It stays held."));
-        out.push_back(std::move(*line));
+        // A typed discount stays as typed: no promotion takes its place.
+        line->discEdited = jsonMember(l, "discEdited") == Json(true);
+        const Json category = jsonMember(l, "categoryId");
+        if (category.is_number_integer()) line->categoryId = category.get<int64_t>();
+        out.lines.push_back(std::move(*line));
     }
+    const Json disc = jsonMember(entry, "billDisc");
+    if (disc.is_string()) out.billDiscText = qstr(disc.get<std::string>());
+    else if (disc.is_number()) out.billDiscText = fmt(disc.get<double>());
+    out.billPercent = jsonMember(entry, "billPercent") == Json(true);
+    const QString level = scalarText(jsonMember(entry, "level"));
+    if (!level.isEmpty()) out.level = level;
     return out;
 }
 
@@ -87,6 +109,21 @@ std::optional<int64_t> HeldSale::customer(const Json& entry) {
     if (id.is_number_integer()) return id.get<int64_t>();
     if (id.is_number()) return static_cast<int64_t>(id.get<double>());
     return std::nullopt;
+}
+
+double HeldSale::charge(const Json& entry, const std::vector<Promo>& promos, const QString& day) {
+    TillSale sale;
+    try {
+        HeldCart held = cart(entry);
+        sale.lines = std::move(held.lines);
+        sale.billDiscText = held.billDiscText;
+        sale.billPercent = held.billPercent;
+    } catch (const UserError&) {
+        return numberOf(jsonMember(entry, "total"));
+    }
+    sale.promos = promos;
+    sale.applyPromos(day);
+    return sale.total();
 }
 
 QString TillHeld::heldKey(int64_t businessId) { return QStringLiteral("desk_held_") + QString::number(businessId); }
@@ -125,7 +162,7 @@ TillHeld::Recalled TillHeld::take(Db& db, int64_t businessId, size_t index, cons
     std::vector<Json> list = held(db, businessId);
     if (index >= list.size() || list[index] != expected)
         throw UserError(TLT("The held sales changed meanwhile. Open Recall again."));
-    Recalled out{list[index], HeldSale::lines(list[index])};
+    Recalled out{list[index], HeldSale::cart(list[index])};
     if (current) list.push_back(*current);
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
     saveHeld(db, businessId, list);

@@ -3,7 +3,7 @@
 // The sale a till was completing when the program stopped. Before a sale is
 // posted the till leaves a mark beside the database (who sells, for how
 // much, the newest sale stored before it); the mark goes once the sale-saved
-// window is up. A mark found at the next start therefore means the cashier
+// window has been painted on the screen. A mark found at the next start therefore means the cashier
 // never saw whether the sale was stored: the sale that matches it is named
 // (so nobody rings it up again), or none matches and the cart was not saved.
 

@@ -3,11 +3,16 @@
 //
 //   till_crash_driver <folder> setup   make a pharmacy with one medicine (250 a
 //                                      packet) and a signed-in owner; stop
-//   till_crash_driver <folder> sell    open the till, sell the medicine with F10;
-//                                      says "stored" once the sale is committed
-//                                      and its rows written, and waits there
-//                                      (before the sale-saved window) to be
-//                                      killed
+//   till_crash_driver <folder> sell [tick | paint]
+//                                      open the till, sell the medicine with F10
+//                                      and wait to be killed: with "tick" (the
+//                                      default) at the sale's first data tick,
+//                                      saying "stored" (the sale committed, its
+//                                      rows written, no sale-saved window yet);
+//                                      with "paint" at the sale-saved window's
+//                                      first paint, before it is done, saying
+//                                      "unpainted" (the window made and shown
+//                                      to the system, never on the screen)
 //   till_crash_driver <folder> open    open the till again; says "notice
 //                                      <title>" and "button <text>" of the
 //                                      first question it asks, or "toast
@@ -25,6 +30,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -57,6 +63,24 @@ void setup() {
            {b, db.lastInsertId()});
 }
 
+// Holds the program for good.
+[[noreturn]] void waitForTheKill() {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+// Stops the program at the first paint of the sale-saved window, before the
+// paint reaches the window: the application's filters see an event first.
+class StopAtSavedWindowPaint final : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        if (!widget || widget->window()->objectName() != QLatin1String("saleSaved")) return false;
+        say(QStringLiteral("unpainted"));
+        waitForTheKill();
+    }
+};
+
 PosScreen* openTill(QWidget& window) {
     DeskState::instance().start();
     DeskPerms::instance().load();
@@ -76,7 +100,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     applyDeskTheme(app);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: till_crash_driver <folder> setup | sell | open\n");
+        std::fprintf(stderr, "usage: till_crash_driver <folder> setup | sell [tick | paint] | open\n");
         return 2;
     }
     AppFolders::setRoot(QString::fromLocal8Bit(argv[1]));
@@ -89,20 +113,27 @@ int main(int argc, char** argv) {
     window.resize(1200, 800);
     setDeskToastHost(&window);
     if (mode == "sell") {
+        const std::string stop = argc > 3 ? argv[3] : "tick";
+        if (stop != "tick" && stop != "paint") return 2;
         PosScreen* screen = openTill(window);
         auto* box = screen->findChild<QLineEdit*>(QStringLiteral("posSearch"));
         box->setFocus();
         QTest::keyClicks(box, QStringLiteral("6161000001"));
         QTest::keyClick(box, Qt::Key_Return);
-        // The first data tick of the completion: the sale is committed, the
-        // sale-saved window not yet shown.
-        QObject::connect(&DeskState::instance(), &DeskState::dataTickChanged, [] {
-            say(QStringLiteral("stored"));
-            for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-        });
+        StopAtSavedWindowPaint atPaint;
+        if (stop == "paint") {
+            app.installEventFilter(&atPaint);
+        } else {
+            // The first data tick of the completion: the sale is committed,
+            // the sale-saved window not yet shown.
+            QObject::connect(&DeskState::instance(), &DeskState::dataTickChanged, [] {
+                say(QStringLiteral("stored"));
+                waitForTheKill();
+            });
+        }
         say(QStringLiteral("selling"));
         screen->complete();
-        say(QStringLiteral("the sale ended without a data tick"));
+        say(QStringLiteral("the sale ended before its stop"));
         return 1;
     }
     if (mode == "open") {

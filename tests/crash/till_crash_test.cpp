@@ -1,6 +1,6 @@
-// The till killed between a committed sale and its sale-saved window: the
-// till that opens next names the stored sale (number, total, time) with
-// Reprint, so the cashier does not ring it up again.
+// The till killed between a committed sale and its sale-saved window on the
+// screen: the till that opens next names the stored sale (number, total,
+// time) with Reprint, so the cashier does not ring it up again.
 #include "platform/app_folders.h"
 #include "store/offline_api.h"
 #include "store/offline_db.h"
@@ -20,7 +20,15 @@ namespace {
 
 using test::DriverProcess;
 
-TEST(TillCrash, a_sale_stored_before_its_saved_window_is_named_with_reprint_after_a_kill) {
+// Where the selling till is killed: the driver's stop and what it says there.
+struct Stop {
+    const char* name;
+    const char* says;
+};
+
+// One round: a pharmacy set up, a sale killed at `stop`, the till opened
+// twice after it.
+void killedAndReopened(const Stop& stop) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString driver = QStringLiteral(TILL_CRASH_DRIVER);
@@ -29,9 +37,9 @@ TEST(TillCrash, a_sale_stored_before_its_saved_window_is_named_with_reprint_afte
         ASSERT_TRUE(setup.started() && setup.finishedWell()) << "the set-up: " << setup.failure;
     }
     {
-        DriverProcess sell(driver, {dir.path(), QStringLiteral("sell")});
+        DriverProcess sell(driver, {dir.path(), QStringLiteral("sell"), QString::fromLatin1(stop.name)});
         ASSERT_TRUE(sell.started()) << sell.failure;
-        ASSERT_TRUE(sell.waitFor("stored", "that the sale was stored")) << sell.failure;
+        ASSERT_TRUE(sell.waitFor(stop.says, std::string("that it stopped: ") + stop.says)) << sell.failure;
         sell.kill();
     }
     // What the killed till left: one sale, stored whole.
@@ -76,6 +84,15 @@ TEST(TillCrash, a_sale_stored_before_its_saved_window_is_named_with_reprint_afte
     ASSERT_TRUE(first) << again.failure;
     EXPECT_EQ(*first, "nothing");
     ASSERT_TRUE(again.finishedWell()) << again.failure;
+}
+
+TEST(TillCrash, a_sale_stored_before_its_saved_window_is_on_the_screen_is_named_with_reprint_after_a_kill) {
+    // Right after the commit; and once the window is made and shown to the
+    // system but before its first paint, when its first events have run.
+    for (const Stop& stop : {Stop{"tick", "stored"}, Stop{"paint", "unpainted"}}) {
+        SCOPED_TRACE(stop.name);
+        killedAndReopened(stop);
+    }
 }
 
 } // namespace

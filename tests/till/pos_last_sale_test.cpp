@@ -10,11 +10,14 @@
 #include "support/waits.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +41,24 @@ public:
         ++asked;
         return false;
     }
+};
+
+// Calls `seen` at each paint of a window, before the window's own filters.
+class PaintWatch final : public QObject {
+public:
+    PaintWatch(QWidget& window, std::function<void()> seen) : window(window), seen(std::move(seen)) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &window && event->type() == QEvent::Paint) seen();
+        return false;
+    }
+
+private:
+    QWidget& window;
+    std::function<void()> seen;
 };
 
 class PosLastSaleTest : public TillTest {
@@ -112,6 +133,27 @@ TEST_F(PosLastSaleTest, a_sale_stored_before_the_saved_window_is_named_at_the_ne
     shown();
     QApplication::processEvents();
     EXPECT_FALSE(QFile::exists(TillLastSale::path()));
+}
+
+TEST_F(PosLastSaleTest, the_mark_stays_until_the_saved_window_is_painted_and_goes_while_it_is_up) {
+    shown();
+    scan("6161000001");
+    std::optional<bool> markAtFirstPaint;
+    bool markWhileUp = true;
+    answerNext([&](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "saleSaved");
+        PaintWatch watch(d, [&] {
+            if (!markAtFirstPaint) markAtFirstPaint = QFile::exists(TillLastSale::path());
+        });
+        d.show();
+        waitUntil([&] { return markAtFirstPaint && !QFile::exists(TillLastSale::path()); });
+        markWhileUp = QFile::exists(TillLastSale::path());
+        d.findChild<QPushButton*>("savedNext")->click();
+    });
+    screen->complete();
+    EXPECT_EQ(markAtFirstPaint, std::optional<bool>(true)) << "made and shown, the window was not yet on the screen";
+    EXPECT_FALSE(markWhileUp) << "once painted the cashier has seen the sale: a stop now names nothing";
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sales"), 1);
 }
 
 TEST_F(PosLastSaleTest, a_mark_without_a_stored_sale_says_the_cart_was_not_saved_and_another_business_hears_nothing) {
