@@ -4,6 +4,7 @@
 
 #include "platform/app_folders.h"
 #include "store/assets.h"
+#include "store/controlled_medicines.h"
 #include "store/day_sums.h"
 #include "store/db_check.h"
 #include "store/db_writer.h"
@@ -306,6 +307,9 @@ void OfflineDb::migrate(Db& db) {
     Db::Transaction tx(db);
     mergePatientsIntoCustomers(db);
     moveImportsOutOfCorrections(db);
+    // Pharmacies set up when the starting catalogue carried no schedules
+    // sold controlled medicines over the counter.
+    markControlledMedicinesOnce(db);
     tx.commit();
 
     ensureSearchIndex(db);

@@ -1,6 +1,7 @@
 #include "store/offline_seed.h"
 
 #include "store/assets.h"
+#include "store/controlled_medicines.h"
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/translatable.h"
@@ -130,7 +131,16 @@ void OfflineSeed::seedNewBusiness(Db& x, int64_t businessId) {
         // the medicine editor.
         const double alert = !(stock > 0) ? 0.0 : low ? std::max(stock + 1, 5.0) : 5.0;
         const Json generic = at(item, 1);
-        const Json meta = {{"generic_name", generic}, {"strength", ""}, {"shelf", ""}, {"medicine_details", generic}};
+        Json meta = {{"generic_name", generic}, {"strength", ""}, {"shelf", ""}, {"medicine_details", generic}};
+        // A controlled medicine is one from the first sale: the till asks
+        // for the prescription and the DDA details and the register counts
+        // it. Every other medicine starts without a schedule (over the
+        // counter) until the owner chooses one.
+        const Json name = at(item, 0);
+        if (!controlledIngredient(name.is_string() ? qstr(name.get<std::string>()) : QString(),
+                                  generic.is_string() ? qstr(generic.get<std::string>()) : QString())
+                 .isEmpty())
+            meta["schedule"] = "DDA";
         x.run("INSERT INTO products (productName, business_id, category_id, unit_id, type_id, productCode, alert_qty, "
               "tax_type, product_type, meta, created_at, updated_at) "
               "VALUES (?, ?, ?, ?, ?, ?, ?, 'exclusive', 'single', ?, ?, ?)",

@@ -5,6 +5,7 @@
 #include "store/assets.h"
 #include "store/offline_api.h"
 #include "store/offline_db.h"
+#include "store/register_rows.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace tillora {
 namespace {
@@ -119,6 +122,70 @@ TEST_F(BusinessTest, a_new_pharmacy_starts_from_the_programs_catalogue_with_no_s
     // Nothing at or below its reorder level on day one: a medicine the
     // pharmacy holds none of has no reorder level yet.
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM products WHERE business_id=? AND alert_qty<>0", {b}), 0);
+}
+
+// The shipped catalogue marks every medicine of a scheduled substance as
+// controlled, matched by active ingredient, and nothing else: the till then
+// asks for the DDA details and the register counts it from the first sale.
+TEST_F(BusinessTest, a_new_pharmacy_starts_with_its_controlled_medicines_marked_controlled) {
+    Assets::setRoot({}); // the catalogue the program ships
+    owner = test::signInAs(*db, "Amina", 0);
+    const int64_t b = setUp({{"companyName", "Afya Chemist"}, {"phoneNumber", "0712345678"}});
+
+    const auto idOf = [&](const char* name) {
+        return asInt(db->scalar("SELECT id FROM products WHERE business_id=? AND productName=?", {b, name}));
+    };
+    struct Case {
+        const char* name;
+        bool controlled;
+    };
+    for (const Case& c : std::vector<Case>{{"Codeine Phosphate 30mg Tablets", true},
+                                           {"Paracetamol + Codeine 500mg/8mg Tablets", true},
+                                           {"Codeine + Promethazine 9mg/3.6mg per 5ml Syrup 100ml", true},
+                                           {"Dihydrocodeine 30mg Tablets", true},
+                                           {"Morphine Sulfate 10mg Tablets", true},
+                                           {"Kaolin + Morphine Mixture 100ml", true},
+                                           {"Pethidine 50mg/ml Injection", true},
+                                           {"Fentanyl 25mcg/h Transdermal Patch", true},
+                                           {"Tramadol 50mg Capsules", true},
+                                           {"Diazepam 10mg Tablets", true},
+                                           {"Mebeverine + Chlordiazepoxide 135mg/5mg Tablets", true},
+                                           {"Phenobarbital 30mg Tablets", true},
+                                           {"Ketamine 50mg/ml Injection 10ml", true},
+                                           {"Methylphenidate 10mg Tablets", true},
+                                           {"Zolpidem 10mg Tablets", true},
+                                           {"Paracetamol 500mg Caplets", false},
+                                           {"Acetazolamide 250mg Tablets", false},
+                                           {"Ipratropium Bromide 20mcg/dose Inhaler", false},
+                                           {"Pseudoephedrine 60mg Tablets", false},
+                                           {"Dextromethorphan 15mg/5ml Syrup 100ml", false}}) {
+        const int64_t id = idOf(c.name);
+        ASSERT_GT(id, 0) << c.name << " is not in the catalogue";
+        EXPECT_EQ(isControlledMedicine(*db, b, id), c.controlled) << c.name;
+    }
+    // The whole list of substances marked, and nothing else in the catalogue.
+    std::set<std::string> generics;
+    for (const Json& r : db->query("SELECT DISTINCT json_extract(meta, '$.generic_name') g FROM products "
+                                   "WHERE business_id=? AND json_extract(meta, '$.schedule')='DDA'",
+                                   {b}))
+        generics.insert(asText(r["g"]));
+    EXPECT_EQ(generics,
+              (std::set<std::string>{"Alprazolam", "Amitriptyline + Chlordiazepoxide", "Bromazepam", "Buprenorphine",
+                                     "Buprenorphine + Naloxone", "Chlordiazepoxide", "Chlordiazepoxide + Clidinium",
+                                     "Clobazam", "Clonazepam", "Codeine + Chlorphenamine", "Codeine + Promethazine",
+                                     "Codeine Phosphate", "Diazepam", "Dihydrocodeine", "Fentanyl", "Hydromorphone",
+                                     "Kaolin + Morphine", "Ketamine", "Lorazepam", "Mebeverine + Chlordiazepoxide",
+                                     "Methadone", "Methylphenidate", "Midazolam", "Morphine Sulfate", "Nitrazepam",
+                                     "Oxycodone", "Paracetamol + Caffeine + Codeine", "Paracetamol + Codeine",
+                                     "Paracetamol + Tramadol", "Pentazocine", "Pethidine", "Phenobarbital",
+                                     "Pholcodine", "Tramadol", "Zolpidem"}));
+    // No other schedule is written: the rest reads as over the counter.
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM products WHERE business_id=? AND json_extract(meta, '$.schedule') "
+                         "IS NOT NULL AND json_extract(meta, '$.schedule')<>'DDA'",
+                         {b}),
+              0);
+    // Marked as it was made: nothing for the activity log.
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM audit_log"), 0);
 }
 
 TEST_F(BusinessTest, the_pharmacy_name_stands_in_only_for_an_account_without_a_name) {

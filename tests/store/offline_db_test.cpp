@@ -340,7 +340,9 @@ TEST_F(OfflineDbTest, an_open_gathers_the_statistics_a_file_lacks) {
     Db& db = OfflineDb::open();
     for (int i = 0; i < 25; ++i)
         db.run("INSERT INTO products (business_id, productName) VALUES (1, ?)", {"Medicine " + std::to_string(i)});
-    EXPECT_EQ(db.count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_stat1'"), 0);
+    // The medicines have none yet (a small table of the new file may).
+    if (db.count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_stat1'") > 0)
+        EXPECT_EQ(db.count("SELECT COUNT(*) FROM sqlite_stat1 WHERE tbl = 'products'"), 0);
     OfflineDb::close();
     Db& again = OfflineDb::open();
     EXPECT_EQ(again.text("SELECT stat FROM sqlite_stat1 WHERE idx = 'idx_products_business'"), "25 25");
