@@ -181,9 +181,7 @@ TEST_F(BulkUploadTest, rows_make_medicines_batches_and_their_names_once_whatever
     amoxilC[kBatch] = "C";
     const Row panadol = {{kName, " Panadol "}, {kCategory, "analgesics"}, {kUnit, "Tablet"}, {kTaxName, "Levy"},
                          {kRate, 2}, {kTaxType, "Inclusive"}, {kCost, 10}};
-    const Row nameless = {{kCategory, "Ghost category"}, {kStock, 99}};
-
-    EXPECT_EQ(upload(priceList({amoxil, amoxilB, nameless, amoxilC, panadol}))["message"], outcome(2, 2));
+    EXPECT_EQ(upload(priceList({amoxil, amoxilB, amoxilC, panadol}))["message"], outcome(2, 2));
 
     const Json a = product("amoxil"); // the last row's name stands
     ASSERT_FALSE(a.is_null());
@@ -560,13 +558,18 @@ TEST_F(BulkUploadTest, a_file_that_cannot_be_read_is_refused_whole) {
 }
 
 TEST_F(BulkUploadTest, imports_a_price_list_saved_by_another_spreadsheet_program) {
-    // As first saved, its stock of ORS reads "twelve": the file is refused, naming the cell.
+    // As first saved, a row has figures but no name and the stock of ORS
+    // reads "twelve": the file is refused, naming both.
     QFile first(QStringLiteral(TILLORA_STORE_FIXTURES "/price_list_openpyxl.xlsx"));
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
-    expectRefused([&] { upload(first.readAll()); }, "Row 5: the Stock Qty \"twelve\" is not a number.");
+    expectRefused([&] { upload(first.readAll()); },
+                  "The price list has 2 faults. Nothing was imported: correct them and import it again.\n"
+                  "Row 4: the Product Name is empty. Write the medicine's name, or clear the whole row.\n"
+                  "Row 5: the Stock Qty \"twelve\" is not a number.");
     EXPECT_EQ(count("SELECT COUNT(*) FROM products"), 0);
 
-    // Corrected to "12" in that program; "1,200" as text reads as 1200.
+    // Corrected in that program: the row without a name cleared, the stock
+    // "12"; "1,200" as text reads as 1200.
     QFile f(QStringLiteral(TILLORA_STORE_FIXTURES "/price_list_openpyxl_corrected.xlsx"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(upload(f.readAll())["message"], outcome(3, 0));
@@ -628,6 +631,112 @@ TEST_F(BulkUploadTest, every_fault_of_the_file_is_told_at_once_with_row_column_v
                                      [4, "Expire Date (YYYY-MM-DD)", "31/12/2026", "is not a date: write it as YYYY-MM-DD"],
                                      [5, "Stock Qty", "ten", "is not a number"]])json"));
     EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(BulkUploadTest, a_workbook_with_one_fault_of_each_kind_is_refused_in_one_message_that_lists_them_all) {
+    db->run("INSERT INTO products (productName, business_id, productCode) VALUES ('Ventolin Inhaler 100mcg', ?, 'V100')",
+            {business});
+    const int64_t ventolin = db->lastInsertId();
+    db->run("INSERT INTO stocks (business_id, product_id, batch_no, productStock) VALUES (?, ?, 'VT1', 12)",
+            {business, ventolin});
+    const std::string longName(300, 'N');
+    const std::string longCategory(256, 'c');
+    const std::vector<Row> rows = {
+        {{kName, "Ventolin Inhaler 100mcg"}, {kCode, "V100"}, {kBatch, "VT1"}, {kStock, 12}},  // row 2: good
+        {{kName, "   "}, {kStock, ""}, {kBatch, " "}},                                         // row 3: empty, skipped
+        {{kName, ""}, {kStock, 7}, {kBatch, "X1"}},                                             // row 4
+        {{kName, longName}, {kStock, 1}},                                                       // row 5
+        {{kName, "Zinc"}, {kCategory, longCategory}},                                           // row 6
+        {{kName, "Amoxil"}, {kSale, "120/="}},                                                  // row 7
+        {{kName, "Brufen"}, {kCost, -80}},                                                      // row 8
+        {{kName, "ORS"}, {kExpiry, "2027-02-30"}},                                              // row 9
+        {{kName, "Cetirizine"}, {kExpiry, dateCell("2026-06-30")}, {kMfg, "2027-01-01"}},       // row 10
+        {{kName, "Panadol Extra 500mg/65mg Tablets - Carton"}, {kCode, "V100"}, {kBatch, "BO040"}, {kStock, 43}}, // row 11
+    };
+    const std::string before = snapshot();
+    expectRefused([&] { upload(priceList(rows)); },
+                  "The price list has 8 faults. Nothing was imported: correct them and import it again.\n"
+                  "Row 4: the Product Name is empty. Write the medicine's name, or clear the whole row.\n"
+                  "Row 5: the Product Name is 300 characters long. It may have at most 255.\n"
+                  "Row 6: the Category is 256 characters long. It may have at most 255.\n"
+                  "Row 7: the Sale Price \"120/=\" is not a number.\n"
+                  "Row 8: the Purchase Price cannot be below 0.\n"
+                  "Row 9: the expiry date \"2027-02-30\" is not a date. Write it as YYYY-MM-DD.\n"
+                  "Row 10: the manufacturing date 2027-01-01 is after the expiry date 2026-06-30.\n"
+                  "Row 11: the Product Code V100 already names \"Ventolin Inhaler 100mcg\" on row 2. Give \"Panadol "
+                  "Extra 500mg/65mg Tablets - Carton\" a code of its own.");
+    // Nothing written: Ventolin keeps its name and its one batch.
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(db->scalar("SELECT productName FROM products WHERE id=?", {ventolin}), "Ventolin Inhaler 100mcg");
+    EXPECT_EQ(db->scalar("SELECT GROUP_CONCAT(batch_no) FROM stocks WHERE product_id=?", {ventolin}), "VT1");
+
+    // The texts at the edge of the limit are taken.
+    const PriceListReading edge = readPriceListFile(
+        *db, business, priceList({{{kName, std::string(255, 'N')}, {kCategory, std::string(255, 'c')}}}));
+    EXPECT_TRUE(edge.faults.empty());
+    // Very many faults: the message tells the first ones and counts the rest.
+    std::vector<Row> many(25, Row{{kName, "Zinc"}, {kStock, "ten"}});
+    try {
+        upload(priceList(many));
+        ADD_FAILURE() << "not refused";
+    } catch (const ApiException& e) {
+        const QStringList lines = e.message().split('\n');
+        ASSERT_EQ(lines.size(), 22);
+        EXPECT_EQ(lines.front(), "The price list has 25 faults. Nothing was imported: correct them and import it again.");
+        EXPECT_EQ(lines[20], "Row 21: the Stock Qty \"ten\" is not a number.");
+        EXPECT_EQ(lines.back(), "And 5 more faults.");
+    }
+}
+
+TEST_F(BulkUploadTest, every_kind_of_warning_is_told_with_its_row_and_the_import_does_what_it_told) {
+    setNow("2026-04-02 11:00:00");
+    db->run("INSERT INTO products (productName, business_id, productCode) VALUES ('Ventolin Inhaler 100mcg', ?, 'V100'), "
+            "('Amoxil', ?, NULL)",
+            {business, business});
+    db->run("INSERT INTO stocks (business_id, product_id, batch_no, productStock) VALUES (?, 1, 'VT1', 12), "
+            "(?, 2, 'A1', 0)",
+            {business, business});
+    const std::vector<Row> rows = {
+        // Renames Ventolin and adds a batch beside its 12.
+        {{kName, "Panadol Extra 500mg/65mg Tablets - Carton"}, {kCode, "V100"}, {kBatch, "BO040"}, {kStock, 43}},
+        {{kName, "Amoxil"}, {kBatch, "A2"}, {kStock, 5}},                      // a new batch, none in stock: no warning
+        {{kName, "Zinc"}, {kCost, 10}, {kSale, 8}},                            // sold below cost
+        {{kName, "Brufen"}, {kBatch, "B7"}, {kExpiry, dateCell("2026-01-31")}}, // expired
+        {{kName, "Cetirizine"}, {kCost, 10}},                                  // not priced yet: no warning
+        {{kName, "Zinc"}, {kBatch, "Z2"}, {kStock, 4}},                        // a medicine the file adds: no warning
+    };
+    const QByteArray file = priceList(rows);
+    const std::string before = snapshot();
+    const PriceListReading reading = readPriceListFile(*db, business, file);
+    EXPECT_TRUE(reading.faults.empty());
+    Json told = Json::array();
+    for (const PriceListNote& w : reading.warnings)
+        told.push_back(Json::array({w.row, sstr(w.column), sstr(w.value), sstr(w.why), sstr(w.message)}));
+    EXPECT_EQ(told, Json::parse(R"json([
+        [2, "Product Name", "Panadol Extra 500mg/65mg Tablets - Carton", "renames \"Ventolin Inhaler 100mcg\" (code V100)",
+         "Row 2: the medicine \"Ventolin Inhaler 100mcg\" with the code V100 is renamed \"Panadol Extra 500mg/65mg Tablets - Carton\"."],
+        [2, "Batch No", "BO040", "adds a batch to \"Ventolin Inhaler 100mcg\", which has 12 in stock",
+         "Row 2: the batch BO040 holding 43 is added to \"Ventolin Inhaler 100mcg\", which already has 12 in stock."],
+        [4, "Sale Price", "8", "is below the Purchase Price 10",
+         "Row 4: the Sale Price 8 of Zinc is below its Purchase Price 10."],
+        [5, "Expire Date (YYYY-MM-DD)", "2026-01-31", "has already expired",
+         "Row 5: batch B7 of Brufen has already expired (2026-01-31)."]])json"));
+    EXPECT_EQ(snapshot(), before); // reading writes nothing
+
+    // A batch without number beside stock is told too.
+    const PriceListReading unnumbered =
+        readPriceListFile(*db, business, priceList({{{kName, "ventolin inhaler 100MCG"}, {kStock, 3}}}));
+    ASSERT_EQ(unnumbered.warnings.size(), 1u);
+    EXPECT_EQ(unnumbered.warnings[0].message, "Row 2: a batch without number holding 3 is added to \"Ventolin Inhaler "
+                                              "100mcg\", which already has 12 in stock.");
+
+    // Confirmed, the import does what was told and nothing more.
+    EXPECT_EQ(upload(file)["message"], outcome(3, 3));
+    EXPECT_EQ(asText(db->scalar("SELECT GROUP_CONCAT(p.productName || ':' || IFNULL(s.batch_no, '-') || '=' || s.productStock, ' ') "
+                                "FROM (SELECT * FROM stocks ORDER BY id) s JOIN products p ON p.id = s.product_id")),
+              "Panadol Extra 500mg/65mg Tablets - Carton:VT1=12.0 Amoxil:A1=0.0 "
+              "Panadol Extra 500mg/65mg Tablets - Carton:BO040=43.0 Amoxil:A2=5.0 Zinc:-=0.0 Brufen:B7=0.0 "
+              "Cetirizine:-=0.0 Zinc:Z2=4.0");
 }
 
 TEST_F(BulkUploadTest, a_merge_that_changes_a_code_and_an_expired_batch_are_warned_before_anything_is_written) {
