@@ -6607,5 +6607,13 @@
         <source></source>
         <translation>Na makosa mengine %1.</translation>
     </message>
+    <message id="its code %1 is given to &quot;%2&quot; on row %3">
+        <source></source>
+        <translation>msimbo wake %1 unapewa &quot;%2&quot; kwenye safu %3</translation>
+    </message>
+    <message id="Row %1: the code %2 of &quot;%3&quot; is given to &quot;%4&quot; on row %5. Give each medicine its own code.">
+        <source></source>
+        <translation>Safu %1: msimbo %2 wa &quot;%3&quot; unapewa &quot;%4&quot; kwenye safu %5. Kila dawa ipewe msimbo wake.</translation>
+    </message>
 </context>
 </TS>

@@ -140,6 +140,17 @@ public:
     bool plan(PriceListLine& line) {
         const QString row = QString::number(line.sheetRow);
         const auto found = catalogue.find(line.code, line.name);
+        // A medicine an earlier row renamed through its code: this row would
+        // make a second medicine of it, or fall on another one.
+        if (const auto away = renamedAway.find(line.name.toCaseFolded());
+            away != renamedAway.end() && found != away->second.medicine) {
+            const Renamed& was = away->second;
+            fault(line, kListName, line.name,
+                  tlFill(TLT("its code %1 is given to \"%2\" on row %3"), {was.code, was.to, QString::number(was.row)}),
+                  tlFill(TLT("Row %1: the code %2 of \"%3\" is given to \"%4\" on row %5. Give each medicine its own code."),
+                         {row, was.code, line.name, was.to, QString::number(was.row)}));
+            return false;
+        }
         if (found) {
             const QString known = catalogue.nameOf(*found);
             const auto earlier = namedOn.find(*found);
@@ -155,6 +166,7 @@ public:
                 warn(line, kListName, line.name, tlFill(TLT("renames \"%1\" (code %2)"), {known, qstr(line.code)}),
                      tlFill(TLT("Row %1: the medicine \"%2\" with the code %3 is renamed \"%4\"."),
                             {row, known, qstr(line.code), line.name}));
+                renamedAway[known.toCaseFolded()] = {*found, line.sheetRow, qstr(line.code), line.name};
             }
             const std::string had = catalogue.codeOf(*found);
             if (!line.code.empty() && !had.empty() && had != line.code)
@@ -218,6 +230,12 @@ private:
     Shelf shelf;
     const std::string now;
     std::unordered_map<int64_t, int> namedOn; // the first row of each medicine the file names
+    struct Renamed {
+        int64_t medicine;
+        int row;
+        QString code, to;
+    };
+    std::unordered_map<QString, Renamed> renamedAway; // by the name a row took from a medicine
     int64_t nextNew = -1;                     // medicines the file adds, before they have an id
 };
 

@@ -670,6 +670,16 @@ TEST_F(BulkUploadTest, a_workbook_with_one_fault_of_each_kind_is_refused_in_one_
     EXPECT_EQ(db->scalar("SELECT productName FROM products WHERE id=?", {ventolin}), "Ventolin Inhaler 100mcg");
     EXPECT_EQ(db->scalar("SELECT GROUP_CONCAT(batch_no) FROM stocks WHERE product_id=?", {ventolin}), "VT1");
 
+    // The other way round: the code renames Ventolin first, and a later row
+    // names Ventolin, which would become a second medicine.
+    const PriceListReading swapped = readPriceListFile(
+        *db, business,
+        priceList({{{kName, "Panadol Extra 500mg/65mg Tablets - Carton"}, {kCode, "V100"}, {kBatch, "BO040"}, {kStock, 43}},
+                   {{kName, "Ventolin Inhaler 100mcg"}, {kBatch, "VT1"}, {kStock, 12}}}));
+    ASSERT_EQ(swapped.faults.size(), 1u);
+    EXPECT_EQ(swapped.faults[0].message, "Row 3: the code V100 of \"Ventolin Inhaler 100mcg\" is given to \"Panadol Extra "
+                                         "500mg/65mg Tablets - Carton\" on row 2. Give each medicine its own code.");
+
     // The texts at the edge of the limit are taken.
     const PriceListReading edge = readPriceListFile(
         *db, business, priceList({{{kName, std::string(255, 'N')}, {kCategory, std::string(255, 'c')}}}));
