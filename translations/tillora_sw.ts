@@ -537,7 +537,7 @@
     </message>
     <message id="Store keeper">
         <source></source>
-        <translation>Mtunza stoo</translation>
+        <translation>Mtunza zilizopo</translation>
     </message>
     <message id="Accountant">
         <source></source>
@@ -6534,6 +6534,86 @@
     <message id="Showing the first %1 of %2 medicines. Search to narrow the list; Excel exports all of them.">
         <source></source>
         <translation>Inaonyesha dawa %1 za kwanza kati ya %2. Tafuta ili kupunguza orodha; Excel inatoa zote.</translation>
+    </message>
+    <message id="The first %1 of %2 are listed. Save list keeps them all.">
+        <source></source>
+        <translation>Ya kwanza %1 kati ya %2 yameorodheshwa. Hifadhi orodha inayaweka yote.</translation>
+    </message>
+    <message id="already names &quot;%1&quot; on row %2">
+        <source></source>
+        <translation>tayari ni msimbo wa &quot;%1&quot; kwenye safu %2</translation>
+    </message>
+    <message id="Row %1: the Product Code %2 already names &quot;%3&quot; on row %4. Give &quot;%5&quot; a code of its own.">
+        <source></source>
+        <translation>Safu %1: Product Code %2 tayari ni msimbo wa &quot;%3&quot; kwenye safu %4. Mpe &quot;%5&quot; msimbo wake mwenyewe.</translation>
+    </message>
+    <message id="renames &quot;%1&quot; (code %2)">
+        <source></source>
+        <translation>inabadilisha jina la &quot;%1&quot; (msimbo %2)</translation>
+    </message>
+    <message id="Row %1: the medicine &quot;%2&quot; with the code %3 is renamed &quot;%4&quot;.">
+        <source></source>
+        <translation>Safu %1: dawa &quot;%2&quot; yenye msimbo %3 inapewa jina jipya &quot;%4&quot;.</translation>
+    </message>
+    <message id="is below the Purchase Price %1">
+        <source></source>
+        <translation>iko chini ya Purchase Price %1</translation>
+    </message>
+    <message id="Row %1: the Sale Price %2 of %3 is below its Purchase Price %4.">
+        <source></source>
+        <translation>Safu %1: Sale Price %2 ya %3 iko chini ya Purchase Price yake %4.</translation>
+    </message>
+    <message id="has already expired">
+        <source></source>
+        <translation>tayari imekwisha muda</translation>
+    </message>
+    <message id="adds a batch to &quot;%1&quot;, which has %2 in stock">
+        <source></source>
+        <translation>inaongeza batch kwenye &quot;%1&quot;, ambayo ina %2 zilizopo</translation>
+    </message>
+    <message id="Row %1: a batch without number holding %2 is added to &quot;%3&quot;, which already has %4 in stock.">
+        <source></source>
+        <translation>Safu %1: batch isiyo na nambari yenye %2 inaongezwa kwenye &quot;%3&quot;, ambayo tayari ina %4 zilizopo.</translation>
+    </message>
+    <message id="Row %1: the batch %2 holding %3 is added to &quot;%4&quot;, which already has %5 in stock.">
+        <source></source>
+        <translation>Safu %1: batch %2 yenye %3 inaongezwa kwenye &quot;%4&quot;, ambayo tayari ina %5 zilizopo.</translation>
+    </message>
+    <message id="is %1 characters long, more than %2">
+        <source></source>
+        <translation>ina herufi %1, zaidi ya %2</translation>
+    </message>
+    <message id="Row %1: the %2 is %3 characters long. It may have at most %4.">
+        <source></source>
+        <translation>Safu %1: %2 ina herufi %3. Isizidi herufi %4.</translation>
+    </message>
+    <message id="is after the expiry date %1">
+        <source></source>
+        <translation>iko baada ya tarehe ya kuisha muda %1</translation>
+    </message>
+    <message id="Row %1: the manufacturing date %2 is after the expiry date %3.">
+        <source></source>
+        <translation>Safu %1: tarehe ya kutengenezwa %2 iko baada ya tarehe ya kuisha muda %3.</translation>
+    </message>
+    <message id="is empty">
+        <source></source>
+        <translation>iko tupu</translation>
+    </message>
+    <message id="Row %1: the Product Name is empty. Write the medicine's name, or clear the whole row.">
+        <source></source>
+        <translation>Safu %1: Product Name iko tupu. Andika jina la dawa, au futa safu nzima.</translation>
+    </message>
+    <message id="And %1 more faults.">
+        <source></source>
+        <translation>Na makosa mengine %1.</translation>
+    </message>
+    <message id="its code %1 is given to &quot;%2&quot; on row %3">
+        <source></source>
+        <translation>msimbo wake %1 unapewa &quot;%2&quot; kwenye safu %3</translation>
+    </message>
+    <message id="Row %1: the code %2 of &quot;%3&quot; is given to &quot;%4&quot; on row %5. Give each medicine its own code.">
+        <source></source>
+        <translation>Safu %1: msimbo %2 wa &quot;%3&quot; unapewa &quot;%4&quot; kwenye safu %5. Kila dawa ipewe msimbo wake.</translation>
     </message>
 </context>
 </TS>

@@ -15,10 +15,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QUuid>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tillora {
 
@@ -73,7 +76,19 @@ bool showPriceListNotes(QWidget* context, const std::vector<PriceListNote>& note
     text->setWordWrap(true);
     layout->addWidget(text);
 
-    auto* table = new QTableWidget(static_cast<int>(notes.size()), 4, &dialog);
+    // A file of many thousand faulty rows lists its first ones; the saved
+    // list keeps them all.
+    const int shown = static_cast<int>(std::min(notes.size(), kPriceListNotesShown));
+    if (shown < static_cast<int>(notes.size())) {
+        const QLocale grouped(QLocale::English);
+        QLabel* more = plainLabel(tlTr(&dialog, tlFill(TLT("The first %1 of %2 are listed. Save list keeps them all."),
+                                                        {grouped.toString(shown), grouped.toString(static_cast<qint64>(notes.size()))})),
+                                  &dialog);
+        more->setObjectName(QStringLiteral("priceListNotesMore"));
+        more->setWordWrap(true);
+        layout->addWidget(more);
+    }
+    auto* table = new QTableWidget(shown, 4, &dialog);
     table->setObjectName(QStringLiteral("priceListNotesTable"));
     table->setHorizontalHeaderLabels({tlTr(&dialog, TLT("Row")), tlTr(&dialog, TLT("Column")),
                                       tlTr(&dialog, TLT("Value")), tlTr(&dialog, TLT("Why"))});
@@ -81,15 +96,15 @@ bool showPriceListNotes(QWidget* context, const std::vector<PriceListNote>& note
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setWordWrap(false);
-    for (int r = 0; r < static_cast<int>(notes.size()); ++r) {
+    for (int r = 0; r < shown; ++r) {
         const PriceListNote& n = notes[static_cast<size_t>(r)];
         auto* row = new QTableWidgetItem(QString::number(n.row));
         row->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         table->setItem(r, 0, row);
         table->setItem(r, 1, new QTableWidgetItem(n.column));
         table->setItem(r, 2, new QTableWidgetItem(n.value));
-        auto* why = new QTableWidgetItem(n.why);
-        why->setToolTip(n.message);
+        auto* why = new QTableWidgetItem(tlTr(&dialog, n.why));
+        why->setToolTip(tlTr(&dialog, n.message));
         table->setItem(r, 3, why);
     }
     table->resizeColumnsToContents();

@@ -157,7 +157,8 @@ void PriceListScreen::importList() {
     setBusy(true);
     // The whole file is read and checked on a worker before anything is
     // sent: every fault is shown in one list, and what a person should
-    // confirm (a merged medicine, an expired batch) is asked first.
+    // confirm (a medicine renamed or merged, a new batch beside stock, a
+    // sale price below cost, an expired batch) is asked first.
     runOnWorker(
         this, s.db->path(),
         [path, name, business, bytes, reading](Db& db) {

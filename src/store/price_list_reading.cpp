@@ -1,6 +1,7 @@
 #include "store/price_list_reading.h"
 
 #include "store/db.h"
+#include "store/price_list_plan.h"
 #include "store/helpers.h"
 #include "store/number_limits.h"
 #include "store/xlsx_reader.h"
@@ -10,23 +11,19 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tillora {
 
 namespace {
 
-// The columns of the price list, by position.
-enum Column {
-    kName, kCategory, kUnit, kType, kManufacturer, kBoxSize, kStock, kCode, kCost, kSale,
-    kDealer, kWholesale, kTaxName, kTaxRate, kTaxType, kAlert, kExpiry, kMfg, kBatch
-};
-
 // The heading of each column, for findings that name where they are.
 const char* const kHeadings[] = {
     "Product Name", QT_TRID_NOOP("Category"),   QT_TRID_NOOP("Unit"),          "Medicine Type", QT_TRID_NOOP("Manufacturer"), "Box Size", "Stock Qty",
     "Product Code", "Purchase Price", "Sale Price", "Dealer Price",  "Wholesale Price", "Tax Name",
     "Tax Percent",  "Tax Type",   "Alert Qty",     "Expire Date (YYYY-MM-DD)", "Mfg Date", "Batch No"};
+static_assert(std::size(kHeadings) == kListColumns);
 
 // A cell as text: trimmed; "" past the row's end or for an empty cell.
 QString text(const XlsxRow& row, int i) {
@@ -36,9 +33,9 @@ QString text(const XlsxRow& row, int i) {
 // What a number column holds, for the limits every form holds to as well.
 NumberKind kindOf(int column) {
     switch (column) {
-    case kStock:
-    case kAlert: return NumberKind::Quantity;
-    case kTaxRate: return NumberKind::Percent;
+    case kListStock:
+    case kListAlert: return NumberKind::Quantity;
+    case kListTaxRate: return NumberKind::Percent;
     default: return NumberKind::Price;
     }
 }
@@ -106,114 +103,120 @@ public:
         return nullptr;
     }
 
-private:
-    void fault(int column, const QString& value, const QString& why, const QString& message) {
-        faults.push_back({sheetRow, QLatin1String(kHeadings[column]), value, why, message});
+    // A text column, trimmed; a text longer than the list keeps is a fault
+    // (and reads as it stands, for the checks of the rest of the row).
+    QString words(int i) {
+        const QString t = text(row, i);
+        const auto length = t.toUcs4().size();
+        if (length > kMaxPriceListText) {
+            const QString most = QString::number(kMaxPriceListText);
+            fault(i, t.left(40), tlFill(TLT("is %1 characters long, more than %2"), {QString::number(length), most}),
+                  tlFill(TLT("Row %1: the %2 is %3 characters long. It may have at most %4."),
+                         {QString::number(sheetRow), QLatin1String(kHeadings[i]), QString::number(length), most}));
+        }
+        return t;
     }
 
+    // A manufacturing date later than the expiry date: a batch cannot be
+    // made after it expires, so one of the two is mistyped.
+    void madeBeforeExpiry(const Json& mfg, const Json& expiry) {
+        if (!mfg.is_string() || !expiry.is_string() || mfg.get<std::string>() <= expiry.get<std::string>()) return;
+        const QString made = qstr(mfg.get<std::string>()), ends = qstr(expiry.get<std::string>());
+        fault(kListMfg, made, tlFill(TLT("is after the expiry date %1"), {ends}),
+              tlFill(TLT("Row %1: the manufacturing date %2 is after the expiry date %3."),
+                     {QString::number(sheetRow), made, ends}));
+    }
+
+    void fault(int column, const QString& value, const QString& why, const QString& message) {
+        faults.push_back(priceListNote(sheetRow, column, value, why, message));
+    }
+
+private:
     const XlsxRow& row;
     int sheetRow;
     std::vector<PriceListNote>& faults;
 };
 
+// Whether a row holds nothing in the list's columns: such a row is skipped.
+bool blankRow(const XlsxRow& row) {
+    for (int c = 0; c < kListColumns; ++c)
+        if (!text(row, c).isEmpty()) return false;
+    return true;
+}
+
+// One row of the sheet read, its faults added to `faults`. None for a row
+// without a name, which is a fault of its own (the row is not planned).
+std::optional<PriceListLine> readLine(const XlsxRow& row, int sheetRow, std::vector<PriceListNote>& faults) {
+    RowReader read(row, sheetRow, faults);
+    PriceListLine line;
+    line.sheetRow = sheetRow;
+    // Read column after column, so a row's faults come in the sheet's order.
+    line.name = read.words(kListName);
+    if (line.name.isEmpty())
+        read.fault(kListName, QString(), TLT("is empty"),
+                   tlFill(TLT("Row %1: the Product Name is empty. Write the medicine's name, or clear the whole row."),
+                          {QString::number(sheetRow)}));
+    for (int c = kListCategory; c <= kListBoxSize; ++c) line.links[static_cast<size_t>(c - kListCategory)] = read.words(c);
+    line.stock = read.number(kListStock);
+    line.code = sstr(read.words(kListCode));
+    line.cost = read.number(kListCost).value_or(0);
+    line.sale = read.number(kListSale).value_or(0);
+    line.dealer = read.number(kListDealer).value_or(line.sale);
+    line.wholesale = read.number(kListWholesale).value_or(line.sale);
+    line.taxName = read.words(kListTaxName);
+    line.rate = read.number(kListTaxRate).value_or(0);
+    const QString typeText = read.words(kListTaxType).toLower();
+    line.taxType = typeText.isEmpty() ? "exclusive" : sstr(typeText);
+    line.withTax = line.taxType == "inclusive" ? line.cost : line.cost + line.cost * line.rate / 100;
+    line.alert = read.number(kListAlert);
+    line.expiry = read.day(kListExpiry, "expiry date");
+    line.mfg = read.day(kListMfg, "manufacturing date");
+    read.madeBeforeExpiry(line.mfg, line.expiry);
+    line.batchNo = read.words(kListBatch);
+    if (line.name.isEmpty()) return std::nullopt;
+    return line;
+}
+
 } // namespace
 
-PriceListCatalogue::PriceListCatalogue(Db& db, int64_t businessId) {
-    for (const Json& r : db.query("SELECT id, productName, productCode FROM products WHERE business_id=?", {businessId}))
-        put(asInt(r["id"]), qstr(asText(r["productName"])), r["productCode"].is_null() ? "" : asText(r["productCode"]));
-}
+QString priceListHeading(int column) { return QLatin1String(kHeadings[column]); }
 
-std::optional<int64_t> PriceListCatalogue::find(const std::string& code, const QString& name) const {
-    if (!code.empty())
-        if (auto it = byCode.find(code); it != byCode.end() && !it->second.empty()) return *it->second.begin();
-    if (auto it = byName.find(name.toCaseFolded()); it != byName.end() && !it->second.empty())
-        return *it->second.begin();
-    return std::nullopt;
-}
-
-void PriceListCatalogue::put(int64_t id, const QString& name, const std::string& code) {
-    auto& now = current[id];
-    if (!now.name.isNull()) byName[now.name.toCaseFolded()].erase(id);
-    if (!code.empty() && !now.code.empty()) byCode[now.code].erase(id);
-    now.name = name;
-    byName[name.toCaseFolded()].insert(id);
-    if (!code.empty()) {
-        now.code = code;
-        byCode[code].insert(id);
-    }
-}
-
-std::string PriceListCatalogue::codeOf(int64_t id) const {
-    const auto it = current.find(id);
-    return it == current.end() ? std::string() : it->second.code;
-}
-
-QString PriceListCatalogue::nameOf(int64_t id) const {
-    const auto it = current.find(id);
-    return it == current.end() ? QString() : it->second.name;
+PriceListNote priceListNote(int row, int column, const QString& value, const QString& why, const QString& message) {
+    return {row, priceListHeading(column), value, why, message};
 }
 
 PriceListReading readPriceListFile(Db& db, int64_t businessId, const QByteArray& workbook) {
     PriceListReading out;
     XlsxReader reader(workbook);
     reader.forEachRow(0, [&](int index, const XlsxRow& row) {
-        if (index == 0) return; // the heading row, whatever it holds
-        PriceListLine line;
-        line.name = text(row, kName);
-        if (line.name.isEmpty()) return;
-        line.sheetRow = index + 1;
-        RowReader read(row, line.sheetRow, out.faults);
-        line.code = sstr(text(row, kCode));
-        for (int c = kCategory; c <= kBoxSize; ++c) line.links[static_cast<size_t>(c - kCategory)] = text(row, c);
-        line.stock = read.number(kStock);
-        line.cost = read.number(kCost).value_or(0);
-        line.sale = read.number(kSale).value_or(0);
-        line.dealer = read.number(kDealer).value_or(line.sale);
-        line.wholesale = read.number(kWholesale).value_or(line.sale);
-        line.rate = read.number(kTaxRate).value_or(0);
-        line.taxName = text(row, kTaxName);
-        const QString typeText = text(row, kTaxType).toLower();
-        line.taxType = typeText.isEmpty() ? "exclusive" : sstr(typeText);
-        line.withTax = line.taxType == "inclusive" ? line.cost : line.cost + line.cost * line.rate / 100;
-        line.alert = read.number(kAlert);
-        line.expiry = read.day(kExpiry, "expiry date");
-        line.mfg = read.day(kMfg, "manufacturing date");
-        line.batchNo = text(row, kBatch);
-        out.lines.push_back(std::move(line));
+        if (index == 0 || blankRow(row)) return; // the heading row, whatever it holds; an empty row
+        if (auto line = readLine(row, index + 1, out.faults)) out.lines.push_back(std::move(*line));
     });
+    planPriceList(db, businessId, out);
 
-    // What the import would do that a person confirms first, with the
-    // file's earlier rows applied as the import applies them.
-    PriceListCatalogue catalogue(db, businessId);
-    const std::string now = today();
-    int64_t nextNew = -1; // medicines the file adds, before they have an id
-    for (const PriceListLine& line : out.lines) {
-        const auto found = catalogue.find(line.code, line.name);
-        if (found && !line.code.empty()) {
-            const std::string had = catalogue.codeOf(*found);
-            if (!had.empty() && had != line.code)
-                out.warnings.push_back(
-                    {line.sheetRow, QLatin1String(kHeadings[kCode]), qstr(line.code),
-                     tlFill(TLT("merges into \"%1\" and changes its code from %2"), {catalogue.nameOf(*found), qstr(had)}),
-                     tlFill(TLT("Row %1: \"%2\" is added to the medicine \"%3\" and its code %4 becomes %5."), {QString::number(line.sheetRow), line.name, catalogue.nameOf(*found), qstr(had), qstr(line.code)})});
-        }
-        catalogue.put(found ? *found : nextNew--, line.name, line.code);
-        if (line.expiry.is_string() && line.expiry.get<std::string>() <= now) {
-            const QString day = qstr(line.expiry.get<std::string>());
-            out.warnings.push_back(
-                {line.sheetRow, QLatin1String(kHeadings[kExpiry]), day, QStringLiteral("has already expired"),
-                 line.batchNo.isEmpty()
-                     ? tlFill(TLT("Row %1: %2 has already expired (%3)."), {QString::number(line.sheetRow), line.name, day})
-                     : tlFill(TLT("Row %1: batch %2 of %3 has already expired (%4)."), {QString::number(line.sheetRow), line.batchNo, line.name, day})});
-        }
-    }
+    // The plan's findings join the rows' own: every list in the sheet's
+    // order, row by row and column by column.
+    auto bySheet = [](std::vector<PriceListNote>& notes) {
+        auto place = [](const PriceListNote& n) {
+            int column = 0;
+            while (column < kListColumns && QLatin1String(kHeadings[column]) != n.column) ++column;
+            return std::pair(n.row, column);
+        };
+        std::stable_sort(notes.begin(), notes.end(),
+                         [&](const PriceListNote& a, const PriceListNote& b) { return place(a) < place(b); });
+    };
+    bySheet(out.faults);
+    bySheet(out.warnings);
     return out;
 }
 
 QString priceListFaultsMessage(const std::vector<PriceListNote>& faults) {
     if (faults.size() == 1) return faults.front().message;
     QStringList lines{tlFill(TLT("The price list has %1 faults. Nothing was imported: correct them and import it again."), {QString::number(faults.size())})};
-    for (const PriceListNote& f : faults) lines << f.message;
+    const size_t told = std::min(faults.size(), static_cast<size_t>(kPriceListFaultsTold));
+    for (size_t i = 0; i < told; ++i) lines << faults[i].message;
+    if (faults.size() > told)
+        lines << tlFill(TLT("And %1 more faults."), {QString::number(faults.size() - told)});
     return lines.join(QLatin1Char('\n'));
 }
 

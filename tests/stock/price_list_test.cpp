@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -334,6 +335,63 @@ TEST_F(PriceListImportTest, a_merge_and_an_expired_batch_are_confirmed_before_an
     ASSERT_TRUE(toast());
     EXPECT_EQ(toast()->message(), "Bulk upload successful: 1 added, 1 updated.");
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM products WHERE productCode = 'P9'"), 1);
+}
+
+TEST_F(PriceListImportTest, every_kind_of_warning_is_listed_with_its_row_and_nothing_is_written_before_import_anyway) {
+    setNow("2026-04-02 11:00:00");
+    const int64_t ventolin = addProduct("Ventolin Inhaler 100mcg", {{"VT1", 12, "2027-05-31", 2, 5}});
+    db().run("UPDATE products SET productCode = 'V100' WHERE id = ?", {ventolin});
+    auto* screen = open();
+    const QString path = writeList(dir.filePath("prices.xlsx"),
+                                   {{{0, "Panadol Extra 500mg/65mg Tablets - Carton"}, {7, "V100"}, {18, "BO040"}, {6, 43.0}},
+                                    {{0, "Zinc"}, {8, 10.0}, {9, 8.0}},
+                                    {{0, "Brufen"}, {18, "B7"}, {16, "2026-01-31"}}});
+    const auto before = catalogue();
+    QStringList shown;
+    answerNext([&](QDialog& dialog) {
+        shown = tableRows(dialog);
+        EXPECT_FALSE(dialog.findChild<QLabel*>("priceListNotesMore"));
+        dialog.findChild<QPushButton*>("cancel")->click();
+    });
+    importAndWait(screen, path);
+    EXPECT_EQ(shown, (QStringList{
+                         "2 | Product Name | Panadol Extra 500mg/65mg Tablets - Carton | renames \"Ventolin Inhaler "
+                         "100mcg\" (code V100)",
+                         "2 | Batch No | BO040 | adds a batch to \"Ventolin Inhaler 100mcg\", which has 12 in stock",
+                         "3 | Sale Price | 8 | is below the Purchase Price 10",
+                         "4 | Expire Date (YYYY-MM-DD) | 2026-01-31 | has already expired"}));
+    EXPECT_EQ(catalogue(), before); // cancelled: nothing written
+
+    answerNext([](QDialog& dialog) { dialog.findChild<QPushButton*>("confirm")->click(); });
+    importAndWait(screen, path);
+    ASSERT_TRUE(toast());
+    EXPECT_EQ(toast()->message(), "Bulk upload successful: 2 added, 1 updated.");
+    EXPECT_EQ(db().scalar("SELECT GROUP_CONCAT(batch_no || '=' || productStock) FROM stocks WHERE product_id = ?",
+                          {ventolin}),
+              "VT1=12.0,BO040=43.0");
+}
+
+TEST_F(PriceListImportTest, very_many_faults_show_the_first_thousand_and_the_saved_list_keeps_them_all) {
+    auto* screen = open();
+    const std::vector<std::map<int, Json>> rows(1003, std::map<int, Json>{{0, "Zinc"}, {6, "ten"}});
+    const QString path = writeList(dir.filePath("prices.xlsx"), rows);
+    const QString saved = dir.filePath("faults.csv");
+    saveDialog->answers.push_back({SaveChoice::Kind::chosen, saved});
+    int listed = 0;
+    QString more;
+    answerNext([&](QDialog& dialog) {
+        listed = dialog.findChild<QTableWidget*>("priceListNotesTable")->rowCount();
+        auto* label = dialog.findChild<QLabel*>("priceListNotesMore");
+        if (label) more = label->text();
+        dialog.findChild<QPushButton*>("priceListNotesSave")->click();
+        dialog.findChild<QPushButton*>("priceListNotesClose")->click();
+    });
+    importAndWait(screen, path);
+    EXPECT_EQ(listed, 1000);
+    EXPECT_EQ(more, "The first 1,000 of 1,003 are listed. Save list keeps them all.");
+    const QStringList lines = QString::fromUtf8(readFile(saved)).split("\r\n", Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), 1004);
+    EXPECT_EQ(lines.back(), "1004,\"Stock Qty\",\"ten\",\"is not a number\"");
 }
 
 } // namespace

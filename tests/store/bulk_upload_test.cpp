@@ -1,10 +1,7 @@
-#include "store/api.h"
-#include "store/api_config.h"
-#include "store/offline_api.h"
-#include "store/offline_db.h"
 #include "store/price_list_reading.h"
 #include "store/xlsx_reader.h"
 #include "support/test_support.h"
+#include "price_list_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +9,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <xlsxwriter.h>
 #include <zip.h>
 
 namespace tillora {
@@ -20,58 +16,6 @@ namespace {
 
 using test::expectRefused;
 using test::sendForm;
-
-using test::DataFolderTest;
-
-const std::vector<const char*> kHeadings = {
-    "Product Name",   "Category",    "Unit",      "Medicine Type", "Manufacturer",
-    "Box Size",       "Stock Qty",   "Product Code", "Purchase Price", "Sale Price",
-    "Dealer Price",   "Wholesale Price", "Tax Name", "Tax Percent",   "Tax Type",
-    "Alert Qty",      "Expire Date (YYYY-MM-DD)", "Mfg Date", "Batch No"};
-
-// Column positions of the price list.
-enum { kName, kCategory, kUnit, kType, kMaker, kBox, kStock, kCode, kCost, kSale, kDealer, kWholesale, kTaxName,
-       kRate, kTaxType, kAlert, kExpiry, kMfg, kBatch };
-
-// One row of a price list: cells by position; a string is a text cell, a number
-// a number cell, {"date": "yyyy-mm-dd"} a date cell, null an empty cell.
-using Row = std::map<int, Json>;
-
-Json dateCell(const char* day) { return Json{{"date", day}}; }
-
-// A price list as libxlsxwriter writes it: the heading row, then the rows;
-// `farRow` (from 0) puts one more named row that far down the sheet.
-QByteArray priceList(const std::vector<Row>& rows, int farRow = -1) {
-    QTemporaryDir dir;
-    const std::string path = dir.filePath(QStringLiteral("prices.xlsx")).toStdString();
-    lxw_workbook* wb = workbook_new(path.c_str());
-    lxw_worksheet* ws = workbook_add_worksheet(wb, "Price list");
-    lxw_format* day = workbook_add_format(wb);
-    format_set_num_format(day, "yyyy-mm-dd");
-    for (size_t c = 0; c < kHeadings.size(); ++c)
-        worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), kHeadings[c], nullptr);
-    auto write = [&](lxw_row_t r, const Row& row) {
-        for (const auto& [c, v] : row) {
-            const auto col = static_cast<lxw_col_t>(c);
-            if (v.is_string()) {
-                worksheet_write_string(ws, r, col, v.get<std::string>().c_str(), nullptr);
-            } else if (v.is_number()) {
-                worksheet_write_number(ws, r, col, v.get<double>(), nullptr);
-            } else if (v.is_object()) {
-                const QDate d = QDate::fromString(QString::fromStdString(v["date"]), QStringLiteral("yyyy-MM-dd"));
-                lxw_datetime when = {d.year(), d.month(), d.day(), 0, 0, 0};
-                worksheet_write_datetime(ws, r, col, &when, day);
-            }
-        }
-    };
-    lxw_row_t r = 1;
-    for (const Row& row : rows) write(r++, row);
-    if (farRow > 0) write(static_cast<lxw_row_t>(farRow), Row{{kName, "Far away"}});
-    EXPECT_EQ(workbook_close(wb), LXW_NO_ERROR);
-    QFile f(QString::fromStdString(path));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-}
 
 // The workbook with more shared texts after its own, which keep their places:
 // packed, they take little room; read, as much as the texts they stand for.
@@ -103,48 +47,6 @@ QByteArray withMoreTexts(const QByteArray& book, const QByteArray& more) {
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return f.readAll();
 }
-
-Json upload(const QByteArray& file, const std::string& field = "file") {
-    std::vector<FilePart> files;
-    if (!file.isNull()) files.push_back({field, "prices.xlsx", file});
-    return sendForm("bulk-uploads", {{"note", "ignored"}}, files);
-}
-
-std::string outcome(int added, int updated) {
-    return "Bulk upload successful: " + std::to_string(added) + " added, " + std::to_string(updated) + " updated.";
-}
-
-class BulkUploadTest : public DataFolderTest {
-protected:
-    void SetUp() override {
-        DataFolderTest::SetUp();
-        db = &OfflineDb::open();
-        owner = test::ownerWithBusiness(*db);
-        business = asInt(db->scalar("SELECT business_id FROM users WHERE id=?", {owner.id}));
-    }
-
-    int64_t count(const std::string& sql, const Args& args = {}) { return asInt(db->scalar(sql, args)); }
-    Json product(const std::string& name) {
-        return db->queryOne("SELECT * FROM products WHERE productName=?", {name}).value_or(Json());
-    }
-    Json batches(const Json& productId) {
-        return Json(db->query("SELECT batch_no, productStock, purchase_without_tax, purchase_with_tax, profit_percent, "
-                              "sales_price, wholesale_price, dealer_price, expire_date, mfg_date FROM stocks "
-                              "WHERE product_id=? ORDER BY id",
-                              {productId}));
-    }
-    // The state an import may change, to tell that a refused one changed nothing.
-    std::string snapshot() {
-        std::string out;
-        for (const char* t : {"products", "stocks", "categories", "units", "taxes", "stock_adjustments", "stock_imports", "audit_log"})
-            out += std::string(t) + "=" + std::to_string(count(std::string("SELECT COUNT(*) FROM ") + t)) + " ";
-        return out + asText(db->scalar("SELECT GROUP_CONCAT(productStock) FROM stocks"));
-    }
-
-    Db* db = nullptr;
-    test::TestUser owner;
-    int64_t business = 0;
-};
 
 TEST_F(BulkUploadTest, the_template_has_the_nineteen_headings_and_imports_nothing) {
     HttpRequest r;
@@ -181,9 +83,7 @@ TEST_F(BulkUploadTest, rows_make_medicines_batches_and_their_names_once_whatever
     amoxilC[kBatch] = "C";
     const Row panadol = {{kName, " Panadol "}, {kCategory, "analgesics"}, {kUnit, "Tablet"}, {kTaxName, "Levy"},
                          {kRate, 2}, {kTaxType, "Inclusive"}, {kCost, 10}};
-    const Row nameless = {{kCategory, "Ghost category"}, {kStock, 99}};
-
-    EXPECT_EQ(upload(priceList({amoxil, amoxilB, nameless, amoxilC, panadol}))["message"], outcome(2, 2));
+    EXPECT_EQ(upload(priceList({amoxil, amoxilB, amoxilC, panadol}))["message"], outcome(2, 2));
 
     const Json a = product("amoxil"); // the last row's name stands
     ASSERT_FALSE(a.is_null());
@@ -428,100 +328,6 @@ TEST_F(BulkUploadTest, an_unchanged_export_comes_back_onto_its_own_batches) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM categories"), 1);
 }
 
-TEST_F(BulkUploadTest, dates_come_as_days_and_a_text_that_is_no_date_or_number_refuses_the_file) {
-    db->run("INSERT INTO products (productName, business_id, productCode) VALUES ('Amoxil', ?, 'A1')", {business});
-    db->run("INSERT INTO stocks (business_id, product_id, batch_no, productStock, expire_date, mfg_date) "
-            "VALUES (?, 1, 'OLD', 1, '2026-01-31', '2025-01-01')",
-            {business});
-    EXPECT_EQ(upload(priceList({
-                  {{kName, "Amoxil"}, {kCode, "A1"}, {kBatch, "OLD"}}, // empty cells clear both dates
-                  {{kName, "Zinc"}, {kExpiry, dateCell("2026-06-30")}, {kMfg, dateCell("2025-01-15")}},
-                  {{kName, "Brufen"}, {kExpiry, "2027-01-31"}, {kMfg, " 2025-02-01 08:00:00 "}},
-              }))["message"],
-              outcome(2, 1));
-    EXPECT_EQ(db->scalar("SELECT IFNULL(expire_date, 'none') || ' ' || IFNULL(mfg_date, 'none') FROM stocks WHERE "
-                         "batch_no='OLD'"),
-              "none none");
-    EXPECT_EQ(batches(product("Zinc")["id"])[0]["expire_date"], "2026-06-30");
-    EXPECT_EQ(batches(product("Zinc")["id"])[0]["mfg_date"], "2025-01-15");
-    EXPECT_EQ(batches(product("Brufen")["id"])[0]["mfg_date"], "2025-02-01");
-
-    const std::string state = snapshot();
-    struct Case {
-        Row row;
-        const char* message;
-    };
-    const std::vector<Case> cases = {
-        {{{kName, "Panadol"}, {kExpiry, "31/12/2026"}},
-         "Row 4: the expiry date \"31/12/2026\" is not a date. Write it as YYYY-MM-DD."},
-        {{{kName, "Panadol"}, {kExpiry, 46203}}, // a day number without a date format
-         "Row 4: the expiry date \"46203\" is not a date. Write it as YYYY-MM-DD."},
-        {{{kName, "Panadol"}, {kMfg, "June 2025"}},
-         "Row 4: the manufacturing date \"June 2025\" is not a date. Write it as YYYY-MM-DD."},
-        {{{kName, "Panadol"}, {kExpiry, "2027-02-30"}},
-         "Row 4: the expiry date \"2027-02-30\" is not a date. Write it as YYYY-MM-DD."},
-        // A number that cannot be read refuses the file too: read as 0 it
-        // would price the medicine at nothing under a "successful" answer.
-        {{{kName, "Panadol"}, {kSale, "1.2.3"}}, "Row 4: the Sale Price \"1.2.3\" is not a number."},
-        {{{kName, "Panadol"}, {kCost, "abc"}}, "Row 4: the Purchase Price \"abc\" is not a number."},
-        {{{kName, "Panadol"}, {kSale, "KSh 10"}}, "Row 4: the Sale Price \"KSh 10\" is not a number."},
-        {{{kName, "Panadol"}, {kDealer, "1,2"}}, "Row 4: the Dealer Price \"1,2\" is not a number."},
-        {{{kName, "Panadol"}, {kStock, "ten"}}, "Row 4: the Stock Qty \"ten\" is not a number."},
-        {{{kName, "Panadol"}, {kRate, "16%"}}, "Row 4: the Tax Percent \"16%\" is not a number."},
-        {{{kName, "Panadol"}, {kAlert, "x"}}, "Row 4: the Alert Qty \"x\" is not a number."},
-    };
-    for (const Case& c : cases) {
-        // Two good rows before the bad one: none of them may stay.
-        expectRefused([&] {
-            upload(priceList({{{kName, "New one"}, {kCategory, "New category"}, {kStock, 3}},
-                              {{kName, "Amoxil"}, {kCode, "A1"}, {kBatch, "OLD"}, {kStock, 50}},
-                              c.row}));
-        }, c.message);
-        EXPECT_EQ(snapshot(), state);
-    }
-}
-
-TEST_F(BulkUploadTest, a_number_outside_the_limits_refuses_the_file_naming_row_and_column) {
-    db->run("INSERT INTO products (productName, business_id, productCode) VALUES ('Amoxil', ?, 'A1')", {business});
-    db->run("INSERT INTO stocks (business_id, product_id, batch_no, productStock, purchase_with_tax) "
-            "VALUES (?, 1, 'OLD', 10, 60)",
-            {business});
-    const std::string state = snapshot();
-    struct Case {
-        Row row;
-        const char* message;
-    };
-    const std::vector<Case> cases = {
-        {{{kName, "Panadol"}, {kCost, -80}}, "Row 4: the Purchase Price cannot be below 0."},
-        {{{kName, "Panadol"}, {kCost, "-80"}}, "Row 4: the Purchase Price cannot be below 0."},
-        {{{kName, "Panadol"}, {kStock, -7}}, "Row 4: the Stock Qty cannot be below 0."},
-        {{{kName, "Panadol"}, {kStock, 1e15}}, "Row 4: the Stock Qty cannot be above 10,000,000."},
-        {{{kName, "Panadol"}, {kSale, 2e13}}, "Row 4: the Sale Price cannot be above 10,000,000."},
-        {{{kName, "Panadol"}, {kCost, 2e13}}, "Row 4: the Purchase Price cannot be above 10,000,000."},
-        {{{kName, "Panadol"}, {kDealer, -1}}, "Row 4: the Dealer Price cannot be below 0."},
-        {{{kName, "Panadol"}, {kWholesale, 10000000.01}}, "Row 4: the Wholesale Price cannot be above 10,000,000."},
-        {{{kName, "Panadol"}, {kRate, 160}}, "Row 4: the Tax Percent cannot be above 100."},
-        {{{kName, "Panadol"}, {kAlert, -5}}, "Row 4: the Alert Qty cannot be below 0."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        // Two good rows before the bad one: none of them may stay.
-        expectRefused([&] {
-            upload(priceList({{{kName, "New one"}, {kStock, 3}},
-                              {{kName, "Amoxil"}, {kCode, "A1"}, {kBatch, "OLD"}, {kStock, 50}},
-                              c.row}));
-        }, c.message);
-        EXPECT_EQ(snapshot(), state);
-    }
-    // The edges themselves are taken; an empty Stock Qty keeps the batch's
-    // stock (a blank cell must not wipe it).
-    EXPECT_EQ(upload(priceList({{{kName, "Amoxil"}, {kCode, "A1"}, {kBatch, "OLD"}, {kCost, 0}, {kSale, 10000000},
-                                 {kRate, 100}}}))["message"],
-              outcome(0, 1));
-    EXPECT_EQ(batches(1)[0]["productStock"], 10.0);
-    EXPECT_EQ(batches(1)[0]["sales_price"], 10000000.0);
-}
-
 TEST_F(BulkUploadTest, a_file_that_cannot_be_read_is_refused_whole) {
     db->run("INSERT INTO products (productName, business_id) VALUES ('Amoxil', ?)", {business});
     db->run("INSERT INTO stocks (business_id, product_id, productStock) VALUES (?, 1, 1)", {business});
@@ -560,13 +366,18 @@ TEST_F(BulkUploadTest, a_file_that_cannot_be_read_is_refused_whole) {
 }
 
 TEST_F(BulkUploadTest, imports_a_price_list_saved_by_another_spreadsheet_program) {
-    // As first saved, its stock of ORS reads "twelve": the file is refused, naming the cell.
+    // As first saved, a row has figures but no name and the stock of ORS
+    // reads "twelve": the file is refused, naming both.
     QFile first(QStringLiteral(TILLORA_STORE_FIXTURES "/price_list_openpyxl.xlsx"));
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
-    expectRefused([&] { upload(first.readAll()); }, "Row 5: the Stock Qty \"twelve\" is not a number.");
+    expectRefused([&] { upload(first.readAll()); },
+                  "The price list has 2 faults. Nothing was imported: correct them and import it again.\n"
+                  "Row 4: the Product Name is empty. Write the medicine's name, or clear the whole row.\n"
+                  "Row 5: the Stock Qty \"twelve\" is not a number.");
     EXPECT_EQ(count("SELECT COUNT(*) FROM products"), 0);
 
-    // Corrected to "12" in that program; "1,200" as text reads as 1200.
+    // Corrected in that program: the row without a name cleared, the stock
+    // "12"; "1,200" as text reads as 1200.
     QFile f(QStringLiteral(TILLORA_STORE_FIXTURES "/price_list_openpyxl_corrected.xlsx"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(upload(f.readAll())["message"], outcome(3, 0));
@@ -598,66 +409,6 @@ TEST_F(BulkUploadTest, imports_a_price_list_saved_by_another_spreadsheet_program
     EXPECT_EQ(batches(ors["id"])[0]["purchase_without_tax"], 1200.0);
     EXPECT_EQ(batches(ors["id"])[0]["productStock"], 12.0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM categories"), 2);
-}
-
-TEST_F(BulkUploadTest, every_fault_of_the_file_is_told_at_once_with_row_column_value_and_why) {
-    const std::vector<Row> rows = {
-        {{kName, "Panadol"}, {kSale, "1.2.3"}, {kStock, 5}},
-        {{kName, "Amoxil"}, {kStock, 3}},                                   // a good row between
-        {{kName, "Zinc"}, {kExpiry, "31/12/2026"}, {kCost, -4}},             // two faults in one row
-        {{kName, "Brufen"}, {kStock, "ten"}},
-    };
-    const QByteArray file = priceList(rows);
-    const std::string before = snapshot();
-    // One refusal tells every fault, each on a line of its own.
-    expectRefused([&] { upload(file); },
-                  "The price list has 4 faults. Nothing was imported: correct them and import it again.\n"
-                  "Row 2: the Sale Price \"1.2.3\" is not a number.\n"
-                  "Row 4: the Purchase Price cannot be below 0.\n"
-                  "Row 4: the expiry date \"31/12/2026\" is not a date. Write it as YYYY-MM-DD.\n"
-                  "Row 5: the Stock Qty \"ten\" is not a number.");
-    EXPECT_EQ(snapshot(), before);
-
-    // The reading names each one's row, column, value and why, in the order of the sheet.
-    const PriceListReading reading = readPriceListFile(*db, business, file);
-    Json brief = Json::array();
-    for (const PriceListNote& f : reading.faults)
-        brief.push_back(Json::array({f.row, sstr(f.column), sstr(f.value), sstr(f.why)}));
-    EXPECT_EQ(brief, Json::parse(R"json([[2, "Sale Price", "1.2.3", "is not a number"],
-                                     [4, "Purchase Price", "-4", "cannot be below 0"],
-                                     [4, "Expire Date (YYYY-MM-DD)", "31/12/2026", "is not a date: write it as YYYY-MM-DD"],
-                                     [5, "Stock Qty", "ten", "is not a number"]])json"));
-    EXPECT_EQ(snapshot(), before);
-}
-
-TEST_F(BulkUploadTest, a_merge_that_changes_a_code_and_an_expired_batch_are_warned_before_anything_is_written) {
-    setNow("2026-04-02 11:00:00");
-    db->run("INSERT INTO products (productName, business_id, productCode) VALUES ('Panadol 500mg', ?, 'P1'), "
-            "('Brufen', ?, NULL), ('Zinc', ?, 'Z1')",
-            {business, business, business});
-    const std::vector<Row> rows = {
-        {{kName, "panadol 500MG"}, {kCode, "P9"}},                           // merges and changes P1 to P9
-        {{kName, "Brufen"}, {kCode, "B1"}},                                  // had no code: no change of one
-        {{kName, "Zinc"}, {kCode, "Z1"}, {kExpiry, dateCell("2026-04-03")}}, // found by its own code; expires tomorrow
-        {{kName, "Amoxil"}, {kBatch, "A7"}, {kExpiry, "2026-04-01"}},        // expired yesterday
-        {{kName, "ORS"}, {kExpiry, dateCell("2026-04-02")}},                 // expires today: no longer sold
-        {{kName, "Cetirizine"}, {kCode, "C1"}},
-        {{kName, "Cetirizine"}, {kCode, "C2"}},                              // a merge within the file itself
-    };
-    const std::string before = snapshot();
-    const PriceListReading reading = readPriceListFile(*db, business, priceList(rows));
-    EXPECT_TRUE(reading.faults.empty());
-    std::vector<std::string> told;
-    for (const PriceListNote& w : reading.warnings) told.push_back(w.message.toStdString());
-    EXPECT_EQ(told, (std::vector<std::string>{
-                        "Row 2: \"panadol 500MG\" is added to the medicine \"Panadol 500mg\" and its code P1 becomes P9.",
-                        "Row 5: batch A7 of Amoxil has already expired (2026-04-01).",
-                        "Row 6: ORS has already expired (2026-04-02).",
-                        "Row 8: \"Cetirizine\" is added to the medicine \"Cetirizine\" and its code C1 becomes C2."}));
-    EXPECT_EQ(reading.warnings[0].column, "Product Code");
-    EXPECT_EQ(reading.warnings[1].column, "Expire Date (YYYY-MM-DD)");
-    EXPECT_EQ(reading.warnings[1].row, 5);
-    EXPECT_EQ(snapshot(), before); // reading writes nothing
 }
 
 TEST_F(BulkUploadTest, corrections_an_older_import_booked_move_whole_to_the_imports_own_movements) {

@@ -13,7 +13,6 @@
 
 #include <array>
 #include <optional>
-#include <set>
 #include <unordered_map>
 
 namespace tillora {
@@ -71,11 +70,13 @@ PriceListReading readUploadedPriceList(OfflineApi& api, const Req& req) {
 
 // The writes of one price-list import, line after line: the medicine added
 // or updated with the names it links to, then its batch, and the stock the
-// list sets on a medicine it did not add as the import's own movement.
+// list sets on a medicine it did not add as the import's own movement. Each
+// line falls on the medicine and batch its reading chose, so the import does
+// exactly what the check showed.
 class PriceListImport {
 public:
     PriceListImport(OfflineApi& api, const Req& req)
-        : api(api), req(req), business(req.businessId), catalogue(api.x(), business), day(today()) {}
+        : api(api), req(req), business(req.businessId), day(today()) {}
     PriceListImport(const PriceListImport&) = delete; // `links` points into it
     PriceListImport& operator=(const PriceListImport&) = delete;
 
@@ -111,23 +112,24 @@ private:
         return product;
     }
 
-    // The line's medicine updated, or added when the business has none by
-    // its code or name; its id.
+    // The line's medicine updated, or added on the first line of a medicine
+    // the file adds; its id.
     int64_t putMedicine(const PriceListLine& line) {
         Json product = medicineRow(line);
-        int64_t productId = 0;
-        if (const auto found = catalogue.find(line.code, line.name)) {
-            productId = *found;
+        int64_t productId = line.medicine;
+        if (line.medicine < 0) {
+            if (const auto it = madeMedicines.find(line.medicine); it != madeMedicines.end()) productId = it->second;
+        }
+        if (productId > 0) {
             api.upd("products", productId, product);
             ++updated;
         } else {
             product["business_id"] = business;
             product["product_type"] = "single";
             productId = api.ins("products", product);
-            addedNow.insert(productId);
+            madeMedicines.emplace(line.medicine, productId);
             ++added;
         }
-        catalogue.put(productId, line.name, line.code);
         return productId;
     }
 
@@ -147,29 +149,23 @@ private:
         return batch;
     }
 
-    // The stored batch the line falls on, if any. Rows without a batch
-    // number of one medicine take its batches without number in turn, so an
-    // exported list comes back onto the batches it came from; extra rows
-    // fall on the first such batch.
-    std::optional<Json> storedBatch(const PriceListLine& line, int64_t productId) {
-        std::optional<Json> stored;
-        if (!line.batchNo.isEmpty()) {
-            stored = api.stockFor(productId, sstr(line.batchNo));
-        } else {
-            const int64_t seen = unnumbered[productId]++;
-            stored = api.x().queryOne("SELECT * FROM stocks WHERE product_id=? AND (batch_no IS NULL OR batch_no='') "
-                                      "ORDER BY id LIMIT 1 OFFSET ?",
-                                      {productId, seen});
-            if (!stored && seen > 0) stored = api.stockFor(productId, Json());
+    // The stored batch the line falls on: one stored before, or one an
+    // earlier line of the file added; none for a batch the line adds.
+    std::optional<Json> storedBatch(const PriceListLine& line) {
+        int64_t stockId = line.batch;
+        if (stockId < 0) {
+            const auto it = madeBatches.find(stockId);
+            if (it == madeBatches.end()) return std::nullopt;
+            stockId = it->second;
         }
-        return stored;
+        return api.x().queryOne("SELECT * FROM stocks WHERE id=?", {stockId});
     }
 
     void putBatch(const PriceListLine& line, int64_t productId) {
         Json batch = batchRow(line);
-        std::optional<Json> stored = storedBatch(line, productId);
+        std::optional<Json> stored = storedBatch(line);
 
-        const bool opening = addedNow.count(productId) > 0;
+        const bool opening = line.medicine < 0;
         double before = 0, after = 0;
         Json moved = Json::object();
         if (stored) {
@@ -184,9 +180,9 @@ private:
             batch["batch_no"] = line.batchNo.isEmpty() ? Json() : Json(sstr(line.batchNo));
             batch["product_id"] = productId;
             batch["business_id"] = business;
-            moved = {{"id", api.ins("stocks", batch)},
-                     {"batch_no", batch["batch_no"]},
-                     {"purchase_with_tax", line.withTax}};
+            const int64_t stockId = api.ins("stocks", batch);
+            madeBatches.emplace(line.batch, stockId);
+            moved = {{"id", stockId}, {"batch_no", batch["batch_no"]}, {"purchase_with_tax", line.withTax}};
         }
         // Stock a list brings in is a receipt of a controlled medicine.
         if (after > before) receipts.emplace_back(productId, after - before);
@@ -222,9 +218,9 @@ private:
                                                                      {&types, "type_id"},
                                                                      {&manufacturers, "manufacturer_id"},
                                                                      {&boxSizes, "box_size_id"}}};
-    PriceListCatalogue catalogue;
-    std::set<int64_t> addedNow;                      // medicines this file added: their stock is opening stock
-    std::unordered_map<int64_t, int64_t> unnumbered; // rows seen per medicine for batches without number
+    // The ids of the medicines and batches the file adds, by their numbers
+    // in the reading. A medicine's stock the file adds is opening stock.
+    std::unordered_map<int64_t, int64_t> madeMedicines, madeBatches;
     std::vector<std::pair<int64_t, double>> receipts; // medicine, quantity the list added
     const std::string day;
 };
