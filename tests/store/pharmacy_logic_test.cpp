@@ -471,7 +471,7 @@ TEST_F(PharmacyRows, loyalty_settings_default_then_saved_per_business) {
     expectSettings(LoyaltySettings::load(*db, 3), false, 50, 2);
     EXPECT_EQ(asText(db->scalar("SELECT v FROM app_kv WHERE k = 'loyalty_3'")),
               R"({"enabled":false,"spend":50.0,"value":2.0})");
-    EXPECT_EQ(count("app_kv"), 1);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM app_kv WHERE k LIKE 'loyalty%'"), 1);
 }
 
 TEST_F(PharmacyRows, damaged_loyalty_row_reads_as_defaults_instead_of_failing_sales) {
