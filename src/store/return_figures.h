@@ -63,7 +63,7 @@ struct LineWorth {
     double returnedQty = 0;
     int64_t whole = 0;      // what all of it is worth
     int64_t returned = 0;   // what its returns gave back so far
-    int64_t net = 0;        // its net amount (all of it, before any return)
+    int64_t net = 0;        // its net amount (of all it counts as sold with)
 };
 
 // Every line of a document with its worth. A line is worth its net amount
