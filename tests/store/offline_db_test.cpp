@@ -340,6 +340,9 @@ TEST_F(OfflineDbTest, an_open_gathers_the_statistics_a_file_lacks) {
     Db& db = OfflineDb::open();
     for (int i = 0; i < 25; ++i)
         db.run("INSERT INTO products (business_id, productName) VALUES (1, ?)", {"Medicine " + std::to_string(i)});
+    // The file as a program without statistics left it (a new file has
+    // those of the marks its migrations leave).
+    db.exec("DROP TABLE IF EXISTS sqlite_stat1");
     EXPECT_EQ(db.count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_stat1'"), 0);
     OfflineDb::close();
     Db& again = OfflineDb::open();
