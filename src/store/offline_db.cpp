@@ -12,6 +12,7 @@
 #include "store/helpers.h"
 #include "store/offline_api.h"
 #include "store/restore_job.h"
+#include "store/return_figures.h"
 #include "store/schema.h"
 #include "store/translatable.h"
 
@@ -265,6 +266,32 @@ void moveImportsOutOfCorrections(Db& db) {
     db.run("DELETE FROM stock_adjustments WHERE reason = 'Price-list import'");
 }
 
+// Older programs left a returned line its whole discount while its quantity
+// fell, so the line (and every sum made of the lines) was worth less than
+// the return had left it, and a line returned whole minus its discount. Each
+// such line keeps, once, the discount of what it still holds: the net its
+// returns left it (they took their part of it counted from the first unit).
+// The sums move with the lines, by their triggers.
+void keepLineDiscountsWithTheirUnits(Db& db) {
+    static const std::string kDone = "sale_line_discounts_follow_returns";
+    if (db.queryOne("SELECT 1 FROM app_kv WHERE k = ?", {kDone})) return;
+    const auto lines = db.query(
+        "SELECT d.id, d.price, d.quantities, d.discount, r.q AS back FROM sale_details d JOIN (SELECT sale_detail_id, "
+        "TOTAL(return_qty) AS q FROM sale_return_details GROUP BY sale_detail_id) r ON r.sale_detail_id = d.id "
+        "WHERE r.q > 0 AND d.discount <> 0 ORDER BY d.id");
+    for (const Json& line : lines) {
+        const double price = num(line["price"]), left = num(line["quantities"]);
+        docs::LineWorth w;
+        w.returnedQty = num(line["back"]);
+        w.sold = left + w.returnedQty;
+        w.net = docs::cents(price * w.sold - num(line["discount"]));
+        const int64_t keptNet = w.net - docs::netUpTo(w, w.returnedQty);
+        db.run("UPDATE sale_details SET discount = ? WHERE id = ?",
+               {docs::keptLineDiscount(price, left, keptNet), line["id"]});
+    }
+    db.run("INSERT INTO app_kv (k, v) VALUES (?, 'true')", {kDone});
+}
+
 } // namespace
 
 void OfflineDb::migrate(Db& db) {
@@ -310,6 +337,7 @@ void OfflineDb::migrate(Db& db) {
     // Pharmacies set up when the starting catalogue carried no schedules
     // sold controlled medicines over the counter.
     markControlledMedicinesOnce(db);
+    keepLineDiscountsWithTheirUnits(db);
     tx.commit();
 
     ensureSearchIndex(db);

@@ -44,7 +44,11 @@ struct LineTables {
     const char* returned;    // the returned lines
     const char* lineKey;     // their column naming the document's line
     const char* unitPrice;   // a line's unit price
-    bool lineDiscount;       // whether a line carries a discount of its own
+    // Whether a line carries a discount of its own. Such a line keeps only
+    // the discount of the units it still holds (a return takes the rest with
+    // it, see keptLineDiscount), so it is read as it stands: what it holds now
+    // is all it counts as sold with.
+    bool lineDiscount;
 };
 inline constexpr LineTables kSaleLines{"sale_details", "sale_id", "sale_return_details", "sale_detail_id", "price", true};
 inline constexpr LineTables kPurchaseLines{"purchase_details", "purchase_id", "purchase_return_details",
@@ -52,11 +56,14 @@ inline constexpr LineTables kPurchaseLines{"purchase_details", "purchase_id", "p
 
 // One line of a document as returns see it, money in cents.
 struct LineWorth {
-    double sold = 0;        // the quantity the document had on the line, before any return
-    double returnedQty = 0; // how much of it came back so far
+    // The quantity the line counts as sold with: what the document had on it
+    // before any return, or, for a line with a discount of its own, what it
+    // holds now; and how much of that came back so far.
+    double sold = 0;
+    double returnedQty = 0;
     int64_t whole = 0;      // what all of it is worth
     int64_t returned = 0;   // what its returns gave back so far
-    int64_t net = 0;        // its net amount (all of it, before any return)
+    int64_t net = 0;        // its net amount (of all it counts as sold with)
 };
 
 // Every line of a document with its worth. A line is worth its net amount
@@ -78,9 +85,11 @@ inline std::map<int64_t, LineWorth> lineWorths(Db& db, const LineTables& t, int6
     double soldSum = 0;
     for (const Json& r : db.query(sql, {docId, docId})) {
         LineWorth w;
-        w.returnedQty = num(r["back_qty"]);
+        if (!t.lineDiscount) {
+            w.returnedQty = num(r["back_qty"]);
+            w.returned = std::llround(num(r["back_cents"]));
+        }
         w.sold = num(r["quantities"]) + w.returnedQty;
-        w.returned = std::llround(num(r["back_cents"]));
         const int64_t net = cents(num(r["unit"]) * w.sold - num(r["discount"]));
         total += w.returned; // the total before any return
         netSum += net;
@@ -132,6 +141,18 @@ inline int64_t netUpTo(const LineWorth& w, double qty) {
     return std::llround(static_cast<long double>(w.net) * qty / w.sold);
 }
 
+// The discount a line of `qty` units at `price` keeps so that it is worth
+// `keptNet` cents: price x quantity less the discount gives that net on the
+// cent. None once nothing is left on the line. Where the units' price comes
+// to a fraction of a cent, the discount keeps that fraction rather than move
+// the line's net off its cent.
+inline double keptLineDiscount(double price, double qty, int64_t keptNet) {
+    if (!(qty > kQtyEpsilon)) return 0;
+    const double gross = price * qty;
+    const double rounded = roundTo(gross - fromCents(keptNet), 2);
+    return cents(gross - rounded) == keptNet ? rounded : gross - fromCents(keptNet);
+}
+
 // A return worked out from the stored document, in cents: what each returned
 // entry gives back and the document's figures after it. The amounts a form
 // sends are not used. `lines` are the document's returned lines as read, with
@@ -146,6 +167,8 @@ inline int64_t netUpTo(const LineWorth& w, double qty) {
 // and the kept sale plus its refunds make the original exactly.
 struct ReturnFigures {
     std::vector<int64_t> pieces; // what each entry gives back
+    // The net each line the return takes units from keeps after it, by line id.
+    std::map<int64_t, int64_t> keptNets;
     int64_t value = 0;           // what the whole return is worth
     ReturnSettlement settled;
     double newDue = 0, newPaid = 0, newTotal = 0;
@@ -180,6 +203,11 @@ inline ReturnFigures workOutReturn(Db& db, const LineTables& t, int64_t docId, c
         w.returnedQty += q;
         netBack += nets[i];
         qtyBack += q;
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!(quantities[i] > 0)) continue;
+        const LineWorth& w = worth[asInt(lines[i]["id"])];
+        f.keptNets[asInt(lines[i]["id"])] = w.net - netUpTo(w, w.returnedQty);
     }
     bool allBack = true;
     for (const auto& [id, w] : worth)

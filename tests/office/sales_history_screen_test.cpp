@@ -11,6 +11,8 @@
 #include "desk/kit/toast.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
+#include "desk/printing/sale_receipt.h"
+#include "desk/selling/return_request.h"
 #include "office/sales_history_data.h"
 #include "office/parties_screen.h"
 #include "office/sales_history_screen.h"
@@ -279,6 +281,41 @@ TEST_F(SalesHistoryScreenTest, a_return_gives_back_what_was_paid_and_the_panel_s
     EXPECT_EQ(db().number("SELECT due FROM parties WHERE id = ?", {wanjiru}), 0);
     settleScreen(screen); // the return's data tick reads the list again
     EXPECT_EQ(column(*screen->grid(), screen->grid()->visibleCount() - 1), QStringList{"Return"});
+    delete screen;
+}
+
+// A line with a discount of its own, returned in part, shows what it keeps:
+// the panel and the reprint give the units left, the discount left with
+// them and the amount the return left the line, and the reprint's lines add
+// up to its total.
+TEST_F(SalesHistoryScreenTest, a_line_returned_in_part_shows_the_discount_and_amount_it_keeps) {
+    const Json made = Api::post("sales", Json{{"products", Json::array({{{"product_id", amoxil}, {"batch_no", "A1"},
+                                                                         {"quantities", 2}, {"price", 113.34},
+                                                                         {"purchase_price", 40}, {"discount", 30},
+                                                                         {"lossProfit", 116.68}}})},
+                                              {"saleDate", "2026-03-10T09:30:00"}, {"totalAmount", 196.68},
+                                              {"discountAmount", 0}, {"paidAmount", 196.68}, {"dueAmount", 0},
+                                              {"payment_types", Json::array({{{"payment_type_id", cash},
+                                                                              {"amount", 196.68}}})}})["data"];
+    const int64_t id = asInt(made["id"]);
+    const int64_t lineId = asInt(made["details"][0]["id"]);
+    Api::form("sales-return", buildSaleReturn(db(), asInt(made["business_id"]), id, {{lineId, "1"}},
+                                              QDateTime(QDate(2026, 3, 10), QTime(11, 0)))
+                                  .fields);
+
+    SalesHistoryScreen* screen = shown();
+    screen->open(Json{{"id", id}});
+    const auto* line = screen->findChild<QWidget*>("saleLine");
+    ASSERT_TRUE(line);
+    QStringList texts;
+    for (const QLabel* l : line->findChildren<QLabel*>()) texts << l->text();
+    EXPECT_EQ(texts, (QStringList{"Amoxil 500", "1 \u00D7 113.34 less 15.00 \u00B7 batch A1", "98.34"}));
+    EXPECT_EQ(labelText(*screen, "saleTotal"), "Total KSh 98.34");
+
+    const QStringList reprint = layoutSaleReceipt(readSaleReceipt(id), std::nullopt).lines();
+    EXPECT_TRUE(reprint.contains("  1 x 113.34  less 15.00 | 98.34")) << reprint.join("\n").toStdString();
+    EXPECT_TRUE(reprint.contains("Subtotal | 98.34")) << reprint.join("\n").toStdString();
+    EXPECT_TRUE(reprint.contains("TOTAL (KSh) | 98.34")) << reprint.join("\n").toStdString();
     delete screen;
 }
 

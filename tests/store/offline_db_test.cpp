@@ -340,9 +340,10 @@ TEST_F(OfflineDbTest, an_open_gathers_the_statistics_a_file_lacks) {
     Db& db = OfflineDb::open();
     for (int i = 0; i < 25; ++i)
         db.run("INSERT INTO products (business_id, productName) VALUES (1, ?)", {"Medicine " + std::to_string(i)});
-    // The medicines have none yet (a small table of the new file may).
-    if (db.count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_stat1'") > 0)
-        EXPECT_EQ(db.count("SELECT COUNT(*) FROM sqlite_stat1 WHERE tbl = 'products'"), 0);
+    // The file as a program without statistics left it (a new file has
+    // those of the marks its migrations leave).
+    db.exec("DROP TABLE IF EXISTS sqlite_stat1");
+    EXPECT_EQ(db.count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_stat1'"), 0);
     OfflineDb::close();
     Db& again = OfflineDb::open();
     EXPECT_EQ(again.text("SELECT stat FROM sqlite_stat1 WHERE idx = 'idx_products_business'"), "25 25");

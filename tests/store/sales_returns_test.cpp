@@ -1,3 +1,4 @@
+#include "store/day_sums_check.h"
 #include "store/helpers.h"
 #include "store/sales_fixture.h"
 
@@ -171,7 +172,7 @@ TEST_F(SalesReturnTest, any_split_of_returns_gives_back_the_lines_worth) {
         {"2 then 3, no bill discount", 0, {{0, 2}, {0, 3}, {1, 3}}, {691.14, 1036.72, 299.97}},
         {"2 then 3", 10.01, {{0, 2}, {0, 3}, {1, 3}}, {687.73, 1031.60, 298.49}},
         {"one at a time", 10.01, {{0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {1, 1}, {1, 1}, {1, 1}},
-         {343.86, 343.87, 343.87, 343.87, 343.86, 99.50, 99.49, 99.50}},
+         {343.86, 343.87, 343.86, 343.87, 343.87, 99.50, 99.49, 99.50}},
         {"fractions", 10.01, {{0, 2.5}, {1, 0.5}, {0, 2.5}, {1, 2.5}}, {859.67, 49.75, 859.66, 248.74}},
     };
     for (const auto& c : cases) {
@@ -314,6 +315,96 @@ TEST_F(SalesReturnTest, a_part_return_and_the_sale_kept_add_up_to_the_sale) {
             EXPECT_EQ(std::llround(num(after["paidAmount"]) * 100) + refunded, 25000) << "return " << r;
         }
     }
+}
+
+// A line's own discount leaves with the units that come back, in the share
+// the refund takes: the line kept is worth, by its price, quantity and
+// discount, what the return left it, and the sums by medicine give each
+// medicine what was kept of it (a line returned whole nothing, not minus its
+// discount).
+class LineDiscountReturnTest : public SalesReturnTest {
+protected:
+    // Paracetamol x `units` at 113.34 less 30, and one amoxicillin at 341.12.
+    Json soldWithLineDiscount(double units, const std::string& day) {
+        Json s = sale(Json::array({line(paracetamol, "B2", units, 113.34), line(amoxil, nullptr, 1, 341.12)}),
+                      roundTo(113.34 * units - 30 + 341.12), roundTo(113.34 * units - 30 + 341.12));
+        s["products"][0]["discount"] = 30;
+        s["saleDate"] = day + "T09:30:00";
+        return Api::post("sales", s)["data"];
+    }
+    Json giveBack(const Json& made, double units) {
+        return Api::post("sales-return", Json{{"sale_id", made["id"]}, {"sale_detail_id", {made["details"][0]["id"]}},
+                                              {"return_qty", {units}}, {"return_amount", {0}}})["data"];
+    }
+    double medicineSales(const std::string& day, int64_t product) {
+        return num(db->scalar("SELECT sales FROM sale_day_medicines WHERE day = ? AND product_id = ?", {day, product}));
+    }
+};
+
+TEST_F(LineDiscountReturnTest, a_lines_own_discount_leaves_with_its_returned_units) {
+    struct Case {
+        const char* name;
+        double sold;
+        std::vector<double> back; // the returns, one after the other
+        double lastRefund, keptDiscount, keptValue;
+    };
+    const std::vector<Case> cases = {
+        {"the only unit back", 1, {1}, 83.34, 0, 0},
+        {"one of two back", 2, {1}, 98.34, 15, 98.34},
+        {"one of two, then the other", 2, {1, 1}, 98.34, 0, 0},
+        {"one of three back", 3, {1}, 103.34, 20, 206.68},
+        {"one of three, then another", 3, {1, 1}, 103.34, 10, 103.34},
+    };
+    int day = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string when = "2026-03-" + std::to_string(day++);
+        const Json made = soldWithLineDiscount(c.sold, when);
+        Json back;
+        for (const double units : c.back) back = giveBack(made, units);
+        EXPECT_EQ(back["refund"], c.lastRefund);
+        const Json kept = *db->queryOne("SELECT price, quantities, discount FROM sale_details WHERE id = ?",
+                                        {made["details"][0]["id"]});
+        EXPECT_DOUBLE_EQ(num(kept["discount"]), c.keptDiscount);
+        EXPECT_DOUBLE_EQ(roundTo(num(kept["price"]) * num(kept["quantities"]) - num(kept["discount"])), c.keptValue);
+        EXPECT_NEAR(medicineSales(when, paracetamol), c.keptValue, 1e-9);
+        EXPECT_NEAR(medicineSales(when, amoxil), 341.12, 1e-9);
+        db->run("UPDATE stocks SET productStock = 20 WHERE id = ?", {batchB});
+        db->run("UPDATE stocks SET productStock = 10 WHERE id = ?", {amoxilBatch});
+    }
+    EXPECT_EQ(test::daySumsApartFromLines(*db), std::vector<Json>{});
+}
+
+// Lines an older program left with their whole discount after a return get,
+// once, the discount of what they still hold; the sums move with them.
+TEST_F(LineDiscountReturnTest, a_file_from_before_gives_its_returned_lines_the_discount_they_keep_once) {
+    const Json part = soldWithLineDiscount(3, "2026-03-10");
+    const Json whole = soldWithLineDiscount(1, "2026-03-11");
+    const Json untouched = soldWithLineDiscount(2, "2026-03-12");
+    giveBack(part, 1);
+    giveBack(whole, 1);
+    // The lines as an older program left them.
+    db->run("UPDATE sale_details SET discount = 30 WHERE product_id = ?", {paracetamol});
+    db->run("DELETE FROM app_kv WHERE k = 'sale_line_discounts_follow_returns'");
+    ASSERT_NEAR(medicineSales("2026-03-11", paracetamol), -32.89, 0.005);
+
+    OfflineDb::migrate(*db);
+    const auto discountOf = [&](const Json& made) {
+        return num(db->scalar("SELECT discount FROM sale_details WHERE id = ?", {made["details"][0]["id"]}));
+    };
+    EXPECT_DOUBLE_EQ(discountOf(part), 20);
+    EXPECT_DOUBLE_EQ(discountOf(whole), 0);
+    EXPECT_DOUBLE_EQ(discountOf(untouched), 30);
+    EXPECT_NEAR(medicineSales("2026-03-10", paracetamol), 206.68, 1e-9);
+    EXPECT_NEAR(medicineSales("2026-03-11", paracetamol), 0, 1e-9);
+    EXPECT_NEAR(medicineSales("2026-03-11", amoxil), 341.12, 1e-9);
+    EXPECT_EQ(test::daySumsApartFromLines(*db), std::vector<Json>{});
+
+    // Opened again, the discounts kept are not cut a second time.
+    OfflineDb::migrate(*db);
+    EXPECT_DOUBLE_EQ(discountOf(part), 20);
+    // And the rest of the line comes back for what it was left.
+    EXPECT_EQ(giveBack(part, 2)["refund"], 206.68);
 }
 
 TEST_F(SalesReturnTest, impossible_returns_are_refused_whole) {

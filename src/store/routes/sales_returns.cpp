@@ -13,6 +13,16 @@ namespace tillora {
 
 namespace {
 
+// A returned line's own discount leaves with its units in the share the
+// return took: what the line still holds is then worth, by its price,
+// quantity and discount, what the return left it, so the line as shown and
+// every sum made of the lines agree with the refund.
+void keepDiscountOfUnitsLeft(Db& db, int64_t lineId, int64_t keptNet) {
+    const auto line = db.queryOne("SELECT price, quantities FROM sale_details WHERE id=?", {lineId});
+    if (!line) return;
+    const double discount = docs::keptLineDiscount(num((*line)["price"]), num((*line)["quantities"]), keptNet);
+    db.run("UPDATE sale_details SET discount=? WHERE id=?", {discount, lineId});
+}
 
 } // namespace
 
@@ -78,6 +88,7 @@ Json OfflineApi::salesReturn(Req& req) {
                               {"lossProfit", roundTo(profit - discount)}});
 
     putReturnedLinesBack(b, returnId, lines, qtys, profits, f.pieces);
+    for (const auto& [lineId, keptNet] : f.keptNets) keepDiscountOfUnitsLeft(x(), lineId, keptNet);
     return Json{{"message", "Data saved successfully."}, {"data", must("sale_returns", returnId)}};
 }
 
