@@ -1,29 +1,18 @@
 #include "store/db.h"
 
-#include "store/commit_watch.h"
 #include "store/disk_errors.h"
+#include "store/wal_header_watch.h"
 
 #include "store/errors.h"
 #include "store/helpers.h"
 
 #include <sqlite3.h>
 
-#include <atomic>
 #include <cmath>
 
 namespace tillora {
 
 namespace {
-
-std::atomic<DbCommitWatcher> commitWatcher{nullptr};
-
-// In place of SQLite's default hook after a commit in WAL mode, which only
-// checkpoints once the WAL holds 1000 pages: the watcher first, then that.
-int afterCommit(void*, sqlite3* db, const char* name, int frames) {
-    if (const DbCommitWatcher watcher = commitWatcher.load()) watcher(sqlite3_db_filename(db, name));
-    if (frames >= 1000) sqlite3_wal_checkpoint(db, name);
-    return SQLITE_OK;
-}
 
 // The system's error behind a failure of SQLite's file layer: SQLite's own
 // note of it, or (a failed commit leaves none there) the last one of the
@@ -35,8 +24,6 @@ int systemErrnoOf(sqlite3* handle) {
 }
 
 } // namespace
-
-void setDbCommitWatcher(DbCommitWatcher watcher) { commitWatcher.store(watcher); }
 
 Db::Db(sqlite3* h, const QString& path) : handle(h), filePath(path) {}
 
@@ -52,7 +39,7 @@ std::unique_ptr<Db> Db::open(const QString& path, const Options& options) {
     if (options.create && !options.readOnly) flags |= SQLITE_OPEN_CREATE;
     flags |= SQLITE_OPEN_NOMUTEX;
     const QByteArray utf8 = path.toUtf8();
-    const int rc = sqlite3_open_v2(utf8.constData(), &h, flags, nullptr);
+    const int rc = sqlite3_open_v2(utf8.constData(), &h, flags, walHeaderWatchVfs());
     if (rc != SQLITE_OK) {
         const std::string msg = h ? sqlite3_errmsg(h) : sqlite3_errstr(rc);
         DiskErrors::noteDatabaseErrno(h ? systemErrnoOf(h) : 0);
@@ -61,7 +48,6 @@ std::unique_ptr<Db> Db::open(const QString& path, const Options& options) {
     }
     sqlite3_extended_result_codes(h, 1);
     sqlite3_busy_timeout(h, options.busyTimeoutMs);
-    if (!options.readOnly) sqlite3_wal_hook(h, &afterCommit, nullptr);
     return std::unique_ptr<Db>(new Db(h, path));
 }
 

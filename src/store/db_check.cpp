@@ -3,8 +3,8 @@
 #include "platform/app_folders.h"
 #include "platform/file_sync.h"
 #include "store/clock.h"
-#include "store/commit_watch.h"
 #include "store/translatable.h"
+#include "store/wal_header_watch.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -18,11 +18,9 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 namespace tillora {
 
@@ -55,32 +53,6 @@ QString saltText(uint32_t a, uint32_t b) {
     return QStringLiteral("%1-%2").arg(a, 8, 16, QLatin1Char('0')).arg(b, 8, 16, QLatin1Char('0'));
 }
 
-// The -shm index's header, which SQLite keeps twice at its start (a writer
-// killed between the two leaves them apart: either counts): for each copy
-// that is set up (isInit), the WAL's salts it names, copied byte for byte
-// from the WAL header it last wrote or read, and the WAL's valid frames.
-struct ShmHeader {
-    QString salt;
-    uint32_t mxFrame = 0;
-};
-
-std::vector<ShmHeader> shmHeaders(const QString& shmPath) {
-    QFile f(shmPath);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray head = f.read(96);
-    if (head.size() < 96) return {};
-    const auto* p = reinterpret_cast<const unsigned char*>(head.constData());
-    std::vector<ShmHeader> copies;
-    for (const unsigned char* copy : {p, p + 48}) {
-        if (copy[12] == 0) continue;
-        ShmHeader h;
-        h.salt = saltText(bigEndian(copy + 32), bigEndian(copy + 36));
-        std::memcpy(&h.mxFrame, copy + 16, sizeof h.mxFrame); // the writing machine's byte order
-        copies.push_back(h);
-    }
-    return copies;
-}
-
 // The record beside the database.
 struct Record {
     bool closed = false;
@@ -104,9 +76,10 @@ std::optional<Record> readRecord(const QString& path) {
     return r;
 }
 
-// Written whole under a passing name, flushed, then renamed into place: a
-// power cut leaves the old record or the new one.
-void writeRecord(const QString& path, const Record& r) {
+// Written whole under a passing name, flushed, then renamed into place and
+// the rename flushed: a power cut leaves the old record or the new one, and
+// once this answers true the new one outlasts it.
+bool writeRecord(const QString& path, const Record& r) {
     QJsonObject o;
     o.insert(QStringLiteral("closed"), r.closed);
     o.insert(QStringLiteral("size"), static_cast<double>(r.size));
@@ -120,16 +93,17 @@ void writeRecord(const QString& path, const Record& r) {
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             f.write(QJsonDocument(o).toJson(QJsonDocument::Compact)) < 0) {
             qWarning().noquote() << "The database's state could not be recorded in" << target;
-            return;
+            return false;
         }
     }
-    FileSync::file(part);
-    if (!FileSync::replace(part, target)) {
+    if (!FileSync::file(part) || !FileSync::replace(part, target)) {
         QFile::remove(part);
         qWarning().noquote() << "The database's state could not be recorded in" << target;
-        return;
+        return false;
     }
+    FileSync::folder(QFileInfo(target).absolutePath());
     AppFolders::keepPrivate(target);
+    return true;
 }
 
 // The file as it stands: size, time of its last change, its header.
@@ -148,11 +122,12 @@ QString currentSalt(const QString& path) {
     return w.present && w.headerOk ? saltText(w.salt1, w.salt2) : QString();
 }
 
-// The database whose WAL salts the commit hook keeps recorded.
+// The database whose WAL salts are recorded before each new WAL header is
+// written.
 struct SaltWatch {
     std::mutex lock;
     QString path;      // as the program names it
-    QByteArray absolute, canonical; // as SQLite may name it (links resolved or not)
+    QString absolute, canonical; // as SQLite may name its WAL (links resolved or not)
     QString salt;
 };
 
@@ -161,16 +136,33 @@ SaltWatch& watch() {
     return w;
 }
 
-void onCommit(const char* file) {
+// SQLite names a WAL by the database's full name with "-wal", in the
+// system's own separators.
+bool isWatchedWal(const SaltWatch& w, const char* walFile) {
+    const QString name = QDir::fromNativeSeparators(QString::fromUtf8(walFile));
+    return name == w.absolute || name == w.canonical;
+}
+
+// A header SQLite is about to write at the start of a WAL: a new WAL begins
+// (or one begins again) under these salts. They are recorded, and forced to
+// the disk, before the header can reach it: whatever a kill or a power cut
+// leaves, a WAL of this database's own salts is one the record names (or
+// the one before it, already taken whole into the database, when the cut
+// came between the record and the header). When the record cannot be
+// written the header is not written either: the transaction fails as on a
+// disk error, and no WAL exists that the record would not prove.
+bool onWalHeader(const char* walFile, const unsigned char* header) {
     SaltWatch& w = watch();
     std::lock_guard guard(w.lock);
-    if (w.path.isEmpty() || !file || (w.absolute != file && w.canonical != file)) return;
-    const QString salt = currentSalt(w.path);
-    if (salt.isEmpty() || salt == w.salt) return;
-    w.salt = salt;
+    if (w.path.isEmpty() || !walFile || !isWatchedWal(w, walFile)) return true;
+    if ((bigEndian(header) & ~1u) != kWalMagic) return true;
+    const QString salt = saltText(bigEndian(header + 16), bigEndian(header + 20));
+    if (salt == w.salt) return true;
     Record r = readRecord(w.path).value_or(Record{});
     r.salt = salt;
-    writeRecord(w.path, r);
+    if (!writeRecord(w.path, r)) return false;
+    w.salt = salt;
+    return true;
 }
 
 int dbPageSize(const QString& path) {
@@ -180,6 +172,41 @@ int dbPageSize(const QString& path) {
     if (head.size() < 18) return 0;
     const int size = (uint8_t(head[16]) << 8) | uint8_t(head[17]);
     return size == 1 ? 65536 : size;
+}
+
+// Whether replaying the WAL's commits would leave the database as it is: the
+// file already has the size the last commit gives it, and every page those
+// commits hold stands the same in it (SQLite's own check of the frames,
+// readWal, has passed).
+bool walChangesNothing(const QString& path, const QString& walPath, const DbCheck::Wal& wal) {
+    if (!wal.headerOk || wal.pageSize != dbPageSize(path)) return false;
+    QFile log(walPath), db(path);
+    if (!log.open(QIODevice::ReadOnly) || !db.open(QIODevice::ReadOnly)) return false;
+    const qint64 pageSize = wal.pageSize;
+    const qint64 frameSize = kFrameHeader + pageSize;
+    std::map<uint32_t, qint64> committed, pending; // page -> where its newest image starts
+    uint32_t pages = 0; // the database's size in pages after the last commit
+    for (int i = 0; i < wal.validFrames; ++i) {
+        const qint64 at = kWalHeader + i * frameSize;
+        if (!log.seek(at)) return false;
+        const QByteArray head = log.read(kFrameHeader);
+        if (head.size() != kFrameHeader) return false;
+        const auto* h = reinterpret_cast<const unsigned char*>(head.constData());
+        pending[bigEndian(h)] = at + kFrameHeader;
+        if (const uint32_t size = bigEndian(h + 4); size != 0) {
+            for (const auto& [page, where] : pending) committed[page] = where;
+            pending.clear();
+            pages = size;
+        }
+    }
+    if (pages == 0 || db.size() != pages * pageSize) return false;
+    for (const auto& [page, where] : committed) {
+        if (page > pages) continue; // past the end the last commit gives the file
+        if (!log.seek(where) || !db.seek((page - 1) * pageSize)) return false;
+        const QByteArray image = log.read(pageSize);
+        if (image.size() != pageSize || db.read(pageSize) != image) return false;
+    }
+    return true;
 }
 
 QString folderStamp() {
@@ -431,35 +458,22 @@ DbCheck::Outcome DbCheck::check(const QString& dataDir, const QString& path) {
     if (wal.damaged)
         throw DatabaseRefused(DatabaseRefused::Kind::damagedWal, walPath, {}, keepAside(dataDir, path, false));
 
-    const QString salt = wal.headerOk ? saltText(wal.salt1, wal.salt2) : QString();
-    bool own = record && record->salt == salt;
-    // After a kill the -shm index the killed connections shared names the
-    // WAL they wrote last; after a clean close it names nothing of worth.
-    if (!own && !(record && record->closed)) {
-        const std::vector<ShmHeader> shm = shmHeaders(path + QStringLiteral("-shm"));
-        own = std::any_of(shm.begin(), shm.end(), [&](const ShmHeader& h) { return h.salt == salt; });
-        // A connection that starts a new WAL (the one before it checkpointed
-        // away by another connection, or none yet) draws new salts, and
-        // SQLite writes them to the index only once the first commit is
-        // written and synced: a kill in that sync leaves a WAL holding
-        // exactly that one commit under salts nothing recorded, while the
-        // index still names an empty WAL. It is the database's own; a second
-        // commit would have put its salts in the index.
-        if (!own && record && wal.commits == 1)
-            own = std::any_of(shm.begin(), shm.end(), [](const ShmHeader& h) { return h.mxFrame == 0; });
-    }
-    // A database last used by a program that kept no record: the quick
-    // check of the file with its WAL decides.
-    if (!record) own = true;
-    if (!wal.headerOk) own = false;
-    if (own && wal.pageSize != dbPageSize(path)) own = false;
+    // The WAL is the database's own only when the record names its salts:
+    // the program records them before a WAL's header is written, so its own
+    // WAL passes after any kill, and a WAL copied from elsewhere (with its
+    // -shm or without) does not. Without a record that can be read there is
+    // no proof, and the -shm is none: it travels with the WAL it indexes.
+    const bool own = record && wal.headerOk && record->salt == saltText(wal.salt1, wal.salt2) &&
+                     wal.pageSize == dbPageSize(path);
     if (!own) {
-        if (wal.commits > 0)
+        // Nothing committed in it, or nothing that the database does not
+        // already hold (the WAL before the recorded one, when a kill came
+        // between the record and the new header): nothing of it changes the
+        // database, and nothing is lost without it. Kept aside all the same.
+        if (wal.commits > 0 && !walChangesNothing(path, walPath, wal))
             throw DatabaseRefused(DatabaseRefused::Kind::foreignWal, walPath, {}, keepAside(dataDir, path, false));
-        // Nothing committed in it: nothing of it would be replayed, and
-        // nothing is lost without it. Kept aside all the same.
         const QString folder = keepAside(dataDir, path, false);
-        qWarning().noquote() << "A WAL file with nothing committed in it that is not the database's was kept in"
+        qWarning().noquote() << "A WAL file that is not the database's and would change nothing in it was kept in"
                              << folder;
         if (folder.isEmpty())
             throw DatabaseRefused(DatabaseRefused::Kind::foreignWal, walPath, {}, QString());
@@ -475,17 +489,17 @@ DbCheck::Outcome DbCheck::check(const QString& dataDir, const QString& path) {
 }
 
 void DbCheck::markOpen(const QString& path) {
+    SaltWatch& w = watch();
+    std::lock_guard guard(w.lock);
     Record r = readRecord(path).value_or(Record{});
     r.closed = false;
     r.salt = currentSalt(path);
     writeRecord(path, r);
-    SaltWatch& w = watch();
-    std::lock_guard guard(w.lock);
     w.path = path;
-    w.absolute = QFileInfo(path).absoluteFilePath().toUtf8();
-    w.canonical = QFileInfo(path).canonicalFilePath().toUtf8();
+    w.absolute = QFileInfo(path).absoluteFilePath() + QStringLiteral("-wal");
+    w.canonical = QFileInfo(path).canonicalFilePath() + QStringLiteral("-wal");
     w.salt = r.salt;
-    setDbCommitWatcher(&onCommit);
+    setWalHeaderWatcher(&onWalHeader);
 }
 
 void DbCheck::markClosed(const QString& path) {
@@ -495,7 +509,7 @@ void DbCheck::markClosed(const QString& path) {
     SaltWatch& w = watch();
     std::lock_guard guard(w.lock);
     // A connection of a worker still open keeps the WAL: its salts are the
-    // database's own, and the hook goes on recording them.
+    // database's own, and a new WAL it begins is recorded as ever.
     r.salt = currentSalt(path);
     if (w.path == path) w.salt = r.salt;
     writeRecord(path, r);

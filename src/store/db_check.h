@@ -4,30 +4,34 @@
 //
 // SQLite replays whatever -wal file stands beside a database when it opens
 // it, as long as the file's own checksums hold: a WAL copied from another
-// database, an old WAL of the same shop put back, or one damaged in the
-// middle (whose later commits are then dropped without a word) would be
-// written into the file. So the program keeps its own record beside the
-// database, "<database>-state":
+// database (with its -shm or without), an old WAL of the same shop put
+// back, or one damaged in the middle (whose later commits are then dropped
+// without a word) would be written into the file. So the program keeps its
+// own record beside the database, "<database>-state":
 //
 //   - whether the last close was clean, and the file as it stood then (size,
 //     time of change, its first 100 bytes: the header, with the change
 //     counter and the page count);
-//   - the salts of the newest WAL any connection of this program wrote (the
-//     WAL header's salts change each time SQLite starts the WAL anew, and
-//     nothing else writes them), kept up to date by a hook after each commit
-//     and forced to the disk when they change, which happens about once per
-//     thousand pages written.
+//   - the salts of the newest WAL any connection of this program began. The
+//     WAL header's salts are drawn anew each time SQLite starts the WAL anew,
+//     and every frame of that WAL repeats them. The Db layer's file layer
+//     (wal_header_watch.h) hands each WAL header to this record before the
+//     header is written, and the record is forced to the disk first, so no
+//     WAL of the program's exists under salts the record does not name.
 //
 // At the next open a WAL belongs to the database only when its salts are
-// the recorded ones, or, after a close that was not clean (a kill, a power
-// cut), the ones in the -shm index that the killed connections shared. A
-// WAL whose header or frames are broken before a later commit is damaged.
-// A WAL that does not belong, or is damaged, is moved with its -shm into
-// "damaged/<time>" of the data folder, unread, and the open stops. When the
-// last close was not clean (or the file changed since), SQLite's quick check
-// runs first on a read-only connection that never checkpoints, so nothing is
-// written before it passes. A clean close with the file unchanged needs no
-// check.
+// the recorded ones: that holds for the program's own WAL after any kill or
+// power cut, and a copied WAL (random salts drawn elsewhere) fails it. A
+// missing or unreadable record proves nothing, and neither does the -shm
+// (it travels with the WAL it indexes). A WAL whose header or frames are
+// broken before a later commit is damaged. A WAL that does not belong, or is
+// damaged, is moved with its -shm into "damaged/<time>" of the data folder,
+// unread, and the open stops; one that does not belong but would change
+// nothing (no commit, or only pages the file already holds as they are) is
+// moved there too and the open goes on. When the last close was not clean
+// (or the file changed since), SQLite's quick check runs first on a
+// read-only connection that never checkpoints, so nothing is written before
+// it passes. A clean close with the file unchanged needs no check.
 
 #include "store/errors.h"
 
@@ -96,7 +100,7 @@ public:
     enum class Outcome {
         trusted,  // clean close, file unchanged, no WAL: no check needed
         checked,  // SQLite's quick check passed (with the WAL, when one belongs)
-        setAside, // a WAL with nothing committed in it that was not the database's, moved aside
+        setAside, // a WAL not the database's that would change nothing in it, moved aside
     };
 
     // Checks the database at `path` (which exists) before anything opens it
@@ -104,7 +108,8 @@ public:
     static Outcome check(const QString& dataDir, const QString& path);
 
     // From now on the database is in use: the next open finds no clean close
-    // unless markClosed comes first. Also starts watching the WAL's salts.
+    // unless markClosed comes first. Also starts recording the salts of each
+    // WAL begun beside it.
     static void markOpen(const QString& path);
     // The last connection of this program let go: records the clean close.
     static void markClosed(const QString& path);

@@ -7,6 +7,7 @@
 #include "store/db_check.h"
 #include "store/errors.h"
 #include "store/offline_db.h"
+#include "support/failing_disk.h"
 #include "support/test_support.h"
 
 #include <QCryptographicHash>
@@ -165,36 +166,94 @@ TEST_F(DbCheckTest, the_wal_a_kill_leaves_is_replayed_and_the_sale_is_there) {
     EXPECT_EQ(units("Sold before the kill"), 1);
     EXPECT_FALSE(QFileInfo::exists(DbCheck::damagedDir(supportDir())));
 
-    // And with the index but a record from before the WAL began (the kill
-    // came between a commit and the record): the -shm the killed program
-    // shared names it.
+    // And with its -shm, as the kill left both.
     OfflineDb::open().run("INSERT INTO units (unitName) VALUES ('Second sale')");
     const auto again = image(dbPath());
     OfflineDb::close();
     putBack(dbPath(), again);
-    writeFile(DbCheck::statePath(dbPath()), QByteArray(R"({"closed":false,"salt":""})"));
     EXPECT_EQ(units("Second sale"), 1);
+    EXPECT_FALSE(QFileInfo::exists(DbCheck::damagedDir(supportDir())));
 }
 
-// A connection that begins a new WAL draws salts of its own, and the index
-// learns them only after the first commit is written and synced: a kill in
-// that sync leaves a WAL whose one commit nothing recorded. It is replayed;
-// a WAL holding more commits than the index knows of is still refused.
-TEST_F(DbCheckTest, a_kill_during_the_first_commit_of_a_new_wal_is_replayed) {
+// Another pharmacy's WAL that fits this file page for page (its database a
+// copy of this one, as a shop set up from another's copy is): SQLite's
+// quick check finds nothing wrong with the mix, so only the proof of
+// ownership keeps it out. Neither a record that cannot be read nor an -shm
+// that came with the WAL is such a proof.
+TEST_F(DbCheckTest, a_foreign_wal_is_refused_without_a_record_that_names_it) {
+    cleanShop();
+    const QMap<QString, QByteArray> closed = image(dbPath());
+    OfflineDb::open();
+    const QMap<QString, QByteArray> killed = image(dbPath()); // the record of a run that did not end
+    OfflineDb::close();
+    ASSERT_TRUE(killed["-state"].contains(R"("closed":false)"));
+
+    const QString other = QDir(root()).filePath("other/tillora_offline.db");
+    QDir().mkpath(QFileInfo(other).absolutePath());
+    writeFile(other, closed[""]);
+    QMap<QString, QByteArray> foreign;
+    {
+        auto db = Db::open(other);
+        db->exec("PRAGMA journal_mode=WAL");
+        db->run("INSERT INTO units (unitName) VALUES ('Mombasa Other Pharmacy')");
+        foreign = image(other);
+    }
+    ASSERT_TRUE(foreign.contains("-wal") && foreign.contains("-shm"));
+
+    const QByteArray record = closed["-state"];
+    const struct {
+        const char* name;
+        std::optional<QByteArray> record; // none: no record at all
+    } cases[] = {
+        {"record missing", std::nullopt},
+        {"record garbage", QByteArray("#\xff\x13 not a record {")},
+        {"record truncated", record.left(record.size() / 2)},
+        {"record of a killed run, the foreign -shm beside the WAL", killed["-state"]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(DbCheck::damagedDir(supportDir())).removeRecursively();
+        putBack(dbPath(), closed);
+        putBack(dbPath(), foreign, {"-wal", "-shm"});
+        QFile::remove(DbCheck::statePath(dbPath()));
+        if (c.record) writeFile(DbCheck::statePath(dbPath()), *c.record);
+        ASSERT_EQ(DbCheck::quickCheck(dbPath(), true), "ok") << "the mix would pass SQLite's own check";
+        expectRefused(DatabaseRefused::Kind::foreignWal);
+        EXPECT_TRUE(keptAside().contains("tillora_offline.db-shm"));
+        // The next start opens the shop as it was, without the other one's rows.
+        EXPECT_EQ(units("Mombasa Other Pharmacy"), 0);
+        EXPECT_EQ(units("Tablet"), 1);
+        EXPECT_EQ(test::DataFolderTest::integrity(OfflineDb::open()), "ok");
+        OfflineDb::close();
+    }
+}
+
+// A connection that begins a new WAL (after a checkpoint emptied it, without
+// having begun one itself) draws both salts at random: nothing could foresee
+// them, so the record must name them before the header holding them reaches
+// the disk. Then a kill at any point after it, with or without the -shm,
+// leaves a WAL the record proves.
+TEST_F(DbCheckTest, a_new_wal_is_named_in_the_record_before_its_header_reaches_the_disk) {
+    test::FailingDisk disk;
+    QStringList seen; // for each header written beside the database: whether the record named it then
+    const QByteArray wal = QFileInfo(dbPath()).absoluteFilePath().toUtf8() + "-wal";
+    test::FailingDisk::onWalHeader([&](const char* file, const unsigned char* header) {
+        if (wal != file) return;
+        const QString salt = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(header) + 16, 8).toHex());
+        const QByteArray record = readFile(DbCheck::statePath(dbPath()));
+        seen << (record.contains(QString("\"salt\":\"%1-%2\"").arg(salt.left(8), salt.mid(8)).toUtf8()) ? "named" : "not named");
+    });
     for (const int commits : {1, 2}) {
         SCOPED_TRACE(std::to_string(commits) + " commit(s) in the new WAL");
-        QDir(DbCheck::damagedDir(supportDir())).removeRecursively();
+        seen.clear();
         cleanShop();
         Db& shop = OfflineDb::open();
         shop.run("INSERT INTO units (unitName) VALUES ('Before the checkpoint')");
-        // The WAL emptied by a checkpoint: the index names an empty WAL.
         const auto checkpoint = shop.queryOne("PRAGMA wal_checkpoint(TRUNCATE)");
         ASSERT_TRUE(checkpoint);
         ASSERT_EQ(asInt(checkpoint->value("busy", Json())), 0);
-        const auto before = image(dbPath());
         QMap<QString, QByteArray> killed;
         {
-            // A connection that never checkpointed: its first frame draws new salts.
             auto till = Db::open(dbPath());
             for (int i = 1; i <= commits; ++i)
                 till->run("INSERT INTO units (unitName) VALUES (?)",
@@ -202,20 +261,73 @@ TEST_F(DbCheckTest, a_kill_during_the_first_commit_of_a_new_wal_is_replayed) {
             killed = image(dbPath());
         }
         OfflineDb::close();
-        putBack(dbPath(), before);
-        putBack(dbPath(), killed, {"-wal"});
-        ASSERT_EQ(DbCheck::readWal(dbPath() + "-wal").commits, commits);
-        if (commits == 1) {
+        EXPECT_FALSE(seen.isEmpty());
+        EXPECT_FALSE(seen.contains("not named")) << seen.join(", ").toStdString();
+        for (const bool withShm : {true, false}) {
+            SCOPED_TRACE(withShm ? "with the -shm" : "without the -shm");
+            putBack(dbPath(), killed);
+            if (!withShm) QFile::remove(dbPath() + "-shm");
+            ASSERT_EQ(DbCheck::readWal(dbPath() + "-wal").commits, commits);
             EXPECT_EQ(DbCheck::check(supportDir(), dbPath()), DbCheck::Outcome::checked);
-            EXPECT_EQ(units("Sale 1.1"), 1);
+            for (int i = 1; i <= commits; ++i)
+                EXPECT_EQ(units(("Sale " + std::to_string(commits) + "." + std::to_string(i)).c_str()), 1);
             EXPECT_FALSE(QFileInfo::exists(DbCheck::damagedDir(supportDir())));
-        } else {
-            expectRefused(DatabaseRefused::Kind::foreignWal);
-            EXPECT_EQ(units("Sale 2.1"), 0);
-            EXPECT_EQ(units("Sale 1.1"), 1);
+            OfflineDb::close();
         }
-        OfflineDb::close();
     }
+}
+
+// When the record cannot be written no new WAL begins: the write fails as on
+// a disk error and nothing of it is left to replay unproven.
+TEST_F(DbCheckTest, no_wal_begins_when_its_salts_cannot_be_recorded) {
+    cleanShop();
+    Db& shop = OfflineDb::open();
+    shop.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    ASSERT_EQ(QFileInfo(dbPath() + "-wal").size(), 0);
+    const QString blocked = DbCheck::statePath(dbPath()) + ".part";
+    ASSERT_TRUE(QDir().mkpath(blocked)); // the record's passing name taken by a folder
+    EXPECT_THROW(shop.run("INSERT INTO units (unitName) VALUES ('Unrecorded')"), DbError);
+    EXPECT_EQ(QFileInfo(dbPath() + "-wal").size(), 0);
+    ASSERT_TRUE(QDir(blocked).removeRecursively());
+    shop.run("INSERT INTO units (unitName) VALUES ('Recorded')");
+    const DbCheck::Wal now = DbCheck::readWal(dbPath() + "-wal");
+    ASSERT_TRUE(now.headerOk);
+    EXPECT_TRUE(readFile(DbCheck::statePath(dbPath()))
+                    .contains(QString("%1-%2").arg(now.salt1, 8, 16, QChar('0')).arg(now.salt2, 8, 16, QChar('0')).toUtf8()));
+    EXPECT_EQ(units("Unrecorded"), 0);
+    EXPECT_EQ(units("Recorded"), 1);
+}
+
+// A kill between the record of a new WAL's salts and its header leaves the
+// WAL before it, whose every page the database already holds (SQLite begins
+// a WAL anew only once the old one is wholly checkpointed): set aside, the
+// open goes on, nothing lost.
+TEST_F(DbCheckTest, the_wal_before_the_recorded_one_is_set_aside_when_the_database_holds_it) {
+    cleanShop();
+    Db& shop = OfflineDb::open();
+    shop.exec("PRAGMA wal_autocheckpoint=0");
+    shop.run("INSERT INTO units (unitName) VALUES ('Checkpointed')");
+    const auto checkpoint = shop.queryOne("PRAGMA wal_checkpoint(PASSIVE)");
+    ASSERT_TRUE(checkpoint);
+    ASSERT_EQ(asInt(checkpoint->value("log", Json())), asInt(checkpoint->value("checkpointed", Json())));
+    const auto before = image(dbPath());
+    shop.run("INSERT INTO units (unitName) VALUES ('In the new WAL')");
+    const auto after = image(dbPath());
+    OfflineDb::close();
+    writeFile(QDir(root()).filePath("old-wal"), before["-wal"]);
+    writeFile(QDir(root()).filePath("new-wal"), after["-wal"]);
+    const DbCheck::Wal was = DbCheck::readWal(QDir(root()).filePath("old-wal"));
+    const DbCheck::Wal next = DbCheck::readWal(QDir(root()).filePath("new-wal"));
+    ASSERT_GT(was.commits, 0);
+    ASSERT_EQ(next.salt1, was.salt1 + 1) << "the WAL began anew";
+    ASSERT_EQ(before[""], after[""]);
+
+    putBack(dbPath(), before);
+    putBack(dbPath(), after, {"-state"});
+    EXPECT_EQ(DbCheck::check(supportDir(), dbPath()), DbCheck::Outcome::setAside);
+    EXPECT_FALSE(QFileInfo::exists(dbPath() + "-wal"));
+    EXPECT_EQ(units("Checkpointed"), 1);
+    EXPECT_EQ(test::DataFolderTest::integrity(OfflineDb::open()), "ok");
 }
 
 TEST_F(DbCheckTest, a_clean_close_is_trusted_and_a_changed_or_damaged_file_is_checked) {

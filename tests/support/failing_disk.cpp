@@ -13,11 +13,13 @@ FailingDisk::Fault fault = FailingDisk::Fault::none;
 sqlite3_vfs* real = nullptr;
 sqlite3_vfs shim;
 int lastErrno = 0;
+std::function<void(const char*, const unsigned char*)> walHeaderSeen;
 
 struct File {
     sqlite3_file base;
     sqlite3_file* inner; // the real file follows this struct
     bool data;           // the database, its WAL or its journal (not a temporary file)
+    const char* walName; // the WAL's name; null for other files
 };
 
 sqlite3_io_methods methods;
@@ -49,6 +51,8 @@ int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return in(f)->pMet
 bool data(sqlite3_file* f) { return reinterpret_cast<File*>(f)->data; }
 int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
     if (const int rc = data(f) ? refused() : SQLITE_OK) return rc;
+    if (const char* wal = reinterpret_cast<File*>(f)->walName; wal && o == 0 && n >= 32 && walHeaderSeen)
+        walHeaderSeen(wal, static_cast<const unsigned char*>(b));
     return in(f)->pMethods->xWrite(in(f), b, n, o);
 }
 int xTruncate(sqlite3_file* f, sqlite3_int64 size) {
@@ -83,6 +87,7 @@ int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFl
     auto* file = reinterpret_cast<File*>(f);
     file->inner = reinterpret_cast<sqlite3_file*>(file + 1);
     file->data = (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL)) != 0;
+    file->walName = (flags & SQLITE_OPEN_WAL) != 0 ? name : nullptr;
     const int rc = real->xOpen(real, name, file->inner, flags, outFlags);
     if (rc != SQLITE_OK) {
         file->base.pMethods = nullptr;
@@ -137,7 +142,12 @@ FailingDisk::FailingDisk() {
 
 FailingDisk::~FailingDisk() {
     fault = Fault::none;
+    walHeaderSeen = nullptr;
     sqlite3_vfs_unregister(&shim);
+}
+
+void FailingDisk::onWalHeader(std::function<void(const char*, const unsigned char*)> seen) {
+    walHeaderSeen = std::move(seen);
 }
 
 void FailingDisk::set(Fault f) {

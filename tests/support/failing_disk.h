@@ -4,7 +4,10 @@
 // a VFS over SQLite's own that, once told, refuses every write and sync of
 // files named in the data folder with the error the system gives (ENOSPC,
 // EROFS, EACCES), as SQLite's own VFS reports them. Reads go on as before.
-// Installed as the default VFS for connections opened while it lives.
+// Installed as the default VFS for connections opened while it lives. It
+// also shows a test each WAL header on its way to the disk.
+
+#include <functional>
 
 namespace tillora::test {
 
@@ -18,6 +21,9 @@ public:
 
     // From now on writes fail so (none: they succeed again).
     static void set(Fault fault);
+    // Called with a WAL file's name and the header (its first 32 bytes)
+    // just before they are written to the disk; none: not called.
+    static void onWalHeader(std::function<void(const char* walFile, const unsigned char* header)> seen);
 };
 
 } // namespace tillora::test
