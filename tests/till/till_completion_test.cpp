@@ -152,7 +152,7 @@ TEST_F(CompletionTest, every_sale_refusal_reads_in_swahili) {
          [this](TillSale& s) {
              s.lines = {line(1, "Amoxil", 1, 100)};
              s.addPay(2, "M-Pesa");
-             s.pays.back().amountText = "abc";
+             s.typePay(s.pays.size() - 1, "abc");
          },
          "M-Pesa: kiasi si nambari."},
         {"not fully paid without a customer",
