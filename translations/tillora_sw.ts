@@ -6615,5 +6615,673 @@
         <source></source>
         <translation>Safu %1: msimbo %2 wa &quot;%3&quot; unapewa &quot;%4&quot; kwenye safu %5. Kila dawa ipewe msimbo wake.</translation>
     </message>
+    <message id="The access token could not be stored safely on this computer.">
+        <source></source>
+        <translation>Tokeni ya ufikiaji haikuweza kuhifadhiwa salama kwenye kompyuta hii.</translation>
+    </message>
+    <message id="The secure connection to KRA could not be checked.">
+        <source></source>
+        <translation>Muunganisho salama na KRA haukuweza kuthibitishwa.</translation>
+    </message>
+    <message id="KRA did not answer in time.">
+        <source></source>
+        <translation>KRA haikujibu kwa wakati.</translation>
+    </message>
+    <message id="KRA's answer was too large to read.">
+        <source></source>
+        <translation>Jibu la KRA lilikuwa kubwa mno kusomwa.</translation>
+    </message>
+    <message id="KRA's answer could not be read (HTTP %1).">
+        <source></source>
+        <translation>Jibu la KRA halikuweza kusomwa (HTTP %1).</translation>
+    </message>
+    <message id="Not signed in">
+        <source></source>
+        <translation>Hujaingia</translation>
+    </message>
+    <message id="KRA did not return a CMC key.">
+        <source></source>
+        <translation>KRA haikurudisha ufunguo wa CMC.</translation>
+    </message>
+    <message id="Another pharmacy signed in meanwhile. Initialise the device again.">
+        <source></source>
+        <translation>Famasia nyingine iliingia wakati huo. Anzisha kifaa tena.</translation>
+    </message>
+    <message id="The CMC key could not be stored safely on this computer.">
+        <source></source>
+        <translation>Ufunguo wa CMC haukuweza kuhifadhiwa salama kwenye kompyuta hii.</translation>
+    </message>
+    <message id="The M-Pesa keys could not be stored safely on this computer.">
+        <source></source>
+        <translation>Funguo za M-Pesa hazikuweza kuhifadhiwa salama kwenye kompyuta hii.</translation>
+    </message>
+    <message id="signed out">
+        <source></source>
+        <translation>umetoka</translation>
+    </message>
+    <message id="The SMS API key could not be stored safely on this computer.">
+        <source></source>
+        <translation>Ufunguo wa API ya SMS haukuweza kuhifadhiwa salama kwenye kompyuta hii.</translation>
+    </message>
+    <message id="Set up SMS in Online Services first.">
+        <source></source>
+        <translation>Weka SMS kwanza kwenye Huduma za Mtandaoni.</translation>
+    </message>
+    <message id="Page %1 of %2">
+        <source></source>
+        <translation>Ukurasa %1 kati ya %2</translation>
+    </message>
+    <message id="The database needs attention">
+        <source></source>
+        <translation>Hifadhidata inahitaji kushughulikiwa</translation>
+    </message>
+    <message id="The daily copy of %1 failed its check, so it was kept apart. Restore a backup or an earlier daily copy.">
+        <source></source>
+        <translation>Nakala ya kila siku ya %1 haikupita ukaguzi, kwa hiyo imewekwa kando. Rejesha nakala rudufu au nakala ya kila siku ya awali.</translation>
+    </message>
+    <message id="%1 expired batch still in stock">
+        <source></source>
+        <translation>Batch %1 iliyoisha muda bado iko dukani</translation>
+    </message>
+    <message id="%1 expired batches still in stock">
+        <source></source>
+        <translation>Batch %1 zilizoisha muda bado ziko dukani</translation>
+    </message>
+    <message id="Take them off the shelf, then return or write them off.">
+        <source></source>
+        <translation>Ziondoe kwenye rafu, kisha uzirudishe au uzifute kwenye hesabu.</translation>
+    </message>
+    <message id="%1 batch expire within 30 days">
+        <source></source>
+        <translation>Batch %1 inaisha muda ndani ya siku 30</translation>
+    </message>
+    <message id="%1 batches expire within 30 days">
+        <source></source>
+        <translation>Batch %1 zinaisha muda ndani ya siku 30</translation>
+    </message>
+    <message id="Sell these first or arrange returns with suppliers.">
+        <source></source>
+        <translation>Ziuze kwanza au panga kuzirudisha kwa wasambazaji.</translation>
+    </message>
+    <message id="%1 medicine is at or below the reorder level">
+        <source></source>
+        <translation>Dawa %1 imefikia au iko chini ya kiwango cha kuagiza upya</translation>
+    </message>
+    <message id="%1 medicines are at or below the reorder level">
+        <source></source>
+        <translation>Dawa %1 zimefikia au ziko chini ya kiwango cha kuagiza upya</translation>
+    </message>
+    <message id="Smart Reorder suggests how much to order from whom.">
+        <source></source>
+        <translation>Kuagiza kwa Busara kunapendekeza kiasi cha kuagiza na kutoka kwa nani.</translation>
+    </message>
+    <message id="%1 refill due or overdue">
+        <source></source>
+        <translation>Ujazaji %1 wa dawa umefika au umepita muda</translation>
+    </message>
+    <message id="%1 refills due or overdue">
+        <source></source>
+        <translation>Ujazaji %1 wa dawa umefika au umepita muda</translation>
+    </message>
+    <message id="Call or SMS the patients.">
+        <source></source>
+        <translation>Wapigie simu wagonjwa au uwatumie SMS.</translation>
+    </message>
+    <message id="%1 customer owes for more than 60 days">
+        <source></source>
+        <translation>Mteja %1 anadaiwa kwa zaidi ya siku 60</translation>
+    </message>
+    <message id="%1 customers owe for more than 60 days">
+        <source></source>
+        <translation>Wateja %1 wanadaiwa kwa zaidi ya siku 60</translation>
+    </message>
+    <message id="Send reminders from Debts &amp; Payments.">
+        <source></source>
+        <translation>Tuma vikumbusho kutoka Madeni na Malipo.</translation>
+    </message>
+    <message id="Fridge temperature not logged today">
+        <source></source>
+        <translation>Joto la friji halijarekodiwa leo</translation>
+    </message>
+    <message id="Vaccines and insulin need two readings a day.">
+        <source></source>
+        <translation>Chanjo na insulini zinahitaji vipimo viwili kwa siku.</translation>
+    </message>
+    <message id="The last try failed: %1">
+        <source></source>
+        <translation>Jaribio la mwisho halikufaulu: %1</translation>
+    </message>
+    <message id="Last backup %1: the computer's clock was or is wrong. Set it right and make a backup now. The last try failed: %2">
+        <source></source>
+        <translation>Nakala rudufu ya mwisho %1: saa ya kompyuta ilikuwa au ina makosa. Irekebishe na uhifadhi nakala sasa. Jaribio la mwisho halikufaulu: %2</translation>
+    </message>
+    <message id="No backup today">
+        <source></source>
+        <translation>Hakuna nakala rudufu leo</translation>
+    </message>
+    <message id="Last backup %1. The last try failed: %2">
+        <source></source>
+        <translation>Nakala rudufu ya mwisho %1. Jaribio la mwisho halikufaulu: %2</translation>
+    </message>
+    <message id="Last backup %1.">
+        <source></source>
+        <translation>Nakala rudufu ya mwisho %1.</translation>
+    </message>
+    <message id="The last backup left 1 attached file out">
+        <source></source>
+        <translation>Nakala rudufu ya mwisho iliacha faili 1 iliyoambatishwa</translation>
+    </message>
+    <message id="The last backup left %1 attached files out">
+        <source></source>
+        <translation>Nakala rudufu ya mwisho iliacha faili %1 zilizoambatishwa</translation>
+    </message>
+    <message id="Not in it: %1. Rename or move them, then back up again.">
+        <source></source>
+        <translation>Hazimo: %1. Zipe majina mengine au uzihamishe, kisha uhifadhi nakala tena.</translation>
+    </message>
+    <message id="%1 sale not yet sent to KRA eTIMS">
+        <source></source>
+        <translation>Mauzo %1 bado hayajatumwa kwa eTIMS ya KRA</translation>
+    </message>
+    <message id="%1 sales not yet sent to KRA eTIMS">
+        <source></source>
+        <translation>Mauzo %1 bado hayajatumwa kwa eTIMS ya KRA</translation>
+    </message>
+    <message id="They are sent automatically when the internet is back.">
+        <source></source>
+        <translation>Yatatumwa yenyewe intaneti ikirudi.</translation>
+    </message>
+    <message id="Tillora %1 is available">
+        <source></source>
+        <translation>Tillora %1 inapatikana</translation>
+    </message>
+    <message id="Download it from %1.">
+        <source></source>
+        <translation>Ipakue kutoka %1.</translation>
+    </message>
+    <message id="Not part of this version yet">
+        <source></source>
+        <translation>Bado haimo kwenye toleo hili</translation>
+    </message>
+    <message id="The receipt could not be laid out.">
+        <source></source>
+        <translation>Risiti haikuweza kupangwa.</translation>
+    </message>
+    <message id="All clear. Nothing needs attention.">
+        <source></source>
+        <translation>Kila kitu kiko sawa. Hakuna kinachohitaji kushughulikiwa.</translation>
+    </message>
+    <message id="Needs attention (%1)">
+        <source></source>
+        <translation>Vinahitaji kushughulikiwa (%1)</translation>
+    </message>
+    <message id="Please wait">
+        <source></source>
+        <translation>Tafadhali subiri</translation>
+    </message>
+    <message id="Loading 3,500+ medicines…">
+        <source></source>
+        <translation>Inapakia dawa 3,500+…</translation>
+    </message>
+    <message id="Finish setup">
+        <source></source>
+        <translation>Maliza kuweka</translation>
+    </message>
+    <message id="Some of its screens are not part of this version yet">
+        <source></source>
+        <translation>Baadhi ya skrini zake bado hazimo kwenye toleo hili</translation>
+    </message>
+    <message id="Record not found.">
+        <source></source>
+        <translation>Rekodi haikupatikana.</translation>
+    </message>
+    <message id="&quot;%1&quot; is not a number. Enter the quantity of %2 to return.">
+        <source></source>
+        <translation>&quot;%1&quot; si nambari. Weka idadi ya %2 ya kurudisha.</translation>
+    </message>
+    <message id="You can return at most %1 of %2.">
+        <source></source>
+        <translation>Unaweza kurudisha %2 zisizozidi %1.</translation>
+    </message>
+    <message id="%1 was sold in whole units. Enter a whole number to return.">
+        <source></source>
+        <translation>%1 iliuzwa kwa vipande kamili. Weka nambari kamili ya kurudisha.</translation>
+    </message>
+    <message id="Enter a quantity to return.">
+        <source></source>
+        <translation>Weka idadi ya kurudisha.</translation>
+    </message>
+    <message id="Only the owner can set manager PINs.">
+        <source></source>
+        <translation>Mmiliki pekee ndiye anayeweza kuweka PIN za meneja.</translation>
+    </message>
+    <message id="Use 4 to 6 digits.">
+        <source></source>
+        <translation>Tumia tarakimu 4 hadi 6.</translation>
+    </message>
+    <message id="No matching record found.">
+        <source></source>
+        <translation>Hakuna rekodi inayolingana.</translation>
+    </message>
+    <message id="The manager PIN cannot be stored safely on this computer: its secret store cannot be written.">
+        <source></source>
+        <translation>PIN ya meneja haiwezi kuhifadhiwa salama kwenye kompyuta hii: hifadhi yake ya siri haiwezi kuandikwa.</translation>
+    </message>
+    <message id="A discount of %1%">
+        <source></source>
+        <translation>Punguzo la %1%</translation>
+    </message>
+    <message id="Your limit is %1%.">
+        <source></source>
+        <translation>Kikomo chako ni %1%.</translation>
+    </message>
+    <message id="The sign-in answer carried no session. Try again.">
+        <source></source>
+        <translation>Jibu la kuingia halikuleta kipindi. Jaribu tena.</translation>
+    </message>
+    <message id="The sign-in could not be kept safely on this computer.">
+        <source></source>
+        <translation>Kuingia hakukuweza kuhifadhiwa salama kwenye kompyuta hii.</translation>
+    </message>
+    <message id="That password is not right.">
+        <source></source>
+        <translation>Nenosiri hilo si sahihi.</translation>
+    </message>
+    <message id="Enter the credit limit in figures.">
+        <source></source>
+        <translation>Weka kikomo cha mkopo kwa tarakimu.</translation>
+    </message>
+    <message id="A credit limit cannot be below zero. Enter 0 for no limit.">
+        <source></source>
+        <translation>Kikomo cha mkopo hakiwezi kuwa chini ya sifuri. Weka 0 kwa kutokuwa na kikomo.</translation>
+    </message>
+    <message id="This customer is no longer there.">
+        <source></source>
+        <translation>Mteja huyu hayupo tena.</translation>
+    </message>
+    <message id="That is more than the balance of %1.">
+        <source></source>
+        <translation>Hicho ni zaidi ya salio la %1.</translation>
+    </message>
+    <message id="The credit limit cannot be below 0.">
+        <source></source>
+        <translation>Kikomo cha mkopo hakiwezi kuwa chini ya 0.</translation>
+    </message>
+    <message id="Type the date of birth as YYYY-MM-DD, between 1900 and today.">
+        <source></source>
+        <translation>Andika tarehe ya kuzaliwa kama YYYY-MM-DD, kati ya 1900 na leo.</translation>
+    </message>
+    <message id="The report could not be printed.">
+        <source></source>
+        <translation>Ripoti haikuweza kuchapishwa.</translation>
+    </message>
+    <message id="%1 (first %2 shown)">
+        <source></source>
+        <translation>%1 (%2 za kwanza zimeonyeshwa)</translation>
+    </message>
+    <message id="%1 · batch %2">
+        <source></source>
+        <translation>%1 · batch %2</translation>
+    </message>
+    <message id="Worth %1 · %2 off what is owed · give back %3">
+        <source></source>
+        <translation>Thamani %1 · %2 kutoka kwenye deni · rudisha %3</translation>
+    </message>
+    <message id="Worth %1 · give back %2">
+        <source></source>
+        <translation>Thamani %1 · rudisha %2</translation>
+    </message>
+    <message id="%1 · sold %2 at %3">
+        <source></source>
+        <translation>%1 · ziliuzwa %2 kwa %3</translation>
+    </message>
+    <message id="%1 · sold %2 at %3 · batch %4">
+        <source></source>
+        <translation>%1 · ziliuzwa %2 kwa %3 · batch %4</translation>
+    </message>
+    <message id="A shift is open already. Close it before opening another.">
+        <source></source>
+        <translation>Zamu tayari iko wazi. Ifunge kabla ya kufungua nyingine.</translation>
+    </message>
+    <message id="This shift has been closed already.">
+        <source></source>
+        <translation>Zamu hii imeshafungwa.</translation>
+    </message>
+    <message id="The label could not be laid out.">
+        <source></source>
+        <translation>Lebo haikuweza kupangwa.</translation>
+    </message>
+    <message id="The label could not be printed. Check the printer and try again.">
+        <source></source>
+        <translation>Lebo haikuweza kuchapishwa. Kagua printa kisha ujaribu tena.</translation>
+    </message>
+    <message id="Entries of this register cannot be changed.">
+        <source></source>
+        <translation>Maingizo ya rejista hii hayawezi kubadilishwa.</translation>
+    </message>
+    <message id="This document no longer exists.">
+        <source></source>
+        <translation>Hati hii haipo tena.</translation>
+    </message>
+    <message id="This document is closed and can no longer be changed.">
+        <source></source>
+        <translation>Hati hii imefungwa na haiwezi kubadilishwa tena.</translation>
+    </message>
+    <message id="This batch is no longer in stock records.">
+        <source></source>
+        <translation>Batch hii haimo tena kwenye rekodi za bidhaa.</translation>
+    </message>
+    <message id="Write off this batch?">
+        <source></source>
+        <translation>Futa batch hii kwenye hesabu?</translation>
+    </message>
+    <message id="%1 of %2 will be removed from stock and logged as Expired.">
+        <source></source>
+        <translation>%1 ya %2 zitaondolewa kwenye bidhaa na kurekodiwa kama Zilizoisha muda.</translation>
+    </message>
+    <message id="Discount this batch by (%)">
+        <source></source>
+        <translation>Punguza bei ya batch hii kwa (%)</translation>
+    </message>
+    <message id="e.g. 20">
+        <source></source>
+        <translation>mfano 20</translation>
+    </message>
+    <message id="A supplier of these medicines no longer exists.">
+        <source></source>
+        <translation>Msambazaji wa dawa hizi hayupo tena.</translation>
+    </message>
+    <message id="This medicine is no longer in the catalogue.">
+        <source></source>
+        <translation>Dawa hii haimo tena kwenye katalogi.</translation>
+    </message>
+    <message id="The stock card could not be printed.">
+        <source></source>
+        <translation>Kadi ya bidhaa haikuweza kuchapishwa.</translation>
+    </message>
+    <message id="%1: there is no stock to convert.">
+        <source></source>
+        <translation>%1: hakuna bidhaa ya kubadilisha.</translation>
+    </message>
+    <message id="Units in each pack you counted">
+        <source></source>
+        <translation>Vipande katika kila pakiti uliyohesabu</translation>
+    </message>
+    <message id="e.g. 100">
+        <source></source>
+        <translation>mfano 100</translation>
+    </message>
+    <message id="Convert stock?">
+        <source></source>
+        <translation>Badilisha bidhaa?</translation>
+    </message>
+    <message id="%1: quantities will be multiplied by %2 and prices divided by %2. Do this only once.">
+        <source></source>
+        <translation>%1: idadi zitazidishwa kwa %2 na bei zitagawanywa kwa %2. Fanya hivi mara moja tu.</translation>
+    </message>
+    <message id="Convert">
+        <source></source>
+        <translation>Badilisha</translation>
+    </message>
+    <message id="Update prices?">
+        <source></source>
+        <translation>Sasisha bei?</translation>
+    </message>
+    <message id="%1 batches will get a price of cost plus %2%.">
+        <source></source>
+        <translation>Batch %1 zitapata bei ya gharama pamoja na %2%.</translation>
+    </message>
+    <message id="Update">
+        <source></source>
+        <translation>Sasisha</translation>
+    </message>
+    <message id="Batch placed on hold">
+        <source></source>
+        <translation>Batch imezuiwa</translation>
+    </message>
+    <message id="Release this batch?">
+        <source></source>
+        <translation>Achilia batch hii?</translation>
+    </message>
+    <message id="%1 can be sold again.">
+        <source></source>
+        <translation>%1 inaweza kuuzwa tena.</translation>
+    </message>
+    <message id="Enter a credit note value of at most %1.">
+        <source></source>
+        <translation>Weka thamani ya hati ya salio isiyozidi %1.</translation>
+    </message>
+    <message id="Enter a credit note value from 0 to %1.">
+        <source></source>
+        <translation>Weka thamani ya hati ya salio kuanzia 0 hadi %1.</translation>
+    </message>
+    <message id="This supplier is no longer on record. Choose the supplier again.">
+        <source></source>
+        <translation>Msambazaji huyu hayupo tena kwenye rekodi. Chagua msambazaji tena.</translation>
+    </message>
+    <message id="%1 holds nothing now: it was sold or counted since the list was read. Close this window and choose from the list again.">
+        <source></source>
+        <translation>%1 haina kitu sasa: iliuzwa au kuhesabiwa tangu orodha iliposomwa. Funga dirisha hili na uchague kutoka kwenye orodha tena.</translation>
+    </message>
+    <message id="The credit note could not be numbered. Try again.">
+        <source></source>
+        <translation>Hati ya salio haikuweza kupewa nambari. Jaribu tena.</translation>
+    </message>
+    <message id="%1 units, worth %2 at cost.">
+        <source></source>
+        <translation>Vipande %1, thamani %2 kwa bei ya gharama.</translation>
+    </message>
+    <message id="Up to %1">
+        <source></source>
+        <translation>Hadi %1</translation>
+    </message>
+    <message id="Patient, prescriber and registration number are required.">
+        <source></source>
+        <translation>Mgonjwa, daktari aliyeandika na nambari ya usajili vinahitajika.</translation>
+    </message>
+    <message id="A patient ID number is required for controlled medicines.">
+        <source></source>
+        <translation>Nambari ya kitambulisho cha mgonjwa inahitajika kwa dawa zinazodhibitiwa.</translation>
+    </message>
+    <message id="Check the quantity and price on every line.">
+        <source></source>
+        <translation>Kagua idadi na bei kwenye kila mstari.</translation>
+    </message>
+    <message id="%1: the discount is not an amount.">
+        <source></source>
+        <translation>%1: punguzo si kiasi.</translation>
+    </message>
+    <message id="%1: the discount of %2 is more than the line's amount of %3.">
+        <source></source>
+        <translation>%1: punguzo la %2 ni zaidi ya kiasi cha mstari cha %3.</translation>
+    </message>
+    <message id="The bill discount is not an amount.">
+        <source></source>
+        <translation>Punguzo la jumla si kiasi.</translation>
+    </message>
+    <message id="The bill discount cannot be more than 100%.">
+        <source></source>
+        <translation>Punguzo la jumla haliwezi kuzidi 100%.</translation>
+    </message>
+    <message id="The bill discount of %1 is more than the bill of %2.">
+        <source></source>
+        <translation>Punguzo la jumla la %1 ni zaidi ya bili ya %2.</translation>
+    </message>
+    <message id="%1: the amount is not a number.">
+        <source></source>
+        <translation>%1: kiasi si nambari.</translation>
+    </message>
+    <message id="This sale is not fully paid. Choose a customer to put the balance on their account.">
+        <source></source>
+        <translation>Mauzo haya hayajalipwa kikamilifu. Chagua mteja ili salio liwekwe kwenye akaunti yake.</translation>
+    </message>
+    <message id="Change of %1 can only be given from cash. Lower the other payments to the amount due.">
+        <source></source>
+        <translation>Chenji ya %1 inaweza kutolewa kutoka pesa taslimu tu. Punguza malipo mengine hadi kiasi kinachodaiwa.</translation>
+    </message>
+    <message id="The other payments cover the whole sale: give back the cash of %1 and set the cash to 0.">
+        <source></source>
+        <translation>Malipo mengine yanalipia mauzo yote: rudisha pesa taslimu %1 na uweke taslimu kuwa 0.</translation>
+    </message>
+    <message id="%1: only %2 left in sellable stock.">
+        <source></source>
+        <translation>%1: zimebaki %2 tu kwenye bidhaa zinazouzika.</translation>
+    </message>
+    <message id="The held sales could not be read, so they were left as they are. The stored text is not JSON.">
+        <source></source>
+        <translation>Mauzo yaliyosimamishwa hayakuweza kusomwa, kwa hiyo yameachwa kama yalivyo. Maandishi yaliyohifadhiwa si JSON.</translation>
+    </message>
+    <message id="The held sales could not be read, so they were left as they are. The stored value is not a list.">
+        <source></source>
+        <translation>Mauzo yaliyosimamishwa hayakuweza kusomwa, kwa hiyo yameachwa kama yalivyo. Thamani iliyohifadhiwa si orodha.</translation>
+    </message>
+    <message id="%1 has a recorded allergy: %2.">
+        <source></source>
+        <translation>%1 ana mzio uliorekodiwa: %2.</translation>
+    </message>
+    <message id="Medicine: %1 (%2)">
+        <source></source>
+        <translation>Dawa: %1 (%2)</translation>
+    </message>
+    <message id="This check compares names only. The pharmacist must decide.">
+        <source></source>
+        <translation>Ukaguzi huu unalinganisha majina tu. Mfamasia ndiye anayeamua.</translation>
+    </message>
+    <message id="Selling price for %1">
+        <source></source>
+        <translation>Bei ya kuuza ya %1</translation>
+    </message>
+    <message id="No price saved yet. It will be kept for next time.">
+        <source></source>
+        <translation>Bado hakuna bei iliyohifadhiwa. Itahifadhiwa kwa wakati ujao.</translation>
+    </message>
+    <message id="%1 is out of stock (or only expired or held batches are left). Receive stock in New Purchase (F6).">
+        <source></source>
+        <translation>%1 imekwisha dukani (au zimebaki batch zilizoisha muda au zilizozuiwa tu). Pokea bidhaa kwenye Ununuzi Mpya (F6).</translation>
+    </message>
+    <message id="%1 is out of stock and no other %2 is in stock.">
+        <source></source>
+        <translation>%1 imekwisha dukani na hakuna %2 nyingine iliyopo.</translation>
+    </message>
+    <message id="%1 is out of stock">
+        <source></source>
+        <translation>%1 imekwisha dukani</translation>
+    </message>
+    <message id="Same generic (%1) in stock:">
+        <source></source>
+        <translation>Dawa ya jina la kisayansi lilelile (%1) iliyopo:</translation>
+    </message>
+    <message id="No internet connection.">
+        <source></source>
+        <translation>Hakuna muunganisho wa intaneti.</translation>
+    </message>
+    <message id="The secure connection to Safaricom could not be checked.">
+        <source></source>
+        <translation>Muunganisho salama na Safaricom haukuweza kuthibitishwa.</translation>
+    </message>
+    <message id="M-Pesa address: %1">
+        <source></source>
+        <translation>Anwani ya M-Pesa: %1</translation>
+    </message>
+    <message id="M-Pesa did not answer in time. Ask the customer whether a prompt came to their phone; if none came, send it again, else check the M-Pesa message before completing.">
+        <source></source>
+        <translation>M-Pesa haikujibu kwa wakati. Muulize mteja kama ombi lilifika kwenye simu yake; kama halikufika, litume tena, la sivyo kagua ujumbe wa M-Pesa kabla ya kukamilisha.</translation>
+    </message>
+    <message id="M-Pesa's answer was too large to read. Try again.">
+        <source></source>
+        <translation>Jibu la M-Pesa lilikuwa kubwa mno kusomwa. Jaribu tena.</translation>
+    </message>
+    <message id="Set up M-Pesa in Online Services first.">
+        <source></source>
+        <translation>Weka M-Pesa kwanza kwenye Huduma za Mtandaoni.</translation>
+    </message>
+    <message id="Type the customer's M-Pesa number, e.g. 0712 345 678.">
+        <source></source>
+        <translation>Andika nambari ya M-Pesa ya mteja, mfano 0712 345 678.</translation>
+    </message>
+    <message id="Nothing to ask for: the amount must be above 0.">
+        <source></source>
+        <translation>Hakuna cha kuomba: kiasi lazima kiwe zaidi ya 0.</translation>
+    </message>
+    <message id="M-Pesa's answer could not be read (HTTP %1). Check the customer's phone before sending the prompt again.">
+        <source></source>
+        <translation>Jibu la M-Pesa halikuweza kusomwa (HTTP %1). Kagua simu ya mteja kabla ya kutuma ombi tena.</translation>
+    </message>
+    <message id="M-Pesa accepted the prompt without a checkout number, so its payment cannot be followed. Check the M-Pesa message before completing.">
+        <source></source>
+        <translation>M-Pesa ilikubali ombi bila nambari ya malipo, kwa hiyo malipo yake hayawezi kufuatiliwa. Kagua ujumbe wa M-Pesa kabla ya kukamilisha.</translation>
+    </message>
+    <message id="Something went wrong. Try again; if it keeps happening, restart Tillora.">
+        <source></source>
+        <translation>Kuna hitilafu. Jaribu tena; ikiendelea kutokea, anzisha Tillora upya.</translation>
+    </message>
+    <message id="The database could not be written (%1). Nothing was saved; try again.">
+        <source></source>
+        <translation>Hifadhidata haikuweza kuandikwa (%1). Hakuna kilichohifadhiwa; jaribu tena.</translation>
+    </message>
+    <message id="%1 takes at most %2 figures.">
+        <source></source>
+        <translation>%1 inachukua tarakimu zisizozidi %2.</translation>
+    </message>
+    <message id="%1 cannot be below 0.">
+        <source></source>
+        <translation>%1 haiwezi kuwa chini ya 0.</translation>
+    </message>
+    <message id="%1 takes a number: &quot;%2&quot; is not one.">
+        <source></source>
+        <translation>%1 inachukua nambari: &quot;%2&quot; si nambari.</translation>
+    </message>
+    <message id="%1 takes no more figures.">
+        <source></source>
+        <translation>%1 haichukui tarakimu zaidi.</translation>
+    </message>
+    <message id="This field">
+        <source></source>
+        <translation>Sehemu hii</translation>
+    </message>
+    <message id="Upload address: %1">
+        <source></source>
+        <translation>Anwani ya kupakia: %1</translation>
+    </message>
+    <message id="eTIMS address: %1">
+        <source></source>
+        <translation>Anwani ya eTIMS: %1</translation>
+    </message>
+    <message id="KRA: %1 %2">
+        <source></source>
+        <translation>KRA: %1 %2</translation>
+    </message>
+    <message id="KRA: %1">
+        <source></source>
+        <translation>KRA: %1</translation>
+    </message>
+    <message id="Callback address: %1">
+        <source></source>
+        <translation>Anwani ya kurudisha majibu: %1</translation>
+    </message>
+    <message id="SMS address: %1">
+        <source></source>
+        <translation>Anwani ya SMS: %1</translation>
+    </message>
+    <message id="Sales %1  |  %2">
+        <source></source>
+        <translation>Mauzo %1  |  %2</translation>
+    </message>
+    <message id="%1 · batch %2 · received %3 at %4">
+        <source></source>
+        <translation>%1 · batch %2 · zilipokelewa %3 kwa %4</translation>
+    </message>
+    <message id="%1 · by %2">
+        <source></source>
+        <translation>%1 · na %2</translation>
+    </message>
+    <message id="%1 already uses code %2.">
+        <source></source>
+        <translation>%1 tayari inatumia msimbo %2.</translation>
+    </message>
+    <message id="Batch %1">
+        <source></source>
+        <translation>Batch %1</translation>
+    </message>
 </context>
 </TS>

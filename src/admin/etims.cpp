@@ -64,16 +64,16 @@ void readAnswer(const NetAnswer& a, const std::function<void(const Json&)>& done
     switch (a.outcome) {
     case O::noConnection: failed(IntegrationError(offlineText(), true)); return;
     case O::insecure:
-        failed(IntegrationError(QStringLiteral("The secure connection to KRA could not be checked."), true));
+        failed(IntegrationError(TLT("The secure connection to KRA could not be checked."), true));
         return;
-    case O::refused: failed(IntegrationError(QStringLiteral("eTIMS address: ") + a.detail, true)); return;
-    case O::timedOut: failed(IntegrationError(QStringLiteral("KRA did not answer in time."))); return;
-    case O::tooLarge: failed(IntegrationError(QStringLiteral("KRA's answer was too large to read."))); return;
+    case O::refused: failed(IntegrationError(tlFill(TLT("eTIMS address: %1"), {a.detail}), true)); return;
+    case O::timedOut: failed(IntegrationError(TLT("KRA did not answer in time."))); return;
+    case O::tooLarge: failed(IntegrationError(TLT("KRA's answer was too large to read."))); return;
     case O::answered: break;
     }
     const Json answer = Json::parse(a.body.constData(), a.body.constData() + a.body.size(), nullptr, false);
     if (answer.is_discarded()) {
-        failed(IntegrationError(QStringLiteral("KRA's answer could not be read (HTTP %1).").arg(a.status)));
+        failed(IntegrationError(tlFill(TLT("KRA's answer could not be read (HTTP %1)."), {QString::number(a.status)})));
         return;
     }
     if (answer.is_object()) {
@@ -82,11 +82,11 @@ void readAnswer(const NetAnswer& a, const std::function<void(const Json&)>& done
             done(answer);
             return;
         }
-        failed(IntegrationError(QStringLiteral("KRA: ") + code + QLatin1Char(' ') +
-                                quotedAnswer(QByteArray::fromStdString(asText(jsonMember(answer, "resultMsg"))))));
+        failed(IntegrationError(tlFill(
+            TLT("KRA: %1 %2"), {code, quotedAnswer(QByteArray::fromStdString(asText(jsonMember(answer, "resultMsg"))))})));
         return;
     }
-    failed(IntegrationError(QStringLiteral("KRA: ") + quotedAnswer(a.body)));
+    failed(IntegrationError(tlFill(TLT("KRA: %1"), {quotedAnswer(a.body)})));
 }
 
 // The Device's session at this moment: business and user, or none.
@@ -373,7 +373,7 @@ void Etims::post(const EtimsConfig& config, const QString& path, const Json& bod
 void Etims::initialise(std::function<void(const QString&)> done, std::function<void(const UserError&)> failed) {
     const auto who = whoIsSignedIn();
     if (!who) {
-        failed(UserError(QStringLiteral("Not signed in")));
+        failed(UserError(TLT("Not signed in")));
         return;
     }
     const EtimsConfig config = EtimsConfig::load();
@@ -391,17 +391,17 @@ void Etims::initialise(std::function<void(const QString&)> done, std::function<v
              const Json key = jsonMember(jsonMember(jsonMember(answer, "data"), "info"), "cmcKey");
              const QString text = key.is_null() ? QString() : qstr(asText(key));
              if (text.isEmpty()) {
-                 failed(IntegrationError(QStringLiteral("KRA did not return a CMC key.")));
+                 failed(IntegrationError(TLT("KRA did not return a CMC key.")));
                  return;
              }
              const auto now = whoIsSignedIn();
              if (!now || now->business != asked.business) {
-                 failed(UserError(QStringLiteral("Another pharmacy signed in meanwhile. Initialise the device again.")));
+                 failed(UserError(TLT("Another pharmacy signed in meanwhile. Initialise the device again.")));
                  return;
              }
              const auto sealed = Secrets::protect(text.toUtf8());
              if (!sealed) {
-                 failed(IntegrationError(QStringLiteral("The CMC key could not be stored safely on this computer.")));
+                 failed(IntegrationError(TLT("The CMC key could not be stored safely on this computer.")));
                  return;
              }
              try {

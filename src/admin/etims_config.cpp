@@ -6,6 +6,7 @@
 #include "platform/secrets.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QUrl>
 
@@ -33,13 +34,13 @@ void EtimsConfig::save(Json map) {
     if (map.contains("url")) {
         const QString problem = NetClient::addressProblem(QUrl(typed.baseUrl(), QUrl::StrictMode));
         if (!problem.isEmpty())
-            throw UserError(QStringLiteral("eTIMS address: ") + problem);
+            throw UserError(tlFill(TLT("eTIMS address: %1"), {problem}));
     }
     if (map.contains("cmcKey") && map["cmcKey"].is_string()) {
         const QString stored = qstr(map["cmcKey"].get<std::string>());
         if (!stored.isEmpty() && !Secrets::isProtected(stored)) {
             const auto sealed = Secrets::protect(stored.toUtf8());
-            if (!sealed) throw UserError(QStringLiteral("The CMC key could not be stored safely on this computer."));
+            if (!sealed) throw UserError(TLT("The CMC key could not be stored safely on this computer."));
             map["cmcKey"] = sstr(*sealed);
         }
     }

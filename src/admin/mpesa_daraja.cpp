@@ -7,6 +7,7 @@
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -26,13 +27,13 @@ const QString kWaiting = QStringLiteral("Waiting for the customer");
 QString failureText(const NetAnswer& a) {
     using O = NetAnswer::Outcome;
     switch (a.outcome) {
-    case O::noConnection: return QStringLiteral("No internet connection.");
-    case O::insecure: return QStringLiteral("The secure connection to Safaricom could not be checked.");
-    case O::refused: return QStringLiteral("M-Pesa address: ") + a.detail;
+    case O::noConnection: return TLT("No internet connection.");
+    case O::insecure: return TLT("The secure connection to Safaricom could not be checked.");
+    case O::refused: return tlFill(TLT("M-Pesa address: %1"), {a.detail});
     case O::timedOut:
-        return QStringLiteral("M-Pesa did not answer in time. Ask the customer whether a prompt came to their "
-                              "phone; if none came, send it again, else check the M-Pesa message before completing.");
-    case O::tooLarge: return QStringLiteral("M-Pesa's answer was too large to read. Try again.");
+        return TLT("M-Pesa did not answer in time. Ask the customer whether a prompt came to their phone; if none "
+                   "came, send it again, else check the M-Pesa message before completing.");
+    case O::tooLarge: return TLT("M-Pesa's answer was too large to read. Try again.");
     case O::answered: break;
     }
     return QString();
@@ -129,12 +130,12 @@ void MpesaConfig::save(Json map) {
         const QString typed = qstr(map[name].get<std::string>()).trimmed();
         if (typed.isEmpty() || Secrets::isProtected(typed)) continue;
         const auto sealed = Secrets::protect(typed.toUtf8());
-        if (!sealed) throw UserError(QStringLiteral("The M-Pesa keys could not be stored safely on this computer."));
+        if (!sealed) throw UserError(TLT("The M-Pesa keys could not be stored safely on this computer."));
         map[name] = sstr(*sealed);
     }
     if (map.contains("callback") && !textOf(map["callback"]).trimmed().isEmpty()) {
         const QString problem = NetClient::addressProblem(QUrl(textOf(map["callback"]).trimmed(), QUrl::StrictMode));
-        if (!problem.isEmpty()) throw UserError(QStringLiteral("Callback address: ") + problem);
+        if (!problem.isEmpty()) throw UserError(tlFill(TLT("Callback address: %1"), {problem}));
     }
     DeskSettings::set(QStringLiteral("mpesa"), map);
 }
@@ -210,16 +211,16 @@ void Mpesa::push(const QString& phone, const QString& reference, double amount, 
     };
     const auto call = begin();
     if (!call || !call->config.ready()) {
-        refuse(QStringLiteral("Set up M-Pesa in Online Services first."));
+        refuse(TLT("Set up M-Pesa in Online Services first."));
         return;
     }
     const std::optional<QString> number = mobile(phone);
     if (!number) {
-        refuse(QStringLiteral("Type the customer's M-Pesa number, e.g. 0712 345 678."));
+        refuse(TLT("Type the customer's M-Pesa number, e.g. 0712 345 678."));
         return;
     }
     if (!(amount > 0) || !std::isfinite(amount)) {
-        refuse(QStringLiteral("Nothing to ask for: the amount must be above 0."));
+        refuse(TLT("Nothing to ask for: the amount must be above 0."));
         return;
     }
     const Options o = options();
@@ -251,9 +252,9 @@ void Mpesa::push(const QString& phone, const QString& reference, double amount, 
                             const Json answer =
                                 Json::parse(a.body.constData(), a.body.constData() + a.body.size(), nullptr, false);
                             if (!answer.is_object()) {
-                                refuse(QStringLiteral("M-Pesa's answer could not be read (HTTP %1). Check the "
-                                                      "customer's phone before sending the prompt again.")
-                                           .arg(a.status));
+                                refuse(tlFill(TLT("M-Pesa's answer could not be read (HTTP %1). Check the "
+                                                  "customer's phone before sending the prompt again."),
+                                              {QString::number(a.status)}));
                                 return;
                             }
                             if (textOf(jsonMember(answer, "ResponseCode")) != QLatin1String("0")) {
@@ -266,9 +267,8 @@ void Mpesa::push(const QString& phone, const QString& reference, double amount, 
                             const QString checkout = textOf(jsonMember(answer, "CheckoutRequestID")).trimmed();
                             if (checkout.isEmpty()) {
                                 // Accepted without an id nothing can be followed: never a row without one.
-                                refuse(QStringLiteral("M-Pesa accepted the prompt without a checkout number, so "
-                                                      "its payment cannot be followed. Check the M-Pesa message "
-                                                      "before completing."));
+                                refuse(TLT("M-Pesa accepted the prompt without a checkout number, so its payment "
+                                           "cannot be followed. Check the M-Pesa message before completing."));
                                 return;
                             }
                             if (Db* db = dbOf(businessId)) {
@@ -332,7 +332,7 @@ void Mpesa::query(const QString& checkout, QObject* context, Answered answered) 
                             const QString desc = textOf(jsonMember(answer, "ResultDesc"));
                             try {
                                 Db* db = dbOf(businessId);
-                                if (!db) throw UserError(QStringLiteral("signed out"));
+                                if (!db) throw UserError(TLT("signed out"));
                                 db->run("UPDATE mpesa_stk SET status = ?, result = ? WHERE checkout_id = ? AND "
                                         "business_id = ?",
                                         {paid ? "Paid" : "Failed", sstr(desc), sstr(checkout), businessId});

@@ -132,7 +132,7 @@ void PharmacySettingsScreen::buildDetailsForm() {
                                              "settingsProfile", detailsForm),
                                       TLT("KRA PIN, PPB licence, pharmacist"));
     profileButton->setEnabled(static_cast<bool>(profile));
-    if (!profile) profileButton->setToolTip(kNotInThisVersion);
+    if (!profile) profileButton->setToolTip(tlCaption(profileButton, kNotInThisVersion));
     connect(profileButton, &QPushButton::clicked, this, guarded([this] {
                 if (profile)
                     DeskNav::instance().openPage(QStringLiteral("KRA & PPB details"), DeskIcon::badge, profile(),

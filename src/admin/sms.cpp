@@ -8,6 +8,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
+#include "store/translatable.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -59,12 +60,12 @@ void SmsConfig::save(Json map) {
         const QString typed = textOf(map, address).trimmed();
         if (typed.isEmpty()) continue;
         const QString problem = NetClient::addressProblem(QUrl(typed, QUrl::StrictMode));
-        if (!problem.isEmpty()) throw UserError(QStringLiteral("SMS address: ") + problem);
+        if (!problem.isEmpty()) throw UserError(tlFill(TLT("SMS address: %1"), {problem}));
     }
     const QString stored = textOf(map, "apiKey").trimmed();
     if (!stored.isEmpty() && !Secrets::isProtected(stored)) {
         const auto sealed = Secrets::protect(stored.toUtf8());
-        if (!sealed) throw UserError(QStringLiteral("The SMS API key could not be stored safely on this computer."));
+        if (!sealed) throw UserError(TLT("The SMS API key could not be stored safely on this computer."));
         map["apiKey"] = sstr(*sealed);
     }
     DeskSettings::set(QStringLiteral("sms"), map);
@@ -135,7 +136,7 @@ void Sms::send(QObject* context, const QString& phone, const QString& message, c
                std::function<void(const QString& status)> done) {
     const TlSession* session = &signedIn();
     const SmsConfig config = SmsConfig::load();
-    if (!config.ready()) throw IntegrationError(QStringLiteral("Set up SMS in Online Services first."));
+    if (!config.ready()) throw IntegrationError(TLT("Set up SMS in Online Services first."));
 
     Db* db = session->db;
     const int64_t business = session->businessId;

@@ -386,7 +386,7 @@ bool editStaffMember(QWidget* context, const std::vector<DeskModule>& modules, c
     auto* view = new StaffEditorView(StaffEditor(modules, row));
     DeskDialogOptions options;
     options.title = view->editor().isNew() ? TLT("New staff member")
-                                           : QStringLiteral("Edit ") + qstr(asText(row.value("name", Json())));
+                                           : tlTr(context, TLT("Edit %1")).arg(qstr(asText(row.value("name", Json()))));
     options.width = 900;
     options.saveLabel = TLT("Save staff member");
     return deskDialog(context, view, [view] { view->save(); }, options);

@@ -11,6 +11,7 @@
 #include "store/disk_errors.h"
 #include "store/errors.h"
 #include "store/offline_db.h"
+#include "store/translatable.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -25,8 +26,8 @@ namespace tillora {
 
 namespace {
 
-const QString kGeneralFailure = QStringLiteral("Something went wrong. Try again; if it keeps happening, restart Tillora.");
-const QString kDatabaseFailure = QStringLiteral("The database could not be written (%1). Nothing was saved; try again.");
+const QString kGeneralFailure = TLT("Something went wrong. Try again; if it keeps happening, restart Tillora.");
+const QString kDatabaseFailure = TLT("The database could not be written (%1). Nothing was saved; try again.");
 
 // The sentence shown for an exception, and the line logged for it.
 QString messageOf(const std::exception& e) {
@@ -38,7 +39,7 @@ QString messageOf(const std::exception& e) {
         if (const auto cause = DiskErrors::databaseRefusal(db->code(), DiskErrors::lastDatabaseErrno(), QString::fromUtf8(db->what()),
                                                            OfflineDb::dataDir()))
             return *cause;
-        return kDatabaseFailure.arg(QString::fromUtf8(db->what()));
+        return tlFill(kDatabaseFailure, {QString::fromUtf8(db->what())});
     }
     return kGeneralFailure;
 }

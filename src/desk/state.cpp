@@ -36,7 +36,7 @@ QString tokenIn(const Json& holder) {
         auto it = holder.find("token");
         if (it != holder.end() && it->is_string() && !it->get<std::string>().empty()) return qstr(it->get<std::string>());
     }
-    throw UserError(QStringLiteral("The sign-in answer carried no session. Try again."));
+    throw UserError(TLT("The sign-in answer carried no session. Try again."));
 }
 
 std::string trimmedText(const QString& s) { return s.trimmed().toStdString(); }
@@ -83,7 +83,7 @@ void DeskState::startOpened() {
 
 void DeskState::keepToken(const QString& token) {
     if (!SignInToken::save(token))
-        throw UserError(QStringLiteral("The sign-in could not be kept safely on this computer."));
+        throw UserError(TLT("The sign-in could not be kept safely on this computer."));
 }
 
 void DeskState::signIn(const QString& email, const QString& password) {
@@ -210,9 +210,9 @@ void DeskState::lock() {
 }
 
 void DeskState::unlock(const QString& password) {
-    if (!sessionValue) throw UserError(QStringLiteral("Not signed in"));
+    if (!sessionValue) throw UserError(TLT("Not signed in"));
     const Json email = sessionValue->db->scalar("SELECT email FROM users WHERE id = ?", {sessionValue->userId});
-    if (email.is_null() || asText(email).empty()) throw UserError(QStringLiteral("That password is not right."));
+    if (email.is_null() || asText(email).empty()) throw UserError(TLT("That password is not right."));
     const Json answer = Api::publicPostOnWriter(QStringLiteral("sign-in"),
                                                 {{"email", asText(email)}, {"password", password.toStdString()}});
     keepToken(tokenIn(answer.is_object() ? answer.value("data", Json()) : Json()));
@@ -231,7 +231,7 @@ const TlSession* signedInOrNone() {
 
 const TlSession& signedIn() {
     const TlSession* session = signedInOrNone();
-    if (!session) throw UserError(QStringLiteral("Not signed in"));
+    if (!session) throw UserError(TLT("Not signed in"));
     return *session;
 }
 

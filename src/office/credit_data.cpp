@@ -41,8 +41,8 @@ QString creditLine(const QObject* context, double due, double limit) {
 }
 
 void setCreditLimit(const TlSession& session, int64_t partyId, double limit) {
-    if (!std::isfinite(limit)) throw UserError(QStringLiteral("Enter the credit limit in figures."));
-    if (limit < 0) throw UserError(QStringLiteral("A credit limit cannot be below zero. Enter 0 for no limit."));
+    if (!std::isfinite(limit)) throw UserError(TLT("Enter the credit limit in figures."));
+    if (limit < 0) throw UserError(TLT("A credit limit cannot be below zero. Enter 0 for no limit."));
     if (const auto refusal = limitRefusal(NumberKind::Amount, limit, QStringLiteral("credit limit")))
         throw UserError(*refusal);
     const double stored = roundTo(limit, 2);
@@ -51,7 +51,7 @@ void setCreditLimit(const TlSession& session, int64_t partyId, double limit) {
     const std::optional<Json> party =
         db.queryOne("SELECT name FROM parties WHERE id = ? AND business_id = ? AND (type IS NULL OR type <> 'Supplier')",
                     {partyId, session.businessId});
-    if (!party) throw UserError(QStringLiteral("This customer is no longer there."));
+    if (!party) throw UserError(TLT("This customer is no longer there."));
     db.run("UPDATE parties SET credit_limit = ? WHERE id = ? AND business_id = ?", {stored, partyId, session.businessId});
     const Json name = party->value("name", Json());
     auditRecord(db, QStringLiteral("Changed credit limit"), session.businessId,

@@ -101,7 +101,7 @@ Json closeDay(const TlSession& session, const QDate& day, const QString& floatTe
     if (countedText.trimmed().isEmpty()) throw UserError(TLT("Enter the cash you counted in the drawer."));
     const double openingFloat = typedAmount(floatText, QStringLiteral("opening float"));
     const double counted = typedAmount(countedText, QStringLiteral("cash counted"));
-    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
+    if (!session.db) throw UserError(TLT("Not signed in"));
     Db& db = *session.db;
     const QString date = sqlDay(day);
 

@@ -93,7 +93,7 @@ void DayEndScreen::render() {
     varianceRow = nullptr;
     auto* printButton = new QToolButton();
     printButton->setObjectName(QStringLiteral("dayPrint"));
-    printButton->setToolTip(TLT("Print"));
+    printButton->setToolTip(tlCaption(this, TLT("Print")));
     printButton->setIcon(deskIcon(DeskIcon::printer, Qt::white, 22));
     printButton->setAutoRaise(true);
     printButton->setCursor(Qt::PointingHandCursor);
@@ -234,8 +234,8 @@ QWidget* DayEndScreen::closings() {
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
         texts->addWidget(plainLabel(textOf(closing, "close_date"), deskFont(14, 700), c.ink, inside));
-        auto* who = new ElidedLabel(QStringLiteral("Sales ") + kes(asNum(closing.value("sales_total", Json()))) +
-                                        QStringLiteral("  |  ") + textOf(closing, "closed_by"),
+        auto* who = new ElidedLabel(tlCaption(inside, TLT("Sales %1  |  %2"))
+                                        .arg(kes(asNum(closing.value("sales_total", Json()))), textOf(closing, "closed_by")),
                                     1, inside);
         who->setFont(deskFont(12.5));
         setTextColor(who, c.muted);

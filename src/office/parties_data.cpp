@@ -75,8 +75,7 @@ int64_t typedCents(const QString& typed) {
 std::vector<PaymentPiece> planPayment(const PaymentSetup& setup, const QString& typed) {
     const int64_t amount = typedCents(typed);
     if (amount > setup.dueCents)
-        throw UserError(QStringLiteral("That is more than the balance of ") + kes(docs::fromCents(setup.dueCents)) +
-                        QLatin1Char('.'));
+        throw UserError(tlFill(TLT("That is more than the balance of %1."), {kes(docs::fromCents(setup.dueCents))}));
     std::vector<PaymentPiece> pieces;
     int64_t left = amount;
     for (const OpenInvoice& inv : setup.invoices) {
@@ -191,7 +190,7 @@ QString formNumber(const QString& typed, const QString& label, bool min0) {
     if (t.isEmpty()) return QStringLiteral("0");
     const std::optional<double> v = readNumber(t);
     if (!v) throw UserError(tlFill(TLT("\"%1\" is not a number. Type the %2 in figures."), {t, label}));
-    if (min0 && docs::cents(*v) < 0) throw UserError(QStringLiteral("The credit limit cannot be below 0."));
+    if (min0 && docs::cents(*v) < 0) throw UserError(TLT("The credit limit cannot be below 0."));
     if (const auto refusal = limitRefusal(NumberKind::Amount, *v, label, !min0)) throw UserError(*refusal);
     return docs::moneyText(*v);
 }
@@ -209,7 +208,7 @@ FormFields partyFormBody(const PartyForm& form, bool suppliers, bool isNew, cons
         static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
         const QDate day = QDate::fromString(dob, QStringLiteral("yyyy-MM-dd"));
         if (!shape.match(dob).hasMatch() || !day.isValid() || day.year() < 1900 || QDateTime(day, QTime(0, 0)) > now)
-            throw UserError(QStringLiteral("Type the date of birth as YYYY-MM-DD, between 1900 and today."));
+            throw UserError(TLT("Type the date of birth as YYYY-MM-DD, between 1900 and today."));
     }
     FormFields body;
     for (const std::string& k : partyTextFields()) body.emplace_back(k, sstr(value(k)));

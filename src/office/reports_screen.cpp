@@ -274,7 +274,7 @@ void ReportsScreen::print() {
     }
     // The page format the dialog proposes is ignored: always A4 landscape.
     printer.setPageLayout(deskA4Landscape());
-    if (paintTableDoc(document(), printer) == 0) throw UserError(QStringLiteral("The report could not be printed."));
+    if (paintTableDoc(document(), printer) == 0) throw UserError(TLT("The report could not be printed."));
 }
 
 void ReportsScreen::makePanel() {

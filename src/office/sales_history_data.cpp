@@ -106,7 +106,8 @@ QString salesSubtitle(const SalesList& list, const DateRange& range) {
     const QLocale c(QLocale::English, QLocale::UnitedStates);
     QString head = tlCount(nullptr, static_cast<qint64>(list.count), QStringLiteral("sale"), QStringLiteral("sales"));
     if (list.capped())
-        head += QStringLiteral(" (first %1 shown)").arg(c.toString(static_cast<qlonglong>(list.rows.size())));
+        head = tlTrFor(DeskState::instance().locale(), TLT("%1 (first %2 shown)"))
+                   .arg(head, c.toString(static_cast<qlonglong>(list.rows.size())));
     return head + QStringLiteral(" \u00B7 ") + range.text();
 }
 
@@ -121,6 +122,12 @@ QString marginText(const SalesList& list) {
 QString paidByOf(const Json& row) {
     const QString split = qstr(asText(row.value("paidBy", Json())));
     return split.isEmpty() ? qstr(asText(row.value("paymentType", Json()))) : split;
+}
+
+QString paidByIn(const Json& row, const QString& language) {
+    QStringList names = paidByOf(row).split(QStringLiteral(" + "));
+    for (QString& name : names) name = tlTrFor(language, name);
+    return names.join(QStringLiteral(" + "));
 }
 
 QString customerOf(const Json& row) {

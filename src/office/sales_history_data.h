@@ -57,6 +57,9 @@ QString marginText(const SalesList& list);
 // How a sale was paid: each of its payment types in the order paid, joined
 // by " + " ("Cash + M-Pesa"); the stored paymentType when it has none.
 QString paidByOf(const Json& row);
+// The same as a window in `language` shows it: each payment type's name in
+// that language ("Taslimu + M-Pesa"), a name the translation lacks as stored.
+QString paidByIn(const Json& row, const QString& language);
 
 // The customer's name for a sale ("Walk-in" for none).
 QString customerOf(const Json& row);

@@ -113,7 +113,7 @@ void SalesHistoryScreen::addSaleDetailLines(QVBoxLayout* column, QWidget* inside
         QString sub = qty(Json(qtyLeft)) + QStringLiteral(" \u00D7 ") + money(Json(price));
         if (discount > 0) sub = tlCaption(this, TLT("%1 less %2")).arg(sub, money(Json(discount)));
         const QString batch = textOf(d, "batch_no");
-        if (!batch.isEmpty()) sub += QStringLiteral(" \u00B7 batch ") + batch;
+        if (!batch.isEmpty()) sub = tlCaption(this, TLT("%1 \u00B7 batch %2")).arg(sub, batch);
         texts->addWidget(line(sub, deskFont(12), c.muted, nullptr, entry));
         h->addLayout(texts, 1);
         h->addWidget(plainLabel(money(Json(price * qtyLeft - discount)), deskFont(13, 600), c.ink, entry), 0,

@@ -110,7 +110,7 @@ std::vector<DeskCol> SalesHistoryScreen::columns(bool all) const {
     items.width = 64;
     items.visible = !compact;
     DeskCol paidBy = DeskCol::text(TLT("Paid by"), "paymentType", 2);
-    paidBy.cell = [](const Json& r) { return DeskCell(paidByOf(r)); };
+    paidBy.cell = [](const Json& r) { return DeskCell(paidByIn(r, DeskState::instance().locale())); };
     paidBy.sortKey = [](const Json& r) { return Json(sstr(paidByOf(r).toLower())); };
     paidBy.exportValue = [](const Json& r) { return Json(sstr(paidByOf(r))); };
     paidBy.visible = !compact;
@@ -353,10 +353,10 @@ void SalesHistoryScreen::returnItems() {
         try {
             const TlSession& s = signedIn();
             const ReturnForm form = buildSaleReturn(*s.db, s.businessId, id, entries, Clock::now());
-            QString text = QStringLiteral("Worth ") + kes(form.value);
-            if (form.dueCut > 0) text += QStringLiteral(" \u00B7 ") + kes(form.dueCut) + QStringLiteral(" off what is owed");
-            text += QStringLiteral(" \u00B7 give back ") + kes(form.refund);
-            effect->setText(text);
+            effect->setText(form.dueCut > 0
+                                ? tlCaption(effect, TLT("Worth %1 \u00B7 %2 off what is owed \u00B7 give back %3"))
+                                      .arg(kes(form.value), kes(form.dueCut), kes(form.refund))
+                                : tlCaption(effect, TLT("Worth %1 \u00B7 give back %2")).arg(kes(form.value), kes(form.refund)));
         } catch (const UserError&) {
             effect->setText(QString());
         }
@@ -367,10 +367,13 @@ void SalesHistoryScreen::returnItems() {
         auto* h = new QHBoxLayout(entry);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(10);
-        QString text = textOf(d.value("product", Json()), "productName") + QStringLiteral(" \u00B7 sold ") +
-                       qty(d.value("quantities", Json())) + QStringLiteral(" at ") + money(d.value("price", Json()));
+        const QString product = textOf(d.value("product", Json()), "productName");
+        const QString sold = qty(d.value("quantities", Json()));
+        const QString price = money(d.value("price", Json()));
         const QString batch = textOf(d, "batch_no");
-        if (!batch.isEmpty()) text += QStringLiteral(" \u00B7 batch ") + batch;
+        const QString text = batch.isEmpty()
+                                 ? tlCaption(body, TLT("%1 \u00B7 sold %2 at %3")).arg(product, sold, price)
+                                 : tlCaption(body, TLT("%1 \u00B7 sold %2 at %3 \u00B7 batch %4")).arg(product, sold, price, batch);
         h->addWidget(line(text, deskFont(13), c.ink, nullptr, entry), 1);
         FieldOptions o;
         o.number = true;

@@ -116,7 +116,7 @@ int64_t openShift(const TlSession& session, const QString& floatText) {
     Db& db = tlWriteDb(session);
     Db::Transaction tx(db);
     if (db.count("SELECT COUNT(*) FROM shifts WHERE business_id = ? AND closed_at IS NULL", {session.businessId}) > 0)
-        throw UserError(QStringLiteral("A shift is open already. Close it before opening another."));
+        throw UserError(TLT("A shift is open already. Close it before opening another."));
     db.run("INSERT INTO shifts (business_id, opened_by, opened_at, opening_float) VALUES (?, ?, ?, ?)",
            {session.businessId, sstr(session.userName), sstr(tlNow()), openingFloat});
     const int64_t id = db.lastInsertId();
@@ -136,7 +136,7 @@ ClosedShift closeShift(const TlSession& session, int64_t shiftId, const QString&
     const std::optional<Json> shift =
         db.queryOne("SELECT opened_at, opening_float FROM shifts WHERE id = ? AND business_id = ? AND closed_at IS NULL",
                     {shiftId, session.businessId});
-    if (!shift) throw UserError(QStringLiteral("This shift has been closed already."));
+    if (!shift) throw UserError(TLT("This shift has been closed already."));
 
     ClosedShift c;
     c.takings = readShiftTakings(db, session.businessId, qstr(asText(shift->value("opened_at", Json()))), shiftId);
@@ -151,7 +151,7 @@ ClosedShift closeShift(const TlSession& session, int64_t shiftId, const QString&
         {sstr(session.userName), sstr(tlNow()), roundTo(t.sales, 2), roundTo(t.cash(), 2), roundTo(t.mpesa(), 2),
          roundTo(t.other(), 2), t.drawer.cashIn(), t.drawer.cashOut(), c.expected, c.counted, c.variance,
          sstr(notes.trimmed()), shiftId, session.businessId});
-    if (changed != 1) throw UserError(QStringLiteral("This shift has been closed already."));
+    if (changed != 1) throw UserError(TLT("This shift has been closed already."));
     auditRecord(db, QStringLiteral("Closed shift"), session.businessId,
                 QStringLiteral("variance ") + QString::number(c.variance, 'f', 2), session.userId, session.userName);
     tx.commit();

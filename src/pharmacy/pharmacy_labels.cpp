@@ -241,7 +241,7 @@ QByteArray labelPdf(const LabelDoc& doc, const LabelFonts& fonts) {
         writer.setResolution(1200);
         writer.setTitle(doc.title);
         writer.setPageLayout(labelPageLayout(doc));
-        if (!paintLabel(doc, fonts, writer)) throw UserError(QStringLiteral("The label could not be laid out."));
+        if (!paintLabel(doc, fonts, writer)) throw UserError(TLT("The label could not be laid out."));
     }
     return bytes;
 }
@@ -338,7 +338,7 @@ bool printLabel(QWidget* parent, const LabelDoc& doc) {
         painted = paintLabel(doc, fonts, device);
         return painted;
     });
-    if (asked && !painted) throw UserError(QStringLiteral("The label could not be printed. Check the printer and try again."));
+    if (asked && !painted) throw UserError(TLT("The label could not be printed. Check the printer and try again."));
     return printed;
 }
 

@@ -87,8 +87,8 @@ bool PharmacyProfileScreen::save() {
     const PharmacyProfile p = typed();
     if (!kraPinLooksRight(p.kraPin) &&
         !deskConfirm(this, TLT("Check the KRA PIN"),
-                     TLT("%1 does not look like a KRA PIN: a letter, nine digits and a letter, "
-                                    "such as P051234567X. Receipts will print it as typed.")
+                     tlCaption(this, TLT("%1 does not look like a KRA PIN: a letter, nine digits and a letter, "
+                                    "such as P051234567X. Receipts will print it as typed."))
                          .arg(kraPinOf(p.kraPin)),
                      TLT("Save anyway")))
         return false;

@@ -195,7 +195,7 @@ Json registerRow(const RegisterSpec& spec, const RegisterValues& values, int64_t
 RegisterSaved saveRegisterEntry(Db& db, int64_t businessId, int64_t userId, const QString& userName,
                                 const RegisterSpec& spec, const Json& entry, const RegisterValues& values) {
     const bool existing = entry.is_object();
-    if (existing && !spec.editable) throw UserError(QStringLiteral("Entries of this register cannot be changed."));
+    if (existing && !spec.editable) throw UserError(TLT("Entries of this register cannot be changed."));
     RegisterSaved saved;
     Json row = registerRow(spec, values, businessId);
     const QString now = tlNow();

@@ -98,9 +98,9 @@ InsertedDocument saveDocument(Db& db, const TlSession& session, const DocDraft& 
     if (draft.id) {
         const auto stored = db.queryOne("SELECT doc_no, status, lines FROM documents WHERE id=? AND business_id=?",
                                         {*draft.id, session.businessId});
-        if (!stored) throw UserError(QStringLiteral("This document no longer exists."));
+        if (!stored) throw UserError(TLT("This document no longer exists."));
         if (docIsClosed(qstr(asText((*stored)["status"]))))
-            throw UserError(QStringLiteral("This document is closed and can no longer be changed."));
+            throw UserError(TLT("This document is closed and can no longer be changed."));
         if (!docLinesOf((*stored)["lines"]))
             throw UserError(TLT("The lines of this document cannot be read, so it cannot be changed."));
         db.run("UPDATE documents SET party_id=?, party_name=?, status=?, lines=?, notes=?, total=?, updated_at=? "

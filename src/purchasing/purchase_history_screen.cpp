@@ -144,9 +144,9 @@ void PurchaseHistoryScreen::returnToSupplier() {
         auto* row = new QHBoxLayout();
         row->setSpacing(10);
         const QString name = textOf(d.value("product", Json::object()).value("productName", Json()));
-        auto* label = new ElidedLabel(name + QStringLiteral(" · batch ") + orDash(d.value("batch_no", Json())) +
-                                          QStringLiteral(" · received ") + qty(d.value("quantities", Json())) +
-                                          QStringLiteral(" at ") + money(d.value("purchase_with_tax", Json())),
+        auto* label = new ElidedLabel(tlCaption(body, TLT("%1 \u00B7 batch %2 \u00B7 received %3 at %4"))
+                                          .arg(name, orDash(d.value("batch_no", Json())), qty(d.value("quantities", Json())),
+                                               money(d.value("purchase_with_tax", Json()))),
                                       2, body);
         label->setFont(deskFont(13));
         row->addWidget(label, 1);
@@ -247,12 +247,13 @@ QWidget* PurchaseHistoryScreen::panel() {
     auto* closeButton = new QToolButton(inside);
     closeButton->setObjectName(QStringLiteral("panelClose"));
     closeButton->setIcon(deskIcon(DeskIcon::close, c.muted, 16));
-    closeButton->setToolTip(TLT("Close"));
+    closeButton->setToolTip(tlCaption(this, TLT("Close")));
     connect(closeButton, &QToolButton::clicked, this, guarded([this] { close(); }));
     top->addWidget(closeButton);
     column->addLayout(top);
     QString by = textOf(p.value("user", Json::object()).value("name", Json()));
-    QLabel* when = plainLabel(dayTimeOf(p.value("purchaseDate", Json())) + QStringLiteral(" · by ") + by, deskFont(12.5),
+    QLabel* when = plainLabel(tlCaption(inside, TLT("%1 \u00B7 by %2")).arg(dayTimeOf(p.value("purchaseDate", Json())), by),
+                              deskFont(12.5),
                               c.muted, inside);
     column->addWidget(when);
     if (!textOf(p.value("note", Json())).isEmpty()) {

@@ -212,7 +212,7 @@ void StatementScreen::makePage() {
 
     exportButton = new QToolButton();
     exportButton->setObjectName(QStringLiteral("statementExport"));
-    exportButton->setToolTip(TLT("Export to Excel"));
+    exportButton->setToolTip(tlTr(this, TLT("Export to Excel")));
     exportButton->setIcon(deskIcon(DeskIcon::spreadsheet, c.accent, 20));
     exportButton->setCursor(Qt::PointingHandCursor);
     connect(exportButton, &QToolButton::clicked, this, guarded([this] { exportStatement(); }));

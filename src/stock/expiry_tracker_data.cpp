@@ -130,7 +130,7 @@ std::optional<double> markedDownPrice(double oldPrice, double percent) {
 }
 
 MarkDownResult markDownBatch(const TlSession& session, int64_t stockId, double percent) {
-    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
+    if (!session.db) throw UserError(TLT("Not signed in"));
     Db& db = *session.db;
     MarkDownResult result;
     // A percent that changes nothing reads and writes nothing.
@@ -139,7 +139,7 @@ MarkDownResult markDownBatch(const TlSession& session, int64_t stockId, double p
     const auto batch = db.queryOne("SELECT st.sales_price, st.batch_no, p.productName FROM stocks st "
                                    "JOIN products p ON p.id = st.product_id WHERE st.id = ? AND st.business_id = ?",
                                    {stockId, session.businessId});
-    if (!batch) throw UserError(QStringLiteral("This batch is no longer in stock records."));
+    if (!batch) throw UserError(TLT("This batch is no longer in stock records."));
     result.oldPrice = asNum((*batch)["sales_price"]);
     result.newPrice = result.oldPrice;
     const std::optional<double> next = markedDownPrice(result.oldPrice, percent);
@@ -156,13 +156,13 @@ MarkDownResult markDownBatch(const TlSession& session, int64_t stockId, double p
 }
 
 AdjustResult writeOffBatch(const TlSession& session, int64_t stockId) {
-    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
+    if (!session.db) throw UserError(TLT("Not signed in"));
     return applyAdjustment(*session.db, {session.businessId, session.userId, session.userName}, stockId,
                            TLT("Expired"), 0);
 }
 
 void holdForReturn(const TlSession& session, const Json& row) {
-    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
+    if (!session.db) throw UserError(TLT("Not signed in"));
     Db& db = *session.db;
     const Json batchNo = row.value("batch_no", Json());
     const std::optional<QString> batch =
@@ -179,7 +179,7 @@ void holdForReturn(const TlSession& session, const Json& row) {
 double batchQuantityNow(Db& db, int64_t businessId, int64_t stockId) {
     const auto row =
         db.queryOne("SELECT productStock FROM stocks WHERE id = ? AND business_id = ?", {stockId, businessId});
-    if (!row) throw UserError(QStringLiteral("This batch is no longer in stock records."));
+    if (!row) throw UserError(TLT("This batch is no longer in stock records."));
     return asNum((*row)["productStock"]);
 }
 

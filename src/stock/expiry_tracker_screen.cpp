@@ -216,9 +216,9 @@ void ExpiryTrackerScreen::writeOff(const Json& row) {
     const int64_t stockId = asInt(row.value("id", Json()));
     // The dialog names what the batch holds now, not what the list read.
     const double now = batchQuantityNow(*user->db, user->businessId, stockId);
-    if (!tlConfirm(this, QStringLiteral("Write off this batch?"),
-                   wholeQty(now) + QStringLiteral(" of ") + textOf(row, "productName") +
-                       QStringLiteral(" will be removed from stock and logged as Expired."),
+    if (!tlConfirm(this, TLT("Write off this batch?"),
+                   tlCaption(this, TLT("%1 of %2 will be removed from stock and logged as Expired."))
+                       .arg(wholeQty(now), textOf(row, "productName")),
                    TLT("Write off")) ||
         !alive)
         return;
@@ -232,7 +232,7 @@ void ExpiryTrackerScreen::markDown(const Json& row) {
     QPointer<ExpiryTrackerScreen> alive(this);
     if (!DeskPerms::check(this, DeskRight::priceChange, TLT("batch prices")) || !alive) return;
     const std::optional<double> percent =
-        tlAskNumber(this, QStringLiteral("Discount this batch by (%)"), QStringLiteral("e.g. 20"));
+        tlAskNumber(this, TLT("Discount this batch by (%)"), tlCaption(this, TLT("e.g. 20")));
     if (!percent || !alive) return;
     if (!(*percent > 0 && *percent < 100)) return;
     const MarkDownResult r = markDownBatch(*user, asInt(row.value("id", Json())), *percent);

@@ -239,8 +239,7 @@ void saveMedicineChanges(Db& db, int64_t businessId, const MedicineStart& start,
         if (auto other = db.queryOne("SELECT productName FROM products WHERE business_id = ? AND productCode = ? "
                                      "AND id <> ? LIMIT 1",
                                      {businessId, sstr(code), start.id}))
-            throw FormatError(jsonText((*other)["productName"]) + QStringLiteral(" already uses code ") + code +
-                              QStringLiteral("."));
+            throw FormatError(tlFill(TLT("%1 already uses code %2."), {jsonText((*other)["productName"]), code}));
     }
     const QStringList opened = {start.retail, start.wholesale, start.dealer, start.cost};
     const QStringList now = {f.retail, f.wholesale, f.dealer, f.cost};

@@ -123,7 +123,7 @@ void MedicinesScreen::rebuildPanel() {
     close->setObjectName(QStringLiteral("medPanelClose"));
     close->setIcon(deskIcon(DeskIcon::close, c.muted, 18));
     close->setProperty("kind", "text");
-    close->setToolTip(TLT("Close"));
+    close->setToolTip(tlCaption(this, TLT("Close")));
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QPushButton::clicked, this, guarded([this] { clearSelection(); }));
     auto* framed = new DeskPanel(scroll, textOf(chosen.value("productName", Json())), close,
@@ -149,7 +149,8 @@ QWidget* MedicinesScreen::batchTile(const Json& b, int index) {
     auto* head = new QHBoxLayout();
     head->setSpacing(6);
     const QString number = textOf(b.value("batch_no", Json()));
-    auto* title = new ElidedLabel(QStringLiteral("Batch ") + (number.isEmpty() ? QString::fromUtf8("\u2014") : number), 1, tile);
+    auto* title = new ElidedLabel(
+        tlCaption(tile, TLT("Batch %1")).arg(number.isEmpty() ? QString::fromUtf8("\u2014") : number), 1, tile);
     title->setFont(deskFont(13.5, 700));
     head->addWidget(title, 1);
     if (held) head->addWidget(pill(tlCaption(this, TLT("On hold")), hue::red, tile));

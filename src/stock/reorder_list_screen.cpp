@@ -59,8 +59,8 @@ void ReorderListScreen::exportList() {
 void ReorderListScreen::render() {
     auto* exportButton = new QToolButton();
     exportButton->setObjectName(QStringLiteral("reorderListExport"));
-    exportButton->setToolTip(TLT("Export to Excel"));
-    deskSetAccessibleName(exportButton, TLT("Export to Excel"));
+    exportButton->setToolTip(tlCaption(this, TLT("Export to Excel")));
+    deskSetAccessibleName(exportButton, tlCaption(this, TLT("Export to Excel")));
     exportButton->setIcon(deskIcon(DeskIcon::spreadsheet, QColor(Qt::white), 22));
     exportButton->setIconSize(QSize(22, 22));
     exportButton->setAutoRaise(true);

@@ -469,7 +469,7 @@ std::vector<QString> createReorderOrders(const std::vector<Json>& rows, const st
                                 QString name;
                                 if (supplier > 0) {
                                     const auto party = db.queryOne("SELECT name FROM parties WHERE id=?", {supplier});
-                                    if (!party) throw UserError(QStringLiteral("A supplier of these medicines no longer exists."));
+                                    if (!party) throw UserError(TLT("A supplier of these medicines no longer exists."));
                                     name = qstr(asText((*party)["name"]));
                                 }
                                 NewDocument d;

@@ -160,7 +160,7 @@ void StockCardScreen::navigated(const DeskNavArgs& args) {
     const TlSession& s = signedIn();
     const auto row = s.db->queryOne("SELECT id, productName FROM products WHERE id = ? AND business_id = ?",
                                     {id, s.businessId});
-    if (!row) throw UserError(QStringLiteral("This medicine is no longer in the catalogue."));
+    if (!row) throw UserError(TLT("This medicine is no longer in the catalogue."));
     choose(*row);
 }
 
@@ -227,8 +227,9 @@ void StockCardScreen::render() {
     tools->addStretch(1);
     column->addLayout(tools);
     if (!chosen.is_null()) {
-        auto* heading = new ElidedLabel(textOf(chosen, "productName") +
-                                            (chosenBatch.isEmpty() ? QString() : QStringLiteral(" \u00B7 batch ") + chosenBatch),
+        auto* heading = new ElidedLabel(chosenBatch.isEmpty() ? textOf(chosen, "productName")
+                                                              : tlCaption(body, TLT("%1 \u00B7 batch %2"))
+                                                                    .arg(textOf(chosen, "productName"), chosenBatch),
                                         2, body);
         heading->setObjectName(QStringLiteral("cardHeading"));
         heading->setFont(deskFont(15, 600));
@@ -302,7 +303,7 @@ void StockCardScreen::print() {
     }
     // The page format the dialog proposes is ignored: always A4 portrait.
     printer.setPageLayout(stockCardPage());
-    if (paintTableDoc(doc, printer) == 0) throw UserError(QStringLiteral("The stock card could not be printed."));
+    if (paintTableDoc(doc, printer) == 0) throw UserError(TLT("The stock card could not be printed."));
 }
 
 StockCardScreen* stockCardFor(const Json& medicine, QWidget* parent) {

@@ -106,7 +106,7 @@ AdjustResult recordAdjustment(Db& db, const AdjustBy& by, int64_t stockId, const
                                    "p.productName FROM stocks st JOIN products p ON p.id = st.product_id "
                                    "WHERE st.id = ? AND st.business_id = ?",
                                    {stockId, by.businessId});
-    if (!batch) throw UserError(QStringLiteral("This batch is no longer in stock records."));
+    if (!batch) throw UserError(TLT("This batch is no longer in stock records."));
     AdjustResult result;
     result.systemQty = asNum((*batch)["productStock"]);
     result.counted = counted;

@@ -75,15 +75,15 @@ int convertPackStock(Db& db, const AdjustBy& by, int64_t productId, int units) {
     Db::Transaction tx(db);
     const auto product = db.queryOne("SELECT productName, alert_qty FROM products WHERE id = ? AND business_id = ?",
                                      {productId, by.businessId});
-    if (!product) throw UserError(QStringLiteral("This medicine is no longer in the catalogue."));
+    if (!product) throw UserError(TLT("This medicine is no longer in the catalogue."));
     const QString name = textOf((*product)["productName"]);
     if (packStockConverted(db, by.businessId, productId))
-        throw UserError(name + QStringLiteral(": the stock was converted to single units already."));
+        throw UserError(tlFill(TLT("%1: the stock was converted to single units already."), {name}));
     const std::vector<Json> batches =
         db.query("SELECT id, batch_no, productStock, purchase_without_tax, purchase_with_tax, sales_price, "
                  "wholesale_price, dealer_price FROM stocks WHERE product_id = ? AND business_id = ? ORDER BY id",
                  {productId, by.businessId});
-    if (batches.empty()) throw UserError(name + QStringLiteral(": there is no stock to convert."));
+    if (batches.empty()) throw UserError(tlFill(TLT("%1: there is no stock to convert."), {name}));
     const double n = units;
     const std::string now = stamp();
     const std::string day = today();

@@ -231,7 +231,7 @@ void PackSetupScreen::convert() {
         deskToast(tlTr(this, TLT("%1: the stock was converted to single units already.")).arg(product), true);
         return;
     }
-    const auto typed = tlAskNumber(this, QStringLiteral("Units in each pack you counted"), QStringLiteral("e.g. 100"));
+    const auto typed = tlAskNumber(this, TLT("Units in each pack you counted"), tlCaption(this, TLT("e.g. 100")));
     if (!typed) return;
     int n = 0;
     try {
@@ -240,11 +240,11 @@ void PackSetupScreen::convert() {
         deskToast(e.message(), true);
         return;
     }
-    if (!tlConfirm(this, QStringLiteral("Convert stock?"),
-                   product + QStringLiteral(": quantities will be multiplied by ") + QString::number(n) +
-                       QStringLiteral(" and prices divided by ") + QString::number(n) +
-                       QStringLiteral(". Do this only once."),
-                   QStringLiteral("Convert")))
+    if (!tlConfirm(this, TLT("Convert stock?"),
+                   tlCaption(this, TLT("%1: quantities will be multiplied by %2 and prices divided by %2. Do this only "
+                                       "once."))
+                       .arg(product, QString::number(n)),
+                   TLT("Convert")))
         return;
     convertPackStock(*s.db, byOf(s), id, n);
     deskToast(TLT("Saved"));
@@ -350,10 +350,10 @@ void BulkPriceScreen::confirmAndApply(int64_t count, double m, bool only, double
         deskToast(TLT("No batches with a cost price to update."), true);
         return;
     }
-    if (!tlConfirm(this, QStringLiteral("Update prices?"),
-                   QString::number(count) + QStringLiteral(" batches will get a price of cost plus ") +
-                       QString::number(m, 'f', 1) + QStringLiteral("%."),
-                   QStringLiteral("Update")))
+    if (!tlConfirm(this, TLT("Update prices?"),
+                   tlCaption(this, TLT("%1 batches will get a price of cost plus %2%."))
+                       .arg(QString::number(count), QString::number(m, 'f', 1)),
+                   TLT("Update")))
         return;
     const TlSession& s = signedIn();
     busy = true;
@@ -453,13 +453,13 @@ void BatchHoldScreen::add() {
         },
         options);
     if (!saved) return;
-    deskToast(placed ? QStringLiteral("Batch placed on hold") : TLT("This batch is on hold already."), !placed);
+    deskToast(placed ? TLT("Batch placed on hold") : TLT("This batch is on hold already."), !placed);
     DeskState::instance().touch();
 }
 
 void BatchHoldScreen::release(const Json& hold) {
-    if (!tlConfirm(this, QStringLiteral("Release this batch?"),
-                   textOf(hold, "product_name") + QStringLiteral(" can be sold again."), TLT("Release")))
+    if (!tlConfirm(this, TLT("Release this batch?"),
+                   tlCaption(this, TLT("%1 can be sold again.")).arg(textOf(hold, "product_name")), TLT("Release")))
         return;
     const TlSession& s = signedIn();
     releaseHold(*s.db, byOf(s), asInt(hold.value("id", Json(0))));

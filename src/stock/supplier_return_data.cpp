@@ -87,8 +87,7 @@ double creditValue(const QString& typed) {
     if (credit < 0)
         throw FormatError(TLT("The credit note value cannot be below 0: a credit lowers what you owe."));
     if (credit > kMaxCredit)
-        throw FormatError(QStringLiteral("Enter a credit note value of at most ") + kes(kMaxCredit) +
-                          QLatin1Char('.'));
+        throw FormatError(tlFill(TLT("Enter a credit note value of at most %1."), {kes(kMaxCredit)}));
     return credit == 0 ? 0.0 : credit; // never -0
 }
 
@@ -140,13 +139,12 @@ ReturnOutcome recordReturn(Db& db, const AdjustBy& by, const ReturnRequest& requ
     if (request.toSupplier) {
         if (request.supplierId <= 0) throw FormatError(TLT("Choose the supplier."));
         if (!std::isfinite(request.credit) || request.credit < 0 || request.credit > kMaxCredit)
-            throw FormatError(QStringLiteral("Enter a credit note value from 0 to ") + kes(kMaxCredit) +
-                              QLatin1Char('.'));
+            throw FormatError(tlFill(TLT("Enter a credit note value from 0 to %1."), {kes(kMaxCredit)}));
         out.credit = roundTo(request.credit, 2);
         supplier = db.queryOne("SELECT id, name, due FROM parties WHERE id = ? AND business_id = ? AND "
                                "type = 'Supplier'",
                                {request.supplierId, by.businessId});
-        if (!supplier) throw UserError(QStringLiteral("This supplier is no longer on record. Choose the supplier again."));
+        if (!supplier) throw UserError(TLT("This supplier is no longer on record. Choose the supplier again."));
         // Numbered first: every batch's reason names the note.
         out.docNo = nextDocNo(db, QStringLiteral("CN"));
     }
@@ -161,8 +159,9 @@ ReturnOutcome recordReturn(Db& db, const AdjustBy& by, const ReturnRequest& requ
     for (const int64_t id : ids) {
         const AdjustResult a = recordAdjustment(db, by, id, reason, 0, now);
         if (!(a.systemQty > 0))
-            throw UserError(lineName(a) + QStringLiteral(" holds nothing now: it was sold or counted since the list "
-                                                         "was read. Close this window and choose from the list again."));
+            throw UserError(tlFill(TLT("%1 holds nothing now: it was sold or counted since the list was read. Close this "
+                                       "window and choose from the list again."),
+                                   {lineName(a)}));
         out.units += a.systemQty;
         value += a.systemQty * a.unitCost;
         lines.push_back(DocLine{a.productId, lineName(a), a.systemQty, a.unitCost});
@@ -187,7 +186,7 @@ ReturnOutcome recordReturn(Db& db, const AdjustBy& by, const ReturnRequest& requ
         doc.createdAt = qstr(now);
         doc.total = out.credit;
         const InsertedDocument made = insertDocument(db, doc);
-        if (made.docNo != out.docNo) throw UserError(QStringLiteral("The credit note could not be numbered. Try again."));
+        if (made.docNo != out.docNo) throw UserError(TLT("The credit note could not be numbered. Try again."));
         out.docId = made.id;
         db.run("UPDATE parties SET due = ?, updated_at = ? WHERE id = ?",
                {out.split.newDue, now, request.supplierId});

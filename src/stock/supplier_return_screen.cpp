@@ -75,8 +75,7 @@ SupplierReturnBody::SupplierReturnBody(bool toSupplier, const std::vector<Json>&
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const double value = valueAtCost(chosen);
-    QLabel* summary = plainLabel(qty(Json(unitsOf(chosen))) + QStringLiteral(" units, worth ") + kes(value) +
-                                     QStringLiteral(" at cost."),
+    QLabel* summary = plainLabel(tlCaption(this, TLT("%1 units, worth %2 at cost.")).arg(qty(Json(unitsOf(chosen))), kes(value)),
                                  deskFont(14, 700), c.ink, this);
     summary->setObjectName(QStringLiteral("returnSummary"));
     summary->setWordWrap(true);

@@ -151,7 +151,7 @@ void TillCustomerPanel::redraw() {
 void TillCustomerPanel::usePoints() {
     if (!loaded || !party) return;
     const PanelData d = *loaded;
-    const auto answer = tlAskNumber(this, TLT("Points to use"), QStringLiteral("Up to ") + whole(d.points));
+    const auto answer = tlAskNumber(this, TLT("Points to use"), tlCaption(this, TLT("Up to %1")).arg(whole(d.points)));
     if (!answer || !DeskDialogs::instance().shown(this) || !isVisible()) return;
     const double n = std::floor(*answer);
     const double value = n * d.pointValue;
@@ -321,10 +321,12 @@ void PackPicker::emitPicked() {
 
 QString allergyWarningText(const QString& customerName, const QStringList& hits, const QString& productName,
                            const QString& generic) {
-    QString text = customerName + QStringLiteral(" has a recorded allergy: ") + hits.join(QStringLiteral(", ")) +
-                   QStringLiteral(".\n\nMedicine: ") + productName;
-    if (!generic.isEmpty()) text += QStringLiteral(" (") + generic + QLatin1Char(')');
-    return text + QStringLiteral("\n\nThis check compares names only. The pharmacist must decide.");
+    // Three paragraphs, each a text of its own for the window to translate.
+    return QStringList{tlFill(TLT("%1 has a recorded allergy: %2."), {customerName, hits.join(QStringLiteral(", "))}),
+                       generic.isEmpty() ? tlFill(TLT("Medicine: %1"), {productName})
+                                         : tlFill(TLT("Medicine: %1 (%2)"), {productName, generic}),
+                       TLT("This check compares names only. The pharmacist must decide.")}
+        .join(QStringLiteral("\n\n"));
 }
 
 bool TillDialogs::shown() const { return DeskDialogs::instance().shown(view); }
@@ -338,7 +340,9 @@ bool TillDialogs::confirmAllergy(const QString& customerName, const QStringList&
     auto* head = new QLabel(QStringLiteral("\u26A0 ") + tlTr(view, TLT("Allergy warning")), &dialog);
     head->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 16px;").arg(css(hue::red)));
     layout->addWidget(head);
-    auto* text = new QLabel(allergyWarningText(customerName, hits, productName, generic), &dialog);
+    QStringList paragraphs = allergyWarningText(customerName, hits, productName, generic).split(QStringLiteral("\n\n"));
+    for (QString& paragraph : paragraphs) paragraph = tlCaption(view, paragraph);
+    auto* text = new QLabel(paragraphs.join(QStringLiteral("\n\n")), &dialog);
     text->setObjectName(QStringLiteral("message"));
     text->setWordWrap(true);
     text->setMinimumWidth(380);
@@ -371,7 +375,7 @@ bool TillDialogs::confirmUnchecked(const QString& customerName, const QString& p
 }
 
 std::optional<double> TillDialogs::askPrice(const QString& title, const QString& hint) {
-    return tlAskNumber(view, title, hint);
+    return tlAskNumber(view, title, tlCaption(view, hint));
 }
 
 std::optional<PackChoice> TillDialogs::choosePack(const TillLine& line, const std::vector<Json>&) {
@@ -398,16 +402,16 @@ std::optional<Json> TillDialogs::chooseAlternative(const QString& title, const Q
                                                    const std::vector<Json>& rows) {
     QDialog dialog(view);
     dialog.setObjectName(QStringLiteral("alternatives"));
-    dialog.setWindowTitle(title);
+    dialog.setWindowTitle(tlCaption(view, title));
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(lead, &dialog));
+    layout->addWidget(new QLabel(tlCaption(view, lead), &dialog));
     std::optional<Json> chosen;
     for (const Json& r : rows) {
         auto* option = new QPushButton(&dialog);
         option->setObjectName(QStringLiteral("alternative"));
         option->setText(qstr(asText(r.value("productName", Json()))) + QStringLiteral("\n") +
                         qstr(asText(r.value("generic", Json()))) + QStringLiteral("    ") +
-                        qty(r.value("stock", Json())) + QStringLiteral(" in stock"));
+                        tlCaption(option, TLT("%1 in stock")).arg(qty(r.value("stock", Json()))));
         QObject::connect(option, &QPushButton::clicked, &dialog, [&dialog, &chosen, r] {
             chosen = r;
             dialog.accept();

@@ -7,6 +7,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/stock_queries.h"
+#include "store/translatable.h"
 
 #include <cmath>
 
@@ -24,9 +25,9 @@ double r2(double amount) { return roundTo(amount, 2); }
 
 std::optional<QString> PrescriptionDetails::refusal(bool controlled) const {
     if (patient.trimmed().isEmpty() || prescriber.trimmed().isEmpty() || regNo.trimmed().isEmpty())
-        return QStringLiteral("Patient, prescriber and registration number are required.");
+        return TLT("Patient, prescriber and registration number are required.");
     if (controlled && idNo.trimmed().isEmpty())
-        return QStringLiteral("A patient ID number is required for controlled medicines.");
+        return TLT("A patient ID number is required for controlled medicines.");
     return std::nullopt;
 }
 
@@ -56,39 +57,38 @@ std::optional<QString> saleRefusal(const TillSale& sale) {
         const QStringList bad = l.unreadable();
         if (bad.contains(QStringLiteral("qty")) || bad.contains(QStringLiteral("price")) || !(l.qty() > 0) ||
             l.price() < 0 || !std::isfinite(l.qty() * l.price()))
-            return QStringLiteral("Check the quantity and price on every line.");
+            return TLT("Check the quantity and price on every line.");
     }
     for (const TillLine& l : sale.lines) {
         if (l.unreadable().contains(QStringLiteral("disc")) || l.disc() < 0)
-            return l.name + QStringLiteral(": the discount is not an amount.");
+            return tlFill(TLT("%1: the discount is not an amount."), {l.name});
         if (cents(l.disc()) > cents(l.qty() * l.price()))
-            return l.name + QStringLiteral(": the discount of %1 is more than the line's amount of %2.")
-                                .arg(kes(l.disc()), kes(l.qty() * l.price()));
+            return tlFill(TLT("%1: the discount of %2 is more than the line's amount of %3."),
+                          {l.name, kes(l.disc()), kes(l.qty() * l.price())});
     }
-    if (sale.billDiscUnreadable()) return QStringLiteral("The bill discount is not an amount.");
+    if (sale.billDiscUnreadable()) return TLT("The bill discount is not an amount.");
     const double typed = tillNumber(sale.billDiscText).value_or(0);
-    if (typed < 0) return QStringLiteral("The bill discount is not an amount.");
-    if (sale.billPercent && typed > 100) return QStringLiteral("The bill discount cannot be more than 100%.");
+    if (typed < 0) return TLT("The bill discount is not an amount.");
+    if (sale.billPercent && typed > 100) return TLT("The bill discount cannot be more than 100%.");
     const double bill = std::max(0.0, sale.gross() - sale.lineDisc() + sale.tax());
     if (!sale.billPercent && cents(typed) > cents(bill))
-        return QStringLiteral("The bill discount of %1 is more than the bill of %2.").arg(kes(typed), kes(bill));
+        return tlFill(TLT("The bill discount of %1 is more than the bill of %2."), {kes(typed), kes(bill)});
     for (const TillPay& p : sale.pays)
         if (!p.readable() || p.amount() < 0 || !std::isfinite(p.amount()))
-            return p.typeName + QStringLiteral(": the amount is not a number.");
+            return tlFill(TLT("%1: the amount is not a number."), {p.typeName});
     if (sale.due() > 0.009 && !sale.customer)
-        return QStringLiteral(
-            "This sale is not fully paid. Choose a customer to put the balance on their account.");
+        return TLT("This sale is not fully paid. Choose a customer to put the balance on their account.");
     // Change is handed out of the drawer, so only cash gives it: money paid
     // over the total another way is refused, not turned into change.
     const double overpaid = sale.tendered() - sale.total() - sale.change();
     if (overpaid > 0.009)
-        return QStringLiteral("Change of %1 can only be given from cash. Lower the other payments to the amount due.")
-            .arg(kes(overpaid));
+        return tlFill(TLT("Change of %1 can only be given from cash. Lower the other payments to the amount due."),
+                      {kes(overpaid)});
     // Cash that pays none of the sale would all go back as change, and the
     // sale would show change with no cash paid.
     if (sale.change() > 0.009 && sale.cashTendered() - sale.change() < 0.005)
-        return QStringLiteral("The other payments cover the whole sale: give back the cash of %1 and set the cash to 0.")
-            .arg(kes(sale.cashTendered()));
+        return tlFill(TLT("The other payments cover the whole sale: give back the cash of %1 and set the cash to 0."),
+                      {kes(sale.cashTendered())});
     return std::nullopt;
 }
 
@@ -183,8 +183,7 @@ Json splitOverBatches(Db& db, const TillSale& sale, const QString& today) {
             need -= take;
         }
         if (need > 0.0001)
-            throw UserError(l.name + QStringLiteral(": only ") + fmt(qty - need) +
-                            QStringLiteral(" left in sellable stock."));
+            throw UserError(tlFill(TLT("%1: only %2 left in sellable stock."), {l.name, fmt(qty - need)}));
     }
     return products;
 }

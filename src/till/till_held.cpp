@@ -29,7 +29,6 @@ double numberOf(const Json& value) {
     return 0;
 }
 
-const char* kUnreadable = "The held sales could not be read, so they were left as they are. ";
 
 } // namespace
 
@@ -136,8 +135,11 @@ std::vector<Json> TillHeld::held(Db& db, int64_t businessId) {
     if (value.is_null()) return {};
     const std::string text = asText(value);
     const Json list = Json::parse(text, nullptr, false);
-    if (list.is_discarded()) throw UserError(QLatin1String(kUnreadable) + QStringLiteral("The stored text is not JSON."));
-    if (!list.is_array()) throw UserError(QLatin1String(kUnreadable) + QStringLiteral("The stored value is not a list."));
+    if (list.is_discarded())
+        throw UserError(TLT("The held sales could not be read, so they were left as they are. The stored text is not JSON."));
+    if (!list.is_array())
+        throw UserError(
+            TLT("The held sales could not be read, so they were left as they are. The stored value is not a list."));
     return std::vector<Json>(list.begin(), list.end());
 }
 

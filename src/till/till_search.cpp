@@ -6,6 +6,7 @@
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/stock_queries.h"
+#include "store/translatable.h"
 #include "till/till_guard.h"
 
 #include <QRegularExpression>
@@ -238,8 +239,8 @@ void TillSearch::add(const Json& row) {
     double price = tierPrice(*batch, sale.level);
     if (!(price > 0)) {
         if (!ask.shown()) return;
-        const auto typed = ask.askPrice(QStringLiteral("Selling price for ") + name,
-                                        QStringLiteral("No price saved yet. It will be kept for next time."));
+        const auto typed = ask.askPrice(tlFill(TLT("Selling price for %1"), {name}),
+                                        TLT("No price saved yet. It will be kept for next time."));
         if (!typed || !(*typed > 0)) return;
         price = *typed;
     }
@@ -287,8 +288,9 @@ void TillSearch::offerAlternatives(const Json& row) {
     const QString name = textOf(row, "productName");
     const QString g = genericOf(row.value("meta", Json())).trimmed();
     if (g.size() <= 2) {
-        ask.toast(name + QStringLiteral(" is out of stock (or only expired or held batches are left). Receive stock "
-                                        "in New Purchase (F6)."),
+        ask.toast(tlFill(TLT("%1 is out of stock (or only expired or held batches are left). Receive stock in New "
+                             "Purchase (F6)."),
+                         {name}),
                   true);
         return;
     }
@@ -319,15 +321,13 @@ void TillSearch::offerAlternatives(const Json& row) {
             findingAlternatives = false;
             if (!ask.shown()) return;
             if (rows.empty()) {
-                ask.toast(name + QStringLiteral(" is out of stock and no other ") + g + QStringLiteral(" is in stock."),
-                          true);
+                ask.toast(tlFill(TLT("%1 is out of stock and no other %2 is in stock."), {name, g}), true);
                 return;
             }
             // Answered from the event loop: nothing raised here may leave it.
             try {
-                const auto chosen = ask.chooseAlternative(
-                    name + QStringLiteral(" is out of stock"),
-                    QStringLiteral("Same generic (") + g + QStringLiteral(") in stock:"), rows);
+                const auto chosen = ask.chooseAlternative(tlFill(TLT("%1 is out of stock"), {name}),
+                                                          tlFill(TLT("Same generic (%1) in stock:"), {g}), rows);
                 if (chosen) add(*chosen);
             } catch (const std::exception& e) {
                 qWarning("till: the alternative was not added: %s", e.what());

@@ -185,6 +185,18 @@ TEST_F(StaffScreenTest, the_list_reads_each_person_as_the_rights_reader_does) {
     });
 }
 
+// The editor's title names the person in the desk's language.
+TEST_F(StaffScreenTest, the_editor_title_reads_in_swahili) {
+    const int64_t id = addStaff("Kiprop", Json{{"desk_groups", {"Money"}}});
+    DeskState::instance().setLocale("sw");
+    window->setLocale(QLocale(QLocale::Swahili, QLocale::Kenya));
+    shown();
+    editRow(id, [&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Hariri Kiprop");
+        d.reject();
+    });
+}
+
 TEST_F(StaffScreenTest, a_stored_limit_above_fifty_shows_fifty_and_is_kept_on_save) {
     const int64_t id = addStaff("Otieno", Json{{"desk", {{"role", "Manager"}, {"groups", {"Sell"}},
                                                          {"actions", {"discount"}}, {"max_discount", 80}}}});

@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QLocale>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -216,6 +217,16 @@ TEST_F(DeskPermsTest, discounts_pass_within_the_limit_and_ask_beyond_it) {
     signInAndStart(ownerId);
     DeskPerms::instance().load();
     EXPECT_TRUE(DeskPerms::checkDiscount(&view, 100));
+}
+
+// The manager's question about a discount reads in Swahili on a Swahili
+// view, the percentages kept.
+TEST_F(DeskPermsTest, the_discount_question_reads_in_swahili) {
+    staff(Json());
+    view.setProperty("locale", QLocale(QLocale::Swahili, QLocale::Kenya));
+    DeskPerms::checkDiscount(&view, 30.3);
+    ASSERT_EQ(dialogs->asked.size(), 1u);
+    EXPECT_EQ(dialogs->asked[0].text, "Hili haliruhusiwi kwa akaunti yako: Punguzo la 30.3%. Kikomo chako ni 10%.");
 }
 
 TEST_F(DeskPermsTest, a_missing_right_asks_a_manager_with_the_action_label) {

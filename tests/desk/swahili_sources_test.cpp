@@ -1,13 +1,20 @@
-// The texts the sources hand to the kit's messages and questions read in
-// Swahili: every string literal passed as the message of a toast (deskToast,
-// tlToast, DeskToast::post), as the title, message or button of a question
-// (deskConfirm), as a form dialog's title or save label (DeskDialogOptions),
-// as the manager-PIN question, or as the caption of a form field (field,
-// DeskField, labelledField) must be a key of the Swahili table when it is an
-// English sentence or a capitalised word. The kit translates these at the one
-// place each goes through, so a text without a row would stay English on a
-// Swahili screen. A text built with + cannot be found whole: write it as a
-// template with %1 and translate the template.
+// The texts the sources hand to people read in Swahili. Every string literal
+// that is an English sentence or a capitalised word is followed to where it
+// goes:
+// - to the kit, which translates at the one place each goes through (the
+//   message of a toast, a question's title, message or button, a form
+//   dialog's title or save label, the manager-PIN question, a form field's
+//   caption, a prompt's title): it must be a key of the Swahili table;
+// - with an error people are shown (UserError, FormatError, ApiError,
+//   ApiException, IntegrationError): the screen that catches it translates
+//   it whole, so it must be a key too;
+// - straight to a widget, a tooltip, a window title, a menu or a page being
+//   painted (setText, setToolTip, QLabel(...), addAction, drawText, ...):
+//   nothing translates it there, so it must also pass through tlTr, tlCaption
+//   or the like on its way.
+// A text built with + between words and values cannot be found whole:
+// write it as a template with %1, translate the template, then fill it (or
+// fill it with tlFill, which the kit finds again).
 #include "desk/reads_english.h"
 
 #include <QDirIterator>
@@ -16,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 #include <set>
 
 namespace tillora::test {
@@ -28,6 +37,10 @@ const std::map<QString, const char*>& keptEnglish() {
         {QStringLiteral("M-Pesa"), "a brand"},
         {QStringLiteral("WhatsApp"), "a brand"},
         {QStringLiteral("KRA PIN"), "the tax authority's own name for the number"},
+        {QStringLiteral("Excel"), "a program's name"},
+        {QStringLiteral("Tillora"), "the program's name"},
+        {QStringLiteral("Ctrl+L"), "a key's name"},
+        {QStringLiteral("Reset Password"), "the lookup's own example of a text that is no key"},
     };
     return kept;
 }
@@ -86,19 +99,30 @@ qsizetype spanEnd(const QString& source, qsizetype from, bool statement) {
     return source.size();
 }
 
+// A literal of the sources: its text and where it stands ([begin, end), from
+// its first opening quote to past its last closing one).
+struct Literal {
+    QString text;
+    qsizetype begin;
+    qsizetype end;
+};
+
 // The literals of a span; literals side by side (only blanks between) are one
 // text, as the compiler joins them.
-QStringList literalsIn(const QString& source, qsizetype from, qsizetype to) {
-    QStringList found;
+std::vector<Literal> literalsAt(const QString& source, qsizetype from, qsizetype to) {
+    std::vector<Literal> found;
     bool joinNext = false;
     for (qsizetype at = from; at < to;) {
         const QChar c = source[at];
         if (c == QLatin1Char('"')) {
+            const qsizetype begin = at;
             const QString text = literalAt(source, at);
-            if (joinNext)
-                found.last() += text;
-            else
-                found << text;
+            if (joinNext) {
+                found.back().text += text;
+                found.back().end = at;
+            } else {
+                found.push_back({text, begin, at});
+            }
             joinNext = true;
             continue;
         }
@@ -113,6 +137,12 @@ QStringList literalsIn(const QString& source, qsizetype from, qsizetype to) {
     return found;
 }
 
+QStringList literalsIn(const QString& source, qsizetype from, qsizetype to) {
+    QStringList texts;
+    for (const Literal& l : literalsAt(source, from, to)) texts << l.text;
+    return texts;
+}
+
 // Whether a literal is text for people that the table must know: an English
 // sentence, or one capitalised word (a button, a title, a caption). Keys of
 // the data ("name", "productName") and codes ("VAT", "%1") are not.
@@ -123,22 +153,191 @@ bool wantsSwahili(const QString& text) {
     return readsEnglish(text) || word.match(text).hasMatch();
 }
 
-struct Place {
-    QString file;
-    int line;
+// What is wrong with a text where it goes.
+enum class Fault {
+    noRow,         // people see it, and the Swahili table lacks it
+    untranslated,  // it goes straight to a widget without passing through translation
+    joined,        // words put together with values by +
 };
 
-// Every literal the sources pass where the kit translates it, with where.
-std::multimap<QString, Place> handedTexts() {
+const char* faultText(Fault fault) {
+    switch (fault) {
+    case Fault::noRow: return "no Swahili row";
+    case Fault::untranslated: return "shown without translation (tlTr / tlCaption)";
+    case Fault::joined: return "built with + (write a template with %1)";
+    }
+    return "";
+}
+
+struct Finding {
+    QString text;
+    int line;
+    Fault fault;
+};
+
+// Where a text goes, as the call it is handed to tells.
+enum class Road {
+    kit,    // the kit translates it at the one place it goes through
+    error,  // an error people are shown: the screen catching it translates it whole
+    widget, // set on a widget or painted as it is: nothing translates it there
+};
+
+// Calls that translate what they are given in place: a literal inside one of
+// them is on its way through translation.
+const QRegularExpression& translatingCalls() {
     static const QRegularExpression calls(QStringLiteral(
-        R"(\b(?:deskToast|tlToast|DeskToast::post|deskConfirm|labelledField|field|DeskField)\s*\()"));
+        R"(\b(?:tlTr|tlTrFor|tlCaption|tlStatus|tlCount|tlCountFor|tlKept|tlKeepCaption|tlAddChoice|tr|qtTrId)\s*\()"));
+    return calls;
+}
+
+// The kit's calls, which translate at the one place each goes through.
+const QRegularExpression& kitCalls() {
+    static const QRegularExpression calls(QStringLiteral(
+        R"(\b(?:deskToast|tlToast|DeskToast::post|deskConfirm|tlConfirm|tlAskNumber|labelledField|field|DeskField)\s*\()"
+        R"(|\bDeskDialogOptions\s*\{)"));
+    return calls;
+}
+
+// The calls a text goes to people through, each with its road.
+const std::vector<std::pair<QRegularExpression, Road>>& roads() {
+    static const std::vector<std::pair<QRegularExpression, Road>> all = {
+        {kitCalls(), Road::kit},
+        {QRegularExpression(
+             QStringLiteral(R"(\b(?:UserError|FormatError|ApiError|ApiException|IntegrationError)\s*[({])")),
+         Road::error},
+        {QRegularExpression(QStringLiteral(
+             R"(\b(?:setText|setToolTip|setPlaceholderText|setWindowTitle|setStatusTip|setWhatsThis|setTabText|)"
+             R"(setTabToolTip|addTab|addAction|drawText|plainLabel|wrappedLabel|cutLabel|)"
+             R"(QMessageBox::\w+|new\s+(?:QLabel|QPushButton|QToolButton|QCheckBox|QRadioButton|QGroupBox|QAction|)"
+             R"(ElidedLabel|FitLabel))\s*\()")),
+         Road::widget},
+    };
+    return all;
+}
+
+// The wrapper a literal stands in (QStringLiteral("..."), TLT("...")), or the
+// literal alone: the operand a + would join.
+std::pair<qsizetype, qsizetype> operandOf(const QString& source, const Literal& l) {
+    static const QRegularExpression wrapper(
+        QStringLiteral(R"((?:QStringLiteral|TLT|QLatin1String|QString::fromUtf8|QString::fromLatin1)\s*\(\s*$)"));
+    const qsizetype lookBack = std::max<qsizetype>(0, l.begin - 40);
+    const auto m = wrapper.match(source.mid(lookBack, l.begin - lookBack));
+    if (!m.hasMatch()) return {l.begin, l.end};
+    qsizetype end = l.end;
+    while (end < source.size() && source[end].isSpace()) ++end;
+    if (end < source.size() && source[end] == QLatin1Char(')')) ++end;
+    return {lookBack + m.capturedStart(), end};
+}
+
+QChar neighbour(const QString& source, qsizetype at, int step) {
+    for (; at >= 0 && at < source.size(); at += step)
+        if (!source[at].isSpace()) return source[at];
+    return {};
+}
+
+// Whether the literal is an operand of + (or the right side of +=).
+bool joinedByPlus(const QString& source, const Literal& l) {
+    const auto [begin, end] = operandOf(source, l);
+    qsizetype before = begin - 1;
+    while (before >= 0 && source[before].isSpace()) --before;
+    if (before >= 0 && source[before] == QLatin1Char('=') && before > 0 && source[before - 1] == QLatin1Char('+'))
+        return true;
+    if (before >= 0 && source[before] == QLatin1Char('+') && (before == 0 || source[before - 1] != QLatin1Char('+')))
+        return true;
+    return neighbour(source, end, 1) == QLatin1Char('+');
+}
+
+// Words among the text (not only figures, signs or separators).
+bool hasWords(const QString& text) {
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    return word.match(text).hasMatch();
+}
+
+// The faults of one source file's texts, each with its line.
+std::vector<Finding> sourceFaults(const QString& source) {
+    std::vector<Finding> found;
+    std::set<qsizetype> seen; // a literal on two roads (a toast in a label) is judged once, on the first
+    // Where the translating calls, and the kit's, hold their arguments.
+    std::vector<std::pair<qsizetype, qsizetype>> inPlace, byKit;
+    for (auto it = translatingCalls().globalMatch(source); it.hasNext();) {
+        const auto m = it.next();
+        inPlace.emplace_back(m.capturedEnd(), spanEnd(source, m.capturedEnd(), false));
+    }
+    // A file's own helper that gives its text translated (a lambda or a
+    // function returning tlTr or tlCaption of its one argument) translates too.
+    static const QRegularExpression helper(QStringLiteral(
+        R"((?:\bauto\s+(\w+)\s*=\s*\[[^\]]*\]|\bQString\s+(\w+))\s*\(\s*const\s+QString\s*&\s*\w+\s*\)\s*)"
+        R"((?:const\s*)?(?:->\s*QString\s*)?\{\s*return\s+(?:tlTr|tlCaption|tlTrFor)\s*\()"));
+    for (auto it = helper.globalMatch(source); it.hasNext();) {
+        const auto h = it.next();
+        const QString name = h.captured(1).isEmpty() ? h.captured(2) : h.captured(1);
+        const QRegularExpression call(QStringLiteral(R"(\b%1\s*\()").arg(name));
+        for (auto c = call.globalMatch(source, h.capturedEnd()); c.hasNext();) {
+            const auto m = c.next();
+            inPlace.emplace_back(m.capturedEnd(), spanEnd(source, m.capturedEnd(), false));
+        }
+    }
+    for (auto it = kitCalls().globalMatch(source); it.hasNext();) {
+        const auto m = it.next();
+        byKit.emplace_back(m.capturedEnd(), spanEnd(source, m.capturedEnd(), false));
+    }
+    const auto within = [](const std::vector<std::pair<qsizetype, qsizetype>>& spans, qsizetype at) {
+        return std::any_of(spans.begin(), spans.end(),
+                           [at](const auto& span) { return at >= span.first && at < span.second; });
+    };
+    const auto lineOf = [&source](qsizetype at) {
+        return static_cast<int>(source.left(at).count(QLatin1Char('\n'))) + 1;
+    };
+    const auto judge = [&](Road road, qsizetype from, qsizetype to) {
+        for (const Literal& l : literalsAt(source, from, to)) {
+            if (!seen.insert(l.begin).second) continue;
+            const bool people = wantsSwahili(l.text) && !keptEnglish().count(l.text);
+            if (hasWords(l.text) && joinedByPlus(source, l) && !keptEnglish().count(l.text.trimmed()))
+                found.push_back({l.text, lineOf(l.begin), Fault::joined});
+            if (!people) continue;
+            if (!isTableKey(l.text))
+                found.push_back({l.text, lineOf(l.begin), Fault::noRow});
+            else if (road == Road::widget && !within(inPlace, l.begin) && !within(byKit, l.begin))
+                found.push_back({l.text, lineOf(l.begin), Fault::untranslated});
+        }
+    };
+    for (const auto& [call, road] : roads())
+        for (auto it = call.globalMatch(source); it.hasNext();) {
+            const auto m = it.next();
+            judge(road, m.capturedEnd(), spanEnd(source, m.capturedEnd(), false));
+        }
+    // Assignments to the members of a form dialog's options or of the
+    // manager-PIN question, which the kit translates.
     static const QRegularExpression options(QStringLiteral(
         R"(\b(?:DeskDialogOptions|ManagerPinQuestion)\s+(\w+)\s*[;{=])"));
-    static const QRegularExpression initialised(QStringLiteral(R"(\bDeskDialogOptions\s*\{)"));
-    std::multimap<QString, Place> texts;
+    for (auto it = options.globalMatch(source); it.hasNext();) {
+        const QRegularExpression member(QStringLiteral(R"(\b%1\.(?:title|saveLabel|text|fieldLabel)\s*\+?=)")
+                                            .arg(it.next().captured(1)));
+        for (auto m = member.globalMatch(source); m.hasNext();) {
+            const auto at = m.next();
+            judge(Road::kit, at.capturedEnd(), spanEnd(source, at.capturedEnd(), true));
+        }
+    }
+    return found;
+}
+
+// How many texts the scan followed to people, to show it reaches them.
+size_t textsOnTheirRoads(const QString& source) {
+    size_t n = 0;
+    for (const auto& road : roads())
+        for (auto it = road.first.globalMatch(source); it.hasNext();) {
+            const auto m = it.next();
+            n += literalsAt(source, m.capturedEnd(), spanEnd(source, m.capturedEnd(), false)).size();
+        }
+    return n;
+}
+
+TEST(SwahiliSources, texts_on_their_way_to_people_are_translated_whole) {
     const QString root = QStringLiteral(TILLORA_SOURCE_DIR);
     QDirIterator files(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                        QDirIterator::Subdirectories);
+    size_t followed = 0;
+    std::set<std::pair<QString, Fault>> told;
     while (files.hasNext()) {
         const QString path = files.next();
         const QString relative = path.mid(root.size() + 1);
@@ -149,42 +348,55 @@ std::multimap<QString, Place> handedTexts() {
             continue;
         }
         const QString source = QString::fromUtf8(file.readAll());
-        const auto add = [&](qsizetype from, qsizetype to) {
-            const int line = static_cast<int>(source.left(from).count(QLatin1Char('\n'))) + 1;
-            for (const QString& text : literalsIn(source, from, to)) texts.insert({text, {relative, line}});
-        };
-        for (auto it = calls.globalMatch(source); it.hasNext();) {
-            const auto m = it.next();
-            add(m.capturedEnd(), spanEnd(source, m.capturedEnd(), false));
-        }
-        for (auto it = initialised.globalMatch(source); it.hasNext();) {
-            const auto m = it.next();
-            add(m.capturedEnd(), spanEnd(source, m.capturedEnd(), false));
-        }
-        // Assignments to the members of an options or question variable.
-        for (auto it = options.globalMatch(source); it.hasNext();) {
-            const QRegularExpression member(QStringLiteral(R"(\b%1\.(?:title|saveLabel|text|fieldLabel)\s*\+?=)")
-                                                .arg(it.next().captured(1)));
-            for (auto m = member.globalMatch(source); m.hasNext();) {
-                const auto at = m.next();
-                add(at.capturedEnd(), spanEnd(source, at.capturedEnd(), true));
-            }
+        followed += textsOnTheirRoads(source);
+        for (const Finding& f : sourceFaults(source)) {
+            if (!told.insert({f.text, f.fault}).second) continue;
+            ADD_FAILURE() << relative.toStdString() << ":" << f.line << ": " << faultText(f.fault) << ": \""
+                          << f.text.toStdString() << "\"";
         }
     }
-    return texts;
+    // The scan reaches the kit's own calls: a scan that found nothing proves nothing.
+    ASSERT_GT(followed, 600u);
 }
 
-TEST(SwahiliSources, texts_handed_to_toasts_questions_and_forms_have_swahili_rows) {
-    const auto texts = handedTexts();
-    // The scan reaches the kit's own calls: a scan that found nothing proves nothing.
-    ASSERT_GT(texts.size(), 300u);
-    ASSERT_TRUE(texts.count(QStringLiteral("Could not save: %1"))) << "the scan misses the form dialog";
-    std::set<QString> missing;
-    for (const auto& [text, place] : texts) {
-        if (!wantsSwahili(text) || isTableKey(text) || keptEnglish().count(text) || missing.count(text)) continue;
-        missing.insert(text);
-        ADD_FAILURE() << place.file.toStdString() << ":" << place.line << ": no Swahili row for \""
-                      << text.toStdString() << "\"";
+// Planted sources, each with one fault or none, fed to the same scan.
+TEST(SwahiliSources, the_scan_finds_english_where_people_see_it_and_leaves_texts_for_the_program) {
+    struct Case {
+        const char* source;
+        std::vector<Fault> faults;
+    };
+    const Case cases[] = {
+        // English people would see.
+        {R"(label->setText(QStringLiteral("Nothing planted here yet.")); )", {Fault::noRow}},
+        {R"(deskToast(QStringLiteral("The planted batch is not in the stock list.")); )", {Fault::noRow}},
+        {R"(throw UserError(QStringLiteral("The planted sale is not ready.")); )", {Fault::noRow}},
+        {R"(auto* l = new QLabel(QStringLiteral("Planted caption for the shelf"), this); )", {Fault::noRow}},
+        {R"(menu->addAction(TLT("Export the planted list")); )", {Fault::noRow}},
+        {R"(p.drawText(r, Qt::AlignRight, QStringLiteral("Page %1 of the planted %2").arg(a, b)); )", {Fault::noRow}},
+        {R"(box->setToolTip(cond ? QString() : QStringLiteral("Not on the planted shelf")); )", {Fault::noRow}},
+        // A text with a row that nothing translates on its way to a widget.
+        {R"(button->setText(TLT("Save")); )", {Fault::untranslated}},
+        {R"(button->setText(tlFill(TLT("Give the customer %1 back."), {name})); )", {Fault::untranslated}},
+        // Sentences built with +.
+        {R"(deskToast(name + QStringLiteral(": the planted amount is not a number.")); )", {Fault::joined, Fault::noRow}},
+        {R"(label->setText(tlCaption(this, TLT("Cancel")) + QStringLiteral(" the planted sale")); )", {Fault::joined, Fault::noRow}},
+        {R"(DeskDialogOptions options; options.title = QStringLiteral("Edit ") + name; )", {Fault::joined}},
+        // Translated on the way, or not for people at all.
+        {R"(label->setText(tlCaption(this, TLT("Cancel"))); )", {}},
+        {R"(const auto shown = [this](const QString& t) { return tlCaption(this, t); }; b->setText(shown(TLT("Save"))); )",
+         {}},
+        {R"(deskToast(tlTr(this, TLT("Edit %1")).arg(name)); )", {}},
+        {R"(throw UserError(tlFill(TLT("Edit %1"), {name})); )", {}},
+        {R"(label->setText(name + QStringLiteral(" \u00B7 ") + kes(total)); )", {}},
+        {R"(qWarning("The planted file could not be read: %s", why); )", {}},
+        {R"(db.count("SELECT COUNT(*) FROM sales WHERE the_day = ? AND business_id = ?", {d, b}); )", {}},
+        {R"(box->setObjectName(QStringLiteral("plantedBox")); row["productName"] = name; )", {}},
+        {R"(const QString path = dir + QStringLiteral("/planted backup of the day.zip"); )", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Fault> faults;
+        for (const Finding& f : sourceFaults(QString::fromUtf8(c.source))) faults.push_back(f.fault);
+        EXPECT_EQ(faults, c.faults) << c.source;
     }
 }
 

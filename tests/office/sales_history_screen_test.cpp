@@ -319,6 +319,40 @@ TEST_F(SalesHistoryScreenTest, a_line_returned_in_part_shows_the_discount_and_am
     delete screen;
 }
 
+// On a Swahili desk the list names how a sale was paid in Swahili, and the
+// return dialog's lines and its sum read in Swahili with their figures.
+TEST_F(SalesHistoryScreenTest, paid_by_and_the_return_dialog_read_in_swahili) {
+    Json body = {{"products", Json::array({{{"product_id", amoxil}, {"batch_no", "BP015"}, {"quantities", 1},
+                                            {"price", 1690}, {"purchase_price", 1000}, {"lossProfit", 690}}})},
+                 {"saleDate", "2026-03-10T10:00:00"}, {"totalAmount", 1690}, {"discountAmount", 0},
+                 {"paidAmount", 1690}, {"dueAmount", 0},
+                 {"payment_types", Json::array({{{"payment_type_id", cash}, {"amount", 690}},
+                                                {{"payment_type_id", mpesa}, {"amount", 1000}}})}};
+    const int64_t id = asInt(Api::post("sales", body)["data"]["id"]);
+    DeskState::instance().setLocale("sw");
+    window->setLocale(QLocale(QLocale::Swahili, QLocale::Kenya));
+    SalesHistoryScreen* screen = shown();
+    ASSERT_EQ(screen->data().rows.size(), 1u);
+    EXPECT_EQ(paidByIn(screen->data().rows[0], "sw"), "Taslimu + M-Pesa");
+    EXPECT_EQ(paidByIn(screen->data().rows[0], "en"), "Cash + M-Pesa");
+    EXPECT_TRUE(column(*screen->grid(), 4).contains("Taslimu + M-Pesa")) << column(*screen->grid(), 4).join(" | ").toStdString();
+
+    screen->open(Json{{"id", id}});
+    answerNext([&](QDialog& d) {
+        auto& dialog = formOf(d);
+        QStringList lines;
+        for (QLabel* l : dialog.findChildren<QLabel*>())
+            if (l->text().startsWith("Amoxil")) lines << l->text();
+        EXPECT_EQ(lines, QStringList{QString::fromUtf8("Amoxil 500 \u00B7 ziliuzwa 1 kwa 1,690.00 \u00B7 batch BP015")});
+        dialog.findChild<DeskField*>()->setText(QStringLiteral("1"));
+        EXPECT_EQ(dialog.findChild<QLabel*>("returnEffect")->text(),
+                  QString::fromUtf8("Thamani KSh 1,690.00 \u00B7 rudisha KSh 1,690.00"));
+        dialog.reject();
+    });
+    screen->findChild<QPushButton*>("saleReturn")->click();
+    delete screen;
+}
+
 TEST_F(SalesHistoryScreenTest, a_sale_is_found_opened_and_returned_by_keyboard_alone) {
     const int64_t first = sell(2, 0, 200);
     sell(1, 0, 100);

@@ -10,6 +10,7 @@
 #include "desk/kit/grid.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/language/swahili.h"
 
 #include <QApplication>
 #include <QDir>
@@ -247,6 +248,45 @@ TEST_F(StockToolsScreenTest, the_pages_refuse_bad_input_with_a_message_and_relea
     settleScreen(holds);
     EXPECT_TRUE(holds->holds().empty());
     EXPECT_EQ(audits("Batch released from hold"), 1);
+}
+
+// On a Swahili desk the questions of the pack conversion and of a release
+// read in Swahili with the medicine's name and figures, and so does the note
+// that a batch went on hold.
+TEST_F(StockToolsScreenTest, the_conversion_and_hold_questions_read_in_swahili) {
+    const int64_t id = addProduct("Zinc", {{"Z1", 4, "", 10, 0}});
+    placeHold(db(), by, id, QStringLiteral("Zinc"), QStringLiteral("Z1"), QStringLiteral("PPB recall"), {});
+    DeskState::instance().setLocale("sw");
+    window->setLocale(QLocale(QLocale::Swahili, QLocale::Kenya));
+
+    auto* packs = shown<PackSetupScreen>();
+    packs->choose(Json{{"id", id}, {"productName", "Zinc"}});
+    settleScreen(packs);
+    answerNext([](QDialog& d) {
+        EXPECT_EQ(d.findChild<QLabel*>("promptTitle")->text(), "Vipande katika kila pakiti uliyohesabu");
+        EXPECT_EQ(d.findChild<QLineEdit*>("number")->placeholderText(), "mfano 100");
+        d.findChild<QLineEdit*>("number")->setText(QStringLiteral("10"));
+        d.accept();
+    });
+    answerNext([](QDialog& d) {
+        EXPECT_EQ(d.findChild<QLabel*>("promptTitle")->text(), "Badilisha bidhaa?");
+        EXPECT_EQ(d.findChild<QLabel*>("message")->text(),
+                  "Zinc: idadi zitazidishwa kwa 10 na bei zitagawanywa kwa 10. Fanya hivi mara moja tu.");
+        EXPECT_EQ(d.findChild<QPushButton*>("confirm")->text(), "Badilisha");
+        d.reject();
+    });
+    packs->convert();
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM stock_adjustments"), 0);
+
+    auto* holds = shown<BatchHoldScreen>();
+    ASSERT_EQ(holds->holds().size(), 1u);
+    answerNext([](QDialog& d) {
+        EXPECT_EQ(d.findChild<QLabel*>("promptTitle")->text(), "Achilia batch hii?");
+        EXPECT_EQ(d.findChild<QLabel*>("message")->text(), "Zinc inaweza kuuzwa tena.");
+        d.reject();
+    });
+    holds->release(holds->holds().front());
+    EXPECT_EQ(tlTrFor("sw", "Batch placed on hold"), "Batch imezuiwa");
 }
 
 // Pictures of the three pages in both palettes at the body sizes of windows

@@ -11,6 +11,7 @@
 #include "desk/kit/segmented.h"
 #include "desk/kit/states.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/language/swahili.h"
 #include "desk/printing/print_settings.h"
 #include "platform/raw_print.h"
 #include "store/api.h"
@@ -33,6 +34,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tillora::test {
 namespace {
@@ -101,6 +104,81 @@ TEST_F(CompletionTest, payments_add_up_to_the_amount_paid_and_change_comes_only_
     sale.typePay(0, "0");
     sale.addPay(2, "M-Pesa", 1200);
     EXPECT_TRUE(saleRefusal(sale).value_or("").startsWith("Change of KSh 200.00 can only be given from cash"));
+}
+
+// Each refusal of the till reads in Swahili on a Swahili window, its figures
+// and names kept: the toast looks the refusal up whole.
+TEST_F(CompletionTest, every_sale_refusal_reads_in_swahili) {
+    struct Case {
+        const char* name;
+        std::function<void(TillSale&)> make;
+        const char* swahili;
+    };
+    const std::vector<Case> cases = {
+        {"no quantity", [this](TillSale& s) { s.lines = {line(1, "Amoxil", 0, 100)}; },
+         "Kagua idadi na bei kwenye kila mstari."},
+        {"line discount not a number",
+         [this](TillSale& s) {
+             s.lines = {line(1, "Amoxil", 1, 100)};
+             s.lines[0].discText = "abc";
+         },
+         "Amoxil: punguzo si kiasi."},
+        {"line discount above the line",
+         [this](TillSale& s) {
+             s.lines = {line(1, "Amoxil", 1, 100)};
+             s.lines[0].discText = "150";
+         },
+         "Amoxil: punguzo la KSh 150.00 ni zaidi ya kiasi cha mstari cha KSh 100.00."},
+        {"bill discount not a number",
+         [this](TillSale& s) {
+             s.lines = {line(1, "Amoxil", 1, 100)};
+             s.billDiscText = "abc";
+         },
+         "Punguzo la jumla si kiasi."},
+        {"bill percent above 100",
+         [this](TillSale& s) {
+             s.lines = {line(1, "Amoxil", 1, 100)};
+             s.billPercent = true;
+             s.billDiscText = "120";
+         },
+         "Punguzo la jumla haliwezi kuzidi 100%."},
+        {"bill discount above the bill",
+         [this](TillSale& s) {
+             s.lines = {line(1, "Amoxil", 1, 100)};
+             s.billDiscText = "300";
+         },
+         "Punguzo la jumla la KSh 300.00 ni zaidi ya bili ya KSh 100.00."},
+        {"payment not a number",
+         [this](TillSale& s) {
+             s.lines = {line(1, "Amoxil", 1, 100)};
+             s.addPay(2, "M-Pesa");
+             s.typePay(s.pays.size() - 1, "abc");
+         },
+         "M-Pesa: kiasi si nambari."},
+        {"not fully paid without a customer",
+         [this](TillSale& s) {
+             s.lines = {line(1, "Amoxil", 1, 100)};
+             s.typePay(0, "40");
+         },
+         "Mauzo haya hayajalipwa kikamilifu. Chagua mteja ili salio liwekwe kwenye akaunti yake."},
+        {"change from M-Pesa",
+         [this](TillSale& s) {
+             s.lines = {line(1, "Amoxil", 10, 100)};
+             s.typePay(0, "0");
+             s.addPay(2, "M-Pesa", 1200);
+         },
+         "Chenji ya KSh 200.00 inaweza kutolewa kutoka pesa taslimu tu. Punguza malipo mengine hadi kiasi kinachodaiwa."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TillSale s;
+        s.payTypes = sale.payTypes;
+        s.resetPays();
+        c.make(s);
+        const std::optional<QString> refusal = saleRefusal(s);
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(tlTrFor("sw", *refusal), QString::fromUtf8(c.swahili));
+    }
 }
 
 TEST_F(CompletionTest, the_body_carries_its_keys_in_order_and_the_mpesa_references_in_capitals) {

@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "desk/language/swahili.h"
+
 #include <gtest/gtest.h>
 
 namespace tillora::test {
@@ -195,6 +197,10 @@ TEST_F(TillSearchTest, enter_on_a_name_adds_the_first_match_only_when_it_has_sto
     EXPECT_EQ(sale.lines.size(), 1u);
     EXPECT_EQ(ask.toasts, QStringList{QStringLiteral("red: Cetirizine 10mg is out of stock (or only expired or held "
                                                      "batches are left). Receive stock in New Purchase (F6).")});
+    // A Swahili window finds the note whole and shows it in Swahili.
+    EXPECT_EQ(tlTrFor("sw", ask.toasts.front().mid(5)),
+              "Cetirizine 10mg imekwisha dukani (au zimebaki batch zilizoisha muda au zilizozuiwa tu). Pokea bidhaa "
+              "kwenye Ununuzi Mpya (F6).");
     // Several matches, none in stock: nothing.
     batch(product("Zyrtec A"), 0, "", 1);
     batch(product("Zyrtec B"), 0, "", 1);
@@ -289,6 +295,7 @@ TEST_F(TillSearchTest, held_or_expired_stock_offers_the_alternatives_instead_of_
     EXPECT_TRUE(search.alternativesPending()) << "looked for on a worker";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !search.alternativesPending(); }, kHungMs));
     EXPECT_EQ(ask.asked, QStringList{"Flagyl 400 is out of stock / Same generic (Metronidazole) in stock: Metro 200"});
+    EXPECT_EQ(tlTrFor("sw", "Flagyl 400 is out of stock"), "Flagyl 400 imekwisha dukani");
     ASSERT_EQ(sale.lines.size(), 1u);
     EXPECT_EQ(sale.lines[0].name, QStringLiteral("Metro 200"));
 

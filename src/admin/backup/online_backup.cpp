@@ -8,6 +8,7 @@
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -80,12 +81,12 @@ void OnlineBackupConfig::save(Json map) {
     const QString url = textOf(map, "url").trimmed();
     if (!url.isEmpty()) {
         const QString problem = NetClient::addressProblem(QUrl(url, QUrl::StrictMode));
-        if (!problem.isEmpty()) throw UserError(QStringLiteral("Upload address: ") + problem);
+        if (!problem.isEmpty()) throw UserError(tlFill(TLT("Upload address: %1"), {problem}));
     }
     const QString stored = textOf(map, "token").trimmed();
     if (!stored.isEmpty() && !Secrets::isProtected(stored)) {
         const auto sealed = Secrets::protect(stored.toUtf8());
-        if (!sealed) throw UserError(QStringLiteral("The access token could not be stored safely on this computer."));
+        if (!sealed) throw UserError(TLT("The access token could not be stored safely on this computer."));
         map["token"] = sstr(*sealed);
     }
     DeskSettings::set(QLatin1String(kSection), map);

@@ -5,6 +5,7 @@
 #include "desk/kit/grid.h"
 #include "desk/kit/save_steps.h"
 #include "desk/kit/toast.h"
+#include "desk/kit/ui.h"
 #include "platform/app_folders.h"
 #include "store/errors.h"
 
@@ -98,7 +99,7 @@ void deskPdfOnWorker(QObject* context, const QString& file, std::function<int(co
                 QMetaObject::invokeMethod(
                     qApp,
                     [alive, step, page, pages] {
-                        if (alive) step(QStringLiteral("Page %1 of %2").arg(page).arg(pages));
+                        if (alive) step(tlCaption(nullptr, TLT("Page %1 of %2")).arg(page).arg(pages));
                     },
                     Qt::QueuedConnection);
                 return true;

@@ -32,7 +32,7 @@ namespace tillora {
 QValidator::State DeskNumberValidator::validate(QString& input, int& pos) const {
     (void)pos;
     if (rules.maxLength > 0 && input.trimmed().size() > rules.maxLength) {
-        lastRefusal = QStringLiteral("%1 takes at most %2 figures.").arg(rules.what).arg(rules.maxLength);
+        lastRefusal = tlFill(TLT("%1 takes at most %2 figures."), {rules.what, QString::number(rules.maxLength)});
         return Invalid;
     }
     lastRefusal.clear();
@@ -45,9 +45,9 @@ QString DeskNumberValidator::problem(const QString& text) const {
     const auto value = deskNumber(t);
     if (value && (rules.negatives || *value >= 0)) return {};
     if (!rules.negatives && t.contains(QLatin1Char('-')))
-        return QStringLiteral("%1 cannot be below 0.").arg(rules.what);
+        return tlFill(TLT("%1 cannot be below 0."), {rules.what});
     const QString shown = t.size() > 24 ? t.left(24) + QStringLiteral("…") : t;
-    return QStringLiteral("%1 takes a number: \"%2\" is not one.").arg(rules.what, shown);
+    return tlFill(TLT("%1 takes a number: \"%2\" is not one."), {rules.what, shown});
 }
 
 bool DeskNumberValidator::leadsNowhere(const QString& text) const {
@@ -143,7 +143,7 @@ DeskNumberValidator* deskNumberInput(QLineEdit* edit, const DeskNumberValidator:
     QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, validator, what = rules.what] {
         // Only a length limit refuses an edit; the field's own too.
         const QString why = validator->refusal().isEmpty()
-                                ? QStringLiteral("%1 takes no more figures.").arg(what)
+                                ? tlFill(TLT("%1 takes no more figures."), {what})
                                 : validator->refusal();
         tlToast(edit, why, true);
     });

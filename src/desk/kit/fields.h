@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/translatable.h"
+
 #include <QLineEdit>
 #include <QList>
 #include <QString>
@@ -23,7 +25,7 @@ class DeskNumberValidator : public QValidator {
     Q_OBJECT
 public:
     struct Rules {
-        QString what = QStringLiteral("This field"); // the field's name in messages
+        QString what = TLT("This field"); // the field's name in messages
         bool negatives = true;
         int maxLength = 0; // 0: no limit
     };

@@ -35,7 +35,7 @@ namespace {
 std::string like(const QString& q) { return "%" + q.toStdString() + "%"; }
 
 Db& dbOf(const TlSession& session) {
-    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
+    if (!session.db) throw UserError(TLT("Not signed in"));
     return *session.db;
 }
 
@@ -119,7 +119,7 @@ void PickerReads::start(QObject* context, const TlSession& session, Search searc
             const std::lock_guard<std::mutex> hold(shared->lock);
             // A newer text is already on its way: this one need not be read.
             if (shared->newest.load() != run) return std::nullopt;
-            if (shared->path.isEmpty()) throw UserError(QStringLiteral("Not signed in"));
+            if (shared->path.isEmpty()) throw UserError(TLT("Not signed in"));
             if (!shared->db) shared->db = deskReadOnly(shared->path);
             TlSession onWorker = session;
             onWorker.db = shared->db.get();

@@ -90,7 +90,7 @@ void DeskFailed::setMessage(const QString& message) {
 
 void DeskFailed::retranslate() {
     head->setText(damagedDb ? tlTr(this, TLT("The database is damaged."))
-                            : QStringLiteral("This screen could not be loaded."));
+                            : tlTr(this, TLT("This screen could not be loaded.")));
     reason->setText(damagedDb ? tlTr(this, text) : text);
     restore->setText(tlTr(this, TLT("Open Backup & Restore")));
 }

@@ -1,5 +1,6 @@
 #include "desk/kit/table_doc.h"
 
+#include "desk/kit/ui.h"
 #include "store/errors.h"
 #include "store/translatable.h"
 
@@ -264,7 +265,7 @@ void paintPage(QPainter& p, const DeskTableDoc& doc, const Measures& m, const st
     p.setPen(kFooterGrey);
     const QRectF foot(0, m.height - lineHeight(small), m.width, lineHeight(small));
     p.drawText(foot, Qt::AlignLeft | Qt::AlignVCenter, doc.footer);
-    p.drawText(foot, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Page %1 of %2").arg(page).arg(pages));
+    p.drawText(foot, Qt::AlignRight | Qt::AlignVCenter, tlCaption(nullptr, TLT("Page %1 of %2")).arg(page).arg(pages));
 }
 
 } // namespace

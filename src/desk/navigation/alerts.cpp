@@ -13,6 +13,7 @@
 #include "store/translatable.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -24,9 +25,10 @@ namespace {
 // The horizon of the expiring-soon check.
 constexpr qint64 kHorizonSeconds = 30LL * 24 * 60 * 60;
 
-// n and the singular or plural words.
-QString counted(int64_t n, const char* one, const char* many) {
-    return QString::number(n) + QString::fromUtf8(n == 1 ? one : many);
+// A count's title: the singular template for exactly 1, else the plural one,
+// filled with the count so the window finds it in its own language.
+QString counted(int64_t n, const QString& one, const QString& many) {
+    return tlFill(n == 1 ? one : many, {QString::number(n)});
 }
 
 // The maker's download site; a setting, so another distributor can point it elsewhere.
@@ -87,78 +89,83 @@ std::vector<DeskAlert> alertsFrom(const DeskAlertCounts& counts, const QDateTime
     // likely damaged, and every day it stays so is a day of sales at risk.
     if (const std::optional<QString> damaged = OfflineDb::damagedSnapshot()) {
         const QString day = QFileInfo(*damaged).completeBaseName().mid(QStringLiteral("tillora-").size());
-        alerts.push_back({QStringLiteral("The database needs attention"),
-                          QStringLiteral("The daily copy of ") + day +
-                              QStringLiteral(" failed its check, so it was kept apart. Restore a backup or an "
-                                             "earlier daily copy."),
+        alerts.push_back({TLT("The database needs attention"),
+                          tlFill(TLT("The daily copy of %1 failed its check, so it was kept apart. Restore a backup or "
+                                     "an earlier daily copy."),
+                                 {day}),
                           DeskIcon::warning, hue::red, QStringLiteral("backup"), true});
     }
 
     if (const int64_t expired = counts.expired; expired > 0)
-        alerts.push_back({counted(expired, " expired batch", " expired batches") + QStringLiteral(" still in stock"),
-                          QStringLiteral("Take them off the shelf, then return or write them off."),
-                          DeskIcon::warning, hue::red, QStringLiteral("suppreturn"), true});
+        alerts.push_back({counted(expired, TLT("%1 expired batch still in stock"), TLT("%1 expired batches still in stock")),
+                          TLT("Take them off the shelf, then return or write them off."), DeskIcon::warning, hue::red,
+                          QStringLiteral("suppreturn"), true});
 
     if (const int64_t expiring = counts.expiring; expiring > 0)
-        alerts.push_back({counted(expiring, " batch", " batches") + QStringLiteral(" expire within 30 days"),
-                          QStringLiteral("Sell these first or arrange returns with suppliers."), DeskIcon::calendarOff,
-                          hue::amber, QStringLiteral("expiry"), false});
+        alerts.push_back({counted(expiring, TLT("%1 batch expire within 30 days"), TLT("%1 batches expire within 30 days")),
+                          TLT("Sell these first or arrange returns with suppliers."), DeskIcon::calendarOff, hue::amber,
+                          QStringLiteral("expiry"), false});
 
     if (const int64_t low = counts.low; low > 0)
-        alerts.push_back({counted(low, " medicine is", " medicines are") + QStringLiteral(" at or below the reorder level"),
-                          QStringLiteral("Smart Reorder suggests how much to order from whom."), DeskIcon::box, hue::amber,
+        alerts.push_back({counted(low, TLT("%1 medicine is at or below the reorder level"),
+                                  TLT("%1 medicines are at or below the reorder level")),
+                          TLT("Smart Reorder suggests how much to order from whom."), DeskIcon::box, hue::amber,
                           QStringLiteral("smartreorder"), false});
 
     if (const int64_t refills = counts.refills; refills > 0)
-        alerts.push_back({counted(refills, " refill", " refills") + QStringLiteral(" due or overdue"),
-                          QStringLiteral("Call or SMS the patients."), DeskIcon::repeat, hue::brandBlue,
-                          QStringLiteral("refills"), false});
+        alerts.push_back({counted(refills, TLT("%1 refill due or overdue"), TLT("%1 refills due or overdue")),
+                          TLT("Call or SMS the patients."), DeskIcon::repeat, hue::brandBlue, QStringLiteral("refills"),
+                          false});
 
     if (const int64_t debtors = counts.debtors; debtors > 0)
-        alerts.push_back({counted(debtors, " customer owes", " customers owe") + QStringLiteral(" for more than 60 days"),
-                          QStringLiteral("Send reminders from Debts & Payments."), DeskIcon::wallet, hue::red,
-                          QStringLiteral("debts"), false});
+        alerts.push_back({counted(debtors, TLT("%1 customer owes for more than 60 days"),
+                                  TLT("%1 customers owe for more than 60 days")),
+                          TLT("Send reminders from Debts & Payments."), DeskIcon::wallet, hue::red, QStringLiteral("debts"),
+                          false});
 
     if (counts.fridgeToday == 0 && counts.fridgeEver > 0)
-        alerts.push_back({QStringLiteral("Fridge temperature not logged today"),
-                          QStringLiteral("Vaccines and insulin need two readings a day."), DeskIcon::snowflake, hue::brandBlue,
-                          QStringLiteral("fridge"), false});
+        alerts.push_back({TLT("Fridge temperature not logged today"), TLT("Vaccines and insulin need two readings a day."),
+                          DeskIcon::snowflake, hue::brandBlue, QStringLiteral("fridge"), false});
 
     const std::optional<QString> backup = DeskUpkeep::current().lastBackup();
     // Why the automatic backup failed, so the owner can mend it (a drive
     // unplugged, a full disk) instead of guessing.
     const std::optional<QString> backupError = DeskUpkeep::current().lastBackupError();
-    const QString failedTry = backupError ? QStringLiteral(" The last try failed: ") + *backupError : QString();
     if (!backup)
         alerts.push_back({TLT("No backup yet"),
-                          backupError ? failedTry.trimmed() : TLT("Set a backup folder on a USB drive or OneDrive."),
+                          backupError ? tlFill(TLT("The last try failed: %1"), {*backupError})
+                                      : TLT("Set a backup folder on a USB drive or OneDrive."),
                           DeskIcon::backup, hue::amber, QStringLiteral("backup"), false});
     else if (backupDatedAhead(*backup, QDate::fromString(QString::fromStdString(today), QStringLiteral("yyyy-MM-dd"))))
         alerts.push_back({TLT("The last backup is dated after today"),
-                          TLT("Last backup %1: the computer's clock was or is wrong. Set it right and make a "
-                                         "backup now.")
-                                  .arg(*backup) +
-                              failedTry,
+                          backupError ? tlFill(TLT("Last backup %1: the computer's clock was or is wrong. Set it right "
+                                                   "and make a backup now. The last try failed: %2"),
+                                               {*backup, *backupError})
+                                      : tlFill(TLT("Last backup %1: the computer's clock was or is wrong. Set it right "
+                                                   "and make a backup now."),
+                                               {*backup}),
                           DeskIcon::backup, hue::red, QStringLiteral("backup"), false});
     else if (!backup->startsWith(QString::fromStdString(today)))
-        alerts.push_back({QStringLiteral("No backup today"),
-                          QStringLiteral("Last backup ") + *backup + QStringLiteral(".") + failedTry, DeskIcon::backup,
-                          hue::amber, QStringLiteral("backup"), false});
+        alerts.push_back({TLT("No backup today"),
+                          backupError ? tlFill(TLT("Last backup %1. The last try failed: %2"), {*backup, *backupError})
+                                      : tlFill(TLT("Last backup %1."), {*backup}),
+                          DeskIcon::backup, hue::amber, QStringLiteral("backup"), false});
 
     // A backup that left attached files out (names no archive can hold,
     // links) is not the whole pharmacy: the owner hears which, until a
     // backup holds everything again.
     if (const std::optional<BackupLeftOut> left = DeskUpkeep::current().lastBackupLeftOut(); left && left->total > 0)
-        alerts.push_back({left->total == 1 ? QStringLiteral("The last backup left 1 attached file out")
-                                           : QStringLiteral("The last backup left %L1 attached files out").arg(left->total),
-                          QStringLiteral("Not in it: ") + leftOutSummary(*left, 2) +
-                              QStringLiteral(". Rename or move them, then back up again."),
+        alerts.push_back({left->total == 1 ? TLT("The last backup left 1 attached file out")
+                                           : tlFill(TLT("The last backup left %1 attached files out"),
+                                                    {QLocale(QLocale::English).toString(left->total)}),
+                          tlFill(TLT("Not in it: %1. Rename or move them, then back up again."),
+                                 {leftOutSummary(*left, 2)}),
                           DeskIcon::backup, hue::amber, QStringLiteral("backup"), false});
 
     if (const int64_t unsent = counts.unsent; unsent > 0)
-        alerts.push_back({counted(unsent, " sale", " sales") + QStringLiteral(" not yet sent to KRA eTIMS"),
-                          QStringLiteral("They are sent automatically when the internet is back."), DeskIcon::receipt,
-                          hue::amber, QStringLiteral("etims"), false});
+        alerts.push_back({counted(unsent, TLT("%1 sale not yet sent to KRA eTIMS"), TLT("%1 sales not yet sent to KRA eTIMS")),
+                          TLT("They are sent automatically when the internet is back."), DeskIcon::receipt, hue::amber,
+                          QStringLiteral("etims"), false});
 
     if (const std::optional<Json> file = DeskUpkeep::current().newerVersion()) {
         const auto field = [&file](const char* key) -> QString {
@@ -167,9 +174,8 @@ std::vector<DeskAlert> alertsFrom(const DeskAlertCounts& counts, const QDateTime
             return it == file->end() || it->is_null() ? QString() : QString::fromStdString(asText(*it)).trimmed();
         };
         const QString notes = field("notes");
-        alerts.push_back({QStringLiteral("Tillora ") + field("version") + QStringLiteral(" is available"),
-                          notes.isEmpty() ? QStringLiteral("Download it from ") + downloadSite() + QStringLiteral(".")
-                                          : notes,
+        alerts.push_back({tlFill(TLT("Tillora %1 is available"), {field("version")}),
+                          notes.isEmpty() ? tlFill(TLT("Download it from %1."), {downloadSite()}) : notes,
                           DeskIcon::update, hue::green, QStringLiteral("about"), false});
     }
 

@@ -1,5 +1,7 @@
 #include "desk/navigation/nav.h"
 
+#include "desk/kit/ui.h"
+
 #include <QAbstractButton>
 #include <QHash>
 #include <QKeySequence>
@@ -70,7 +72,7 @@ void DeskNav::wire(QAbstractButton* button, const QString& id, const DeskNavArgs
     const bool can = built(id);
     button->setEnabled(can);
     if (!can) {
-        button->setToolTip(kNotInThisVersion);
+        button->setToolTip(tlCaption(button, kNotInThisVersion));
         // A disabled button shows its tooltip only when asked to.
         button->setAttribute(Qt::WA_AlwaysShowToolTips);
         return;

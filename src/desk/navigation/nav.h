@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/kit/icons.h"
+#include "store/translatable.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -54,7 +55,7 @@ std::vector<QString> deskModuleTableProblems(const std::vector<DeskModule>& modu
 // The words shown on every road to a module whose screen is not part of this
 // build (its sidebar row, palette entry, alert, button or link), which is
 // shown disabled.
-inline const QString kNotInThisVersion = QStringLiteral("Not part of this version yet");
+inline const QString kNotInThisVersion = TLT("Not part of this version yet");
 
 // Arguments of a navigation, read by the screen that opens: for example
 // {"search", "amox"} for the medicines screen, or {"action", "new"} to start

@@ -222,7 +222,7 @@ QByteArray receiptPdf(const ReceiptDoc& doc) {
         PrintSettings paper;
         paper.size = doc.size;
         writer.setPageLayout(paper.format());
-        if (!paintReceipt(doc, writer)) throw UserError(QStringLiteral("The receipt could not be laid out."));
+        if (!paintReceipt(doc, writer)) throw UserError(TLT("The receipt could not be laid out."));
     }
     return bytes;
 }

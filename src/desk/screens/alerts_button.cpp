@@ -65,10 +65,12 @@ public:
         row->addWidget(new AlertBadge(alert.icon, alert.color, this), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
-        QLabel* title = plainLabel(alert.title, deskFont(14, 700), c.ink, this);
+        // The alert's texts are English (its templates filled); the panel shows
+        // them in the desk's language.
+        QLabel* title = plainLabel(tlCaption(this, alert.title), deskFont(14, 700), c.ink, this);
         title->setObjectName(QStringLiteral("alertTitle"));
         title->setWordWrap(true);
-        QLabel* detail = plainLabel(alert.detail, deskFont(12.5), c.muted, this);
+        QLabel* detail = plainLabel(tlCaption(this, alert.detail), deskFont(12.5), c.muted, this);
         detail->setObjectName(QStringLiteral("alertDetail"));
         detail->setWordWrap(true);
         texts->addWidget(title);
@@ -141,8 +143,8 @@ QMenu* AlertsButton::buildPanel() {
     menu->setObjectName(QStringLiteral("alertsPanel"));
     open = menu;
 
-    const QString head = list.empty() ? QStringLiteral("All clear. Nothing needs attention.")
-                                      : QStringLiteral("Needs attention (%1)").arg(list.size());
+    const QString head = list.empty() ? tlCaption(this, TLT("All clear. Nothing needs attention."))
+                                      : tlCaption(this, TLT("Needs attention (%1)")).arg(list.size());
     auto* headAction = new QWidgetAction(menu);
     QLabel* headLabel = plainLabel(head, deskFont(13, 600), deskColors().muted, menu);
     headLabel->setObjectName(QStringLiteral("alertsHead"));
@@ -153,14 +155,14 @@ QMenu* AlertsButton::buildPanel() {
 
     for (const DeskAlert& alert : list) {
         auto* action = new QWidgetAction(menu);
-        action->setText(alert.title);
+        action->setText(tlCaption(this, alert.title));
         action->setData(alert.module);
         auto* entry = new AlertEntry(alert, action, menu);
         action->setDefaultWidget(entry);
         if (canOpen && !canOpen(alert.module)) {
             action->setEnabled(false);
             entry->setEnabled(false);
-            entry->setToolTip(kNotInThisVersion);
+            entry->setToolTip(tlCaption(this, kNotInThisVersion));
             entry->setCursor(Qt::ArrowCursor);
             // Dimmed like a sidebar row of a screen not in this build.
             auto* fade = new QGraphicsOpacityEffect(entry);

@@ -373,7 +373,7 @@ void CommandPalette::redraw() {
                     module->keyLabel(), !module->available());
             // A screen not in this build is listed, greyed, and cannot be chosen.
             r->setEnabled(module->available());
-            if (!module->available()) r->setToolTip(kNotInThisVersion);
+            if (!module->available()) r->setToolTip(tlCaption(r, kNotInThisVersion));
             r->setObjectName(QStringLiteral("screenRow"));
             listLayout->addWidget(r);
             rows.push_back(r);
@@ -389,7 +389,7 @@ void CommandPalette::redraw() {
                     price > 0 ? kes(price) : tlCaption(this, TLT("No price")), !medicinesOpen);
             // The medicines screen opens the hit; without it the hit is only listed.
             r->setEnabled(medicinesOpen);
-            if (!medicinesOpen) r->setToolTip(kNotInThisVersion);
+            if (!medicinesOpen) r->setToolTip(tlCaption(r, kNotInThisVersion));
             r->setObjectName(QStringLiteral("medicineRow"));
             listLayout->addWidget(r);
             rows.push_back(r);

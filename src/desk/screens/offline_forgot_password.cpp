@@ -86,7 +86,7 @@ OfflineForgotPassword::OfflineForgotPassword(std::function<void()> onClose, QWid
 
 void OfflineForgotPassword::setBusy(bool on) {
     working = on;
-    button->setText(tlCaption(this, on ? QStringLiteral("Please wait") : QStringLiteral("Reset Password")));
+    button->setText(tlCaption(this, on ? TLT("Please wait") : QStringLiteral("Reset Password")));
     button->setEnabled(!on);
     if (button->isVisible()) button->repaint();
 }

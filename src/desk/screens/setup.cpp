@@ -2,6 +2,7 @@
 
 #include "desk/state.h"
 #include "desk/kit/fields.h"
+#include "desk/kit/ui.h"
 #include "desk/screens/auth_frame.h"
 #include "store/errors.h"
 #include "store/translatable.h"
@@ -70,7 +71,7 @@ DeskSetup::DeskSetup(QWidget* parent) : QWidget(parent) {
 
 void DeskSetup::setBusy(bool on) {
     working = on;
-    button->setText(on ? QStringLiteral("Loading 3,500+ medicines…") : QStringLiteral("Finish setup"));
+    button->setText(tlCaption(this, on ? TLT("Loading 3,500+ medicines…") : TLT("Finish setup")));
     button->setEnabled(!on);
     // Creating the pharmacy loads the medicine list and takes seconds: the
     // label must show before the call starts.

@@ -397,7 +397,7 @@ void DeskShell::styleBars() {
     // till is not part of this build.
     const bool till = built(QStringLiteral("pos"));
     newSale->setEnabled(till);
-    newSale->setToolTip(till ? QString() : kNotInThisVersion);
+    newSale->setToolTip(till ? QString() : tlCaption(newSale, kNotInThisVersion));
     const DeskColors& c = deskColors();
     QPalette bar = topBar->palette();
     bar.setColor(QPalette::Window, c.surface);

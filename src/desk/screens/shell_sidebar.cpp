@@ -47,7 +47,7 @@ const QColor kActiveBlue(0x3B, 0x8B, 0xEB);
 // The sidebar keeps the dark brand look in both palettes.
 QColor sidebarBackground() { return deskDark() ? QColor(0x0D, 0x17, 0x29) : hue::navy; }
 
-QString notInThisVersion() { return kNotInThisVersion; }
+QString notInThisVersion() { return tlCaption(nullptr, kNotInThisVersion); }
 
 // One module in the sidebar. A click opens it; a right-click toggles its pin.
 class NavRow : public QAbstractButton {

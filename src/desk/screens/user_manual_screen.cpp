@@ -101,8 +101,8 @@ public:
         if (missing > 0) {
             const QString note = missing == chapter.screens.size()
                                      ? kNotInThisVersion
-                                     : QStringLiteral("Some of its screens are not part of this version yet");
-            QLabel* notBuilt = plainLabel(note, deskFont(12), c.muted, head);
+                                     : TLT("Some of its screens are not part of this version yet");
+            QLabel* notBuilt = plainLabel(tlCaption(head, note), deskFont(12), c.muted, head);
             notBuilt->setObjectName(QStringLiteral("manualNotBuilt"));
             notBuilt->setWordWrap(true);
             words->addWidget(notBuilt);

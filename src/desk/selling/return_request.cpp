@@ -23,7 +23,7 @@ Document readDocument(Db& db, int64_t businessId, int64_t id, bool sale) {
     const std::string lines = sale ? "sale_details" : "purchase_details";
     const std::string key = sale ? "sale_id" : "purchase_id";
     const auto row = db.queryOne("SELECT * FROM " + table + " WHERE id=? AND business_id=?", {id, businessId});
-    if (!row) throw ApiException(QStringLiteral("Record not found."));
+    if (!row) throw ApiException(TLT("Record not found."));
     Document d;
     d.row = *row;
     d.lines = db.query("SELECT d.*, p.productName AS productName FROM " + lines +
@@ -50,7 +50,7 @@ std::vector<QString> typedPerLine(const Document& d, const std::vector<ReturnEnt
         out.push_back(it == typed.end() ? QString() : it->second);
         if (it != typed.end()) typed.erase(it);
     }
-    if (!typed.empty()) throw ApiException(QStringLiteral("Record not found."));
+    if (!typed.empty()) throw ApiException(TLT("Record not found."));
     return out;
 }
 
@@ -61,13 +61,12 @@ double quantityFor(const Json& line, const QString& text) {
     if (t.isEmpty()) return 0;
     const std::optional<double> v = readNumber(t);
     if (!v || !std::isfinite(*v))
-        throw ApiException(QStringLiteral("\"%1\" is not a number. Enter the quantity of %2 to return.")
-                               .arg(t, nameOf(line)));
+        throw ApiException(tlFill(TLT("\"%1\" is not a number. Enter the quantity of %2 to return."), {t, nameOf(line)}));
     if (*v < 0 || *v > left + docs::kQtyEpsilon)
-        throw ApiException(QStringLiteral("You can return at most %1 of %2.").arg(qty(Json(left)), nameOf(line)));
+        throw ApiException(tlFill(TLT("You can return at most %1 of %2."), {qty(Json(left)), nameOf(line)}));
     // A line sold in whole units comes back in whole units.
     if (whole(left) && !whole(*v))
-        throw ApiException(QStringLiteral("%1 was sold in whole units. Enter a whole number to return.").arg(nameOf(line)));
+        throw ApiException(tlFill(TLT("%1 was sold in whole units. Enter a whole number to return."), {nameOf(line)}));
     return *v;
 }
 
@@ -108,7 +107,7 @@ ReturnForm buildSaleReturn(Db& db, int64_t businessId, int64_t saleId, const std
         qtys.push_back(v);
         if (v > 0) ++form.lines;
     }
-    if (form.lines == 0) throw ApiException(QStringLiteral("Enter a quantity to return."));
+    if (form.lines == 0) throw ApiException(TLT("Enter a quantity to return."));
 
     const docs::ReturnFigures f = docs::workOutReturn(db, docs::kSaleLines, saleId, d.row, d.lines, qtys);
     fillFigures(form, f);
@@ -149,7 +148,7 @@ ReturnForm buildPurchaseReturn(Db& db, int64_t businessId, int64_t purchaseId,
         lines.push_back(d.lines[i]);
         qtys.push_back(v);
     }
-    if (lines.empty()) throw ApiException(QStringLiteral("Enter a quantity to return."));
+    if (lines.empty()) throw ApiException(TLT("Enter a quantity to return."));
 
     const docs::ReturnFigures f = docs::workOutReturn(db, docs::kPurchaseLines, purchaseId, d.row, lines, qtys);
     ReturnForm form;

@@ -346,11 +346,11 @@ bool ManagerPin::approve(const QObject* context, const QString& label, const QSt
 void ManagerPin::setPin(Db& db, int64_t userId, const QString& pin) {
     const TlSession& s = signedIn();
     // Setting PINs is the staff screen's, which only owners open; the rule holds here too.
-    if (!s.isOwner()) throw UserError(QStringLiteral("Only the owner can set manager PINs."));
+    if (!s.isOwner()) throw UserError(TLT("Only the owner can set manager PINs."));
     static const QRegularExpression digits(QStringLiteral("^[0-9]{4,6}$"));
-    if (!digits.match(pin).hasMatch()) throw UserError(QStringLiteral("Use 4 to 6 digits."));
+    if (!digits.match(pin).hasMatch()) throw UserError(TLT("Use 4 to 6 digits."));
     const auto user = db.queryOne("SELECT id, name FROM users WHERE id = ? AND business_id = ?", {userId, s.businessId});
-    if (!user) throw UserError(QStringLiteral("No matching record found."));
+    if (!user) throw UserError(TLT("No matching record found."));
 
     // The pepper, made on first need; a lost one is replaced, so the owner
     // can set the PINs again after a move or a restore.
@@ -358,7 +358,7 @@ void ManagerPin::setPin(Db& db, int64_t userId, const QString& pin) {
     if (pepper.state != Pepper::State::Ready) {
         auto made = makePepper();
         if (!made)
-            throw UserError(QStringLiteral("The manager PIN cannot be stored safely on this computer: its secret "
+            throw UserError(TLT("The manager PIN cannot be stored safely on this computer: its secret "
                                            "store cannot be written."));
         pepper = {Pepper::State::Ready, *made};
     }

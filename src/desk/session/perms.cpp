@@ -150,9 +150,10 @@ bool DeskPerms::checkDiscount(const QObject* context, double percent) {
     const bool mayDiscount = p.can(DeskRight::discount);
     if (mayDiscount && percent <= p.discountLimit + 0.001) return true;
     if (!DeskDialogs::instance().shown(context)) return false;
-    const QString label = QStringLiteral("A discount of %1%").arg(QString::number(percent, 'f', 1));
+    // Filled templates, so the question finds each in the window's language.
+    const QString label = tlFill(TLT("A discount of %1%"), {QString::number(percent, 'f', 1)});
     const QString detail =
-        mayDiscount ? QStringLiteral("Your limit is %1%.").arg(QString::number(p.discountLimit, 'f', 0)) : QString();
+        mayDiscount ? tlFill(TLT("Your limit is %1%."), {QString::number(p.discountLimit, 'f', 0)}) : QString();
     return ManagerPin::approve(context, label, detail);
 }
 

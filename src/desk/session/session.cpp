@@ -31,13 +31,13 @@ TlSession TlSession::current() {
         // Locking ends the token; the session under the lock stays in use.
         const DeskState& state = DeskState::instance();
         if (state.locked() && state.session()) return *state.session();
-        throw UserError(QStringLiteral("Not signed in"));
+        throw UserError(TLT("Not signed in"));
     }
     const auto row = db.queryOne(
         "SELECT u.id, u.business_id, u.name, u.role FROM api_tokens t JOIN users u ON u.id = t.user_id "
         "WHERE t.token = ? LIMIT 1",
         {tokenDigest(token.toStdString())});
-    if (!row) throw UserError(QStringLiteral("Not signed in"));
+    if (!row) throw UserError(TLT("Not signed in"));
     TlSession s;
     s.db = &db;
     s.userId = asInt((*row)["id"]);

@@ -11,17 +11,17 @@
 namespace tillora {
 
 Db& tlWriteDb(const TlSession& session) {
-    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
+    if (!session.db) throw UserError(TLT("Not signed in"));
     return session.forWrite();
 }
 
 void tlAudit(const TlSession& session, const QString& action, const QString& detail) {
-    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
+    if (!session.db) throw UserError(TLT("Not signed in"));
     auditRecord(*session.db, action, session.businessId, detail, session.userId, session.userName);
 }
 
 QString tlPharmacyName(const TlSession& session) {
-    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
+    if (!session.db) throw UserError(TLT("Not signed in"));
     const auto row = session.db->queryOne("SELECT companyName FROM businesses WHERE id = ?", {session.businessId});
     if (!row || (*row)["companyName"].is_null()) return QStringLiteral("your pharmacy");
     return qstr(asText((*row)["companyName"]));

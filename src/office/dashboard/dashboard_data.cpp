@@ -79,7 +79,7 @@ double numberAt(const std::optional<Json>& row, const char* key) {
 // ---- loading ----
 
 DashboardData loadDashboard(const TlSession& session) {
-    if (!session.db) throw UserError(QStringLiteral("Not signed in"));
+    if (!session.db) throw UserError(TLT("Not signed in"));
     DashboardData d = readDashboard(*session.db, session.businessId, Clock::now());
     readDashboardUpkeep(d);
     return d;

@@ -301,7 +301,7 @@ QWidget* DashboardScreen::buildTiles() {
         auto* tile = new Kpi(t.label, t.value, deskIcon(t.icon, t.color, 22), t.color, t.sub, std::move(tap));
         twoLineLabel(tile);
         // A tile of a module not in this build is a plain figure that says so.
-        if (!t.opens.isEmpty() && !tile->tappable()) tile->setToolTip(kNotInThisVersion);
+        if (!t.opens.isEmpty() && !tile->tappable()) tile->setToolTip(tlCaption(tile, kNotInThisVersion));
         grid->add(tile);
     }
     return grid;

@@ -478,5 +478,43 @@ TEST_F(AlertsTest, panel_lists_the_alerts_and_a_chosen_entry_emits_its_module) {
     EXPECT_FALSE(panel->isVisible());
 }
 
+// On a Swahili desk the panel's head and every alert's title and detail read
+// in Swahili, the counts and names in them kept.
+TEST_F(AlertsTest, the_panel_reads_in_swahili_on_a_swahili_desk) {
+    backupAt(QStringLiteral("2026-03-01 08:00"));
+    UpdateChecker::instance().setAvailable(Json{{"version", "1.4.0"}, {"notes", ""}});
+    DeskAlertCounts counts;
+    counts.expired = 1;
+    counts.expiring = 3;
+    counts.low = 2;
+    counts.refills = 1;
+    counts.debtors = 4;
+    counts.fridgeEver = 1;
+    counts.unsent = 5;
+    AlertsButton button;
+    button.setAlerts(alertsFrom(counts, QDateTime(kToday, QTime(10, 0))));
+    state().setLocale("sw");
+    QMenu* panel = button.buildPanel();
+    EXPECT_EQ(headOf(panel), "Vinahitaji kushughulikiwa (9)");
+    QStringList titles, details;
+    for (QLabel* l : panel->findChildren<QLabel*>(QStringLiteral("alertTitle"))) titles << l->text();
+    for (QLabel* l : panel->findChildren<QLabel*>(QStringLiteral("alertDetail"))) details << l->text();
+    EXPECT_EQ(titles, (QStringList{"Batch 1 iliyoisha muda bado iko dukani", "Batch 3 zinaisha muda ndani ya siku 30",
+                                   "Dawa 2 zimefikia au ziko chini ya kiwango cha kuagiza upya",
+                                   "Ujazaji 1 wa dawa umefika au umepita muda", "Wateja 4 wanadaiwa kwa zaidi ya siku 60",
+                                   "Joto la friji halijarekodiwa leo", "Hakuna nakala rudufu leo",
+                                   "Mauzo 5 bado hayajatumwa kwa eTIMS ya KRA", "Tillora 1.4.0 inapatikana"}));
+    EXPECT_EQ(details, (QStringList{"Ziondoe kwenye rafu, kisha uzirudishe au uzifute kwenye hesabu.",
+                                    "Ziuze kwanza au panga kuzirudisha kwa wasambazaji.",
+                                    "Kuagiza kwa Busara kunapendekeza kiasi cha kuagiza na kutoka kwa nani.",
+                                    "Wapigie simu wagonjwa au uwatumie SMS.", "Tuma vikumbusho kutoka Madeni na Malipo.",
+                                    "Chanjo na insulini zinahitaji vipimo viwili kwa siku.",
+                                    "Nakala rudufu ya mwisho 2026-03-01 08:00.", "Yatatumwa yenyewe intaneti ikirudi.",
+                                    "Ipakue kutoka https://quorvel.co.ke/tillora."}));
+
+    button.setAlerts({});
+    EXPECT_EQ(headOf(button.buildPanel()), "Kila kitu kiko sawa. Hakuna kinachohitaji kushughulikiwa.");
+}
+
 } // namespace
 } // namespace tillora
