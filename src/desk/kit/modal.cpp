@@ -54,7 +54,6 @@ protected:
 
 constexpr const char* kDefaultAction = "deskDefault";
 constexpr const char* kHasKeys = "deskDialogKeys";
-constexpr const char* kFormKeys = "deskFormKeys";
 
 bool usable(const QAbstractButton* b) { return b && b->isVisibleTo(b->window()) && b->isEnabled(); }
 
@@ -139,10 +138,8 @@ private:
 class FormKeys : public QObject {
 public:
     FormKeys(QWidget& form, QAbstractButton* action) : QObject(&form), form(form), action(action) {
-        setObjectName(QLatin1String(kFormKeys));
         form.installEventFilter(this);
     }
-    void setAction(QAbstractButton* button) { action = button; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -159,8 +156,8 @@ protected:
     }
 
 private:
-    // A field a person types into or chooses in: the editor inside a
-    // spin box or a drop-down counts as its owner.
+    // A field a person types into or chooses in (a spin box types in its
+    // own line).
     static bool field(const QWidget* w) {
         if (const auto* line = qobject_cast<const QLineEdit*>(w)) return !line->isReadOnly();
         return qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w);
@@ -211,14 +208,7 @@ void deskDialogKeys(QDialog& dialog) {
 }
 
 void deskFormAction(QWidget* form, QAbstractButton* action) {
-    if (!form) return;
-    const auto named = form->findChildren<QObject*>(QLatin1String(kFormKeys), Qt::FindDirectChildrenOnly);
-    for (QObject* child : named)
-        if (auto* keys = dynamic_cast<FormKeys*>(child)) {
-            keys->setAction(action);
-            return;
-        }
-    new FormKeys(*form, action);
+    if (form) new FormKeys(*form, action);
 }
 
 int DeskModal::exec(QDialog& dialog) {

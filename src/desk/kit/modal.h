@@ -45,8 +45,7 @@ void deskDialogKeys(QDialog& dialog);
 // A form on a page answers Enter as a dialog does: Enter in a field of
 // `form` (a one-line text, a number, a drop-down) that the field does not
 // take for itself presses `action`, when it shows and is enabled, as its
-// button does. A form built anew is given it anew; giving it again moves
-// Enter to the new action.
+// button does. A form built anew is given it anew.
 void deskFormAction(QWidget* form, QAbstractButton* action);
 
 } // namespace tillora

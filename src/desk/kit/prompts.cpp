@@ -85,9 +85,6 @@ std::optional<double> tlAskNumber(QWidget* context, const QString& title, const 
     auto* input = new QLineEdit(&prompt.dialog);
     input->setObjectName(QStringLiteral("number"));
     input->setText(tlNumberText(initial));
-    // The first figure typed replaces the one offered (a quantity of 1
-    // becomes 20, not 120).
-    input->selectAll();
     input->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     // The field is as wide as its hint (within reason); a hint longer still
     // is cut with an ellipsis and shown whole in the tooltip.
