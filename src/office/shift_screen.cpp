@@ -5,6 +5,7 @@
 #include "desk/kit/fields.h"
 #include "desk/kit/fonts.h"
 #include "desk/kit/labels.h"
+#include "desk/kit/modal.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/ui.h"
@@ -15,7 +16,6 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 
-#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -46,10 +46,6 @@ ShiftScreen::ShiftScreen(QWidget* parent) : DeskScreen(parent) {
     notesField = new DeskField(TLT("Notes"));
     notesField->setObjectName(QStringLiteral("shiftNotes"));
     for (DeskField* f : {floatField, countedField, notesField}) f->setParent(content()), f->hide();
-    // Enter in the float opens the shift, as the button does.
-    connect(floatField->lineEdit(), &QLineEdit::returnPressed, this, guarded([this] {
-                if (floatField->isVisible()) start();
-            }));
 }
 
 void ShiftScreen::load() {
@@ -94,13 +90,18 @@ void ShiftScreen::render() {
         auto* open = new TlButton(TLT("Open shift"), guarded([this] { start(); }), DeskIcon::key);
         open->setObjectName(QStringLiteral("shiftOpen"));
         lines->addWidget(open);
+        // Enter in the float opens the shift, as the button does.
+        deskFormAction(box, open);
         column->addWidget(new TlCard(box));
     } else if (loaded.open) {
         column->addWidget(new TlCard(summary()));
-        column->addWidget(new TlCard(countCard()));
+        QWidget* count = countCard();
+        column->addWidget(new TlCard(count));
         auto* close = new TlButton(TLT("Close shift"), guarded([this] { end(); }), DeskIcon::lock, hue::navy);
         close->setObjectName(QStringLiteral("shiftClose"));
         column->addWidget(close);
+        // Enter in the count or the notes closes the shift, as the button does.
+        deskFormAction(count, close);
     }
     column->addWidget(history());
     column->addStretch(1);

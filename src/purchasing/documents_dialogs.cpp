@@ -4,6 +4,7 @@
 #include "desk/state.h"
 #include "desk/formats.h"
 #include "desk/kit/dialog.h"
+#include "desk/kit/focus.h"
 #include "desk/kit/fonts.h"
 #include "desk/kit/grid.h"
 #include "desk/kit/grid_buttons.h"
@@ -25,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -165,6 +167,23 @@ std::vector<DeskCol> docLineColumns(QWidget* context, const std::shared_ptr<Edit
     return cols;
 }
 
+// Picks a medicine and asks its quantity; true when its line was added.
+bool addPickedMedicine(QWidget* body, const TlSession& session, EditorState& state) {
+    const auto picked = tlPickMedicine(body, session);
+    if (!picked) return false;
+    const QString name = qstr(asText((*picked)["productName"]));
+    const auto qty = tlAskNumber(body, name, tlTr(body, TLT("Quantity")), 1.0);
+    if (!qty || !(*qty > 0)) return false;
+    if (*qty > kMaxDocQty) {
+        tlToast(body, tlTr(body, TLT("Enter a quantity up to 10,000,000.")), true);
+        return false;
+    }
+    const double price = asNum((*picked).value(state.po() ? "cost" : "price", Json()));
+    state.lines.push_back(DocLine{asInt((*picked)["id"]), name, *qty, price});
+    state.refresh();
+    return true;
+}
+
 // The row over the lines: "Add medicine", an order's "Add low stock" and a
 // quotation's total, added to `column`.
 void addDocButtons(QWidget* context, QWidget* body, QVBoxLayout* column, const std::shared_ptr<EditorState>& state,
@@ -189,19 +208,14 @@ void addDocButtons(QWidget* context, QWidget* body, QVBoxLayout* column, const s
     const bool editable = !state->unreadable;
     add->setEnabled(editable);
     if (addLow) addLow->setEnabled(editable);
+    // Medicines are added one after another: a quantity entered adds its
+    // line and the picker opens again for the next one, until it or the
+    // quantity is left with Esc. The keyboard then goes to the lines, where
+    // Enter saves, rather than back to "Add medicine".
     QObject::connect(add, &QPushButton::clicked, body, [state, session, body] {
-        const auto picked = tlPickMedicine(body, session);
-        if (!picked) return;
-        const QString name = qstr(asText((*picked)["productName"]));
-        const auto qty = tlAskNumber(body, name, tlTr(body, TLT("Quantity")), 1.0);
-        if (!qty || !(*qty > 0)) return;
-        if (*qty > kMaxDocQty) {
-            tlToast(body, tlTr(body, TLT("Enter a quantity up to 10,000,000.")), true);
-            return;
-        }
-        const double price = asNum((*picked).value(state->po() ? "cost" : "price", Json()));
-        state->lines.push_back(DocLine{asInt((*picked)["id"]), name, *qty, price});
-        state->refresh();
+        bool added = false;
+        while (addPickedMedicine(body, session, *state)) added = true;
+        if (added && deskCanFocus(state->grid->view())) state->grid->view()->setFocus(Qt::OtherFocusReason);
     });
     if (addLow)
         QObject::connect(addLow, &QPushButton::clicked, body, [state, session] {

@@ -83,6 +83,9 @@ MedicinesScreen::MedicinesScreen(const QString& initialSearch, QWidget* parent)
     search->blockSignals(true);
     search->setText(initialSearch);
     search->blockSignals(false);
+    // Down (or Enter) in the search brings the keyboard to the list, where
+    // Enter opens the medicine, as the list's footer says.
+    table->takeDownFrom(search);
     chips = keepAcrossPages(new DeskChips(medicineChips(), chip, [this](const QString& name) { guard([&] { setFilter(name); }); }));
     chips->setObjectName(QStringLiteral("medChips"));
     capped = keepAcrossPages(new QLabel());

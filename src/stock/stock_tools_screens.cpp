@@ -10,6 +10,8 @@
 #include "desk/kit/grid.h"
 #include "desk/kit/icons.h"
 #include "desk/kit/labels.h"
+#include "desk/kit/modal.h"
+#include "desk/kit/tab_order.h"
 #include "desk/kit/page.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
@@ -128,7 +130,11 @@ void PackSetupScreen::render() {
     column->addWidget(grid, 1);
 
     addPackFields(body, column, typedName, typedUnits, typedPrice);
-    addPackButtons(body, column);
+    // Enter in the pack's name, units or price adds it, as the button does;
+    // Tab goes as the eye reads, from the name on to the units and the price
+    // (the name's chips stand above them).
+    deskFormAction(body, addPackButtons(body, column));
+    deskTabByReading(body);
     deskSwapPage(holder, page, new DeskPage(TLT("Packs and Tablets"), body, {}, {pick}));
 }
 
@@ -190,7 +196,7 @@ void PackSetupScreen::addPackFields(QWidget* body, QVBoxLayout* column, const QS
     column->addWidget(fieldRow({name, units, price}, body));
 }
 
-void PackSetupScreen::addPackButtons(QWidget* body, QVBoxLayout* column) {
+QPushButton* PackSetupScreen::addPackButtons(QWidget* body, QVBoxLayout* column) {
     auto* buttons = new QHBoxLayout();
     QPushButton* addButton = button(TLT("Add pack"), DeskIcon::plus, "packsAdd", true);
     connect(addButton, &QPushButton::clicked, this, guarded([this] { add(); }));
@@ -204,6 +210,7 @@ void PackSetupScreen::addPackButtons(QWidget* body, QVBoxLayout* column) {
     buttons->addWidget(convertButton);
     buttons->addStretch(1);
     column->addLayout(buttons);
+    return addButton;
 }
 
 void PackSetupScreen::add() {

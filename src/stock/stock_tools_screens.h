@@ -43,11 +43,11 @@ private:
     // The page's parts once a medicine is chosen: the grid's columns (a row's
     // delete button deletes its pack at once), the pack's name with its chips
     // and its units and price (given what was typed before the redraw), and
-    // the buttons under them.
+    // the buttons under them (gives the add button).
     std::vector<DeskCol> packColumns();
     void addPackFields(QWidget* body, QVBoxLayout* column, const QString& typedName, const QString& typedUnits,
                        const QString& typedPrice);
-    void addPackButtons(QWidget* body, QVBoxLayout* column);
+    QPushButton* addPackButtons(QWidget* body, QVBoxLayout* column);
 
     Json chosen;
     std::vector<Json> loaded;

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,41 @@ TEST_F(ShiftScreenTest, the_badge_reads_over_or_short_and_any_shortfall_is_red_a
     ASSERT_EQ(cards.size(), 1);
     EXPECT_EQ(cards.front()->text(), "OK");
     EXPECT_FALSE(red(cards.front()));
+}
+
+// The shift by keyboard alone: Enter in the float opens the shift and the
+// keyboard goes to the count; Enter in the count (or the notes) closes it as
+// the button does, refusing an empty count, and the keyboard goes back to
+// the float for the next shift.
+TEST_F(ShiftScreenTest, enter_opens_the_shift_from_the_float_and_closes_it_from_the_count) {
+    ShiftScreen* screen = shown();
+    QApplication::setActiveWindow(window.get());
+    const auto typeInto = [](const char* text) { QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(text)); };
+    const auto enter = [screen] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settleScreen(screen);
+    };
+    fieldOf(screen, "shiftFloat")->lineEdit()->setFocus(Qt::OtherFocusReason);
+    fieldOf(screen, "shiftFloat")->lineEdit()->selectAll();
+    typeInto("1000");
+    enter();
+    ASSERT_EQ(db().count("SELECT COUNT(*) FROM shifts WHERE closed_at IS NULL"), 1);
+    EXPECT_EQ(QApplication::focusWidget(), fieldOf(screen, "shiftCounted")->lineEdit());
+
+    enter();
+    ASSERT_TRUE(toast());
+    EXPECT_EQ(toast()->message(), "Enter the cash you counted in the drawer.");
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM shifts WHERE closed_at IS NULL"), 1);
+
+    typeInto("990");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), fieldOf(screen, "shiftNotes")->lineEdit());
+    typeInto("Counted twice");
+    enter();
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM shifts WHERE closed_at IS NULL"), 0);
+    EXPECT_EQ(db().number("SELECT counted_cash FROM shifts"), 990);
+    EXPECT_EQ(db().text("SELECT notes FROM shifts"), "Counted twice");
+    EXPECT_EQ(QApplication::focusWidget(), fieldOf(screen, "shiftFloat")->lineEdit());
 }
 
 TEST_F(ShiftScreenTest, the_history_lists_the_newest_thirty_with_their_signed_variance) {

@@ -7,6 +7,8 @@
 #include "desk/kit/grid.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/picker_settle.h"
+#include "desk/kit/pickers.h"
 #include "desk/kit/screen_settle.h"
 #include "desk/session/session.h"
 #include "desk/state.h"
@@ -26,6 +28,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -290,6 +293,62 @@ TEST_F(DocumentsScreenTest, receiving_by_keyboard_types_the_expiry_and_a_refusal
     screen->receive(screen->rows().front());
     EXPECT_EQ(row(id)["status"], "Received");
     EXPECT_EQ(db().text("SELECT expire_date FROM stocks WHERE batch_no = 'B7'"), "2028-05-31");
+}
+
+// An order typed by keyboard alone: Enter on "Add medicine", a name and
+// Enter in the picker, a quantity and Enter add the line and bring the
+// picker back for the next medicine; Esc there leaves the keyboard on the
+// lines, where Enter saves the order.
+TEST_F(DocumentsScreenTest, an_order_is_typed_medicine_after_medicine_by_keyboard_and_enter_saves_it) {
+    const auto keys = [](const char* text) { QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(text)); };
+    const auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+    const auto shownNow = [](QDialog& d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QApplication::processEvents();
+    };
+    const auto pick = [&](const char* text) {
+        return [&, text](QDialog& d) {
+            shownNow(d);
+            keys(text);
+            settlePicker(&dynamic_cast<PickerSheet&>(d));
+            enter();
+            EXPECT_EQ(d.result(), QDialog::Accepted) << text;
+        };
+    };
+    const auto quantity = [&](const char* typed) {
+        return [&, typed](QDialog& d) {
+            shownNow(d);
+            keys(typed);
+            enter();
+            EXPECT_EQ(d.result(), QDialog::Accepted) << typed;
+        };
+    };
+    answerNext([&](QDialog& d) {
+        auto& dialog = formOf(d);
+        shownNow(d);
+        dialog.findChild<QComboBox*>("docParty")->setCurrentIndex(0);
+        auto* add = dialog.findChild<QPushButton*>("docAdd");
+        add->setFocus(Qt::TabFocusReason);
+        answerNext(pick("amox"));
+        answerNext(quantity("20"));
+        answerNext(pick("pana"));
+        answerNext(quantity("5"));
+        answerNext([&](QDialog& next) {
+            shownNow(next);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        enter();
+        auto* lines = dialog.findChild<DeskGrid*>("docLines");
+        ASSERT_EQ(lines->rowCount(), 2);
+        EXPECT_EQ(QApplication::focusWidget(), lines->view()) << "the keyboard is on the lines, not on Add medicine";
+        enter();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    });
+    editDocument(window.get(), "PO", Json());
+    ASSERT_EQ(db().count("SELECT COUNT(*) FROM documents"), 1);
+    EXPECT_EQ(docLinesOf(Json(db().text("SELECT lines FROM documents"))),
+              (std::vector<DocLine>{{amoxil, "Amoxil 500mg", 20, 40}, {panadol, "Panadol", 5, 2}}));
 }
 
 // Pictures of the lists, the editor and the receiving page in both

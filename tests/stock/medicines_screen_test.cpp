@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
@@ -311,6 +312,39 @@ TEST_F(MedicinesScreenTest, the_editor_from_a_row_changes_only_what_was_typed) {
     EXPECT_EQ(names(*screen->grid()), QStringList{"Amoxil"});
     const DeskGrid& grid = *screen->grid();
     EXPECT_EQ(grid.cellAt(0, columnOf(grid, "Price")).text, "120.00") << "the reread on the worker is shown";
+}
+
+// The footer promises "Enter to open": from the search, Down (or Enter)
+// brings the keyboard to the list on its first row, and Enter there opens
+// that medicine; Esc leaves the keyboard on the list.
+TEST_F(MedicinesScreenTest, down_or_enter_in_the_search_reaches_the_list_and_enter_opens_the_medicine) {
+    addProduct("Amoxil", {{"B1", 10, "", 5, 10}});
+    addProduct("Brufen", {{"BR-1", 3, "", 5, 10}});
+    MedicinesScreen* screen = shown();
+    QApplication::setActiveWindow(window.get());
+    auto* search = screen->findChild<QLineEdit*>("medSearch");
+    QWidget* list = screen->grid()->view();
+    for (const Qt::Key into : {Qt::Key_Down, Qt::Key_Return}) {
+        SCOPED_TRACE(into == Qt::Key_Down ? "Down" : "Enter");
+        search->setFocus(Qt::OtherFocusReason);
+        search->selectAll();
+        QTest::keyClicks(search, "bru");
+        settle(screen);
+        ASSERT_EQ(names(*screen->grid()), QStringList{"Brufen"});
+        QTest::keyClick(QApplication::focusWidget(), into);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), list);
+        EXPECT_EQ(screen->grid()->selectedIndex(), 0);
+        QString opened;
+        answerNext([&](QDialog& d) {
+            opened = d.windowTitle();
+            d.reject();
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(opened, "Edit Brufen");
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), list) << "back on the list after the editor";
+    }
 }
 
 TEST_F(MedicinesScreenTest, deleting_a_sold_medicine_shows_the_stores_refusal_and_keeps_it_selected) {

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include "desk/formats.h"
 #include "store/clock.h"
 #include "store/helpers.h"
@@ -287,6 +288,53 @@ TEST_F(StockToolsScreenTest, the_conversion_and_hold_questions_read_in_swahili) 
     });
     holds->release(holds->holds().front());
     EXPECT_EQ(tlTrFor("sw", "Batch placed on hold"), "Batch imezuiwa");
+}
+
+// Packs typed by keyboard alone: the name, Tab, the units, Tab, the price
+// and Enter add the pack, and the keyboard is back in the name, empty, for
+// the next one; Enter on a pack that is refused says why and adds nothing.
+TEST_F(StockToolsScreenTest, enter_in_the_pack_price_adds_the_pack_and_the_name_takes_the_next_one) {
+    const int64_t id = addProduct("Zinc", {{"Z1", 40, "", 10, 0}});
+    auto* packs = shown<PackSetupScreen>();
+    packs->choose(Json{{"id", id}, {"productName", "Zinc"}});
+    settleScreen(packs);
+    QApplication::setActiveWindow(window.get());
+    const auto typeInto = [](const char* text) { QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(text)); };
+    const auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    packs->findChild<DeskField*>("packsName")->lineEdit()->setFocus(Qt::OtherFocusReason);
+    struct Pack {
+        const char* name;
+        const char* units;
+        const char* price;
+        size_t packsAfter;
+    };
+    for (const Pack& p : {Pack{"Strip", "1", "40", 0}, Pack{"Strip", "10", "35", 1}, Pack{"Box", "100", "300", 2}}) {
+        SCOPED_TRACE(p.name + std::string(" of ") + p.units);
+        auto* name = packs->findChild<DeskField*>("packsName");
+        ASSERT_EQ(QApplication::focusWidget(), name->lineEdit());
+        name->lineEdit()->selectAll();
+        typeInto(p.name);
+        key(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), packs->findChild<DeskField*>("packsUnits")->lineEdit());
+        typeInto(p.units);
+        key(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), packs->findChild<DeskField*>("packsPrice")->lineEdit());
+        typeInto(p.price);
+        key(Qt::Key_Return);
+        settleScreen(packs);
+        EXPECT_EQ(packs->packs().size(), p.packsAfter);
+        if (p.packsAfter == 0) {
+            ASSERT_TRUE(toast());
+            EXPECT_EQ(toast()->message(), "Enter a pack name, more than 1 unit and a price.");
+            // The refused pack stays typed: back to its name to put it right.
+            packs->findChild<DeskField*>("packsUnits")->setText({});
+            packs->findChild<DeskField*>("packsPrice")->setText({});
+            packs->findChild<DeskField*>("packsName")->lineEdit()->setFocus(Qt::OtherFocusReason);
+        } else {
+            EXPECT_TRUE(packs->findChild<DeskField*>("packsName")->text().isEmpty());
+        }
+    }
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM product_packs WHERE product_id = ?", {id}), 2);
 }
 
 // Pictures of the three pages in both palettes at the body sizes of windows

@@ -4,12 +4,15 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QCalendarWidget>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QLocale>
 #include <QPainter>
@@ -129,6 +132,41 @@ private:
     QHash<QObject*, QPointer<QCalendarWidget>> calendars;
 };
 
+// Enter for a form on a page (see deskFormAction). It reaches the form only
+// when the focused field passed it on; a list, a button or a multi-line
+// field of the page keeps its own Enter.
+class FormKeys : public QObject {
+public:
+    FormKeys(QWidget& form, QAbstractButton* action) : QObject(&form), form(form), action(action) {
+        form.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &form || event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!isEnter(key) || (key->modifiers() & ~Qt::KeypadModifier)) return false;
+        QWidget* focused = form.window()->focusWidget();
+        if (!focused || !form.isAncestorOf(focused) || !field(focused) || !usable(action)) return false;
+        event->accept();
+        // The action may build the form anew: nothing of this filter is used after it.
+        const QPointer<QAbstractButton> press = action;
+        press->click();
+        return true;
+    }
+
+private:
+    // A field a person types into or chooses in (a spin box types in its
+    // own line).
+    static bool field(const QWidget* w) {
+        if (const auto* line = qobject_cast<const QLineEdit*>(w)) return !line->isReadOnly();
+        return qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w);
+    }
+
+    QWidget& form;
+    QPointer<QAbstractButton> action;
+};
+
 // A veil over the dialog's parent window for as long as the dialog runs.
 std::unique_ptr<QWidget> veil(const QDialog& dialog) {
     QWidget* parent = dialog.parentWidget();
@@ -167,6 +205,10 @@ void deskDialogKeys(QDialog& dialog) {
     if (dialog.property(kHasKeys).toBool()) return;
     dialog.setProperty(kHasKeys, true);
     new DialogKeys(dialog);
+}
+
+void deskFormAction(QWidget* form, QAbstractButton* action) {
+    if (form) new FormKeys(*form, action);
 }
 
 int DeskModal::exec(QDialog& dialog) {

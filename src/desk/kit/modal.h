@@ -4,6 +4,7 @@
 
 class QAbstractButton;
 class QDialog;
+class QWidget;
 
 namespace tillora {
 
@@ -40,5 +41,11 @@ QAbstractButton* deskDefaultAction(const QDialog& dialog);
 // Gives `dialog` the keys above; DeskModal::exec does it for every dialog it
 // runs (once per dialog).
 void deskDialogKeys(QDialog& dialog);
+
+// A form on a page answers Enter as a dialog does: Enter in a field of
+// `form` (a one-line text, a number, a drop-down) that the field does not
+// take for itself presses `action`, when it shows and is enabled, as its
+// button does. A form built anew is given it anew.
+void deskFormAction(QWidget* form, QAbstractButton* action);
 
 } // namespace tillora
