@@ -57,6 +57,7 @@ protected:
         incomeCat = insert("INSERT INTO income_categories (business_id, categoryName) VALUES (1, 'Consultation')");
         cashStart = centsOf(db->scalar("SELECT remainingShopBalance FROM businesses WHERE id=1"));
         db->run("CREATE TEMP TABLE made (kind TEXT, id INTEGER, total INTEGER, PRIMARY KEY (kind, id))");
+        db->run("CREATE TEMP TABLE made_lines (kind TEXT, id INTEGER, net REAL, PRIMARY KEY (kind, id))");
         card = insert("INSERT INTO payment_types (business_id, name) VALUES (1, 'Card')");
         session = TlSession::current();
         dayFloat = between(0, 500000) / 100.0;
@@ -518,10 +519,12 @@ protected:
                               lines = isSale ? "sale_details" : "purchase_details",
                               back = isSale ? "sale_return_details" : "purchase_return_details",
                               lineKey = isSale ? "sale_detail_id" : "purchase_detail_id",
-                              unit = isSale ? "l.price" : "l.purchase_with_tax", discount = isSale ? "l.discount" : "0";
+                              made = isSale ? "'S'" : "'P'";
+            // A line's worth as made: a return takes its share of the line's
+            // discount with the units, so the line no longer holds it.
             const std::string perLine =
-                "SELECT l.id, l." + fk + " doc, l.quantities, " + unit + "*(l.quantities+TOTAL(r.return_qty))-" + discount +
-                " net, TOTAL(ROUND(r.return_amount*100)) back FROM " + lines + " l LEFT JOIN " + back + " r ON r." +
+                "SELECT l.id, l." + fk + " doc, l.quantities, ml.net net, TOTAL(ROUND(r.return_amount*100)) back FROM " +
+                lines + " l JOIN made_lines ml ON ml.kind=" + made + " AND ml.id=l.id LEFT JOIN " + back + " r ON r." +
                 lineKey + "=l.id GROUP BY l.id";
             expectNone(std::string(isSale ? "a sale" : "a purchase") + " that does not add up",
                        "WITH ln AS (" + perLine + "), per AS (SELECT doc, SUM(back) back, SUM(quantities>1e-9) open, "
@@ -550,6 +553,10 @@ protected:
                 "WHERE id NOT IN (SELECT sale_id FROM sale_returns)");
         db->run("INSERT OR REPLACE INTO made SELECT 'P', id, ROUND(totalAmount*100) FROM purchases "
                 "WHERE id NOT IN (SELECT purchase_id FROM purchase_returns)");
+        db->run("INSERT OR REPLACE INTO made_lines SELECT 'S', id, price*quantities-discount FROM sale_details "
+                "WHERE sale_id NOT IN (SELECT sale_id FROM sale_returns)");
+        db->run("INSERT OR REPLACE INTO made_lines SELECT 'P', id, purchase_with_tax*quantities FROM purchase_details "
+                "WHERE purchase_id NOT IN (SELECT purchase_id FROM purchase_returns)");
     }
 
     // The cash movements of the drawer as the test made them, in cents, each

@@ -512,6 +512,9 @@ protected:
         db = &OfflineDb::open();
         ensureDeskSchema(*db);
         shop = buildPharmacy(*db);
+        // Planned as a file without statistics is (a new file may hold those
+        // of the small tables its first open wrote to).
+        db->exec("DROP TABLE IF EXISTS sqlite_stat1");
         for (const Json& r : db->query("SELECT l.name FROM sqlite_master t, pragma_index_list(t.name) l "
                                        "WHERE t.type = 'table' AND l.partial = 1"))
             partialIndexes.insert(asText(r["name"]));
