@@ -5559,10 +5559,6 @@
         <source></source>
         <translation>Faili ya hifadhidata &quot;%1&quot; haikuweza kutengenezwa.</translation>
     </message>
-    <message id="The data folder &quot;%1&quot; could not be created.">
-        <source></source>
-        <translation>Folda ya data &quot;%1&quot; haikuweza kutengenezwa.</translation>
-    </message>
     <message id="The reference list &quot;%1&quot; could not be read.">
         <source></source>
         <translation>Orodha ya marejeo &quot;%1&quot; haikuweza kusomwa.</translation>
@@ -7282,6 +7278,26 @@
     <message id="Batch %1">
         <source></source>
         <translation>Batch %1</translation>
+    </message>
+    <message id="Restoring a copy cannot help: it would be written into this same folder. Close the program and start it again once the cause is put right.">
+        <source></source>
+        <translation>Kurejesha nakala hakuwezi kusaidia: ingeandikwa kwenye folda hii hii. Funga programu kisha uianzishe tena baada ya chanzo kurekebishwa.</translation>
+    </message>
+    <message id="Nothing was saved: %1 Free some space on that drive, then try again.">
+        <source></source>
+        <translation>Hakuna kilichohifadhiwa: %1 Ondoa vitu ili kupata nafasi kwenye diski hiyo, kisha ujaribu tena.</translation>
+    </message>
+    <message id="This user of the computer may not read the database file &quot;%1&quot; (%2). Give this user the right to read and change the data folder &quot;%3&quot; and the files in it, then start Tillora again.">
+        <source></source>
+        <translation>Mtumiaji huyu wa kompyuta haruhusiwi kusoma faili ya hifadhidata &quot;%1&quot; (%2). Mpe mtumiaji huyu ruhusa ya kusoma na kubadilisha folda ya data &quot;%3&quot; pamoja na faili zilizomo, kisha uanzishe Tillora tena.</translation>
+    </message>
+    <message id="This user of the computer may not open Tillora's data folder &quot;%1&quot; (%2). Give this user the right to read and change the folder and the files in it, then start Tillora again.">
+        <source></source>
+        <translation>Mtumiaji huyu wa kompyuta haruhusiwi kufungua folda ya data ya Tillora &quot;%1&quot; (%2). Mpe mtumiaji huyu ruhusa ya kusoma na kubadilisha folda hiyo pamoja na faili zilizomo, kisha uanzishe Tillora tena.</translation>
+    </message>
+    <message id="The data folder &quot;%1&quot; could not be created: %2.">
+        <source></source>
+        <translation>Folda ya data &quot;%1&quot; haikuweza kutengenezwa: %2.</translation>
     </message>
 </context>
 </TS>

@@ -71,7 +71,8 @@ std::optional<QString> chooseCopy(QWidget* context, const QStringList& copies) {
 
 } // namespace
 
-StartFailureView::StartFailureView(const QString& reason, QWidget* parent) : QWidget(parent), reasonText(reason) {
+StartFailureView::StartFailureView(const QString& reason, bool canRestore, QWidget* parent)
+    : QWidget(parent), reasonText(reason), restorable(canRestore) {
     setObjectName(QStringLiteral("startFailure"));
     auto* outer = new QVBoxLayout(this);
     outer->addStretch(1);
@@ -107,6 +108,8 @@ StartFailureView::StartFailureView(const QString& reason, QWidget* parent) : QWi
         lines->addWidget(b, 0, Qt::AlignHCenter);
         lines->addSpacing(10);
     }
+    copyButton->setVisible(restorable);
+    fileButton->setVisible(restorable);
     setTabOrder(copyButton, fileButton);
     setTabOrder(fileButton, closeButton);
     status = plainLabel(QString(), deskFont(13.5), Qt::white, column);
@@ -130,8 +133,11 @@ StartFailureView::StartFailureView(const QString& reason, QWidget* parent) : QWi
 
 void StartFailureView::retranslate() {
     title->setText(tlTr(this, TLT("Tillora could not start")));
-    hint->setText(tlTr(this, TLT("Restore a daily copy or a backup file, or close the program and start it "
-                                            "again once the cause is put right.")));
+    hint->setText(restorable ? tlTr(this, TLT("Restore a daily copy or a backup file, or close the program and start "
+                                              "it again once the cause is put right."))
+                             : tlTr(this, TLT("Restoring a copy cannot help: it would be written into this same "
+                                              "folder. Close the program and start it again once the cause is put "
+                                              "right.")));
     copyButton->setText(tlTr(this, TLT("Restore a daily copy")));
     fileButton->setText(tlTr(this, TLT("Restore a backup file")));
     closeButton->setText(tlTr(this, TLT("Close Tillora")));
@@ -144,7 +150,8 @@ void StartFailureView::changeEvent(QEvent* event) {
 
 void StartFailureView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!focusWidget() || !isAncestorOf(focusWidget())) copyButton->setFocus(Qt::OtherFocusReason);
+    if (!focusWidget() || !isAncestorOf(focusWidget()))
+        (restorable ? copyButton : closeButton)->setFocus(Qt::OtherFocusReason);
 }
 
 void StartFailureView::keyPressEvent(QKeyEvent* event) {
@@ -178,7 +185,7 @@ void StartFailureView::finished(const QString& error) {
 }
 
 void StartFailureView::restoreCopy() {
-    if (busy) return;
+    if (busy || !restorable) return;
     const QStringList copies = OfflineDb::snapshots();
     if (copies.isEmpty()) {
         status->setText(tlTr(this, TLT("There are no daily copies on this computer. Restore a backup file.")));
@@ -196,7 +203,7 @@ void StartFailureView::restoreCopy() {
 }
 
 void StartFailureView::restoreFile() {
-    if (busy) return;
+    if (busy || !restorable) return;
     const std::optional<QString> chosen = BackupFilePickers::instance().openArchive(this);
     if (!chosen || chosen->isEmpty()) return;
     if (!DeskRestore::confirmArchive(this)) return;

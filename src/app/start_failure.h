@@ -16,7 +16,10 @@ namespace tillora {
 // swapped in whole, the old file kept as a safety copy, then a restart on the
 // sign-in screen, where the owner of the restored data signs in), and
 // "Close Tillora". Tab moves between the buttons, Enter presses the one
-// that has the keyboard; the first has it at the start.
+// that has the keyboard; the first has it at the start. When the data folder
+// or the database is out of this user's reach (not `restorable`), a restore
+// would write into that same folder and cannot help: "Close Tillora" is the
+// only button, and the hint says why.
 //
 // Parts by object name: "startFailureReason", "startFailureRestoreCopy",
 // "startFailureRestoreFile", "startFailureClose", "startFailureStatus" (the
@@ -24,7 +27,7 @@ namespace tillora {
 class StartFailureView final : public QWidget {
     Q_OBJECT
 public:
-    StartFailureView(const QString& reason, QWidget* parent);
+    StartFailureView(const QString& reason, bool restorable, QWidget* parent);
 
     // The buttons' work.
     void restoreCopy();
@@ -43,6 +46,7 @@ private:
     void finished(const QString& error);
 
     QString reasonText;
+    bool restorable;
     QLabel* title;
     QLabel* reasonLabel;
     QLabel* hint;

@@ -212,6 +212,9 @@ void TilloraDesktop::opened() {
     } catch (const DatabaseRefused& e) {
         // Said in the window's language: the sentence's template is a row of the Swahili table.
         failure = e.said(tlTr(this, DatabaseRefused::templateFor(e.kind())));
+    } catch (const DataOutOfReach& e) {
+        failure = e.message();
+        failureRestorable = false;
     } catch (const UserError& e) {
         failure = e.message();
     } catch (const std::exception& e) {
@@ -334,7 +337,7 @@ void TilloraDesktop::applyLanguage() {
 }
 
 QWidget* TilloraDesktop::home() {
-    if (!failure.isEmpty() && readyFlag) return new StartFailureView(failure, this);
+    if (!failure.isEmpty() && readyFlag) return new StartFailureView(failure, failureRestorable, this);
     if (!readyFlag || state.stage() == DeskStage::loading) return new DeskSplash(this);
     switch (state.stage()) {
     case DeskStage::signedOut: return new DeskSignIn(this);

@@ -95,6 +95,9 @@ private:
     bool shownOnce = false;
     int themeTickSeen = 0;
     QString failure;
+    // Whether restoring a copy could mend the failure: not when the data
+    // folder or the database is out of this user's reach.
+    bool failureRestorable = true;
     QElapsedTimer since;
     QVBoxLayout* layout;
     QPointer<QWidget> current;

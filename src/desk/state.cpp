@@ -105,6 +105,8 @@ void DeskState::signUp(const QString& name, const QString& email, const QString&
 
 void DeskState::setupPharmacy(const FormFields& fields) {
     Api::form(QStringLiteral("business"), fields);
+    // The day's copy waited for a pharmacy to copy.
+    OfflineDb::startDailySnapshot();
     resume();
 }
 

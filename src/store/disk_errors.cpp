@@ -1,6 +1,7 @@
 #include "store/disk_errors.h"
 
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -144,10 +145,12 @@ std::optional<QString> DiskErrors::databaseRefusal(int sqliteCode, int systemErr
     }
     const QString where = quotedPath(folder);
     if (full) {
-        const int64_t free = freeBytes(folder);
-        return QStringLiteral("The disk is full, so nothing was saved (%1%2). Free some space on the disk that holds %3, "
-                              "then try again.")
-            .arg(why, free >= 0 ? QStringLiteral(", %1 free").arg(size(free)) : QString(), where);
+        // In the system's words with the free space, as a backup says it:
+        // SQLite's own "database or disk is full" names neither (its
+        // system error is 0 for a full disk).
+        const int code = systemErrno != 0 ? systemErrno : ENOSPC;
+        const Described drive = writeFailure(folder, SystemError{code, qt_error_string(code)}, 0);
+        return tlFill(TLT("Nothing was saved: %1 Free some space on that drive, then try again."), {drive.words});
     }
     if (roDisk)
         return QStringLiteral("The disk that holds %1 is read-only, so nothing was saved (%2). A disk that finds errors "

@@ -56,7 +56,8 @@ void noteDatabaseErrno(int systemErrno);
 int lastDatabaseErrno();
 
 // Why the database refused a write, as a whole sentence for people with
-// SQLite's and the system's words kept: the disk full, the disk read-only,
+// SQLite's and the system's words kept (a full disk in the system's words
+// with its free space, as writeFailure gives them): the disk full, the disk read-only,
 // the data folder or its files read-only, or closed to this user. None when
 // the failure is none of these. `folder` is the data folder.
 std::optional<QString> databaseRefusal(int sqliteCode, int systemErrno, const QString& sqliteWords, const QString& folder);

@@ -18,6 +18,15 @@ private:
     QString text;
 };
 
+// The data folder or the database file is out of this user's reach: it may
+// not read or write them, or their disk takes nothing. Restoring a copy
+// cannot help (the restore writes into that very folder), so the start
+// screen offers only to close.
+class DataOutOfReach : public UserError {
+public:
+    using UserError::UserError;
+};
+
 // A failure of the database itself (SQLite's own message, with its code).
 class DbError : public std::runtime_error {
 public:

@@ -8,6 +8,7 @@
 #include "store/day_sums.h"
 #include "store/db_check.h"
 #include "store/db_writer.h"
+#include "store/disk_errors.h"
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/offline_api.h"
@@ -30,6 +31,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <set>
 
 namespace tillora {
@@ -69,26 +71,64 @@ UserError openError(const QString& path, const DbError& e) {
 
 // A read-only disk (one that found errors remounts itself so, a locked SD
 // card) is named as such: no right given to the user would mend it.
-std::optional<UserError> diskReadOnly(const QString& path) {
+std::optional<DataOutOfReach> diskReadOnly(const QString& path) {
     QString probe = QFileInfo(path).absoluteFilePath();
     while (!QFileInfo::exists(probe) && QFileInfo(probe).absolutePath() != probe) probe = QFileInfo(probe).absolutePath();
     const QStorageInfo disk(probe);
     if (!disk.isValid() || !disk.isReadOnly()) return std::nullopt;
-    return UserError(tlFill(TLT("The disk that holds Tillora's data (\"%1\") is read-only, so Tillora cannot write "
+    return DataOutOfReach(tlFill(TLT("The disk that holds Tillora's data (\"%1\") is read-only, so Tillora cannot write "
                                     "to it. A disk that finds errors makes itself read-only: check the disk, then start "
                                     "the computer and Tillora again."), {QDir::toNativeSeparators(path)}));
 }
 
-UserError fileNotWritable(const QString& path) {
+DataOutOfReach fileNotWritable(const QString& path) {
     if (auto readOnly = diskReadOnly(path)) return *readOnly;
-    return UserError(tlFill(TLT("Tillora cannot write to the database file \"%1\". Give this user of the computer "
+    return DataOutOfReach(tlFill(TLT("Tillora cannot write to the database file \"%1\". Give this user of the computer "
                                     "the right to change it and the files beside it, then start Tillora again."), {QDir::toNativeSeparators(path)}));
 }
 
-UserError folderNotWritable(const QString& folder) {
+DataOutOfReach folderNotWritable(const QString& folder) {
     if (auto readOnly = diskReadOnly(folder)) return *readOnly;
-    return UserError(tlFill(TLT("Tillora cannot write to its data folder \"%1\". Give this user of the computer "
+    return DataOutOfReach(tlFill(TLT("Tillora cannot write to its data folder \"%1\". Give this user of the computer "
                                     "the right to change it, then start Tillora again."), {QDir::toNativeSeparators(folder)}));
+}
+
+// Whether the system refused a step to this user (its modes or access lists).
+bool refusedToUser(int systemErrno) { return systemErrno == EACCES || systemErrno == EPERM; }
+
+// A database file this user may not even read: SQLite says only "unable to
+// open database file".
+DataOutOfReach fileClosed(const QString& path, const QString& folder, int systemErrno) {
+    return DataOutOfReach(tlFill(TLT("This user of the computer may not read the database file \"%1\" (%2). Give this "
+                                     "user the right to read and change the data folder \"%3\" and the files in it, "
+                                     "then start Tillora again."),
+                                 {QDir::toNativeSeparators(path), qt_error_string(systemErrno),
+                                  QDir::toNativeSeparators(folder)}));
+}
+
+// The data folder's "uploads" folder could not be made: the folder this
+// user may not open or write, or what else stands in the way, with the
+// system's own reason.
+DataOutOfReach uploadsNotMade(const QString& support, const QString& uploads) {
+    if (auto readOnly = diskReadOnly(support)) return *readOnly;
+    const QString folder = QDir::toNativeSeparators(support);
+    if (QFileInfo(support).isDir()) {
+        // Tried once more, for the system's own reason.
+        errno = 0;
+        if (!QDir(support).mkdir(QFileInfo(uploads).fileName())) {
+            const SystemError error = SystemError::now();
+            // A folder that can be opened at all lists "." and "..".
+            const bool opens = !QDir(support).entryList(QDir::AllEntries | QDir::Hidden | QDir::System).isEmpty();
+            if (refusedToUser(error.code) && !opens)
+                return DataOutOfReach(tlFill(TLT("This user of the computer may not open Tillora's data folder \"%1\" "
+                                                 "(%2). Give this user the right to read and change the folder and the "
+                                                 "files in it, then start Tillora again."),
+                                             {folder, error.text}));
+            if (refusedToUser(error.code)) return folderNotWritable(support);
+        }
+    }
+    return DataOutOfReach(tlFill(TLT("The data folder \"%1\" could not be created: %2."),
+                                 {QDir::toNativeSeparators(uploads), DiskErrors::folderNotMade(uploads)}));
 }
 
 UserError emptyFile(const QString& path, const QString& copies) {
@@ -158,8 +198,7 @@ Db& OfflineDb::open() {
     // before anything reads the database or the attached files.
     RestoreJob::recover(support, QDir(support).filePath(kDbName));
     const QString uploads = QDir(support).filePath(QStringLiteral("uploads"));
-    if (!QDir().mkpath(uploads))
-        throw UserError(tlFill(TLT("The data folder \"%1\" could not be created."), {uploads}));
+    if (!QDir().mkpath(uploads)) throw uploadsNotMade(support, uploads);
     AppFolders::keepPrivate(support);
     // SQLite puts its -wal and -shm files beside the database: without a
     // folder it may write in, every save fails later.
@@ -206,6 +245,8 @@ Db& OfflineDb::open() {
         }
     } catch (const DbError& e) {
         if ((e.code() & 0xff) == SQLITE_READONLY) throw fileNotWritable(path);
+        if ((e.code() & 0xff) == SQLITE_CANTOPEN && refusedToUser(DiskErrors::lastDatabaseErrno()))
+            throw fileClosed(path, support, DiskErrors::lastDatabaseErrno());
         throw openError(path, e);
     }
 

@@ -81,8 +81,9 @@ public:
     static Snapshot copyTo(const QString& folder, const QString& file, const QString& name);
     // The day's copy of the open database on a worker thread, with its own
     // connections, so the till is never held up. `done` is called on the
-    // worker with the outcome. Nothing when a copy is running already or no
-    // database is open.
+    // worker with the outcome. Nothing when a copy is running already, no
+    // database is open, or it holds no pharmacy yet (the set-up starts the
+    // day's copy once it has written one).
     static void startDailySnapshot(std::function<void(Snapshot)> done = {});
     // Waits for a running daily copy to end (tests, benchmarks).
     static void waitForDailySnapshot();

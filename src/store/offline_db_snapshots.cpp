@@ -317,6 +317,10 @@ OfflineDb::Snapshot OfflineDb::copyTo(const QString& folder, const QString& file
 void OfflineDb::startDailySnapshot(std::function<void(Snapshot)> done) {
     Worker& w = worker();
     if (w.running || !handle()) return;
+    // A database without a pharmacy (the first start, before the set-up) is
+    // no copy: taken under the day's name it would stand for the whole day,
+    // and restoring it would bring back nothing. The set-up asks again.
+    if (!asInt(handle()->scalar("SELECT EXISTS (SELECT 1 FROM businesses)"))) return;
     w.join(); // a copy that ended earlier
     // Everything the worker needs is read here, on the calling thread: the
     // clock and the paths belong to it.

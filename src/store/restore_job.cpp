@@ -4,6 +4,7 @@
 #include "platform/file_sync.h"
 #include "store/db.h"
 #include "store/disk_errors.h"
+#include "store/errors.h"
 #include "store/heartbeat.h"
 #include "store/helpers.h"
 #include "store/json.h"
@@ -59,28 +60,30 @@ UserError notRestored(const QString& why) {
 // Why the restore lock could not be taken, when another copy of the program
 // does not hold it: the data folder takes no new file (read-only, full, or
 // gone), in words with the system's own reason. None when another copy holds
-// it. Waiting for "another window" would never help a read-only folder.
+// it. The folder is asked first whatever the lock said: a lock a killed
+// restore left in a folder that has since become read-only cannot be taken
+// over, and reads as held just as a live one does, yet waiting for "another
+// window" would never help.
 std::optional<DiskErrors::Described> lockNotMade(const QLockFile& lock, const QString& dataDir) {
-    if (lock.error() == QLockFile::LockFailedError) return std::nullopt;
     QFile probe(QDir(dataDir).filePath(QStringLiteral(".tillora-write-check")));
-    if (probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        probe.close();
-        probe.remove();
-        // The folder takes files, so the lock itself was refused.
-        return DiskErrors::Described{DiskErrors::Cause::other,
-                                     QStringLiteral("the lock file \"%1\" could not be made.")
-                                         .arg(QDir::toNativeSeparators(lock.fileName()))};
-    }
-    return DiskErrors::writeFailure(dataDir, SystemError::now(probe.errorString()), 0);
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return DiskErrors::writeFailure(dataDir, SystemError::now(probe.errorString()), 0);
+    probe.close();
+    probe.remove();
+    if (lock.error() == QLockFile::LockFailedError) return std::nullopt;
+    // The folder takes files, so the lock itself was refused.
+    return DiskErrors::Described{DiskErrors::Cause::other,
+                                 QStringLiteral("the lock file \"%1\" could not be made.")
+                                     .arg(QDir::toNativeSeparators(lock.fileName()))};
 }
 
 // A start that cannot take the restore lock in a folder it cannot write.
-UserError folderRefused(const DiskErrors::Described& why) {
+DataOutOfReach folderRefused(const DiskErrors::Described& why) {
     const QString advice = why.cause == DiskErrors::Cause::full
                                ? QStringLiteral("Free some space on that drive, then start Tillora again.")
                                : QStringLiteral("Make the folder and its drive writable again (a USB drive or memory "
                                                 "card may have a lock switch), then start Tillora again.");
-    return UserError(tlFill(TLT("Tillora cannot write to its data folder: %1 %2"), {why.words, advice}));
+    return DataOutOfReach(tlFill(TLT("Tillora cannot write to its data folder: %1 %2"), {why.words, advice}));
 }
 
 QString restoreStamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")); }

@@ -564,6 +564,29 @@ TEST_F(BackupScreensTest, daily_copies_are_listed_by_date_and_one_is_restored_af
     EXPECT_EQ(readFile(OfflineDb::dataDir() + "/uploads/rx/scan.jpg"), "scan made later");
 }
 
+// The restore's questions throw away what is on this computer: Enter, as
+// they open and on the button that has the keyboard, answers Cancel.
+TEST_F(BackupScreensTest, enter_on_a_restore_question_does_not_restore) {
+    const std::function<bool()> questions[] = {
+        [&] { return DeskRestore::confirmCopy(window.get(), "2026-12-14"); },
+        [&] { return DeskRestore::confirmArchive(window.get()); },
+    };
+    for (const auto& ask : questions) {
+        QString title;
+        QWidget* focused = nullptr;
+        answerNext([&](QDialog& d) {
+            title = d.windowTitle();
+            d.show();
+            QApplication::processEvents();
+            focused = d.focusWidget();
+            press(focused ? focused : &d, Qt::Key_Return);
+        });
+        EXPECT_FALSE(ask()) << "Enter restored";
+        ASSERT_NE(focused, nullptr) << title.toStdString();
+        EXPECT_EQ(focused->objectName(), "cancel") << title.toStdString();
+    }
+}
+
 // A person at the keyboard: Tab walks the Restore page's buttons in reading
 // order, Space runs them, and the focus stays on the page while it is
 // rebuilt around a backup, so the next Tab still reaches the restore.

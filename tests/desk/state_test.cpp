@@ -186,6 +186,28 @@ TEST_F(DeskTest, sign_up_setup_and_sign_in_walk_the_stages) {
     EXPECT_EQ(test::DataFolderTest::integrity(db()), "ok");
 }
 
+// Day one: the program starts before there is any pharmacy. A copy of that
+// empty database would take the day's name and "Restore a daily copy" would
+// bring back nothing; the day's copy is made once the set-up has written the
+// pharmacy.
+TEST_F(DeskTest, the_first_days_copy_is_made_after_the_set_up_and_holds_the_pharmacy) {
+    const test::SmallCatalogue assets(R"([["Paracetamol 500mg Tablets", "Paracetamol", "500mg", "Tablet", 100, 0]])");
+    setNow("2026-03-10 08:00:00");
+    state().start();
+    OfflineDb::startDailySnapshot(); // as the program does once its window is up
+    OfflineDb::waitForDailySnapshot();
+    EXPECT_TRUE(OfflineDb::snapshots().isEmpty()) << "a copy of a database with no pharmacy";
+
+    state().signUp("Amina Otieno", "amina@afya.ke", "secret1");
+    state().setupPharmacy({{"companyName", "Afya Chemist"}, {"phoneNumber", "0712345678"}});
+    OfflineDb::waitForDailySnapshot();
+    const QStringList copies = OfflineDb::snapshots();
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(copies.first().endsWith("tillora-2026-03-10.db")) << copies.first().toStdString();
+    auto copy = Db::open(copies.first(), Db::Options{.create = false, .readOnly = true});
+    EXPECT_EQ(copy->scalar("SELECT companyName FROM businesses"), "Afya Chemist");
+}
+
 // A client whose every request fails, as a broken store would.
 class FailingClient final : public HttpClient {
 public:

@@ -239,6 +239,7 @@ TEST_F(OfflineDbTest, a_damaged_database_never_pushes_a_good_copy_out) {
 
 TEST_F(OfflineDbTest, the_days_copy_is_made_on_a_worker_after_the_open) {
     Db& db = OfflineDb::open();
+    db.run("INSERT INTO businesses (companyName) VALUES ('Afya Chemist')");
     db.run("INSERT INTO units (unitName) VALUES ('Tablet')");
     OfflineDb::close();
     setNow("2026-03-11 08:00:00");
@@ -271,6 +272,7 @@ TEST_F(OfflineDbTest, closing_while_the_copy_runs_stops_it_and_leaves_no_half_co
     Db& db = OfflineDb::open();
     {
         Db::Transaction tx(db);
+        db.run("INSERT INTO businesses (companyName) VALUES ('Afya Chemist')");
         for (int i = 0; i < 20000; ++i)
             db.run("INSERT INTO units (unitName) VALUES (?)", {std::string(400, 'x') + std::to_string(i)});
         tx.commit();
@@ -556,16 +558,23 @@ int modeOf(const QString& path) {
 
 void setMode(const QString& path, int mode) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)), 0); }
 
-TEST_F(BadFileTest, a_file_or_folder_that_cannot_be_written_is_named_at_open) {
+// A file or folder this user may not write, or may not even read, is named
+// with what is wrong, never SQLite's bare "unable to open database file";
+// no restore is offered, since it would write into that same folder.
+TEST_F(BadFileTest, a_file_or_folder_that_cannot_be_written_or_read_is_named_at_open) {
     struct Case {
         const char* name;
         int folderMode;
         int fileMode;
-        bool namesFolder; // else the file
+        bool namesFile;
+        bool namesFolder;
+        std::vector<const char*> says;
     };
     const std::vector<Case> cases = {
-        {"the file is read-only", 0777, 0444, false},
-        {"the folder is read-only", 0555, 0666, true},
+        {"the file is read-only", 0777, 0444, true, false, {"cannot write to the database file"}},
+        {"the folder is read-only", 0555, 0666, false, true, {"cannot write to its data folder"}},
+        {"the file may not be read", 0777, 0200, true, true, {"may not read the database file", "(Permission denied)"}},
+        {"the folder may not be opened", 0700, 0600, false, true, {"may not open Tillora's data folder", "(Permission denied)"}},
     };
     OfflineDb::open().run("INSERT INTO units (unitName) VALUES ('Tablet')");
     OfflineDb::close();
@@ -576,10 +585,14 @@ TEST_F(BadFileTest, a_file_or_folder_that_cannot_be_written_is_named_at_open) {
         setMode(dbPath(), c.fileMode);
         setMode(supportDir(), c.folderMode);
         std::optional<QString> message;
+        bool outOfReach = false;
         {
             AsAnotherUser other;
             try {
                 OfflineDb::open();
+            } catch (const DataOutOfReach& e) {
+                message = e.message();
+                outOfReach = true;
             } catch (const UserError& e) {
                 message = e.message();
             }
@@ -588,10 +601,11 @@ TEST_F(BadFileTest, a_file_or_folder_that_cannot_be_written_is_named_at_open) {
         setMode(supportDir(), 0700);
         setMode(dbPath(), 0600);
         ASSERT_TRUE(message) << "opened without a word";
-        const QString named = c.namesFolder ? supportDir() : dbPath();
-        EXPECT_TRUE(message->contains("\"" + named + "\"")) << message->toStdString();
-        EXPECT_TRUE(message->contains(c.namesFolder ? "cannot write to its data folder" : "cannot write to the database file"))
-            << message->toStdString();
+        EXPECT_EQ(message->contains("\"" + dbPath() + "\""), c.namesFile) << message->toStdString();
+        EXPECT_EQ(message->contains("\"" + supportDir() + "\""), c.namesFolder) << message->toStdString();
+        for (const char* part : c.says) EXPECT_TRUE(message->contains(part)) << message->toStdString();
+        EXPECT_FALSE(message->contains("unable to open")) << message->toStdString();
+        EXPECT_TRUE(outOfReach) << "a restore offered where it cannot help";
     }
     // Put right, the file opens with its rows.
     EXPECT_EQ(OfflineDb::open().scalar("SELECT COUNT(*) FROM units"), 1);

@@ -501,7 +501,10 @@ TEST_F(RestoreJobTest, a_start_during_another_programs_restore_waits_for_it) {
 }
 
 // A data folder that takes no new file is not "another window": the start
-// names the folder and the system's reason, and changes nothing.
+// names the folder and the system's reason, offers no restore (it would
+// write into that folder), and changes nothing. So too when a restore killed
+// before the folder became read-only left its lock, which nothing can take
+// over there and which reads as held.
 TEST_F(RestoreJobTest, a_read_only_data_folder_is_named_not_taken_for_another_restore) {
     OfflineDb::close();
     const QString journal = RestoreJob::journalPath(dataDir());
@@ -510,21 +513,31 @@ TEST_F(RestoreJobTest, a_read_only_data_folder_is_named_not_taken_for_another_re
     writeFile(journal, text);
     const auto setMode = [](const QString& path, mode_t mode) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0); };
     setMode(root(), 0755);
-    setMode(dataDir(), 0555);
-    QString message;
-    {
-        test::AsAnotherUser other;
-        try {
-            RestoreJob::recover(dataDir(), dataDir() + "/tillora_offline.db");
-        } catch (const UserError& e) {
-            message = e.message();
+    // A lock file names the process that made it; this one is long gone.
+    for (const bool lockLeft : {false, true}) {
+        SCOPED_TRACE(lockLeft ? "a lock left by a killed restore" : "no lock left");
+        if (lockLeft) writeFile(dataDir() + "/restore.lock", "999999999\nTilloraPOS\n\n");
+        setMode(dataDir(), 0555);
+        QString message;
+        bool outOfReach = false;
+        {
+            test::AsAnotherUser other;
+            try {
+                RestoreJob::recover(dataDir(), dataDir() + "/tillora_offline.db");
+            } catch (const DataOutOfReach& e) {
+                message = e.message();
+                outOfReach = true;
+            } catch (const UserError& e) {
+                message = e.message();
+            }
         }
+        setMode(dataDir(), 0700);
+        EXPECT_EQ(message, "Tillora cannot write to its data folder: the folder \"" + dataDir() +
+                               "\" is read-only (Permission denied). Make the folder and its drive writable again (a USB "
+                               "drive or memory card may have a lock switch), then start Tillora again.");
+        EXPECT_TRUE(outOfReach) << "a restore offered where it cannot help";
+        EXPECT_EQ(readFile(journal), text);
     }
-    setMode(dataDir(), 0700);
-    EXPECT_EQ(message, "Tillora cannot write to its data folder: the folder \"" + dataDir() +
-                           "\" is read-only (Permission denied). Make the folder and its drive writable again (a USB "
-                           "drive or memory card may have a lock switch), then start Tillora again.");
-    EXPECT_EQ(readFile(journal), text);
     QFile::remove(journal);
 }
 

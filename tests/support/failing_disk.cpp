@@ -27,7 +27,8 @@ sqlite3_io_methods methods;
 int refused() {
     switch (fault) {
     case FailingDisk::Fault::full:
-        lastErrno = ENOSPC;
+        // SQLite's own file layer keeps no error number for a full disk.
+        lastErrno = 0;
         return SQLITE_FULL;
     case FailingDisk::Fault::readOnly:
         lastErrno = EROFS;

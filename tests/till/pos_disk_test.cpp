@@ -35,7 +35,11 @@ TEST_F(PosDiskTest, a_full_or_read_only_disk_at_f10_and_f8_names_its_cause_and_k
         bool blamesUser;
     };
     const Case cases[] = {
-        {"disk full", FailingDisk::Fault::full, {"The disk is full, so nothing was saved", "database or disk is full"}, false},
+        // In the system's words with the free space, as a backup says it.
+        {"disk full",
+         FailingDisk::Fault::full,
+         {"Nothing was saved: the drive of", "is full (No space left on device): ", " free. Free some space on that drive"},
+         false},
         {"read-only disk", FailingDisk::Fault::readOnly, {"is read-only, so nothing was saved", "Read-only file system"}, false},
         {"folder closed to this user", FailingDisk::Fault::closed, {"may not write to the data folder", "Permission denied"},
          true},

@@ -245,7 +245,8 @@ bool deskConfirm(QWidget* context, const QString& title, const QString& message,
     QPushButton* confirm = button(tlTr(&dialog, confirmLabel), danger ? "danger" : "filled", &dialog);
     confirm->setObjectName(QStringLiteral("confirm"));
     cancel->setObjectName(QStringLiteral("cancel"));
-    deskSetDefaultAction(confirm);
+    // Enter never discards: a destructive question's default is Cancel.
+    deskSetDefaultAction(danger ? cancel : confirm);
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     layout->addLayout(buttons);

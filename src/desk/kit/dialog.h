@@ -101,7 +101,8 @@ auto deskDialog(QWidget* context, QWidget* body, Save&& onSave, const DeskDialog
 
 // A yes/no question: the title, the message (plain text, 440 wide), "Cancel"
 // and a filled confirm button, red when `danger`. True only when the confirm
-// button was pressed.
+// button was pressed. Enter takes the confirm button, but a `danger` one
+// never: there Cancel is the default and has the focus.
 bool deskConfirm(QWidget* context, const QString& title, const QString& message, const QString& confirmLabel,
                  bool danger = false);
 

@@ -185,15 +185,18 @@ QAbstractButton* deskDefaultAction(const QDialog& dialog) {
     const auto shown = [&dialog](const QAbstractButton* b) {
         return b->isVisibleTo(const_cast<QDialog*>(&dialog)) && b->window() == &dialog;
     };
+    // A destructive (red) button is never what Enter presses, however it
+    // was marked.
+    const auto danger = [](const QAbstractButton* b) { return b->property("kind").toString() == QLatin1String("danger"); };
     for (QAbstractButton* b : buttons)
-        if (b->property(kDefaultAction).toBool() && shown(b)) return b->isEnabled() ? b : nullptr;
+        if (b->property(kDefaultAction).toBool() && shown(b)) return b->isEnabled() && !danger(b) ? b : nullptr;
     for (QAbstractButton* b : buttons)
         if (auto* push = qobject_cast<QPushButton*>(b); push && push->isDefault() && shown(b))
-            return b->isEnabled() ? b : nullptr;
+            return b->isEnabled() && !danger(b) ? b : nullptr;
     QAbstractButton* filled = nullptr;
     for (QAbstractButton* b : buttons) {
         const QString kind = b->property("kind").toString();
-        if ((kind == QLatin1String("filled") || kind == QLatin1String("danger")) && shown(b)) {
+        if (kind == QLatin1String("filled") && shown(b)) {
             if (filled) return nullptr; // two of them: no one default
             filled = b;
         }

@@ -34,9 +34,9 @@ public:
 // Marks `button` as its dialog's default action: what Enter presses.
 void deskSetDefaultAction(QAbstractButton* button);
 // The button Enter presses in `dialog`: the one marked, else a default push
-// button, else its one filled (or red) button; none when there is no such
-// button (a list or a calendar that chooses with Enter itself). Only one
-// shown and enabled counts.
+// button, else its one filled button; none when there is no such button
+// (a list or a calendar that chooses with Enter itself). Only one shown and
+// enabled counts; a red (destructive) button never does.
 QAbstractButton* deskDefaultAction(const QDialog& dialog);
 // Gives `dialog` the keys above; DeskModal::exec does it for every dialog it
 // runs (once per dialog).

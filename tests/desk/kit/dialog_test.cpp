@@ -176,23 +176,47 @@ TEST_F(KitTest, dialog_layout_extra_actions_and_plain_title) {
     deskDialog(window.get(), form.body, [] { return 0; }, {.title = "<i>Edit</i>", .width = 480, .extraActions = {extra}});
 }
 
+// Enter takes a question's confirm button, but never a red (destructive)
+// one: there it answers Cancel, whether pressed as the question opens or on
+// the button that has the keyboard.
 TEST_F(KitTest, confirm_is_true_only_for_the_confirm_button) {
+    const auto enter = [](bool shown) {
+        return [shown](QDialog& d) {
+            if (shown) {
+                d.show();
+                QApplication::processEvents();
+            }
+            press(shown && d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Return);
+        };
+    };
     struct Case {
         const char* name;
         std::function<void(QDialog&)> answer;
+        bool danger;
         bool expected;
     };
     const Case cases[] = {
-        {"confirm", [](QDialog& d) { d.findChild<QPushButton*>("confirm")->click(); }, true},
-        {"cancel", [](QDialog& d) { d.findChild<QPushButton*>("cancel")->click(); }, false},
-        {"escape", [](QDialog& d) { press(&d, Qt::Key_Escape); }, false},
-        {"left open", [](QDialog&) {}, false},
+        {"confirm", [](QDialog& d) { d.findChild<QPushButton*>("confirm")->click(); }, false, true},
+        {"red confirm", [](QDialog& d) { d.findChild<QPushButton*>("confirm")->click(); }, true, true},
+        {"cancel", [](QDialog& d) { d.findChild<QPushButton*>("cancel")->click(); }, false, false},
+        {"escape", [](QDialog& d) { press(&d, Qt::Key_Escape); }, false, false},
+        {"left open", [](QDialog&) {}, false, false},
+        {"enter", enter(false), false, true},
+        {"enter on the focused button", enter(true), false, true},
+        {"enter on a red question", enter(false), true, false},
+        {"enter on a red question's focused button", enter(true), true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         answerNext(c.answer);
-        EXPECT_EQ(deskConfirm(window.get(), "Delete sale", "Delete S-00012?", "Delete"), c.expected);
+        EXPECT_EQ(deskConfirm(window.get(), "Delete sale", "Delete S-00012?", "Delete", c.danger), c.expected);
     }
+    // A red button marked as the default by hand is refused all the same.
+    QDialog marked;
+    auto* red = new QPushButton("Delete", &marked);
+    red->setProperty("kind", "danger");
+    deskSetDefaultAction(red);
+    EXPECT_EQ(deskDefaultAction(marked), nullptr);
     answerNext([](QDialog& d) {
         EXPECT_EQ(d.findChild<QPushButton*>("confirm")->property("kind").toString(), "danger");
         EXPECT_EQ(d.findChild<QPushButton*>("confirm")->text(), "Delete");

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -164,15 +165,28 @@ class DialogEnter : public ShellTest {};
 
 TEST_F(DialogEnter, the_window_questions_take_enter) {
     openShellAs();
-    // "Close this tab?" over unsaved typing.
+    // "Close this tab?" over unsaved typing: Enter, as it opens and on the
+    // button that has the keyboard, keeps the typing; only the red button
+    // throws it away.
     shell->openModule(QStringLiteral("sales"));
     settle();
     screenOf(shell->activeTab())->unsaved = true;
     const int tabsBefore = shell->tabCount();
-    answerNext([](QDialog& d) {
-        EXPECT_EQ(d.windowTitle(), "Close this tab?");
-        press(&d, Qt::Key_Return);
-    });
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "Enter on the focused button" : "Enter on the question");
+        answerNext([shown](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), "Close this tab?");
+            if (shown) {
+                d.show();
+                QApplication::processEvents();
+            }
+            press(shown && d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Return);
+        });
+        shell->closeTab(shell->activeTab());
+        settle();
+        EXPECT_EQ(shell->tabCount(), tabsBefore) << "Enter discarded the typing";
+    }
+    answerNext([](QDialog& d) { d.findChild<QPushButton*>("confirm")->click(); });
     shell->closeTab(shell->activeTab());
     settle();
     EXPECT_EQ(shell->tabCount(), tabsBefore - 1);
@@ -416,7 +430,19 @@ TEST_F(WindowClose, closing_the_window_asks_about_every_unsaved_form_naming_them
     EXPECT_TRUE(asked.contains("New Purchase 2")) << asked.toStdString();
     EXPECT_FALSE(asked.contains("Customers")) << asked.toStdString();
 
-    answerNext([](QDialog& d) { press(&d, Qt::Key_Return); });
+    // Enter keeps the window and the typing: "Close anyway" is never the default.
+    answerNext([](QDialog& d) {
+        d.show();
+        QApplication::processEvents();
+        EXPECT_EQ(d.focusWidget(), d.findChild<QPushButton*>("cancel"));
+        press(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Return);
+    });
+    {
+        QCloseEvent event;
+        QApplication::sendEvent(&w, &event);
+        EXPECT_FALSE(event.isAccepted()) << "Enter closed the window over unsaved typing";
+    }
+    answerNext([](QDialog& d) { d.findChild<QPushButton*>("confirm")->click(); });
     {
         QCloseEvent event;
         QApplication::sendEvent(&w, &event);

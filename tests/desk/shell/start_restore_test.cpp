@@ -29,6 +29,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+
 namespace tillora::test {
 
 namespace {
@@ -182,6 +184,37 @@ TEST_F(StartRestoreTest, a_damaged_database_is_brought_back_from_the_start_scree
     EXPECT_TRUE(SignInToken::load().isEmpty());
     // The damaged file is also the restore's safety copy.
     EXPECT_FALSE(QDir(RestoreJob::safetyDir(dataDir)).isEmpty());
+}
+
+// A database this user of the computer may not read: the start screen says
+// so and names the data folder, and offers only "Close Tillora", which has
+// the keyboard: a restore would be written into that same folder.
+TEST_F(StartRestoreTest, a_database_this_user_may_not_read_offers_only_to_close) {
+    signIn();
+    const QString dataDir = OfflineDb::dataDir();
+    const QString path = OfflineDb::databasePath();
+    ASSERT_EQ(OfflineDb::dailySnapshot(dataDir, path), OfflineDb::Snapshot::copied);
+    OfflineDb::close();
+    const auto setMode = [](const QString& file, mode_t mode) { ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode), 0); };
+    setMode(DataFolderTest::root(), 0755);
+    setMode(dataDir, 0777);
+    setMode(path, 0200);
+    {
+        AsAnotherUser other;
+        startProgram();
+    }
+    setMode(path, 0600);
+    setMode(dataDir, 0700);
+    ASSERT_EQ(root->screenKey(), "failed");
+    auto* reason = root->findChild<QLabel*>("startFailureReason");
+    ASSERT_NE(reason, nullptr);
+    EXPECT_TRUE(reason->text().contains("may not read the database file")) << reason->text().toStdString();
+    EXPECT_TRUE(reason->text().contains("\"" + QDir::toNativeSeparators(dataDir) + "\"")) << reason->text().toStdString();
+    EXPECT_FALSE(reason->text().contains("unable to open")) << reason->text().toStdString();
+    EXPECT_FALSE(button("startFailureRestoreCopy")->isVisible());
+    EXPECT_FALSE(button("startFailureRestoreFile")->isVisible());
+    ASSERT_TRUE(button("startFailureClose")->isVisible());
+    EXPECT_TRUE(waitFor([this] { return button("startFailureClose")->hasFocus(); }, 5000));
 }
 
 } // namespace tillora::test
