@@ -491,8 +491,9 @@ void restoreFrom(Desk& desk, const std::string& folder, const std::string& typed
     desk.waitWindow("^Replace all data on this computer\\?$");
     desk.shot("replace-asked");
     desk.expectRestart();
-    // The question opens with the keyboard on its confirm button.
-    desk.keys({"space"});
+    // The question opens with the keyboard on Cancel (Enter never replaces
+    // the data): Tab reaches its confirm button.
+    desk.keys({"Tab", "space"});
 }
 
 } // namespace accept

@@ -3,7 +3,9 @@
 // line to the first and ends, and the files of a backup and a restore the
 // first has under way are still there; a lock left by a killed program is
 // taken over by the next start.
+#include "platform/app_folders.h"
 #include "platform/single_instance.h"
+#include "store/offline_db.h"
 #include "support/waits.h"
 
 #include <QDir>
@@ -38,6 +40,17 @@ protected:
         env.insert(QStringLiteral("TMPDIR"), home.filePath(QStringLiteral("tmp")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         data = home.filePath(QStringLiteral(".local/share/Quorvel/Tillora Desktop POS"));
+        // A pharmacy in the data folder: the start-up's day copy, the sign
+        // that its clean-ups ran, is made only of a database that holds one.
+        QTemporaryDir made;
+        ASSERT_TRUE(made.isValid());
+        AppFolders::setRoot(made.path());
+        OfflineDb::open().run("INSERT INTO businesses (companyName) VALUES ('Afya Chemist')");
+        const QString from = OfflineDb::databasePath();
+        OfflineDb::close();
+        AppFolders::setRoot({});
+        ASSERT_TRUE(QDir().mkpath(data));
+        ASSERT_TRUE(QFile::copy(from, QDir(data).filePath(QStringLiteral("tillora_offline.db"))));
     }
 
     void start(QProcess& p, const QStringList& arguments = {}) {
