@@ -1099,6 +1099,10 @@
         <source></source>
         <translation>Funga</translation>
     </message>
+    <message id="The installer asked Tillora to close. Finish or save what is open here, then try again in the installer.">
+        <source></source>
+        <translation>Kisakinishi kiliomba Tillora ifungwe. Maliza au hifadhi kilicho wazi hapa, kisha ujaribu tena kwenye kisakinishi.</translation>
+    </message>
     <message id="Tillora is already open on this computer with the data in &quot;%1&quot;, but it did not answer. Look for its window, or wait a moment and start Tillora again.">
         <source></source>
         <translation>Tillora tayari iko wazi kwenye kompyuta hii na data iliyoko &quot;%1&quot;, lakini haikujibu. Tafuta dirisha lake, au subiri kidogo kisha uanzishe Tillora tena.</translation>

@@ -20,6 +20,7 @@
 #include "store/api.h"
 #include "store/http.h"
 #include "store/offline_db.h"
+#include "till/pos_screen.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,6 +36,9 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+
+#include <string>
+#include <vector>
 
 namespace tillora {
 
@@ -223,6 +227,24 @@ void AppWindow::runCloseWork() {
     }
 }
 
+bool AppWindow::closeOnRequest() {
+    bool completing = false;
+    for (const PosScreen* till : findChildren<PosScreen*>()) completing = completing || till->busy();
+    const auto* shell = findChild<DeskShell*>();
+    const bool unsaved = shell && shell->isVisible() && !shell->unsavedTabs().isEmpty();
+    if (closing || completing || unsaved || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        qInfo("A request to close was refused: %s.",
+              completing ? "a sale is being completed" : unsaved ? "typing is not saved" : "a window is open over it");
+        tlToast(this, tlTr(this, TLT("The installer asked Tillora to close. Finish or save what is open here, then "
+                                     "try again in the installer.")),
+                true);
+        return false;
+    }
+    qInfo("A request to close was accepted: the program closes.");
+    QTimer::singleShot(0, this, [this] { close(); });
+    return true;
+}
+
 void AppWindow::closeEvent(QCloseEvent* event) {
     // A second close while the work runs changes nothing.
     if (closing) {
@@ -244,7 +266,38 @@ void AppWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+namespace {
+
+// Started with `--close` (by an installer or uninstaller): asks the program
+// on this user's data folder to close and waits for it; opens nothing itself.
+// The exit code says what happened: 0 none ran or it closed, 2 it refused,
+// 3 it did not answer or did not end in time.
+int askToClose(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tillora Desktop POS"));
+    switch (SingleInstance::askToClose(AppFolders::appSupport())) {
+    case SingleInstance::CloseOutcome::notRunning:
+        qInfo("Tillora is not running on this data folder.");
+        return 0;
+    case SingleInstance::CloseOutcome::closed:
+        qInfo("Tillora closed.");
+        return 0;
+    case SingleInstance::CloseOutcome::refused:
+        qInfo("Tillora refused to close.");
+        return 2;
+    case SingleInstance::CloseOutcome::noAnswer:
+        break;
+    }
+    qInfo("Tillora did not close in time.");
+    return 3;
+}
+
+} // namespace
+
 int runApp(int argc, char** argv) {
+    const std::vector<std::string> given = CommandLine::appArguments();
+    if (given.size() == 1 && given.front() == SingleInstance::kCloseArgument) return askToClose(argc, argv);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationName(QStringLiteral("Tillora Desktop POS"));
@@ -303,6 +356,7 @@ int runApp(int argc, char** argv) {
               QJsonDocument(QJsonArray::fromStringList(handed)).toJson(QJsonDocument::Compact).constData());
         bringForward(window);
     });
+    instance.setCloseHandler([&window] { return window.closeOnRequest(); });
     const int code = QApplication::exec();
     // The display's server is a Qt object: it closes while Qt still runs.
     CustomerDisplay::instance().stop();

@@ -55,6 +55,14 @@ public:
     // Maximised; without a window manager, sized to the screen's free area.
     void fillScreen();
 
+    // An installer or uninstaller asks the program to close. Refused (and
+    // said on the screen) while a sale is being completed, a window or
+    // question is open over this one, or a screen holds typing not yet saved:
+    // nobody may be there to answer. Otherwise the window closes shortly
+    // after, as at a normal exit (its close-time work included). Answers
+    // whether it closes.
+    bool closeOnRequest();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

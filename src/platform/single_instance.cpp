@@ -26,6 +26,9 @@ namespace {
 
 // A hand-over's answer: the command line was taken.
 const QByteArray kTaken("ok\n");
+// A request to close's answers: the program is closing, or it refuses.
+const QByteArray kClosing("closing\n");
+const QByteArray kRefused("refused\n");
 // A connection that sends no whole hand-over in this time is closed.
 constexpr int kServeLimitMs = 5000;
 
@@ -196,6 +199,19 @@ void SingleInstance::serve(QLocalSocket* socket) {
         }
         QStringList arguments;
         for (const QJsonValue& v : message.array()) arguments << v.toString();
+        if (arguments == QStringList{QLatin1String(kCloseArgument)}) {
+            // Asked to close: the answer goes before the program closes.
+            bool closing = false;
+            try {
+                closing = closeHandler && closeHandler();
+            } catch (...) {
+                closing = false;
+            }
+            socket->write(closing ? kClosing : kRefused);
+            socket->waitForBytesWritten(1000);
+            socket->disconnectFromServer();
+            return;
+        }
         socket->write(kTaken);
         socket->flush();
         socket->disconnectFromServer();
@@ -242,6 +258,51 @@ SingleInstance::Outcome SingleInstance::handOver(const QStringList& arguments, i
         if (waited.elapsed() >= answerLimitMs) return Outcome::noAnswer;
         // The other copy has the lock but is not listening yet (it has only
         // just started): try again shortly.
+        QThread::msleep(50);
+    }
+}
+
+SingleInstance::CloseOutcome SingleInstance::askToClose(const QString& dataDir, int limitMs) {
+    if (dataDir.isEmpty() || !QDir(dataDir).exists()) return CloseOutcome::notRunning;
+    QElapsedTimer waited;
+    waited.start();
+    const auto left = [&] { return static_cast<int>(std::max<qint64>(1, limitMs - waited.elapsed())); };
+    QLockFile probe(QDir(dataDir).filePath(QLatin1String(kLockName)));
+    probe.setStaleLockTime(0);
+    // Free (or left by a program that is gone): none runs on this folder.
+    const auto free = [&](int waitMs) {
+        if (!probe.tryLock(waitMs)) return false;
+        probe.unlock();
+        return true;
+    };
+    if (free(0)) return CloseOutcome::notRunning;
+    if (probe.error() != QLockFile::LockFailedError) return CloseOutcome::noAnswer;
+    const QByteArray message =
+        QJsonDocument(QJsonArray{QLatin1String(kCloseArgument)}).toJson(QJsonDocument::Compact) + '\n';
+    const QString name = serverName(dataDir);
+    for (;;) {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        if (socket.waitForConnected(std::min(left(), 2000))) {
+            socket.write(message);
+            socket.waitForBytesWritten(left());
+            QByteArray answer;
+            while (!answer.contains('\n') && waited.elapsed() < limitMs &&
+                   socket.state() == QLocalSocket::ConnectedState) {
+                if (socket.bytesAvailable() == 0) socket.waitForReadyRead(std::min(left(), 100));
+                answer += socket.read(16);
+            }
+            answer += socket.readAll();
+            if (answer.startsWith(kClosing)) return free(left()) ? CloseOutcome::closed : CloseOutcome::noAnswer;
+            // An earlier program takes the request for a plain start and
+            // comes to the front: it does not close.
+            if (answer.startsWith(kRefused) || answer.startsWith(kTaken)) return CloseOutcome::refused;
+        } else if (free(0)) {
+            // The program ended meanwhile.
+            return CloseOutcome::closed;
+        }
+        if (waited.elapsed() >= limitMs) return CloseOutcome::noAnswer;
+        // The program holds the lock but is not listening yet: again shortly.
         QThread::msleep(50);
     }
 }

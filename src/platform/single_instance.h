@@ -9,11 +9,18 @@
 // and ends. The start-up clean-ups (what a killed backup or restore left)
 // run only in the program that holds the lock, so a second start never
 // removes the files of a backup or restore the first has under way.
+//
+// An installer or uninstaller asks the program to close the same way: a
+// process started with `--close` hands that alone over, and the program
+// answers whether it closes (as at a normal exit) or refuses (a sale being
+// completed, typing not yet saved); the asking process then waits for the
+// lock to be let go, so that no file of the program is touched while it runs.
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QLocalServer;
@@ -38,6 +45,20 @@ public:
     static constexpr int kAnswerLimitMs = 10000;
     // The most a hand-over may carry, in bytes; a longer one is dropped.
     static constexpr int kMessageLimit = 64 * 1024;
+
+    // What a request to close found.
+    enum class CloseOutcome {
+        notRunning, // no program holds the data folder
+        closed,     // the program agreed, closed and let go of the folder
+        refused,    // the program refused (or is one that takes no such request)
+        noAnswer,   // the program did not answer, or did not end in time
+    };
+
+    // The command line that asks the program holding the folder to close.
+    static constexpr const char* kCloseArgument = "--close";
+    // How long a request to close waits, from asking to the program's end:
+    // room for the close-time work (the backup, at most 20 s) and more.
+    static constexpr int kCloseLimitMs = 60000;
 
     explicit SingleInstance(const QString& dataDir, QObject* parent = nullptr);
     // Lets go of the lock and the socket.
@@ -73,6 +94,17 @@ public:
     static void allowForeground(qint64 pid);
     static void bringToFront(quintptr nativeWindow);
 
+    // Asks the program that holds `dataDir` to close and waits at most
+    // `limitMs` until it has let go of the folder. Takes nothing: a folder no
+    // program holds stays as it was (it is not made when missing).
+    static CloseOutcome askToClose(const QString& dataDir, int limitMs = kCloseLimitMs);
+
+    // Answers a request to close, on the thread that made this object: true
+    // when the program is closing (it must then end soon), false when it
+    // refuses. Without a handler every request is refused.
+    using CloseHandler = std::function<bool()>;
+    void setCloseHandler(CloseHandler handler) { closeHandler = std::move(handler); }
+
 signals:
     // A later start handed over its command line (on the thread that made
     // this object, the UI thread in the program).
@@ -87,6 +119,7 @@ private:
     QString folder;
     std::unique_ptr<QLockFile> lock;
     QLocalServer* server = nullptr;
+    CloseHandler closeHandler;
     qint64 holderPid = 0;
     bool started = false;
 };

@@ -12,6 +12,7 @@
 #include <QLockFile>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,59 @@ TEST_F(SingleInstanceTest, a_hand_over_that_is_not_one_is_dropped) {
     while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     later.join();
     EXPECT_EQ(outcome, SingleInstance::Outcome::handedOver);
+}
+
+// A request to close, as an installer sends it from a process of its own:
+// the program's answer decides, an accepted close is reported only once the
+// folder is free, and a folder no program holds is neither made nor locked.
+TEST_F(SingleInstanceTest, a_request_to_close_reports_what_the_program_did) {
+    // None runs: nothing is made, nothing is held.
+    EXPECT_EQ(SingleInstance::askToClose(data, 2000), SingleInstance::CloseOutcome::notRunning);
+    EXPECT_FALSE(QDir(data).exists());
+
+    // Asked on a thread of its own while this thread serves, as two programs.
+    const auto ask = [&](int limitMs) {
+        std::atomic<bool> done{false};
+        SingleInstance::CloseOutcome outcome{};
+        std::thread asker([&] {
+            outcome = SingleInstance::askToClose(data, limitMs);
+            done = true;
+        });
+        while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        asker.join();
+        return outcome;
+    };
+
+    auto first = std::make_unique<SingleInstance>(data);
+    int handOvers = 0;
+    QObject::connect(first.get(), &SingleInstance::handedOver, [&](const QStringList&) { ++handOvers; });
+    ASSERT_EQ(first->start({}), SingleInstance::Outcome::first);
+    // Without a handler (as an earlier program) and with one that refuses:
+    // refused, the program holds on.
+    EXPECT_EQ(ask(5000), SingleInstance::CloseOutcome::refused);
+    int asked = 0;
+    first->setCloseHandler([&] {
+        ++asked;
+        return false;
+    });
+    EXPECT_EQ(ask(5000), SingleInstance::CloseOutcome::refused);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(first->holdsLock());
+    EXPECT_EQ(handOvers, 0) << "a request to close is no start: nothing comes to the front";
+
+    // Agreed, but the program does not end: no answer at the limit.
+    first->setCloseHandler([] { return true; });
+    EXPECT_EQ(ask(1500), SingleInstance::CloseOutcome::noAnswer);
+
+    // Agreed, and the program lets go shortly after: closed.
+    first->setCloseHandler([&] {
+        QTimer::singleShot(200, [&] { first.reset(); });
+        return true;
+    });
+    EXPECT_EQ(ask(10000), SingleInstance::CloseOutcome::closed);
+    EXPECT_FALSE(first);
+    SingleInstance next(data);
+    EXPECT_EQ(next.start({}), SingleInstance::Outcome::first) << "the folder is free";
 }
 
 } // namespace

@@ -156,5 +156,39 @@ TEST_F(OneProgramTest, a_second_start_hands_over_to_the_first_and_leaves_its_wor
     stop(next);
 }
 
+// An installer's request to close: with no program on the folder it opens
+// nothing and says so at once; with one, that program closes as at a normal
+// exit and lets go of the folder before the request reports it closed.
+TEST_F(OneProgramTest, a_request_to_close_ends_the_running_program_first) {
+    const auto askToClose = [&](QProcess& asker) {
+        ASSERT_NO_FATAL_FAILURE(start(asker, {QLatin1String(SingleInstance::kCloseArgument)}));
+        const bool ended = asker.waitForFinished(kLaterStartLimitMs);
+        if (!ended) asker.kill(), asker.waitForFinished(kHungMs);
+        ASSERT_TRUE(ended) << "the request to close did not end";
+    };
+    QProcess alone;
+    ASSERT_NO_FATAL_FAILURE(askToClose(alone));
+    EXPECT_EQ(alone.exitCode(), 0) << alone.readAllStandardError().toStdString();
+    EXPECT_FALSE(startedUp()) << "the request started a program of its own";
+
+    QProcess first;
+    ASSERT_NO_FATAL_FAILURE(start(first));
+    QByteArray said;
+    ASSERT_TRUE(waitWhileRunning(first, said, [&] { return holds(first) && startedUp(); }))
+        << "the first program did not start: " << said.toStdString();
+    QProcess asker;
+    ASSERT_NO_FATAL_FAILURE(askToClose(asker));
+    EXPECT_EQ(asker.exitCode(), 0) << asker.readAllStandardError().toStdString();
+    // Reported closed once the program has let go: it ends by itself, cleanly.
+    const bool ended = first.state() == QProcess::NotRunning || first.waitForFinished(30000);
+    if (!ended) stop(first);
+    ASSERT_TRUE(ended) << "the program did not end";
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    QLockFile lock(QDir(data).filePath(QLatin1String(SingleInstance::kLockName)));
+    EXPECT_TRUE(lock.tryLock(0)) << "the folder is still held";
+    EXPECT_TRUE(QFile::exists(QDir(data).filePath(QStringLiteral("tillora_offline.db"))));
+}
+
 } // namespace
 } // namespace tillora::test
