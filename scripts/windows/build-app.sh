@@ -62,11 +62,10 @@ for face in DejaVuSans.ttf DejaVuSans-Bold.ttf; do
   cp "/usr/share/fonts/truetype/dejavu/$face" "$stage/assets/fonts/dejavu/"
 done
 cp /usr/share/doc/fonts-dejavu-core/copyright "$stage/assets/fonts/dejavu/LICENSE.txt"
+# Poppins' licence (SIL Open Font License) beside its files.
+cp assets/fonts/node_modules/@fontsource/poppins/LICENSE "$stage/assets/fonts/node_modules/@fontsource/poppins/"
 
 version=$(sed -nE 's/^#define TILLORA_VERSION_(MAJOR|MINOR|PATCH) ([0-9]+)$/\2/p' src/desk/product/app_version.h | paste -sd.)
-build_number=$(sed -nE 's/^#define TILLORA_VERSION_BUILD ([0-9]+)$/\1/p' src/desk/product/app_version.h)
 setup="$build/TilloraPOS-Setup-$version.exe"
-makensis -V2 -DVERSION="$version" -DFILE_VERSION="$version.${build_number:-0}" -DSTAGE="$stage" \
-  -DICON="$root/assets/windows/tillora.ico" -DSIZE_KB="$(du -sk "$stage" | cut -f1)" \
-  -DOUTFILE="$setup" scripts/windows/installer.nsi
+bash scripts/windows/pack.sh "$stage" "$version" "$setup"
 echo "Made $setup ($(du -h "$setup" | cut -f1)) in $(($(date +%s) - started)) s"
