@@ -67,6 +67,7 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) ${COMPANY}"
 !define MUI_LANGDLL_WINDOWTITLE "${APP_NAME}"
 !define MUI_LANGDLL_INFO "Please choose a language.$\r$\nTafadhali chagua lugha."
 !define MUI_LANGDLL_ALWAYSSHOW
+!define MUI_CUSTOMFUNCTION_GUIINIT GuiInit
 
 ; The licences of the fonts the program carries.
 !insertmacro MUI_PAGE_LICENSE "${LICENCE}"
@@ -120,15 +121,8 @@ FunctionEnd
 !insertmacro CLOSE_RUNNING ""
 !insertmacro CLOSE_RUNNING "un."
 
-Function .onInit
-  SetRegView 64
-  !insertmacro MUI_LANGDLL_DISPLAY
-  ; An earlier install is upgraded where it is; a newer one is never
-  ; replaced by this older version.
-  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
-  ${If} $0 != ""
-    StrCpy $INSTDIR $0
-  ${EndIf}
+; A newer version is never replaced by this older one.
+Function RefuseOlder
   ReadRegStr $R9 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
   ${If} $R9 != ""
     ${VersionCompare} "${VERSION}" "$R9" $1
@@ -138,6 +132,25 @@ Function .onInit
       Quit
     ${EndIf}
   ${EndIf}
+FunctionEnd
+
+Function .onInit
+  SetRegView 64
+  !insertmacro MUI_LANGDLL_DISPLAY
+  ; An earlier install is upgraded where it is.
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 != ""
+    StrCpy $INSTDIR $0
+  ${EndIf}
+  ; Silent, no window opens: refused here. Otherwise once the window is
+  ; there, when the language chosen has taken effect.
+  ${If} ${Silent}
+    Call RefuseOlder
+  ${EndIf}
+FunctionEnd
+
+Function GuiInit
+  Call RefuseOlder
 FunctionEnd
 
 ; The folder is the program's own: it is swapped whole, so it may not be one
