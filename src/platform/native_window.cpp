@@ -1,5 +1,7 @@
 #include "platform/native_window.h"
 
+#include <algorithm>
+
 namespace tillora {
 
 namespace {
@@ -17,6 +19,16 @@ int scaled(int logical, unsigned dpi) {
 
 WindowRect NativeWindow::scaledRect(const WindowRect& logical, unsigned dpi) {
     return {scaled(logical.x, dpi), scaled(logical.y, dpi), scaled(logical.width, dpi), scaled(logical.height, dpi)};
+}
+
+WindowRect NativeWindow::fittedRect(const WindowRect& rect, const WindowRect& area) {
+    if (area.width <= 0 || area.height <= 0) return rect;
+    WindowRect fitted = rect;
+    fitted.width = std::min(rect.width, area.width);
+    fitted.height = std::min(rect.height, area.height);
+    fitted.x = std::clamp(rect.x, area.x, area.x + area.width - fitted.width);
+    fitted.y = std::clamp(rect.y, area.y, area.y + area.height - fitted.height);
+    return fitted;
 }
 
 std::optional<bool> NativeWindow::darkTitleBar(std::optional<std::uint32_t> appsUseLightTheme) {

@@ -35,6 +35,10 @@ public:
     // A logical rectangle on a monitor of the given DPI: each value times
     // DPI / 96, truncated to a whole pixel.
     static WindowRect scaledRect(const WindowRect& logical, unsigned dpi);
+    // A rectangle made to fit a monitor's free area (its work area): no
+    // larger than the area, and moved inside it (its top left corner kept
+    // where it already fits). An empty area changes nothing.
+    static WindowRect fittedRect(const WindowRect& rect, const WindowRect& area);
 
     // Whether the title bar is drawn dark, from the user's "AppsUseLightTheme"
     // setting: dark when it is 0, light otherwise; none (leave the title bar

@@ -96,9 +96,22 @@ unsigned WindowsRunner::monitorDpiAt(int x, int y) {
     return dpiX;
 }
 
+WindowRect WindowsRunner::monitorWorkAreaAt(int x, int y) {
+    const HMONITOR monitor = MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!monitor || !GetMonitorInfoW(monitor, &info)) return {};
+    const RECT& work = info.rcWork;
+    return {work.left, work.top, work.right - work.left, work.bottom - work.top};
+}
+
 WindowRect WindowsRunner::placeMainWindow(HWND window) {
     const WindowRect logical{NativeWindow::kOriginX, NativeWindow::kOriginY, NativeWindow::kWidth, NativeWindow::kHeight};
-    const WindowRect rect = NativeWindow::scaledRect(logical, monitorDpiAt(logical.x, logical.y));
+    // On a monitor smaller than the scaled window (1180 by 720 at 144 DPI)
+    // the system would cut the window down itself, frame and all, past the
+    // screen's edge: it is given the free area instead.
+    const WindowRect rect = NativeWindow::fittedRect(NativeWindow::scaledRect(logical, monitorDpiAt(logical.x, logical.y)),
+                                                     monitorWorkAreaAt(logical.x, logical.y));
     SetWindowPos(window, nullptr, rect.x, rect.y, rect.width, rect.height, SWP_NOZORDER | SWP_NOACTIVATE);
     return rect;
 }

@@ -45,8 +45,12 @@ public:
 
     // The DPI of the monitor nearest to a point (96 when it cannot be asked).
     static unsigned monitorDpiAt(int x, int y);
+    // The free area (work area: less the task bar) of the monitor nearest to
+    // a point; empty when it cannot be asked.
+    static WindowRect monitorWorkAreaAt(int x, int y);
     // Puts the window at the runner's first place and size, scaled to the
-    // DPI of the monitor nearest to its origin; answers the physical rectangle.
+    // DPI of the monitor nearest to its origin and fitted to that monitor's
+    // free area; answers the physical rectangle.
     static WindowRect placeMainWindow(HWND window);
 
     // What the runner does when the app reports its main window, and with the

@@ -3,8 +3,9 @@
 // a virtual display with a window manager, the installed TilloraPOS.exe
 // started and worked from the keyboard by the acceptance suite's own steps,
 // checked in its database (in the prefix's application data folder), then
-// uninstalled with the data folder kept. Pictures in
-// <build>/windows/<scenario>/. Skipped when no installer was made
+// uninstalled with the data folder kept; and updated and uninstalled while
+// the program is open, which the installer first asks to close. Pictures in
+// <build>/windows/<scenario>/. Reported skipped when no installer was made
 // (scripts/test.sh says why).
 
 #include "shop.h"
@@ -39,6 +40,33 @@ int wineRun(Desk& desk, const std::vector<std::string>& argv, int timeoutMs = 30
     runCommand(argv, desk.wineEnvironment(), &code, timeoutMs);
     runCommand({"wineserver", "-w"}, desk.wineEnvironment(), nullptr, timeoutMs);
     return code;
+}
+
+// Runs a wine command to its end without waiting for the prefix's other
+// processes (the program stays open); its exit code.
+int wineRunBeside(Desk& desk, const std::vector<std::string>& argv, int timeoutMs = 300000) {
+    int code = 0;
+    runCommand(argv, desk.wineEnvironment(), &code, timeoutMs);
+    return code;
+}
+
+// The version the prefix records for the installed program, empty when none.
+std::string installedVersion(Desk& desk) {
+    const std::string answer =
+        runCommand({"wine", "reg", "query", "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TilloraPOS",
+                    "/v", "DisplayVersion", "/reg:64"},
+                   desk.wineEnvironment());
+    const size_t at = answer.find("REG_SZ");
+    if (at == std::string::npos) return {};
+    const size_t start = answer.find_first_not_of(" \t", at + 6);
+    const size_t end = answer.find_first_of("\r\n", start);
+    return answer.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// The next patch version after `version` ("1.2.1" gives "1.2.2").
+std::string nextVersion(const std::string& version) {
+    const size_t dot = version.rfind('.');
+    return version.substr(0, dot + 1) + std::to_string(std::stoi(version.substr(dot + 1)) + 1);
 }
 
 // The prefix's Windows user (the one folder under drive_c/users that is not
@@ -81,7 +109,7 @@ TEST(WindowsPackage, installs_sets_up_sells_and_uninstalls_keeping_the_data) {
                            "/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tillora Desktop POS/"
                            "Tillora Desktop POS.lnk"));
     const std::string machine = readAll(prefix + "/system.reg");
-    const size_t key = machine.find("[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\TilloraPOS]");
+    const size_t key = machine.find("[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TilloraPOS]");
     ASSERT_NE(key, std::string::npos) << "no entry in Add/Remove Programs";
     EXPECT_NE(machine.find("\"DisplayName\"=\"Tillora Desktop POS\"", key), std::string::npos);
     ASSERT_FALSE(::testing::Test::HasFailure());
@@ -175,8 +203,96 @@ TEST(WindowsPackage, installs_sets_up_sells_and_uninstalls_keeping_the_data) {
     desk.waitUntil("the program's folder removed", [&] { return !fs::exists(folder + "/TilloraPOS.exe"); });
     EXPECT_TRUE(fs::exists(database)) << "the pharmacy's database went with the program";
     EXPECT_EQ(readAll(prefix + "/system.reg")
-                  .find("[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\TilloraPOS]"),
+                  .find("[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TilloraPOS]"),
               std::string::npos);
+}
+
+// An update and an uninstall while the program is open: the installer asks
+// it to close and touches nothing while it will not (silent, it fails); the
+// program closes as at a normal exit, the update completes and the pharmacy's
+// data is all there; an older installer refuses to replace the newer version;
+// the uninstaller closes the program before it removes it.
+TEST(WindowsPackage, updates_and_uninstalls_only_once_the_open_program_has_closed) {
+    const std::string installer = WINDOWS_INSTALLER;
+    if (!fs::exists(installer)) GTEST_SKIP() << "No Windows installer was made: " << installer;
+    Desk desk("updates-while-open");
+    {
+        std::string why;
+        if (!desk.startDisplay(&why)) GTEST_SKIP() << "No virtual display: " << why;
+        ASSERT_FALSE(::testing::Test::HasFailure());
+    }
+    const std::string prefix = desk.workDir() + "/wineprefix";
+    desk.useWine(prefix, kWindowsExe);
+    // The same program as a later version's installer.
+    const std::string version = WINDOWS_VERSION;
+    const std::string later = desk.workDir() + "/TilloraPOS-Setup-" + nextVersion(version) + ".exe";
+    {
+        int code = 0;
+        const std::string said =
+            runCommand({"bash", WINDOWS_PACK_SCRIPT, WINDOWS_PACKAGE_DIR, nextVersion(version), later},
+                       desk.wineEnvironment(), &code, 600000);
+        ASSERT_EQ(code, 0) << said;
+    }
+    ASSERT_EQ(wineRun(desk, {"wineboot", "--init"}), 0) << "wine could not make its prefix";
+    ASSERT_EQ(wineRun(desk, {"wine", installer, "/S"}), 0) << "the installer failed";
+    ASSERT_EQ(installedVersion(desk), version);
+    const std::string folder = prefix + kInstallFolder;
+    const std::string exe = folder + "/TilloraPOS.exe";
+    const auto installedExe = [&] { return readAll(exe); };
+    const std::string earlierExe = installedExe();
+
+    firstStartScenario(desk);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    const std::string sales = desk.value("SELECT COUNT(*) FROM sales");
+
+    // A sale in the cart: the program refuses to close, the silent update
+    // fails and nothing changed.
+    openTill(desk);
+    addByCode(desk, kParacetamolCode);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    EXPECT_NE(wineRunBeside(desk, {"wine", later, "/S"}), 0) << "the update went on over an open sale";
+    EXPECT_TRUE(desk.programRunning());
+    EXPECT_EQ(installedVersion(desk), version);
+    EXPECT_EQ(installedExe(), earlierExe);
+    EXPECT_TRUE(fs::exists(folder + "/assets/fonts/dejavu/DejaVuSans.ttf"));
+    EXPECT_FALSE(fs::exists(prefix + kInstallFolder + ".new"));
+    desk.shot("update-refused");
+
+    // The sale completed: the update closes the program and completes.
+    completeSale(desk, "sale-before-update");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    const std::string salesBefore = desk.value("SELECT COUNT(*) FROM sales");
+    EXPECT_NE(salesBefore, sales);
+    EXPECT_EQ(wineRun(desk, {"wine", later, "/S"}), 0) << "the update failed";
+    desk.waitUntil("the program closed by the update", [&] { return !desk.programRunning(); });
+    EXPECT_EQ(installedVersion(desk), nextVersion(version));
+    EXPECT_FALSE(fs::exists(prefix + kInstallFolder + ".new"));
+    EXPECT_FALSE(fs::exists(prefix + kInstallFolder + ".old"));
+    EXPECT_TRUE(fs::exists(folder + "/assets/fonts/node_modules/@fontsource/poppins/files/poppins-latin-400-normal.ttf"));
+    EXPECT_EQ(desk.value("SELECT COUNT(*) FROM sales"), salesBefore);
+    EXPECT_EQ(desk.value("PRAGMA integrity_check"), "ok");
+
+    // The updated program starts on the same data.
+    desk.startProgram();
+    desk.waitMainWindow();
+    signIn(desk, kOwner);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    desk.shot("signed-in-after-update");
+
+    // The older installer refuses, whatever runs, and changes nothing.
+    EXPECT_NE(wineRunBeside(desk, {"wine", installer, "/S"}), 0) << "an older version replaced a newer one";
+    EXPECT_EQ(installedVersion(desk), nextVersion(version));
+    EXPECT_TRUE(desk.programRunning());
+
+    // The uninstaller closes the open program, then removes it whole.
+    const std::string database = desk.databasePath();
+    EXPECT_EQ(wineRun(desk, {"wine", "C:\\Program Files\\Tillora Desktop POS\\Uninstall.exe", "/S"}), 0);
+    desk.waitUntil("the program closed by the uninstaller", [&] { return !desk.programRunning(); });
+    desk.waitUntil("the program's folder removed", [&] { return !fs::exists(exe); });
+    EXPECT_FALSE(fs::exists(folder + "/assets"));
+    EXPECT_FALSE(fs::exists(prefix + "/drive_c/users/Public/Desktop/Tillora Desktop POS.lnk"));
+    EXPECT_EQ(installedVersion(desk), "");
+    EXPECT_TRUE(fs::exists(database)) << "the pharmacy's database went with the program";
 }
 
 } // namespace accept

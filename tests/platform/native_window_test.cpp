@@ -26,6 +26,27 @@ TEST(NativeWindow, the_first_place_scales_with_the_monitor_dpi) {
     for (const Case& c : cases) EXPECT_EQ(NativeWindow::scaledRect(kRunnerWindow, c.dpi), c.physical) << c.dpi;
 }
 
+// On a monitor smaller than the scaled window (1180 by 720 at 144 DPI) the
+// first place is the monitor's free area; on a larger one it is unchanged.
+TEST(NativeWindow, the_first_place_fits_the_monitors_free_area) {
+    struct Case {
+        WindowRect rect;
+        WindowRect area;
+        WindowRect fitted;
+    };
+    const std::vector<Case> cases = {
+        {{15, 15, 1920, 1080}, {0, 0, 2560, 1600}, {15, 15, 1920, 1080}}, // fits: unchanged
+        {{15, 15, 1920, 1080}, {0, 0, 1180, 720}, {0, 0, 1180, 720}},     // larger: the whole area
+        {{15, 15, 1920, 1080}, {0, 0, 1920, 1040}, {0, 0, 1920, 1040}},   // a task bar below
+        {{15, 15, 1000, 600}, {0, 0, 1010, 900}, {10, 15, 1000, 600}},    // moved left, not shrunk
+        {{10, 10, 1280, 720}, {-1920, 0, 1920, 1080}, {-1280, 10, 1280, 720}}, // a monitor to the left
+        {{15, 15, 1920, 1080}, {0, 0, 0, 0}, {15, 15, 1920, 1080}},       // no area known
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NativeWindow::fittedRect(c.rect, c.area), c.fitted)
+            << c.area.width << "x" << c.area.height << " at " << c.area.x;
+}
+
 TEST(NativeWindow, title_bar_is_dark_only_when_apps_use_the_dark_theme) {
     EXPECT_EQ(NativeWindow::darkTitleBar(std::nullopt), std::nullopt); // missing: left as the system draws it
     EXPECT_EQ(NativeWindow::darkTitleBar(0u), true);

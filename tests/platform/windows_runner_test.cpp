@@ -109,7 +109,9 @@ TEST_F(WindowTest, the_main_window_is_placed_at_the_monitors_scale) {
     // The manifest makes the program aware of each monitor's DPI.
     EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()), DPI_AWARENESS_PER_MONITOR_AWARE);
     const unsigned dpi = WindowsRunner::monitorDpiAt(NativeWindow::kOriginX, NativeWindow::kOriginY);
-    const WindowRect expected = NativeWindow::scaledRect({10, 10, 1280, 720}, dpi);
+    const WindowRect area = WindowsRunner::monitorWorkAreaAt(NativeWindow::kOriginX, NativeWindow::kOriginY);
+    ASSERT_GT(area.width, 0);
+    const WindowRect expected = NativeWindow::fittedRect(NativeWindow::scaledRect({10, 10, 1280, 720}, dpi), area);
 
     EXPECT_FALSE(WindowsRunner::mainWindowOpened(0));
     ASSERT_TRUE(WindowsRunner::mainWindowOpened(reinterpret_cast<std::uintptr_t>(window)));
@@ -118,7 +120,8 @@ TEST_F(WindowTest, the_main_window_is_placed_at_the_monitors_scale) {
     EXPECT_EQ((WindowRect{placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top}), expected)
         << dpi << " dpi";
     // scripts/windows_check.sh runs these tests on a 144 DPI desktop.
-    if (dpi == 144) {
+    // (On a desktop of 1180 by 720, the whole free area.)
+    if (dpi == 144 && area.width >= 1935 && area.height >= 1095) {
         EXPECT_EQ(expected, (WindowRect{15, 15, 1920, 1080}));
     }
 }
