@@ -6,6 +6,7 @@
 #include "desk/session/session.h"
 #include "desk/session/tools.h"
 #include "store/db.h"
+#include "store/db_writer.h"
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/number_limits.h"
@@ -46,18 +47,20 @@ void setCreditLimit(const TlSession& session, int64_t partyId, double limit) {
     if (const auto refusal = limitRefusal(NumberKind::Amount, limit, QStringLiteral("credit limit")))
         throw UserError(*refusal);
     const double stored = roundTo(limit, 2);
-    Db& db = tlWriteDb(session);
-    Db::Transaction tx(db);
-    const std::optional<Json> party =
-        db.queryOne("SELECT name FROM parties WHERE id = ? AND business_id = ? AND (type IS NULL OR type <> 'Supplier')",
-                    {partyId, session.businessId});
-    if (!party) throw UserError(TLT("This customer is no longer there."));
-    db.run("UPDATE parties SET credit_limit = ? WHERE id = ? AND business_id = ?", {stored, partyId, session.businessId});
-    const Json name = party->value("name", Json());
-    auditRecord(db, QStringLiteral("Changed credit limit"), session.businessId,
-                (name.is_null() ? QString() : qstr(asText(name))) + QStringLiteral(": ") + QString::number(stored, 'f', 2),
-                session.userId, session.userName);
-    tx.commit();
+    const QString path = tlWriteDb(session).path();
+    const TlSession by = session; // a copy the writer's thread reads
+    DbWriter::write(path, [&](Db& w) {
+        const std::optional<Json> party = w.queryOne(
+            "SELECT name FROM parties WHERE id = ? AND business_id = ? AND (type IS NULL OR type <> 'Supplier')",
+            {partyId, by.businessId});
+        if (!party) throw UserError(TLT("This customer is no longer there."));
+        w.run("UPDATE parties SET credit_limit = ? WHERE id = ? AND business_id = ?", {stored, partyId, by.businessId});
+        const Json name = party->value("name", Json());
+        auditRecord(w, QStringLiteral("Changed credit limit"), by.businessId,
+                    (name.is_null() ? QString() : qstr(asText(name))) + QStringLiteral(": ") +
+                        QString::number(stored, 'f', 2),
+                    by.userId, by.userName);
+    });
     DeskState::instance().touch();
 }
 
@@ -80,18 +83,19 @@ void saveLoyalty(const TlSession& session, bool enabled, double spend, double va
     for (const auto& [amount, what] : {std::pair{spend, QStringLiteral("shillings paid for one point")},
                                        std::pair{value, QStringLiteral("discount value of one point")}})
         if (const auto refusal = limitRefusal(NumberKind::Amount, amount, what)) throw UserError(*refusal);
-    Db& db = tlWriteDb(session);
-    Db::Transaction tx(db);
+    const QString path = tlWriteDb(session).path();
+    const TlSession by = session; // a copy the writer's thread reads
     LoyaltySettings s;
     s.enabled = enabled;
     s.spend = spend;
     s.value = value;
-    s.save(db, session.businessId);
-    auditRecord(db, QStringLiteral("Changed loyalty settings"), session.businessId,
-                enabled ? QStringLiteral("on, ") + QString::number(spend, 'f', 0) + QStringLiteral(" per point")
-                        : QStringLiteral("off"),
-                session.userId, session.userName);
-    tx.commit();
+    DbWriter::write(path, [&](Db& w) {
+        s.save(w, by.businessId);
+        auditRecord(w, QStringLiteral("Changed loyalty settings"), by.businessId,
+                    enabled ? QStringLiteral("on, ") + QString::number(spend, 'f', 0) + QStringLiteral(" per point")
+                            : QStringLiteral("off"),
+                    by.userId, by.userName);
+    });
     DeskState::instance().touch();
 }
 

@@ -5,6 +5,7 @@
 #include "desk/printing/sale_receipt.h"
 #include "desk/session/session.h"
 #include "store/db.h"
+#include "store/db_writer.h"
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
@@ -102,34 +103,37 @@ Json closeDay(const TlSession& session, const QDate& day, const QString& floatTe
     const double openingFloat = typedAmount(floatText, QStringLiteral("opening float"));
     const double counted = typedAmount(countedText, QStringLiteral("cash counted"));
     if (!session.db) throw UserError(TLT("Not signed in"));
-    Db& db = *session.db;
     const QString date = sqlDay(day);
+    const TlSession by = session; // a copy the writer's thread reads
 
-    Db::Transaction tx(db);
-    const DayFigures f = loadDayFigures(db, session.businessId, day);
-    const bool closed = dayClosed(db, session.businessId, date);
-    if (closed && !replace)
-        throw UserError(tlFill(TLT("%1 was closed meanwhile. Close the day again to replace that closing."), {date}));
-    const double expected = f.expected(openingFloat);
-    const double variance = drawerVariance(counted, expected);
-    if (closed) {
-        const Json old = db.scalar("SELECT variance FROM day_closures WHERE business_id = ? AND close_date = ? "
-                                   "ORDER BY id DESC LIMIT 1",
-                                   {session.businessId, date.toStdString()});
-        db.run("DELETE FROM day_closures WHERE business_id = ? AND close_date = ?", {session.businessId, date.toStdString()});
-        auditRecord(db, QStringLiteral("Replaced day closing"), session.businessId,
-                    QStringLiteral("%1: over/short %2 replaced by %3").arg(date, money(old), money(Json(variance))),
-                    session.userId, session.userName);
-    }
-    db.run("INSERT INTO day_closures (business_id, close_date, opening_float, sales_total, cash_sales, mpesa_sales, "
-           "other_sales, credit_sales, due_collected, expenses, expected_cash, counted_cash, variance, closed_by, "
-           "notes, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-           {session.businessId, date.toStdString(), openingFloat, f.salesTotal, f.cash(), f.mpesa(), f.other(), f.credit,
-            f.debtsCollected, f.expenses, expected, counted, variance, session.userName.toStdString(),
-            notes.trimmed().toStdString(), stamp()});
-    const int64_t id = db.lastInsertId();
-    Json row = *db.queryOne("SELECT * FROM day_closures WHERE id = ?", {id});
-    tx.commit();
+    Json row;
+    DbWriter::write(session.db->path(), [&](Db& w) {
+        // The day's figures are read under the write lock, with the closing.
+        const DayFigures f = loadDayFigures(w, by.businessId, day);
+        const bool closed = dayClosed(w, by.businessId, date);
+        if (closed && !replace)
+            throw UserError(
+                tlFill(TLT("%1 was closed meanwhile. Close the day again to replace that closing."), {date}));
+        const double expected = f.expected(openingFloat);
+        const double variance = drawerVariance(counted, expected);
+        if (closed) {
+            const Json old = w.scalar("SELECT variance FROM day_closures WHERE business_id = ? AND close_date = ? "
+                                      "ORDER BY id DESC LIMIT 1",
+                                      {by.businessId, date.toStdString()});
+            w.run("DELETE FROM day_closures WHERE business_id = ? AND close_date = ?",
+                  {by.businessId, date.toStdString()});
+            auditRecord(w, QStringLiteral("Replaced day closing"), by.businessId,
+                        QStringLiteral("%1: over/short %2 replaced by %3").arg(date, money(old), money(Json(variance))),
+                        by.userId, by.userName);
+        }
+        w.run("INSERT INTO day_closures (business_id, close_date, opening_float, sales_total, cash_sales, "
+              "mpesa_sales, other_sales, credit_sales, due_collected, expenses, expected_cash, counted_cash, "
+              "variance, closed_by, notes, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+              {by.businessId, date.toStdString(), openingFloat, f.salesTotal, f.cash(), f.mpesa(), f.other(),
+               f.credit, f.debtsCollected, f.expenses, expected, counted, variance, by.userName.toStdString(),
+               notes.trimmed().toStdString(), stamp()});
+        row = *w.queryOne("SELECT * FROM day_closures WHERE id = ?", {w.lastInsertId()});
+    });
     return row;
 }
 

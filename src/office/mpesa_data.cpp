@@ -2,6 +2,7 @@
 
 #include "desk/state.h"
 #include "store/db.h"
+#include "store/db_writer.h"
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
@@ -36,7 +37,7 @@ MpesaRead readMpesaPaste(Db& db, int64_t businessId, const QString& text) {
     if (messages.empty()) throw UserError(TLT("No M-Pesa received messages found in that text."));
     MpesaRead r;
     r.found = static_cast<int>(messages.size());
-    r.added = importMpesaMessages(db, businessId, messages);
+    DbWriter::write(db.path(), [&](Db& w) { r.added = importMpesaMessages(w, businessId, messages); });
     DeskState::instance().touch();
     return r;
 }

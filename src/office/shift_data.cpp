@@ -6,6 +6,7 @@
 #include "desk/session/session.h"
 #include "desk/session/tools.h"
 #include "store/db.h"
+#include "store/db_writer.h"
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
@@ -113,17 +114,20 @@ double typedCash(const QString& text, const QString& field) {
 
 int64_t openShift(const TlSession& session, const QString& floatText) {
     const double openingFloat = typedCash(floatText, QStringLiteral("opening float"));
-    Db& db = tlWriteDb(session);
-    Db::Transaction tx(db);
-    if (db.count("SELECT COUNT(*) FROM shifts WHERE business_id = ? AND closed_at IS NULL", {session.businessId}) > 0)
-        throw UserError(TLT("A shift is open already. Close it before opening another."));
-    db.run("INSERT INTO shifts (business_id, opened_by, opened_at, opening_float) VALUES (?, ?, ?, ?)",
-           {session.businessId, sstr(session.userName), sstr(tlNow()), openingFloat});
-    const int64_t id = db.lastInsertId();
-    noteShiftStart(db, session.businessId, id);
-    auditRecord(db, QStringLiteral("Opened shift"), session.businessId, QStringLiteral("float ") + floatText,
-                session.userId, session.userName);
-    tx.commit();
+    const QString path = tlWriteDb(session).path();
+    const TlSession by = session; // a copy the writer's thread reads
+    const std::string openedAt = sstr(tlNow());
+    int64_t id = 0;
+    DbWriter::write(path, [&](Db& w) {
+        if (w.count("SELECT COUNT(*) FROM shifts WHERE business_id = ? AND closed_at IS NULL", {by.businessId}) > 0)
+            throw UserError(TLT("A shift is open already. Close it before opening another."));
+        w.run("INSERT INTO shifts (business_id, opened_by, opened_at, opening_float) VALUES (?, ?, ?, ?)",
+              {by.businessId, sstr(by.userName), openedAt, openingFloat});
+        id = w.lastInsertId();
+        noteShiftStart(w, by.businessId, id);
+        auditRecord(w, QStringLiteral("Opened shift"), by.businessId, QStringLiteral("float ") + floatText, by.userId,
+                    by.userName);
+    });
     DeskState::instance().touch();
     return id;
 }
@@ -131,30 +135,32 @@ int64_t openShift(const TlSession& session, const QString& floatText) {
 ClosedShift closeShift(const TlSession& session, int64_t shiftId, const QString& countedText, const QString& notes) {
     if (countedText.trimmed().isEmpty()) throw UserError(TLT("Enter the cash you counted in the drawer."));
     const double counted = typedCash(countedText, QStringLiteral("cash counted"));
-    Db& db = tlWriteDb(session);
-    Db::Transaction tx(db);
-    const std::optional<Json> shift =
-        db.queryOne("SELECT opened_at, opening_float FROM shifts WHERE id = ? AND business_id = ? AND closed_at IS NULL",
-                    {shiftId, session.businessId});
-    if (!shift) throw UserError(TLT("This shift has been closed already."));
-
+    const QString path = tlWriteDb(session).path();
+    const TlSession by = session; // a copy the writer's thread reads
+    const std::string closedAt = sstr(tlNow());
     ClosedShift c;
-    c.takings = readShiftTakings(db, session.businessId, qstr(asText(shift->value("opened_at", Json()))), shiftId);
-    c.expected = c.takings.expected(asNum(shift->value("opening_float", Json())));
-    c.counted = counted;
-    c.variance = drawerVariance(counted, c.expected);
-    const ShiftTakings& t = c.takings;
-    const int64_t changed = db.run(
-        "UPDATE shifts SET closed_by = ?, closed_at = ?, sales_total = ?, cash_sales = ?, mpesa_sales = ?, "
-        "other_sales = ?, cash_in = ?, cash_out = ?, expected_cash = ?, counted_cash = ?, variance = ?, notes = ? "
-        "WHERE id = ? AND business_id = ? AND closed_at IS NULL",
-        {sstr(session.userName), sstr(tlNow()), roundTo(t.sales, 2), roundTo(t.cash(), 2), roundTo(t.mpesa(), 2),
-         roundTo(t.other(), 2), t.drawer.cashIn(), t.drawer.cashOut(), c.expected, c.counted, c.variance,
-         sstr(notes.trimmed()), shiftId, session.businessId});
-    if (changed != 1) throw UserError(TLT("This shift has been closed already."));
-    auditRecord(db, QStringLiteral("Closed shift"), session.businessId,
-                QStringLiteral("variance ") + QString::number(c.variance, 'f', 2), session.userId, session.userName);
-    tx.commit();
+    DbWriter::write(path, [&](Db& w) {
+        // Counted under the write lock: a sale rung up meanwhile is in the takings.
+        const std::optional<Json> shift = w.queryOne(
+            "SELECT opened_at, opening_float FROM shifts WHERE id = ? AND business_id = ? AND closed_at IS NULL",
+            {shiftId, by.businessId});
+        if (!shift) throw UserError(TLT("This shift has been closed already."));
+        c.takings = readShiftTakings(w, by.businessId, qstr(asText(shift->value("opened_at", Json()))), shiftId);
+        c.expected = c.takings.expected(asNum(shift->value("opening_float", Json())));
+        c.counted = counted;
+        c.variance = drawerVariance(counted, c.expected);
+        const ShiftTakings& t = c.takings;
+        const int64_t changed = w.run(
+            "UPDATE shifts SET closed_by = ?, closed_at = ?, sales_total = ?, cash_sales = ?, mpesa_sales = ?, "
+            "other_sales = ?, cash_in = ?, cash_out = ?, expected_cash = ?, counted_cash = ?, variance = ?, notes = ? "
+            "WHERE id = ? AND business_id = ? AND closed_at IS NULL",
+            {sstr(by.userName), closedAt, roundTo(t.sales, 2), roundTo(t.cash(), 2), roundTo(t.mpesa(), 2),
+             roundTo(t.other(), 2), t.drawer.cashIn(), t.drawer.cashOut(), c.expected, c.counted, c.variance,
+             sstr(notes.trimmed()), shiftId, by.businessId});
+        if (changed != 1) throw UserError(TLT("This shift has been closed already."));
+        auditRecord(w, QStringLiteral("Closed shift"), by.businessId,
+                    QStringLiteral("variance ") + QString::number(c.variance, 'f', 2), by.userId, by.userName);
+    });
     DeskState::instance().touch();
     return c;
 }

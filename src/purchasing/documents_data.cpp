@@ -5,6 +5,7 @@
 #include "desk/formats.h"
 #include "desk/session/session.h"
 #include "store/db.h"
+#include "store/db_writer.h"
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
@@ -92,25 +93,27 @@ std::optional<QString> checkDraft(const DocDraft& draft) {
 InsertedDocument saveDocument(Db& db, const TlSession& session, const DocDraft& draft) {
     if (const auto refusal = checkDraft(draft)) throw UserError(*refusal);
     const bool po = draft.docType == QLatin1String("PO");
-    Db::Transaction tx(db);
     const Json partyId = po && draft.partyId > 0 ? Json(draft.partyId) : Json();
+    const TlSession by = session; // a copy the writer's thread reads
     InsertedDocument saved;
-    if (draft.id) {
-        const auto stored = db.queryOne("SELECT doc_no, status, lines FROM documents WHERE id=? AND business_id=?",
-                                        {*draft.id, session.businessId});
-        if (!stored) throw UserError(TLT("This document no longer exists."));
-        if (docIsClosed(qstr(asText((*stored)["status"]))))
-            throw UserError(TLT("This document is closed and can no longer be changed."));
-        if (!docLinesOf((*stored)["lines"]))
-            throw UserError(TLT("The lines of this document cannot be read, so it cannot be changed."));
-        db.run("UPDATE documents SET party_id=?, party_name=?, status=?, lines=?, notes=?, total=?, updated_at=? "
-               "WHERE id=?",
-               {partyId, sstr(draft.partyName.trimmed()), sstr(draft.status), docLinesJson(draft.lines),
-                sstr(draft.notes.trimmed()), docTotal(draft.lines), stamp(), *draft.id});
-        saved = {*draft.id, qstr(asText((*stored)["doc_no"]))};
-    } else {
+    DbWriter::write(db.path(), [&](Db& w) {
+        if (draft.id) {
+            const auto stored = w.queryOne("SELECT doc_no, status, lines FROM documents WHERE id=? AND business_id=?",
+                                           {*draft.id, by.businessId});
+            if (!stored) throw UserError(TLT("This document no longer exists."));
+            if (docIsClosed(qstr(asText((*stored)["status"]))))
+                throw UserError(TLT("This document is closed and can no longer be changed."));
+            if (!docLinesOf((*stored)["lines"]))
+                throw UserError(TLT("The lines of this document cannot be read, so it cannot be changed."));
+            w.run("UPDATE documents SET party_id=?, party_name=?, status=?, lines=?, notes=?, total=?, updated_at=? "
+                  "WHERE id=?",
+                  {partyId, sstr(draft.partyName.trimmed()), sstr(draft.status), docLinesJson(draft.lines),
+                   sstr(draft.notes.trimmed()), docTotal(draft.lines), stamp(), *draft.id});
+            saved = {*draft.id, qstr(asText((*stored)["doc_no"]))};
+            return;
+        }
         NewDocument d;
-        d.businessId = session.businessId;
+        d.businessId = by.businessId;
         d.docType = draft.docType;
         d.partyId = po ? draft.partyId : 0;
         d.partyName = draft.partyName.trimmed();
@@ -118,14 +121,13 @@ InsertedDocument saveDocument(Db& db, const TlSession& session, const DocDraft& 
         d.status = draft.status;
         d.lines = draft.lines;
         d.notes = draft.notes.trimmed();
-        d.createdBy = session.userName;
+        d.createdBy = by.userName;
         d.createdAt = qstr(stamp());
         d.updatedAt = d.createdAt;
-        saved = insertDocument(db, d);
-        auditRecord(db, po ? QStringLiteral("Added purchase order") : QStringLiteral("Added quotation"),
-                    session.businessId, saved.docNo, session.userId, session.userName);
-    }
-    tx.commit();
+        saved = insertDocument(w, d);
+        auditRecord(w, po ? QStringLiteral("Added purchase order") : QStringLiteral("Added quotation"), by.businessId,
+                    saved.docNo, by.userId, by.userName);
+    });
     return saved;
 }
 

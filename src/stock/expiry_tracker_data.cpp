@@ -4,6 +4,7 @@
 #include "desk/session/session.h"
 #include "desk/session/tools.h"
 #include "store/db.h"
+#include "store/db_writer.h"
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
@@ -131,27 +132,28 @@ std::optional<double> markedDownPrice(double oldPrice, double percent) {
 
 MarkDownResult markDownBatch(const TlSession& session, int64_t stockId, double percent) {
     if (!session.db) throw UserError(TLT("Not signed in"));
-    Db& db = *session.db;
     MarkDownResult result;
     // A percent that changes nothing reads and writes nothing.
     if (!std::isfinite(percent) || !(percent > 0 && percent < 100)) return result;
-    Db::Transaction tx(db);
-    const auto batch = db.queryOne("SELECT st.sales_price, st.batch_no, p.productName FROM stocks st "
-                                   "JOIN products p ON p.id = st.product_id WHERE st.id = ? AND st.business_id = ?",
-                                   {stockId, session.businessId});
-    if (!batch) throw UserError(TLT("This batch is no longer in stock records."));
-    result.oldPrice = asNum((*batch)["sales_price"]);
-    result.newPrice = result.oldPrice;
-    const std::optional<double> next = markedDownPrice(result.oldPrice, percent);
-    if (!next) return result; // the transaction rolls back having written nothing
-    result.newPrice = *next;
-    result.changed = true;
-    db.run("UPDATE stocks SET sales_price = ?, updated_at = ? WHERE id = ?", {*next, stamp(), stockId});
-    tlAudit(session, QStringLiteral("Marked down near-expiry batch"),
-            textOf(*batch, "productName") + QStringLiteral(" batch ") + orDash(textOf(*batch, "batch_no")) +
-                QStringLiteral(": ") + QString::number(result.oldPrice, 'f', 2) + QStringLiteral(" to ") +
-                QString::number(*next, 'f', 2));
-    tx.commit();
+    const TlSession by = session; // a copy the writer's thread reads
+    DbWriter::write(session.db->path(), [&](Db& w) {
+        const auto batch = w.queryOne("SELECT st.sales_price, st.batch_no, p.productName FROM stocks st "
+                                      "JOIN products p ON p.id = st.product_id WHERE st.id = ? AND st.business_id = ?",
+                                      {stockId, by.businessId});
+        if (!batch) throw UserError(TLT("This batch is no longer in stock records."));
+        result.oldPrice = asNum((*batch)["sales_price"]);
+        result.newPrice = result.oldPrice;
+        const std::optional<double> next = markedDownPrice(result.oldPrice, percent);
+        if (!next) return; // nothing written: the empty transaction commits nothing
+        result.newPrice = *next;
+        result.changed = true;
+        w.run("UPDATE stocks SET sales_price = ?, updated_at = ? WHERE id = ?", {*next, stamp(), stockId});
+        auditRecord(w, QStringLiteral("Marked down near-expiry batch"), by.businessId,
+                    textOf(*batch, "productName") + QStringLiteral(" batch ") + orDash(textOf(*batch, "batch_no")) +
+                        QStringLiteral(": ") + QString::number(result.oldPrice, 'f', 2) + QStringLiteral(" to ") +
+                        QString::number(*next, 'f', 2),
+                    by.userId, by.userName);
+    });
     return result;
 }
 
@@ -163,17 +165,18 @@ AdjustResult writeOffBatch(const TlSession& session, int64_t stockId) {
 
 void holdForReturn(const TlSession& session, const Json& row) {
     if (!session.db) throw UserError(TLT("Not signed in"));
-    Db& db = *session.db;
     const Json batchNo = row.value("batch_no", Json());
     const std::optional<QString> batch =
         batchNo.is_null() ? std::nullopt : std::optional<QString>(qstr(asText(batchNo)));
     const QString name = textOf(row, "productName");
-    Db::Transaction tx(db);
-    placeBatchHold(db, batch, session.businessId, session.userName, asInt(row.value("product_id", Json())), name,
-                   QStringLiteral("Near expiry, for supplier return"));
-    tlAudit(session, QStringLiteral("Batch placed on hold"),
-            name + QStringLiteral(" batch ") + orDash(batch.value_or(QString())));
-    tx.commit();
+    const int64_t productId = asInt(row.value("product_id", Json()));
+    const TlSession by = session; // a copy the writer's thread reads
+    DbWriter::write(session.db->path(), [&](Db& w) {
+        placeBatchHold(w, batch, by.businessId, by.userName, productId, name,
+                       QStringLiteral("Near expiry, for supplier return"));
+        auditRecord(w, QStringLiteral("Batch placed on hold"), by.businessId,
+                    name + QStringLiteral(" batch ") + orDash(batch.value_or(QString())), by.userId, by.userName);
+    });
 }
 
 double batchQuantityNow(Db& db, int64_t businessId, int64_t stockId) {

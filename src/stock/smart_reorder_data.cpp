@@ -458,12 +458,13 @@ std::vector<QString> createReorderOrders(const std::vector<Json>& rows, const st
         g->second.push_back(DocLine{id, qstr(asText(r["productName"])), qty, num(r["cost"])});
     }
     if (groups.empty()) return {};
+    // Read here, not by the write's body: it runs on the database writer.
+    const TlSession s = signedIn();
     return guardedWrite(QStringLiteral("Added purchase orders"),
                         QStringLiteral("Smart Reorder: ") +
                             tlCountFor(QStringLiteral("en"), static_cast<qint64>(tickedCount), QStringLiteral("medicine"),
                                        QStringLiteral("medicines")),
                         [&](Db& db) {
-                            const TlSession s = signedIn();
                             std::vector<QString> made;
                             for (const auto& [supplier, lines] : groups) {
                                 QString name;

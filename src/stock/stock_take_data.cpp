@@ -3,6 +3,7 @@
 #include "desk/kit/dialog.h"
 #include "desk/formats.h"
 #include "store/db.h"
+#include "store/db_writer.h"
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/number_limits.h"
@@ -133,13 +134,14 @@ AdjustResult applyAdjustment(Db& db, const AdjustBy& by, int64_t stockId, const 
         throw FormatError(TLT("Enter the quantity counted: a number of 0 or more."));
     if (const auto refusal = limitRefusal(NumberKind::Quantity, counted, QStringLiteral("quantity counted")))
         throw FormatError(*refusal);
-    Db::Transaction tx(db);
-    const AdjustResult result = recordAdjustment(db, by, stockId, reason, counted, today());
-    auditRecord(db, QStringLiteral("Stock adjusted"), by.businessId,
-                result.productName + QStringLiteral(": ") + plainQty(result.systemQty) + QStringLiteral(" to ") +
-                    plainQty(counted) + QStringLiteral(" (") + reason + QStringLiteral(")"),
-                by.userId, by.userName);
-    tx.commit();
+    AdjustResult result;
+    DbWriter::write(db.path(), [&](Db& w) {
+        result = recordAdjustment(w, by, stockId, reason, counted, today());
+        auditRecord(w, QStringLiteral("Stock adjusted"), by.businessId,
+                    result.productName + QStringLiteral(": ") + plainQty(result.systemQty) + QStringLiteral(" to ") +
+                        plainQty(counted) + QStringLiteral(" (") + reason + QStringLiteral(")"),
+                    by.userId, by.userName);
+    });
     return result;
 }
 

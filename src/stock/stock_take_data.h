@@ -61,7 +61,8 @@ double countedQuantity(const QString& typed);
 QString plainQty(double value);
 
 // Sets the business's batch `stockId` to `counted` and records it, in one
-// transaction (a savepoint when one is open): the batch's quantity and cost
+// transaction on the database writer (`db`, the caller's connection, names
+// the file and is never written): the batch's quantity and cost
 // are read inside it, so a sale made since the list was read is not
 // overwritten and the difference is the real one; the batch gets the count,
 // a stock_adjustments row the figures (adjust_date the day "yyyy-MM-dd") and

@@ -3,6 +3,7 @@
 #include "desk/formats.h"
 #include "desk/kit/dialog.h"
 #include "store/db.h"
+#include "store/db_writer.h"
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/number_limits.h"
@@ -40,20 +41,23 @@ int64_t addPack(Db& db, const AdjustBy& by, int64_t productId, const QString& pr
         throw FormatError(*refusal);
     if (const auto refusal = limitRefusal(NumberKind::Price, *p, QStringLiteral("pack price")))
         throw FormatError(*refusal);
-    Db::Transaction tx(db);
-    db.run("INSERT INTO product_packs (business_id, product_id, name, units, sell_price, created_at) "
-           "VALUES (?, ?, ?, ?, ?, ?)",
-           {by.businessId, productId, sstr(trimmed), *n, *p, stamp()});
-    const int64_t id = db.lastInsertId();
-    auditRecord(db, QStringLiteral("Added pack"), by.businessId,
-                productName + QStringLiteral(": ") + trimmed + QStringLiteral(" of ") + plainQty(*n), by.userId,
-                by.userName);
-    tx.commit();
+    int64_t id = 0;
+    DbWriter::write(db.path(), [&](Db& w) {
+        w.run("INSERT INTO product_packs (business_id, product_id, name, units, sell_price, created_at) "
+              "VALUES (?, ?, ?, ?, ?, ?)",
+              {by.businessId, productId, sstr(trimmed), *n, *p, stamp()});
+        id = w.lastInsertId();
+        auditRecord(w, QStringLiteral("Added pack"), by.businessId,
+                    productName + QStringLiteral(": ") + trimmed + QStringLiteral(" of ") + plainQty(*n), by.userId,
+                    by.userName);
+    });
     return id;
 }
 
 void deletePack(Db& db, int64_t businessId, int64_t packId) {
-    db.run("DELETE FROM product_packs WHERE id = ? AND business_id = ?", {packId, businessId});
+    DbWriter::write(db.path(), [&](Db& w) {
+        w.run("DELETE FROM product_packs WHERE id = ? AND business_id = ?", {packId, businessId});
+    });
 }
 
 bool packStockConverted(Db& db, int64_t businessId, int64_t productId) {
@@ -72,40 +76,42 @@ int conversionUnits(const QString& typed) {
 int convertPackStock(Db& db, const AdjustBy& by, int64_t productId, int units) {
     if (units < 2 || units > 10000)
         throw FormatError(TLT("Enter the units in each pack: a whole number from 2 to 10,000."));
-    Db::Transaction tx(db);
-    const auto product = db.queryOne("SELECT productName, alert_qty FROM products WHERE id = ? AND business_id = ?",
-                                     {productId, by.businessId});
-    if (!product) throw UserError(TLT("This medicine is no longer in the catalogue."));
-    const QString name = textOf((*product)["productName"]);
-    if (packStockConverted(db, by.businessId, productId))
-        throw UserError(tlFill(TLT("%1: the stock was converted to single units already."), {name}));
-    const std::vector<Json> batches =
-        db.query("SELECT id, batch_no, productStock, purchase_without_tax, purchase_with_tax, sales_price, "
-                 "wholesale_price, dealer_price FROM stocks WHERE product_id = ? AND business_id = ? ORDER BY id",
-                 {productId, by.businessId});
-    if (batches.empty()) throw UserError(tlFill(TLT("%1: there is no stock to convert."), {name}));
-    const double n = units;
-    const std::string now = stamp();
-    const std::string day = today();
-    for (const Json& b : batches) {
-        const double before = asNum(b["productStock"]);
-        const double after = before * n;
-        const double cost = asNum(b["purchase_with_tax"]) / n;
-        db.run("UPDATE stocks SET productStock = ?, purchase_without_tax = ?, purchase_with_tax = ?, sales_price = ?, "
-               "wholesale_price = ?, dealer_price = ?, updated_at = ? WHERE id = ?",
-               {after, asNum(b["purchase_without_tax"]) / n, cost, asNum(b["sales_price"]) / n,
-                asNum(b["wholesale_price"]) / n, asNum(b["dealer_price"]) / n, now, b["id"]});
-        db.run("INSERT INTO stock_adjustments (business_id, stock_id, product_id, product_name, batch_no, system_qty, "
-               "counted_qty, difference, unit_cost, reason, adjusted_by, adjust_date, created_at) "
-               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               {by.businessId, b["id"], productId, sstr(name), b["batch_no"], before, after, after - before,
-                costForValue(cost), kConvertedReason, sstr(by.userName), day, now});
-    }
-    db.run("UPDATE products SET alert_qty = ? WHERE id = ?", {asNum((*product)["alert_qty"]) * n, productId});
-    auditRecord(db, QStringLiteral("Converted stock to single units"), by.businessId,
-                name + QStringLiteral(" x ") + QString::number(units), by.userId, by.userName);
-    tx.commit();
-    return static_cast<int>(batches.size());
+    int converted = 0;
+    DbWriter::write(db.path(), [&](Db& w) {
+        const auto product = w.queryOne("SELECT productName, alert_qty FROM products WHERE id = ? AND business_id = ?",
+                                        {productId, by.businessId});
+        if (!product) throw UserError(TLT("This medicine is no longer in the catalogue."));
+        const QString name = textOf((*product)["productName"]);
+        if (packStockConverted(w, by.businessId, productId))
+            throw UserError(tlFill(TLT("%1: the stock was converted to single units already."), {name}));
+        const std::vector<Json> batches =
+            w.query("SELECT id, batch_no, productStock, purchase_without_tax, purchase_with_tax, sales_price, "
+                    "wholesale_price, dealer_price FROM stocks WHERE product_id = ? AND business_id = ? ORDER BY id",
+                    {productId, by.businessId});
+        if (batches.empty()) throw UserError(tlFill(TLT("%1: there is no stock to convert."), {name}));
+        const double n = units;
+        const std::string now = stamp();
+        const std::string day = today();
+        for (const Json& b : batches) {
+            const double before = asNum(b["productStock"]);
+            const double after = before * n;
+            const double cost = asNum(b["purchase_with_tax"]) / n;
+            w.run("UPDATE stocks SET productStock = ?, purchase_without_tax = ?, purchase_with_tax = ?, "
+                  "sales_price = ?, wholesale_price = ?, dealer_price = ?, updated_at = ? WHERE id = ?",
+                  {after, asNum(b["purchase_without_tax"]) / n, cost, asNum(b["sales_price"]) / n,
+                   asNum(b["wholesale_price"]) / n, asNum(b["dealer_price"]) / n, now, b["id"]});
+            w.run("INSERT INTO stock_adjustments (business_id, stock_id, product_id, product_name, batch_no, "
+                  "system_qty, counted_qty, difference, unit_cost, reason, adjusted_by, adjust_date, created_at) "
+                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                  {by.businessId, b["id"], productId, sstr(name), b["batch_no"], before, after, after - before,
+                   costForValue(cost), kConvertedReason, sstr(by.userName), day, now});
+        }
+        w.run("UPDATE products SET alert_qty = ? WHERE id = ?", {asNum((*product)["alert_qty"]) * n, productId});
+        auditRecord(w, QStringLiteral("Converted stock to single units"), by.businessId,
+                    name + QStringLiteral(" x ") + QString::number(units), by.userId, by.userName);
+        converted = static_cast<int>(batches.size());
+    });
+    return converted;
 }
 
 double markupOf(const QString& typed) {
@@ -137,23 +143,23 @@ int64_t bulkPriceCount(Db& db, int64_t businessId, bool onlyUnpriced) {
 BulkPriceResult applyBulkPrice(Db& db, const AdjustBy& by, double markup, bool onlyUnpriced, double step) {
     if (!std::isfinite(markup) || markup <= 0) throw FormatError(QStringLiteral("Enter a markup above zero."));
     BulkPriceResult result;
-    Db::Transaction tx(db);
-    const std::vector<Json> rows =
-        db.query("SELECT id, purchase_with_tax, wholesale_price, dealer_price" + bulkWhere(onlyUnpriced), {by.businessId});
-    const std::string now = stamp();
-    for (const Json& r : rows) {
-        const double price = bulkPrice(asNum(r["purchase_with_tax"]), markup, step);
-        db.run("UPDATE stocks SET sales_price = ?, profit_percent = ?, updated_at = ? WHERE id = ?",
-               {price, markup, now, r["id"]});
-        if (price < asNum(r["wholesale_price"]) - 0.005 || price < asNum(r["dealer_price"]) - 0.005)
-            ++result.belowTrade;
-    }
-    result.updated = static_cast<int64_t>(rows.size());
-    auditRecord(db, QStringLiteral("Bulk price update"), by.businessId,
-                QString::number(result.updated) + QStringLiteral(" batches, ") + QString::number(markup, 'f', 1) +
-                    QStringLiteral("% markup"),
-                by.userId, by.userName);
-    tx.commit();
+    DbWriter::write(db.path(), [&](Db& w) {
+        const std::vector<Json> rows = w.query(
+            "SELECT id, purchase_with_tax, wholesale_price, dealer_price" + bulkWhere(onlyUnpriced), {by.businessId});
+        const std::string now = stamp();
+        for (const Json& r : rows) {
+            const double price = bulkPrice(asNum(r["purchase_with_tax"]), markup, step);
+            w.run("UPDATE stocks SET sales_price = ?, profit_percent = ?, updated_at = ? WHERE id = ?",
+                  {price, markup, now, r["id"]});
+            if (price < asNum(r["wholesale_price"]) - 0.005 || price < asNum(r["dealer_price"]) - 0.005)
+                ++result.belowTrade;
+        }
+        result.updated = static_cast<int64_t>(rows.size());
+        auditRecord(w, QStringLiteral("Bulk price update"), by.businessId,
+                    QString::number(result.updated) + QStringLiteral(" batches, ") +
+                        QString::number(markup, 'f', 1) + QStringLiteral("% markup"),
+                    by.userId, by.userName);
+    });
     return result;
 }
 
@@ -163,32 +169,37 @@ std::vector<Json> batchHolds(Db& db, int64_t businessId) {
 
 bool placeHold(Db& db, const AdjustBy& by, int64_t productId, const QString& productName,
                const std::optional<QString>& batchNo, const QString& reason, const QString& reference) {
-    Db::Transaction tx(db);
-    const bool held = db.queryOne("SELECT 1 FROM batch_holds WHERE product_id = ? AND IFNULL(batch_no, '') = ? LIMIT 1",
-                                  {productId, sstr(batchNo.value_or(QString()))})
-                          .has_value();
-    if (held) return false;
-    placeBatchHold(db, batchNo, by.businessId, by.userName, productId, productName, reason.trimmed(),
-                   reference.trimmed());
-    auditRecord(db, QStringLiteral("Batch placed on hold"), by.businessId,
-                productName + QStringLiteral(" batch ") + batchText(batchNo ? Json(sstr(*batchNo)) : Json()) +
-                    QStringLiteral(": ") + reason.trimmed(),
-                by.userId, by.userName);
-    tx.commit();
-    return true;
+    bool placed = false;
+    DbWriter::write(db.path(), [&](Db& w) {
+        const bool held =
+            w.queryOne("SELECT 1 FROM batch_holds WHERE product_id = ? AND IFNULL(batch_no, '') = ? LIMIT 1",
+                       {productId, sstr(batchNo.value_or(QString()))})
+                .has_value();
+        if (held) return;
+        placeBatchHold(w, batchNo, by.businessId, by.userName, productId, productName, reason.trimmed(),
+                       reference.trimmed());
+        auditRecord(w, QStringLiteral("Batch placed on hold"), by.businessId,
+                    productName + QStringLiteral(" batch ") + batchText(batchNo ? Json(sstr(*batchNo)) : Json()) +
+                        QStringLiteral(": ") + reason.trimmed(),
+                    by.userId, by.userName);
+        placed = true;
+    });
+    return placed;
 }
 
 bool releaseHold(Db& db, const AdjustBy& by, int64_t holdId) {
-    Db::Transaction tx(db);
-    const auto hold = db.queryOne("SELECT product_name, batch_no FROM batch_holds WHERE id = ? AND business_id = ?",
-                                  {holdId, by.businessId});
-    if (!hold) return false;
-    db.run("DELETE FROM batch_holds WHERE id = ?", {holdId});
-    auditRecord(db, QStringLiteral("Batch released from hold"), by.businessId,
-                textOf((*hold)["product_name"]) + QStringLiteral(" batch ") + batchText((*hold)["batch_no"]), by.userId,
-                by.userName);
-    tx.commit();
-    return true;
+    bool released = false;
+    DbWriter::write(db.path(), [&](Db& w) {
+        const auto hold = w.queryOne("SELECT product_name, batch_no FROM batch_holds WHERE id = ? AND business_id = ?",
+                                     {holdId, by.businessId});
+        if (!hold) return;
+        w.run("DELETE FROM batch_holds WHERE id = ?", {holdId});
+        auditRecord(w, QStringLiteral("Batch released from hold"), by.businessId,
+                    textOf((*hold)["product_name"]) + QStringLiteral(" batch ") + batchText((*hold)["batch_no"]),
+                    by.userId, by.userName);
+        released = true;
+    });
+    return released;
 }
 
 } // namespace tillora

@@ -3,6 +3,10 @@
 // The small stock pages without widgets: the sale packs of a medicine and the
 // one-time conversion of stock counted in packs, prices of many batches as
 // cost plus a markup, and batches placed on hold and released.
+//
+// Each change runs on the database writer in one transaction of its own; the
+// `db` it is given is the caller's connection, which only names the file and
+// is never written.
 #include "stock/stock_take_data.h"
 #include "store/json.h"
 

@@ -4,6 +4,9 @@
 #include "desk/state.h"
 #include "desk/formats.h"
 #include "desk/kit/kit_fixture.h"
+#include "office/credit_data.h"
+#include "office/day_end_data.h"
+#include "office/mpesa_data.h"
 #include "office/shift_data.h"
 #include "platform/secrets.h"
 #include "store/clock.h"
@@ -11,6 +14,8 @@
 #include "support/shop_builders.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tillora::test {
 namespace {
@@ -232,6 +237,70 @@ TEST_F(ShiftDataTest, a_shift_is_not_opened_or_closed_once_the_sign_in_is_gone) 
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM shifts"), 1);
     EXPECT_EQ(audits("Opened shift"), opened);
     EXPECT_EQ(audits("Closed shift"), 0);
+}
+
+// The money pages' changes run on the database writer: with the window's own
+// connection refusing writes, each commits whole with its activity row, and a
+// refusal made inside the write reaches the caller as itself.
+TEST_F(ShiftDataTest, money_changes_commit_on_the_database_writer_not_the_window_connection) {
+    const int64_t customer = addParty("Wanjiku");
+    sale(500, cash); // the day's, before the shift
+    int64_t shift = 0;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* activity; // nullptr: the change keeps no activity row
+        const char* rows;     // a count the change makes 1
+    };
+    const Case cases[] = {
+        {"open shift", [&] { shift = openShift(session, "1,000"); }, "Opened shift",
+         "SELECT COUNT(*) FROM shifts WHERE closed_at IS NULL AND opening_float = 1000"},
+        {"close shift", [&] { EXPECT_DOUBLE_EQ(closeShift(session, shift, "1,000", "").variance, 0); },
+         "Closed shift", "SELECT COUNT(*) FROM shifts WHERE counted_cash = 1000 AND closed_at IS NOT NULL"},
+        {"close day",
+         [&] { EXPECT_EQ(asNum(closeDay(session, kToday, "1000", "1500", "", false)["variance"]), 0); }, nullptr,
+         "SELECT COUNT(*) FROM day_closures WHERE close_date = '2026-03-10' AND cash_sales = 500"},
+        {"credit limit", [&] { setCreditLimit(session, customer, 2500); }, "Changed credit limit",
+         "SELECT COUNT(*) FROM parties WHERE credit_limit = 2500"},
+        {"loyalty", [&] { saveLoyalty(session, true, 100, 1); }, "Changed loyalty settings",
+         "SELECT COUNT(*) FROM app_kv WHERE k LIKE 'loyalty%' AND v LIKE '%\"enabled\":true%'"},
+        {"m-pesa paste",
+         [&] {
+             EXPECT_EQ(readMpesaPaste(db(), session.businessId,
+                                      "QK00000001 Confirmed. Ksh250.00 received from JOHN DOE 0712345678 on "
+                                      "10/3/26 at 9:15 AM. New M-PESA balance is Ksh5.00.")
+                           .added,
+                       1);
+         },
+         nullptr, "SELECT COUNT(*) FROM mpesa_messages WHERE amount = 250"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t before = c.activity ? audits(c.activity) : 0;
+        {
+            WritesRefused refused(db());
+            EXPECT_THROW(db().run("DELETE FROM audit_log"), DbError);
+            try {
+                c.change();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+        }
+        EXPECT_EQ(db().count(c.rows), 1);
+        if (c.activity) EXPECT_EQ(audits(c.activity), before + 1);
+    }
+    {
+        // Refused inside the write: the refusal itself, and nothing written.
+        WritesRefused refused(db());
+        try {
+            closeShift(session, shift, "1,000", "");
+            ADD_FAILURE() << "closed twice";
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.message(), "This shift has been closed already.");
+        }
+    }
+    EXPECT_EQ(audits("Closed shift"), 1);
+    EXPECT_EQ(integrity(db()), "ok");
 }
 
 } // namespace

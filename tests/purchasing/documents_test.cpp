@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tillora::test {
 namespace {
 
@@ -164,6 +166,64 @@ TEST_F(DocumentsTest, saving_numbers_a_new_document_once_and_keeps_it_on_edits) 
     EXPECT_EQ(after["status"], "Sent");
     EXPECT_NE(after["updated_at"], "2000-01-01 00:00:00");
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM audit_log WHERE action='Added purchase order'"), 1);
+}
+
+// Saving a document runs on the database writer: with the window's own
+// connection refusing writes, each save commits whole with its activity row,
+// and a refusal made inside the write reaches the caller as itself.
+TEST_F(DocumentsTest, saving_commits_on_the_database_writer_not_the_window_connection) {
+    DocDraft quote;
+    quote.docType = QStringLiteral("QT");
+    quote.partyName = QStringLiteral("Mama Njeri");
+    quote.lines = {{panadol, "Panadol", 3, 4}};
+    InsertedDocument order;
+    struct Case {
+        const char* what;
+        std::function<void()> save;
+        const char* activity; // nullptr: an edit keeps no activity row
+        const char* rows;     // a count the save makes 1
+    };
+    const Case cases[] = {
+        {"new order", [&] { order = saveDocument(db(), session, poDraft({{amoxil, "Amoxil 500mg", 2, 40}})); },
+         "Added purchase order", "SELECT COUNT(*) FROM documents WHERE doc_type = 'PO' AND total = 80"},
+        {"new quotation", [&] { saveDocument(db(), session, quote); }, "Added quotation",
+         "SELECT COUNT(*) FROM documents WHERE doc_type = 'QT' AND party_name = 'Mama Njeri'"},
+        {"edit",
+         [&] {
+             DocDraft sent = poDraft({{amoxil, "Amoxil 500mg", 5, 40}});
+             sent.id = order.id;
+             sent.status = QStringLiteral("Sent");
+             EXPECT_EQ(saveDocument(db(), session, sent).docNo, order.docNo);
+         },
+         nullptr, "SELECT COUNT(*) FROM documents WHERE status = 'Sent' AND total = 200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t before =
+            c.activity ? db().count("SELECT COUNT(*) FROM audit_log WHERE action = ?", {c.activity}) : 0;
+        {
+            WritesRefused refused(db());
+            EXPECT_THROW(db().run("DELETE FROM audit_log"), DbError);
+            try {
+                c.save();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+        }
+        EXPECT_EQ(db().count(c.rows), 1);
+        if (c.activity) EXPECT_EQ(db().count("SELECT COUNT(*) FROM audit_log WHERE action = ?", {c.activity}), before + 1);
+    }
+    const int64_t received = rawDocument("PO", "PO-00090", "[]", "Received");
+    {
+        // Refused inside the write: the refusal itself, and nothing written.
+        WritesRefused refused(db());
+        DocDraft late = poDraft({{amoxil, "Amoxil 500mg", 1, 40}});
+        late.id = received;
+        expectUserError([&] { saveDocument(db(), session, late); },
+                        "This document is closed and can no longer be changed.");
+    }
+    EXPECT_EQ(row(received)["lines"], "[]");
+    EXPECT_EQ(integrity(db()), "ok");
 }
 
 // Receiving an order ---------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "desk/kit/dialog.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/screen_settle.h"
+#include "stock/expiry_tracker_data.h"
 #include "stock/stock_card_data.h"
 #include "stock/stock_tools_data.h"
 #include "stock/stock_tools_screens.h"
@@ -19,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 #include "desk/formats.h"
 #include "store/clock.h"
 #include "store/helpers.h"
@@ -179,6 +182,67 @@ TEST_F(StockToolsTest, holding_a_held_batch_writes_nothing_new) {
     EXPECT_EQ(batchHolds(db(), biz).size(), 1u);
 }
 
+// Every stock change runs on the database writer: with the window's own
+// connection refusing writes, each one commits whole with its activity row,
+// and a refusal made inside the write reaches the caller as itself.
+TEST_F(StockToolsTest, stock_changes_commit_on_the_database_writer_not_the_window_connection) {
+    const int64_t id = addProduct("Amoxil", {{"A1", 5, "2026-04-01", 100, 200}});
+    const int64_t batch = asInt(db().scalar("SELECT id FROM stocks WHERE product_id = ?", {id}));
+    const TlSession session = *DeskState::instance().session();
+    int64_t pack = 0;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* activity; // nullptr: the change keeps no activity row
+        const char* rows;     // a count the change makes 1
+    };
+    const Case cases[] = {
+        {"add pack",
+         [&] { pack = addPack(db(), by, id, "Amoxil", "Box", "10", "1900"); },
+         "Added pack", "SELECT COUNT(*) FROM product_packs"},
+        {"delete pack", [&] { deletePack(db(), biz, pack); }, nullptr,
+         "SELECT COUNT(*) = 0 FROM product_packs"},
+        {"count", [&] { applyAdjustment(db(), by, batch, "Count correction", 4); }, "Stock adjusted",
+         "SELECT COUNT(*) FROM stocks WHERE productStock = 4"},
+        {"bulk price", [&] { applyBulkPrice(db(), by, 50, false, 0); }, "Bulk price update",
+         "SELECT COUNT(*) FROM stocks WHERE sales_price = 150"},
+        {"hold",
+         [&] { EXPECT_TRUE(placeHold(db(), by, id, "Amoxil", QStringLiteral("A1"), "PPB recall", {})); },
+         "Batch placed on hold", "SELECT COUNT(*) FROM batch_holds"},
+        {"release",
+         [&] { EXPECT_TRUE(releaseHold(db(), by, asInt(db().scalar("SELECT id FROM batch_holds")))); },
+         "Batch released from hold", "SELECT COUNT(*) = 0 FROM batch_holds"},
+        {"convert", [&] { EXPECT_EQ(convertPackStock(db(), by, id, 10), 1); }, "Converted stock to single units",
+         "SELECT COUNT(*) FROM stocks WHERE productStock = 40 AND sales_price = 15"},
+        {"mark down", [&] { EXPECT_TRUE(markDownBatch(session, batch, 20).changed); },
+         "Marked down near-expiry batch", "SELECT COUNT(*) FROM stocks WHERE sales_price = 12"},
+        {"hold for return",
+         [&] { holdForReturn(session, *db().queryOne("SELECT product_id, batch_no, 'Amoxil' AS productName FROM stocks")); },
+         "Batch placed on hold", "SELECT COUNT(*) FROM batch_holds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t before = c.activity ? audits(c.activity) : 0;
+        {
+            WritesRefused refused(db());
+            EXPECT_THROW(db().run("DELETE FROM audit_log"), DbError);
+            try {
+                c.change();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+        }
+        EXPECT_EQ(db().count(c.rows), 1);
+        if (c.activity) EXPECT_EQ(audits(c.activity), before + 1);
+    }
+    {
+        // Refused inside the write: the refusal itself, and nothing written.
+        WritesRefused refused(db());
+        EXPECT_THROW(convertPackStock(db(), by, id, 10), UserError);
+    }
+    EXPECT_EQ(audits("Converted stock to single units"), 1);
+    EXPECT_EQ(integrity(db()), "ok");
+}
 
 class StockToolsScreenTest : public StockToolsTest {
 protected:

@@ -95,6 +95,20 @@ TestUser signInAs(Db& db, const std::string& name, int64_t businessId, const std
 // A business row and its owner, signed in.
 TestUser ownerWithBusiness(Db& db, const std::string& company = "Afya Chemist");
 
+// While it lives, `db` refuses every write (SQLite's query_only), as the
+// window's own connection does: a change still made through it fails at once,
+// and one made by the database writer goes through.
+class WritesRefused {
+public:
+    explicit WritesRefused(Db& db) : db(db) { db.run("PRAGMA query_only=1"); }
+    ~WritesRefused() { db.run("PRAGMA query_only=0"); }
+    WritesRefused(const WritesRefused&) = delete;
+    WritesRefused& operator=(const WritesRefused&) = delete;
+
+private:
+    Db& db;
+};
+
 // Runs a client call that the store must refuse, and checks the words shown.
 template <typename F>
 void expectRefused(F&& call, const QString& message) {
