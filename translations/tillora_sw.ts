@@ -7303,5 +7303,13 @@
         <source></source>
         <translation>Folda ya data &quot;%1&quot; haikuweza kutengenezwa: %2.</translation>
     </message>
+    <message id="Price list %1 imported. Added: %2, updated: %3.">
+        <source></source>
+        <translation>Orodha ya bei %1 imeletwa. Zilizoongezwa: %2, zilizosasishwa: %3.</translation>
+    </message>
+    <message id="Shift opened. This pharmacy now works in shifts: from now on every sale needs an open shift.">
+        <source></source>
+        <translation>Zamu imefunguliwa. Famasia hii sasa inafanya kazi kwa zamu: kuanzia sasa kila mauzo yanahitaji zamu iliyo wazi.</translation>
+    </message>
 </context>
 </TS>

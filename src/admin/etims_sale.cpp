@@ -53,7 +53,8 @@ QString etimsPaymentCode(const Json& sale) {
 }
 
 QDateTime etimsSaleTime(const Json& sale, const QDateTime& fallback) {
-    QDateTime t = readTime(field(sale, "saleDate"));
+    QDateTime t = readTime(saleMoment(sale));
+    if (!t.isValid()) t = readTime(field(sale, "saleDate"));
     if (!t.isValid()) t = readTime(field(sale, "created_at"));
     return t.isValid() ? t : fallback;
 }

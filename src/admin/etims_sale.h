@@ -23,7 +23,8 @@ int64_t etimsInvoiceNumber(const QString& invoice, int64_t saleId);
 // "06" when it holds "card", else "02" when the sale leaves an amount due,
 // else "01".
 QString etimsPaymentCode(const Json& sale);
-// The time the invoice carries: the sale's saleDate read as a local time, or
+// The time the invoice carries: the moment the sale was made (its sold_at,
+// for older sales or one unreadable its saleDate) read as a local time, or
 // else its created_at, or else `fallback` (never the time of sending, so that
 // every retry of one sale sends the same request).
 QDateTime etimsSaleTime(const Json& sale, const QDateTime& fallback);

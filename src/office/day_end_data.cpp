@@ -89,6 +89,7 @@ DayFigures loadDayFigures(Db& db, int64_t businessId, const QDate& day) {
     f.drawer = readDrawerCash(db, businessId, DrawerPeriod::day(day));
     f.closings = db.query("SELECT * FROM day_closures WHERE business_id = ? ORDER BY close_date DESC, id DESC LIMIT 30",
                           {businessId});
+    if (f.closings.empty()) f.firstFloat = setupOpeningCash(db, businessId);
     return f;
 }
 

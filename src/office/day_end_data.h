@@ -31,6 +31,9 @@ struct DayFigures {
     double income = 0;         // every other income of the day, received any way
     DrawerCash drawer;         // the day's cash in and out of the drawer
     std::vector<Json> closings; // the last 30, newest date first
+    // The float the first day starts with: the set-up's opening cash, while
+    // the business has closed no day.
+    std::optional<double> firstFloat;
 
     double cash() const;  // the "Cash" payments
     double mpesa() const; // every M-Pesa payment type

@@ -76,7 +76,15 @@ void DayEndScreen::load() {
     const int64_t business = session->businessId;
     const QDate day = date;
     loadOnWorker<DayFigures>([business, day](Db& db) { return loadDayFigures(db, business, day); },
-                             [this](DayFigures figures) { loaded = std::move(figures); });
+                             [this](DayFigures figures) {
+                                 loaded = std::move(figures);
+                                 // The first day starts with the set-up's
+                                 // opening cash, which the owner may change.
+                                 if (loaded.firstFloat && !firstFloatShown) {
+                                     firstFloatShown = true;
+                                     floatCtl->setText(qty(Json(*loaded.firstFloat)));
+                                 }
+                             });
 }
 
 double DayEndScreen::expected() const { return loaded.expected(shownAmount(floatCtl)); }

@@ -65,6 +65,7 @@ private:
     DayFigures loaded;
     QVBoxLayout* holder = nullptr;
     TlPage* page = nullptr;
+    bool firstFloatShown = false; // the set-up's opening cash put in the float once
     DeskField* floatCtl = nullptr;
     DeskField* countedCtl = nullptr;
     DeskField* notesCtl = nullptr;

@@ -51,6 +51,10 @@ double drawerExpected(double openingFloat, const DrawerCash& cash) {
     return roundTo(openingFloat + cash.cashIn() - cash.cashOut());
 }
 
+double setupOpeningCash(Db& db, int64_t businessId) {
+    return roundTo(db.number("SELECT shopOpeningBalance FROM businesses WHERE id = ?", {businessId}));
+}
+
 double drawerVariance(double counted, double expected) {
     const double v = roundTo(counted - expected);
     return v == 0 ? 0.0 : v; // never -0.00

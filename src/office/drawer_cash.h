@@ -37,6 +37,11 @@ struct DrawerCash {
 // to the cent.
 double drawerExpected(double openingFloat, const DrawerCash& cash);
 
+// The opening cash given at the pharmacy's set-up: the drawer's float until
+// the first shift is opened and until the first day is closed (0 when none
+// was given).
+double setupOpeningCash(Db& db, int64_t businessId);
+
 // Counted less expected, to the cent (floating-point noise is never a short
 // of 0.00, and never -0.00); positive over, negative short.
 double drawerVariance(double counted, double expected);

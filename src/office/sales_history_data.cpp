@@ -85,7 +85,7 @@ SalesList loadSales(Db& db, int64_t businessId, const SalesQuery& query, int cap
         args.push_back(static_cast<int64_t>(cap));
     }
     const std::string sql =
-        "SELECT s.id, s.invoiceNumber, s.saleDate, s.totalAmount, s.paidAmount, s.dueAmount, s.lossProfit, "
+        "SELECT s.id, s.invoiceNumber, s.saleDate, s.sold_at, s.totalAmount, s.paidAmount, s.dueAmount, s.lossProfit, "
         "s.paymentType, s.meta, p.name AS customer, p.phone AS phone, u.name AS cashier, "
         "(SELECT COUNT(*) FROM sale_details d WHERE d.sale_id = s.id) AS items, "
         "(SELECT COUNT(*) FROM sale_returns r WHERE r.sale_id = s.id) AS returns, "

@@ -26,7 +26,7 @@ struct SalesQuery {
 // The sales of a period: the newest first, at most `cap` of them, and the
 // figures of every matching sale.
 struct SalesList {
-    // id, invoiceNumber, saleDate, totalAmount, paidAmount, dueAmount,
+    // id, invoiceNumber, saleDate, sold_at, totalAmount, paidAmount, dueAmount,
     // lossProfit, paymentType, meta, customer, phone, cashier, items, returns,
     // paidBy (the sale's payment types joined by " + ", null without any).
     std::vector<Json> rows;

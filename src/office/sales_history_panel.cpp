@@ -10,6 +10,7 @@
 #include "desk/kit/ui.h"
 #include "desk/language/swahili.h"
 #include "office/sales_history_data.h"
+#include "store/helpers.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -82,7 +83,7 @@ void SalesHistoryScreen::addSaleHeading(QVBoxLayout* column, QWidget* inside) {
     const Json& s = current;
     const Json user = s.value("user", Json());
     const Json party = s.value("party", Json());
-    column->addWidget(line(dayTimeOf(s.value("saleDate", Json())) + QStringLiteral(" \u00B7 ") + textOf(user, "name"),
+    column->addWidget(line(dayTimeOf(saleMoment(s)) + QStringLiteral(" \u00B7 ") + textOf(user, "name"),
                            deskFont(13), c.muted, "saleMeta", inside));
     const QString customer = party.is_object() ? textOf(party, "name") : QString();
     column->addWidget(line(tlCaption(this, TLT("Customer: %1"))

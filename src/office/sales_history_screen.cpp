@@ -94,9 +94,11 @@ std::vector<DeskCol> SalesHistoryScreen::columns(bool all) const {
     date.label = TLT("Date");
     date.width = 168;
     date.visible = !narrow;
-    date.cell = [](const Json& r) { return DeskCell(dayTimeOf(rowValue(r, "saleDate"))); };
-    date.sortKey = [](const Json& r) { return Json(sstr(textOf(r, "saleDate"))); };
-    date.exportValue = [](const Json& r) { return rowValue(r, "saleDate"); };
+    // The moment each sale was made (a sale after the day's Z report counts
+    // on the next day but keeps its own time).
+    date.cell = [](const Json& r) { return DeskCell(dayTimeOf(saleMoment(r))); };
+    date.sortKey = [](const Json& r) { return Json(asText(saleMoment(r))); };
+    date.exportValue = [](const Json& r) { return saleMoment(r); };
     DeskCol customer;
     customer.label = TLT("Customer");
     customer.flex = 3;

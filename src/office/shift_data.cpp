@@ -96,6 +96,7 @@ ShiftView loadShiftView(Db& db, int64_t businessId) {
                          {businessId});
     v.history = db.query(
         "SELECT * FROM shifts WHERE business_id = ? AND closed_at IS NOT NULL ORDER BY id DESC LIMIT 30", {businessId});
+    if (!v.open && v.history.empty()) v.firstFloat = setupOpeningCash(db, businessId);
     if (v.open)
         v.takings = readShiftTakings(db, businessId, qstr(asText(v.open->value("opened_at", Json()))),
                                      asInt(v.open->value("id", Json())));

@@ -37,11 +37,15 @@ struct ShiftTakings {
 ShiftTakings readShiftTakings(Db& db, int64_t businessId, const QString& openedAt, int64_t shiftId = 0);
 
 // What the shift screen shows: the open shift (none when no shift is open),
-// the newest 30 closed shifts, and the open shift's takings.
+// the newest 30 closed shifts, the open shift's takings, and before the
+// first shift the float it starts with.
 struct ShiftView {
     std::optional<Json> open;
     std::vector<Json> history;
     ShiftTakings takings;
+    // The float the first shift starts with: the set-up's opening cash,
+    // while the business has never opened a shift.
+    std::optional<double> firstFloat;
 };
 ShiftView loadShiftView(Db& db, int64_t businessId);
 

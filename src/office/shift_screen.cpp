@@ -57,6 +57,12 @@ void ShiftScreen::load() {
                             [this](ShiftView view) {
                                 loaded = std::move(view);
                                 read = true;
+                                // The first shift starts with the set-up's
+                                // opening cash, which the cashier may change.
+                                if (loaded.firstFloat && !firstFloatShown) {
+                                    firstFloatShown = true;
+                                    floatField->setText(qty(Json(*loaded.firstFloat)));
+                                }
                             });
 }
 
@@ -208,8 +214,13 @@ QWidget* ShiftScreen::history() {
 
 void ShiftScreen::start() {
     if (!session) return;
+    // The pharmacy's first shift: from it on the till sells only inside one.
+    const bool first = loaded.firstFloat.has_value();
     // The write raises the data tick, which reads the screen again.
     openShift(*session, floatField->text());
+    if (first)
+        tlToast(this, tlTr(this, TLT("Shift opened. This pharmacy now works in shifts: from now on every sale "
+                                     "needs an open shift.")));
 }
 
 void ShiftScreen::end() {

@@ -51,6 +51,7 @@ private:
     std::optional<TlSession> session;
     ShiftView loaded;
     bool read = false;
+    bool firstFloatShown = false; // the set-up's opening cash put in the float once
     QVBoxLayout* holder = nullptr;
     TlPage* page = nullptr;
     // The typed fields outlive every rebuild, so nothing typed is lost.

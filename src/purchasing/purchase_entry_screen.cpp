@@ -225,6 +225,10 @@ void PurchaseEntryScreen::newSupplier() {
     column->setContentsMargins(0, 0, 0, 0);
     DeskField* name = field(TLT("Supplier name"), FieldOptions{.autofocus = true});
     name->setObjectName(QStringLiteral("newSupplierName"));
+    // A name typed in the supplier box (not the chosen supplier's) is the
+    // new supplier's.
+    const QString typed = state.supplierText.trimmed();
+    if (!state.supplier || typed != qstr(asText(state.supplier->value("name", Json()))).trimmed()) name->setText(typed);
     DeskField* phone = field(TLT("Phone"));
     phone->setObjectName(QStringLiteral("newSupplierPhone"));
     DeskField* address = field(TLT("Address"));

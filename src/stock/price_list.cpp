@@ -4,6 +4,7 @@
 #include "store/db.h"
 #include "store/http.h"
 #include "store/errors.h"
+#include "store/helpers.h"
 #include "store/offline_api.h"
 #include "store/translatable.h"
 
@@ -75,6 +76,8 @@ ImportAnswer uploadPriceList(Db& db, const QByteArray& workbook, const QString& 
     if (body.is_object()) {
         const auto it = body.find("message");
         if (it != body.end() && !it->is_null()) out.message = qstr(asText(*it));
+        out.added = wholeNumberOf(body.value("added", Json()));
+        out.updated = wholeNumberOf(body.value("updated", Json()));
     }
     return out;
 }

@@ -42,6 +42,9 @@ PriceListCounts loadPriceListCounts(Db& db, int64_t businessId);
 struct ImportAnswer {
     int status = 0;
     QString message;
+    // The medicines the import added and updated, as the answer counts them.
+    int64_t added = 0;
+    int64_t updated = 0;
 };
 
 // Reads and checks the whole workbook before anything is sent: its faults

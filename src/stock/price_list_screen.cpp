@@ -196,10 +196,14 @@ void PriceListScreen::sendList(const std::shared_ptr<QByteArray>& bytes, const Q
     // The store writes it in one transaction on a worker's connection.
     runOnWorker(
         this, s.db->path(), [bytes, name, token, answer](Db& db) { *answer = uploadPriceList(db, *bytes, name, token); },
-        [this, answer](const QString& failure) {
+        [this, answer, name](const QString& failure) {
             setBusy(false);
             if (!failure.isEmpty()) deskToast(failure, true);
-            else deskToast(answer->message, answer->status != 200);
+            else if (answer->status != 200) deskToast(answer->message, true);
+            // Said on screen, naming the file and what it changed.
+            else
+                deskToast(tlTr(this, TLT("Price list %1 imported. Added: %2, updated: %3."))
+                              .arg(name, QString::number(answer->added), QString::number(answer->updated)));
             if (failure.isEmpty() && answer->status == 200) {
                 takeUpStatistics();
                 // The import wrote on another connection: every open screen reads again.

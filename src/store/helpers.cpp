@@ -105,6 +105,13 @@ std::optional<std::string> dayOnly(const Json& value) {
 
 std::string today() { return sstr(Clock::now().toString(QStringLiteral("yyyy-MM-dd"))); }
 
+Json saleMoment(const Json& sale) {
+    if (!sale.is_object()) return Json();
+    const Json at = sale.value("sold_at", Json());
+    if (at.is_string() && !at.get<std::string>().empty()) return at;
+    return sale.value("saleDate", Json());
+}
+
 std::string stamp() { return sstr(Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))); }
 
 std::string trimmed(const std::string& text) { return QString::fromStdString(text).trimmed().toStdString(); }

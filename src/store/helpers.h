@@ -29,6 +29,12 @@ std::optional<std::string> normDate(const Json& value);
 // shorter.
 std::optional<std::string> dayOnly(const Json& value);
 
+// The moment a sale (a `sales` row or its record) was made: its sold_at, else
+// its saleDate for sales stored before the moment was kept. The saleDate is
+// the business date the day's figures count it on, which after the day's Z
+// report is the next day's start.
+Json saleMoment(const Json& sale);
+
 // Local date now, "yyyy-MM-dd", and local date and time now, "yyyy-MM-dd HH:mm:ss".
 std::string today();
 std::string stamp();

@@ -357,6 +357,12 @@ void OfflineDb::migrate(Db& db) {
     db.exec("CREATE INDEX IF NOT EXISTS idx_sale_payments_mpesa ON sale_payment_types(mpesa_code) "
             "WHERE mpesa_code IS NOT NULL");
 
+    // The moment a sale was made, beside its business date: a sale after the
+    // day's Z report counts on the next day (its saleDate is that day's
+    // start) yet keeps the time it was rung up. Sales stored before it read
+    // their saleDate instead.
+    if (!columnNames(db, "sales").count("sold_at")) db.exec("ALTER TABLE sales ADD COLUMN sold_at TEXT");
+
     for (const auto& table : registerTables()) {
         const auto cols = columnNames(db, table);
         if (!cols.count("party_id")) db.exec("ALTER TABLE " + table + " ADD COLUMN party_id INTEGER");

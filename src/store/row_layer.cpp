@@ -50,8 +50,8 @@ bool inTable(const std::map<std::string, std::set<std::string>>& m, const std::s
     return it != m.end() && it->second.count(col) > 0;
 }
 
-const std::set<std::string> kDateColumns = {"saleDate",   "purchaseDate", "paymentDate",
-                                            "expenseDate", "incomeDate",  "return_date"};
+const std::set<std::string> kDateColumns = {"saleDate",   "purchaseDate", "paymentDate", "expenseDate",
+                                            "incomeDate", "return_date",  "sold_at"};
 const std::set<std::string> kQuantityColumns = {"quantities", "return_qty", "productStock"};
 
 std::string quoted(const std::string& name) {

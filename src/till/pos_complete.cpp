@@ -27,6 +27,7 @@
 #include "store/db_writer.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/helpers.h"
 #include "store/pharmacy_logic.h"
 #include "till/pos_screen.h"
 #include "till/till_guard.h"
@@ -133,10 +134,11 @@ void PosScreen::complete() {
         } unbusy{self};
 
         const Json products = splitOverBatches(*s.db, sale, day());
-        // A sale put on the next day (today's Z report is run) opens it.
-        const QString when = sellOn ? *sellOn + QStringLiteral("T00:00:00.000")
-                                    : Clock::now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-        const Json body = posWithApprovals(saleRequest(sale, products, when), approvals);
+        // A sale put on the next day (today's Z report is run) opens it: it
+        // counts from that day's start and keeps the moment it was made.
+        const QString now = Clock::now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        const QString when = sellOn ? *sellOn + QStringLiteral("T00:00:00.000") : now;
+        const Json body = posWithApprovals(saleRequest(sale, products, when, now), approvals);
         // Until the cashier sees how this ends, a mark beside the database
         // names the sale: a till stopped in between tells at its next start
         // whether the sale was stored. Every way out of here removes it.
@@ -467,9 +469,10 @@ void PosScreen::noticeInterruptedSale() {
         }
         const int64_t saleId = asInt(found->value("id", Json()));
         lastSale = saleId;
-        const QDateTime at = QDateTime::fromString(textOf(*found, "saleDate").left(19).replace(QLatin1Char('T'), QLatin1Char(' ')),
+        const QString stored = qstr(asText(saleMoment(*found)));
+        const QDateTime at = QDateTime::fromString(QString(stored).left(19).replace(QLatin1Char('T'), QLatin1Char(' ')),
                                                    QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        const QString when = !at.isValid()                         ? textOf(*found, "saleDate")
+        const QString when = !at.isValid()                         ? stored
                              : at.date() == Clock::now().date() ? at.toString(QStringLiteral("HH:mm"))
                                                                  : at.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
         const QString title = tlTr(this, TLT("Sale %1 (%2) was saved at %3"))

@@ -237,7 +237,7 @@ QStringList mpesaReferences(const TillSale& sale) {
     return refs;
 }
 
-Json saleRequest(const TillSale& sale, const Json& products, const QString& saleDate) {
+Json saleRequest(const TillSale& sale, const Json& products, const QString& saleDate, const QString& soldAt) {
     const double t = r2(sale.total());
     const double p = r2(std::min(sale.tendered(), t));
     const QStringList refs = mpesaReferences(sale);
@@ -246,6 +246,7 @@ Json saleRequest(const TillSale& sale, const Json& products, const QString& sale
     const QString phone = sale.customer ? qstr(asText(sale.customer->value("phone", Json()))) : QString();
     return Json{{"party_id", party},
                 {"saleDate", sstr(saleDate)},
+                {"sold_at", sstr(soldAt.isEmpty() ? saleDate : soldAt)},
                 {"discountAmount", r2(sale.billDisc())},
                 {"discount_type", sale.billPercent ? "percentage" : "flat"},
                 {"discount_percent", sale.billPercent ? tillNumber(sale.billDiscText).value_or(0) : 0.0},

@@ -90,8 +90,10 @@ Json postedPayments(const TillSale& sale);
 // The M-Pesa references of the payment rows, trimmed and in capitals.
 QStringList mpesaReferences(const TillSale& sale);
 
-// The body posted to "sales"; `saleDate` is the local time of completion.
-Json saleRequest(const TillSale& sale, const Json& products, const QString& saleDate);
+// The body posted to "sales"; `saleDate` is the business date it counts on,
+// the local time of completion unless the day's Z report put it on the next
+// day; `soldAt` the local time of completion (empty: the saleDate).
+Json saleRequest(const TillSale& sale, const Json& products, const QString& saleDate, const QString& soldAt = {});
 
 // The register rows of a sale with a prescription (the form the registers and
 // other screens share).

@@ -53,7 +53,7 @@ std::optional<Json> TillLastSale::interrupted(Db& db, int64_t businessId) {
     // The sale posted under the mark: stored after the newest one before it,
     // by the same cashier, for the same amount on the same date and time.
     // The amount and the date together tell it from a sale stored later.
-    for (const Json& s : db.query("SELECT id, invoiceNumber, totalAmount, saleDate FROM sales WHERE business_id=? AND "
+    for (const Json& s : db.query("SELECT id, invoiceNumber, totalAmount, saleDate, sold_at FROM sales WHERE business_id=? AND "
                                   "id>? AND user_id=? ORDER BY id LIMIT 20",
                                   {businessId, m->newestBefore, m->userId})) {
         if (std::abs(asDouble(s["totalAmount"]) - m->total) > 0.005) continue;

@@ -42,7 +42,7 @@ std::optional<Mark> pending();
 
 // What a mark left by a stopped till says for this business: none without a
 // mark of it; else the stored sale it matches (id, invoiceNumber,
-// totalAmount, saleDate), or a null Json when no sale was stored.
+// totalAmount, saleDate, sold_at), or a null Json when no sale was stored.
 std::optional<Json> interrupted(Db& db, int64_t businessId);
 
 } // namespace TillLastSale

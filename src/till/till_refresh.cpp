@@ -2,6 +2,7 @@
 
 #include "store/helpers.h"
 #include "store/stock_queries.h"
+#include "till/till_money.h"
 #include "till/till_search.h"
 
 #include <algorithm>
@@ -27,6 +28,14 @@ bool customerBefore(const Json& a, const Json& b) {
     lower(y);
     if (x != y) return x < y;
     return idOf(a) < idOf(b);
+}
+
+// The best sellers the till offers as one-click buttons. A controlled (DDA)
+// medicine is never one: it is sold from the search, a deliberate choice,
+// and its register details are asked at completion.
+std::vector<Json> bestSellerButtons(std::vector<Json> rows) {
+    std::erase_if(rows, [](const Json& row) { return scheduleOf(row.value("meta", Json())) == QLatin1String("DDA"); });
+    return withGenerics(std::move(rows));
 }
 
 } // namespace
@@ -61,7 +70,7 @@ TillFresh readTillChanges(Db& db, int64_t businessId, const TillChanges& changes
         fresh.parties[id] = std::move(row);
     }
     if (changes.bestSellers) {
-        fresh.bestSellers = withGenerics(tillBestSellers(db, businessId, since, today));
+        fresh.bestSellers = bestSellerButtons(tillBestSellers(db, businessId, since, today));
     }
     return fresh;
 }
@@ -92,7 +101,7 @@ TillWhole readTillWhole(Db& db, int64_t businessId, const std::string& promosKey
             for (const Json& element : list)
                 if (element.is_object()) whole.promos.push_back(Promo::fromJson(element));
     }
-    if (bestSellers) whole.bestSellers = withGenerics(tillBestSellers(db, businessId, since, today));
+    if (bestSellers) whole.bestSellers = bestSellerButtons(tillBestSellers(db, businessId, since, today));
     if (inStock) whole.inStock = withGenerics(tillSearch(db, businessId, std::string(), today));
     return whole;
 }

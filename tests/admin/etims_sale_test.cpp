@@ -152,6 +152,17 @@ TEST(EtimsSale, an_unreadable_sale_date_falls_back_to_the_creation_time_never_no
     EXPECT_EQ(buildEtimsSale(s, config(), business, "", {}, queued)["cfmDt"], "20260309080000");
 }
 
+// A sale after the day's Z report counts from the next day's start; the
+// invoice carries the moment it was made.
+TEST(EtimsSale, a_sale_after_the_z_report_is_sent_with_the_time_it_was_made) {
+    Json s = sale(Json::array());
+    s["saleDate"] = "2026-03-11 00:00:00";
+    s["sold_at"] = "2026-03-10 21:47:05";
+    const Json r = buildEtimsSale(s, config(), business, "", {});
+    EXPECT_EQ(r["cfmDt"], "20260310214705");
+    EXPECT_EQ(r["salesDt"], "20260310");
+}
+
 TEST(EtimsSale, a_customer_gives_name_and_phone) {
     Json s = sale(Json::array());
     s["party"] = Json{{"id", 3}, {"name", "Wanjiku"}, {"phone", "0712345678"}};

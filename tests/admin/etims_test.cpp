@@ -234,7 +234,9 @@ TEST_F(EtimsTest, refused_rows_sink_below_new_sales_and_a_deleted_sale_does_not_
 TEST_F(EtimsTest, every_retry_sends_the_same_request) {
     linkOn();
     const int64_t s = sale();
-    db().run("UPDATE sales SET saleDate = 'not a date', created_at = '2026-03-09 18:45:00' WHERE id = ?", {s});
+    // A sale from before its moment was kept, with a date that cannot be read.
+    db().run("UPDATE sales SET saleDate = 'not a date', sold_at = NULL, created_at = '2026-03-09 18:45:00' WHERE id = ?",
+             {s});
     db().run("INSERT INTO etims_queue (business_id, sale_id, invoice) VALUES (?, ?, 'S')", {biz, s});
     script.push_back(FakeAnswer::json(R"({"resultCd":"999","resultMsg":"busy"})"));
     EXPECT_EQ(sendNow(), 0);

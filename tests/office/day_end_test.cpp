@@ -115,6 +115,46 @@ TEST_F(DayEndTest, expected_cash_counts_the_float_and_only_cash_in_and_out_of_th
     delete screen;
 }
 
+// The opening cash given at set-up is the first day's float, which the owner
+// may change; once a day is closed the float starts at 0 as usual.
+TEST_F(DayEndTest, the_first_day_starts_with_the_set_ups_opening_cash_and_later_days_at_zero) {
+    db().run("UPDATE businesses SET shopOpeningBalance = 5000 WHERE id = ?", {biz});
+    sell(1000, cash, 1000);
+    DayEndScreen* screen = shown();
+    EXPECT_EQ(screen->floatField()->text(), "5,000");
+    EXPECT_EQ(screen->findChild<QLabel*>("dayExpected")->text(), "KSh 6,000.00");
+    screen->floatField()->setText(QStringLiteral("4,000"));
+    screen->countedField()->setText(QStringLiteral("5000"));
+    screen->closeDay();
+    settleScreen(screen);
+    EXPECT_EQ(db().number("SELECT opening_float FROM day_closures"), 4000);
+    EXPECT_EQ(screen->floatField()->text(), "4,000") << "what was typed stays";
+    delete screen;
+
+    DayEndScreen* next = shown();
+    EXPECT_EQ(next->floatField()->text(), "0");
+    delete next;
+}
+
+// A sale after the day's Z report is stored on the next day's start: it
+// counts in that day's figures, and the closed day's stay as they were.
+TEST_F(DayEndTest, a_sale_after_the_z_report_counts_in_the_next_days_figures) {
+    sell(500, cash, 500);
+    Json late = {{"products", Json::array({{{"product_id", amoxil}, {"batch_no", "A1"}, {"quantities", 2},
+                                            {"price", 100}, {"purchase_price", 40}, {"lossProfit", 120}}})},
+                 {"saleDate", "2026-03-11T00:00:00.000"}, {"sold_at", "2026-03-10T21:47:05.000"},
+                 {"totalAmount", 200}, {"paidAmount", 200}, {"dueAmount", 0}, {"discountAmount", 0},
+                 {"payment_types", Json::array({{{"payment_type_id", cash}, {"amount", 200}}})}};
+    Api::post("sales", late);
+    const DayFigures closed = loadDayFigures(db(), biz, QDate(2026, 3, 10));
+    EXPECT_EQ(closed.saleCount, 1);
+    EXPECT_EQ(closed.salesTotal, 500);
+    const DayFigures next = loadDayFigures(db(), biz, QDate(2026, 3, 11));
+    EXPECT_EQ(next.saleCount, 1);
+    EXPECT_EQ(next.salesTotal, 200);
+    EXPECT_EQ(next.cash(), 200);
+}
+
 TEST_F(DayEndTest, over_and_short_are_to_the_cent) {
     // Takings whose sum carries floating-point noise (0.1 + 0.2).
     sell(0.1, cash, 0.1);

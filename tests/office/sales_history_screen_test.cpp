@@ -205,6 +205,23 @@ TEST_F(SalesHistoryScreenTest, the_list_is_a_range_of_days_capped_with_figures_o
     EXPECT_EQ(salesSubtitle(capped, q.range), QString::fromUtf8("2 sales (first 1 shown) \u00B7 10 Mar 2026"));
 }
 
+// A sale after the day's Z report is listed on the next day, the day it
+// counts on, with the time it was made, in the list and in its panel.
+TEST_F(SalesHistoryScreenTest, a_sale_after_the_z_report_shows_the_time_it_was_made) {
+    const int64_t id = sell(2, 0, 200, 0, {}, "2026-03-11T00:00:00.000");
+    ASSERT_EQ(db().run("UPDATE sales SET sold_at = '2026-03-10 21:47:05' WHERE id = ?", {id}), 1);
+    SalesHistoryScreen* screen = shown();
+    screen->setPeriod(DateRange{QDate(2026, 3, 11), QDate(2026, 3, 11), QStringLiteral("11 Mar")});
+    settleScreen(screen);
+    ASSERT_EQ(screen->data().rows.size(), 1u);
+    const QString shownTime = dayTimeOf(QStringLiteral("2026-03-10 21:47:05"));
+    EXPECT_EQ(column(*screen->grid(), 1), QStringList{shownTime});
+    screen->open(screen->data().rows.front());
+    settleScreen(screen);
+    EXPECT_TRUE(labelText(*screen, "saleMeta").startsWith(shownTime)) << labelText(*screen, "saleMeta").toStdString();
+    delete screen;
+}
+
 TEST_F(SalesHistoryScreenTest, the_export_is_written_on_a_worker_with_every_matching_sale) {
     sell(2, 0, 200);
     sell(5, 0, 300, wanjiru);

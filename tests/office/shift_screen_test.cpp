@@ -87,6 +87,35 @@ TEST_F(ShiftScreenTest, a_float_that_is_no_amount_is_refused_then_an_open_shift_
     EXPECT_EQ(line(screen, "Expected in drawer"), "KSh 2,500.00");
 }
 
+// The opening cash given at set-up is the first shift's float; opening that
+// first shift says the pharmacy now works in shifts. A later shift starts at
+// 0 as usual and its opening says nothing of it.
+TEST_F(ShiftScreenTest, the_first_shift_starts_with_the_set_ups_opening_cash_and_says_shifts_are_now_on) {
+    const QString nowOn =
+        "Shift opened. This pharmacy now works in shifts: from now on every sale needs an open shift.";
+    db().run("UPDATE businesses SET shopOpeningBalance = 5000");
+    ShiftScreen* screen = shown();
+    EXPECT_EQ(fieldOf(screen, "shiftFloat")->text(), "5,000");
+    clickOpen(screen);
+    EXPECT_EQ(db().number("SELECT opening_float FROM shifts"), 5000);
+    ASSERT_TRUE(toast());
+    EXPECT_FALSE(toast()->isError());
+    EXPECT_EQ(toast()->message(), nowOn);
+    fieldOf(screen, "shiftCounted")->setText("5000");
+    clickClose(screen);
+    delete screen;
+
+    ShiftScreen* next = shown();
+    EXPECT_EQ(fieldOf(next, "shiftFloat")->text(), "0");
+    fieldOf(next, "shiftFloat")->setText("1,000");
+    if (toast()) toast()->dismiss();
+    QApplication::processEvents();
+    clickOpen(next);
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM shifts"), 2);
+    EXPECT_TRUE(!toast() || toast()->message() != nowOn);
+    delete next;
+}
+
 TEST_F(ShiftScreenTest, a_sale_made_while_the_screen_stood_open_is_in_the_stored_expected_cash) {
     ShiftScreen* screen = shown();
     fieldOf(screen, "shiftFloat")->setText("1000");

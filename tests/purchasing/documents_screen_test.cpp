@@ -319,6 +319,9 @@ TEST_F(DocumentsScreenTest, an_order_is_typed_medicine_after_medicine_by_keyboar
     const auto quantity = [&](const char* typed) {
         return [&, typed](QDialog& d) {
             shownNow(d);
+            // The field starts at 1, which hides its hint: a label says what it asks.
+            const auto* label = d.findChild<QLabel*>("numberLabel");
+            EXPECT_TRUE(label && label->isVisible() && label->text() == "Quantity");
             keys(typed);
             enter();
             EXPECT_EQ(d.result(), QDialog::Accepted) << typed;

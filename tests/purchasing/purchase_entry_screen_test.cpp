@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -275,6 +276,23 @@ TEST_F(PurchaseEntryScreenTest, a_new_supplier_from_the_page_is_chosen) {
     ASSERT_TRUE(screen->form().supplier);
     EXPECT_EQ((*screen->form().supplier)["name"], "Kenya Pharma Distributors");
     EXPECT_EQ(screen->findChild<QLineEdit*>("purchaseSupplier")->text(), "Kenya Pharma Distributors");
+    delete screen;
+}
+
+// A name typed in the supplier box that found nobody is the new supplier's:
+// the new-supplier window opens with it.
+TEST_F(PurchaseEntryScreenTest, a_new_supplier_opened_from_the_search_keeps_the_typed_name) {
+    PurchaseEntryScreen* screen = shown();
+    auto* box = screen->findChild<QLineEdit*>("purchaseSupplier");
+    box->setFocus();
+    QTest::keyClicks(box, "Kenya Pharma");
+    QString named;
+    answerNext([&](QDialog& d) {
+        named = d.findChild<DeskField*>("newSupplierName")->text();
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    screen->findChild<QToolButton*>("purchaseNewSupplier")->click();
+    EXPECT_EQ(named, "Kenya Pharma");
     delete screen;
 }
 

@@ -173,7 +173,7 @@ TEST_F(PriceListTest, the_page_exports_and_imports_on_a_worker_and_counts_again)
     ASSERT_FALSE(screen->busy());
     QApplication::processEvents();
     ASSERT_TRUE(toast());
-    EXPECT_EQ(toast()->message(), "Bulk upload successful: 0 added, 2 updated.");
+    EXPECT_EQ(toast()->message(), "Price list saved.xlsx imported. Added: 0, updated: 2.");
     settleScreen(screen); // counted again on a worker
     EXPECT_EQ(db().number("SELECT sales_price FROM stocks WHERE batch_no = 'F1'"), 1200);
     EXPECT_EQ(screen->counts().unpriced, 0);
@@ -333,7 +333,7 @@ TEST_F(PriceListImportTest, a_merge_and_an_expired_batch_are_confirmed_before_an
     answerNext([](QDialog& dialog) { dialog.findChild<QPushButton*>("confirm")->click(); });
     importAndWait(screen, path);
     ASSERT_TRUE(toast());
-    EXPECT_EQ(toast()->message(), "Bulk upload successful: 1 added, 1 updated.");
+    EXPECT_EQ(toast()->message(), "Price list prices.xlsx imported. Added: 1, updated: 1.");
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM products WHERE productCode = 'P9'"), 1);
 }
 
@@ -365,7 +365,7 @@ TEST_F(PriceListImportTest, every_kind_of_warning_is_listed_with_its_row_and_not
     answerNext([](QDialog& dialog) { dialog.findChild<QPushButton*>("confirm")->click(); });
     importAndWait(screen, path);
     ASSERT_TRUE(toast());
-    EXPECT_EQ(toast()->message(), "Bulk upload successful: 2 added, 1 updated.");
+    EXPECT_EQ(toast()->message(), "Price list prices.xlsx imported. Added: 2, updated: 1.");
     EXPECT_EQ(db().scalar("SELECT GROUP_CONCAT(batch_no || '=' || productStock) FROM stocks WHERE product_id = ?",
                           {ventolin}),
               "VT1=12.0,BO040=43.0");

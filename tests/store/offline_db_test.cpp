@@ -2,6 +2,7 @@
 #include "platform/prefs.h"
 #include "store/assets.h"
 #include "store/errors.h"
+#include "store/helpers.h"
 #include "store/offline_db.h"
 #include "support/test_support.h"
 
@@ -377,6 +378,29 @@ TEST_F(OfflineDbTest, an_older_file_gains_exactly_the_missing_columns) {
     const auto cr = db.query("PRAGMA table_info(controlled_register)");
     ASSERT_EQ(cr.size(), 4u); // party_id added; its own patient_phone kept once
     EXPECT_EQ(cr[3]["name"], "party_id");
+}
+
+// A file from before the sales kept the moment they were made opens, gains
+// the column, and its sales read their business date as that moment.
+TEST_F(OfflineDbTest, an_older_files_sales_read_their_date_as_the_moment_they_were_made) {
+    OfflineDb::open();
+    OfflineDb::close();
+    {
+        auto old = Db::open(dbPath());
+        old->exec("DROP TABLE sales;"
+                  "CREATE TABLE sales (id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, party_id INTEGER, "
+                  "user_id INTEGER, dueAmount REAL DEFAULT 0.00, totalAmount REAL DEFAULT 0.00, "
+                  "paidAmount REAL DEFAULT 0.00, lossProfit REAL DEFAULT 0.00, discountAmount REAL DEFAULT 0.00, "
+                  "invoiceNumber TEXT, saleDate TEXT, paymentType TEXT, payment_type_id INTEGER, meta TEXT, "
+                  "created_at TEXT, updated_at TEXT);"
+                  "INSERT INTO sales (business_id, invoiceNumber, saleDate, totalAmount) "
+                  "VALUES (1, 'S-00001', '2025-06-02 14:05:00', 80);");
+    }
+    Db& db = OfflineDb::open();
+    const Json s = *db.queryOne("SELECT * FROM sales");
+    EXPECT_TRUE(s["sold_at"].is_null());
+    EXPECT_EQ(saleMoment(s), "2025-06-02 14:05:00");
+    EXPECT_EQ(integrity(db), "ok");
 }
 
 TEST(MergeList, joins_two_lists_each_item_once) {

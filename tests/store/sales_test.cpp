@@ -380,6 +380,36 @@ TEST_F(SalesTest, an_edit_redoes_the_sale_and_a_delete_undoes_it) {
     expectRefused([&] { Api::del(path); }, "Record not found.");
 }
 
+// A sale after the day's Z report counts from the next day's start and keeps
+// the moment it was made beside it; an edit keeps that moment; a body
+// without a readable one was made at its sale date.
+TEST_F(SalesTest, a_sale_keeps_the_moment_it_was_made_beside_its_business_date) {
+    Json late = sale(Json::array({line(amoxil, nullptr, 1)}), 10, 10);
+    late["saleDate"] = "2026-03-11T00:00:00.000";
+    late["sold_at"] = "2026-03-10T21:47:05.120";
+    const Json record = Api::post("sales", late)["data"];
+    EXPECT_EQ(record["saleDate"], "2026-03-11 00:00:00");
+    EXPECT_EQ(record["sold_at"], "2026-03-10 21:47:05");
+    EXPECT_EQ(saleMoment(record), "2026-03-10 21:47:05");
+    const QString path = "sales/" + QString::number(asInt(record["id"]));
+    late["sold_at"] = "2026-03-12T08:00:00";
+    Api::put(path, late);
+    EXPECT_EQ(db->text("SELECT sold_at FROM sales WHERE id=?", {record["id"]}), "2026-03-10 21:47:05");
+
+    struct Case {
+        const char* what;
+        Json soldAt;
+    } cases[] = {{"none", nullptr}, {"unreadable", "soon"}, {"empty", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json body = sale(Json::array({line(amoxil, nullptr, 1)}), 10, 10);
+        if (!c.soldAt.is_null()) body["sold_at"] = c.soldAt;
+        const Json r = Api::post("sales", body)["data"];
+        EXPECT_EQ(r["sold_at"], "2026-03-10 09:30:00");
+    }
+    EXPECT_EQ(integrity(*db), "ok");
+}
+
 TEST_F(SalesTest, an_expired_batch_already_on_a_sale_may_stay_on_its_edit) {
     const int64_t id = asInt(Api::post("sales", sale(Json::array({line(paracetamol, "A1", 1)}), 10, 10))["data"]["id"]);
     db->run("UPDATE stocks SET expire_date='2026-03-01' WHERE id=?", {batchA});

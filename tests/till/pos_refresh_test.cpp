@@ -57,6 +57,22 @@ protected:
     void settled() { ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->refreshing(); }, kHungMs)); }
 };
 
+// A best-seller button adds its medicine with one click: a controlled (DDA)
+// medicine, however well it sells, is never one; a prescription-only one is.
+TEST_F(PosRefreshTest, a_controlled_medicine_is_never_a_best_seller_button) {
+    const int64_t pethidine = product("Pethidine 50mg", "D1", 30);
+    const int64_t amoxil = product("Amoxil 500", "A1", 20);
+    const int64_t panadol = product("Panadol 500", "P1", 10);
+    db().run("UPDATE products SET meta = '{\"schedule\":\"DDA\"}' WHERE id = ?", {pethidine});
+    db().run("UPDATE products SET meta = '{\"schedule\":\"POM\"}' WHERE id = ?", {amoxil});
+    soldBefore(pethidine, 20);
+    soldBefore(amoxil, 8);
+    soldBefore(panadol, 4);
+    shown();
+    ASSERT_TRUE(screen->ready());
+    EXPECT_EQ(chips(), (QStringList{"Amoxil 500", "Panadol 500"}));
+}
+
 TEST_F(PosRefreshTest, f10_shows_the_sold_stock_and_the_balance_without_reading_the_till_again) {
     const int64_t panadol = product("Panadol 500", "P1", 10, 50);
     const int64_t brufen = product("Brufen 400", "B1", 20, 3);

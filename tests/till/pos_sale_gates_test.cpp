@@ -4,6 +4,7 @@
 // shifts and the controlled-drug register.
 #include "desk/kit/pin_dialog.h"
 #include "desk/language/swahili.h"
+#include "desk/printing/sale_receipt.h"
 #include "desk/selling/day_close.h"
 #include "desk/session/manager_pin.h"
 #include "pos_screen_fixture.h"
@@ -198,6 +199,29 @@ TEST_F(PosSaleGatesTest, a_sale_after_the_z_report_starts_the_next_day_or_reopen
     nextCustomer();
     pressF10();
     EXPECT_EQ(sales(), 4);
+}
+
+// A sale after the Z report counts on the next day yet keeps the moment it
+// was made: in its row, on its receipt and in its activity row.
+TEST_F(PosSaleGatesTest, a_sale_after_the_z_report_keeps_the_time_it_was_made) {
+    const int64_t panadol = product("Panadol Extra", "6161000008");
+    batch(panadol, 50, "2028-01-31", 100);
+    db().run("INSERT INTO day_closures (business_id, close_date, sales_total, created_at) VALUES (?, '2026-12-14', 0, "
+             "'2026-12-14 09:30:00')",
+             {biz});
+    setNow(QStringLiteral("2026-12-14 21:47:05"));
+    shown();
+    scan("6161000008");
+    answerConfirm(nullptr);
+    nextCustomer();
+    pressF10();
+    ASSERT_EQ(sales(), 1);
+    const Json row = *db().queryOne("SELECT id, saleDate, sold_at FROM sales");
+    EXPECT_EQ(row["saleDate"], "2026-12-15 00:00:00");
+    EXPECT_EQ(row["sold_at"], "2026-12-14 21:47:05");
+    const QStringList receipt = layoutSaleReceipt(readSaleReceipt(asInt(row["id"])), QStringLiteral("80")).lines();
+    EXPECT_TRUE(receipt.contains("Receipt: S-00001 | 14/12/2026 21:47")) << receipt.join('\n').toStdString();
+    EXPECT_EQ(db().text("SELECT at FROM audit_log WHERE action = 'Added sale'"), "2026-12-14 21:47:05");
 }
 
 // Once the pharmacy works in shifts, a sale needs an open one and the

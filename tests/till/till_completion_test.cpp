@@ -194,7 +194,7 @@ TEST_F(CompletionTest, the_body_carries_its_keys_in_order_and_the_mpesa_referenc
     const Json body = saleRequest(sale, Json::array(), "2026-12-14T10:00:00.000");
     std::vector<std::string> keys;
     for (auto it = body.begin(); it != body.end(); ++it) keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"party_id", "saleDate", "discountAmount", "discount_type",
+    EXPECT_EQ(keys, (std::vector<std::string>{"party_id", "saleDate", "sold_at", "discountAmount", "discount_type",
                                               "discount_percent", "totalAmount", "actual_total_amount", "paidAmount",
                                               "dueAmount", "change_amount", "tax_amount", "isPaid", "notes",
                                               "customer_phone", "products", "payment_types"}));

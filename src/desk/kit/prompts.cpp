@@ -96,6 +96,14 @@ std::optional<double> tlAskNumber(QWidget* context, const QString& title, const 
     const QString shown = fm.elidedText(hint, Qt::ElideRight, width - chrome - 8);
     input->setPlaceholderText(shown);
     if (shown != hint) input->setToolTip(hint);
+    // A field that starts with a number hides its hint: the hint is then its
+    // label above it, so the field always says what it asks.
+    if (!hint.isEmpty() && !input->text().isEmpty()) {
+        QLabel* label = plainLabel(hint, &prompt.dialog);
+        label->setObjectName(QStringLiteral("numberLabel"));
+        label->setBuddy(input);
+        prompt.layout->addWidget(label);
+    }
     prompt.layout->addWidget(input);
     prompt.finish();
     input->setFocus(Qt::OtherFocusReason);

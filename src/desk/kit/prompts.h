@@ -20,7 +20,8 @@ QString tlNumberText(std::optional<double> initial);
 std::optional<double> tlReadNumber(const QString& text);
 
 // A prompt for one number: the translated title, one field with the focus and
-// the caller's hint, "Cancel" and "Save" (Enter saves). Gives the number
+// the caller's hint (also its label above it when the field starts with a
+// number, which hides the hint), "Cancel" and "Save" (Enter saves). Gives the number
 // typed; none for Cancel or text that is not a number.
 std::optional<double> tlAskNumber(QWidget* context, const QString& title, const QString& hint = {},
                                   std::optional<double> initial = std::nullopt);

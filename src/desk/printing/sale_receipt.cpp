@@ -159,7 +159,11 @@ ReceiptDoc layoutSaleReceipt(const SaleReceiptSource& source, const std::optiona
     rows.push_back(rule());
 
     // Sale
-    rows.push_back(pair(QStringLiteral("Receipt: ") + invoice, saleTime(receiptText(sale, "saleDate"))));
+    // The moment the sale was made, which a sale after the day's Z report
+    // keeps beside the next day's date it counts on.
+    const Json soldAt = saleMoment(sale);
+    rows.push_back(pair(QStringLiteral("Receipt: ") + invoice,
+                        saleTime(soldAt.is_string() ? qstr(soldAt.get<std::string>()) : QString())));
     const Json party = sale.is_object() ? sale.value("party", Json()) : Json();
     if (party.is_object()) rows.push_back(pair(QStringLiteral("Customer: ") + receiptText(party, "name"), receiptText(party, "phone")));
     const Json user = sale.is_object() ? sale.value("user", Json()) : Json();

@@ -248,7 +248,9 @@ Json OfflineApi::bulkUpload(Req& req) {
         }
     });
     return Json{{"message", "Bulk upload successful: " + std::to_string(list.added) + " added, " +
-                                std::to_string(list.updated) + " updated."}};
+                                std::to_string(list.updated) + " updated."},
+                {"added", list.added},
+                {"updated", list.updated}};
 }
 
 } // namespace tillora

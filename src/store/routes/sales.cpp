@@ -389,6 +389,13 @@ Json OfflineApi::saleSave(Req& req, const std::optional<Json>& old) {
     row["isPaid"] = docs::cents(due) > 0 ? 0 : 1;
     row["meta"] = Json{{"notes", req.s("notes") ? Json(*req.s("notes")) : Json()},
                        {"customer_phone", req.s("customer_phone") ? Json(*req.s("customer_phone")) : Json()}};
+    // The moment the sale was made is the till's, given once: an edit keeps
+    // it. A body without a readable one was made at its saleDate.
+    row.erase("sold_at");
+    if (!old) {
+        const auto at = req.s("sold_at");
+        row["sold_at"] = at && docs::readableDate(*at) ? *at : *req.s("saleDate");
+    }
     int64_t saleId;
     if (old) {
         saleId = asInt((*old)["id"]);
