@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -38,6 +39,10 @@ public:
         return thread.joinable();
     }
 
+    // Whether the calling code runs on the writer's own thread (a job that
+    // calls the writer again).
+    bool here() const { return std::this_thread::get_id() == id.load(); }
+
     void post(std::function<void()> job) {
         {
             std::lock_guard guard(lock);
@@ -54,6 +59,7 @@ public:
 
 private:
     void run() {
+        id = std::this_thread::get_id();
         for (;;) {
             std::function<void()> job;
             {
@@ -72,6 +78,7 @@ private:
     std::deque<std::function<void()>> jobs;
     bool stopping = false;
     std::thread thread;
+    std::atomic<std::thread::id> id{};
 };
 
 Writer& writer() {
@@ -79,11 +86,26 @@ Writer& writer() {
     return w;
 }
 
+// How deep the writer's thread is in jobs called from inside a job.
+int& nested() {
+    static thread_local int depth = 0;
+    return depth;
+}
+
 // Runs `job` on the writer and waits for it. With `live` on the UI thread,
 // the window's own events (painting, timers, answers of other workers) go
 // on meanwhile; the user's input waits until the answer is in.
 template <typename T>
 T onWriter(std::function<T()> job, bool live) {
+    // A job that calls the writer again runs at once where it is: waiting
+    // for itself would never end.
+    if (writer().here()) {
+        ++nested();
+        struct Out {
+            ~Out() { --nested(); }
+        } out;
+        return job();
+    }
     auto task = std::make_shared<std::packaged_task<T()>>(std::move(job));
     std::future<T> done = task->get_future();
     QCoreApplication* app = QCoreApplication::instance();
@@ -105,6 +127,8 @@ T onWriter(std::function<T()> job, bool live) {
 // writer's thread only).
 Db& connectionTo(const QString& databasePath) {
     Writer& w = writer();
+    // A job called from inside another uses the connection that one holds.
+    if (w.db && nested() > 0) return *w.db;
     if (w.db && w.db->path() != databasePath) {
         w.api.reset();
         w.db.reset();
@@ -140,7 +164,9 @@ HttpResponse DbWriter::dispatch(const QString& databasePath, const HttpRequest& 
             w.db.reset();
             return OfflineApi::refused(e, request);
         }
-        return w.api->answer(request);
+        // A request made by a handler while it runs is refused, as on the
+        // program's own connection, rather than run inside it.
+        return w.api->dispatch(request);
     }, true);
 }
 
@@ -163,6 +189,17 @@ void DbWriter::write(const QString& databasePath, const std::function<void(Db&)>
         },
         true);
 }
+
+void DbWriter::run(const std::function<void()>& work) {
+    onWriter<bool>(
+        [work] {
+            work();
+            return true;
+        },
+        true);
+}
+
+bool DbWriter::onWriterThread() { return writer().here(); }
 
 void DbWriter::close() {
     if (!writer().started()) return;

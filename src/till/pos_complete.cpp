@@ -28,6 +28,7 @@
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/pharmacy_logic.h"
+#include "desk/session/tools.h"
 #include "till/pos_screen.h"
 #include "till/till_guard.h"
 #include "till/till_last_sale.h"
@@ -526,8 +527,7 @@ void PosScreen::manualDrawer() {
         if (!DeskPerms::check(this, DeskRight::openDrawer)) return;
         const std::optional<QString> error = openDrawer();
         const TlSession s = signedIn();
-        auditRecord(*s.db, QStringLiteral("Opened cash drawer"), s.businessId, QStringLiteral("No sale"), s.userId,
-                    s.userName);
+        tlAudit(s, QStringLiteral("Opened cash drawer"), QStringLiteral("No sale"));
         if (!isVisible()) return;
         if (error) tlToast(this, *error, true);
         else tlToast(this, TLT("Drawer opened."));
