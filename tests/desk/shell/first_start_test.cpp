@@ -552,7 +552,8 @@ TEST_F(FirstStartTest, data_that_cannot_be_opened_shows_the_reason_and_a_way_out
 
 TEST_F(FirstStartTest, the_days_copy_of_the_database_is_made_once_the_window_is_up) {
     // A pharmacy to copy (a database without one is no copy).
-    OfflineDb::open().run("INSERT INTO businesses (companyName) VALUES ('Afya Chemist')");
+    seedDb().run("INSERT INTO businesses (companyName) VALUES ('Afya Chemist')");
+    closeSeedDb();
     OfflineDb::close();
     setNow(QStringLiteral("2026-03-11 07:55:00"));
     startProgram();
