@@ -169,18 +169,20 @@ QString DeskState::pharmacyName() const {
 }
 
 void DeskState::signOut() {
-    try {
-        Api::post(QStringLiteral("sign-out"), Json::object());
-    } catch (...) {
-        // Signing out completes here whatever the store answers.
-    }
-    dropToken();
+    // Signed out at once: the window stays live while the writer ends the
+    // token, and what it does meanwhile sees no session.
     sessionValue.reset();
     businessRow = Json::object();
     lockedValue = false;
     stageValue = DeskStage::signedOut;
     DeskPerms::reset();
     BusinessInfoProvider::instance().markStale();
+    try {
+        Api::post(QStringLiteral("sign-out"), Json::object());
+    } catch (...) {
+        // Signing out completes here whatever the store answers.
+    }
+    dropToken();
     notify();
 }
 

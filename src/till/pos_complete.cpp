@@ -351,7 +351,7 @@ void PosScreen::afterSaleWrite(const Json& record, const std::optional<Prescript
     // itself is stored whatever happens here.
     for (;;) {
         try {
-            writeAfterSale(*s.db, write);
+            DbWriter::write(s.db->path(), [&write](Db& w) { writeAfterSale(w, write); });
             break;
         } catch (const std::exception& e) {
             qWarning("till: the rows after sale %s were not written: %s", qPrintable(write.invoiceNo), e.what());
