@@ -1,6 +1,7 @@
 #include "store/db_writer.h"
 
 #include "store/db.h"
+#include "store/disk_errors.h"
 #include "store/errors.h"
 #include "store/offline_api.h"
 
@@ -171,23 +172,37 @@ HttpResponse DbWriter::dispatch(const QString& databasePath, const HttpRequest& 
 }
 
 void DbWriter::write(const QString& databasePath, const std::function<void(Db&)>& work) {
-    onWriter<bool>(
-        [databasePath, work] {
-            Db* db = nullptr;
-            try {
-                db = &connectionTo(databasePath);
-            } catch (const DbError&) {
-                // A connection that could not open is tried anew next time.
-                writer().api.reset();
-                writer().db.reset();
-                throw;
-            }
-            Db::Transaction tx(*db);
-            work(*db);
-            tx.commit();
-            return true;
-        },
-        true);
+    // The system's error behind a refused write is noted on the writer's
+    // thread; the caller's words for it (a full disk, a read-only one) read
+    // it on the caller's.
+    auto systemErrno = std::make_shared<int>(0);
+    try {
+        onWriter<bool>(
+            [databasePath, work, systemErrno] {
+                try {
+                    Db* db = nullptr;
+                    try {
+                        db = &connectionTo(databasePath);
+                    } catch (const DbError&) {
+                        // A connection that could not open is tried anew next time.
+                        writer().api.reset();
+                        writer().db.reset();
+                        throw;
+                    }
+                    Db::Transaction tx(*db);
+                    work(*db);
+                    tx.commit();
+                    return true;
+                } catch (const DbError&) {
+                    *systemErrno = DiskErrors::lastDatabaseErrno();
+                    throw;
+                }
+            },
+            true);
+    } catch (const DbError&) {
+        DiskErrors::noteDatabaseErrno(*systemErrno);
+        throw;
+    }
 }
 
 void DbWriter::run(const std::function<void()>& work) {
