@@ -9,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+status=0
 grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^/"]+/' src --include='*.h' --include='*.cpp' |
   awk '
     BEGIN {
@@ -31,4 +32,14 @@ grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^/"]+/' src --include=
     END {
       if (status) print "Layer check failed: a lower folder includes a higher one." > "/dev/stderr"
       exit status
-    }'
+    }' || status=1
+
+# Transactions are the store's: the screens write through its routes on the
+# database writer (DbWriter), whose connection is the only one that writes.
+# A transaction opened anywhere else would run on the window's read-only
+# connection.
+if grep -rnE 'Db::Transaction' src --include='*.h' --include='*.cpp' | grep -v '^src/store/' >&2; then
+  echo "Layer check failed: a Db::Transaction outside src/store (write through a route or DbWriter)." >&2
+  status=1
+fi
+exit $status

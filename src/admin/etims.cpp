@@ -5,6 +5,7 @@
 #include "desk/settings.h"
 #include "desk/state.h"
 #include "platform/secrets.h"
+#include "store/db_writer.h"
 #include "store/api.h"
 #include "store/translatable.h"
 #include "store/clock.h"
@@ -180,9 +181,11 @@ bool Etims::queueSale(int64_t saleId) {
     const auto sale =
         db.queryOne("SELECT id, invoiceNumber FROM sales WHERE id = ? AND business_id = ?", {saleId, who->business});
     if (!sale) return false;
-    const int64_t added =
-        db.run("INSERT OR IGNORE INTO etims_queue (business_id, sale_id, invoice, created_at) VALUES (?, ?, ?, ?)",
-               {who->business, saleId, (*sale)["invoiceNumber"], stamp()});
+    int64_t added = 0;
+    DbWriter::write(db.path(), [&](Db& w) {
+        added = w.run("INSERT OR IGNORE INTO etims_queue (business_id, sale_id, invoice, created_at) VALUES (?, ?, ?, ?)",
+                      {who->business, saleId, (*sale)["invoiceNumber"], stamp()});
+    });
     QTimer::singleShot(0, this, [this] {
         sendPending({}, [](const QString& why) { qWarning("eTIMS: a send run failed: %s", qUtf8Printable(why)); });
     });
@@ -195,6 +198,7 @@ int Etims::sweep() {
     Db& db = *DeskState::instance().session()->db;
     const QString section = QLatin1String(EtimsConfig::kSweepSection);
     Json state = DeskSettings::map(section);
+    const std::string sweepKey = DeskSettings::key(section);
     if (!state.contains("after") || !state["after"].is_number_integer()) {
         // Switched on without the switch being recorded: the sales from now.
         const Json last = db.scalar("SELECT MAX(id) FROM sales WHERE business_id = ?", {who->business});
@@ -208,15 +212,15 @@ int Etims::sweep() {
             "SELECT id, invoiceNumber FROM sales WHERE business_id = ? AND id > ? ORDER BY id LIMIT ?",
             {who->business, after, kSweepChunk});
         if (sales.empty()) break;
-        Db::Transaction tx(db);
         const std::string now = stamp();
-        for (const Json& s : sales)
-            added += static_cast<int>(
-                db.run("INSERT OR IGNORE INTO etims_queue (business_id, sale_id, invoice, created_at) VALUES (?, ?, ?, ?)",
-                       {who->business, s["id"], s["invoiceNumber"], now}));
         after = asInt(sales.back()["id"]);
-        DeskSettings::set(section, Json{{"after", after}});
-        tx.commit();
+        DbWriter::write(db.path(), [&](Db& w) {
+            for (const Json& s : sales)
+                added += static_cast<int>(
+                    w.run("INSERT OR IGNORE INTO etims_queue (business_id, sale_id, invoice, created_at) VALUES (?, ?, ?, ?)",
+                          {who->business, s["id"], s["invoiceNumber"], now}));
+            DeskSettings::setOn(w, sweepKey, Json{{"after", after}});
+        });
         if (static_cast<int>(sales.size()) < kSweepChunk) break;
     }
     return added;

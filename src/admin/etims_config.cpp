@@ -4,6 +4,7 @@
 #include "desk/settings.h"
 #include "desk/state.h"
 #include "platform/secrets.h"
+#include "store/db_writer.h"
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/translatable.h"
@@ -56,14 +57,17 @@ void EtimsConfig::save(Json map) {
         map.erase("initialised_at");
     }
     const bool wasOn = before.enabled();
-    Db& db = *session->db;
-    Db::Transaction tx(db);
-    DeskSettings::set(QStringLiteral("etims"), map);
-    if (typed.enabled() && !wasOn) {
-        const Json last = db.scalar("SELECT MAX(id) FROM sales WHERE business_id = ?", {session->businessId});
-        DeskSettings::set(QLatin1String(kSweepSection), Json{{"after", last.is_null() ? 0 : asInt(last)}});
-    }
-    tx.commit();
+    const std::string settingsKey = DeskSettings::key(QStringLiteral("etims"));
+    const std::string sweepKey = DeskSettings::key(QLatin1String(kSweepSection));
+    const int64_t businessId = session->businessId;
+    const bool switchedOn = typed.enabled() && !wasOn;
+    DbWriter::write(session->db->path(), [&](Db& db) {
+        DeskSettings::setOn(db, settingsKey, map);
+        if (switchedOn) {
+            const Json last = db.scalar("SELECT MAX(id) FROM sales WHERE business_id = ?", {businessId});
+            DeskSettings::setOn(db, sweepKey, Json{{"after", last.is_null() ? 0 : asInt(last)}});
+        }
+    });
 }
 
 QString EtimsConfig::text(const char* name) const {

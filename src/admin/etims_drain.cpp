@@ -2,6 +2,7 @@
 
 #include "admin/etims_sale.h"
 #include "admin/store_reads.h"
+#include "store/db_writer.h"
 #include "store/api.h"
 #include "store/db.h"
 #include "store/helpers.h"
@@ -82,11 +83,12 @@ std::vector<EtimsOutgoing> prepareEtimsBatch(Db& db, const EtimsBatchAsk& ask) {
         }
     }
     if (newRequests.empty() && unreadable.empty()) return out;
-    Db::Transaction tx(db);
-    for (const auto& [rowId, request] : newRequests)
-        db.run("UPDATE etims_queue SET request = ? WHERE id = ?", {request, rowId});
-    for (const auto& [rowId, why] : unreadable) db.run(kFailRow, {sstr(why), rowId});
-    tx.commit();
+    // Through the database writer, from the sender's worker.
+    DbWriter::write(db.path(), [&](Db& w) {
+        for (const auto& [rowId, request] : newRequests)
+            w.run("UPDATE etims_queue SET request = ? WHERE id = ?", {request, rowId});
+        for (const auto& [rowId, why] : unreadable) w.run(kFailRow, {sstr(why), rowId});
+    });
     return out;
 }
 

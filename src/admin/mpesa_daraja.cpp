@@ -3,6 +3,7 @@
 #include "desk/settings.h"
 #include "desk/state.h"
 #include "platform/secrets.h"
+#include "store/db_writer.h"
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/errors.h"
@@ -273,9 +274,11 @@ void Mpesa::push(const QString& phone, const QString& reference, double amount, 
                             }
                             if (Db* db = dbOf(businessId)) {
                                 try {
-                                    db->run("INSERT INTO mpesa_stk (business_id, checkout_id, phone, amount, status, "
-                                            "created_at) VALUES (?, ?, ?, ?, 'Sent', ?)",
-                                            {businessId, sstr(checkout), sstr(phone), whole, stamp()});
+                                    DbWriter::write(db->path(), [&](Db& w) {
+                                        w.run("INSERT INTO mpesa_stk (business_id, checkout_id, phone, amount, status, "
+                                              "created_at) VALUES (?, ?, ?, ?, 'Sent', ?)",
+                                              {businessId, sstr(checkout), sstr(phone), whole, stamp()});
+                                    });
                                 } catch (const std::exception& e) {
                                     qWarning("M-Pesa: the push of %s was not recorded: %s", qPrintable(checkout),
                                              e.what());
@@ -333,9 +336,11 @@ void Mpesa::query(const QString& checkout, QObject* context, Answered answered) 
                             try {
                                 Db* db = dbOf(businessId);
                                 if (!db) throw UserError(TLT("signed out"));
-                                db->run("UPDATE mpesa_stk SET status = ?, result = ? WHERE checkout_id = ? AND "
-                                        "business_id = ?",
-                                        {paid ? "Paid" : "Failed", sstr(desc), sstr(checkout), businessId});
+                                DbWriter::write(db->path(), [&](Db& w) {
+                                    w.run("UPDATE mpesa_stk SET status = ?, result = ? WHERE checkout_id = ? AND "
+                                          "business_id = ?",
+                                          {paid ? "Paid" : "Failed", sstr(desc), sstr(checkout), businessId});
+                                });
                             } catch (const std::exception& e) {
                                 waiting(QString::fromUtf8(e.what()));
                                 return;

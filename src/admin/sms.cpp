@@ -4,6 +4,7 @@
 #include "desk/settings.h"
 #include "desk/state.h"
 #include "platform/secrets.h"
+#include "store/db_writer.h"
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
@@ -151,10 +152,13 @@ void Sms::send(QObject* context, const QString& phone, const QString& message, c
         // Signed out or another database opened meanwhile: the row has no
         // place to go, and the caller learns the status all the same.
         if (now && now->db == db && now->businessId == business) {
-            db->run("INSERT INTO sms_log (business_id, phone, name, message, status, response, sent_by, created_at) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                    {business, sstr(number), sstr(name), sstr(message), sstr(logged),
-                     sstr(withoutKey(QString::fromUtf8(response), key)), sstr(user), sstr(tlNow())});
+            const Args row = {business, sstr(number), sstr(name), sstr(message), sstr(logged),
+                              sstr(withoutKey(QString::fromUtf8(response), key)), sstr(user), sstr(tlNow())};
+            DbWriter::write(db->path(), [&row](Db& w) {
+                w.run("INSERT INTO sms_log (business_id, phone, name, message, status, response, sent_by, "
+                      "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                      row);
+            });
         }
         if (caller && done) done(logged);
     };

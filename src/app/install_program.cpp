@@ -23,6 +23,7 @@
 #include "store/assets.h"
 #include "store/clock.h"
 #include "store/http.h"
+#include "store/offline_db.h"
 #include "store/reset_codes.h"
 
 #include <memory>
@@ -35,7 +36,9 @@ namespace tillora {
 // - save, open and print dialogs (DeskSaveDialog, DeskOpenDialog,
 //   DeskPrintDialog) and the backup pages' pickers (BackupFilePickers): the
 //   system's dialogs
-// - the request road (Api client): the store in this process
+// - the request road (Api client): the store in this process, every write
+//   on the database writer, the window's own connection read-only
+//   (OfflineDb::setReadOnly)
 // - the online services' client (NetClient): the system's authorities, real
 //   time limits, any address
 // - the clock (Clock): running; the Device ID (DeviceId): the platform's source
@@ -62,6 +65,7 @@ void installProgram() {
 
     // Every request the screens make is answered in this process by the store.
     Api::setClient(std::make_unique<OfflineHttpClient>());
+    OfflineDb::setReadOnly(true);
     NetClient::useProduction();
     Clock::reset();
     DeviceId::setSourceForTests({});

@@ -2,6 +2,7 @@
 
 #include "desk/state.h"
 #include "store/db.h"
+#include "store/db_writer.h"
 #include "store/errors.h"
 
 #include <algorithm>
@@ -31,8 +32,13 @@ Json DeskSettings::map(const QString& section) {
 
 void DeskSettings::set(const QString& section, const Json& value) {
     const TlSession& s = signedIn();
-    s.db->run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)",
-              {key(section), value.dump(-1, ' ', false, Json::error_handler_t::replace)});
+    const std::string k = key(section);
+    DbWriter::write(s.db->path(), [&](Db& db) { setOn(db, k, value); });
+}
+
+void DeskSettings::setOn(Db& db, const std::string& key, const Json& value) {
+    db.run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)",
+           {key, value.dump(-1, ' ', false, Json::error_handler_t::replace)});
 }
 
 void ensureDeskSchema(Db& db) {

@@ -17,8 +17,12 @@ public:
     static Json get(const QString& section, const Json& fallback = Json());
     // The section as an object: empty when missing, unreadable or not an object.
     static Json map(const QString& section);
-    // Writes the section (insert or replace). No audit row, no data tick.
+    // Writes the section (insert or replace) on the database writer; inside a
+    // job already on the writer, in its transaction. No audit row, no data tick.
     static void set(const QString& section, const Json& value);
+    // Writes a section's row by its key on `db`: for a job already on the
+    // database writer, with the key taken before it (key()).
+    static void setOn(Db& db, const std::string& key, const Json& value);
     // The row key of the section for the session's business.
     static std::string key(const QString& section);
 };

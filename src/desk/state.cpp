@@ -7,6 +7,7 @@
 #include "platform/prefs.h"
 #include "platform/secrets.h"
 #include "store/db.h"
+#include "store/db_writer.h"
 #include "store/errors.h"
 #include "store/offline_db.h"
 #include "store/passwords.h"
@@ -70,7 +71,7 @@ void DeskState::start() {
 
 void DeskState::openData() {
     Db& db = OfflineDb::open();
-    ensureDeskSchema(db);
+    DbWriter::write(db.path(), [](Db& w) { ensureDeskSchema(w); });
 }
 
 void DeskState::startOpened() {
@@ -82,8 +83,15 @@ void DeskState::startOpened() {
 }
 
 void DeskState::keepToken(const QString& token) {
-    if (!SignInToken::save(token))
-        throw UserError(TLT("The sign-in could not be kept safely on this computer."));
+    // Sealed, written and synced to the disk on the writer's thread while
+    // the window stays live; kept once this returns.
+    bool kept = false;
+    DbWriter::run([&] { kept = SignInToken::save(token); });
+    if (!kept) throw UserError(TLT("The sign-in could not be kept safely on this computer."));
+}
+
+void DeskState::dropToken() {
+    DbWriter::run([] { SignInToken::clear(); });
 }
 
 void DeskState::signIn(const QString& email, const QString& password) {
@@ -161,18 +169,20 @@ QString DeskState::pharmacyName() const {
 }
 
 void DeskState::signOut() {
-    try {
-        Api::post(QStringLiteral("sign-out"), Json::object());
-    } catch (...) {
-        // Signing out completes here whatever the store answers.
-    }
-    SignInToken::clear();
+    // Signed out at once: the window stays live while the writer ends the
+    // token, and what it does meanwhile sees no session.
     sessionValue.reset();
     businessRow = Json::object();
     lockedValue = false;
     stageValue = DeskStage::signedOut;
     DeskPerms::reset();
     BusinessInfoProvider::instance().markStale();
+    try {
+        Api::post(QStringLiteral("sign-out"), Json::object());
+    } catch (...) {
+        // Signing out completes here whatever the store answers.
+    }
+    dropToken();
     notify();
 }
 
@@ -201,12 +211,14 @@ void DeskState::lock() {
     const QString token = SignInToken::load();
     if (!token.isEmpty()) {
         try {
-            sessionValue->db->run("DELETE FROM api_tokens WHERE token = ?", {tokenDigest(token.toStdString())});
+            const std::string digest = tokenDigest(token.toStdString());
+            DbWriter::write(sessionValue->db->path(),
+                            [&](Db& db) { db.run("DELETE FROM api_tokens WHERE token = ?", {digest}); });
         } catch (...) {
             // The token leaves the preferences all the same, so a restart still meets the sign-in.
         }
     }
-    SignInToken::clear();
+    dropToken();
     lockedValue = true;
     notify();
 }

@@ -82,6 +82,8 @@ private:
     void resume();
     void loadBusiness();
     void keepToken(const QString& token);
+    // Removes the stored token, synced to the disk off the window's thread.
+    static void dropToken();
     void notify() { emit changed(); }
 
     DeskStage stageValue = DeskStage::loading;

@@ -1,6 +1,7 @@
 #include "pharmacy/register_data.h"
 
 #include "desk/formats.h"
+#include "store/db_writer.h"
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
@@ -200,55 +201,55 @@ RegisterSaved saveRegisterEntry(Db& db, int64_t businessId, int64_t userId, cons
     Json row = registerRow(spec, values, businessId);
     const QString now = tlNow();
 
-    Db::Transaction tx(db);
-    if (spec.beforeSave) spec.beforeSave(db, businessId, row);
-    if (spec.patientLink) {
-        const PatientLink& l = *spec.patientLink;
-        QMap<QString, QString> fill;
-        const auto give = [&](const char* partyColumn, const QString& column) {
-            if (!column.isEmpty()) fill.insert(QString::fromLatin1(partyColumn), entryText(row, column));
-        };
-        give("id_no", l.idNoColumn);
-        give("address", l.addressColumn);
-        give("member_no", l.memberNoColumn);
-        const QString name = entryText(row, QStringLiteral("patient_name"));
-        const auto [party, created] =
-            linkPatientToCustomer(db, businessId, fill, name, values.partyId, entryText(row, l.phoneColumn));
-        row["party_id"] = party ? Json(*party) : Json();
-        saved.customerCreated = created;
-        if (created) auditRecord(db, QStringLiteral("Added customer or supplier"), businessId, name, userId, userName);
-    }
-    if (existing) {
-        std::string sets;
-        Args args;
-        for (auto it = row.begin(); it != row.end(); ++it) {
-            if (it.key() == "business_id") continue;
-            sets += (sets.empty() ? "" : ", ") + it.key() + " = ?";
-            args.push_back(it.value());
+    DbWriter::write(db.path(), [&](Db& w) {
+        if (spec.beforeSave) spec.beforeSave(w, businessId, row);
+        if (spec.patientLink) {
+            const PatientLink& l = *spec.patientLink;
+            QMap<QString, QString> fill;
+            const auto give = [&](const char* partyColumn, const QString& column) {
+                if (!column.isEmpty()) fill.insert(QString::fromLatin1(partyColumn), entryText(row, column));
+            };
+            give("id_no", l.idNoColumn);
+            give("address", l.addressColumn);
+            give("member_no", l.memberNoColumn);
+            const QString name = entryText(row, QStringLiteral("patient_name"));
+            const auto [party, created] =
+                linkPatientToCustomer(w, businessId, fill, name, values.partyId, entryText(row, l.phoneColumn));
+            row["party_id"] = party ? Json(*party) : Json();
+            saved.customerCreated = created;
+            if (created) auditRecord(w, QStringLiteral("Added customer or supplier"), businessId, name, userId, userName);
         }
-        args.push_back(asInt(entry.value("id", Json())));
-        args.push_back(businessId);
-        if (db.run("UPDATE " + spec.table + " SET " + sets + " WHERE id = ? AND business_id = ?", args) != 1)
-            throw UserError(TLT("This entry is no longer on the register."));
-    } else {
-        row["created_at"] = sstr(now);
-        if (spec.insert) {
-            spec.insert(db, businessId, row);
-        } else {
-            std::string columns, marks;
+        if (existing) {
+            std::string sets;
             Args args;
             for (auto it = row.begin(); it != row.end(); ++it) {
-                columns += (columns.empty() ? "" : ", ") + it.key();
-                marks += marks.empty() ? "?" : ", ?";
+                if (it.key() == "business_id") continue;
+                sets += (sets.empty() ? "" : ", ") + it.key() + " = ?";
                 args.push_back(it.value());
             }
-            db.run("INSERT INTO " + spec.table + " (" + columns + ") VALUES (" + marks + ")", args);
+            args.push_back(asInt(entry.value("id", Json())));
+            args.push_back(businessId);
+            if (w.run("UPDATE " + spec.table + " SET " + sets + " WHERE id = ? AND business_id = ?", args) != 1)
+                throw UserError(TLT("This entry is no longer on the register."));
+        } else {
+            row["created_at"] = sstr(now);
+            if (spec.insert) {
+                spec.insert(w, businessId, row);
+            } else {
+                std::string columns, marks;
+                Args args;
+                for (auto it = row.begin(); it != row.end(); ++it) {
+                    columns += (columns.empty() ? "" : ", ") + it.key();
+                    marks += marks.empty() ? "?" : ", ?";
+                    args.push_back(it.value());
+                }
+                w.run("INSERT INTO " + spec.table + " (" + columns + ") VALUES (" + marks + ")", args);
+            }
         }
-    }
-    const QString detail = spec.titleOf ? spec.titleOf(row) : QString();
-    auditRecord(db, (existing ? QStringLiteral("Changed in ") : QStringLiteral("Added to ")) + spec.title, businessId,
-                detail, userId, userName);
-    tx.commit();
+        const QString detail = spec.titleOf ? spec.titleOf(row) : QString();
+        auditRecord(w, (existing ? QStringLiteral("Changed in ") : QStringLiteral("Added to ")) + spec.title, businessId,
+                    detail, userId, userName);
+    });
     saved.row = row;
     return saved;
 }

@@ -1,6 +1,7 @@
 #include "pharmacy/registers.h"
 
 #include "desk/formats.h"
+#include "store/db_writer.h"
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
@@ -337,14 +338,14 @@ QString markRefilledToday(Db& db, int64_t businessId, int64_t userId, const QStr
     const double every = numAt(entry, "every_days");
     const qint64 days = std::isfinite(every) ? static_cast<qint64>(std::trunc(every)) : 0;
     const QString next = today.addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
-    Db::Transaction tx(db);
-    if (db.run("UPDATE refills SET next_due = ? WHERE id = ? AND business_id = ?",
-               {sstr(next), asInt(entry.value("id", Json())), businessId}) != 1)
-        throw UserError(TLT("This entry is no longer on the register."));
-    auditRecord(db, QStringLiteral("Changed in Refill Reminders"), businessId,
-                at(entry, "patient_name") + kBar + at(entry, "medicine") + QStringLiteral("  |  Due ") + next, userId,
-                userName);
-    tx.commit();
+    DbWriter::write(db.path(), [&](Db& w) {
+        if (w.run("UPDATE refills SET next_due = ? WHERE id = ? AND business_id = ?",
+                   {sstr(next), asInt(entry.value("id", Json())), businessId}) != 1)
+            throw UserError(TLT("This entry is no longer on the register."));
+        auditRecord(w, QStringLiteral("Changed in Refill Reminders"), businessId,
+                    at(entry, "patient_name") + kBar + at(entry, "medicine") + QStringLiteral("  |  Due ") + next, userId,
+                    userName);
+    });
     return next;
 }
 

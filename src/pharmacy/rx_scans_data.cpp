@@ -1,6 +1,7 @@
 #include "pharmacy/rx_scans_data.h"
 
 #include "desk/kit/dialog.h"
+#include "store/db_writer.h"
 #include "store/clock.h"
 #include "store/errors.h"
 #include "store/pharmacy_logic.h"
@@ -115,14 +116,15 @@ int64_t attachScan(Db& db, const QString& dataDir, int64_t businessId, int64_t u
     }
     const QString relative = QDir::toNativeSeparators(QStringLiteral("uploads/rx/") + name);
     try {
-        Db::Transaction tx(db);
-        db.run("INSERT INTO rx_scans (business_id, rx_id, party_id, patient, note, path, created_by, created_at) "
-               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-               {businessId, scan.rxId, scan.partyId, scan.patient.trimmed().toStdString(), scan.note.trimmed().toStdString(),
-                relative.toStdString(), userName.toStdString(), tlNow().toStdString()});
-        const int64_t id = db.lastInsertId();
-        auditRecord(db, QStringLiteral("Attached prescription scan"), businessId, scan.patient.trimmed(), userId, userName);
-        tx.commit();
+        int64_t id = 0;
+        DbWriter::write(db.path(), [&](Db& w) {
+            w.run("INSERT INTO rx_scans (business_id, rx_id, party_id, patient, note, path, created_by, created_at) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                   {businessId, scan.rxId, scan.partyId, scan.patient.trimmed().toStdString(), scan.note.trimmed().toStdString(),
+                    relative.toStdString(), userName.toStdString(), tlNow().toStdString()});
+            id = w.lastInsertId();
+            auditRecord(w, QStringLiteral("Attached prescription scan"), businessId, scan.patient.trimmed(), userId, userName);
+        });
         return id;
     } catch (...) {
         QFile::remove(target);

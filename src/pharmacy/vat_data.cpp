@@ -1,6 +1,7 @@
 #include "pharmacy/vat_data.h"
 
 #include "desk/formats.h"
+#include "store/db_writer.h"
 #include "store/errors.h"
 #include "store/translatable.h"
 
@@ -72,7 +73,10 @@ void savePharmacyProfile(Db& db, int64_t businessId, const PharmacyProfile& p) {
     // is in does the regulator record follow, so a refused update leaves the
     // old record too.
     Api::form(QStringLiteral("business/%1").arg(businessId), profileBusinessFields(p));
-    db.run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)", {ppbKey(businessId), ppbRecordValue(p).toStdString()});
+    const std::string record = ppbRecordValue(p).toStdString();
+    DbWriter::write(db.path(), [&](Db& w) {
+        w.run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)", {ppbKey(businessId), record});
+    });
 }
 
 QString monthKey(const QDate& day) { return day.toString(QStringLiteral("yyyy-MM")); }

@@ -143,6 +143,18 @@ void Prefs::remove(const QString& key) { settings->remove(key); }
 
 void Prefs::sync() { settings->sync(); }
 
+bool Prefs::writeNow(const QString& key, const std::optional<QString>& value) {
+    // Settings objects on one file share what they hold in memory, so the
+    // store's own object reads the new value at once.
+    QSettings own(settings->fileName(), QSettings::IniFormat);
+    if (value)
+        own.setValue(key, *value);
+    else
+        own.remove(key);
+    own.sync();
+    return own.status() == QSettings::NoError;
+}
+
 bool Prefs::synced() const { return settings->status() == QSettings::NoError; }
 
 QString Prefs::filePath() const { return settings->fileName(); }

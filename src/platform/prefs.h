@@ -38,6 +38,11 @@ public:
 
     // Writes pending changes to disk now.
     void sync();
+    // Sets (or with no value, removes) one key and writes the file to the
+    // disk before it returns, through a settings object of its own on the
+    // same file, so a thread other than the one the store lives on may call
+    // it while that thread waits. False when the file could not be written.
+    bool writeNow(const QString& key, const std::optional<QString>& value);
     // Whether the last sync wrote the file (or read it) without an error.
     bool synced() const;
 

@@ -240,10 +240,12 @@ QString SignInToken::load() {
 bool SignInToken::save(const QString& token) {
     const auto sealed = Secrets::protect(token.toUtf8());
     if (!sealed) return false;
-    Prefs::instance().setString(QString::fromLatin1(kKey), *sealed);
-    return true;
+    return Prefs::instance().writeNow(QString::fromLatin1(kKey), *sealed);
 }
 
-void SignInToken::clear() { Prefs::instance().remove(QString::fromLatin1(kKey)); }
+void SignInToken::clear() {
+    if (!Prefs::instance().writeNow(QString::fromLatin1(kKey), std::nullopt))
+        qWarning("The sign-in token could not be removed from the preferences file");
+}
 
 } // namespace tillora

@@ -36,9 +36,11 @@ public:
     // A token an earlier version stored in clear text is read once and stored
     // sealed from then on.
     static QString load();
-    // Stores the token sealed; false (and nothing stored) when it cannot be sealed.
+    // Stores the token sealed, written to the disk before it returns; false
+    // when it cannot be sealed (nothing stored) or the file not written. The
+    // window calls it on the database writer's thread.
     static bool save(const QString& token);
-    // Removes the stored token.
+    // Removes the stored token, written to the disk before it returns.
     static void clear();
 
     static constexpr const char* kKey = "token";

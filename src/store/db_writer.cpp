@@ -1,6 +1,7 @@
 #include "store/db_writer.h"
 
 #include "store/db.h"
+#include "store/disk_errors.h"
 #include "store/errors.h"
 #include "store/offline_api.h"
 
@@ -8,6 +9,7 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -38,6 +40,10 @@ public:
         return thread.joinable();
     }
 
+    // Whether the calling code runs on the writer's own thread (a job that
+    // calls the writer again).
+    bool here() const { return std::this_thread::get_id() == id.load(); }
+
     void post(std::function<void()> job) {
         {
             std::lock_guard guard(lock);
@@ -54,6 +60,7 @@ public:
 
 private:
     void run() {
+        id = std::this_thread::get_id();
         for (;;) {
             std::function<void()> job;
             {
@@ -72,6 +79,7 @@ private:
     std::deque<std::function<void()>> jobs;
     bool stopping = false;
     std::thread thread;
+    std::atomic<std::thread::id> id{};
 };
 
 Writer& writer() {
@@ -79,11 +87,26 @@ Writer& writer() {
     return w;
 }
 
+// How deep the writer's thread is in jobs called from inside a job.
+int& nested() {
+    static thread_local int depth = 0;
+    return depth;
+}
+
 // Runs `job` on the writer and waits for it. With `live` on the UI thread,
 // the window's own events (painting, timers, answers of other workers) go
 // on meanwhile; the user's input waits until the answer is in.
 template <typename T>
 T onWriter(std::function<T()> job, bool live) {
+    // A job that calls the writer again runs at once where it is: waiting
+    // for itself would never end.
+    if (writer().here()) {
+        ++nested();
+        struct Out {
+            ~Out() { --nested(); }
+        } out;
+        return job();
+    }
     auto task = std::make_shared<std::packaged_task<T()>>(std::move(job));
     std::future<T> done = task->get_future();
     QCoreApplication* app = QCoreApplication::instance();
@@ -105,6 +128,8 @@ T onWriter(std::function<T()> job, bool live) {
 // writer's thread only).
 Db& connectionTo(const QString& databasePath) {
     Writer& w = writer();
+    // A job called from inside another uses the connection that one holds.
+    if (w.db && nested() > 0) return *w.db;
     if (w.db && w.db->path() != databasePath) {
         w.api.reset();
         w.db.reset();
@@ -140,29 +165,56 @@ HttpResponse DbWriter::dispatch(const QString& databasePath, const HttpRequest& 
             w.db.reset();
             return OfflineApi::refused(e, request);
         }
-        return w.api->answer(request);
+        // A request made by a handler while it runs is refused, as on the
+        // program's own connection, rather than run inside it.
+        return w.api->dispatch(request);
     }, true);
 }
 
 void DbWriter::write(const QString& databasePath, const std::function<void(Db&)>& work) {
+    // The system's error behind a refused write is noted on the writer's
+    // thread; the caller's words for it (a full disk, a read-only one) read
+    // it on the caller's.
+    auto systemErrno = std::make_shared<int>(0);
+    try {
+        onWriter<bool>(
+            [databasePath, work, systemErrno] {
+                try {
+                    Db* db = nullptr;
+                    try {
+                        db = &connectionTo(databasePath);
+                    } catch (const DbError&) {
+                        // A connection that could not open is tried anew next time.
+                        writer().api.reset();
+                        writer().db.reset();
+                        throw;
+                    }
+                    Db::Transaction tx(*db);
+                    work(*db);
+                    tx.commit();
+                    return true;
+                } catch (const DbError&) {
+                    *systemErrno = DiskErrors::lastDatabaseErrno();
+                    throw;
+                }
+            },
+            true);
+    } catch (const DbError&) {
+        DiskErrors::noteDatabaseErrno(*systemErrno);
+        throw;
+    }
+}
+
+void DbWriter::run(const std::function<void()>& work) {
     onWriter<bool>(
-        [databasePath, work] {
-            Db* db = nullptr;
-            try {
-                db = &connectionTo(databasePath);
-            } catch (const DbError&) {
-                // A connection that could not open is tried anew next time.
-                writer().api.reset();
-                writer().db.reset();
-                throw;
-            }
-            Db::Transaction tx(*db);
-            work(*db);
-            tx.commit();
+        [work] {
+            work();
             return true;
         },
         true);
 }
+
+bool DbWriter::onWriterThread() { return writer().here(); }
 
 void DbWriter::close() {
     if (!writer().started()) return;

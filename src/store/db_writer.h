@@ -34,7 +34,16 @@ public:
     // so a refusal reaches the caller as it would from its own thread. For
     // the program's own bookkeeping writes that belong to no route (a till's
     // clock check): the connection of the window never waits on a disk sync.
+    // Called on the writer's own thread (from inside another job), `work`
+    // runs there at once, inside the job's transaction.
     static void write(const QString& databasePath, const std::function<void(Db&)>& work);
+    // Runs `work` on the writer's thread, without a connection, and waits as
+    // write() does; what it throws is thrown again here. For disk writes
+    // outside the database that must be synced without holding the window
+    // (the sign-in token).
+    static void run(const std::function<void()>& work);
+    // Whether the calling code runs on the writer's thread.
+    static bool onWriterThread();
     // Waits for the request running, if any, and closes the writer's
     // connection (before the database is closed, moved or restored).
     static void close();

@@ -15,10 +15,22 @@ const std::string* findHeader(const Headers& headers, const std::string& name) {
     return nullptr;
 }
 
-HttpResponse OfflineHttpClient::send(const HttpRequest& request) { return OfflineApi::instance().dispatch(request); }
+HttpResponse OfflineHttpClient::send(const HttpRequest& request) {
+    // Only reads are answered on the program's own connection, which writes
+    // nothing: every request that can write commits on the database writer.
+    // A request made from the writer's thread stays there (and is refused
+    // as a nested request while another runs).
+    if (DbWriter::onWriterThread()) return DbWriter::dispatch(OfflineDb::databasePath(), request);
+    if (request.method == "GET") return OfflineApi::instance().dispatch(request);
+    // The database is opened (and checked, and migrated) by the program's
+    // own connection first; the writer opens the same file.
+    return DbWriter::dispatch(OfflineDb::open().path(), request);
+}
 
 HttpResponse HttpClient::sendOnWriter(const HttpRequest& request, const std::function<void(Db&)>& before) {
-    if (before) before(OfflineDb::open());
+    // The window's connection writes nothing: what must be on the disk first
+    // is written by the database writer all the same.
+    if (before) DbWriter::write(OfflineDb::open().path(), before);
     return send(request);
 }
 

@@ -52,8 +52,8 @@ public:
     // till's sale): the program's client answers it on the database writer
     // while the window stays live, `before` run there first on the writer's
     // connection (what must be on the disk before the request is answered).
-    // Any other client runs `before` on the program's connection and sends
-    // the request as it is.
+    // Any other client runs `before` in a transaction of the database
+    // writer and sends the request as it is.
     virtual HttpResponse sendOnWriter(const HttpRequest& request, const std::function<void(Db&)>& before);
 };
 

@@ -75,7 +75,6 @@ HttpResponse OfflineApi::dispatchOn(Db& db, const HttpRequest& request) { return
 std::unique_ptr<OfflineApi> OfflineApi::on(Db& db) {
     std::unique_ptr<OfflineApi> own(new OfflineApi());
     own->connection = &db;
-    own->busy = true;
     return own;
 }
 

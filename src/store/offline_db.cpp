@@ -44,6 +44,7 @@ struct State {
     QString databasePath;
     int busyTimeoutMs = 5000;
     QString maintenance;
+    bool readOnly = false;
 };
 
 State& state() {
@@ -186,6 +187,14 @@ bool OfflineDb::inMaintenance() { return !state().maintenance.isEmpty(); }
 void OfflineDb::setBusyTimeout(int ms) { state().busyTimeoutMs = ms; }
 int OfflineDb::busyTimeout() { return state().busyTimeoutMs; }
 
+void OfflineDb::setReadOnly(bool on) {
+    State& s = state();
+    s.readOnly = on;
+    if (s.handle) s.handle->exec(on ? "PRAGMA query_only=ON" : "PRAGMA query_only=OFF");
+}
+
+bool OfflineDb::readOnly() { return state().readOnly; }
+
 Db& OfflineDb::open() {
     State& s = state();
     if (s.handle) return *s.handle;
@@ -273,6 +282,8 @@ Db& OfflineDb::open() {
     } catch (const DbError& e) {
         qWarning().noquote() << "The database's statistics could not be gathered:" << QString::fromUtf8(e.what());
     }
+    // From here on the window's connection only reads.
+    if (s.readOnly) s.handle->exec("PRAGMA query_only=ON");
     return *s.handle;
 }
 

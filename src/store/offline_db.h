@@ -29,6 +29,14 @@ public:
     static void close();
     static Db* handle();
 
+    // Whether the program's own connection writes nothing (PRAGMA query_only)
+    // once it is open, checked and migrated: every write then commits on the
+    // database writer, and a write on this connection fails at once. Set by
+    // the program's start-up and the screen tests; applies to the open
+    // connection at once and to every later open.
+    static void setReadOnly(bool on);
+    static bool readOnly();
+
     // While a restore swaps the database file, open() refuses with `reason`
     // instead of opening the file under it; an empty reason lifts it.
     static void setMaintenance(const QString& reason);

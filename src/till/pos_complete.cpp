@@ -29,6 +29,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
+#include "desk/session/tools.h"
 #include "till/pos_screen.h"
 #include "till/till_guard.h"
 #include "till/till_last_sale.h"
@@ -352,7 +353,7 @@ void PosScreen::afterSaleWrite(const Json& record, const std::optional<Prescript
     // itself is stored whatever happens here.
     for (;;) {
         try {
-            writeAfterSale(*s.db, write);
+            DbWriter::write(s.db->path(), [&write](Db& w) { writeAfterSale(w, write); });
             break;
         } catch (const std::exception& e) {
             qWarning("till: the rows after sale %s were not written: %s", qPrintable(write.invoiceNo), e.what());
@@ -529,8 +530,7 @@ void PosScreen::manualDrawer() {
         if (!DeskPerms::check(this, DeskRight::openDrawer)) return;
         const std::optional<QString> error = openDrawer();
         const TlSession s = signedIn();
-        auditRecord(*s.db, QStringLiteral("Opened cash drawer"), s.businessId, QStringLiteral("No sale"), s.userId,
-                    s.userName);
+        tlAudit(s, QStringLiteral("Opened cash drawer"), QStringLiteral("No sale"));
         if (!isVisible()) return;
         if (error) tlToast(this, *error, true);
         else tlToast(this, TLT("Drawer opened."));

@@ -3,6 +3,7 @@
 #include "desk/session/session.h"
 #include "desk/session/tools.h"
 #include "desk/state.h"
+#include "store/db_writer.h"
 #include "store/db.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
@@ -118,9 +119,12 @@ void TillRedemption::commit(int64_t saleId, std::optional<int64_t> saleCustomer,
         return;
     }
     const TlSession s = signedIn();
-    s.db->run("INSERT INTO loyalty_ledger (business_id, party_id, sale_id, points, kind, note, created_by, created_at) "
+    const Args row = {s.businessId, *partyId, saleId, -*spent, s.userName.toStdString(), tlNow().toStdString()};
+    DbWriter::write(s.db->path(), [&row](Db& w) {
+        w.run("INSERT INTO loyalty_ledger (business_id, party_id, sale_id, points, kind, note, created_by, created_at) "
               "VALUES (?, ?, ?, ?, 'redeem', NULL, ?, ?)",
-              {s.businessId, *partyId, saleId, -*spent, s.userName.toStdString(), tlNow().toStdString()});
+              row);
+    });
     clear();
 }
 

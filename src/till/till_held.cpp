@@ -2,6 +2,7 @@
 #include "desk/language/swahili.h"
 
 #include "desk/formats.h"
+#include "store/db_writer.h"
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
@@ -146,30 +147,33 @@ std::vector<Json> TillHeld::held(Db& db, int64_t businessId) {
 void TillHeld::saveHeld(Db& db, int64_t businessId, const std::vector<Json>& list) {
     Json array = Json::array();
     for (const Json& e : list) array.push_back(e);
-    db.run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)",
-           {sstr(heldKey(businessId)), array.dump(-1, ' ', false, Json::error_handler_t::replace)});
+    const std::string text = array.dump(-1, ' ', false, Json::error_handler_t::replace);
+    DbWriter::write(db.path(), [&](Db& w) {
+        w.run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)", {sstr(heldKey(businessId)), text});
+    });
 }
 
 void TillHeld::hold(Db& db, int64_t businessId, const Json& entry) {
-    Db::Transaction tx(db);
-    std::vector<Json> list = held(db, businessId);
-    list.push_back(entry);
-    saveHeld(db, businessId, list);
-    tx.commit();
+    DbWriter::write(db.path(), [&](Db& w) {
+        std::vector<Json> list = held(w, businessId);
+        list.push_back(entry);
+        saveHeld(w, businessId, list);
+    });
 }
 
 TillHeld::Recalled TillHeld::take(Db& db, int64_t businessId, size_t index, const Json& expected,
                                   const std::optional<Json>& current) {
-    Db::Transaction tx(db);
-    std::vector<Json> list = held(db, businessId);
-    if (index >= list.size() || list[index] != expected)
-        throw UserError(TLT("The held sales changed meanwhile. Open Recall again."));
-    Recalled out{list[index], HeldSale::cart(list[index])};
-    if (current) list.push_back(*current);
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
-    saveHeld(db, businessId, list);
-    tx.commit();
-    return out;
+    std::optional<Recalled> out;
+    DbWriter::write(db.path(), [&](Db& w) {
+        std::vector<Json> list = held(w, businessId);
+        if (index >= list.size() || list[index] != expected)
+            throw UserError(TLT("The held sales changed meanwhile. Open Recall again."));
+        out.emplace(Recalled{list[index], HeldSale::cart(list[index])});
+        if (current) list.push_back(*current);
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+        saveHeld(w, businessId, list);
+    });
+    return std::move(*out);
 }
 
 } // namespace tillora

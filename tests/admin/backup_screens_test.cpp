@@ -430,6 +430,8 @@ TEST_F(BackupScreensTest, a_restore_from_an_archive_replaces_the_data_forgets_th
     auto screen = shown<BackupScreen>();
     pickers->archives = {archive};
     QString asked;
+    // The restore finds the file open on no connection but the program's.
+    closeSeedDb();
     confirmNext(true, &asked);
     screen->findChild<QPushButton*>("restoreFromFile")->click();
     EXPECT_EQ(asked, "Replace all data on this computer?");
@@ -554,6 +556,8 @@ TEST_F(BackupScreensTest, daily_copies_are_listed_by_date_and_one_is_restored_af
 
     QString asked;
     confirmNext(true, &asked);
+    // The restore finds the file open on no connection but the program's.
+    closeSeedDb();
     rows[0]->findChild<QPushButton*>("restoreCopy")->click();
     EXPECT_EQ(asked, "Go back to 2026-12-14?");
     ASSERT_TRUE(DeskRestore::instance().waitFor(60000));
@@ -631,6 +635,8 @@ TEST_F(BackupScreensTest, the_restore_page_is_worked_with_tab_and_space) {
     EXPECT_TRUE(pickers->archives.empty()) << "the picker was not asked";
     ASSERT_TRUE(focused());
     EXPECT_EQ(focused()->objectName(), "restoreFromFile");
+    // The restore finds the file open on no connection but the program's.
+    closeSeedDb();
     pickers->archives = {archive};
     confirmNext(true);
     press(Qt::Key_Space);

@@ -293,9 +293,9 @@ TEST_F(EtimsTest, a_run_reads_and_writes_the_queue_on_a_worker) {
             static_cast<QStringList*>(seen)->append(text);
         return 0;
     };
-    sqlite3_trace_v2(db().raw(), SQLITE_TRACE_STMT, trace, &onUi);
+    sqlite3_trace_v2(OfflineDb::open().raw(), SQLITE_TRACE_STMT, trace, &onUi);
     const int sent = sendNow();
-    sqlite3_trace_v2(db().raw(), 0, nullptr, nullptr);
+    sqlite3_trace_v2(OfflineDb::open().raw(), 0, nullptr, nullptr);
     EXPECT_EQ(sent, 1);
     EXPECT_TRUE(onUi.isEmpty()) << "on the UI thread's connection: " << onUi.join(" | ").toStdString();
     EXPECT_TRUE(Etims::instance().lastRunOffUiThread());

@@ -60,6 +60,10 @@ protected:
         dialogs = scripted.get();
         DeskDialogs::set(std::move(scripted));
         DeviceId::setSourceForTests(QStringLiteral("win-TEST-DEVICE"));
+        // As in the program: the window's connection only reads, and every
+        // write commits on the database writer. The fixture seeds its rows
+        // through a connection of its own (db()).
+        OfflineDb::setReadOnly(true);
     }
     void TearDown() override {
         DeskDialogs::set(nullptr);
@@ -71,7 +75,9 @@ protected:
         DataFolderTest::TearDown();
     }
 
-    static Db& db() { return OfflineDb::open(); }
+    // The test's connection for seeding and checking rows; the program's own
+    // (OfflineDb::open()) writes nothing.
+    static Db& db() { return seedDb(); }
     static DeskState& state() { return DeskState::instance(); }
 
     // A business row; its id.

@@ -5,6 +5,8 @@
 #include "store/passwords.h"
 #include "store/errors.h"
 
+#include <QThread>
+
 #include <stdexcept>
 
 namespace tillora {
@@ -117,10 +119,17 @@ TEST_F(DeskSettingsTest, the_desk_tables_are_made_once_and_left_alone) {
 }
 
 TEST_F(DeskSettingsTest, a_guarded_write_commits_one_audit_row_and_one_tick) {
+    // The window's connection writes nothing: the body runs on the writer.
+    QThread* ranOn = QThread::currentThread();
+    const Db* window = &OfflineDb::open();
     const int64_t partyId = guardedWrite("Changed customer", "Wanjiku, credit limit 5000", [&](Db& x) {
+        ranOn = QThread::currentThread();
+        EXPECT_NE(&x, window);
         x.run("INSERT INTO parties (business_id, name, type) VALUES (?, 'Wanjiku', 'Retailer')", {businessId});
         return x.lastInsertId();
     });
+    EXPECT_NE(ranOn, QThread::currentThread());
+    EXPECT_THROW(OfflineDb::open().run("DELETE FROM parties"), DbError);
     EXPECT_GT(partyId, 0);
     EXPECT_EQ(ticks, 1);
     const auto rows = db().query("SELECT business_id, user_id, user_name, action, detail, at FROM audit_log");

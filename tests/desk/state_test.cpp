@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -87,7 +88,7 @@ TEST_F(DeskTest, start_resolves_the_stage_from_the_stored_token) {
         }
         ASSERT_TRUE(state().session());
         const TlSession& s = *state().session();
-        EXPECT_EQ(s.db, &db());
+        EXPECT_EQ(s.db, &OfflineDb::open()); // the program's connection, not the test's
         EXPECT_EQ(s.userName, c.userName);
         EXPECT_EQ(s.role, c.role);
         EXPECT_EQ(s.isOwner(), c.owner);
@@ -329,6 +330,37 @@ TEST_F(DeskTest, ticks_language_and_theme_notify_their_own_listeners) {
     EXPECT_EQ(QLocale().language(), QLocale::English);
     state().setDark(true);
     EXPECT_TRUE(deskDark());
+}
+
+// What the preferences file on the disk holds under a key, read through a copy
+// of the file (settings on the file itself share the program's memory).
+QString tokenOnDisk() {
+    QTemporaryDir copyDir;
+    const QString copy = copyDir.filePath(QStringLiteral("copy.ini"));
+    QFile::copy(Prefs::instance().filePath(), copy);
+    return QSettings(copy, QSettings::IniFormat).value(QString::fromLatin1(SignInToken::kKey)).toString();
+}
+
+TEST_F(DeskTest, the_sign_in_token_is_on_the_disk_when_the_sign_in_returns_and_survives_a_restart) {
+    const int64_t id = user(business(), "amina", "shop-owner");
+    state().start();
+    state().signIn("amina@afya.ke", "secret1");
+    ASSERT_EQ(state().stage(), DeskStage::ready);
+    // Written and synced by the database writer before the sign-in returned.
+    ASSERT_FALSE(rawToken().isEmpty());
+    EXPECT_EQ(tokenOnDisk(), rawToken());
+
+    // A restart reads the file and resumes the session.
+    DeskState::reset();
+    Prefs::reset();
+    Secrets::forgetKey();
+    state().start();
+    EXPECT_EQ(state().stage(), DeskStage::ready);
+    EXPECT_EQ(TlSession::current().userId, id);
+
+    // Signing out takes it off the disk as well.
+    state().signOut();
+    EXPECT_EQ(tokenOnDisk(), QString());
 }
 
 TEST_F(DeskTest, locking_ends_the_token_so_a_restart_meets_the_sign_in) {

@@ -1,4 +1,5 @@
 #include "store/sales_fixture.h"
+#include "store/offline_api.h"
 
 #include <sqlite3.h>
 
@@ -176,7 +177,14 @@ TEST_F(SalesTest, an_invoice_named_in_a_payment_is_found_through_its_number) {
         {"collect-invoice-due", Json{{"invoiceNumber", walkIn}, {"payDueAmount", 1}, {"payment_type_id", cash}}}};
     for (const auto& [route, body] : payments) {
         int lookups = 0;
-        for (const auto& [sql, plan] : plansOf(*db, [&] { Api::post(qstr(route), body); })) {
+        // Answered on the test's connection, whose statements are traced
+        // (the program's client would answer it on the database writer).
+        HttpRequest request;
+        request.method = "POST";
+        request.url = Api::u(qstr(route));
+        request.headers = Api::headers(true);
+        request.body = QByteArray::fromStdString(body.dump());
+        for (const auto& [sql, plan] : plansOf(*db, [&] { Api::decode(OfflineApi::instance().dispatch(request)); })) {
             if (sql.find("FROM sales WHERE") == std::string::npos || sql.find("invoiceNumber=?") == std::string::npos)
                 continue;
             ++lookups;

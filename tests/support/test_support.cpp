@@ -16,7 +16,39 @@
 
 namespace tillora::test {
 
+namespace {
+
+struct Seed {
+    std::unique_ptr<Db> db;
+    const Db* programs = nullptr; // the program's connection it was opened beside
+};
+
+Seed& seed() {
+    static Seed s;
+    return s;
+}
+
+} // namespace
+
+Db& seedDb() {
+    Db& program = OfflineDb::open();
+    Seed& s = seed();
+    if (!s.db || s.programs != &program || s.db->path() != program.path()) {
+        s.db.reset();
+        s.db = Db::open(program.path(), Db::Options{.create = false, .readOnly = false, .busyTimeoutMs = 5000});
+        s.programs = &program;
+    }
+    return *s.db;
+}
+
+void closeSeedDb() {
+    seed().db.reset();
+    seed().programs = nullptr;
+}
+
 void DataFolderTest::SetUp() {
+    closeSeedDb();
+    OfflineDb::setReadOnly(false);
     OfflineDb::close();
     OfflineApi::reset();
     Prefs::reset();
@@ -28,6 +60,8 @@ void DataFolderTest::SetUp() {
 }
 
 void DataFolderTest::TearDown() {
+    closeSeedDb();
+    OfflineDb::setReadOnly(false);
     OfflineDb::close();
     OfflineApi::reset();
     Prefs::reset();

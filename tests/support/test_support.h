@@ -69,6 +69,15 @@ private:
     std::unique_ptr<QTemporaryDir> dir;
 };
 
+// The tests' own writable connection to the program's database, for the
+// rows a test seeds before it drives the program: once a screen fixture has
+// made the program's connection read-only (as the program's start-up does),
+// fixture rows are written here. Opened on first use, after the program's
+// connection has opened (checked, migrated) the file; opened anew when the
+// program's connection was; closed with the data folder.
+Db& seedDb();
+void closeSeedDb();
+
 // The assets with a catalogue of the given medicines (a JSON array, "[]" for
 // none) beside the real reference lists, so the seed of a new business is
 // quick; the program's own assets again when it goes.

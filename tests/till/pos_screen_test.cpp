@@ -164,8 +164,9 @@ TEST_F(PosScreenTest, the_rows_after_the_sale_are_written_as_one_and_a_failure_o
     db().run("INSERT INTO loyalty_ledger (business_id, party_id, points, kind, created_at) VALUES (?, ?, 50, 'earn', "
              "'2026-12-01 09:00:00')",
              {biz, achieng});
-    // The register refuses while the flag row stands.
-    db().run("CREATE TEMP TRIGGER refuse_rx BEFORE INSERT ON prescriptions WHEN EXISTS (SELECT 1 FROM app_kv WHERE "
+    // The register refuses while the flag row stands (a trigger of the file,
+    // not of one connection: the rows are written by the database writer).
+    db().run("CREATE TRIGGER refuse_rx BEFORE INSERT ON prescriptions WHEN EXISTS (SELECT 1 FROM app_kv WHERE "
              "k='refuse_rx') BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
     db().run("INSERT INTO app_kv (k, v) VALUES ('refuse_rx', '1')");
 

@@ -1,5 +1,6 @@
 #include "desk/printing/print_settings.h"
 
+#include "store/db_writer.h"
 #include "store/db.h"
 #include "store/json.h"
 
@@ -51,8 +52,9 @@ void PrintSettings::save(Db& db, int64_t businessId) const {
     v["printerName"] = optionalJson(printerName);
     v["footer"] = footer.toStdString();
     v["showLogoText"] = showLogoText;
-    db.run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)",
-           {key(businessId), v.dump(-1, ' ', false, Json::error_handler_t::replace)});
+    const std::string text = v.dump(-1, ' ', false, Json::error_handler_t::replace);
+    DbWriter::write(db.path(),
+                    [&](Db& w) { w.run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)", {key(businessId), text}); });
 }
 
 QString PrintSettings::effectiveSize(const QString& size) {

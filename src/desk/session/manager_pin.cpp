@@ -8,6 +8,7 @@
 #include "platform/secrets.h"
 #include "store/clock.h"
 #include "store/db.h"
+#include "store/db_writer.h"
 #include "store/errors.h"
 #include "store/pharmacy_logic.h"
 
@@ -172,12 +173,12 @@ void upgrade(Db& db, int64_t userId, const QString& pin, const Pepper& pepper) {
 
 struct Found {
     std::optional<Json> user;
-    bool uncheckable = false; // some approver's record was made with a pepper that is not here
+    bool uncheckable = false;     // some approver's record was made with a pepper that is not here
+    std::optional<int64_t> older; // the approver whose record is of an older form (to rewrite)
 };
 
-Found find(Db& db, int64_t businessId, const QString& pin) {
+Found find(Db& db, int64_t businessId, const QString& pin, const Pepper& pepper) {
     Found found;
-    const Pepper pepper = readPepper();
     std::optional<QString> setting;
     auto settingPepper = [&] {
         if (!setting) setting = ManagerPin::settingPepper(db);
@@ -193,7 +194,7 @@ Found find(Db& db, int64_t businessId, const QString& pin) {
         const Check c = checkRecord(qstr(stored.get<std::string>()), pepper, settingPepper, pin);
         if (c == Check::Uncheckable) found.uncheckable = true;
         if (c != Check::Match && c != Check::OlderMatch) continue;
-        if (c == Check::OlderMatch) upgrade(db, id, pin, pepper);
+        if (c == Check::OlderMatch) found.older = id;
         found.user = user;
         return found;
     }
@@ -282,40 +283,66 @@ QString ManagerPin::record(const QByteArray& pepper, const QString& pin) {
 }
 
 std::optional<Json> ManagerPin::match(Db& db, int64_t businessId, const QString& pin) {
-    return find(db, businessId, pin).user;
+    const Pepper pepper = readPepper();
+    const Found found = find(db, businessId, pin, pepper);
+    if (found.older) upgrade(db, *found.older, pin, pepper);
+    return found.user;
 }
 
 QString ManagerPin::attempt(const QString& label, const QString& detail, const QString& typed) {
     try {
         const TlSession& s = signedIn();
-        Db& db = *s.db;
         const QString pin = typed.trimmed();
         if (pin.isEmpty()) return kNotRight;
-
-        const Failures before = readFailures(db, s.businessId);
-        if (const int64_t wait = stillToWait(before); wait > 0)
-            return TLT("Too many wrong PINs. Try again in %1 seconds.").arg(wait);
-
-        const Found found = find(db, s.businessId, pin);
-        const auto& approver = found.user;
-        if (!approver) {
-            writeFailures(db, s.businessId, before.count + 1);
-            // Every wrong PIN is in the activity log: what was asked, for
-            // whom (never the digits typed).
-            QString asked = label;
-            if (!detail.isEmpty()) asked += QStringLiteral(" (") + detail + QLatin1Char(')');
-            auditRecord(db, QStringLiteral("Wrong manager PIN"), s.businessId,
-                        asked + QStringLiteral(" for ") + s.userName, s.userId, s.userName);
-            return found.uncheckable ? kSetAgain : kNotRight;
+        // The pepper is read here, beside the preferences; the check, the
+        // count of wrong PINs and the audit row are one transaction on the
+        // database writer.
+        const Pepper pepper = readPepper();
+        QString answer;
+        std::optional<int64_t> older;
+        DbWriter::write(s.db->path(), [&](Db& db) {
+            const Failures before = readFailures(db, s.businessId);
+            if (const int64_t wait = stillToWait(before); wait > 0) {
+                answer = TLT("Too many wrong PINs. Try again in %1 seconds.").arg(wait);
+                return;
+            }
+            const Found found = find(db, s.businessId, pin, pepper);
+            const auto& approver = found.user;
+            if (!approver) {
+                writeFailures(db, s.businessId, before.count + 1);
+                // Every wrong PIN is in the activity log: what was asked, for
+                // whom (never the digits typed).
+                QString asked = label;
+                if (!detail.isEmpty()) asked += QStringLiteral(" (") + detail + QLatin1Char(')');
+                auditRecord(db, QStringLiteral("Wrong manager PIN"), s.businessId,
+                            asked + QStringLiteral(" for ") + s.userName, s.userId, s.userName);
+                answer = found.uncheckable ? kSetAgain : kNotRight;
+                return;
+            }
+            writeFailures(db, s.businessId, 0);
+            if (found.older && pepper.state == Pepper::State::Ready)
+                writeRecord(db, *found.older, record(pepper.bytes, pin));
+            else
+                older = found.older;
+            QString text = label;
+            if (!detail.isEmpty()) text += QStringLiteral(" (") + detail + QLatin1Char(')');
+            text += QStringLiteral(" for ") + s.userName + QStringLiteral(", approved by ") +
+                    qstr(asText(approver->value("name", Json())));
+            if (heldApprovals) heldApprovals->push_back(text);
+            else auditRecord(db, QStringLiteral("Manager approved"), s.businessId, text, s.userId, s.userName);
+        });
+        // An older record matched before this installation had its pepper:
+        // the pepper is made here, beside the preferences, and the record
+        // rewritten with it.
+        if (older && pepper.state == Pepper::State::Missing) {
+            try {
+                if (const auto made = makePepper())
+                    DbWriter::write(s.db->path(), [&](Db& db) { writeRecord(db, *older, record(*made, pin)); });
+            } catch (const std::exception& e) {
+                qWarning("An older manager PIN record could not be rewritten: %s", e.what());
+            }
         }
-        writeFailures(db, s.businessId, 0);
-        QString text = label;
-        if (!detail.isEmpty()) text += QStringLiteral(" (") + detail + QLatin1Char(')');
-        text += QStringLiteral(" for ") + s.userName + QStringLiteral(", approved by ") +
-                qstr(asText(approver->value("name", Json())));
-        if (heldApprovals) heldApprovals->push_back(text);
-        else auditRecord(db, QStringLiteral("Manager approved"), s.businessId, text, s.userId, s.userName);
-        return {};
+        return answer;
     } catch (const std::exception&) {
         // An approval never passes without its checks and its audit row.
         return kNotRight;
@@ -363,11 +390,12 @@ void ManagerPin::setPin(Db& db, int64_t userId, const QString& pin) {
         pepper = {Pepper::State::Ready, *made};
     }
 
-    Db::Transaction tx(db);
-    writeRecord(db, userId, record(pepper.bytes, pin));
-    auditRecord(db, QStringLiteral("Changed manager PIN"), s.businessId,
-                QStringLiteral("for ") + qstr(asText(user->value("name", Json()))), s.userId, s.userName);
-    tx.commit();
+    const QString made = record(pepper.bytes, pin);
+    const QString detail = QStringLiteral("for ") + qstr(asText(user->value("name", Json())));
+    DbWriter::write(db.path(), [&](Db& w) {
+        writeRecord(w, userId, made);
+        auditRecord(w, QStringLiteral("Changed manager PIN"), s.businessId, detail, s.userId, s.userName);
+    });
     DeskState::instance().touch();
 }
 

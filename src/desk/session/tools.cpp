@@ -2,6 +2,7 @@
 
 #include "desk/session/session.h"
 #include "store/db.h"
+#include "store/db_writer.h"
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
@@ -17,7 +18,9 @@ Db& tlWriteDb(const TlSession& session) {
 
 void tlAudit(const TlSession& session, const QString& action, const QString& detail) {
     if (!session.db) throw UserError(TLT("Not signed in"));
-    auditRecord(*session.db, action, session.businessId, detail, session.userId, session.userName);
+    DbWriter::write(session.db->path(), [&](Db& db) {
+        auditRecord(db, action, session.businessId, detail, session.userId, session.userName);
+    });
 }
 
 QString tlPharmacyName(const TlSession& session) {

@@ -11,8 +11,9 @@ struct TlSession;
 // "Not signed in" when the session has no database.
 Db& tlWriteDb(const TlSession& session);
 
-// One audit row for the session's user and business, straight on the
-// session's database (no transaction of its own).
+// One audit row for the session's user and business, committed on the
+// database writer; called from a job already on the writer, it joins that
+// job's transaction.
 void tlAudit(const TlSession& session, const QString& action, const QString& detail);
 
 // The business's "companyName"; "your pharmacy" when the row is missing or the

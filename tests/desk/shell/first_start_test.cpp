@@ -132,6 +132,7 @@ protected:
 // root view waits for the open as it goes, and the database is whole and
 // open for the program's end to close.
 TEST_F(FirstStartTest, a_window_closed_while_the_database_opens_waits_for_the_open) {
+    closeSeedDb();
     OfflineDb::close();
     startProgram();
     // The turn that starts the open.
@@ -419,7 +420,7 @@ TEST_F(FirstStartTest, from_the_sign_in_to_the_dashboard_the_window_reads_no_gro
         std::vector<std::string> sql;
     } seen;
     sqlite3_trace_v2(
-        db().raw(), SQLITE_TRACE_STMT,
+        OfflineDb::open().raw(), SQLITE_TRACE_STMT,
         [](unsigned, void* into, void* stmt, void*) {
             static_cast<Seen*>(into)->sql.push_back(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
             return 0;
@@ -441,7 +442,7 @@ TEST_F(FirstStartTest, from_the_sign_in_to_the_dashboard_the_window_reads_no_gro
         return dashboard->status() == DeskScreen::Status::shown && !dashboard->reading() && !shell->alertsCounting();
     }));
     settle();
-    sqlite3_trace_v2(db().raw(), 0, nullptr, nullptr);
+    sqlite3_trace_v2(OfflineDb::open().raw(), 0, nullptr, nullptr);
 
     EXPECT_TRUE(dashboard->readOffUiThread());
     const QStringList lines = [&] {
@@ -530,6 +531,7 @@ TEST_F(FirstStartTest, a_change_of_language_recaptions_the_main_window) {
 
 TEST_F(FirstStartTest, data_that_cannot_be_opened_shows_the_reason_and_a_way_out) {
     // A folder where the database file should be: it cannot be opened.
+    closeSeedDb();
     OfflineDb::close();
     const QString file = QDir(AppFolders::appSupport()).filePath(QStringLiteral("tillora_offline.db"));
     for (const char* end : {"", "-wal", "-shm"}) QFile::remove(file + QLatin1String(end));
@@ -552,7 +554,9 @@ TEST_F(FirstStartTest, data_that_cannot_be_opened_shows_the_reason_and_a_way_out
 
 TEST_F(FirstStartTest, the_days_copy_of_the_database_is_made_once_the_window_is_up) {
     // A pharmacy to copy (a database without one is no copy).
-    OfflineDb::open().run("INSERT INTO businesses (companyName) VALUES ('Afya Chemist')");
+    seedDb().run("INSERT INTO businesses (companyName) VALUES ('Afya Chemist')");
+    closeSeedDb();
+    closeSeedDb();
     OfflineDb::close();
     setNow(QStringLiteral("2026-03-11 07:55:00"));
     startProgram();
@@ -571,6 +575,7 @@ TEST_F(FirstStartTest, the_days_copy_of_the_database_is_made_once_the_window_is_
 // patient data that the start removes before any backup can begin, and
 // nothing else beside them.
 TEST_F(FirstStartTest, what_a_killed_backup_left_is_removed_at_start_and_nothing_else) {
+    closeSeedDb();
     OfflineDb::close();
     const QString backups = QDir(AppFolders::root()).filePath(QStringLiteral("USB/Backups"));
     Prefs::instance().setString(QStringLiteral("desk_backup_dir"), backups);

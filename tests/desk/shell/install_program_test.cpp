@@ -31,6 +31,7 @@
 #include "store/assets.h"
 #include "store/clock.h"
 #include "store/http.h"
+#include "store/offline_db.h"
 #include "store/reset_codes.h"
 #include "support/fake_https_server.h"
 #include "till/till_search.h"
@@ -86,6 +87,7 @@ protected:
         DeskPrintDialog::set(std::make_unique<StandInPrintDialog>());
         BackupFilePickers::set(std::make_unique<StandInPickers>());
         Api::setClient(std::make_unique<StandInClient>());
+        OfflineDb::setReadOnly(false);
         NetClientForTests::setTimeScale(0.5);
         NetClientForTests::setLoopbackOnly(true);
         Clock::set(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
@@ -125,6 +127,7 @@ protected:
             {"DeskPrintDialog", [] { return DeskPrintDialog::production(); }},
             {"BackupFilePickers", [] { return BackupFilePickers::production(); }},
             {"Api client", [] { return Api::production() && dynamic_cast<OfflineHttpClient*>(&Api::client()); }},
+            {"read-only window connection", [] { return OfflineDb::readOnly(); }},
             {"NetClient", [] { return NetClient::production(); }},
             {"Clock", [] { return Clock::production(); }},
             {"DeviceId", [] { return DeviceId::production(); }},
@@ -157,6 +160,23 @@ TEST_F(InstallProgramTest, the_start_up_puts_the_programs_own_object_behind_ever
     for (const Seam& seam : seams()) EXPECT_TRUE(seam.production()) << seam.name << " is not the program's own";
     // Every module builds a screen again.
     for (const DeskModule& m : deskModules()) EXPECT_TRUE(static_cast<bool>(m.builder)) << m.id.toStdString();
+}
+
+// After the start-up's installation the window's connection refuses every
+// write at once, and a route asked for on the window's thread commits on the
+// writer.
+TEST_F(InstallProgramTest, after_the_start_up_the_windows_connection_refuses_a_write_at_once) {
+    installProgram();
+    AppFolders::setRoot(root());
+    Db& program = OfflineDb::open();
+    EXPECT_THROW(program.run("INSERT INTO app_kv (k, v) VALUES ('written', 'by the window')"), DbError);
+    EXPECT_THROW(Db::Transaction{program}, DbError);
+    EXPECT_TRUE(db().query("SELECT 1 FROM app_kv WHERE k = 'written'").empty());
+
+    const Json made = Api::publicPost(QStringLiteral("sign-up"),
+                                      {{"name", "Wanjiru"}, {"email", "wanjiru@afya.ke"}, {"password", "secret12"}});
+    EXPECT_FALSE(asText(made.value("token", Json())).empty());
+    EXPECT_EQ(asInt(program.scalar("SELECT COUNT(*) FROM users WHERE email = 'wanjiru@afya.ke'")), 1);
 }
 
 } // namespace

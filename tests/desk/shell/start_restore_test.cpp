@@ -105,6 +105,7 @@ TEST_F(StartRestoreTest, a_damaged_database_is_brought_back_from_the_start_scree
     Prefs::instance().setBool("desk_dark", false);
     ASSERT_EQ(OfflineDb::dailySnapshot(dataDir, path), OfflineDb::Snapshot::copied);
     const int64_t root1 = asInt(db().scalar("SELECT rootpage FROM sqlite_master WHERE name='units'"));
+    closeSeedDb();
     OfflineDb::close();
 
     // Later the file is damaged: a page of a table overwritten.
@@ -174,6 +175,7 @@ TEST_F(StartRestoreTest, a_damaged_database_is_brought_back_from_the_start_scree
 
     // The restarted program: the shop is back, asking for a sign-in.
     OfflineDb::setMaintenance({});
+    closeSeedDb();
     OfflineDb::close();
     Db& back = OfflineDb::open();
     EXPECT_EQ(back.count("SELECT COUNT(*) FROM units WHERE unitName='In the daily copy'"), 1);
@@ -194,6 +196,7 @@ TEST_F(StartRestoreTest, a_database_this_user_may_not_read_offers_only_to_close)
     const QString dataDir = OfflineDb::dataDir();
     const QString path = OfflineDb::databasePath();
     ASSERT_EQ(OfflineDb::dailySnapshot(dataDir, path), OfflineDb::Snapshot::copied);
+    closeSeedDb();
     OfflineDb::close();
     const auto setMode = [](const QString& file, mode_t mode) { ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode), 0); };
     setMode(DataFolderTest::root(), 0755);
