@@ -156,13 +156,7 @@ QWidget* ShiftScreen::countCard() {
 
 void ShiftScreen::showBadge() {
     if (!badgeRow) return;
-    while (QLayoutItem* item = badgeRow->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    deskClearLayout(badgeRow);
     if (countedField->text().trimmed().isEmpty()) return;
     const double v = variance();
     const QString word = tlCaption(this, v >= 0 ? TLT("Over") : TLT("Short"));

@@ -111,7 +111,7 @@ RegisterScreen::RegisterScreen(RegisterSpec spec, RegisterLook registerLook, QWi
                            .arg(css(kNewEntryBlue)));
     connect(fab, &QPushButton::clicked, this, guarded([this] { open(Json()); }));
 
-    page = new TlPage(description.title, body, {exportButton}, fab);
+    page = tlPage(description.title, body, {exportButton}, fab);
     holder->addWidget(page);
 }
 

@@ -152,7 +152,7 @@ AlternativesScreen::AlternativesScreen(QWidget* parent) : DeskScreen(parent) {
     list->setSpacing(0);
     scroll->setWidget(inner);
     outer->addWidget(scroll, 1);
-    holder->addWidget(new TlPage(TLT("Find Alternatives"), body));
+    holder->addWidget(tlPage(TLT("Find Alternatives"), body));
 }
 
 void AlternativesScreen::load() {

@@ -97,7 +97,7 @@ void PriceListScreen::render() {
     progress->setFixedHeight(6);
     column->addWidget(progress);
     column->addStretch(1);
-    page = new TlPage(TLT("Price List"), body);
+    page = tlPage(TLT("Price List"), body);
     holder->addWidget(page);
     setBusy(working);
 }

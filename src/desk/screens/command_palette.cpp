@@ -6,6 +6,7 @@
 #include "desk/kit/fonts.h"
 #include "desk/kit/labels.h"
 #include "desk/kit/modal.h"
+#include "desk/kit/page.h"
 #include "desk/kit/theme.h"
 #include "desk/session/session.h"
 #include "store/db.h"
@@ -354,13 +355,7 @@ void CommandPalette::showEvent(QShowEvent* event) {
 
 void CommandPalette::redraw() {
     // The old rows go at once: a row being clicked has already run its action.
-    while (QLayoutItem* item = listLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    deskClearLayout(listLayout);
     rows.clear();
 
     const auto screens = hits();

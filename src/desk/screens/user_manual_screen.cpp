@@ -202,7 +202,7 @@ UserManualScreen::UserManualScreen(QWidget* parent) : QWidget(parent) {
     scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
-    page = new TlPage(kTitle, body, {}, nullptr, nullptr, this);
+    page = tlPage(kTitle, body, {}, nullptr, nullptr, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
