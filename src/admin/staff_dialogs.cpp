@@ -2,7 +2,7 @@
 #include "desk/kit/chips.h"
 #include "desk/kit/column_page.h"
 #include "desk/kit/ui.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "desk/session/keys_ahead.h"
 #include "desk/state.h"

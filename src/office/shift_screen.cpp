@@ -9,7 +9,7 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/ui.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/kit/column_page.h"
 #include "desk/kit/page.h"
 #include "store/db.h"

@@ -12,9 +12,9 @@
 #include "desk/kit/page.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
-#include "desk/kit/pickers.h"
+#include "desk/pickers.h"
 #include "desk/kit/ui.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "store/clock.h"
 #include "store/errors.h"
 

@@ -4,7 +4,7 @@
 #include "desk/kit/fonts.h"
 #include "desk/kit/labels.h"
 #include "desk/kit/page.h"
-#include "desk/kit/pickers.h"
+#include "desk/pickers.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/ui.h"

@@ -3,7 +3,7 @@
 #include "desk/session/perms.h"
 #include "desk/state.h"
 #include "desk/formats.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/kit/chips.h"
 #include "desk/kit/fonts.h"
 #include "desk/kit/grid.h"

@@ -1,5 +1,5 @@
 #include "stock/stock_tools_screens.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "desk/state.h"
 #include "desk/worker.h"
@@ -15,7 +15,7 @@
 #include "desk/kit/page.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
-#include "desk/kit/pickers.h"
+#include "desk/pickers.h"
 #include "desk/kit/prompts.h"
 #include "desk/kit/ui.h"
 #include "desk/kit/toggle_switch.h"

@@ -11,7 +11,7 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/ui.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/session/session.h"
 #include "desk/state.h"
 #include "store/db.h"

@@ -1,5 +1,5 @@
 #include "admin/backup/backup_page.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/kit/ui.h"
 
 #include "admin/backup/restore_page.h"

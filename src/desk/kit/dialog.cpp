@@ -5,7 +5,7 @@
 #include "desk/kit/modal.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include <QApplication>
 #include <QCloseEvent>

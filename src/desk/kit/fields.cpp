@@ -13,6 +13,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -375,7 +376,10 @@ QWidget* labelledField(const QString& caption, QWidget* control, QWidget* parent
     tlKeepCaption(title, caption);
     column->addWidget(title);
     control->setParent(box);
-    tlKeepAccessibleName(control, caption);
+    // The field a screen reader meets is named by the caption (a composite
+    // control's: the part that takes the focus); a button keeps its own text.
+    QWidget* named = control->focusProxy() ? control->focusProxy() : control;
+    if (!qobject_cast<QAbstractButton*>(named)) tlKeepAccessibleName(named, caption);
     control->setMinimumHeight(40);
     column->addWidget(control);
     // fieldRow lines the row's text fields up with it.

@@ -5,7 +5,7 @@
 #include "desk/kit/icons.h"
 #include "desk/kit/labels.h"
 #include "desk/kit/theme.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

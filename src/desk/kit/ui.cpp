@@ -8,7 +8,7 @@
 #include "desk/kit/text_colours.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toggle_switch.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "desk/screens/command_palette.h"
 
 #include "desk/state.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/formats.h"
 #include "desk/kit/fonts.h"
 #include "desk/kit/labels.h"

@@ -7,7 +7,7 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/ui.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/screens/auth_frame.h"
 #include "desk/screens/offline_forgot_password.h"
 #include "store/errors.h"

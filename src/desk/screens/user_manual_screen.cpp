@@ -7,7 +7,7 @@
 #include "desk/kit/theme.h"
 #include "desk/navigation/nav.h"
 #include "desk/kit/ui.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/manual/user_manual.h"
 
 #include <QEvent>

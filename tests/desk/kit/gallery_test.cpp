@@ -9,7 +9,7 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/page.h"
 #include "desk/kit/splash.h"
-#include "desk/kit/pickers.h"
+#include "desk/pickers.h"
 #include "desk/kit/prompts.h"
 #include "desk/kit/ui.h"
 #include "kit_fixture.h"

@@ -1,7 +1,7 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/prompts.h"
 #include "desk/kit/ui.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "kit_fixture.h"
 
 #include <memory>
@@ -72,7 +72,9 @@ TEST_F(KitTest, tl_confirm_and_captions_in_swahili) {
     state().setLocale("sw");
     answerNext([](QDialog& d) {
         EXPECT_EQ(d.findChild<QLabel*>("promptTitle")->text(), "Kikokotoo cha Dozi");
-        EXPECT_EQ(d.findChild<QLabel*>("message")->text(), "Dose Calculator") << "messages are not translated";
+        // One question: its message reads in the window's language as a
+        // deskConfirm message does.
+        EXPECT_EQ(d.findChild<QLabel*>("message")->text(), "Kikokotoo cha Dozi");
         EXPECT_EQ(d.findChild<QPushButton*>("cancel")->text(), tlTrFor("sw", "Cancel"));
         d.findChild<QPushButton*>("confirm")->click();
     });

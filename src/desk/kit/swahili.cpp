@@ -1,6 +1,6 @@
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
-#include "desk/language/swahili_qm.h"
+#include "desk/kit/swahili_qm.h"
 #include "desk/state.h"
 
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "desk/kit/pickers.h"
+#include "desk/pickers.h"
 
 #include "desk/state.h"
 #include "desk/formats.h"
