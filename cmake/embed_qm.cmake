@@ -4,7 +4,7 @@ file(READ "${QM}" hex HEX)
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 string(REGEX REPLACE "((0x..,){32})" "\\1\n" bytes "${bytes}")
 file(WRITE "${OUT}.part" "// Written by the build from the compiled Swahili translation; not edited by hand.
-#include \"desk/language/swahili_qm.h\"
+#include \"desk/kit/swahili_qm.h\"
 
 namespace tillora {
 

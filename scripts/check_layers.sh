@@ -4,7 +4,10 @@
 #   platform < store < desk (the view kit inside) <
 #   {till, stock, purchasing, pharmacy, office, admin} < app < runner
 # A subsystem reaches another one only through navigation by module id, so
-# the six subsystem folders may not include each other.
+# the six subsystem folders may not include each other. Inside desk, the view
+# kit (desk/kit) sits below the desk's own folders: kit code may include the
+# desk's top-level headers (state, formats, worker) but no sub-folder of desk
+# other than the kit (desk/session/..., desk/printing/...).
 # One grep and one awk over the whole tree: a second or so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +26,13 @@ grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^/"]+/' src --include=
       file = $0; sub(/:.*/, "", file)
       split(file, part, "/"); from = part[2]
       target = $0; sub(/^[^"]*"/, "", target); sub(/\/.*/, "", target)
+      if (file ~ /^src\/desk\/kit\//) {
+        path = $0; sub(/^[^"]*"/, "", path); sub(/".*/, "", path)
+        if (path ~ /^desk\/[^\/]+\// && path !~ /^desk\/kit\//) {
+          printf "%s includes \"%s\": the kit may not reach the desk folders above it\n", file, path > "/dev/stderr"
+          status = 1
+        }
+      }
       if (!(from in rank) || !(target in rank)) next
       if (rank[target] > rank[from] || (rank[target] == rank[from] && target != from)) {
         printf "%s includes \"%s/...\": %s may not reach %s\n", file, target, from, target > "/dev/stderr"

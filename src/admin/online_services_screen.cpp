@@ -1,5 +1,5 @@
 #include "admin/online_services_screen.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "admin/etims.h"
 #include "admin/net_client.h"

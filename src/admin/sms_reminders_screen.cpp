@@ -1,5 +1,5 @@
 #include "admin/sms_reminders_screen.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "admin/net_client.h"
 #include "admin/sms.h"

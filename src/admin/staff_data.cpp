@@ -1,7 +1,7 @@
 #include "admin/staff_data.h"
 
 #include "admin/store_reads.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/state.h"
 #include "desk/session/manager_pin.h"
 #include "store/api.h"

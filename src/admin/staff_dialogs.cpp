@@ -1,7 +1,8 @@
 #include "admin/staff_dialogs.h"
+#include "desk/kit/chips.h"
 #include "desk/kit/column_page.h"
 #include "desk/kit/ui.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "desk/session/keys_ahead.h"
 #include "desk/state.h"
@@ -33,56 +34,6 @@
 namespace tillora {
 
 namespace {
-
-// Lays its items out left to right, starting a new line where the width ends.
-class FlowLayout : public QLayout {
-public:
-    explicit FlowLayout(QWidget* parent, int spacing) : QLayout(parent), gap(spacing) {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~FlowLayout() override {
-        while (QLayoutItem* item = takeAt(0)) delete item;
-    }
-    void addItem(QLayoutItem* item) override { items.append(item); }
-    int count() const override { return static_cast<int>(items.size()); }
-    QLayoutItem* itemAt(int index) const override { return items.value(index); }
-    QLayoutItem* takeAt(int index) override {
-        return index >= 0 && index < items.size() ? items.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect& rect) override {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override {
-        QSize size;
-        for (const QLayoutItem* item : items) size = size.expandedTo(item->minimumSize());
-        return size;
-    }
-
-private:
-    int arrange(const QRect& rect, bool place) const {
-        int x = rect.x(), y = rect.y(), line = 0;
-        for (QLayoutItem* item : items) {
-            const QSize hint = item->sizeHint();
-            if (x + hint.width() > rect.right() + 1 && line > 0) {
-                x = rect.x();
-                y += line + gap;
-                line = 0;
-            }
-            if (place) item->setGeometry(QRect(QPoint(x, y), hint));
-            x += hint.width() + gap;
-            line = std::max(line, hint.height());
-        }
-        return y + line - rect.y();
-    }
-
-    QList<QLayoutItem*> items;
-    int gap;
-};
 
 QString chipSheet() {
     const DeskColors& c = deskColors();
@@ -222,7 +173,7 @@ QWidget* StaffEditorView::buildScreensPanel() {
         connect(box, &QCheckBox::clicked, this, [this, group] { change([&] { state.toggleGroup(group); }); });
         screenLines->addWidget(box);
         auto* chips = new QWidget(screens);
-        auto* flow = new FlowLayout(chips, 6);
+        auto* flow = new DeskFlowLayout(chips, 6, 6);
         for (const DeskModule* m : state.screensOf(group)) {
             QPushButton* b = chip(tlCaption(this, m->title), QStringLiteral("staffScreen_") + m->id, chips);
             const QString id = m->id;

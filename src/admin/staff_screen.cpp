@@ -1,5 +1,5 @@
 #include "admin/staff_screen.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "admin/staff_dialogs.h"
 #include "desk/state.h"

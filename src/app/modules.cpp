@@ -135,7 +135,7 @@ const std::vector<Row>& rows() {
         {"staff", QT_TRID_NOOP("Staff & Permissions"), DeskIcon::badge, QT_TRID_NOOP("Settings"), true, {}, "users cashier", true, [] () -> QWidget* { return new StaffScreen(deskModules()); }},
         {"devices", QT_TRID_NOOP("Till Devices"), DeskIcon::printer, QT_TRID_NOOP("Settings"), false, {}, "cash drawer customer display touch screen", true, [] () -> QWidget* { return new TillDevicesScreen(); }},
         {"online", QT_TRID_NOOP("Online Services"), DeskIcon::cloud, QT_TRID_NOOP("Settings"), true, {}, "etims mpesa daraja sms backup update", true, [] () -> QWidget* { return new OnlineServicesScreen(); }},
-        {"backup", QT_TRID_NOOP("Backup & Restore"), DeskIcon::backup, QT_TRID_NOOP("Settings"), false, {}, "restore copy", true, [] () -> QWidget* { return new DeskBackupScreen(); }},
+        {"backup", QT_TRID_NOOP("Backup & Restore"), DeskIcon::backup, QT_TRID_NOOP("Settings"), false, {}, "restore copy", true, [] () -> QWidget* { return new BackupPage(); }},
         {"manual", QT_TRID_NOOP("User Manual"), DeskIcon::book, QT_TRID_NOOP("Settings"), false, DeskShortcut{Qt::Key_F1}, "help how to", true, [] () -> QWidget* { return new DesktopManualScreen(deskModules()); }},
         {"phonemanual", QT_TRID_NOOP("Pharmacy Tools Guide"), DeskIcon::book, QT_TRID_NOOP("Settings"), false, {}, "help tools guide", true, [] () -> QWidget* { return new UserManualScreen(); }},
         {"about", QT_TRID_NOOP("About Tillora"), DeskIcon::info, QT_TRID_NOOP("Settings"), false, {}, "version quorvel support", true, [] () -> QWidget* { return new AboutScreen(); }},

@@ -7,7 +7,7 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/splash.h"
 #include "desk/kit/theme.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "store/offline_db.h"
 
 #include <QEvent>

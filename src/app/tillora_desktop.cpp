@@ -9,7 +9,7 @@
 #include "desk/devices/customer_display.h"
 #include "desk/state.h"
 #include "desk/devices/device_settings.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/kit/fonts.h"
 #include "desk/kit/labels.h"
 #include "desk/kit/splash.h"

@@ -16,7 +16,7 @@
 #include "platform/secrets.h"
 #include "platform/single_instance.h"
 #include "platform/app_folders.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "store/api.h"
 #include "store/http.h"
 #include "store/offline_db.h"

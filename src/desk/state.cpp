@@ -1,6 +1,6 @@
 #include "desk/state.h"
 
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/session/perms.h"
 #include "desk/settings.h"
 #include "platform/device_id.h"

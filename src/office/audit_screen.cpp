@@ -62,7 +62,7 @@ AuditLogScreen::AuditLogScreen(QWidget* parent) : DeskScreen(parent) {
     exportButton->setAutoRaise(true);
     exportButton->setEnabled(false);
     connect(exportButton, &QToolButton::clicked, this, guarded([this] { exportAll(); }));
-    holder->addWidget(new TlPage(TLT("Activity Log"), body, {exportButton}));
+    holder->addWidget(tlPage(TLT("Activity Log"), body, {exportButton}));
 }
 
 AuditLogScreen::~AuditLogScreen() = default;

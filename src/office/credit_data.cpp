@@ -2,7 +2,7 @@
 
 #include "desk/state.h"
 #include "desk/formats.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/session/session.h"
 #include "desk/session/tools.h"
 #include "store/db.h"

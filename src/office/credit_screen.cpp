@@ -11,7 +11,7 @@
 #include "desk/kit/toast.h"
 #include "desk/kit/prompts.h"
 #include "desk/kit/ui.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/session/tools.h"
 #include "office/credit_data.h"
 #include "desk/kit/column_page.h"

@@ -13,7 +13,7 @@ namespace tillora {
 
 class DeskCardList;
 class DeskSearch;
-class TlPage;
+class DeskPage;
 
 // Credit control: the customers by what they owe (the listed total on top),
 // found by name or phone; a tap on a customer sets their credit limit (the
@@ -46,7 +46,7 @@ private:
     std::vector<Json> loaded;
     QString search; // trimmed
     QVBoxLayout* holder = nullptr;
-    TlPage* page = nullptr;
+    DeskPage* page = nullptr;
     DeskCardList* list = nullptr;
     DeskSearch* searchBox = nullptr; // outlives every rebuild, so typing keeps its focus
 };

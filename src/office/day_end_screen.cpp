@@ -4,7 +4,7 @@
 #include "desk/session/perms.h"
 #include "desk/state.h"
 #include "desk/formats.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/printing/sale_receipt.h"
 #include "desk/kit/date_field.h"
 #include "desk/kit/dialog.h"

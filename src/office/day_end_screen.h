@@ -14,7 +14,7 @@ class QVBoxLayout;
 namespace tillora {
 
 class DeskField;
-class TlPage;
+class DeskPage;
 
 // The day end ("dayend"): for one date, what the day took by payment type,
 // sold on credit, debts collected, other income, expenses, cash refunds and
@@ -64,7 +64,7 @@ private:
     QDate date;
     DayFigures loaded;
     QVBoxLayout* holder = nullptr;
-    TlPage* page = nullptr;
+    DeskPage* page = nullptr;
     bool firstFloatShown = false; // the set-up's opening cash put in the float once
     DeskField* floatCtl = nullptr;
     DeskField* countedCtl = nullptr;

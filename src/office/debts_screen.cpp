@@ -1,5 +1,5 @@
 #include "office/debts_screen.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "desk/state.h"
 #include "desk/formats.h"

@@ -1,5 +1,5 @@
 #include "office/expenses_data.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "desk/state.h"
 #include "store/api.h"

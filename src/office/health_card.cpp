@@ -8,7 +8,7 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/ui.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "store/db.h"
 #include "store/helpers.h"
 
@@ -137,7 +137,7 @@ CustomerMedicalHistory::CustomerMedicalHistory(int64_t partyId, const QString& n
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(list);
-    auto* page = new TlPage(name, scroll);
+    auto* page = tlPage(name, scroll);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(page);

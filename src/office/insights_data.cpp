@@ -1,5 +1,5 @@
 #include "office/insights_data.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "desk/formats.h"
 #include "office/reports_data.h"

@@ -1,5 +1,5 @@
 #include "office/insights_screen.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "desk/state.h"
 #include "desk/formats.h"
@@ -105,7 +105,7 @@ InsightsScreen::InsightsScreen(QWidget* parent) : DeskScreen(parent) {
     shareButton->setAutoRaise(true);
     shareButton->setEnabled(false);
     connect(shareButton, &QToolButton::clicked, this, guarded([this] { share(); }));
-    holder->addWidget(new TlPage(TLT("Business Insights"), scroll, {shareButton}));
+    holder->addWidget(tlPage(TLT("Business Insights"), scroll, {shareButton}));
 }
 
 void InsightsScreen::load() {

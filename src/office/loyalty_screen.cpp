@@ -10,7 +10,7 @@
 #include "desk/kit/toast.h"
 #include "desk/kit/ui.h"
 #include "desk/kit/toggle_switch.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "office/credit_data.h"
 #include "desk/kit/column_page.h"
 #include "desk/kit/page.h"

@@ -14,7 +14,7 @@ namespace tillora {
 
 class DeskCardList;
 class DeskField;
-class TlPage;
+class DeskPage;
 class ToggleSwitch;
 
 // Loyalty points: the switch that turns the scheme on or off, the shillings
@@ -46,7 +46,7 @@ private:
     LoyaltySettings shownSettings;
     std::vector<Json> loaded;
     QVBoxLayout* holder = nullptr;
-    TlPage* page = nullptr;
+    DeskPage* page = nullptr;
     DeskCardList* list = nullptr;
     bool filled = false; // the fields took the stored rule
     // The form outlives every rebuild, so typed amounts stay.

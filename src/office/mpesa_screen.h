@@ -11,7 +11,7 @@ class QVBoxLayout;
 
 namespace tillora {
 
-class TlPage;
+class DeskPage;
 
 // M-Pesa matching: the confirmations pasted from the business's phone are
 // read, stored once each and tied to the sales they paid for; the stored
@@ -43,7 +43,7 @@ private:
     std::optional<TlSession> session;
     MpesaView loaded;
     QVBoxLayout* holder = nullptr;
-    TlPage* page = nullptr;
+    DeskPage* page = nullptr;
     QPlainTextEdit* paste = nullptr; // outlives every rebuild
 };
 

@@ -1,5 +1,5 @@
 #include "office/parties_screen.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/kit/ui.h"
 
 #include "office/sales_history_screen.h"

@@ -1,5 +1,5 @@
 #include "office/sales_history_data.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "desk/state.h"
 

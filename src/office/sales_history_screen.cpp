@@ -1,6 +1,6 @@
 #include "office/sales_history_screen.h"
 #include "office/sales_history_parts.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "desk/session/perms.h"
 #include "desk/state.h"

@@ -9,7 +9,7 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/ui.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/kit/column_page.h"
 #include "desk/kit/page.h"
 #include "store/db.h"
@@ -162,13 +162,7 @@ QWidget* ShiftScreen::countCard() {
 
 void ShiftScreen::showBadge() {
     if (!badgeRow) return;
-    while (QLayoutItem* item = badgeRow->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    deskClearLayout(badgeRow);
     if (countedField->text().trimmed().isEmpty()) return;
     const double v = variance();
     const QString word = tlCaption(this, v >= 0 ? TLT("Over") : TLT("Short"));

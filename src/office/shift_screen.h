@@ -11,7 +11,7 @@ class QVBoxLayout;
 namespace tillora {
 
 class DeskField;
-class TlPage;
+class DeskPage;
 
 // Shift handover: open a shift with a float; while it is open, what it has
 // taken (by payment type, cash debts and income, cash expenses and refunds) and the cash
@@ -53,7 +53,7 @@ private:
     bool read = false;
     bool firstFloatShown = false; // the set-up's opening cash put in the float once
     QVBoxLayout* holder = nullptr;
-    TlPage* page = nullptr;
+    DeskPage* page = nullptr;
     // The typed fields outlive every rebuild, so nothing typed is lost.
     DeskField* floatField = nullptr;
     DeskField* countedField = nullptr;

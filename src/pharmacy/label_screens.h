@@ -17,7 +17,7 @@ namespace tillora {
 
 class DeskField;
 class ToggleSwitch;
-class TlPage;
+class DeskPage;
 
 // "Dosage Labels": a dose instruction composed from pick lists, previewed
 // and printed in English, Kiswahili or both, as a 76 x 50 mm sticker or in
@@ -109,7 +109,7 @@ private:
     void buildPage();
 
     QVBoxLayout* holder = nullptr;
-    TlPage* page = nullptr;
+    DeskPage* page = nullptr;
     QWidget* form = nullptr;
     QString builtFor;
     DeskField* medicine = nullptr;

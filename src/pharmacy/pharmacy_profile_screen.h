@@ -8,7 +8,7 @@ class QVBoxLayout;
 namespace tillora {
 
 class DeskField;
-class TlPage;
+class DeskPage;
 
 // "Pharmacy Info": the KRA PIN, the PPB premises licence, the pharmacist in
 // charge and their registration number. Saving sends the PIN and the
@@ -37,7 +37,7 @@ private:
     bool filled = false;
     PharmacyProfile stored;
     QVBoxLayout* holder = nullptr;
-    TlPage* page = nullptr;
+    DeskPage* page = nullptr;
     QWidget* form = nullptr;
     DeskField* pin = nullptr;
     DeskField* licence = nullptr;

@@ -9,7 +9,7 @@
 #include "desk/kit/segmented.h"
 #include "desk/kit/fonts.h"
 #include "desk/kit/theme.h"
-#include "desk/kit/pickers.h"
+#include "desk/pickers.h"
 #include "pharmacy/promotions_data.h"
 #include "store/clock.h"
 #include "store/db.h"

@@ -12,9 +12,9 @@
 #include "desk/kit/page.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
-#include "desk/kit/pickers.h"
+#include "desk/pickers.h"
 #include "desk/kit/ui.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "store/clock.h"
 #include "store/errors.h"
 
@@ -111,7 +111,7 @@ RegisterScreen::RegisterScreen(RegisterSpec spec, RegisterLook registerLook, QWi
                            .arg(css(kNewEntryBlue)));
     connect(fab, &QPushButton::clicked, this, guarded([this] { open(Json()); }));
 
-    page = new TlPage(description.title, body, {exportButton}, fab);
+    page = tlPage(description.title, body, {exportButton}, fab);
     holder->addWidget(page);
 }
 

@@ -24,7 +24,7 @@ namespace tillora {
 class DeskCardList;
 class DeskDateField;
 class DeskField;
-class TlPage;
+class DeskPage;
 
 // A button on every entry of a register: its icon (in `color`), its tooltip
 // and what it does; `run` answers whether the list must read again.
@@ -96,7 +96,7 @@ private:
     std::optional<TlSession> session;
     QString searchText;
     RegisterPage loaded;
-    TlPage* page = nullptr;
+    DeskPage* page = nullptr;
     QLineEdit* search = nullptr;
     QToolButton* exportButton = nullptr;
     // Above the cards: the summary tiles and the note of more entries, or the

@@ -4,7 +4,7 @@
 #include "desk/kit/fonts.h"
 #include "desk/kit/labels.h"
 #include "desk/kit/page.h"
-#include "desk/kit/pickers.h"
+#include "desk/pickers.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/ui.h"
@@ -152,7 +152,7 @@ AlternativesScreen::AlternativesScreen(QWidget* parent) : DeskScreen(parent) {
     list->setSpacing(0);
     scroll->setWidget(inner);
     outer->addWidget(scroll, 1);
-    holder->addWidget(new TlPage(TLT("Find Alternatives"), body));
+    holder->addWidget(tlPage(TLT("Find Alternatives"), body));
 }
 
 void AlternativesScreen::load() {

@@ -36,7 +36,7 @@ QString figure(double v) {
 // The page: the chips and notes at the top, then the painted list of cards,
 // which scrolls on its own, filling the rest; the "more" line under it.
 struct ListPage {
-    TlPage* page = nullptr;
+    DeskPage* page = nullptr;
     QVBoxLayout* column = nullptr;
 };
 ListPage listPage(const QString& title, const QList<QWidget*>& actions) {
@@ -46,7 +46,7 @@ ListPage listPage(const QString& title, const QList<QWidget*>& actions) {
     out.column = new QVBoxLayout(body);
     out.column->setContentsMargins(16, 16, 16, 8);
     out.column->setSpacing(12);
-    out.page = new TlPage(title, body, actions);
+    out.page = tlPage(title, body, actions);
     return out;
 }
 

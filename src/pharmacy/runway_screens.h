@@ -9,7 +9,7 @@ class QVBoxLayout;
 
 namespace tillora {
 
-class TlPage;
+class DeskPage;
 
 // "Stock Runway": for each medicine sold in the chosen period (14, 30, 60 or
 // 90 days) how long its stock lasts at that rate, fewest days first, and a
@@ -43,7 +43,7 @@ private:
     bool readRunning = false;
     DeskRuns runs;
     QVBoxLayout* holder = nullptr;
-    TlPage* page = nullptr;
+    DeskPage* page = nullptr;
 };
 
 // "Margin Check": the batches in stock whose margin on the selling price is
@@ -81,7 +81,7 @@ private:
     bool readRunning = false;
     DeskRuns runs;
     QVBoxLayout* holder = nullptr;
-    TlPage* page = nullptr;
+    DeskPage* page = nullptr;
 };
 
 } // namespace tillora

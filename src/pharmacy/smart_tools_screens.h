@@ -10,7 +10,7 @@ namespace tillora {
 
 class DeskChips;
 class DeskField;
-class TlPage;
+class DeskPage;
 
 // A small grey note line of the tools (translated).
 QWidget* toolNote(const QString& text, QWidget* parent = nullptr);
@@ -52,7 +52,7 @@ private:
 
     MedicineTexts list;
     QVBoxLayout* holder = nullptr;
-    TlPage* page = nullptr;
+    DeskPage* page = nullptr;
     QLineEdit* name = nullptr;
     QWidget* entry = nullptr;
     QWidget* results = nullptr;
@@ -87,7 +87,7 @@ private:
     bool perDay = false;
     bool tablets = false;
     QVBoxLayout* holder = nullptr;
-    TlPage* page = nullptr;
+    DeskPage* page = nullptr;
     QWidget* inputs = nullptr;
     DeskField* weight = nullptr;
     DeskField* mgPerKg = nullptr;

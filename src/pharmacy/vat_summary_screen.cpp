@@ -1,6 +1,6 @@
 #include "pharmacy/vat_summary_screen.h"
 
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/state.h"
 #include "desk/formats.h"
 #include "desk/kit/files.h"

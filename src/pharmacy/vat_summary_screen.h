@@ -11,7 +11,7 @@ class QVBoxLayout;
 
 namespace tillora {
 
-class TlPage;
+class DeskPage;
 class TlStat;
 
 // "KRA VAT Summary": one calendar month's sales and purchases with the VAT
@@ -47,7 +47,7 @@ private:
     QDate month;
     VatMonth loaded;
     QVBoxLayout* holder = nullptr;
-    TlPage* page = nullptr;
+    DeskPage* page = nullptr;
     // The parts of the page shown that a reload changes (owned by it), and
     // what its frame was made for (the theme, the language, payable or
     // credit): a reload with the same only puts the new figures in.

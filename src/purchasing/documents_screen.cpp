@@ -7,7 +7,7 @@
 #include "desk/kit/icons.h"
 #include "desk/kit/page.h"
 #include "desk/kit/theme.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/session/session.h"
 #include "desk/session/tools.h"
 #include "purchasing/documents_data.h"

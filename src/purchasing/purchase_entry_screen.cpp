@@ -1,5 +1,5 @@
 #include "purchasing/purchase_entry_screen.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "purchasing/purchase_entry_parts.h"
 

@@ -1,5 +1,5 @@
 #include "purchasing/purchase_history_screen.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "desk/session/perms.h"
 #include "desk/state.h"

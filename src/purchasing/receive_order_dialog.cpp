@@ -9,7 +9,7 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/session/perms.h"
 #include "desk/session/session.h"
 #include "desk/state.h"

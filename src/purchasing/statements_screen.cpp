@@ -9,7 +9,7 @@
 #include "desk/kit/page.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/prompts.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/errors.h"

@@ -3,7 +3,7 @@
 #include "desk/session/perms.h"
 #include "desk/state.h"
 #include "desk/formats.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/kit/chips.h"
 #include "desk/kit/fonts.h"
 #include "desk/kit/grid.h"
@@ -111,7 +111,7 @@ void ExpiryTrackerScreen::build() {
     moreLine = plainLabel(QString(), deskFont(12.5), deskColors().muted);
     moreLine->setObjectName(QStringLiteral("expiryMore"));
     column->addWidget(moreLine);
-    deskSwapPage(holder, page, new TlPage(TLT("Expiry Tracker"), body, {share}));
+    deskSwapPage(holder, page, tlPage(TLT("Expiry Tracker"), body, {share}));
 }
 
 void ExpiryTrackerScreen::fill() {
@@ -219,7 +219,7 @@ void ExpiryTrackerScreen::writeOff(const Json& row) {
     if (!tlConfirm(this, TLT("Write off this batch?"),
                    tlCaption(this, TLT("%1 of %2 will be removed from stock and logged as Expired."))
                        .arg(wholeQty(now), textOf(row, "productName")),
-                   TLT("Write off")) ||
+                   TLT("Write off"), true) ||
         !alive)
         return;
     writeOffBatch(*user, stockId);

@@ -19,7 +19,7 @@ namespace tillora {
 class DeskChips;
 class DeskGrid;
 class TlEmpty;
-class TlPage;
+class DeskPage;
 
 // Expiry Tracker: the batches in stock whose expiry falls in a chosen band
 // (already expired, or within 30, 90 or 180 days), with every band's count
@@ -64,7 +64,7 @@ private:
     ExpiryView view;
 
     QVBoxLayout* holder = nullptr;
-    TlPage* page = nullptr;
+    DeskPage* page = nullptr;
     DeskGrid* table = nullptr;
     bool refillOnly = false;
     QToolButton* share = nullptr;

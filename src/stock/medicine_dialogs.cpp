@@ -1,5 +1,5 @@
 #include "stock/medicine_dialogs.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "desk/session/perms.h"
 #include "desk/state.h"

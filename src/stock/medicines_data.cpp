@@ -1,5 +1,5 @@
 #include "stock/medicines_data.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "desk/guard.h"
 #include "desk/state.h"

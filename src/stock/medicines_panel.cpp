@@ -2,7 +2,7 @@
 // can be done with it.
 
 #include "stock/medicines_screen.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/navigation/nav.h"
 #include "desk/session/perms.h"
 #include "desk/state.h"

@@ -5,7 +5,7 @@
 #include "desk/kit/modal.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "platform/app_folders.h"
 #include "stock/price_list.h"
 #include "store/errors.h"

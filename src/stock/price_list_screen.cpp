@@ -9,7 +9,7 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/ui.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "platform/app_folders.h"
 #include "stock/price_list_dialogs.h"
 #include "stock/stock_worker.h"
@@ -97,7 +97,7 @@ void PriceListScreen::render() {
     progress->setFixedHeight(6);
     column->addWidget(progress);
     column->addStretch(1);
-    page = new TlPage(TLT("Price List"), body);
+    page = tlPage(TLT("Price List"), body);
     holder->addWidget(page);
     setBusy(working);
 }

@@ -75,7 +75,7 @@ void ReorderListScreen::render() {
     column->setSpacing(12);
     const QString title =
         tlCaption(this, TLT("Reorder List")) + QStringLiteral(" (%1)").arg(static_cast<qint64>(loaded.size()));
-    auto* next = new TlPage(title, body, {exportButton});
+    auto* next = tlPage(title, body, {exportButton});
 
     if (!read) {
         auto* waiting = new TlEmpty(DeskIcon::box, tlCaption(this, TLT("Loading\u2026")));

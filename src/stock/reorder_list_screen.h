@@ -10,7 +10,7 @@ class QVBoxLayout;
 
 namespace tillora {
 
-class TlPage;
+class DeskPage;
 
 // Reorder List: the medicines whose sellable stock is below their reorder
 // level, lowest stock first, one card each (the name; the stock on hand,
@@ -40,7 +40,7 @@ private:
     bool readRunning = false;
     DeskRuns runs;
     QVBoxLayout* holder = nullptr;
-    TlPage* page = nullptr;
+    DeskPage* page = nullptr;
 };
 
 } // namespace tillora

@@ -1,5 +1,5 @@
 #include "stock/shelf_labels.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "desk/formats.h"
 #include "desk/kit/fonts.h"

@@ -1,7 +1,7 @@
 // Smart reorder: how much of each medicine to order and from whom, from what
 // sold in a recent period, and the purchase orders made from it.
 #include "stock/smart_reorder_data.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "desk/guard.h"
 #include "desk/session/session.h"

@@ -1,5 +1,5 @@
 #include "stock/smart_reorder_screen.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "desk/session/perms.h"
 #include "desk/settings.h"

@@ -11,7 +11,7 @@
 #include "desk/kit/print.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
-#include "desk/kit/pickers.h"
+#include "desk/pickers.h"
 #include "desk/kit/ui.h"
 #include "stock/stock_card_data.h"
 #include "store/db.h"

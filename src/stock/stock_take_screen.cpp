@@ -15,7 +15,7 @@
 #include "stock/stock_take_data.h"
 #include "store/db.h"
 #include "store/errors.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "store/translatable.h"
 
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #include "stock/stock_tools_screens.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "desk/state.h"
 #include "desk/worker.h"
@@ -15,7 +15,7 @@
 #include "desk/kit/page.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
-#include "desk/kit/pickers.h"
+#include "desk/pickers.h"
 #include "desk/kit/prompts.h"
 #include "desk/kit/ui.h"
 #include "desk/kit/toggle_switch.h"
@@ -53,21 +53,13 @@ QPushButton* button(const QString& label, DeskIcon icon, const char* name, bool 
     return b;
 }
 
-QVBoxLayout* screenHolder(DeskScreen* screen, const std::function<void(QWidget*)>& setContent) {
-    auto* content = new QWidget(screen);
-    auto* holder = new QVBoxLayout(content);
-    holder->setContentsMargins(0, 0, 0, 0);
-    setContent(content);
-    return holder;
-}
-
 } // namespace
 
 // ----- Packs & Units -------------------------------------------------------
 
 PackSetupScreen::PackSetupScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("packsScreen"));
-    holder = screenHolder(this, [this](QWidget* c) { setContent(c); });
+    holder = setContentColumn();
 }
 
 void PackSetupScreen::choose(const Json& medicine) {
@@ -262,7 +254,7 @@ void PackSetupScreen::convert() {
 
 BulkPriceScreen::BulkPriceScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("bulkPriceScreen"));
-    holder = screenHolder(this, [this](QWidget* c) { setContent(c); });
+    holder = setContentColumn();
     FieldOptions number;
     number.number = true;
     number.suffix = QStringLiteral("%");
@@ -390,7 +382,7 @@ void BulkPriceScreen::confirmAndApply(int64_t count, double m, bool only, double
 
 BatchHoldScreen::BatchHoldScreen(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("batchHoldScreen"));
-    holder = screenHolder(this, [this](QWidget* c) { setContent(c); });
+    holder = setContentColumn();
     table = keepAcrossPages(new DeskGrid());
     table->setObjectName(QStringLiteral("holdsGrid"));
     table->setRowHeight(48);

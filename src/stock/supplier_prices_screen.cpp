@@ -7,7 +7,7 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/page.h"
 #include "desk/kit/theme.h"
-#include "desk/kit/pickers.h"
+#include "desk/pickers.h"
 #include "desk/kit/ui.h"
 #include "stock/supplier_prices_data.h"
 #include "store/db.h"

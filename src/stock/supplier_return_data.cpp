@@ -1,5 +1,5 @@
 #include "stock/supplier_return_data.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "desk/formats.h"
 #include "desk/kit/dialog.h"

@@ -1,5 +1,5 @@
 #include "stock/supplier_return_screen.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "desk/guard.h"
 #include "desk/session/perms.h"

@@ -3,7 +3,7 @@
 // dialog, clearing for the next customer, the new-customer dialog and the
 // drawer without a sale.
 #include "desk/devices/customer_display.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/selling/day_close.h"
 #include "desk/selling/invoices.h"
 #include "desk/session/manager_pin.h"

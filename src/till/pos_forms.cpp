@@ -1,7 +1,7 @@
 // The forms the till asks for on the way: the prescription details of a
 // sale that needs them, and a new customer made without leaving the sale.
 #include "desk/devices/customer_display.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/selling/day_close.h"
 #include "desk/selling/invoices.h"
 #include "desk/session/manager_pin.h"

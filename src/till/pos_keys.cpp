@@ -1,5 +1,5 @@
 #include "till/pos_parts.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "desk/printing/sale_print.h"
 #include "store/translatable.h"

@@ -20,7 +20,7 @@
 #include "desk/kit/segmented.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/session/session.h"
 #include "store/api.h"
 #include "store/clock.h"

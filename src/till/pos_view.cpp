@@ -1,5 +1,5 @@
 #include "till/pos_parts.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/kit/ui.h"
 
 #include <QScrollBar>

@@ -6,11 +6,12 @@
 #include "desk/kit/dialog.h"
 #include "desk/kit/labels.h"
 #include "desk/kit/modal.h"
+#include "desk/kit/page.h"
 #include "desk/kit/prompts.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/ui.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/session/session.h"
 #include "desk/state.h"
 #include "store/db.h"
@@ -36,20 +37,6 @@ namespace tillora {
 namespace {
 
 QString whole(double v) { return QString::number(std::isfinite(v) ? v : 0.0, 'f', 0); }
-
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // Out of the panel at once; deleted later, since the "Use points"
-            // button may be the one whose click is running.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        if (QLayout* inner = item->layout()) clearLayout(inner);
-        delete item;
-    }
-}
 
 } // namespace
 
@@ -102,7 +89,9 @@ void TillCustomerPanel::setPartyId(std::optional<int64_t> id) {
 }
 
 void TillCustomerPanel::redraw() {
-    clearLayout(rows);
+    // Out of the panel at once; deleted later, since the "Use points" button
+    // may be the one whose click is running.
+    deskClearLayout(rows);
     useButton = nullptr;
     if (!loaded) {
         hide();

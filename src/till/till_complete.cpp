@@ -1,7 +1,7 @@
 #include "till/till_complete.h"
 
 #include "desk/formats.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/selling/payment_kinds.h"
 #include "store/db.h"
 #include "store/errors.h"

@@ -1,5 +1,5 @@
 #include "till/till_held.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "desk/formats.h"
 #include "store/db_writer.h"

@@ -151,7 +151,7 @@ protected:
 TEST_F(BackupScreensTest, the_desk_page_lists_the_twelve_newest_archives_or_none_yet) {
     signIn();
     {
-        auto screen = shown<DeskBackupScreen>();
+        auto screen = shown<BackupPage>();
         EXPECT_TRUE(screen->findChild<QLabel*>("backupNone"));
         EXPECT_EQ(text(*screen, "backupLastRun"), "No backup yet.");
         EXPECT_EQ(text(*screen, "backupFolder"), QDir::toNativeSeparators(folder()));
@@ -163,7 +163,7 @@ TEST_F(BackupScreensTest, the_desk_page_lists_the_twelve_newest_archives_or_none
         writeFile(folder() + QString("/Tillora-Backup-2026-11-%1-0900.zip").arg(d, 2, 10, QChar('0')), QByteArray(13002342 / 20, 'z'));
     writeFile(folder() + "/notes.zip", "not one of ours");
     Prefs::instance().setString("desk_backup_last", "2026-11-20 09:00");
-    auto screen = shown<DeskBackupScreen>();
+    auto screen = shown<BackupPage>();
     const auto rows = screen->findChildren<QWidget*>("backupArchiveRow");
     ASSERT_EQ(rows.size(), 12);
     EXPECT_TRUE(rows.front()->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly));
@@ -199,7 +199,7 @@ TEST_F(BackupScreensTest, switching_the_backup_off_takes_an_owners_confirmation_
         else
             signIn();
         DeskAutoBackup::instance().setEnabled(true);
-        auto screen = shown<DeskBackupScreen>();
+        auto screen = shown<BackupPage>();
         confirmNext(c.confirm);
         dialogs->answers.push_back(c.pins);
         screen->findChild<QAbstractButton*>("backupSwitch")->click();
@@ -208,7 +208,7 @@ TEST_F(BackupScreensTest, switching_the_backup_off_takes_an_owners_confirmation_
         dialogs->answers.clear();
         // Switching on asks nothing.
         if (c.off) {
-            screen = shown<DeskBackupScreen>();
+            screen = shown<BackupPage>();
             screen->findChild<QAbstractButton*>("backupSwitch")->click();
             EXPECT_TRUE(DeskAutoBackup::instance().enabled());
         }
@@ -217,7 +217,7 @@ TEST_F(BackupScreensTest, switching_the_backup_off_takes_an_owners_confirmation_
 
 TEST_F(BackupScreensTest, back_up_now_and_change_folder_on_the_desk_page) {
     signIn();
-    auto screen = shown<DeskBackupScreen>();
+    auto screen = shown<BackupPage>();
     pickers->folders = {std::nullopt, root() + "/USB"};
     screen->findChild<QPushButton*>("backupChangeFolder")->click();
     EXPECT_EQ(DeskAutoBackup::instance().folder(), folder());
@@ -245,7 +245,7 @@ TEST_F(BackupScreensTest, back_up_now_and_change_folder_on_the_desk_page) {
 TEST_F(BackupScreensTest, the_desk_page_ignores_the_data_tick_and_shows_a_backup_made_while_it_is_open) {
     signIn();
     DeskAutoBackup::instance().setEnabled(true);
-    auto screen = shown<DeskBackupScreen>();
+    auto screen = shown<BackupPage>();
     ASSERT_EQ(text(*screen, "backupLastRun"), "No backup yet.");
     const int loads = screen->loadCount();
     state().touch();
@@ -299,7 +299,7 @@ TEST_F(BackupScreensTest, a_backup_to_a_place_of_ones_choosing_needs_the_export_
         const size_t saves = saveDialog->asked.size();
         const int folderQuestions = pickers->folderQuestions;
 
-        auto restore = shown<BackupScreen>();
+        auto restore = shown<RestorePage>();
         dialogs->answers.push_back(c.pins);
         restore->findChild<QPushButton*>("restoreBackUp")->click();
         if (c.allowed) ASSERT_TRUE(DeskRestore::instance().waitFor(60000));
@@ -309,7 +309,7 @@ TEST_F(BackupScreensTest, a_backup_to_a_place_of_ones_choosing_needs_the_export_
         EXPECT_EQ(Prefs::instance().getString("tl_last_backup").isEmpty(), !c.allowed)
             << "no archive made when refused";
 
-        auto desk = shown<DeskBackupScreen>();
+        auto desk = shown<BackupPage>();
         dialogs->answers.push_back(c.pins);
         pickers->folders = {root() + "/USB"};
         desk->findChild<QPushButton*>("backupChangeFolder")->click();
@@ -340,7 +340,7 @@ TEST_F(BackupScreensTest, a_backup_that_leaves_files_out_names_them_on_the_page_
     writeFile(uploads + "/ok.png", "kept");
     writeFile(uploads + "/aux.jpg", "a device name on Windows");
     writeFile(uploads + "/rx/a:b.jpg", "a colon");
-    const auto backUp = [&](DeskBackupScreen& screen) {
+    const auto backUp = [&](BackupPage& screen) {
         screen.findChild<QPushButton*>("backupNow")->click();
         DeskAutoBackup::instance().waitFor(60000);
         QApplication::processEvents();
@@ -350,7 +350,7 @@ TEST_F(BackupScreensTest, a_backup_that_leaves_files_out_names_them_on_the_page_
         for (const DeskAlert& a : loadAlerts()) titles << a.title + " | " + a.detail;
         return titles.join("\n");
     };
-    auto screen = shown<DeskBackupScreen>();
+    auto screen = shown<BackupPage>();
     backUp(*screen);
 
     const QString aux = "uploads/aux.jpg: a name a backup cannot hold (a device name)";
@@ -398,7 +398,7 @@ TEST_F(BackupScreensTest, a_backup_that_leaves_files_out_names_them_on_the_page_
 
 TEST_F(BackupScreensTest, the_restore_pages_backup_copies_the_open_database_without_closing_it) {
     signIn();
-    auto screen = shown<BackupScreen>();
+    auto screen = shown<RestorePage>();
     EXPECT_EQ(text(*screen, "restoreStatusTitle"), "No backup yet");
     EXPECT_FALSE(screen->findChild<QWidget*>("restoreCopies"));
     Db* handle = OfflineDb::handle();
@@ -427,7 +427,7 @@ TEST_F(BackupScreensTest, a_restore_from_an_archive_replaces_the_data_forgets_th
     Prefs::instance().sync();
     ASSERT_TRUE(tokenOnDisk());
     const QString archive = archiveNow();
-    auto screen = shown<BackupScreen>();
+    auto screen = shown<RestorePage>();
     pickers->archives = {archive};
     QString asked;
     // The restore finds the file open on no connection but the program's.
@@ -490,7 +490,7 @@ TEST_F(BackupScreensTest, refused_restores_change_nothing_and_say_why) {
             file = root() + "/notes.zip";
             writeFile(file, "a note, not an archive");
         }
-        auto screen = shown<BackupScreen>();
+        auto screen = shown<RestorePage>();
         pickers->archives = {file};
         confirmNext(c.confirm);
         dialogs->answers.push_back(c.pins);
@@ -539,7 +539,7 @@ TEST_F(BackupScreensTest, daily_copies_are_listed_by_date_and_one_is_restored_af
                   OfflineDb::Snapshot::copied);
         db().exec("UPDATE marks SET n=8");
     }
-    auto screen = shown<BackupScreen>();
+    auto screen = shown<RestorePage>();
     ASSERT_TRUE(screen->findChild<QWidget*>("restoreCopies"));
     EXPECT_TRUE(screen->findChildren<QWidget*>("restoreCopyRow").isEmpty());
     // The card counts its copies with their noun: never a bare "1." that
@@ -597,7 +597,7 @@ TEST_F(BackupScreensTest, enter_on_a_restore_question_does_not_restore) {
 TEST_F(BackupScreensTest, the_restore_page_is_worked_with_tab_and_space) {
     signIn();
     const QString archive = archiveNow();
-    auto screen = shown<BackupScreen>();
+    auto screen = shown<RestorePage>();
     const auto focused = [&] { return window->focusWidget(); };
     const auto press = [&](Qt::Key key) {
         QWidget* at = focused() ? focused() : window.get();
@@ -650,7 +650,7 @@ TEST_F(BackupScreensTest, the_restore_page_is_worked_with_tab_and_space) {
 TEST_F(BackupScreensTest, the_daily_copies_are_opened_and_reached_from_the_keyboard) {
     signIn();
     writeFile(OfflineDb::snapshotDir(OfflineDb::dataDir()) + "/tillora-2026-12-14.db", "x");
-    auto screen = shown<BackupScreen>();
+    auto screen = shown<RestorePage>();
     auto* toggle = screen->findChild<QPushButton*>("restoreCopiesToggle");
     ASSERT_TRUE(toggle);
     toggle->setFocus(Qt::TabFocusReason);
@@ -672,7 +672,7 @@ TEST_F(BackupScreensTest, the_daily_copies_are_opened_and_reached_from_the_keybo
 TEST_F(BackupScreensTest, the_desk_page_is_worked_with_tab) {
     signIn();
     writeFile(folder() + "/Tillora-Backup-2026-11-20-0900.zip", "z");
-    auto screen = shown<DeskBackupScreen>();
+    auto screen = shown<BackupPage>();
     const std::vector<TabStop> walk = walkTabChain(screen.get(), screen->findChild<QPushButton*>("backupNow"));
     QStringList names;
     for (const TabStop& s : walk)
@@ -716,9 +716,9 @@ TEST_F(BackupScreensTest, screenshots_in_both_palettes) {
         for (const QSize size : {QSize(1180, 720), QSize(1440, 900)}) {
             const QSize inner(size.width() - 256, size.height() - 56 - 40 - 26);
             const QString suffix = QStringLiteral("%1-%2x%3.png").arg(dark ? "dark" : "light").arg(size.width()).arg(size.height());
-            auto desk = shown<DeskBackupScreen>(inner);
+            auto desk = shown<BackupPage>(inner);
             EXPECT_TRUE(desk->grab().save(QDir(dir).filePath("backup-" + suffix)));
-            auto restore = shown<BackupScreen>(inner);
+            auto restore = shown<RestorePage>(inner);
             restore->findChild<QPushButton*>("restoreCopiesToggle")->click();
             QApplication::processEvents();
             EXPECT_TRUE(restore->grab().save(QDir(dir).filePath("restore-" + suffix)));

@@ -3,7 +3,7 @@
 // Whether a text people see reads as English: shared by the Swahili walk over
 // every screen and the check of the texts the sources hand to toasts,
 // questions and forms.
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/translation_file.h"
 #include "support/english_words.h"
 

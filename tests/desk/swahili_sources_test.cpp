@@ -46,10 +46,12 @@ const std::map<QString, const char*>& keptEnglish() {
 }
 
 // Folders whose texts never reach a Swahili screen: the store and the
-// platform speak to the program, the runner starts it, the language folder is
-// the table itself and the manual keeps its own chapters in both languages.
+// platform speak to the program, the runner starts it, the kit's language
+// files are the table itself and the manual keeps its own chapters in both
+// languages.
 bool skipped(const QString& relative) {
-    for (const char* folder : {"store/", "platform/", "runner/", "desk/language/", "desk/manual/"})
+    for (const char* folder : {"store/", "platform/", "runner/", "desk/kit/swahili.cpp", "desk/kit/kept_texts.cpp",
+                               "desk/manual/"})
         if (relative.startsWith(QLatin1String(folder))) return true;
     return false;
 }

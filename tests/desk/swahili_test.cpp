@@ -1,4 +1,4 @@
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/translation_file.h"
 
 #include <QLocale>

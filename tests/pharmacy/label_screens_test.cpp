@@ -167,11 +167,11 @@ TEST_F(LabelScreens, the_dispensing_label_prints_the_form) {
     // form as typed into a page in the new colours.
     const auto page = [s] {
         QApplication::processEvents();
-        for (TlPage* p : s->findChildren<TlPage*>())
+        for (DeskPage* p : s->findChildren<DeskPage*>())
             if (p->isVisible()) return p;
-        return static_cast<TlPage*>(nullptr);
+        return static_cast<DeskPage*>(nullptr);
     };
-    TlPage* first = page();
+    DeskPage* first = page();
     ASSERT_TRUE(first);
     DeskState::instance().touch();
     EXPECT_EQ(page(), first);

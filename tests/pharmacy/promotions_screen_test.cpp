@@ -10,7 +10,7 @@
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/picker_settle.h"
 #include "desk/kit/screen_settle.h"
-#include "desk/kit/pickers.h"
+#include "desk/pickers.h"
 #include "desk/settings.h"
 #include "pharmacy/promotions_data.h"
 #include "pharmacy/promotions_screen.h"

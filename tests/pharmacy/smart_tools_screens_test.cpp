@@ -100,15 +100,15 @@ TEST_F(SmartToolsScreens, the_interaction_page_survives_a_data_tick_and_follows_
     auto* s = shown<InteractionCheckScreen>();
     const auto page = [s] {
         QApplication::processEvents();
-        for (TlPage* p : s->findChildren<TlPage*>())
+        for (DeskPage* p : s->findChildren<DeskPage*>())
             if (p->isVisible()) return p;
-        return static_cast<TlPage*>(nullptr);
+        return static_cast<DeskPage*>(nullptr);
     };
     s->add(QStringLiteral("Warfarin 5mg"));
     s->add(QStringLiteral("Ibuprofen 400"));
     auto* name = s->findChild<QLineEdit*>("interName");
     name->setText(QStringLiteral("Parace"));
-    TlPage* first = page();
+    DeskPage* first = page();
     ASSERT_TRUE(first);
     for (const bool dark : {false, true}) {
         if (dark) {

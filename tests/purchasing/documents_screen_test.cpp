@@ -8,7 +8,7 @@
 #include "desk/kit/toast.h"
 #include "desk/kit/kit_fixture.h"
 #include "desk/kit/picker_settle.h"
-#include "desk/kit/pickers.h"
+#include "desk/pickers.h"
 #include "desk/kit/screen_settle.h"
 #include "desk/session/session.h"
 #include "desk/state.h"

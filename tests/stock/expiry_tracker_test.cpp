@@ -273,7 +273,20 @@ TEST_F(ExpiryScreenTest, a_write_off_records_the_quantity_the_batch_holds_at_the
     EXPECT_EQ(screen->rows()[0]["batch_no"], "BR-8");
     EXPECT_EQ(screen->findChild<DeskChips*>("expiryBands")->chosen(), "Expired (1)");
 
-    // "Cancel" writes nothing.
+    // A write-off is never what Enter answers: the question's Enter is
+    // Cancel's, with or without the focus shown; and "Cancel" writes nothing.
+    for (const bool shownFirst : {false, true}) {
+        answerNext([shownFirst](QDialog& d) {
+            if (shownFirst) {
+                d.show();
+                QApplication::processEvents();
+            }
+            press(shownFirst && d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Return);
+        });
+        screen->writeOff(screen->rows()[0]);
+        settleScreen(screen);
+        EXPECT_DOUBLE_EQ(stockOf(batchOf(p, "BR-8")), 3) << shownFirst;
+    }
     answerNext([](QDialog& d) { d.reject(); });
     screen->writeOff(screen->rows()[0]);
     settleScreen(screen);

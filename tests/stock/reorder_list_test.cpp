@@ -54,7 +54,7 @@ protected:
         return screen;
     }
     static QString title(ReorderListScreen* screen) {
-        auto* page = screen->findChild<TlPage*>();
+        auto* page = screen->findChild<DeskPage*>();
         return page ? page->titleLabel()->text() : QString();
     }
     // The medicines of the usual shelf: five below their level, the others not.

@@ -11,7 +11,7 @@
 #include "desk/kit/grid.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include <QApplication>
 #include <QDir>

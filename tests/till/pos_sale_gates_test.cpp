@@ -3,7 +3,7 @@
 // the manager approvals and when they are recorded, the day's Z report, the
 // shifts and the controlled-drug register.
 #include "desk/kit/pin_dialog.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/printing/sale_receipt.h"
 #include "desk/selling/day_close.h"
 #include "desk/session/manager_pin.h"

@@ -11,7 +11,7 @@
 #include "desk/kit/segmented.h"
 #include "desk/kit/states.h"
 #include "desk/kit/kit_fixture.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/printing/print_settings.h"
 #include "platform/raw_print.h"
 #include "store/api.h"

@@ -15,7 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "admin/backup/backup_data.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "admin/backup/auto_backup.h"
 #include "desk/state.h"

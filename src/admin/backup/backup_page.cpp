@@ -1,5 +1,5 @@
 #include "admin/backup/backup_page.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/kit/ui.h"
 
 #include "admin/backup/restore_page.h"
@@ -54,7 +54,7 @@ QVBoxLayout* panel(const QString& title, QWidget* parent, QVBoxLayout* into) {
 
 } // namespace
 
-DeskBackupScreen::DeskBackupScreen(QWidget* parent) : DeskScreen(parent) {
+BackupPage::BackupPage(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("deskBackupScreen"));
     holder = setContentColumn();
     // A backup made meanwhile (the daily one, the one at a close, one from
@@ -65,14 +65,14 @@ DeskBackupScreen::DeskBackupScreen(QWidget* parent) : DeskScreen(parent) {
     });
 }
 
-void DeskBackupScreen::load() {
+void BackupPage::load() {
     // This computer's backup preferences and the archives in its folder:
     // nothing of the database.
     readsNoData();
     loaded = loadDeskBackup();
 }
 
-void DeskBackupScreen::render() {
+void BackupPage::render() {
     // The page is built anew: the keyboard stays on the button it was on, or,
     // when that button is disabled while busy, comes back to it afterwards.
     DeskFocusMark mark = deskFocusMark(page);
@@ -116,7 +116,7 @@ void DeskBackupScreen::render() {
     }
 }
 
-void DeskBackupScreen::addAutomaticPanel(QWidget* body, QVBoxLayout* column) {
+void BackupPage::addAutomaticPanel(QWidget* body, QVBoxLayout* column) {
     const DeskColors& c = deskColors();
     QVBoxLayout* automatic = panel(TLT("Automatic backup"), body, column);
     automatic->addLayout(backupSwitchRow(body));
@@ -127,7 +127,7 @@ void DeskBackupScreen::addAutomaticPanel(QWidget* body, QVBoxLayout* column) {
                                       deskFont(12.5), c.muted, body));
 }
 
-QHBoxLayout* DeskBackupScreen::backupSwitchRow(QWidget* body) {
+QHBoxLayout* BackupPage::backupSwitchRow(QWidget* body) {
     const DeskColors& c = deskColors();
     auto* switchRow = new QHBoxLayout();
     switchRow->setSpacing(12);
@@ -159,7 +159,7 @@ QHBoxLayout* DeskBackupScreen::backupSwitchRow(QWidget* body) {
     return switchRow;
 }
 
-QHBoxLayout* DeskBackupScreen::backupFolderRow(QWidget* body) {
+QHBoxLayout* BackupPage::backupFolderRow(QWidget* body) {
     const DeskColors& c = deskColors();
     auto* folderRow = new QHBoxLayout();
     folderRow->setSpacing(10);
@@ -179,7 +179,7 @@ QHBoxLayout* DeskBackupScreen::backupFolderRow(QWidget* body) {
     return folderRow;
 }
 
-void DeskBackupScreen::addArchivesPanel(QWidget* body, QVBoxLayout* column) {
+void BackupPage::addArchivesPanel(QWidget* body, QVBoxLayout* column) {
     const DeskColors& c = deskColors();
     QVBoxLayout* archives = panel(TLT("Backups in this folder"), body, column);
     if (loaded.archives.isEmpty()) {
@@ -209,7 +209,7 @@ void DeskBackupScreen::addArchivesPanel(QWidget* body, QVBoxLayout* column) {
     }
 }
 
-void DeskBackupScreen::addRestorePanel(QWidget* body, QVBoxLayout* column) {
+void BackupPage::addRestorePanel(QWidget* body, QVBoxLayout* column) {
     const DeskColors& c = deskColors();
     QVBoxLayout* restore = panel(TLT("Restore, or move from the phone app"), body, column);
     restore->addWidget(wrappedLabel(tlCaption(this, TLT("Restore a backup made here, or a backup from the Tillora phone "
@@ -221,12 +221,12 @@ void DeskBackupScreen::addRestorePanel(QWidget* body, QVBoxLayout* column) {
     restore->addWidget(openRestoreButton, 0, Qt::AlignLeft);
 }
 
-void DeskBackupScreen::backUpNow() {
+void BackupPage::backUpNow() {
     if (working) return;
     working = true;
     share = 0;
     render();
-    QPointer<DeskBackupScreen> self(this);
+    QPointer<BackupPage> self(this);
     DeskAutoBackup::instance().backupNow(
         [self](const DeskAutoBackup::Outcome& outcome) {
             if (outcome.ok()) {
@@ -249,7 +249,7 @@ void DeskBackupScreen::backUpNow() {
         });
 }
 
-bool DeskBackupScreen::setSwitch(bool on) {
+bool BackupPage::setSwitch(bool on) {
     if (!on) {
         // Switching off leaves the pharmacy without its daily copy: the owner
         // confirms, staff need a manager.
@@ -265,7 +265,7 @@ bool DeskBackupScreen::setSwitch(bool on) {
     return true;
 }
 
-void DeskBackupScreen::changeFolder() {
+void BackupPage::changeFolder() {
     // Every backup from now on goes to the folder chosen here, all data in
     // each: choosing it passes the export gate like any other file that
     // leaves the program.
@@ -276,14 +276,14 @@ void DeskBackupScreen::changeFolder() {
     reload();
 }
 
-void DeskBackupScreen::openFolder() {
+void BackupPage::openFolder() {
     const QString folder = DeskAutoBackup::instance().folder();
     if (!QFileInfo(folder).isDir()) return;
     Files::open(folder);
 }
 
-void DeskBackupScreen::openRestore() {
-    DeskNav::instance().openPage(TLT("Restore"), DeskIcon::update, new BackupScreen(), QStringLiteral("backup"));
+void BackupPage::openRestore() {
+    DeskNav::instance().openPage(TLT("Restore"), DeskIcon::update, new RestorePage(), QStringLiteral("backup"));
 }
 
 } // namespace tillora

@@ -21,10 +21,10 @@ class DeskPage;
 // Parts by object name: "backupNow", "backupSwitch", "backupLastRun",
 // "backupFolder", "backupChangeFolder", "backupOpenFolder", "backupNone",
 // "backupArchiveRow" (each, its "backupShow"), "backupOpenRestore".
-class DeskBackupScreen : public DeskScreen {
+class BackupPage : public DeskScreen {
     Q_OBJECT
 public:
-    explicit DeskBackupScreen(QWidget* parent = nullptr);
+    explicit BackupPage(QWidget* parent = nullptr);
     // This computer's backup preferences and folder: a committed write
     // changes nothing of them; a finished backup does (see the constructor).
     bool followsData() const override { return false; }

@@ -3,7 +3,7 @@
 #include "admin/backup/auto_backup.h"
 #include "admin/etims.h"
 #include "desk/kit/dialog.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/session/session.h"
 #include "desk/state.h"
 #include "platform/app_folders.h"

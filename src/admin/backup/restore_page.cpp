@@ -13,7 +13,7 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/ui.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/product/upkeep.h"
 #include "store/clock.h"
 #include "store/offline_db.h"
@@ -30,17 +30,17 @@
 
 namespace tillora {
 
-BackupScreen::BackupScreen(QWidget* parent) : DeskScreen(parent) {
+RestorePage::RestorePage(QWidget* parent) : DeskScreen(parent) {
     setObjectName(QStringLiteral("backupScreen"));
     holder = setContentColumn();
 }
 
-void BackupScreen::load() {
+void RestorePage::load() {
     lastBackup = shownLastBackup();
     snapshots = OfflineDb::snapshots();
 }
 
-void BackupScreen::render() {
+void RestorePage::render() {
     const DeskColors& c = deskColors();
     // The page is built anew: the keyboard stays on the button it was on, or,
     // when that button is disabled while busy, comes back to it afterwards.
@@ -67,7 +67,7 @@ void BackupScreen::render() {
     if (!snapshots.isEmpty()) column->addWidget(dailyCopiesCard());
     column->addStretch(1);
 
-    page = new TlPage(TLT("Backup and Restore"), scroll);
+    page = tlPage(TLT("Backup and Restore"), scroll);
     holder->addWidget(page);
     // Tab follows the eye; the scroll area itself is no stop.
     deskTabByReading(page);
@@ -80,7 +80,7 @@ void BackupScreen::render() {
     }
 }
 
-QWidget* BackupScreen::lastBackupCard() {
+QWidget* RestorePage::lastBackupCard() {
     const DeskColors& c = deskColors();
     auto* inner = new QWidget();
     auto* row = new QHBoxLayout(inner);
@@ -112,7 +112,7 @@ QWidget* BackupScreen::lastBackupCard() {
     return new TlCard(inner);
 }
 
-void BackupScreen::addBackupButtons(QWidget* body, QVBoxLayout* column) {
+void RestorePage::addBackupButtons(QWidget* body, QVBoxLayout* column) {
     auto* backUp = new TlButton(working ? TLT("Working") : TLT("Back up now"),
                                 guarded([this] { backUpNow(); }), DeskIcon::backup);
     backUp->setObjectName(QStringLiteral("restoreBackUp"));
@@ -134,7 +134,7 @@ void BackupScreen::addBackupButtons(QWidget* body, QVBoxLayout* column) {
     }
 }
 
-QWidget* BackupScreen::dailyCopiesCard() {
+QWidget* RestorePage::dailyCopiesCard() {
     const DeskColors& c = deskColors();
     auto* section = new QWidget();
     section->setObjectName(QStringLiteral("restoreCopies"));
@@ -192,25 +192,25 @@ QWidget* BackupScreen::dailyCopiesCard() {
     return new TlCard(section);
 }
 
-void BackupScreen::setBusy(bool on) {
+void RestorePage::setBusy(bool on) {
     working = on;
     if (!on) share = -1;
     render();
 }
 
-void BackupScreen::showProgress(double done) {
+void RestorePage::showProgress(double done) {
     share = done;
     if (auto* bar = findChild<QProgressBar*>(QStringLiteral("restoreProgress"))) bar->setValue(static_cast<int>(done * 100));
 }
 
-void BackupScreen::backUpNow() {
+void RestorePage::backUpNow() {
     if (working) return;
     // The archive holds all data and goes where the person chooses: the
     // export gate is asked before it is made.
     const auto pass = deskMayExport(this, QStringLiteral("Backup of all data"));
     if (!pass) return;
     setBusy(true);
-    QPointer<BackupScreen> self(this);
+    QPointer<RestorePage> self(this);
     DeskRestore::instance().backupToTemp(
         [self, pass = *pass](const QString& archive, const QString& error, const QStringList& leftOut) {
             if (!self) return;
@@ -238,7 +238,7 @@ void BackupScreen::backUpNow() {
         });
 }
 
-void BackupScreen::restoreDone(const QString& error) {
+void RestorePage::restoreDone(const QString& error) {
     // A restore that succeeded ends the process; only a failure comes back.
     if (error.isEmpty()) return;
     setBusy(false);
@@ -246,26 +246,26 @@ void BackupScreen::restoreDone(const QString& error) {
     reload();
 }
 
-void BackupScreen::restoreFromFile() {
+void RestorePage::restoreFromFile() {
     if (working) return;
     const std::optional<QString> chosen = BackupFilePickers::instance().openArchive(this);
     if (!chosen || chosen->isEmpty()) return;
     if (!DeskRestore::confirmArchive(this)) return;
     if (!mayChangeBackups(this, TLT("Restore a backup"))) return;
     setBusy(true);
-    QPointer<BackupScreen> self(this);
+    QPointer<RestorePage> self(this);
     DeskRestore::instance().restoreArchive(
         *chosen, [self](const QString& error) { if (self) self->restoreDone(error); },
         [self](double d) { if (self) self->showProgress(d); });
 }
 
-void BackupScreen::restoreCopy(const QString& copy) {
+void RestorePage::restoreCopy(const QString& copy) {
     if (working) return;
     const QString date = copyDate(copy);
     if (!DeskRestore::confirmCopy(this, date)) return;
     if (!mayChangeBackups(this, TLT("Restore a daily copy"))) return;
     setBusy(true);
-    QPointer<BackupScreen> self(this);
+    QPointer<RestorePage> self(this);
     DeskRestore::instance().restoreCopy(
         copy, [self](const QString& error) { if (self) self->restoreDone(error); },
         [self](double d) { if (self) self->showProgress(d); });

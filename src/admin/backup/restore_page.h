@@ -22,10 +22,10 @@ namespace tillora {
 // "restoreBackUp", "restoreFromFile", "restoreProgress", "restoreCopies"
 // (the section, "restoreCopiesToggle" opens it), "restoreCopyRow" (each, its
 // "restoreCopy").
-class BackupScreen : public DeskScreen {
+class RestorePage : public DeskScreen {
     Q_OBJECT
 public:
-    explicit BackupScreen(QWidget* parent = nullptr);
+    explicit RestorePage(QWidget* parent = nullptr);
 
     bool busy() const { return working; }
     const QStringList& copies() const { return snapshots; }

@@ -32,7 +32,7 @@ TlColumnPage tlColumnPage(const QString& title, const QList<QWidget*>& actions) 
     scroll->setWidget(inner);
     outer->addWidget(scroll, 1);
     TlColumnPage out;
-    out.page = new TlPage(title, body, actions);
+    out.page = tlPage(title, body, actions);
     out.column = column;
     return out;
 }

@@ -8,12 +8,12 @@ class QWidget;
 
 namespace tillora {
 
-class TlPage;
+class DeskPage;
 
-// The frame the phone-derived screens share (office and pharmacy): a TlPage whose body is
+// The frame the phone-derived screens share (office and pharmacy): a DeskPage whose body is
 // one scrolling column, at most the page's body width.
 struct TlColumnPage {
-    TlPage* page = nullptr;
+    DeskPage* page = nullptr;
     QVBoxLayout* column = nullptr; // add the cards here, top to bottom
 };
 TlColumnPage tlColumnPage(const QString& title, const QList<QWidget*>& actions = {});

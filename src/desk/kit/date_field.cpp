@@ -60,6 +60,7 @@ DeskDateField::DeskDateField(const QString& label, QWidget* parent) : QWidget(pa
     line = new QLineEdit(this);
     line->setMinimumHeight(40);
     line->setPlaceholderText(QStringLiteral("dd/mm/yyyy"));
+    tlKeepAccessibleName(line, label);
     line->installEventFilter(this);
     row->addWidget(line, 1);
     button = new QToolButton(this);

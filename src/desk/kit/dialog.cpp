@@ -5,7 +5,7 @@
 #include "desk/kit/modal.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -233,8 +233,11 @@ bool deskConfirm(QWidget* context, const QString& title, const QString& message,
     auto* layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(24, 20, 24, 18);
     layout->setSpacing(14);
-    layout->addWidget(titleLabel(shownTitle, &dialog));
+    QLabel* heading = titleLabel(shownTitle, &dialog);
+    heading->setObjectName(QStringLiteral("promptTitle"));
+    layout->addWidget(heading);
     QLabel* text = plainLabel(tlTr(&dialog, message), &dialog);
+    text->setObjectName(QStringLiteral("message"));
     text->setWordWrap(true);
     text->setFixedWidth(440);
     layout->addWidget(text);

@@ -1,5 +1,5 @@
 #include "desk/kit/export_job.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "desk/worker.h"
 #include "desk/kit/grid.h"

@@ -13,6 +13,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -216,6 +217,9 @@ DeskField::DeskField(const QString& label, const FieldOptions& options, QWidget*
         connect(line, &QLineEdit::textChanged, this, &DeskField::textChanged);
         layout->addWidget(line);
     }
+    // A screen reader, or a test through the accessibility tree, finds the
+    // field by the caption above it.
+    tlKeepAccessibleName(editor(), label);
     if (options.onChanged) connect(this, &DeskField::textChanged, this, options.onChanged);
     if (options.autofocus) QTimer::singleShot(0, editor(), [e = editor()] { e->setFocus(Qt::OtherFocusReason); });
 }
@@ -224,6 +228,13 @@ bool DeskField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == line && suffixLabel && event->type() == QEvent::Resize)
         suffixLabel->move(line->width() - suffixLabel->width() - 12, (line->height() - suffixLabel->height()) / 2);
     return QWidget::eventFilter(watched, event);
+}
+
+void DeskField::setLabel(const QString& label) {
+    caption = label;
+    if (auto* title = findChild<QLabel*>(QStringLiteral("fieldLabel"), Qt::FindDirectChildrenOnly))
+        tlKeepCaption(title, label);
+    tlKeepAccessibleName(editor(), label);
 }
 
 QString DeskField::text() const { return line ? line->text() : area->toPlainText(); }
@@ -339,6 +350,7 @@ DeskSearch::DeskSearch(std::function<void(const QString&)> onChanged, const QStr
     : QLineEdit(parent) {
     setFixedWidth(320);
     tlKeepCaption(this, hint);
+    tlKeepAccessibleName(this, hint);
     // The icon and the clear button may leave a long hint cut: whole here.
     setToolTip(placeholderText());
     setClearButtonEnabled(true);
@@ -364,6 +376,10 @@ QWidget* labelledField(const QString& caption, QWidget* control, QWidget* parent
     tlKeepCaption(title, caption);
     column->addWidget(title);
     control->setParent(box);
+    // The field a screen reader meets is named by the caption (a composite
+    // control's: the part that takes the focus); a button keeps its own text.
+    QWidget* named = control->focusProxy() ? control->focusProxy() : control;
+    if (!qobject_cast<QAbstractButton*>(named)) tlKeepAccessibleName(named, caption);
     control->setMinimumHeight(40);
     column->addWidget(control);
     // fieldRow lines the row's text fields up with it.

@@ -89,6 +89,9 @@ public:
     DeskField(const QString& label, const FieldOptions& options = {}, QWidget* parent = nullptr);
 
     const QString& label() const { return caption; }
+    // Gives the field another caption (English, shown in the desk's
+    // language), above it and as its name for a screen reader.
+    void setLabel(const QString& label);
     QString text() const;
     void setText(const QString& text);
 

@@ -1,8 +1,7 @@
 #include "desk/kit/files.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/kit/save_steps.h"
 
-#include "desk/session/perms.h"
 #include "desk/kit/export_job.h"
 #include "desk/kit/focus.h"
 #include "desk/kit/toast.h"
@@ -89,7 +88,6 @@ std::unique_ptr<DeskSaveDialog>& dialogSlot() {
     return d;
 }
 
-const QString kNotAllowed = QStringLiteral("Your account is not allowed to export. Ask the owner.");
 constexpr size_t kMaxCellText = 32767;   // the longest text a spreadsheet cell holds
 constexpr size_t kMaxSheetRows = 1048576; // rows of one sheet
 
@@ -318,20 +316,6 @@ void writeWorkbook(const QString& path, const std::optional<QString>& title, con
         QFile::remove(path);
         check(closed, name);
     }
-}
-
-std::optional<DeskExportPass> deskMayExport(const QObject* context, const QString& what) {
-    const QObject* asking = context ? context : deskToastHost();
-    const QString right = deskRightKey(DeskRight::exportLists);
-    // The question names what is being written: the right's own name speaks
-    // of spreadsheets, a PDF, a printed file or a backup is asked for as what
-    // it is.
-    const bool sheet = what.isEmpty() || what.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ||
-                       what.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
-    const QString label = sheet ? DeskPerms::actionLabel(right) : TLT("Saving pharmacy data to a file");
-    if (DeskPerms::check(asking, right, what, label)) return DeskExportPass();
-    deskToast(kNotAllowed, true);
-    return std::nullopt;
 }
 
 std::optional<QString> deskExportWorkbook(const QString& title, const std::optional<QString>& titleRow,

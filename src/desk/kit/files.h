@@ -129,6 +129,7 @@ void writeWorkbook(const QString& path, const std::optional<QString>& title, con
 // approval's activity row). Asked before anything is written. A refusal is
 // the red toast "Your account is not allowed to export. Ask the owner." and
 // no pass. `context` is the view that asks (none: the program's window).
+// Defined beside the rights (desk/session/export_gate.cpp).
 [[nodiscard]] std::optional<DeskExportPass> deskMayExport(const QObject* context = nullptr, const QString& what = {});
 
 // A spreadsheet named after `title` (exportFileName), with `titleRow` (when

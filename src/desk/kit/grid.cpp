@@ -1,6 +1,6 @@
 #include "desk/kit/grid.h"
 #include "desk/kit/ui.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "desk/kit/grid_parts.h"
 

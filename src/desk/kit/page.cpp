@@ -5,6 +5,7 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/ui.h"
+#include "store/translatable.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,8 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QToolButton>
+#include <QTabBar>
 
 namespace tillora {
 
@@ -114,12 +117,11 @@ void DeskCard::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- DeskPage ----
 
-
-
+DeskPage::DeskPage(QWidget* body, QWidget* parent) : QWidget(parent), content(body) {}
 
 DeskPage::DeskPage(const QString& title, QWidget* body, const QString& subtitle, const QList<QWidget*>& actions,
                    const QMargins& padding, QWidget* parent)
-    : QWidget(parent), content(body) {
+    : DeskPage(body, parent) {
     const DeskColors& c = deskColors();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding);
@@ -142,11 +144,11 @@ DeskPage::DeskPage(const QString& title, QWidget* body, const QString& subtitle,
     // Actions that leave the title too little room cut it with an ellipsis.
     // Titles and subtitles show in the desk's language where the Swahili table has them.
     // Kept in English: a page kept for the screen's life follows the language.
-    QLabel* titleText = tlKept(cutLabel(QString(), 1, this), title);
-    titleText->setFont(t.font);
-    setTextColor(titleText, t.color);
-    titleText->setObjectName(QStringLiteral("pageTitle"));
-    titles->addWidget(titleText);
+    heading = tlKept(cutLabel(QString(), 1, this), title);
+    heading->setFont(t.font);
+    setTextColor(heading, t.color);
+    heading->setObjectName(QStringLiteral("pageTitle"));
+    titles->addWidget(heading);
     if (!subtitle.isEmpty()) {
         const DeskTextStyle m = deskMuted();
         auto* sub = tlKept(cutLabel(QString(), 2, this), subtitle);
@@ -168,9 +170,127 @@ DeskPage::DeskPage(const QString& title, QWidget* body, const QString& subtitle,
     layout->addWidget(body, 1);
 }
 
+
+// The brand-bar style.
+
+DeskPage* DeskPage::withBrandBar(const QString& title, QWidget* body, const QList<QWidget*>& actions, QWidget* fab,
+                                 QTabBar* tabs, QWidget* parent) {
+    auto* page = new DeskPage(body, parent);
+    page->buildBrandBar(title, actions, fab, tabs);
+    return page;
+}
+
+void DeskPage::buildBrandBar(const QString& titleText, const QList<QWidget*>& actions, QWidget* fab, QTabBar* tabs) {
+    QWidget* body = content;
+    floating = fab;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("tlBar"));
+    // Actions in the bar read white on the brand blue in both palettes.
+    bar->setStyleSheet(QStringLiteral("QFrame#tlBar { background: %1; }"
+                                      "QFrame#tlBar QPushButton, QFrame#tlBar QToolButton { color: white;"
+                                      " background: transparent; border: 1px solid rgba(255, 255, 255, 110);"
+                                      " border-radius: 10px; min-height: 34px; padding: 0 14px; }"
+                                      "QFrame#tlBar QPushButton:hover, QFrame#tlBar QToolButton:hover {"
+                                      " background: rgba(255, 255, 255, 30); }"
+                                      // The keyboard's place: a white ring, as the accent one is lost on the blue.
+                                      "QFrame#tlBar QPushButton:focus, QFrame#tlBar QToolButton:focus {"
+                                      " border: 2px solid white; padding: 0 13px; }")
+                           .arg(css(hue::brandBlue)));
+    auto* barLayout = new QVBoxLayout(bar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->setSpacing(0);
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(8, 0, 0, 0);
+    row->setSpacing(0);
+    auto* rowHolder = new QWidget(bar);
+    rowHolder->setFixedHeight(kBarHeight);
+    rowHolder->setLayout(row);
+    back = new QToolButton(rowHolder);
+    back->setIcon(deskIcon(DeskIcon::back, Qt::white, 22));
+    back->setAutoRaise(true);
+    back->setToolTip(tlCaption(back, TLT("Back")));
+    back->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 6px; border-radius: 8px; min-height: 0; }"
+                                       "QToolButton:hover { background: rgba(255, 255, 255, 30); }"));
+    back->hide();
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (goBack) {
+            const auto run = goBack;
+            run();
+        }
+    });
+    row->addWidget(back);
+    row->addSpacing(8);
+    // A long title (a customer's whole name) ends with an ellipsis.
+    heading = cutLabel(tlCaption(this, titleText), 1, rowHolder);
+    heading->setFont(poppins(600, 18));
+    setTextColor(heading, Qt::white);
+    heading->setObjectName(QStringLiteral("tlTitle"));
+    row->addWidget(heading, 1);
+    for (QWidget* action : actions) {
+        action->setParent(rowHolder);
+        row->addWidget(action, 0, Qt::AlignVCenter);
+    }
+    row->addSpacing(8);
+    barLayout->addWidget(rowHolder);
+    if (tabs) {
+        tabs->setParent(bar);
+        tabs->setObjectName(QStringLiteral("tlTabs"));
+        tabs->setDrawBase(false);
+        tabs->setExpanding(false);
+        for (int i = 0; i < tabs->count(); ++i) tabs->setTabText(i, tlCaption(this, tabs->tabText(i)));
+        barLayout->addWidget(tabs);
+    }
+    layout->addWidget(bar);
+
+    // The body at the top centre, never wider than the frame allows. A body
+    // that asks to grow downwards (a list that scrolls within the page) fills
+    // the height under the bar; any other keeps its own height.
+    auto* holder = new QHBoxLayout();
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addStretch(0);
+    body->setParent(this);
+    body->setMaximumWidth(kMaxBodyWidth);
+    const bool fills = body->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag;
+    holder->addWidget(body, 1, fills ? Qt::Alignment() : Qt::AlignTop);
+    holder->addStretch(0);
+    layout->addLayout(holder, 1);
+
+    if (floating) {
+        floating->setParent(this);
+        floating->raise();
+        // The body ends above the floating button, so the button never lies
+        // over the last entry of a list.
+        floating->ensurePolished();
+        holder->setContentsMargins(0, 0, 0,
+                                   std::max(floating->minimumHeight(), floating->sizeHint().height()) + 2 * kFabGap);
+    }
+}
+
+void DeskPage::setOnBack(std::function<void()> onBack) {
+    if (!back) return;
+    goBack = std::move(onBack);
+    back->setVisible(static_cast<bool>(goBack));
+}
+
 void DeskPage::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), deskColors().page);
+}
+
+void DeskPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeFab();
+}
+
+void DeskPage::placeFab() {
+    if (!floating) return;
+    floating->adjustSize();
+    floating->move(width() - floating->width() - kFabGap, height() - floating->height() - kFabGap);
+    floating->raise();
 }
 
 // ---- DeskPanel ----

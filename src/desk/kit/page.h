@@ -12,6 +12,8 @@
 
 class QLabel;
 class QScrollArea;
+class QTabBar;
+class QToolButton;
 
 namespace tillora {
 
@@ -69,23 +71,59 @@ private:
     bool pressed = false;
 };
 
-// The frame of a desktop screen: an accent bar, the title (size 21) with an
-// optional muted subtitle, the actions at the right end of the title row, and
-// the body filling the rest, 14 below, on the page colour.
+// The one frame of a screen's page, in one of two styles.
+// The desk's own: an accent bar, the title (size 21) with an optional muted
+// subtitle, the actions at the right end of the title row, and the body
+// filling the rest, 14 below, on the page colour; its captions follow a
+// change of language.
+// The brand bar (the screens carried over from the phone app, see tlPage): a
+// brand-blue bar 50 high with the translated title in white, the actions,
+// and the tab bar under it when given; the body at the top centre, at most
+// 1180 wide, and as high as the page when its vertical size policy expands;
+// the floating button at the bottom right. With onBack set (a page opened
+// over another) the bar shows a back arrow.
 class DeskPage : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kBarHeight = 50;
+    static constexpr int kMaxBodyWidth = 1180;
+    // The floating button's distance from the page's corner.
+    static constexpr int kFabGap = 24;
+
+    // The desk's own style.
     DeskPage(const QString& title, QWidget* body, const QString& subtitle = {}, const QList<QWidget*>& actions = {},
              const QMargins& padding = QMargins(22, 18, 22, 18), QWidget* parent = nullptr);
+    // The brand-bar style.
+    static DeskPage* withBrandBar(const QString& title, QWidget* body, const QList<QWidget*>& actions = {},
+                                  QWidget* fab = nullptr, QTabBar* tabs = nullptr, QWidget* parent = nullptr);
 
     QWidget* body() const { return content; }
+    QLabel* titleLabel() const { return heading; }
+    // The brand bar's back arrow: shown with an action, hidden without one
+    // (nothing in the desk's own style).
+    void setOnBack(std::function<void()> onBack);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    DeskPage(QWidget* body, QWidget* parent);
+    void buildBrandBar(const QString& title, const QList<QWidget*>& actions, QWidget* fab, QTabBar* tabs);
+    void placeFab();
+
     QWidget* content;
+    QLabel* heading = nullptr;
+    QWidget* floating = nullptr;
+    QToolButton* back = nullptr;
+    std::function<void()> goBack;
 };
+
+// The brand-bar page of the phone-derived screens.
+inline DeskPage* tlPage(const QString& title, QWidget* body, const QList<QWidget*>& actions = {},
+                        QWidget* fab = nullptr, QTabBar* tabs = nullptr, QWidget* parent = nullptr) {
+    return DeskPage::withBrandBar(title, body, actions, fab, tabs, parent);
+}
 
 // A bordered panel; with a title, a header row (title at 14.5 and the
 // trailing view) ruled off from the content. `expand`: the content fills the

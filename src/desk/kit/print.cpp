@@ -1,11 +1,9 @@
 #include "desk/kit/print.h"
 
 #include "desk/state.h"
-#include "desk/devices/device_settings.h"
 #include "desk/kit/files.h"
 #include "desk/kit/modal.h"
 #include "desk/worker.h"
-#include "desk/printing/print_settings.h"
 #include "platform/printer_list.h"
 #include "store/translatable.h"
 #include "desk/kit/ui.h"
@@ -82,21 +80,6 @@ QString deskChoosePrinter(const std::vector<DeskPrinter>& printers, const QStrin
     for (const DeskPrinter& p : printers)
         if (usable(p)) return p.url;
     return {};
-}
-
-QString deskDefaultPrinter() {
-    QString saved;
-    const auto& session = DeskState::instance().session();
-    if (session && session->db) {
-        // The saved choice only preselects: a settings row that cannot be
-        // read leaves the choice to the system's printers, not the print.
-        try {
-            saved = PrintSettings::load(*session->db, session->businessId).printerUrl.value_or(QString());
-        } catch (const std::exception&) {
-            saved.clear();
-        }
-    }
-    return deskChoosePrinter(deskPrinters(), saved, DeviceSettings::instance().drawerPrinter);
 }
 
 DeskPrintDialog& DeskPrintDialog::instance() {

@@ -40,7 +40,8 @@ QString deskChoosePrinter(const std::vector<DeskPrinter>& printers, const QStrin
 
 // The printer every print of the program starts on: deskChoosePrinter over
 // the system's printers, the business's saved receipt printer and this
-// computer's drawer printer.
+// computer's drawer printer. Defined beside those settings
+// (desk/printing/default_printer.cpp).
 QString deskDefaultPrinter();
 
 // Paints a whole document onto a printer or a PDF writer whose page layout,

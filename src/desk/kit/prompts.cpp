@@ -85,6 +85,7 @@ std::optional<double> tlAskNumber(QWidget* context, const QString& title, const 
     auto* input = new QLineEdit(&prompt.dialog);
     input->setObjectName(QStringLiteral("number"));
     input->setText(tlNumberText(initial));
+    tlKeepAccessibleName(input, title);
     input->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     // The field is as wide as its hint (within reason); a hint longer still
     // is cut with an ellipsis and shown whole in the tooltip.
@@ -109,18 +110,6 @@ std::optional<double> tlAskNumber(QWidget* context, const QString& title, const 
     input->setFocus(Qt::OtherFocusReason);
     if (DeskModal::exec(prompt.dialog) != QDialog::Accepted) return std::nullopt;
     return tlReadNumber(input->text());
-}
-
-bool tlConfirm(QWidget* context, const QString& title, const QString& message, const QString& confirmLabel) {
-    Prompt prompt(context, title, confirmLabel);
-    QLabel* text = plainLabel(message, &prompt.dialog);
-    text->setObjectName(QStringLiteral("message"));
-    text->setWordWrap(true);
-    text->setMinimumWidth(360);
-    text->setMaximumWidth(480);
-    prompt.layout->addWidget(text);
-    prompt.finish();
-    return DeskModal::exec(prompt.dialog) == QDialog::Accepted;
 }
 
 std::optional<QString> tlShareExcel(const QString& title, const QStringList& headers,

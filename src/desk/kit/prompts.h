@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/kit/dialog.h"
 #include "desk/kit/files.h"
 
 #include <QString>
@@ -26,10 +27,12 @@ std::optional<double> tlReadNumber(const QString& text);
 std::optional<double> tlAskNumber(QWidget* context, const QString& title, const QString& hint = {},
                                   std::optional<double> initial = std::nullopt);
 
-// A yes/no prompt: the translated title, the caller's message as it is,
-// "Cancel" and a filled button with the translated confirm label. True only
-// when that button is pressed.
-bool tlConfirm(QWidget* context, const QString& title, const QString& message, const QString& confirmLabel);
+// The phone-derived screens' name for the kit's one question (deskConfirm):
+// a destructive action passes `danger`, so Enter goes to Cancel.
+inline bool tlConfirm(QWidget* context, const QString& title, const QString& message, const QString& confirmLabel,
+                      bool danger = false) {
+    return deskConfirm(context, title, message, confirmLabel, danger);
+}
 
 // A quick spreadsheet: the header row, then the rows (empty cells for missing
 // values, numeric cells for numbers), named after the title

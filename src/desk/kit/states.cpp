@@ -4,7 +4,7 @@
 #include "desk/kit/icons.h"
 #include "desk/kit/labels.h"
 #include "desk/kit/theme.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "store/db_check.h"
 #include "desk/kit/ui.h"
 

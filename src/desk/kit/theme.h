@@ -32,7 +32,7 @@ inline const QColor green{0x1B, 0xA6, 0x72};     // good news, profit
 inline const QColor brandBlue{0x0B, 0x5C, 0xAB}; // seed colour, the mark's square
 inline const QColor deepBlue{0x0A, 0x3D, 0x73};  // the splash
 inline const QColor navy{0x0A, 0x25, 0x40};      // the cross in the mark's badge
-inline const QColor toastNavy{0x14, 0x21, 0x3D}; // toasts of the phone-derived screens
+inline const QColor toastNavy{0x14, 0x21, 0x3D}; // the toast's dark ground
 } // namespace hue
 
 const DeskColors& deskColorsFor(bool dark);

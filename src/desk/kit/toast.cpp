@@ -5,7 +5,7 @@
 #include "desk/kit/icons.h"
 #include "desk/kit/labels.h"
 #include "desk/kit/theme.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -44,8 +44,6 @@ Colours coloursFor(DeskToast::Tone tone) {
     switch (tone) {
     case DeskToast::Tone::error:
         return {hue::red, Qt::white};
-    case DeskToast::Tone::navy:
-        return {hue::toastNavy, Qt::white};
     case DeskToast::Tone::neutral:
         break;
     }
@@ -211,19 +209,11 @@ void setDeskToastHost(QWidget* window) { hostSlot() = window; }
 
 QWidget* deskToastHost() { return hostSlot(); }
 
-void deskToast(const QString& message, bool error) {
-    DeskToast::post(deskToastHost(), message, error ? DeskToast::Tone::error : DeskToast::Tone::neutral);
-}
-
-void deskToast(const QString& message, const DeskToastAction& action, bool error) {
-    DeskToast::post(deskToastHost(), message, error ? DeskToast::Tone::error : DeskToast::Tone::neutral, action);
-}
-
-void tlToast(const QObject* context, const QString& message, bool error) {
+void deskToast(const QObject* context, const QString& message, bool error, std::optional<DeskToastAction> action) {
     const auto* widget = qobject_cast<const QWidget*>(context);
     if (!widget) return;
     DeskToast::post(const_cast<QWidget*>(widget)->window(), message,
-                    error ? DeskToast::Tone::error : DeskToast::Tone::navy);
+                    error ? DeskToast::Tone::error : DeskToast::Tone::neutral, std::move(action));
 }
 
 } // namespace tillora

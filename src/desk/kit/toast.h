@@ -30,7 +30,6 @@ class DeskToast : public QFrame {
 public:
     enum class Tone {
         neutral, // the theme's own: light on the dark theme, dark on the light theme
-        navy,    // white on dark navy (the phone-derived screens)
         error,   // white on red
     };
     static constexpr int kWidth = 520;
@@ -83,12 +82,21 @@ private:
 void setDeskToastHost(QWidget* window);
 QWidget* deskToastHost();
 
-// A toast in the program's window, in the theme's neutral colours or red.
-void deskToast(const QString& message, bool error = false);
-void deskToast(const QString& message, const DeskToastAction& action, bool error = false);
-
-// A toast at the bottom of the window that holds `context`: red when `error`,
-// dark navy otherwise. Nothing when the context is gone.
-void tlToast(const QObject* context, const QString& message, bool error = false);
+// The kit's one toast, in the theme's neutral colours or red. Without a
+// context it shows in the program's window; with one, at the bottom of the
+// window that holds it (a dialog's own while one runs), and nothing when that
+// context is gone or is no view.
+void deskToast(const QObject* context, const QString& message, bool error = false,
+               std::optional<DeskToastAction> action = std::nullopt);
+inline void deskToast(const QString& message, bool error = false) {
+    DeskToast::post(deskToastHost(), message, error ? DeskToast::Tone::error : DeskToast::Tone::neutral);
+}
+inline void deskToast(const QString& message, const DeskToastAction& action, bool error = false) {
+    DeskToast::post(deskToastHost(), message, error ? DeskToast::Tone::error : DeskToast::Tone::neutral, action);
+}
+// The phone-derived screens' name for it.
+inline void tlToast(const QObject* context, const QString& message, bool error = false) {
+    deskToast(context, message, error);
+}
 
 } // namespace tillora

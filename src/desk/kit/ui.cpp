@@ -8,7 +8,7 @@
 #include "desk/kit/text_colours.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toggle_switch.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -31,17 +31,12 @@
 
 namespace tillora {
 
-QString tlCaption(const QWidget* view, const QString& text) {
-    // Swahili comes from the program's setting; a view that carries a Swahili
-    // locale of its own shows it too.
-    const QString viaView = tlTr(view, text);
-    if (viaView != text) return viaView;
-    return tlTrFor(DeskState::instance().locale(), text);
-}
+QString tlCaption(const QWidget* view, const QString& text) { return tlTr(view, text); }
 
 namespace {
 
 const char* const kKeptEnglish = "deskKeptEnglish";
+const char* const kKeptName = "deskKeptName";
 constexpr int kChoiceEnglish = Qt::UserRole + 100;
 constexpr int kChoiceSwahili = Qt::UserRole + 101;
 
@@ -72,6 +67,8 @@ public:
                                                                              : tlCaption(box, english.toString()));
             }
         }
+        if (const QVariant name = widget->property(kKeptName); name.isValid())
+            deskSetAccessibleName(widget, tlCaption(widget, name.toString()));
         const QVariant english = widget->property(kKeptEnglish);
         if (!english.isValid()) return;
         const QString text = tlCaption(widget, english.toString());
@@ -100,6 +97,12 @@ private:
 
 void tlKeepCaption(QWidget* widget, const QString& english) {
     widget->setProperty(kKeptEnglish, english);
+    CaptionKeeper::on(widget)->show();
+}
+
+void tlKeepAccessibleName(QWidget* widget, const QString& english) {
+    if (!widget) return;
+    widget->setProperty(kKeptName, english);
     CaptionKeeper::on(widget)->show();
 }
 
@@ -249,120 +252,6 @@ void paintCardShadow(QPainter& p, const QRect& card, qreal ratio) {
 }
 
 } // namespace
-
-// ---- TlPage ----
-
-TlPage::TlPage(const QString& titleText, QWidget* body, const QList<QWidget*>& actions, QWidget* fab, QTabBar* tabs,
-               QWidget* parent)
-    : QWidget(parent), content(body), floating(fab) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto* bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("tlBar"));
-    // Actions in the bar read white on the brand blue in both palettes.
-    bar->setStyleSheet(QStringLiteral("QFrame#tlBar { background: %1; }"
-                                      "QFrame#tlBar QPushButton, QFrame#tlBar QToolButton { color: white;"
-                                      " background: transparent; border: 1px solid rgba(255, 255, 255, 110);"
-                                      " border-radius: 10px; min-height: 34px; padding: 0 14px; }"
-                                      "QFrame#tlBar QPushButton:hover, QFrame#tlBar QToolButton:hover {"
-                                      " background: rgba(255, 255, 255, 30); }"
-                                      // The keyboard's place: a white ring, as the accent one is lost on the blue.
-                                      "QFrame#tlBar QPushButton:focus, QFrame#tlBar QToolButton:focus {"
-                                      " border: 2px solid white; padding: 0 13px; }")
-                           .arg(css(hue::brandBlue)));
-    auto* barLayout = new QVBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->setSpacing(0);
-    auto* row = new QHBoxLayout();
-    row->setContentsMargins(8, 0, 0, 0);
-    row->setSpacing(0);
-    auto* rowHolder = new QWidget(bar);
-    rowHolder->setFixedHeight(kBarHeight);
-    rowHolder->setLayout(row);
-    back = new QToolButton(rowHolder);
-    back->setIcon(deskIcon(DeskIcon::back, Qt::white, 22));
-    back->setAutoRaise(true);
-    back->setToolTip(tlCaption(back, TLT("Back")));
-    back->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 6px; border-radius: 8px; min-height: 0; }"
-                                       "QToolButton:hover { background: rgba(255, 255, 255, 30); }"));
-    back->hide();
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (goBack) {
-            const auto run = goBack;
-            run();
-        }
-    });
-    row->addWidget(back);
-    row->addSpacing(8);
-    // A long title (a customer's whole name) ends with an ellipsis.
-    title = cutLabel(tlCaption(this, titleText), 1, rowHolder);
-    title->setFont(poppins(600, 18));
-    setTextColor(title, Qt::white);
-    title->setObjectName(QStringLiteral("tlTitle"));
-    row->addWidget(title, 1);
-    for (QWidget* action : actions) {
-        action->setParent(rowHolder);
-        row->addWidget(action, 0, Qt::AlignVCenter);
-    }
-    row->addSpacing(8);
-    barLayout->addWidget(rowHolder);
-    if (tabs) {
-        tabs->setParent(bar);
-        tabs->setObjectName(QStringLiteral("tlTabs"));
-        tabs->setDrawBase(false);
-        tabs->setExpanding(false);
-        for (int i = 0; i < tabs->count(); ++i) tabs->setTabText(i, tlCaption(this, tabs->tabText(i)));
-        barLayout->addWidget(tabs);
-    }
-    layout->addWidget(bar);
-
-    // The body at the top centre, never wider than the frame allows. A body
-    // that asks to grow downwards (a list that scrolls within the page) fills
-    // the height under the bar; any other keeps its own height.
-    auto* holder = new QHBoxLayout();
-    holder->setContentsMargins(0, 0, 0, 0);
-    holder->addStretch(0);
-    body->setParent(this);
-    body->setMaximumWidth(kMaxBodyWidth);
-    const bool fills = body->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag;
-    holder->addWidget(body, 1, fills ? Qt::Alignment() : Qt::AlignTop);
-    holder->addStretch(0);
-    layout->addLayout(holder, 1);
-
-    if (floating) {
-        floating->setParent(this);
-        floating->raise();
-        // The body ends above the floating button, so the button never lies
-        // over the last entry of a list.
-        floating->ensurePolished();
-        holder->setContentsMargins(0, 0, 0,
-                                   std::max(floating->minimumHeight(), floating->sizeHint().height()) + 2 * kFabGap);
-    }
-}
-
-void TlPage::setOnBack(std::function<void()> onBack) {
-    goBack = std::move(onBack);
-    back->setVisible(static_cast<bool>(goBack));
-}
-
-void TlPage::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), deskColors().page);
-}
-
-void TlPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    placeFab();
-}
-
-void TlPage::placeFab() {
-    if (!floating) return;
-    floating->adjustSize();
-    floating->move(width() - floating->width() - kFabGap, height() - floating->height() - kFabGap);
-    floating->raise();
-}
 
 // ---- TlCard ----
 

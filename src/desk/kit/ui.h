@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/kit/icons.h"
+#include "desk/kit/page.h"
 #include "store/json.h"
 
 #include <QColor>
@@ -25,9 +26,8 @@ namespace tillora {
 class FitLabel;
 class ElidedLabel;
 
-// A caption as the phone-derived screens show it: in Swahili when the
-// program's language (or the view's own locale) is Swahili and the lookup
-// knows the text; otherwise unchanged.
+// The phone-derived screens' name for the one caption lookup, tlTr: the
+// same answer, by the same code.
 QString tlCaption(const QWidget* view, const QString& text);
 
 // The name a screen reader says for a widget without a text of its own. A
@@ -47,6 +47,10 @@ W* tlKept(W* widget, const QString& english) {
     tlKeepCaption(widget, english);
     return widget;
 }
+// Names a field for a screen reader (its accessible name) by its label, in
+// the desk's language now and at every change of it, as tlKeepCaption shows
+// a text: a field is found by the words written above it.
+void tlKeepAccessibleName(QWidget* widget, const QString& english);
 // The English a kept caption was given ("" for none).
 QString tlKeptEnglish(const QWidget* widget);
 // Shows every kept caption inside `root` (its own included) in the desk's
@@ -64,43 +68,10 @@ void tlAddChoice(QComboBox* box, const QString& english, const QVariant& data, c
 // row's id as JSON text (Json::dump); null while no entry is chosen.
 Json deskChosenId(const QComboBox* box);
 
-// The frames of the screens carried over from the phone app. Captions given
-// to them are English source text shown through tlTr; messages, hints and
-// badge texts are shown as they are.
-
-// A page: a brand-blue title bar 50 high with the translated title in white,
-// the actions, and the tab bar under it when given; the body at the top
-// centre, at most 1180 wide, and as high as the page when its vertical size
-// policy expands; the floating button at the bottom right. With
-// onBack set (a page opened over another) the bar shows a back arrow.
-class TlPage : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int kBarHeight = 50;
-    static constexpr int kMaxBodyWidth = 1180;
-    // The floating button's distance from the page's corner.
-    static constexpr int kFabGap = 24;
-
-    TlPage(const QString& title, QWidget* body, const QList<QWidget*>& actions = {}, QWidget* fab = nullptr,
-           QTabBar* tabs = nullptr, QWidget* parent = nullptr);
-
-    void setOnBack(std::function<void()> onBack);
-    QWidget* body() const { return content; }
-    QLabel* titleLabel() const { return title; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void placeFab();
-
-    QLabel* title;
-    QWidget* content;
-    QWidget* floating;
-    QToolButton* back;
-    std::function<void()> goBack;
-};
+// The kit's pieces of the screens carried over from the phone app. Captions
+// given to them are English source text shown through tlTr; messages, hints
+// and badge texts are shown as they are. Their page frame is DeskPage's
+// brand-bar style (tlPage).
 
 // A rounded card with a thin border and a soft shadow; with onTap the whole
 // card reacts to a click.

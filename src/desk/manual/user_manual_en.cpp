@@ -3,7 +3,7 @@
 #include "desk/product/maker_contact.h"
 #include "desk/manual/user_manual.h"
 
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include <initializer_list>
 

@@ -8,7 +8,7 @@
 #include "desk/kit/splash.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/ui.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "store/translatable.h"
 
 #include <QFrame>

@@ -1,11 +1,12 @@
 #include "desk/screens/command_palette.h"
 
 #include "desk/state.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/formats.h"
 #include "desk/kit/fonts.h"
 #include "desk/kit/labels.h"
 #include "desk/kit/modal.h"
+#include "desk/kit/page.h"
 #include "desk/kit/theme.h"
 #include "desk/session/session.h"
 #include "store/db.h"
@@ -354,13 +355,7 @@ void CommandPalette::showEvent(QShowEvent* event) {
 
 void CommandPalette::redraw() {
     // The old rows go at once: a row being clicked has already run its action.
-    while (QLayoutItem* item = listLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    deskClearLayout(listLayout);
     rows.clear();
 
     const auto screens = hits();

@@ -74,7 +74,7 @@ OfflineForgotPassword::OfflineForgotPassword(std::function<void()> onClose, QWid
     button = new TlButton(QStringLiteral("Reset Password"), [this] { submit(); }, std::nullopt, std::nullopt, body);
     column->addWidget(button);
 
-    frame = new TlPage(QStringLiteral("Reset Password"), body, {}, nullptr, nullptr, this);
+    frame = tlPage(QStringLiteral("Reset Password"), body, {}, nullptr, nullptr, this);
     frame->setOnBack([this] {
         if (close) close();
     });

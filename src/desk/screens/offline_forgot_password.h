@@ -10,7 +10,7 @@ class QPushButton;
 namespace tillora {
 
 class DeskField;
-class TlPage;
+class DeskPage;
 
 // The password reset that works without a network: Quorvel's support gives a
 // reset code for this computer's Device ID, and the store checks it and sets
@@ -26,7 +26,7 @@ public:
     void submit();
 
     bool busy() const { return working; }
-    TlPage* page() const { return frame; }
+    DeskPage* page() const { return frame; }
     QLabel* deviceLabel() const { return device; }
     DeskField* emailField() const { return email; }
     DeskField* codeField() const { return code; }
@@ -38,7 +38,7 @@ private:
 
     std::function<void()> close;
     bool working = false;
-    TlPage* frame;
+    DeskPage* frame;
     QLabel* device;
     DeskField* email;
     DeskField* code;

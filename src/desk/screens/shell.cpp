@@ -1,6 +1,6 @@
 #include "desk/screens/shell.h"
 
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/session/perms.h"
 #include "desk/screen.h"
 #include "desk/state.h"

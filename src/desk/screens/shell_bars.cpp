@@ -16,7 +16,7 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/screens/alerts_button.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "store/api.h"
 
 #include <QAbstractButton>

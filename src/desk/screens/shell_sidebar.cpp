@@ -10,7 +10,7 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/splash.h"
 #include "desk/kit/theme.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "platform/prefs.h"
 
 #include <QAbstractButton>

@@ -4,7 +4,7 @@
 #include "desk/kit/icons.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/ui.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/state.h"
 
 #include <QAbstractButton>

@@ -7,7 +7,7 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/ui.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/screens/auth_frame.h"
 #include "desk/screens/offline_forgot_password.h"
 #include "store/errors.h"
@@ -24,15 +24,6 @@
 #include <QVBoxLayout>
 
 namespace tillora {
-
-namespace {
-
-// The caption above a field.
-void setFieldLabel(DeskField* field, const QString& text) {
-    if (auto* label = field->findChild<QLabel*>(QStringLiteral("fieldLabel"))) label->setText(text);
-}
-
-} // namespace
 
 DeskSignIn::DeskSignIn(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("signin"));
@@ -120,7 +111,7 @@ void DeskSignIn::refresh() {
     heading->setText(shown(creating ? TLT("Create your account") : TLT("Welcome back")));
     subtitle->setText(shown(creating ? TLT("Then set up your pharmacy.") : TLT("Sign in to your pharmacy")));
     name->setVisible(creating);
-    setFieldLabel(password, shown(creating ? TLT("Password (at least 6 characters)") : TLT("Password")));
+    password->setLabel(creating ? TLT("Password (at least 6 characters)") : TLT("Password"));
     switcher->setText(shown(creating ? TLT("I already have an account") : TLT("Create a new account")));
     forgot->setVisible(!creating);
     if (working)

@@ -7,7 +7,7 @@
 #include "desk/kit/theme.h"
 #include "desk/navigation/nav.h"
 #include "desk/kit/ui.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/manual/user_manual.h"
 
 #include <QEvent>
@@ -202,7 +202,7 @@ UserManualScreen::UserManualScreen(QWidget* parent) : QWidget(parent) {
     scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
-    page = new TlPage(kTitle, body, {}, nullptr, nullptr, this);
+    page = tlPage(kTitle, body, {}, nullptr, nullptr, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);

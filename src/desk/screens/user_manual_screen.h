@@ -10,7 +10,7 @@ class QAction;
 
 namespace tillora {
 
-class TlPage;
+class DeskPage;
 
 // The searchable guide to the pharmacy's daily work, in English or Swahili.
 class UserManualScreen : public QWidget {
@@ -34,7 +34,7 @@ private:
     // user opened or closed them.
     void redraw();
 
-    TlPage* page;
+    DeskPage* page;
     QWidget* body;
     QLineEdit* search;
     QScrollArea* scroll;

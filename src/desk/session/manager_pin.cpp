@@ -1,7 +1,7 @@
 #include "desk/session/manager_pin.h"
 
 #include "desk/dialogs.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/session/perms.h"
 #include "desk/state.h"
 #include "platform/prefs.h"

@@ -1,6 +1,6 @@
 #include "office/dashboard/dashboard_data.h"
 #include "desk/state.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include "desk/product/upkeep.h"
 #include "desk/formats.h"

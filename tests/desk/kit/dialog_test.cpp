@@ -3,12 +3,14 @@
 #include "desk/kit/fields.h"
 #include "desk/kit/prompts.h"
 #include "kit_fixture.h"
+#include "support/accessible_names.h"
 #include "support/tab_order.h"
 #include "store/api.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -269,6 +271,50 @@ TEST_F(KitTest, kit_dialogs_tab_order_follows_the_eye) {
 // kit looks each text up where it shows it, so no screen can forget to. Over
 // an English window every text stays exactly as given, and a text the table
 // does not know (a name, a Swahili text) shows as it is in both.
+// Every field a form is built from carries its caption as its name in the
+// accessibility tree, so a screen reader (or a test) finds it by the words
+// above it: a text, a money amount and a date (and a pick list carries it as
+// its name), in both languages.
+TEST_F(KitTest, form_fields_are_found_by_their_captions_through_the_accessibility_tree) {
+    struct Case {
+        const char* language;
+        const char* note;
+        const char* amount;
+        const char* category;
+        const char* date;
+    };
+    const Case cases[] = {
+        {"en", "Note", "Amount", "Category", "Expiry date"},
+        {"sw", "Maelezo", "Kiasi", "Kundi", "Tarehe ya kuisha muda"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        state().setLocale(QString::fromLatin1(c.language));
+        auto* body = new QWidget();
+        auto* layout = new QVBoxLayout(body);
+        DeskField* note = field("Note");
+        DeskField* amount = field("Amount", {.number = true});
+        auto* box = new QComboBox();
+        box->addItems({"Rent", "Power"});
+        auto* date = new DeskDateField("Expiry date");
+        layout->addWidget(note);
+        layout->addWidget(amount);
+        layout->addWidget(labelledField("Category", box));
+        layout->addWidget(date);
+        answerNext([&](QDialog& d) {
+            const std::string names = accessibleFieldNames(&d).join(" | ").toStdString();
+            EXPECT_EQ(accessibleField(&d, QString::fromUtf8(c.note)), note->lineEdit()) << names;
+            EXPECT_EQ(accessibleField(&d, QString::fromUtf8(c.amount)), amount->lineEdit()) << names;
+            // Qt's tree on Linux names a pick list by its value (the caption
+            // reaches a reader there as a relation): its own name is the caption.
+            EXPECT_EQ(box->accessibleName(), QString::fromUtf8(c.category));
+            EXPECT_EQ(accessibleField(&d, QString::fromUtf8(c.date)), date->lineEdit()) << names;
+        });
+        deskDialog(window.get(), body, [] {});
+    }
+    state().setLocale("en");
+}
+
 TEST_F(KitTest, questions_forms_and_toasts_read_in_the_language_of_their_window) {
     struct Case {
         QLocale locale;

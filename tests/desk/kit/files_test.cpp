@@ -323,7 +323,7 @@ TEST_F(KitTest, toasts_replace_each_other_and_close_unless_they_carry_an_action)
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
 
     tlToast(window.get(), "Saved");
-    EXPECT_EQ(toast()->tone(), DeskToast::Tone::navy);
+    EXPECT_EQ(toast()->tone(), DeskToast::Tone::neutral) << "one toast, whichever screen shows it";
     tlToast(nullptr, "nowhere"); // no view: nothing, and no crash
     setDeskToastHost(nullptr);
     deskToast("nobody sees this");

@@ -9,11 +9,13 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/page.h"
 #include "desk/kit/splash.h"
-#include "desk/kit/pickers.h"
+#include "desk/pickers.h"
 #include "desk/kit/prompts.h"
 #include "desk/kit/ui.h"
 #include "kit_fixture.h"
 #include "picker_settle.h"
+
+#include <memory>
 
 #include <QDir>
 #include <QGridLayout>
@@ -231,7 +233,8 @@ TEST_F(GalleryTest, scenes_in_both_palettes) {
             auto* fab = new QPushButton("+");
             fab->setFixedSize(56, 56);
             fab->setStyleSheet("background: #0B5CAB; color: white; border-radius: 28px; font-size: 20pt;");
-            TlPage page("Refills", body, {new QPushButton("Export")}, fab, tabs);
+            const std::unique_ptr<DeskPage> pageOwned(tlPage("Refills", body, {new QPushButton("Export")}, fab, tabs));
+            DeskPage& page = *pageOwned;
             page.setOnBack([] {});
             tlToast(&page, "Refill reminder sent.");
             shoot(page, QSize(1100, 720), "tl_page-" + s);

@@ -10,7 +10,7 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/toggle_switch.h"
 #include "desk/kit/ui.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "kit_fixture.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "desk/formats.h"
 #include "desk/worker.h"
-#include "desk/kit/pickers.h"
+#include "desk/pickers.h"
 #include "desk/kit/ui.h"
 #include "kit_fixture.h"
 #include "picker_settle.h"

@@ -8,7 +8,7 @@
 #include "store/errors.h"
 #include "desk/navigation/nav.h"
 #include "store/db_check.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
 #include <sqlite3.h>
 #include <QLabel>

@@ -1,8 +1,10 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/prompts.h"
 #include "desk/kit/ui.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "kit_fixture.h"
+
+#include <memory>
 
 #include <QGraphicsDropShadowEffect>
 #include <QImage>
@@ -70,7 +72,9 @@ TEST_F(KitTest, tl_confirm_and_captions_in_swahili) {
     state().setLocale("sw");
     answerNext([](QDialog& d) {
         EXPECT_EQ(d.findChild<QLabel*>("promptTitle")->text(), "Kikokotoo cha Dozi");
-        EXPECT_EQ(d.findChild<QLabel*>("message")->text(), "Dose Calculator") << "messages are not translated";
+        // One question: its message reads in the window's language as a
+        // deskConfirm message does.
+        EXPECT_EQ(d.findChild<QLabel*>("message")->text(), "Kikokotoo cha Dozi");
         EXPECT_EQ(d.findChild<QPushButton*>("cancel")->text(), tlTrFor("sw", "Cancel"));
         d.findChild<QPushButton*>("confirm")->click();
     });
@@ -78,24 +82,29 @@ TEST_F(KitTest, tl_confirm_and_captions_in_swahili) {
     answerNext([](QDialog& d) { d.findChild<QPushButton*>("cancel")->click(); });
     EXPECT_FALSE(tlConfirm(window.get(), "Delete", "Delete this refill?", "Delete"));
 
-    TlPage page("Stock Runway", new QWidget());
+    const std::unique_ptr<DeskPage> pageOwned(tlPage("Stock Runway", new QWidget()));
+
+    DeskPage& page = *pageOwned;
     EXPECT_EQ(page.titleLabel()->text(), "Muda wa Bidhaa");
     TlEmpty empty(DeskIcon::inbox, "Stock Runway", "<b>hint</b>");
     EXPECT_EQ(empty.findChild<QLabel*>("tlEmptyTitle")->text(), "Muda wa Bidhaa");
     EXPECT_EQ(empty.findChild<QLabel*>("tlEmptyHint")->textFormat(), Qt::PlainText);
     state().setLocale("en");
-    TlPage english("Stock Runway", new QWidget());
+    const std::unique_ptr<DeskPage> englishOwned(tlPage("Stock Runway", new QWidget()));
+    DeskPage& english = *englishOwned;
     EXPECT_EQ(english.titleLabel()->text(), "Stock Runway");
 }
 
 TEST_F(KitTest, tl_page_body_keeps_its_height_unless_it_asks_to_grow) {
     auto* fixed = new QWidget();
     fixed->setMinimumHeight(120);
-    TlPage still("Owner", fixed);
+    const std::unique_ptr<DeskPage> stillOwned(tlPage("Owner", fixed));
+    DeskPage& still = *stillOwned;
     auto* growing = new QWidget();
     growing->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    TlPage filled("Owner", growing);
-    for (TlPage* page : {&still, &filled}) {
+    const std::unique_ptr<DeskPage> filledOwned(tlPage("Owner", growing));
+    DeskPage& filled = *filledOwned;
+    for (DeskPage* page : {&still, &filled}) {
         page->resize(1200, 800);
         page->show();
     }
@@ -109,7 +118,8 @@ TEST_F(KitTest, tl_bar_actions_show_the_keyboard_focus) {
     auto* print = new QToolButton();
     print->setText("Print");
     auto* refresh = new QPushButton("Refresh");
-    TlPage page("Day End", new QWidget(), {print, refresh});
+    const std::unique_ptr<DeskPage> pageOwned(tlPage("Day End", new QWidget(), {print, refresh}));
+    DeskPage& page = *pageOwned;
     page.resize(900, 500);
     page.show();
     QApplication::setActiveWindow(&page);
@@ -138,7 +148,8 @@ TEST_F(KitTest, tl_frames) {
     tabs->addTab("Money");
     auto* fab = new QPushButton("+");
     auto* body = new QWidget();
-    TlPage page("Owner", body, {new QPushButton("Refresh")}, fab, tabs);
+    const std::unique_ptr<DeskPage> pageOwned(tlPage("Owner", body, {new QPushButton("Refresh")}, fab, tabs));
+    DeskPage& page = *pageOwned;
     page.resize(1600, 900);
     page.show();
     EXPECT_EQ(page.titleLabel()->parentWidget()->height(), 50);

@@ -14,6 +14,7 @@
 #include "store/reset_codes.h"
 #include "store/assets.h"
 #include "platform/prefs.h"
+#include "support/accessible_names.h"
 #include "support/tab_order.h"
 #include "support/test_support.h"
 
@@ -133,6 +134,40 @@ TEST_F(AuthScreensTest, switching_to_create_mode_and_back_changes_the_form_and_k
     screen->eyeAction()->trigger();
     EXPECT_EQ(screen->passwordField()->lineEdit()->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(client->sent.empty());
+}
+
+// A screen reader (or a test through the accessibility tree) meets each field
+// of the form by the caption above it, in the language of the desk, and the
+// password field follows its caption from one mode to the other.
+TEST_F(AuthScreensTest, the_sign_in_fields_are_named_by_their_captions_in_english_and_swahili) {
+    user(business(), "Otieno", "shop-owner");
+    struct Case {
+        const char* language;
+        const char* email;
+        const char* password;
+        const char* name;
+        const char* newPassword;
+    };
+    const Case cases[] = {
+        {"en", "Email", "Password", "Your name", "Password (at least 6 characters)"},
+        {"sw", "Barua pepe", "Nenosiri", "Jina lako", "Nenosiri (angalau herufi 6)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        state().setLocale(QString::fromLatin1(c.language));
+        DeskSignIn* screen = show<DeskSignIn>();
+        const QString names = accessibleFieldNames(screen).join(QStringLiteral(" | "));
+        EXPECT_EQ(accessibleField(screen, QString::fromUtf8(c.email)), screen->emailField()->lineEdit()) << names.toStdString();
+        EXPECT_EQ(accessibleField(screen, QString::fromUtf8(c.password)), screen->passwordField()->lineEdit())
+            << names.toStdString();
+        screen->switchLink()->click();
+        EXPECT_EQ(accessibleField(screen, QString::fromUtf8(c.name)), screen->nameField()->lineEdit()) << names.toStdString();
+        EXPECT_EQ(accessibleField(screen, QString::fromUtf8(c.newPassword)), screen->passwordField()->lineEdit())
+            << accessibleFieldNames(screen).join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(screen->passwordCaption(), QString::fromUtf8(c.newPassword));
+        delete screen;
+    }
+    state().setLocale(QStringLiteral("en"));
 }
 
 TEST_F(AuthScreensTest, a_computer_without_an_account_opens_on_creating_one) {

@@ -352,7 +352,7 @@ TEST_F(ExportGateWalk, no_file_leaves_for_a_chosen_place_without_the_export_righ
         {"restore",
          {{"restoreBackUp", Road::file}, {"restoreFromFile", Road::skip}}, // a restore reads a file in
          {},
-         [] { return new BackupScreen(); }},
+         [] { return new RestorePage(); }},
         {"manual", {}, {}, {}, true},
         {"about", {{"aboutOpenDataFolder", Road::skip}}}, // opens the program's own folder
     };

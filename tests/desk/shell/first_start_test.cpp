@@ -5,7 +5,7 @@
 // build folder (screenshots/).
 #include "app/window.h"
 #include "platform/prefs.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "app/tillora_desktop.h"
 #include "desk/kit/fields.h"
 #include "desk/kit/labels.h"

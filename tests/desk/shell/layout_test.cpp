@@ -32,7 +32,7 @@
 #include "desk/kit/toast.h"
 #include "desk/session/perms.h"
 #include "desk/session/session.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "office/reports_screen.h"
 #include "pharmacy/registers.h"
 #include "purchasing/documents_dialogs.h"

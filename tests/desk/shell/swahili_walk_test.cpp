@@ -17,7 +17,7 @@
 #include "desk/kit/grid.h"
 #include "desk/kit/labels.h"
 #include "desk/kit/toast.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/kit/modal.h"
 #include "desk/kit/print.h"
 #include "store/api.h"

@@ -1,6 +1,6 @@
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 
-#include "desk/language/swahili_qm.h"
+#include "desk/kit/swahili_qm.h"
 #include "desk/state.h"
 
 #include <QByteArray>
@@ -136,11 +136,7 @@ QString tlTrFor(const QString& language, const QString& text) {
 }
 
 QString tlTr(const QObject* context, const QString& text) {
-    if (!context) return text;
-    const QVariant locale = context->property("locale");
-    if (!locale.isValid() || !locale.canConvert<QLocale>()) return text;
-    const QLocale::Language language = locale.value<QLocale>().language();
-    return language == QLocale::Swahili ? tlTrFor(QStringLiteral("sw"), text) : text;
+    return tlTrFor(viewIsSwahili(context) ? QStringLiteral("sw") : DeskState::instance().locale(), text);
 }
 
 } // namespace tillora

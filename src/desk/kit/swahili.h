@@ -28,8 +28,9 @@ QLocale tlDateLocale(const QObject* context);
 // an exact id (no trimming, letter case kept); else the text unchanged.
 QString tlTrFor(const QString& language, const QString& text);
 
-// The same for a view: the language of the view's own locale (a widget's
-// "locale" property). A missing view or one without a locale shows the text unchanged.
+// The program's one caption lookup, for a view: Swahili when the view's own
+// locale (a widget's "locale" property) is Swahili or the program's language
+// setting is; without a view, the setting alone.
 QString tlTr(const QObject* context, const QString& text);
 
 // A stored status word as a view shows it: a state, never a command. Where

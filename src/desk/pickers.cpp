@@ -1,4 +1,4 @@
-#include "desk/kit/pickers.h"
+#include "desk/pickers.h"
 
 #include "desk/state.h"
 #include "desk/formats.h"
@@ -169,6 +169,7 @@ PickerSheet::PickerSheet(QWidget* parent, const TlSession& signedIn, const QStri
     field = new QLineEdit(this);
     field->setObjectName(QStringLiteral("pickerSearch"));
     field->setPlaceholderText(hint);
+    tlKeepAccessibleName(field, hint);
     field->addAction(deskIcon(icon, c.muted, 18), QLineEdit::LeadingPosition);
     field->setClearButtonEnabled(true);
     layout->addWidget(field);
@@ -319,6 +320,7 @@ MedicinePickerField::MedicinePickerField(std::function<void(const Json&)> onSele
                                          QWidget* parent)
     : QLineEdit(parent), selected(std::move(onSelected)) {
     setPlaceholderText(tlCaption(this, hint));
+    tlKeepAccessibleName(this, hint);
     addAction(deskIcon(DeskIcon::medicine, deskColors().muted, 18), QLineEdit::LeadingPosition);
     names = new QStandardItemModel(this);
     completer = new QCompleter(names, this);
