@@ -5029,7 +5029,7 @@
     </message>
     <message id="Allergies (type &quot;None&quot; if none)">
         <source></source>
-        <translation>Mzio (andika &quot;None&quot; kama hakuna)</translation>
+        <translation>Mzio (andika &quot;Hakuna&quot; kama hana)</translation>
     </message>
     <message id="Retail customer">
         <source></source>
@@ -5989,7 +5989,7 @@
     </message>
     <message id="Allergies (or &quot;None&quot;)">
         <source></source>
-        <translation>Mzio (au &quot;None&quot;)</translation>
+        <translation>Mzio (au &quot;Hakuna&quot;)</translation>
     </message>
     <message id="Conditions, e.g. diabetes, hypertension">
         <source></source>
@@ -7298,6 +7298,106 @@
     <message id="The data folder &quot;%1&quot; could not be created: %2.">
         <source></source>
         <translation>Folda ya data &quot;%1&quot; haikuweza kutengenezwa: %2.</translation>
+    </message>
+    <message id="Type a name and a valid email.">
+        <source></source>
+        <translation>Andika jina na barua pepe sahihi.</translation>
+    </message>
+    <message id="The password needs at least 6 characters.">
+        <source></source>
+        <translation>Nenosiri linahitaji angalau herufi 6.</translation>
+    </message>
+    <message id="Tick at least one screen they can open.">
+        <source></source>
+        <translation>Weka alama kwenye angalau skrini moja anayoweza kufungua.</translation>
+    </message>
+    <message id="The two PINs are different.">
+        <source></source>
+        <translation>PIN hizo mbili hazifanani.</translation>
+    </message>
+    <message id="Time">
+        <source></source>
+        <translation>Saa</translation>
+    </message>
+    <message id="Action">
+        <source></source>
+        <translation>Kitendo</translation>
+    </message>
+    <message id="Detail">
+        <source></source>
+        <translation>Maelezo</translation>
+    </message>
+    <message id="Unpaid walk-in receipt">
+        <source></source>
+        <translation>Risiti ya mteja wa papo hapo isiyolipwa</translation>
+    </message>
+    <message id="You owe no supplier anything.">
+        <source></source>
+        <translation>Huna deni la msambazaji yeyote.</translation>
+    </message>
+    <message id="No customer owes anything.">
+        <source></source>
+        <translation>Hakuna mteja anayedaiwa.</translation>
+    </message>
+    <message id="There is no payment method to record this payment in. Add one first.">
+        <source></source>
+        <translation>Hakuna njia ya malipo ya kurekodi malipo haya. Ongeza moja kwanza.</translation>
+    </message>
+    <message id="Give the promotion a name.">
+        <source></source>
+        <translation>Ipe promosheni jina.</translation>
+    </message>
+    <message id="The discount must be between 1% and 90%.">
+        <source></source>
+        <translation>Punguzo lazima liwe kati ya 1% na 90%.</translation>
+    </message>
+    <message id="Choose what the promotion is for.">
+        <source></source>
+        <translation>Chagua promosheni ni ya nini.</translation>
+    </message>
+    <message id="Type dates as YYYY-MM-DD.">
+        <source></source>
+        <translation>Andika tarehe kama YYYY-MM-DD.</translation>
+    </message>
+    <message id="The end day is before the start day.">
+        <source></source>
+        <translation>Siku ya mwisho iko kabla ya siku ya kuanza.</translation>
+    </message>
+    <message id="Awaiting payment">
+        <source></source>
+        <translation>Inasubiri malipo</translation>
+    </message>
+    <message id="Sold per day">
+        <source></source>
+        <translation>Inayouzwa kwa siku</translation>
+    </message>
+    <message id="Days left">
+        <source></source>
+        <translation>Siku zilizobaki</translation>
+    </message>
+    <message id="No sales in this period">
+        <source></source>
+        <translation>Hakuna mauzo katika kipindi hiki</translation>
+    </message>
+    <message id="Choose a supplier and add at least one medicine.">
+        <source></source>
+        <translation>Chagua msambazaji na uongeze angalau dawa moja.</translation>
+    </message>
+    <message id="Enter who it is for and add at least one medicine.">
+        <source></source>
+        <translation>Andika ni ya nani na uongeze angalau dawa moja.</translation>
+    </message>
+    <message id="Add at least one medicine.">
+        <source></source>
+        <translation>Ongeza angalau dawa moja.</translation>
+    </message>
+    <message id="On hand">
+        <source></source>
+        <translation>Iliyopo</translation>
+    </message>
+    <message id="Delete this pack">
+        <source></source>
+        <translation>Futa kifurushi hiki</translation>
     </message>
 </context>
 </TS>
