@@ -7399,5 +7399,33 @@
         <source></source>
         <translation>Futa kifurushi hiki</translation>
     </message>
+    <message id="A backup is running. Wait for it to finish, then restore.">
+        <source></source>
+        <translation>Nakala rudufu inatengenezwa. Subiri iishe, kisha urejeshe.</translation>
+    </message>
+    <message id="Sales are being sent to KRA eTIMS. Wait a moment, then restore.">
+        <source></source>
+        <translation>Mauzo yanatumwa kwa eTIMS ya KRA. Subiri kidogo, kisha urejeshe.</translation>
+    </message>
+    <message id="Your account is not allowed to export. Ask the owner.">
+        <source></source>
+        <translation>Akaunti yako hairuhusiwi kuhamisha data. Muulize mmiliki.</translation>
+    </message>
+    <message id="%1  |  Dr %2">
+        <source></source>
+        <translation>%1  |  Dkt %2</translation>
+    </message>
+    <message id="%1  |  Member %2  |  Inv %3">
+        <source></source>
+        <translation>%1  |  Mwanachama %2  |  Ankara %3</translation>
+    </message>
+    <message id="Claim %1, co-pay %2">
+        <source></source>
+        <translation>Dai %1, mchango wa mgonjwa %2</translation>
+    </message>
+    <message id="Due %1  |  Every %2 days  |  %3">
+        <source></source>
+        <translation>Inatakiwa %1  |  Kila siku %2  |  %3</translation>
+    </message>
 </context>
 </TS>

@@ -57,7 +57,7 @@ ReportResult profitAndLoss(Db& db, int64_t biz, const DateRange& period, bool) {
     add(TLT("Gross profit"), G, true);
     add(TLT("Other income"), I, false);
     for (const Json& l : lines)
-        add(QStringLiteral("Expense: ") + qstr(asText(l.value("name", Json()))), reportNumber(l, "total"), false);
+        add(tlFill(TLT("Expense: %1"), {qstr(asText(l.value("name", Json())))}), reportNumber(l, "total"), false);
     if (L > 0) add(TLT("Stock losses (stock take)"), L, false);
     add(TLT("NET PROFIT"), N, true);
     r.columns = {col(TLT("Line"), "line", Kind::line, 5), col(QStringLiteral("KSh"), "amount", Kind::lineMoney, 2)};

@@ -42,6 +42,9 @@ const std::map<QString, const char*>& keptEnglish() {
         {QStringLiteral("Tillora"), "the program's name"},
         {QStringLiteral("Ctrl+L"), "a key's name"},
         {QStringLiteral("Reset Password"), "the lookup's own example of a text that is no key"},
+        {QStringLiteral("Quorvel"), "the maker's name"},
+        {QStringLiteral("Poppins"), "a font's name"},
+        {QStringLiteral("Fusion"), "the toolkit's style's name"},
     };
     return kept;
 }
@@ -301,11 +304,12 @@ bool hasWords(const QString& text) {
 }
 
 // Calls whose texts are the program's own: log lines (to the end of their
-// statement, captured), names of objects and properties, keys of settings.
+// statement, captured), names of objects and properties, keys of settings,
+// the headers of a request.
 const QRegularExpression& programCalls() {
     static const QRegularExpression calls(QStringLiteral(
-        R"(\b(?:(qWarning|qDebug|qInfo|qCritical|qFatal)|Q_ASSERT_X|setObjectName|setProperty|property|findChild|)"
-        R"(findChildren|inherits|QSettings|value|contains|setValue|remove|startsWith|endsWith|compare)\s*(?:<[^>]*>)?\s*\()"));
+        R"(\b(?:(qWarning|qDebug|qInfo|qCritical|qFatal)|Q_ASSERT_X|static_assert|headers\.emplace_back|headers\s*=|setRawHeader|setObjectName|setProperty|property|findChild|)"
+        R"(findChildren|inherits|QSettings|value|contains|setValue|remove|startsWith|endsWith|compare)\s*(?:<[^>]*>)?\s*[({])"));
     return calls;
 }
 
@@ -317,6 +321,10 @@ bool programText(const QString& source, const Literal& l) {
     // A piece of SQL joined into a query (" AND p.due > 0", "a BETWEEN 31 AND 60").
     static const QRegularExpression sqlPiece(QStringLiteral(
         R"(\b(?:FROM|WHERE|JOIN|AND|OR|BETWEEN|ORDER BY|GROUP BY|IS NULL|IS NOT NULL|LIKE|AS|ON|IN)\b|[=<>]\s*\?|<>)"));
+    // A list of columns ("check_date, service, reading"), a stored value
+    // compared in SQL ("type='Supplier'"), a column ("+created_at").
+    static const QRegularExpression columns(QStringLiteral(R"(^[+-]?[a-z_]+(?:, [a-z_]+)*$|\w\s*(?:=|<>)\s*')"));
+    if (columns.match(l.text).hasMatch()) return true;
     // A style sheet ("QPushButton { ... }", "border-radius: %1px;").
     static const QRegularExpression style(QStringLiteral(R"([{}]|^\s*[a-z-]+\s*:\s*[^;]*;)"));
     // A file's name or a path ("/backup of the day.zip", "Invoice-%1.pdf"),

@@ -89,7 +89,7 @@ std::unique_ptr<DeskSaveDialog>& dialogSlot() {
     return d;
 }
 
-const QString kNotAllowed = QStringLiteral("Your account is not allowed to export. Ask the owner.");
+const QString kNotAllowed = TLT("Your account is not allowed to export. Ask the owner.");
 constexpr size_t kMaxCellText = 32767;   // the longest text a spreadsheet cell holds
 constexpr size_t kMaxSheetRows = 1048576; // rows of one sheet
 
