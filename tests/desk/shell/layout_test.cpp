@@ -217,8 +217,9 @@ protected:
             db().run("UPDATE parties SET due = ? WHERE id = ?", {123456789012.5, party});
         fillRegisters();
         addStaffWithEveryRight();
-        // A row in every other list (a return, an expense, a closed shift, ...).
-        fillEveryList(db(), SampleParts{session().businessId, customer, supplier, medicine, "AMX-2602", sale, cash});
+        // A row in every other list (a return, an expense, a closed shift, ...);
+        // the batch held back is the expired one, so the till still sells the large one.
+        fillEveryList(db(), SampleParts{session().businessId, customer, supplier, medicine, "AMX-2601", sale, cash});
         // An open order for the long medicine, so Receive Order is walked.
         db().run("INSERT INTO documents (business_id, doc_type, doc_no, party_id, party_name, doc_date, status, lines, "
                  "total, created_by) VALUES (?, 'PO', 'PO-00901', ?, ?, '2026-03-09', 'Open', ?, 600, 'Otieno')",
