@@ -7311,5 +7311,133 @@
         <source></source>
         <translation>Zamu imefunguliwa. Famasia hii sasa inafanya kazi kwa zamu: kuanzia sasa kila mauzo yanahitaji zamu iliyo wazi.</translation>
     </message>
+    <message id="Type a name and a valid email.">
+        <source></source>
+        <translation>Andika jina na barua pepe sahihi.</translation>
+    </message>
+    <message id="The password needs at least 6 characters.">
+        <source></source>
+        <translation>Nenosiri linahitaji angalau herufi 6.</translation>
+    </message>
+    <message id="Tick at least one screen they can open.">
+        <source></source>
+        <translation>Weka alama kwenye angalau skrini moja anayoweza kufungua.</translation>
+    </message>
+    <message id="The two PINs are different.">
+        <source></source>
+        <translation>PIN hizo mbili hazifanani.</translation>
+    </message>
+    <message id="Time">
+        <source></source>
+        <translation>Saa</translation>
+    </message>
+    <message id="Action">
+        <source></source>
+        <translation>Kitendo</translation>
+    </message>
+    <message id="Detail">
+        <source></source>
+        <translation>Maelezo</translation>
+    </message>
+    <message id="Unpaid walk-in receipt">
+        <source></source>
+        <translation>Risiti ya mteja wa papo hapo isiyolipwa</translation>
+    </message>
+    <message id="You owe no supplier anything.">
+        <source></source>
+        <translation>Huna deni la msambazaji yeyote.</translation>
+    </message>
+    <message id="No customer owes anything.">
+        <source></source>
+        <translation>Hakuna mteja anayedaiwa.</translation>
+    </message>
+    <message id="There is no payment method to record this payment in. Add one first.">
+        <source></source>
+        <translation>Hakuna njia ya malipo ya kurekodi malipo haya. Ongeza moja kwanza.</translation>
+    </message>
+    <message id="Give the promotion a name.">
+        <source></source>
+        <translation>Ipe promosheni jina.</translation>
+    </message>
+    <message id="The discount must be between 1% and 90%.">
+        <source></source>
+        <translation>Punguzo lazima liwe kati ya 1% na 90%.</translation>
+    </message>
+    <message id="Choose what the promotion is for.">
+        <source></source>
+        <translation>Chagua promosheni ni ya nini.</translation>
+    </message>
+    <message id="Type dates as YYYY-MM-DD.">
+        <source></source>
+        <translation>Andika tarehe kama YYYY-MM-DD.</translation>
+    </message>
+    <message id="The end day is before the start day.">
+        <source></source>
+        <translation>Siku ya mwisho iko kabla ya siku ya kuanza.</translation>
+    </message>
+    <message id="Awaiting payment">
+        <source></source>
+        <translation>Inasubiri malipo</translation>
+    </message>
+    <message id="Sold per day">
+        <source></source>
+        <translation>Inayouzwa kwa siku</translation>
+    </message>
+    <message id="Days left">
+        <source></source>
+        <translation>Siku zilizobaki</translation>
+    </message>
+    <message id="No sales in this period">
+        <source></source>
+        <translation>Hakuna mauzo katika kipindi hiki</translation>
+    </message>
+    <message id="Choose a supplier and add at least one medicine.">
+        <source></source>
+        <translation>Chagua msambazaji na uongeze angalau dawa moja.</translation>
+    </message>
+    <message id="Enter who it is for and add at least one medicine.">
+        <source></source>
+        <translation>Andika ni ya nani na uongeze angalau dawa moja.</translation>
+    </message>
+    <message id="Add at least one medicine.">
+        <source></source>
+        <translation>Ongeza angalau dawa moja.</translation>
+    </message>
+    <message id="On hand">
+        <source></source>
+        <translation>Iliyopo</translation>
+    </message>
+    <message id="Delete this pack">
+        <source></source>
+        <translation>Futa kifurushi hiki</translation>
+    </message>
+    <message id="A backup is running. Wait for it to finish, then restore.">
+        <source></source>
+        <translation>Nakala rudufu inatengenezwa. Subiri iishe, kisha urejeshe.</translation>
+    </message>
+    <message id="Sales are being sent to KRA eTIMS. Wait a moment, then restore.">
+        <source></source>
+        <translation>Mauzo yanatumwa kwa eTIMS ya KRA. Subiri kidogo, kisha urejeshe.</translation>
+    </message>
+    <message id="Your account is not allowed to export. Ask the owner.">
+        <source></source>
+        <translation>Akaunti yako hairuhusiwi kuhamisha data. Muulize mmiliki.</translation>
+    </message>
+    <message id="%1  |  Dr %2">
+        <source></source>
+        <translation>%1  |  Dkt %2</translation>
+    </message>
+    <message id="%1  |  Member %2  |  Inv %3">
+        <source></source>
+        <translation>%1  |  Mwanachama %2  |  Ankara %3</translation>
+    </message>
+    <message id="Claim %1, co-pay %2">
+        <source></source>
+        <translation>Dai %1, mchango wa mgonjwa %2</translation>
+    </message>
+    <message id="Due %1  |  Every %2 days  |  %3">
+        <source></source>
+        <translation>Inatakiwa %1  |  Kila siku %2  |  %3</translation>
+    </message>
 </context>
 </TS>

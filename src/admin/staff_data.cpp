@@ -239,12 +239,12 @@ void StaffEditor::setLimit(int percent) { discountLimit = std::clamp(percent, 0,
 
 QString StaffEditor::refusal(const QString& name, const QString& email, const QString& password) const {
     if (name.trimmed().isEmpty() || !email.contains(QLatin1Char('@')))
-        return QStringLiteral("Type a name and a valid email.");
+        return TLT("Type a name and a valid email.");
     // The same rule for a new password whether the member is new or not: a
     // short one typed when editing would otherwise be stored as it is.
     if ((isNew() || !password.isEmpty()) && password.size() < 6)
-        return QStringLiteral("The password needs at least 6 characters.");
-    if (ticked.isEmpty()) return QStringLiteral("Tick at least one screen they can open.");
+        return TLT("The password needs at least 6 characters.");
+    if (ticked.isEmpty()) return TLT("Tick at least one screen they can open.");
     return {};
 }
 
@@ -280,7 +280,7 @@ Json StaffEditor::body(const QString& name, const QString& email, const QString&
 QString managerPinRefusal(const QString& pin, const QString& again) {
     static const QRegularExpression digits(QStringLiteral("\\A[0-9]{4,6}\\z"));
     if (!digits.match(pin).hasMatch()) return QStringLiteral("Use 4 to 6 digits.");
-    if (pin != again) return QStringLiteral("The two PINs are different.");
+    if (pin != again) return TLT("The two PINs are different.");
     return {};
 }
 

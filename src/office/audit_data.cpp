@@ -78,7 +78,7 @@ QColor auditColour(const QString& action) {
 }
 
 QStringList auditExportHeader() {
-    return {QStringLiteral("Time"), TLT("Staff"), QStringLiteral("Action"), QStringLiteral("Detail")};
+    return {TLT("Time"), TLT("Staff"), TLT("Action"), TLT("Detail")};
 }
 
 std::vector<std::vector<Json>> auditExportRows(const std::vector<Json>& entries) {

@@ -40,7 +40,7 @@ DebtsScreen::DebtsScreen(QWidget* parent) : DeskScreen(parent) {
     walkInTable->setRowHeight(36);
     walkInTable->setFixedHeight(170);
     walkInTable->setKey(QStringLiteral("walkIns"));
-    walkInTable->setColumns({DeskCol::text(QStringLiteral("Unpaid walk-in receipt"), "invoiceNumber", 2),
+    walkInTable->setColumns({DeskCol::text(TLT("Unpaid walk-in receipt"), "invoiceNumber", 2),
                              [] {
                                  DeskCol d;
                                  d.label = TLT("Date");
@@ -204,7 +204,7 @@ void DebtsScreen::fitColumns() {
     const QString key = frameKey(this, sup);
     if (key == columnsMadeFor) return;
     table->setKey(sup ? QStringLiteral("payables") : QStringLiteral("receivables"));
-    table->setEmptyText(sup ? QStringLiteral("You owe no supplier anything.") : QStringLiteral("No customer owes anything."));
+    table->setEmptyText(sup ? TLT("You owe no supplier anything.") : TLT("No customer owes anything."));
     table->setColumns(columns(true));
     columnsMadeFor = key;
 }

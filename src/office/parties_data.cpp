@@ -89,7 +89,7 @@ std::vector<PaymentPiece> planPayment(const PaymentSetup& setup, const QString& 
 }
 
 QString noPaymentTypeText() {
-    return QStringLiteral("There is no payment method to record this payment in. Add one first.");
+    return TLT("There is no payment method to record this payment in. Add one first.");
 }
 
 QString paymentStamp(const QDateTime& when) { return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
@@ -122,7 +122,7 @@ std::vector<Json> loadParties(Db& db, int64_t businessId, const PartiesQuery& qu
                       (sup ? "p.type = 'Supplier'" : "p.type <> 'Supplier'");
     if (query.chip == QLatin1String("Owing")) sql += " AND p.due > 0";
     if (!sup && query.chip == QLatin1String("Allergies"))
-        sql += " AND p.allergies IS NOT NULL AND TRIM(p.allergies) <> '' AND LOWER(TRIM(p.allergies)) NOT IN ('none', 'nil', 'no')";
+        sql += " AND p.allergies IS NOT NULL AND TRIM(p.allergies) <> '' AND LOWER(TRIM(p.allergies)) NOT IN ('none', 'nil', 'no', 'hakuna')";
     if (!sup && query.chip == QLatin1String("Over limit")) sql += " AND p.credit_limit > 0 AND p.due > p.credit_limit";
     sql += " AND (? = '' OR p.name LIKE ? OR p.phone LIKE ? OR p.email LIKE ? OR p.member_no LIKE ? OR p.id_no LIKE ?)"
            " ORDER BY p.name COLLATE NOCASE";
@@ -138,7 +138,9 @@ QStringList partyChips(bool suppliers) {
 
 bool realAllergy(const QString& allergies) {
     const QString t = allergies.trimmed().toLower();
-    return !t.isEmpty() && t != QLatin1String("none") && t != QLatin1String("nil") && t != QLatin1String("no");
+    // "Hakuna" is what the Swahili hint asks for.
+    return !t.isEmpty() && t != QLatin1String("none") && t != QLatin1String("nil") && t != QLatin1String("no") &&
+           t != QLatin1String("hakuna");
 }
 
 QString priceLevelText(const Json& type) {
@@ -306,7 +308,7 @@ std::optional<Json> loadHealthRow(Db& db, int64_t businessId, int64_t partyId) {
 
 bool healthAllergyWarning(const QString& allergies) {
     const QString t = allergies.trimmed().toLower();
-    return !t.isEmpty() && t != QLatin1String("none") && t != QLatin1String("nil");
+    return !t.isEmpty() && t != QLatin1String("none") && t != QLatin1String("nil") && t != QLatin1String("hakuna");
 }
 
 std::vector<std::pair<QString, QString>> healthLines(const Json& row) {

@@ -57,7 +57,7 @@ ReportResult profitAndLoss(Db& db, int64_t biz, const DateRange& period, bool) {
     add(TLT("Gross profit"), G, true);
     add(TLT("Other income"), I, false);
     for (const Json& l : lines)
-        add(QStringLiteral("Expense: ") + qstr(asText(l.value("name", Json()))), reportNumber(l, "total"), false);
+        add(tlFill(TLT("Expense: %1"), {qstr(asText(l.value("name", Json())))}), reportNumber(l, "total"), false);
     if (L > 0) add(TLT("Stock losses (stock take)"), L, false);
     add(TLT("NET PROFIT"), N, true);
     r.columns = {col(TLT("Line"), "line", Kind::line, 5), col(QStringLiteral("KSh"), "amount", Kind::lineMoney, 2)};
@@ -256,7 +256,7 @@ ReportResult expiry(Db& db, int64_t biz, const DateRange& period, bool) {
                       "AND st.expire_date > '' AND st.expire_date >= ? AND st.expire_date < ? "
                       "ORDER BY st.expire_date, st.id",
                       b.args());
-    r.columns = {text(TLT("Medicine"), "name", 5), text(QStringLiteral("Batch"), "batch", 2),
+    r.columns = {text(TLT("Medicine"), "name", 5), text(TLT("Batch"), "batch", 2),
                  date(TLT("Expiry"), "exp"), count(TLT("Qty"), "q"),
                  moneyCol(TLT("Value at cost"), "cost", Tone::red)};
     r.totals = {{TLT("Batches"), wholeNumber(r.rows.size())},
@@ -288,7 +288,7 @@ ReportResult stockLosses(Db& db, int64_t biz, const DateRange& period, bool) {
                       "adjusted_by AS who FROM stock_adjustments WHERE business_id = ? AND adjust_date >= ? "
                       "AND adjust_date < ? ORDER BY adjust_date DESC, id DESC",
                       b.args());
-    r.columns = {text(TLT("Medicine"), "name", 4), text(QStringLiteral("Batch"), "batch", 2),
+    r.columns = {text(TLT("Medicine"), "name", 4), text(TLT("Batch"), "batch", 2),
                  date(TLT("Date"), "d"),           count(TLT("System"), "sys"),
                  count(TLT("Counted"), "counted"), count(TLT("Difference"), "diff"),
                  moneyCol(TLT("Value"), "value"),  text(TLT("Reason"), "reason", 3),

@@ -36,14 +36,14 @@ bool isPromoDay(const QString& text) {
 QString promoDraftProblem(const PromoDraft& draft) {
     const std::optional<double> percent = deskNumber(draft.percent);
     const double discount = percent.value_or(0);
-    if (draft.name.trimmed().isEmpty()) return QStringLiteral("Give the promotion a name.");
-    if (!(discount >= 1 && discount <= 90)) return QStringLiteral("The discount must be between 1% and 90%.");
-    if (draft.kind != QLatin1String("all") && !draft.targetId) return QStringLiteral("Choose what the promotion is for.");
+    if (draft.name.trimmed().isEmpty()) return TLT("Give the promotion a name.");
+    if (!(discount >= 1 && discount <= 90)) return TLT("The discount must be between 1% and 90%.");
+    if (draft.kind != QLatin1String("all") && !draft.targetId) return TLT("Choose what the promotion is for.");
     const QString from = draft.from.trimmed();
     const QString to = draft.to.trimmed();
     if ((!from.isEmpty() && !isPromoDay(from)) || (!to.isEmpty() && !isPromoDay(to)))
-        return QStringLiteral("Type dates as YYYY-MM-DD.");
-    if (!from.isEmpty() && !to.isEmpty() && to < from) return QStringLiteral("The end day is before the start day.");
+        return TLT("Type dates as YYYY-MM-DD.");
+    if (!from.isEmpty() && !to.isEmpty() && to < from) return TLT("The end day is before the start day.");
     return QString();
 }
 

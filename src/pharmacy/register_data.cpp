@@ -146,7 +146,8 @@ void applyCustomer(const RegisterSpec& spec, RegisterValues& values, const Json&
 QString allergyLine(const QString& allergies) {
     const QString t = allergies.trimmed();
     const QString lower = t.toLower();
-    if (t.isEmpty() || lower == QLatin1String("none") || lower == QLatin1String("nil")) return {};
+    if (t.isEmpty() || lower == QLatin1String("none") || lower == QLatin1String("nil") || lower == QLatin1String("hakuna"))
+        return {};
     return QStringLiteral("Allergies: ") + t;
 }
 

@@ -186,9 +186,10 @@ void RegisterScreen::render() {
         // first part on the detail's lines, the rest on the note's.
         const QString sub = description.subtitleOf(entry);
         const qsizetype cut = sub.indexOf(QLatin1Char('\n'));
-        card.detail = cut < 0 ? sub : sub.left(cut);
+        // Each line is made whole from a template (tlFill), found again here in the desk's language.
+        card.detail = tlTr(this, cut < 0 ? sub : sub.left(cut));
         card.detailColour = c.muted;
-        if (cut >= 0) card.note = sub.mid(cut + 1);
+        if (cut >= 0) card.note = tlTr(this, sub.mid(cut + 1));
         if (look.figure) {
             const RegisterFigure figure = look.figure(entry);
             card.figure = figure.text;

@@ -65,7 +65,7 @@ RegisterLook insuranceLook() {
     };
     l.summary = [](const std::vector<Json>& rows) {
         const ClaimTotals t = claimTotals(rows);
-        return statRow({new TlStat(QStringLiteral("Awaiting payment"), kes(t.awaiting), registerHue::amber),
+        return statRow({new TlStat(TLT("Awaiting payment"), kes(t.awaiting), registerHue::amber),
                         new TlStat(TLT("Received"), kes(t.received), registerHue::green)});
     };
     return l;

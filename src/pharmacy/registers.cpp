@@ -64,7 +64,7 @@ RegisterSpec prescriptionRegister() {
                 lines("notes", QT_TRID_NOOP("Notes"))};
     s.titleOf = [](const Json& e) { return at(e, "patient_name") + QStringLiteral("  (") + at(e, "rx_no") + ')'; };
     s.subtitleOf = [](const Json& e) {
-        return at(e, "rx_date") + QStringLiteral("  |  Dr ") + at(e, "prescriber_name") + '\n' + at(e, "items");
+        return tlFill(TLT("%1  |  Dr %2"), {at(e, "rx_date"), at(e, "prescriber_name")}) + '\n' + at(e, "items");
     };
     s.searchColumns = {"patient_name", "rx_no", "prescriber_name", "items", "patient_phone"};
     s.emptyHint = TLT("Record each prescription you dispense, as the Pharmacy and Poisons Act requires.");
@@ -205,9 +205,9 @@ RegisterSpec insuranceClaimsRegister() {
                 lines("notes", QT_TRID_NOOP("Notes"))};
     s.titleOf = [](const Json& e) { return at(e, "patient_name") + kBar + at(e, "insurer"); };
     s.subtitleOf = [](const Json& e) {
-        return at(e, "claim_date") + QStringLiteral("  |  Member ") + at(e, "member_no") + QStringLiteral("  |  Inv ") +
-               at(e, "invoice_no") + QStringLiteral("\nClaim ") + kes(numAt(e, "claim_amount")) +
-               QStringLiteral(", co-pay ") + kes(numAt(e, "copay_amount"));
+        // Each line one template, so the screen finds each again in Swahili.
+        return tlFill(TLT("%1  |  Member %2  |  Inv %3"), {at(e, "claim_date"), at(e, "member_no"), at(e, "invoice_no")}) +
+               '\n' + tlFill(TLT("Claim %1, co-pay %2"), {kes(numAt(e, "claim_amount")), kes(numAt(e, "copay_amount"))});
     };
     s.searchColumns = {"patient_name", "member_no", "insurer", "invoice_no", "status"};
     s.emptyHint = TLT("Sell the medicine using the Insurance payment type, then log the claim here.");
@@ -230,8 +230,7 @@ RegisterSpec refillsRegister() {
                 lines("notes", QT_TRID_NOOP("Notes"))};
     s.titleOf = [](const Json& e) { return at(e, "patient_name") + kBar + at(e, "medicine"); };
     s.subtitleOf = [](const Json& e) {
-        return QStringLiteral("Due ") + at(e, "next_due") + QStringLiteral("  |  Every ") +
-               whole(numAt(e, "every_days")) + QStringLiteral(" days  |  ") + at(e, "phone");
+        return tlFill(TLT("Due %1  |  Every %2 days  |  %3"), {at(e, "next_due"), whole(numAt(e, "every_days")), at(e, "phone")});
     };
     s.searchColumns = {"patient_name", "phone", "medicine"};
     s.emptyHint =

@@ -57,8 +57,8 @@ QString runwayBand(double daysLeft) {
 }
 
 QStringList runwayHeader() {
-    return {TLT("Medicine"), TLT("In stock"), QStringLiteral("Sold per day"),
-            QStringLiteral("Days left")};
+    return {TLT("Medicine"), TLT("In stock"), TLT("Sold per day"),
+            TLT("Days left")};
 }
 
 std::vector<ExportRow> runwayExport(const std::vector<RunwayRow>& rows) {

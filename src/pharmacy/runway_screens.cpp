@@ -134,7 +134,7 @@ void StockRunwayScreen::render() {
         waiting->setObjectName(QStringLiteral("runwayLoading"));
         next.column->addWidget(waiting);
     } else if (loaded.empty()) {
-        auto* empty = new TlEmpty(DeskIcon::hourglass, QStringLiteral("No sales in this period"));
+        auto* empty = new TlEmpty(DeskIcon::hourglass, TLT("No sales in this period"));
         empty->setObjectName(QStringLiteral("runwayEmpty"));
         next.column->addWidget(empty);
     }

@@ -81,8 +81,8 @@ std::vector<DocLine> lowStockLines(Db& db, int64_t businessId, const std::vector
 std::optional<QString> checkDraft(const DocDraft& draft) {
     const bool po = draft.docType == QLatin1String("PO");
     if (draft.lines.empty() || (po && draft.partyId <= 0) || (!po && draft.partyName.trimmed().isEmpty()))
-        return po ? QStringLiteral("Choose a supplier and add at least one medicine.")
-                  : QStringLiteral("Enter who it is for and add at least one medicine.");
+        return po ? TLT("Choose a supplier and add at least one medicine.")
+                  : TLT("Enter who it is for and add at least one medicine.");
     for (const DocLine& l : draft.lines)
         if (!(l.qty > 0) || outsideLimits(NumberKind::Quantity, l.qty) || outsideLimits(NumberKind::Price, l.price))
             return l.name + QStringLiteral(": enter a quantity above 0 and up to 10,000,000, and a price of 0 or more "

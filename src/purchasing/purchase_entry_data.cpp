@@ -160,7 +160,7 @@ std::optional<QString> checkForm(const PurchaseForm& form) {
     if (!form.supplier ||
         form.supplierText.trimmed() != qstr(asText(form.supplier->value("name", Json()))).trimmed())
         return TLT("Choose the supplier.");
-    if (form.lines.empty()) return QStringLiteral("Add at least one medicine.");
+    if (form.lines.empty()) return TLT("Add at least one medicine.");
     if (!purchaseNumber(form.discount))
         return QStringLiteral("\"%1\" in Discount is not a number.").arg(form.discount.trimmed());
     if (!purchaseNumber(form.paid))

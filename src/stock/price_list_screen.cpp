@@ -17,6 +17,7 @@
 #include "store/db.h"
 #include "store/errors.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -105,10 +106,25 @@ void PriceListScreen::render() {
 void PriceListScreen::setBusy(bool on) {
     working = on;
     if (!exportButton) return;
+    // A disabled button gives the keyboard away (to the window's next
+    // control, the alerts bell): it takes it back when the work ends, unless
+    // the person has put it somewhere else meanwhile, so the question or the
+    // list of faults that follows hands it back to the button too.
+    QWidget* had = exportButton->hasFocus() ? static_cast<QWidget*>(exportButton)
+                   : importButton->hasFocus() ? static_cast<QWidget*>(importButton)
+                                               : nullptr;
     exportButton->setEnabled(!on);
     importButton->setEnabled(!on);
     importButton->setText(on ? tlTr(this, TLT("Working")) : tlTr(this, TLT("Import from Excel")));
     progress->setVisible(on);
+    if (on && had) {
+        focusOwner = had;
+        focusGivenTo = QApplication::focusWidget();
+    } else if (!on && focusOwner) {
+        if (QApplication::focusWidget() == focusGivenTo) focusOwner->setFocus(Qt::OtherFocusReason);
+        focusOwner = nullptr;
+        focusGivenTo = nullptr;
+    }
 }
 
 void PriceListScreen::exportList() {

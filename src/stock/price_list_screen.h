@@ -3,6 +3,8 @@
 #include "desk/screen.h"
 #include "stock/price_list.h"
 
+#include <QPointer>
+
 #include <memory>
 
 class QProgressBar;
@@ -49,6 +51,10 @@ private:
     TlButton* exportButton = nullptr;
     TlButton* importButton = nullptr;
     QProgressBar* progress = nullptr;
+    // The button that had the keyboard when the work began, and where the
+    // keyboard went when it was disabled.
+    QPointer<QWidget> focusOwner;
+    QPointer<QWidget> focusGivenTo;
 };
 
 } // namespace tillora

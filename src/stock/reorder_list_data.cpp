@@ -48,7 +48,7 @@ std::vector<Json> reorderList(Db& db, int64_t businessId, const std::string& tod
 }
 
 QStringList reorderListHeader() {
-    return {TLT("Medicine"), TLT("Code"), QStringLiteral("On hand"),
+    return {TLT("Medicine"), TLT("Code"), TLT("On hand"),
             QStringLiteral("Reorder level")};
 }
 

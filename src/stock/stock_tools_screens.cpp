@@ -147,7 +147,7 @@ std::vector<DeskCol> PackSetupScreen::packColumns() {
     remove.width = 48;
     remove.cell = [](const Json&) {
         DeskCell cell;
-        cell.buttons.push_back({DeskIcon::trash, QStringLiteral("Delete this pack"), hue::red});
+        cell.buttons.push_back({DeskIcon::trash, TLT("Delete this pack"), hue::red});
         return cell;
     };
     remove.onButton = [this](const Json& row, int) {

@@ -54,7 +54,8 @@ const std::vector<QStringList>& allergyClasses() {
 
 // Entries that record the absence of an allergy.
 bool meansNoAllergy(const QString& item) {
-    return item == QLatin1String("none") || item == QLatin1String("nil") || item == QLatin1String("nka");
+    return item == QLatin1String("none") || item == QLatin1String("nil") || item == QLatin1String("nka") ||
+           item == QLatin1String("hakuna"); // Swahili for "none"
 }
 
 bool containsAny(const QString& text, const QStringList& terms) {

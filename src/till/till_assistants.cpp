@@ -62,7 +62,8 @@ std::optional<PanelData> loadPanelData(int64_t partyId) {
 
 bool showsAllergies(const QString& allergies) {
     const QString t = allergies.trimmed().toLower();
-    return !t.isEmpty() && t != QLatin1String("none") && t != QLatin1String("nil");
+    // "Hakuna" is what the Swahili hint asks for.
+    return !t.isEmpty() && t != QLatin1String("none") && t != QLatin1String("nil") && t != QLatin1String("hakuna");
 }
 
 TillCustomerPanel::TillCustomerPanel(QWidget* parent) : QFrame(parent) {

@@ -27,6 +27,7 @@
 #include <map>
 #include <vector>
 #include <set>
+#include <string>
 
 namespace tillora::test {
 namespace {
@@ -41,17 +42,20 @@ const std::map<QString, const char*>& keptEnglish() {
         {QStringLiteral("Tillora"), "the program's name"},
         {QStringLiteral("Ctrl+L"), "a key's name"},
         {QStringLiteral("Reset Password"), "the lookup's own example of a text that is no key"},
+        {QStringLiteral("Quorvel"), "the maker's name"},
+        {QStringLiteral("Poppins"), "a font's name"},
+        {QStringLiteral("Fusion"), "the toolkit's style's name"},
     };
     return kept;
 }
 
 // Folders whose texts never reach a Swahili screen: the store and the
 // platform speak to the program, the runner starts it, the kit's language
-// files are the table itself and the manual keeps its own chapters in both
-// languages.
+// files are the table itself, the phone guide keeps its own chapters in both
+// languages and the desktop guide is written in English only.
 bool skipped(const QString& relative) {
     for (const char* folder : {"store/", "platform/", "runner/", "desk/kit/swahili.cpp", "desk/kit/kept_texts.cpp",
-                               "desk/manual/"})
+                               "desk/manual/", "admin/desktop_manual"})
         if (relative.startsWith(QLatin1String(folder))) return true;
     return false;
 }
@@ -99,6 +103,48 @@ qsizetype spanEnd(const QString& source, qsizetype from, bool statement) {
         }
     }
     return source.size();
+}
+
+// The source with its comments and the insides of its raw strings (style
+// sheets, SQL, scripts) blanked, line ends kept: the scan reads the code and
+// its literals only, and a quoted word in a comment is nobody's text.
+QString codeOnly(const QString& source) {
+    QString out = source;
+    const auto blank = [&out](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to && i < out.size(); ++i)
+            if (out[i] != QLatin1Char('\n')) out[i] = QLatin1Char(' ');
+    };
+    for (qsizetype at = 0; at < source.size();) {
+        const QChar c = source[at];
+        const QChar next = at + 1 < source.size() ? source[at + 1] : QChar();
+        if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
+            const qsizetype end = source.indexOf(QLatin1Char('\n'), at);
+            blank(at, end < 0 ? source.size() : end);
+            at = end < 0 ? source.size() : end;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            const qsizetype end = source.indexOf(QStringLiteral("*/"), at + 2);
+            const qsizetype stop = end < 0 ? source.size() : end + 2;
+            blank(at, stop);
+            at = stop;
+        } else if (c == QLatin1Char('R') && next == QLatin1Char('"') &&
+                   (at == 0 || !(source[at - 1].isLetterOrNumber() || source[at - 1] == QLatin1Char('_')))) {
+            const qsizetype open = source.indexOf(QLatin1Char('('), at + 2);
+            if (open < 0) break;
+            const QString close = QLatin1Char(')') + source.mid(at + 2, open - at - 2) + QLatin1Char('"');
+            const qsizetype end = source.indexOf(close, open);
+            const qsizetype stop = end < 0 ? source.size() : end + close.size();
+            // Kept as an empty literal of blanks, so its neighbours stay apart.
+            blank(at + 2, stop - 1);
+            at = stop;
+        } else if (c == QLatin1Char('"')) {
+            literalAt(source, at);
+        } else if (c == QLatin1Char('\'') && !(at > 0 && source[at - 1].isLetterOrNumber())) {
+            at += next == QLatin1Char('\\') ? 4 : 3;
+        } else {
+            ++at;
+        }
+    }
+    return out;
 }
 
 // A literal of the sources: its text and where it stands ([begin, end), from
@@ -195,7 +241,8 @@ const QRegularExpression& translatingCalls() {
 // The kit's calls, which translate at the one place each goes through.
 const QRegularExpression& kitCalls() {
     static const QRegularExpression calls(QStringLiteral(
-        R"(\b(?:deskToast|tlToast|DeskToast::post|deskConfirm|tlConfirm|tlAskNumber|labelledField|field|DeskField)\s*\()"
+        R"(\b(?:deskToast|tlToast|DeskToast::post|deskConfirm|tlConfirm|tlAskNumber|labelledField|field|DeskField|)"
+        R"(TlPage|TlStat|TlEmpty|TlButton|tlHint|DeskPage|DeskPanel|Kpi|setEmptyText)\s*\()"
         R"(|\bDeskDialogOptions\s*\{)"));
     return calls;
 }
@@ -209,7 +256,9 @@ const std::vector<std::pair<QRegularExpression, Road>>& roads() {
          Road::error},
         {QRegularExpression(QStringLiteral(
              R"(\b(?:setText|setToolTip|setPlaceholderText|setWindowTitle|setStatusTip|setWhatsThis|setTabText|)"
-             R"(setTabToolTip|addTab|addAction|drawText|plainLabel|wrappedLabel|cutLabel|)"
+             R"(setTabToolTip|addTab|addAction|drawText|plainLabel|wrappedLabel|cutLabel|pill|tlBadge|)"
+             R"(deskTitleButton|showMessage|setTitle|setHeaderLabels|setHorizontalHeaderLabels|)"
+             R"(QTableWidgetItem|QListWidgetItem|QTreeWidgetItem|)"
              R"(QMessageBox::\w+|new\s+(?:QLabel|QPushButton|QToolButton|QCheckBox|QRadioButton|QGroupBox|QAction|)"
              R"(ElidedLabel|FitLabel))\s*\()")),
          Road::widget},
@@ -255,8 +304,42 @@ bool hasWords(const QString& text) {
     return word.match(text).hasMatch();
 }
 
+// Calls whose texts are the program's own: log lines (to the end of their
+// statement, captured), names of objects and properties, keys of settings,
+// the headers of a request.
+const QRegularExpression& programCalls() {
+    static const QRegularExpression calls(QStringLiteral(
+        R"(\b(?:(qWarning|qDebug|qInfo|qCritical|qFatal)|Q_ASSERT_X|static_assert|headers\.emplace_back|headers\s*=|setRawHeader|setObjectName|setProperty|property|findChild|)"
+        R"(findChildren|inherits|QSettings|value|contains|setValue|remove|startsWith|endsWith|compare)\s*(?:<[^>]*>)?\s*[({])"));
+    return calls;
+}
+
+// Whether a literal is the program's own by its look or its place: SQL, a
+// key of a row (row["Product Name"]) or a member of a table of keys.
+bool programText(const QString& source, const Literal& l) {
+    static const QRegularExpression sql(
+        QStringLiteral(R"(^\s*(?:SELECT|INSERT|UPDATE|DELETE|WITH|CREATE|ALTER|DROP|PRAGMA|REPLACE)\b)"));
+    // A piece of SQL joined into a query (" AND p.due > 0", "a BETWEEN 31 AND 60").
+    static const QRegularExpression sqlPiece(QStringLiteral(
+        R"(\b(?:FROM|WHERE|JOIN|AND|OR|BETWEEN|ORDER BY|GROUP BY|IS NULL|IS NOT NULL|LIKE|AS|ON|IN)\b|[=<>]\s*\?|<>)"));
+    // A list of columns ("check_date, service, reading"), a stored value
+    // compared in SQL ("type='Supplier'"), a column ("+created_at").
+    static const QRegularExpression columns(QStringLiteral(R"(^[+-]?[a-z_]+(?:, [a-z_]+)*$|\w\s*(?:=|<>)\s*')"));
+    if (columns.match(l.text).hasMatch()) return true;
+    // A style sheet ("QPushButton { ... }", "border-radius: %1px;").
+    static const QRegularExpression style(QStringLiteral(R"([{}]|^\s*[a-z-]+\s*:\s*[^;]*;)"));
+    // A file's name or a path ("/backup of the day.zip", "Invoice-%1.pdf"),
+    // a route or an action's key ("party-payment"), a header of a request.
+    static const QRegularExpression path(QStringLiteral(R"(/|\.[a-z]{2,4}$|^[a-z0-9]+(?:-[a-z0-9]+)+$|^[A-Z][a-z]+-[A-Z][a-z]+(?::\s*)?$)"));
+    if (sql.match(l.text).hasMatch() || sqlPiece.match(l.text).hasMatch() || style.match(l.text).hasMatch() ||
+        path.match(l.text).hasMatch())
+        return true;
+    return neighbour(source, l.begin - 1, -1) == QLatin1Char('[') && neighbour(source, l.end, 1) == QLatin1Char(']');
+}
+
 // The faults of one source file's texts, each with its line.
-std::vector<Finding> sourceFaults(const QString& source) {
+std::vector<Finding> sourceFaults(const QString& written) {
+    const QString source = codeOnly(written);
     std::vector<Finding> found;
     std::set<qsizetype> seen; // a literal on two roads (a toast in a label) is judged once, on the first
     // Where the translating calls, and the kit's, hold their arguments.
@@ -320,6 +403,23 @@ std::vector<Finding> sourceFaults(const QString& source) {
             judge(Road::kit, at.capturedEnd(), spanEnd(source, at.capturedEnd(), true));
         }
     }
+    // Every other road: a text for people anywhere else (an empty list's
+    // hint, a document's title, a tooltip by role, a status line, a helper's
+    // argument) still needs its Swahili row, unless it is the program's own
+    // (a log line, an object's name, SQL).
+    std::vector<std::pair<qsizetype, qsizetype>> program;
+    for (auto it = programCalls().globalMatch(source); it.hasNext();) {
+        const auto m = it.next();
+        // A log line to the end of its statement (qWarning() << ...;), a call to its closing bracket.
+        const bool line = !m.captured(1).isEmpty();
+        program.emplace_back(m.capturedStart(), spanEnd(source, line ? m.capturedEnd() - 1 : m.capturedEnd(), line));
+    }
+    for (const Literal& l : literalsAt(source, 0, source.size())) {
+        if (seen.count(l.begin) || within(program, l.begin) || programText(source, l)) continue;
+        if (!wantsSwahili(l.text) || keptEnglish().count(l.text)) continue;
+        if (joinedByPlus(source, l)) found.push_back({l.text, lineOf(l.begin), Fault::joined});
+        if (!isTableKey(l.text)) found.push_back({l.text, lineOf(l.begin), Fault::noRow});
+    }
     return found;
 }
 
@@ -334,12 +434,33 @@ size_t textsOnTheirRoads(const QString& source) {
     return n;
 }
 
+// Texts the scan still finds English, "file\ttext" (swahili_source_gaps.inc):
+// the scan fails on one not listed and on a listed one no longer found, so
+// the list only shrinks.
+const std::set<QString>& sourceGaps() {
+    static const std::set<QString> gaps = [] {
+        struct Gap {
+            const char* file;
+            const char* text;
+        };
+        const Gap listed[] = {
+#include "swahili_source_gaps.inc"
+        };
+        std::set<QString> out;
+        for (const Gap& g : listed) out.insert(QString::fromUtf8(g.file) + QLatin1Char('\t') + QString::fromUtf8(g.text));
+        return out;
+    }();
+    return gaps;
+}
+
 TEST(SwahiliSources, texts_on_their_way_to_people_are_translated_whole) {
     const QString root = QStringLiteral(TILLORA_SOURCE_DIR);
     QDirIterator files(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                        QDirIterator::Subdirectories);
     size_t followed = 0;
     std::set<std::pair<QString, Fault>> told;
+    // Texts found that are still English, each once: "file\ttext".
+    std::set<QString> english;
     while (files.hasNext()) {
         const QString path = files.next();
         const QString relative = path.mid(root.size() + 1);
@@ -353,10 +474,18 @@ TEST(SwahiliSources, texts_on_their_way_to_people_are_translated_whole) {
         followed += textsOnTheirRoads(source);
         for (const Finding& f : sourceFaults(source)) {
             if (!told.insert({f.text, f.fault}).second) continue;
-            ADD_FAILURE() << relative.toStdString() << ":" << f.line << ": " << faultText(f.fault) << ": \""
-                          << f.text.toStdString() << "\"";
+            english.insert(relative + QLatin1Char('\t') + f.text);
+            if (sourceGaps().count(relative + QLatin1Char('\t') + f.text)) continue;
+            QString pasted = f.text;
+            pasted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""))
+                .replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+            ADD_FAILURE() << relative.toStdString() << ":" << f.line << ": " << faultText(f.fault) << ":\n    {\""
+                          << relative.toStdString() << "\", \"" << pasted.toStdString() << "\"},";
         }
     }
+    for (const QString& gap : sourceGaps())
+        EXPECT_TRUE(english.count(gap)) << "swahili_source_gaps.inc lists a text no longer found, take it off: "
+                                        << gap.toStdString();
     // The scan reaches the kit's own calls: a scan that found nothing proves nothing.
     ASSERT_GT(followed, 600u);
 }
@@ -400,6 +529,34 @@ TEST(SwahiliSources, the_scan_finds_english_where_people_see_it_and_leaves_texts
         for (const Finding& f : sourceFaults(QString::fromUtf8(c.source))) faults.push_back(f.fault);
         EXPECT_EQ(faults, c.faults) << c.source;
     }
+}
+
+// A made-up screen file, read as the sources are: the planted tooltips, the
+// empty list's texts, the status line and the PDF page's texts are found on
+// their lines; its comments, log line and SQL are not.
+TEST(SwahiliSources, a_planted_screen_file_shows_every_road_a_text_reaches_people_by) {
+    QFile file(QStringLiteral(TILLORA_SOURCE_DIR "/../tests/desk/fixtures/planted_screen.cpp.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::vector<std::string> found;
+    for (const Finding& f : sourceFaults(QString::fromUtf8(file.readAll())))
+        found.push_back(std::to_string(f.line) + ": " + faultText(f.fault) + ": " + f.text.toStdString());
+    std::sort(found.begin(), found.end());
+    const std::string noRow = faultText(Fault::noRow), untranslated = faultText(Fault::untranslated),
+                      joined = faultText(Fault::joined);
+    std::vector<std::string> want = {
+        "11: " + noRow + ": Read the planted shelf again from the database",  // a tooltip
+        "12: " + untranslated + ": Save",                                     // a tooltip's row not asked for
+        "13: " + noRow + ": The planted supplier's full name and phone",      // a tooltip by its role
+        "15: " + noRow + ": No planted rows yet",                             // an empty list's title
+        "16: " + noRow + ": Planted rows show here once the first one is added.", // and its hint
+        "18: " + noRow + ": Reading the planted file from the disk",          // a status line
+        "26: " + noRow + ": Stock count of the planted shelf",                // painted on the page
+        "30: " + noRow + ": Counted by the planted shift",                    // a document's title
+        "31: " + joined + ":  by the planted user",                           // a document's note joined with +
+        "31: " + noRow + ":  by the planted user",
+    };
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(found, want);
 }
 
 TEST(SwahiliSources, the_scan_reads_literals_as_the_compiler_does) {

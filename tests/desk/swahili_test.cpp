@@ -80,6 +80,9 @@ TEST(TlTr, known_rows_give_their_swahili) {
         {"A items bring the first 80% of sales. Never run out of them.", "Bidhaa za A huleta asilimia 80 ya mauzo. Zisikwishe kamwe."},
         {"Hold a batch", "Zuia batch"},
         {"Hold batch", "Zuia batch"},
+        // The allergy hints ask for a Swahili word, which the program reads as "none" too.
+        {"Allergies (type \"None\" if none)", "Mzio (andika \"Hakuna\" kama hana)"},
+        {"Allergies (or \"None\")", "Mzio (au \"Hakuna\")"},
     };
     for (const Case& c : cases) EXPECT_EQ(tlTrFor("sw", QString::fromUtf8(c.english)), QString::fromUtf8(c.swahili));
 }

@@ -145,7 +145,7 @@ TEST_F(PartiesDataTest, chips_and_search_pick_the_parties_of_the_mode) {
     EXPECT_EQ(partyText(first, "last"), "2026-03-05 09:00:00");
     EXPECT_EQ(partiesSubtitle(false, loadParties(db(), biz, PartiesQuery{})),
               QString::fromUtf8("3 customers \u00B7 owed to us KSh 1,400.00"));
-    for (const char* t : {"None", "nil", "NO", "", "  "}) EXPECT_FALSE(realAllergy(QString::fromUtf8(t))) << t;
+    for (const char* t : {"None", "nil", "NO", "", "  ", "Hakuna"}) EXPECT_FALSE(realAllergy(QString::fromUtf8(t))) << t;
     EXPECT_TRUE(realAllergy("penicillin"));
 }
 
@@ -292,6 +292,7 @@ TEST_F(PartiesDataTest, the_medical_history_finds_the_customers_rows_by_link_or_
     const Json row = *loadHealthRow(db(), biz, c);
     EXPECT_FALSE(healthAllergyWarning(partyText(row, "allergies")));
     EXPECT_TRUE(healthAllergyWarning("Sulfa"));
+    EXPECT_FALSE(healthAllergyWarning(" Hakuna ")) << "what the Swahili hint asks for";
     const auto lines = healthLines(row);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], (std::pair<QString, QString>{"Date of birth", "1990-01-31"}));

@@ -394,5 +394,35 @@ TEST_F(PriceListImportTest, very_many_faults_show_the_first_thousand_and_the_sav
     EXPECT_EQ(lines.back(), "1004,\"Stock Qty\",\"ten\",\"is not a number\"");
 }
 
+// The import's button by keyboard: Enter starts it as Space does, and after
+// Esc on the window listing the file's faults the keyboard is back on the
+// button, not on whatever took it while the button was disabled for the work.
+TEST_F(PriceListImportTest, the_import_button_takes_enter_and_has_the_keyboard_again_after_esc_on_the_faults) {
+    // A neighbour outside the page, as the window's alerts bell is.
+    auto* bell = new QPushButton(QStringLiteral("bell"), window.get());
+    auto* screen = open();
+    QApplication::setActiveWindow(window.get());
+    auto* import = screen->findChild<QPushButton*>("priceListImport");
+    ASSERT_TRUE(import);
+    import->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), import);
+
+    press(import, Qt::Key_Return); // no file chosen: the question alone
+    EXPECT_EQ(openDialog->asked.size(), 1u);
+
+    const QString path = writeList(dir.filePath("prices.xlsx"), {{{0, "Panadol"}, {9, "1.2.3"}}});
+    openDialog->answers.push_back({OpenChoice::Kind::chosen, path});
+    answerNext([](QDialog& dialog) { press(&dialog, Qt::Key_Escape); });
+    import->click(); // as Space does
+    QElapsedTimer waited;
+    waited.start();
+    while ((screen->busy() || !drivers.empty()) && waited.elapsed() < kHungMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(drivers.empty()) << "the faults were not shown";
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), import);
+    EXPECT_NE(QApplication::focusWidget(), bell);
+}
+
 } // namespace
 } // namespace tillora::test

@@ -60,9 +60,9 @@ void handOverPreferences() {
 // uses the database. Empty when nothing stands in the way.
 QString restoreGateRefusal() {
     if (DeskAutoBackup::instance().running())
-        return QStringLiteral("A backup is running. Wait for it to finish, then restore.");
+        return TLT("A backup is running. Wait for it to finish, then restore.");
     if (Etims::instance().busy())
-        return QStringLiteral("Sales are being sent to KRA eTIMS. Wait a moment, then restore.");
+        return TLT("Sales are being sent to KRA eTIMS. Wait a moment, then restore.");
     return QString();
 }
 

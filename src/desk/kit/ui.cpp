@@ -360,6 +360,7 @@ TlButton::TlButton(const QString& label, std::function<void()> onPressed, std::o
                                  "QPushButton:disabled { background: %3; color: rgba(255, 255, 255, 170); }")
                       .arg(css(fill), css(fill.darker(110)), css(withAlpha(fill, 0.4)), css(ring)));
     setEnabled(static_cast<bool>(onPressed));
+    setAutoDefault(true); // Enter presses it as Space does, on a page as in a dialog
     if (onPressed) connect(this, &QPushButton::clicked, this, [run = std::move(onPressed)] { run(); });
 }
 

@@ -8,7 +8,7 @@
 namespace tillora {
 
 namespace {
-const QString kNotAllowed = QStringLiteral("Your account is not allowed to export. Ask the owner.");
+const QString kNotAllowed = TLT("Your account is not allowed to export. Ask the owner.");
 }
 
 std::optional<DeskExportPass> deskMayExport(const QObject* context, const QString& what) {

@@ -20,6 +20,7 @@
 // so the list only shrinks.
 #include "contrast_check.h"
 #include "press_walk.h"
+#include "support/sample_pharmacy.h"
 #include "support/shop_builders.h"
 
 #include "desk/devices/device_settings.h"
@@ -200,7 +201,7 @@ protected:
         const int64_t customer = addParty(longName("Nyambura Wanjiku-Achieng Chepkoech Kamau"), "Retailer", "0711234567");
         const int64_t supplier = addParty(longName("Dawa Bora Pharmaceutical Distributors Kenya Limited"), "Supplier",
                                           "0722345678");
-        addSale({{medicine, "AMX-2602", 99, 9999999}}, cash, 1000, customer, "2026-03-09T10:00:00");
+        const int64_t sale = addSale({{medicine, "AMX-2602", 99, 9999999}}, cash, 1000, customer, "2026-03-09T10:00:00");
         addSale({{plain, "PCM-01", 3, 10}}, cash, 30, 0, "2026-03-10T08:00:00");
         addPurchase(supplier, {{medicine, "AMX-2602", 100, 6000000}}, cash, 1000, "2026-03-01T09:00:00");
         addPurchase(supplier, {{plain, "PCM-01", 1000, 10}}, cash, 0, "2026-03-08T09:00:00");
@@ -216,6 +217,9 @@ protected:
             db().run("UPDATE parties SET due = ? WHERE id = ?", {123456789012.5, party});
         fillRegisters();
         addStaffWithEveryRight();
+        // A row in every other list (a return, an expense, a closed shift, ...);
+        // the batch held back is the expired one, so the till still sells the large one.
+        fillEveryList(db(), SampleParts{session().businessId, customer, supplier, medicine, "AMX-2601", sale, cash});
         // An open order for the long medicine, so Receive Order is walked.
         db().run("INSERT INTO documents (business_id, doc_type, doc_no, party_id, party_name, doc_date, status, lines, "
                  "total, created_by) VALUES (?, 'PO', 'PO-00901', ?, ?, '2026-03-09', 'Open', ?, 600, 'Otieno')",

@@ -11,6 +11,7 @@
 // off then), so the list only shrinks.
 #include "press_walk.h"
 #include "desk/reads_english.h"
+#include "support/sample_pharmacy.h"
 #include "support/shop_builders.h"
 
 #include "desk/kit/card_list.h"
@@ -20,6 +21,11 @@
 #include "desk/kit/swahili.h"
 #include "desk/kit/modal.h"
 #include "desk/kit/print.h"
+#include "desk/screens/alerts_button.h"
+#include "desk/session/session.h"
+#include "pharmacy/register_data.h"
+#include "pharmacy/registers.h"
+#include "store/clock.h"
 #include "store/api.h"
 #include "store/db.h"
 
@@ -103,22 +109,14 @@ QString englishFault(const QString& text) {
 
 class SwahiliWalk : public PressWalkTest {
 protected:
+    // Whether the pharmacy gets its medicines, people and a row in every
+    // list; without, every list shows its empty state.
+    bool sample = true;
+
     void SetUp() override {
         PressWalkTest::SetUp();
         const int64_t biz = signIn();
-        // Names that read as neither language, so the walk meets them as data.
-        const int64_t cash = idOf(Api::post("payment-types", Json{{"name", "Cash"}}));
-        Api::post("payment-types", Json{{"name", "M-Pesa"}});
-        const int64_t dawa = addProduct("Amoksilini 500mg", {{"AMX-01", 5, "2026-02-01", 60, 90}, {"AMX-02", 400, "2027-06-30", 60, 90}}, 20);
-        const int64_t pcm = addProduct("Panadoli 500mg", {{"PCM-01", 100, "2028-01-31", 5, 10}}, 10);
-        const int64_t customer = addParty("Wanjiku Kamau", "Retailer", "0711234567");
-        const int64_t supplier = addParty("Dawa Bora Ltd", "Supplier", "0722345678");
-        addSale({{dawa, "AMX-02", 3, 90}}, cash, 100, customer, "2026-03-09T10:00:00");
-        addSale({{pcm, "PCM-01", 3, 10}}, cash, 30, 0, "2026-03-10T08:00:00");
-        addPurchase(supplier, {{dawa, "AMX-02", 400, 60}}, cash, 1000, "2026-03-01T09:00:00");
-        // An open shift, so its handover shows the drawer's figures.
-        db().run("INSERT INTO shifts (business_id, opened_by, opened_at, opening_float) VALUES (?, 'Otieno', ?, 500)",
-                 {biz, std::string("2026-03-10T07:00:00")});
+        if (sample) fillPharmacy(biz);
         DeskState::instance().setLocale(QStringLiteral("sw"));
         // As the program's window does: every view takes its language from the window.
         window->setLocale(QLocale(QLocale::Swahili, QLocale::Kenya));
@@ -126,6 +124,36 @@ protected:
         openShell();
         shell->setGeometry(0, 0, 1440, 900);
         settle();
+    }
+
+    void fillPharmacy(int64_t biz) {
+        // Names that read as neither language, so the walk meets them as data.
+        const int64_t cash = idOf(Api::post("payment-types", Json{{"name", "Cash"}}));
+        Api::post("payment-types", Json{{"name", "M-Pesa"}});
+        const int64_t dawa = addProduct("Amoksilini 500mg", {{"AMX-01", 5, "2026-02-01", 60, 90}, {"AMX-02", 400, "2027-06-30", 60, 90}}, 20);
+        const int64_t pcm = addProduct("Panadoli 500mg", {{"PCM-01", 100, "2028-01-31", 5, 10}}, 10);
+        const int64_t customer = addParty("Wanjiku Kamau", "Retailer", "0711234567");
+        const int64_t supplier = addParty("Dawa Bora Ltd", "Supplier", "0722345678");
+        const int64_t sale = addSale({{dawa, "AMX-02", 3, 90}}, cash, 100, customer, "2026-03-09T10:00:00");
+        addSale({{pcm, "PCM-01", 3, 10}}, cash, 30, 0, "2026-03-10T08:00:00");
+        addPurchase(supplier, {{dawa, "AMX-02", 400, 60}}, cash, 1000, "2026-03-01T09:00:00");
+        // An open shift, so its handover shows the drawer's figures.
+        db().run("INSERT INTO shifts (business_id, opened_by, opened_at, opening_float) VALUES (?, 'Otieno', ?, 500)",
+                 {biz, std::string("2026-03-10T07:00:00")});
+        fillEveryList(db(), SampleParts{biz, customer, supplier, dawa, "AMX-02", sale, cash});
+        // One entry in each register the list above leaves empty, typed as a person would.
+        const TlSession& s = *DeskState::instance().session();
+        for (const RegisterSpec& spec : {prescriptionRegister(), controlledDrugRegister(), insuranceClaimsRegister()}) {
+            RegisterValues values = startingValues(spec, Json(), Clock::now().date());
+            for (const RegisterField& f : spec.fields) {
+                QString& v = values.text[f.key];
+                if (f.kind == FieldKind::number) v = QStringLiteral("5");
+                else if (f.kind == FieldKind::text || f.kind == FieldKind::multiline) v = QStringLiteral("Wanjiku Kamau");
+                if (f.key.contains(QLatin1String("phone"))) v = QStringLiteral("0711234567");
+            }
+            if (values.text.contains(QStringLiteral("direction"))) values.text[QStringLiteral("direction")] = "Received";
+            saveRegisterEntry(db(), s.businessId, s.userId, s.userName, spec, Json(), values);
+        }
     }
     void TearDown() override {
         DeskState::instance().setLocale(QStringLiteral("en"));
@@ -191,10 +219,10 @@ protected:
             for (int i = 0; i < grid->visibleCount(); ++i) add(grid->headerText(i));
             if (grid->showsEmptyText()) add(grid->emptyText());
             add(grid->footerText());
-            for (int r = 0; r < std::min(grid->rowCount(), 5); ++r)
+            for (int r = 0; r < std::min(grid->rowCount(), 12); ++r)
                 for (int i = 0; i < grid->visibleCount(); ++i) add(grid->cellAt(r, i).text);
         } else if (auto* cards = qobject_cast<const DeskCardList*>(w)) {
-            for (int r = 0; r < std::min(cards->count(), 5); ++r) {
+            for (int r = 0; r < std::min(cards->count(), 12); ++r) {
                 const DeskCardItem& card = cards->card(r);
                 for (const QString& s : {card.title, card.detail, card.note, card.figureNote}) add(s);
             }
@@ -246,6 +274,18 @@ TEST_F(SwahiliWalk, every_screen_shows_no_english_sentence) {
         // One tab at a time: the walk sees only this screen's texts.
         closeTabs();
     }
+    // The window's alerts panel, open over the last screen.
+    QMenu* panel = shell->alertsButton()->buildPanel();
+    panel->popup(QPoint(0, 0));
+    settle();
+    for (const QString& text : textsOfWindow(panel)) {
+        shown[QStringLiteral("alerts")].insert(text);
+        if (data.count(text)) continue;
+        const QString fault = englishFault(text);
+        if (!fault.isEmpty()) english[QStringLiteral("alerts\t") + text].insert(fault);
+    }
+    panel->close();
+    settle();
     // Texts people met in English, now shown in Swahili where they stand.
     struct Seen {
         const char* module;
@@ -257,8 +297,7 @@ TEST_F(SwahiliWalk, every_screen_shows_no_english_sentence) {
              {"dose", "Siku za matibabu"},
              {"dose", "Dozi (mg/kg)"},
              {"interactions", "Ongeza dawa mbili au zaidi"},
-             {"insurance", "Uza dawa kwa aina ya malipo ya Bima, kisha urekodi dai hapa."},
-             {"customers", "mteja 1 \u00B7 wanadaiwa KSh 170.00"},
+             {"customers", "mteja 1 \u00B7 wanadaiwa KSh 80.00"}, // 170 less the unit returned
              {"sales", "mauzo 1 \u00B7 10 Mar 2026"},
              {"shell", "Makabidhiano ya Zamu"},
              {"reports", "FAIDA HALISI"},
@@ -268,6 +307,8 @@ TEST_F(SwahiliWalk, every_screen_shows_no_english_sentence) {
              {"purchase", "Bei ya kununua"},
              {"settings", "Hifadhi maelezo"},
              {"settings", "Roli 80 mm"},
+             // The alerts panel lists what the sample pharmacy needs.
+             {"alerts", "Batch 1 iliyoisha muda bado iko dukani"},
              {"devices", "Washa skrini ya mteja"},
              {"online", "Nakala rudufu mtandaoni"},
          })
@@ -333,6 +374,45 @@ TEST_F(SwahiliWalk, what_every_button_opens_shows_no_english_sentence) {
     for (const char* want : {"Rekodi matumizi", "Hakuna mauzo yaliyoshikiliwa.", "Chagua siku"})
         EXPECT_TRUE(opened.count(QString::fromUtf8(want))) << "the walk did not meet: " << want;
     expectOnlyListed(english, dialogGaps(), "swahili_dialog_gaps.inc");
+}
+
+// The same screens over a pharmacy with nothing in it yet: every list shows
+// its empty state (a title and a hint, or the list's empty text), and those
+// read in Swahili too.
+class SwahiliEmptyWalk : public SwahiliWalk {
+protected:
+    SwahiliEmptyWalk() { sample = false; }
+};
+
+TEST_F(SwahiliEmptyWalk, every_empty_list_says_so_in_swahili) {
+    const std::set<QString> data = dataTexts();
+    std::set<QString> kept; // texts the full walk lists as still English
+    for (const KnownGap& g : knownGaps()) kept.insert(QString::fromUtf8(g.text));
+    QStringList english;
+    std::set<QString> emptyTexts;
+    for (const DeskModule& m : deskModules()) {
+        if (!m.builder) continue;
+        QWidget* tab = openAlone(m);
+        for (const auto& [module, text] : textsNow(tab, m.id)) {
+            if (data.count(text) || kept.count(text)) continue;
+            const QString fault = englishFault(text);
+            if (!fault.isEmpty()) english << module + QStringLiteral(": ") + text + QStringLiteral(" (") + fault + QLatin1Char(')');
+        }
+        if (tab) {
+            for (const QLabel* l : tab->findChildren<QLabel*>())
+                if (l->isVisibleTo(tab) && l->objectName().startsWith(QLatin1String("tlEmpty"))) emptyTexts.insert(l->text());
+            for (const DeskGrid* grid : tab->findChildren<DeskGrid*>())
+                if (grid->isVisibleTo(tab) && grid->showsEmptyText()) emptyTexts.insert(grid->emptyText());
+        }
+        closeTabs();
+    }
+    english.removeDuplicates();
+    EXPECT_TRUE(english.isEmpty()) << english.size() << " English texts on the empty pharmacy's screens:\n"
+                                   << english.join('\n').toStdString();
+    // The pass met the empty states, the debts list's among them.
+    EXPECT_GE(emptyTexts.size(), 10u);
+    for (const char* want : {"Hakuna mteja anayedaiwa.", "Uza dawa kwa aina ya malipo ya Bima, kisha urekodi dai hapa."})
+        EXPECT_TRUE(emptyTexts.count(QString::fromUtf8(want))) << "the empty pass did not meet: " << want;
 }
 
 // The detector itself: what it takes for English and what it lets pass.
