@@ -5,11 +5,22 @@
 #   {till, stock, purchasing, pharmacy, office, admin} < app < runner
 # A subsystem reaches another one only through navigation by module id, so
 # the six subsystem folders may not include each other.
-# One grep and one awk over the whole tree: a second or so.
+# It also refuses the old ways the one formatter and the rights replaced:
+# - a right named by its stored text ("view_profit") anywhere but the one
+#   table that maps DeskRight to that text (src/desk/session/perms.h); code
+#   names a right by its DeskRight constant. The keys that are also everyday
+#   words ("discount", "returns", "export", "approve") are refused where
+#   they are asked of or compared as rights;
+# - a literal "yyyy-MM-dd" anywhere but the stored-date formatter
+#   (src/store/formats.cpp).
+# Comments are not checked. A folder given as the first argument is checked
+# in place of this checkout (the tests feed it a planted tree).
+# One grep and one awk per rule over the whole tree: a second or so.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "${1:-$(dirname "$0")/..}"
+status=0
 
-grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^/"]+/' src --include='*.h' --include='*.cpp' |
+{ grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^/"]+/' src --include='*.h' --include='*.cpp' || true; } |
   awk '
     BEGIN {
       rank["platform"] = 0; rank["store"] = 1; rank["desk"] = 2
@@ -31,4 +42,34 @@ grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^/"]+/' src --include=
     END {
       if (status) print "Layer check failed: a lower folder includes a higher one." > "/dev/stderr"
       exit status
-    }'
+    }' || status=1
+
+# The code of a line: what comes before a // comment (a line that is all
+# comment gives nothing).
+code='{ line = $0; sub(/^[^:]*:[0-9]+:/, "", line); sub(/(^|[[:space:]])\/\/.*$/, "", line) }'
+
+rights='price_change|price_level|credit_sales|delete_sale|view_profit|receive_stock|edit_medicines|adjust_stock|delete_records|manage_customers|open_drawer|day_end|send_sms'
+words='discount|returns|export|approve'
+{ grep -rnE "\"($rights|$words)\"" src --include='*.h' --include='*.cpp' || true; } |
+  { grep -v '^src/desk/session/perms\.h:' || true; } |
+  awk -v rights="$rights" -v words="$words" "$code"'
+    line ~ "\"(" rights ")\"" ||
+    (line ~ "\"(" words ")\"" && line ~ /(can|check|contains|removeAll|indexOf)\(|[=!]=/) {
+      file = $0; sub(/:[0-9]+:.*/, "", file)
+      printf "%s names a right by its stored text; use its DeskRight constant: %s\n", file, line > "/dev/stderr"
+      bad = 1
+    }
+    END { exit bad }' || status=1
+
+{ grep -rn '"yyyy-MM-dd' src --include='*.h' --include='*.cpp' || true; } |
+  { grep -v '^src/store/formats\.cpp:' || true; } |
+  awk "$code"'
+    line ~ /"yyyy-MM-dd/ {
+      file = $0; sub(/:[0-9]+:.*/, "", file)
+      printf "%s writes a stored date pattern; use storedDay/storedTime (store/formats.h): %s\n", file, line > "/dev/stderr"
+      bad = 1
+    }
+    END { exit bad }' || status=1
+
+[ "$status" -eq 0 ] || echo "Layer check failed." >&2
+exit "$status"

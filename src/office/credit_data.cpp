@@ -7,6 +7,7 @@
 #include "desk/session/tools.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/number_limits.h"
 #include "store/pharmacy_logic.h"
@@ -55,7 +56,7 @@ void setCreditLimit(const TlSession& session, int64_t partyId, double limit) {
     db.run("UPDATE parties SET credit_limit = ? WHERE id = ? AND business_id = ?", {stored, partyId, session.businessId});
     const Json name = party->value("name", Json());
     auditRecord(db, QStringLiteral("Changed credit limit"), session.businessId,
-                (name.is_null() ? QString() : qstr(asText(name))) + QStringLiteral(": ") + QString::number(stored, 'f', 2),
+                (name.is_null() ? QString() : qstr(asText(name))) + QStringLiteral(": ") + moneyText(stored),
                 session.userId, session.userName);
     tx.commit();
     DeskState::instance().touch();

@@ -7,6 +7,7 @@
 #include "desk/session/tools.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
 #include "store/translatable.h"
@@ -153,7 +154,7 @@ ClosedShift closeShift(const TlSession& session, int64_t shiftId, const QString&
          sstr(notes.trimmed()), shiftId, session.businessId});
     if (changed != 1) throw UserError(TLT("This shift has been closed already."));
     auditRecord(db, QStringLiteral("Closed shift"), session.businessId,
-                QStringLiteral("variance ") + QString::number(c.variance, 'f', 2), session.userId, session.userName);
+                QStringLiteral("variance ") + moneyText(c.variance), session.userId, session.userName);
     tx.commit();
     DeskState::instance().touch();
     return c;

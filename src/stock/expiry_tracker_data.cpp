@@ -5,6 +5,7 @@
 #include "desk/session/tools.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
 #include "store/translatable.h"
@@ -149,8 +150,7 @@ MarkDownResult markDownBatch(const TlSession& session, int64_t stockId, double p
     db.run("UPDATE stocks SET sales_price = ?, updated_at = ? WHERE id = ?", {*next, stamp(), stockId});
     tlAudit(session, QStringLiteral("Marked down near-expiry batch"),
             textOf(*batch, "productName") + QStringLiteral(" batch ") + orDash(textOf(*batch, "batch_no")) +
-                QStringLiteral(": ") + QString::number(result.oldPrice, 'f', 2) + QStringLiteral(" to ") +
-                QString::number(*next, 'f', 2));
+                QStringLiteral(": ") + moneyText(result.oldPrice) + QStringLiteral(" to ") + moneyText(*next));
     tx.commit();
     return result;
 }

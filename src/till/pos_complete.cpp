@@ -27,6 +27,7 @@
 #include "store/db_writer.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/pharmacy_logic.h"
 #include "till/pos_screen.h"
 #include "till/till_guard.h"
@@ -135,7 +136,7 @@ void PosScreen::complete() {
         const Json products = splitOverBatches(*s.db, sale, day());
         // A sale put on the next day (today's Z report is run) opens it.
         const QString when = sellOn ? *sellOn + QStringLiteral("T00:00:00.000")
-                                    : Clock::now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+                                    : storedTime(Clock::now(), StoredTime::iso);
         const Json body = posWithApprovals(saleRequest(sale, products, when), approvals);
         // Until the cashier sees how this ends, a mark beside the database
         // names the sale: a till stopped in between tells at its next start
@@ -276,8 +277,7 @@ bool PosScreen::dayOpen(std::optional<QString>* sellOn) {
     const QString next = firstOpenDay(*s.db, s.businessId, today);
     // Asked once a closed day: the sales after it all go on the next day.
     if (nextDayAgreed != today) {
-        const QString shown = QLocale(QLocale::English).toString(QDate::fromString(next, QStringLiteral("yyyy-MM-dd")),
-                                                                 QStringLiteral("d MMM yyyy"));
+        const QString shown = shownDate(storedDayOf(next), ShownDate::shortDay);
         if (!deskConfirm(this, tlTr(this, TLT("Today's Z report has been run")),
                          tlTr(this, TLT("Start the next day, %1, with this sale? It counts in that "
                                                    "day's Day End; today's closed total stays as it is."))
@@ -467,11 +467,10 @@ void PosScreen::noticeInterruptedSale() {
         }
         const int64_t saleId = asInt(found->value("id", Json()));
         lastSale = saleId;
-        const QDateTime at = QDateTime::fromString(textOf(*found, "saleDate").left(19).replace(QLatin1Char('T'), QLatin1Char(' ')),
-                                                   QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QDateTime at = storedTimeOf(textOf(*found, "saleDate").left(19).replace(QLatin1Char('T'), QLatin1Char(' ')));
         const QString when = !at.isValid()                         ? textOf(*found, "saleDate")
                              : at.date() == Clock::now().date() ? at.toString(QStringLiteral("HH:mm"))
-                                                                 : at.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+                                                                 : shownDate(at);
         const QString title = tlTr(this, TLT("Sale %1 (%2) was saved at %3"))
                                   .arg(textOf(*found, "invoiceNumber"), kes(asNum(found->value("totalAmount", Json()))), when);
         if (deskConfirm(this, title,
