@@ -54,7 +54,7 @@ QString shownPattern(ShownDate form) {
 
 } // namespace
 
-QString formatMoney(double value, MoneyForm form) {
+QString formatMoney(double value, MoneyStyle form) {
     const double r = roundTo(std::isfinite(value) ? value : 0.0, 2);
     QString text = form.bareWhole && r == std::trunc(r) && std::fabs(r) < 1e15
                        ? QString::number(static_cast<int64_t>(r))

@@ -17,12 +17,12 @@ namespace tillora {
 
 // How an amount is written. Always two decimals, rounded half away from zero
 // to the cent by roundTo; no "-0.00"; a value that is no finite number is 0.
-struct MoneyForm {
+struct MoneyStyle {
     bool grouped = true;   // "," between every three digits (1,234.50); off for a field's text (1234.50)
     bool currency = false; // "KSh " in front (KSh 1,234.50)
     bool bareWhole = false; // a whole amount without its ".00" (a field's text: 1200, 1200.50)
 };
-QString formatMoney(double value, MoneyForm form = {});
+QString formatMoney(double value, MoneyStyle form = {});
 
 // Money as lists and screens show it, "#,##0.00" (1234.5 gives 1,234.50); a
 // value is read as num() reads it (none or text that is no number gives 0.00).
