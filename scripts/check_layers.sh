@@ -8,12 +8,22 @@
 # kit (desk/kit) sits below the desk's own folders: kit code may include the
 # desk's top-level headers (state, formats, worker) but no sub-folder of desk
 # other than the kit (desk/session/..., desk/printing/...).
-# One grep and one awk over the whole tree: a second or so.
+# It also refuses the old ways the one formatter and the rights replaced:
+# - a right named by its stored text ("view_profit") anywhere but the one
+#   table that maps DeskRight to that text (src/desk/session/perms.h); code
+#   names a right by its DeskRight constant. The keys that are also everyday
+#   words ("discount", "returns", "export", "approve") are refused where
+#   they are asked of or compared as rights;
+# - a literal "yyyy-MM-dd" anywhere but the stored-date formatter
+#   (src/store/formats.cpp).
+# Comments are not checked. A folder given as the first argument is checked
+# in place of this checkout (the tests feed it a planted tree).
+# One grep and one awk per rule over the whole tree: a second or so.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-
+cd "${1:-$(dirname "$0")/..}"
 status=0
-grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^/"]+/' src --include='*.h' --include='*.cpp' |
+
+{ grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^/"]+/' src --include='*.h' --include='*.cpp' || true; } |
   awk '
     BEGIN {
       rank["platform"] = 0; rank["store"] = 1; rank["desk"] = 2
@@ -44,12 +54,51 @@ grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^/"]+/' src --include=
       exit status
     }' || status=1
 
+# The code of a line: what comes before a // comment (a line that is all
+# comment gives nothing).
+code='{ line = $0; sub(/^[^:]*:[0-9]+:/, "", line); sub(/(^|[[:space:]])\/\/.*$/, "", line) }'
+
+rights='price_change|price_level|credit_sales|delete_sale|view_profit|receive_stock|edit_medicines|adjust_stock|delete_records|manage_customers|open_drawer|day_end|send_sms'
+words='discount|returns|export|approve'
+{ grep -rnE "\"($rights|$words)\"" src --include='*.h' --include='*.cpp' || true; } |
+  { grep -v '^src/desk/session/perms\.h:' || true; } |
+  awk -v rights="$rights" -v words="$words" "$code"'
+    line ~ "\"(" rights ")\"" ||
+    (line ~ "\"(" words ")\"" && line ~ /(can|check|contains|removeAll|indexOf)\(|[=!]=/) {
+      file = $0; sub(/:[0-9]+:.*/, "", file)
+      printf "%s names a right by its stored text; use its DeskRight constant: %s\n", file, line > "/dev/stderr"
+      bad = 1
+    }
+    END { exit bad }' || status=1
+
+{ grep -rn '"yyyy-MM-dd' src --include='*.h' --include='*.cpp' || true; } |
+  { grep -v '^src/store/formats\.cpp:' || true; } |
+  awk "$code"'
+    line ~ /"yyyy-MM-dd/ {
+      file = $0; sub(/:[0-9]+:.*/, "", file)
+      printf "%s writes a stored date pattern; use storedDay/storedTime (store/formats.h): %s\n", file, line > "/dev/stderr"
+      bad = 1
+    }
+    END { exit bad }' || status=1
+
 # Transactions are the store's: the screens write through its routes on the
 # database writer (DbWriter), whose connection is the only one that writes.
 # A transaction opened anywhere else would run on the window's read-only
-# connection.
-if grep -rnE 'Db::Transaction' src --include='*.h' --include='*.cpp' | grep -v '^src/store/' >&2; then
-  echo "Layer check failed: a Db::Transaction outside src/store (write through a route or DbWriter)." >&2
-  status=1
-fi
-exit $status
+# connection; `qstr(asText(` is spelt textOf.
+{ grep -rnE 'Db::Transaction|qstr\(asText\(' src --include='*.h' --include='*.cpp' || true; } |
+  { grep -v '^src/store/[^:]*:[0-9]*:.*Db::Transaction' || true; } |
+  awk "$code"'
+    line ~ /Db::Transaction/ {
+      file = $0; sub(/:[0-9]+:.*/, "", file)
+      printf "%s opens a Db::Transaction outside src/store; write through a route or DbWriter: %s\n", file, line > "/dev/stderr"
+      bad = 1
+    }
+    line ~ /qstr\(asText\(/ {
+      file = $0; sub(/:[0-9]+:.*/, "", file)
+      printf "%s spells qstr(asText(...)); use textOf: %s\n", file, line > "/dev/stderr"
+      bad = 1
+    }
+    END { exit bad }' || status=1
+
+[ "$status" -eq 0 ] || echo "Layer check failed." >&2
+exit "$status"

@@ -5,6 +5,7 @@
 #include "store/db_writer.h"
 #include "store/api.h"
 #include "store/db.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 
 #include <QDateTime>
@@ -44,7 +45,7 @@ Json requestFor(Db& db, const EtimsBatchAsk& ask, const Json& business, const Js
             rates[productId] = tax ? num((*tax)["rate"]) : 0.0;
         }
     const QDateTime queued =
-        QDateTime::fromString(qstr(asText(jsonMember(row, "created_at"))), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        storedTimeOf(qstr(asText(jsonMember(row, "created_at"))));
     built = true;
     return buildEtimsSale(sale, ask.config, business, ask.userName, rates, queued);
 }

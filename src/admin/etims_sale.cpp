@@ -2,6 +2,7 @@
 
 #include "admin/etims_config.h"
 #include "store/db.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 
 #include <array>
@@ -21,7 +22,7 @@ double two(double v) { return roundTo(v, 2); }
 QDateTime readTime(const Json& value) {
     const std::optional<std::string> text = normDate(value);
     if (!text) return QDateTime();
-    const QDateTime t = QDateTime::fromString(qstr(*text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime t = storedTimeOf(qstr(*text));
     return t.isValid() ? t : QDateTime();
 }
 

@@ -42,22 +42,20 @@ const std::vector<DeskRole>& deskRoles() {
     static const std::vector<DeskRole> roles = {
         {TLT("Cashier"), TLT("Sells, takes payments, looks up medicines"),
          {TLT("Sell"), TLT("People")},
-         {QStringLiteral("discount"), QStringLiteral("manage_customers")},
+         deskRightKeys({DeskRight::discount, DeskRight::manageCustomers}),
          5},
         {TLT("Pharmacist"), TLT("Dispenses, keeps registers, handles returns"),
          {TLT("Sell"), TLT("People"), TLT("Pharmacy"), TLT("Stock")},
-         {QStringLiteral("discount"), QStringLiteral("returns"), QStringLiteral("credit_sales"),
-          QStringLiteral("price_level"), QStringLiteral("manage_customers"), QStringLiteral("edit_medicines"),
-          QStringLiteral("day_end"), QStringLiteral("send_sms")},
+         deskRightKeys({DeskRight::discount, DeskRight::returns, DeskRight::creditSales, DeskRight::priceLevel,
+                        DeskRight::manageCustomers, DeskRight::editMedicines, DeskRight::dayEnd, DeskRight::sendSms}),
          10},
         {TLT("Store keeper"), TLT("Receives stock, counts and manages expiry"),
          {TLT("Stock")},
-         {QStringLiteral("receive_stock"), QStringLiteral("adjust_stock"), QStringLiteral("edit_medicines"),
-          QStringLiteral("export")},
+         deskRightKeys({DeskRight::receiveStock, DeskRight::adjustStock, DeskRight::editMedicines, DeskRight::exportLists}),
          0},
         {TLT("Accountant"), TLT("Money, debts and reports"),
          {TLT("Money"), TLT("Reports"), TLT("People")},
-         {QStringLiteral("view_profit"), QStringLiteral("export"), QStringLiteral("manage_customers")},
+         deskRightKeys({DeskRight::viewProfit, DeskRight::exportLists, DeskRight::manageCustomers}),
          0},
         {TLT("Manager"), TLT("Everything except owner settings; approves staff"),
          {TLT("Sell"), TLT("Stock"), TLT("People"), TLT("Pharmacy"),
@@ -91,15 +89,15 @@ namespace {
 // ("Add and", "Switch the").
 const std::map<QString, const char*>& shortActionNames() {
     static const std::map<QString, const char*> names = {
-        {QStringLiteral("discount"), QT_TRID_NOOP("Give discounts")},       {QStringLiteral("price_change"), QT_TRID_NOOP("Change prices")},
-        {QStringLiteral("price_level"), QT_TRID_NOOP("Switch price level")}, {QStringLiteral("credit_sales"), QT_TRID_NOOP("Sell on credit")},
-        {QStringLiteral("returns"), QT_TRID_NOOP("Take returns")},           {QStringLiteral("delete_sale"), QT_TRID_NOOP("Void sales")},
-        {QStringLiteral("view_profit"), QT_TRID_NOOP("See profit")},         {QStringLiteral("receive_stock"), QT_TRID_NOOP("Receive stock")},
-        {QStringLiteral("edit_medicines"), QT_TRID_NOOP("Edit medicines")},  {QStringLiteral("adjust_stock"), QT_TRID_NOOP("Stock take")},
-        {QStringLiteral("delete_records"), QT_TRID_NOOP("Delete records")},  {QStringLiteral("manage_customers"), QT_TRID_NOOP("Edit customers")},
-        {QStringLiteral("export"), QT_TRID_NOOP("Export to Excel")},         {QStringLiteral("open_drawer"), QT_TRID_NOOP("Open the drawer")},
-        {QStringLiteral("day_end"), QT_TRID_NOOP("Day end")},                {QStringLiteral("send_sms"), QT_TRID_NOOP("Send SMS")},
-        {QStringLiteral("approve"), QT_TRID_NOOP("Approve staff")}};
+        {deskRightKey(DeskRight::discount), QT_TRID_NOOP("Give discounts")},       {deskRightKey(DeskRight::priceChange), QT_TRID_NOOP("Change prices")},
+        {deskRightKey(DeskRight::priceLevel), QT_TRID_NOOP("Switch price level")}, {deskRightKey(DeskRight::creditSales), QT_TRID_NOOP("Sell on credit")},
+        {deskRightKey(DeskRight::returns), QT_TRID_NOOP("Take returns")},           {deskRightKey(DeskRight::deleteSale), QT_TRID_NOOP("Void sales")},
+        {deskRightKey(DeskRight::viewProfit), QT_TRID_NOOP("See profit")},         {deskRightKey(DeskRight::receiveStock), QT_TRID_NOOP("Receive stock")},
+        {deskRightKey(DeskRight::editMedicines), QT_TRID_NOOP("Edit medicines")},  {deskRightKey(DeskRight::adjustStock), QT_TRID_NOOP("Stock take")},
+        {deskRightKey(DeskRight::deleteRecords), QT_TRID_NOOP("Delete records")},  {deskRightKey(DeskRight::manageCustomers), QT_TRID_NOOP("Edit customers")},
+        {deskRightKey(DeskRight::exportLists), QT_TRID_NOOP("Export to Excel")},         {deskRightKey(DeskRight::openDrawer), QT_TRID_NOOP("Open the drawer")},
+        {deskRightKey(DeskRight::dayEnd), QT_TRID_NOOP("Day end")},                {deskRightKey(DeskRight::sendSms), QT_TRID_NOOP("Send SMS")},
+        {deskRightKey(DeskRight::approve), QT_TRID_NOOP("Approve staff")}};
     return names;
 }
 

@@ -2,6 +2,7 @@
 
 #include "store/clock.h"
 #include "store/db.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/translatable.h"
 
@@ -16,7 +17,7 @@ namespace tillora {
 namespace {
 
 // Puts "," between every three digits of the whole part of a plain decimal
-// text ("-1234567.50" gives "-1,234,567.50").
+// text ("-1234567.5" gives "-1,234,567.5").
 QString grouped(const QString& plain) {
     const bool negative = plain.startsWith(QLatin1Char('-'));
     QString digits = negative ? plain.mid(1) : plain;
@@ -27,11 +28,6 @@ QString grouped(const QString& plain) {
     return (negative ? QStringLiteral("-") : QString()) + whole + rest;
 }
 
-QString fixed2(double value) {
-    const double r = roundTo(value, 2);
-    return grouped(QString::number(r == 0.0 ? 0.0 : r, 'f', 2));
-}
-
 QString upTo2(double value) {
     const double r = roundTo(value, 2);
     QString text = QString::number(r == 0.0 ? 0.0 : r, 'f', 2);
@@ -40,15 +36,11 @@ QString upTo2(double value) {
     return grouped(text);
 }
 
-// Dates are written with English month names whatever the interface language.
-QString english(const QDate& date, const QString& format) { return QLocale::c().toString(date, format); }
-QString english(const QDateTime& moment, const QString& format) { return QLocale::c().toString(moment, format); }
-
 // The date and time a text stands for, when it reads as an ISO date.
 std::optional<QDateTime> moment(const QString& text) {
     const auto norm = normDate(Json(text.toStdString()));
     if (!norm) return std::nullopt;
-    const QDateTime dt = QDateTime::fromString(qstr(*norm), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime dt = storedTimeOf(qstr(*norm));
     if (!dt.isValid()) return std::nullopt;
     return dt;
 }
@@ -82,13 +74,10 @@ std::optional<double> readNumber(const QString& text) {
 
 double asNum(const QString& text) { return num(Json(text.toStdString())); }
 
-QString money(const Json& value) { return fixed2(asNum(value)); }
-QString money(const QString& text) { return fixed2(asNum(text)); }
 QString qty(const Json& value) { return upTo2(asNum(value)); }
 QString qty(const QString& text) { return upTo2(asNum(text)); }
-QString kes(double value) { return QStringLiteral("KSh ") + fixed2(std::isfinite(value) ? value : 0.0); }
 
-QString sqlDay(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+QString sqlDay(const QDate& date) { return storedDay(date); }
 QString sqlDay(const QDateTime& moment) { return sqlDay(moment.toLocalTime().date()); }
 
 QString dayOf(const QString& text) {
@@ -96,15 +85,15 @@ QString dayOf(const QString& text) {
     // show one per row, and reading any date and time costs several times more.
     if (text.size() == 10)
         if (const QDate plain = QDate::fromString(text, Qt::ISODate); plain.isValid())
-            return english(plain, QStringLiteral("dd MMM yyyy"));
-    if (const auto m = moment(text)) return english(m->date(), QStringLiteral("dd MMM yyyy"));
+            return shownDate(plain);
+    if (const auto m = moment(text)) return shownDate(m->date());
     return text.size() > 10 ? text.left(10) : text;
 }
 
 QString dayOf(const Json& value) { return dayOf(textOf(value)); }
 
 QString dayTimeOf(const QString& text) {
-    if (const auto m = moment(text)) return english(*m, QStringLiteral("dd MMM yyyy, HH:mm"));
+    if (const auto m = moment(text)) return shownDate(*m);
     return text;
 }
 
@@ -113,8 +102,8 @@ QString dayTimeOf(const Json& value) { return dayTimeOf(textOf(value)); }
 QString orDash(const QString& text) { return text.isEmpty() ? QStringLiteral("-") : text; }
 
 QString DateRange::text() const {
-    if (sqlDay(from) == sqlDay(to)) return english(from, QStringLiteral("d MMM yyyy"));
-    return english(from, QStringLiteral("d MMM")) + QStringLiteral(" \u2013 ") + english(to, QStringLiteral("d MMM yyyy"));
+    if (sqlDay(from) == sqlDay(to)) return shownDate(from, ShownDate::shortDay);
+    return shownDate(from, ShownDate::dayMonth) + QStringLiteral(" \u2013 ") + shownDate(to, ShownDate::shortDay);
 }
 
 const QStringList& DateRange::presetNames() {

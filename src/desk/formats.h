@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/formats.h"
 #include "store/json.h"
 
 #include <QDate>
@@ -24,17 +25,11 @@ inline double asNum(const char* text) { return asNum(QString::fromUtf8(text)); }
 // so nothing typed is ever read as 0 in silence.
 std::optional<double> readNumber(const QString& text);
 
-// Money as "#,##0.00": thousands with ",", a point, always two decimals
-// (1234.5 gives 1,234.50; none gives 0.00).
-QString money(const Json& value);
-QString money(const QString& text);
-inline QString money(const char* text) { return money(QString::fromUtf8(text)); }
+// money(), kes() and receiptMoney(): the one money formatter, store/formats.h.
 // Quantities as "#,##0.##": at most two decimals, no trailing zeros (2.5, 12, 1,234.57).
 QString qty(const Json& value);
 QString qty(const QString& text);
 inline QString qty(const char* text) { return qty(QString::fromUtf8(text)); }
-// Money of the phone-derived screens: "KSh " and money() (KSh 1,234.50, KSh -1,500.00).
-QString kes(double value);
 
 // A date as "yyyy-MM-dd" (local).
 QString sqlDay(const QDate& date);

@@ -8,6 +8,7 @@
 #include "store/db.h"
 #include "store/db_writer.h"
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/number_limits.h"
 #include "store/pharmacy_logic.h"
@@ -57,8 +58,7 @@ void setCreditLimit(const TlSession& session, int64_t partyId, double limit) {
         w.run("UPDATE parties SET credit_limit = ? WHERE id = ? AND business_id = ?", {stored, partyId, by.businessId});
         const Json name = party->value("name", Json());
         auditRecord(w, QStringLiteral("Changed credit limit"), by.businessId,
-                    (name.is_null() ? QString() : qstr(asText(name))) + QStringLiteral(": ") +
-                        QString::number(stored, 'f', 2),
+                    (name.is_null() ? QString() : qstr(asText(name))) + QStringLiteral(": ") + moneyText(stored),
                     by.userId, by.userName);
     });
     DeskState::instance().touch();

@@ -142,7 +142,7 @@ QWidget* DayEndScreen::dateCard() {
     QLabel* icon = new QLabel(inside);
     icon->setPixmap(deskIconPixmap(DeskIcon::calendar, c.accent, 22));
     row->addWidget(icon);
-    QLabel* text = plainLabel(tlDateLocale(this).toString(date, QStringLiteral("dddd, d MMM yyyy")), deskFont(15, 600),
+    QLabel* text = plainLabel(shownDate(date, ShownDate::weekday, tlDateLocale(this)), deskFont(15, 600),
                               c.ink, inside);
     text->setObjectName(QStringLiteral("dayDate"));
     row->addWidget(text, 1);

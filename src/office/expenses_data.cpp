@@ -1,5 +1,6 @@
 #include "office/expenses_data.h"
 #include "desk/kit/swahili.h"
+#include "store/formats.h"
 
 #include "desk/state.h"
 #include "store/api.h"
@@ -80,7 +81,7 @@ MoneyForm startingForm(const Json& entry, const MoneyChoices& choices, const Mon
     if (existing) {
         const QString stored = textOf(entry, mode.dateColumn().c_str()).trimmed();
         QDateTime read = QDateTime::fromString(stored, Qt::ISODate);
-        if (!read.isValid()) read = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!read.isValid()) read = storedTimeOf(stored);
         if (!read.isValid()) {
             const QDate day = QDate::fromString(stored.left(10), Qt::ISODate);
             if (day.isValid()) read = QDateTime(day, QTime(0, 0));
@@ -107,7 +108,7 @@ Json moneyBody(const MoneyForm& form, const MoneyMode& mode) {
                 {"referenceNo", sstr(form.reference.trimmed())},
                 {"note", sstr(form.note.trimmed())},
                 {"payment_type_id", form.paymentTypeId},
-                {mode.dateColumn(), sstr(form.date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")))}};
+                {mode.dateColumn(), sstr(storedTime(form.date, StoredTime::isoSeconds))}};
 }
 
 void saveMoneyEntry(const MoneyMode& mode, const Json& entry, const MoneyForm& form) {

@@ -4,6 +4,7 @@
 #include "store/db.h"
 #include "store/db_writer.h"
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
 #include "store/translatable.h"
@@ -19,8 +20,8 @@ MpesaView loadMpesaView(Db& db, int64_t businessId, const QDate& today) {
         if (r.value("matched_sale_id", Json()).is_null()) ++v.notMatched;
     // A day is the text range from its date up to the next date, so both the
     // messages and the sales are read from their indexes.
-    const std::string from = sstr(today.toString(QStringLiteral("yyyy-MM-dd")));
-    const std::string until = sstr(today.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
+    const std::string from = sstr(storedDay(today));
+    const std::string until = sstr(storedDay(today.addDays(1)));
     v.receivedToday = db.number("SELECT SUM(amount) FROM mpesa_messages WHERE business_id = ? AND received >= ? "
                                 "AND received < ?",
                                 {businessId, from, until});

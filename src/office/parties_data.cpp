@@ -18,7 +18,7 @@ namespace {
 
 int64_t centsOf(const Json& v) { return docs::cents(asNum(v)); }
 
-QString centsText(int64_t cents) { return docs::moneyText(docs::fromCents(cents)); }
+QString centsText(int64_t cents) { return moneyText(docs::fromCents(cents)); }
 
 } // namespace
 
@@ -92,7 +92,7 @@ QString noPaymentTypeText() {
     return TLT("There is no payment method to record this payment in. Add one first.");
 }
 
-QString paymentStamp(const QDateTime& when) { return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
+QString paymentStamp(const QDateTime& when) { return storedTime(when, StoredTime::iso); }
 
 void recordPaymentPieces(const PaymentSetup& setup, const Json& paymentTypeId, const std::vector<PaymentPiece>& pieces,
                          const QDateTime& when) {
@@ -194,7 +194,7 @@ QString formNumber(const QString& typed, const QString& label, bool min0) {
     if (!v) throw UserError(tlFill(TLT("\"%1\" is not a number. Type the %2 in figures."), {t, label}));
     if (min0 && docs::cents(*v) < 0) throw UserError(TLT("The credit limit cannot be below 0."));
     if (const auto refusal = limitRefusal(NumberKind::Amount, *v, label, !min0)) throw UserError(*refusal);
-    return docs::moneyText(*v);
+    return moneyText(*v);
 }
 
 } // namespace
@@ -208,7 +208,7 @@ FormFields partyFormBody(const PartyForm& form, bool suppliers, bool isNew, cons
     const QString dob = value("dob");
     if (!dob.isEmpty()) {
         static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-        const QDate day = QDate::fromString(dob, QStringLiteral("yyyy-MM-dd"));
+        const QDate day = storedDayOf(dob);
         if (!shape.match(dob).hasMatch() || !day.isValid() || day.year() < 1900 || QDateTime(day, QTime(0, 0)) > now)
             throw UserError(TLT("Type the date of birth as YYYY-MM-DD, between 1900 and today."));
     }

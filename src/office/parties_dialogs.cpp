@@ -55,7 +55,7 @@ bool recordPayment(QWidget* context, const Json& party) {
     column->addWidget(balance);
     DeskField* amount = field(TLT("Amount"), {.autofocus = true, .number = true});
     amount->setObjectName(QStringLiteral("payAmount"));
-    amount->setText(docs::moneyText(docs::fromCents(setup.dueCents)));
+    amount->setText(moneyText(docs::fromCents(setup.dueCents)));
     column->addWidget(amount);
     QComboBox* type = paymentTypesBox(setup.paymentTypes, "payType");
     column->addWidget(labelledField(TLT("Paid by"), type, body));

@@ -8,6 +8,7 @@
 #include "store/db.h"
 #include "store/db_writer.h"
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
 #include "store/translatable.h"
@@ -160,7 +161,7 @@ ClosedShift closeShift(const TlSession& session, int64_t shiftId, const QString&
              sstr(notes.trimmed()), shiftId, by.businessId});
         if (changed != 1) throw UserError(TLT("This shift has been closed already."));
         auditRecord(w, QStringLiteral("Closed shift"), by.businessId,
-                    QStringLiteral("variance ") + QString::number(c.variance, 'f', 2), by.userId, by.userName);
+                    QStringLiteral("variance ") + moneyText(c.variance), by.userId, by.userName);
     });
     DeskState::instance().touch();
     return c;

@@ -16,6 +16,7 @@
 #include "pharmacy/tool_page.h"
 #include "store/clock.h"
 #include "store/errors.h"
+#include "store/formats.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -207,7 +208,7 @@ DosageLabelInput DosageLabelScreen::input() const {
     in.language = language->currentData().toString();
     in.warnings = warnings;
     in.largePrint = large->isChecked();
-    in.date = QLocale(QLocale::English).toString(Clock::now().date(), QStringLiteral("dd MMM yyyy"));
+    in.date = shownDate(Clock::now().date());
     const auto& session = DeskState::instance().session();
     in.user = session ? session->userName : QString();
     return in;

@@ -4,6 +4,7 @@
 #include "desk/kit/fields.h"
 #include "store/clock.h"
 #include "store/db.h"
+#include "store/formats.h"
 #include "store/translatable.h"
 
 #include <QDate>
@@ -30,7 +31,7 @@ PromoStatus promoStatus(const Promo& promo, const QString& today) {
 
 bool isPromoDay(const QString& text) {
     static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    return shape.match(text).hasMatch() && QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+    return shape.match(text).hasMatch() && storedDayOf(text).isValid();
 }
 
 QString promoDraftProblem(const PromoDraft& draft) {

@@ -3,6 +3,7 @@
 #include "desk/formats.h"
 #include "store/db_writer.h"
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
 #include "store/translatable.h"
@@ -13,9 +14,7 @@ namespace tillora {
 
 namespace {
 
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
-
-bool readsAsDate(const QString& text) { return QDate::fromString(text, kDateFormat).isValid(); }
+bool readsAsDate(const QString& text) { return storedDayOf(text).isValid(); }
 
 std::string searchWhere(const RegisterSpec& spec, const QString& search, Args& args) {
     std::string where = " WHERE business_id = ?";
@@ -91,7 +90,7 @@ RegisterValues startingValues(const RegisterSpec& spec, const Json& entry, const
             // it holds, nothing when nobody filled it (the till records no sex).
             if (!stored && !f.options.isEmpty()) text = f.options.front();
         } else if (f.kind == FieldKind::date && f.required && missing) {
-            text = today.toString(kDateFormat);
+            text = storedDay(today);
         }
         v.text.insert(f.key, text);
     }

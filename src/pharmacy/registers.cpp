@@ -3,6 +3,7 @@
 #include "desk/formats.h"
 #include "store/db_writer.h"
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
 #include "store/register_rows.h"
@@ -299,9 +300,9 @@ ClaimTotals claimTotals(const std::vector<Json>& rows) {
 
 int refillDays(const Json& entry, const QDate& today) {
     const QString text = at(entry, "next_due").trimmed();
-    QDate due = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    QDate due = storedDayOf(text.left(10));
     if (!due.isValid() || (text.size() > 10 && !QDateTime::fromString(text, Qt::ISODate).isValid() &&
-                           !QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid()))
+                           !storedTimeOf(text).isValid()))
         return 9999;
     return static_cast<int>(today.daysTo(due));
 }
@@ -336,7 +337,7 @@ QString markRefilledToday(Db& db, int64_t businessId, int64_t userId, const QStr
                           const QDate& today) {
     const double every = numAt(entry, "every_days");
     const qint64 days = std::isfinite(every) ? static_cast<qint64>(std::trunc(every)) : 0;
-    const QString next = today.addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString next = storedDay(today.addDays(days));
     DbWriter::write(db.path(), [&](Db& w) {
         if (w.run("UPDATE refills SET next_due = ? WHERE id = ? AND business_id = ?",
                    {sstr(next), asInt(entry.value("id", Json())), businessId}) != 1)

@@ -14,6 +14,7 @@
 #include "pharmacy/tool_page.h"
 #include "store/clock.h"
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/translatable.h"
 
 #include <QDir>
@@ -157,7 +158,7 @@ void VatSummaryScreen::render() {
 
 void VatSummaryScreen::fillPage() {
     excelButton->setEnabled(!loaded.rows.empty());
-    monthName->setText(tlDateLocale(this).toString(month, QStringLiteral("MMMM yyyy")));
+    monthName->setText(shownDate(month, ShownDate::month, tlDateLocale(this)));
     salesTile->valueLabel()->setText(tileValue(loaded.sales));
     outputTile->valueLabel()->setText(tileValue(loaded.outputVat));
     purchasesTile->valueLabel()->setText(tileValue(loaded.purchases));

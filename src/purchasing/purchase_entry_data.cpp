@@ -3,6 +3,7 @@
 #include "desk/formats.h"
 #include "desk/kit/typed_day.h"
 #include "store/db.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/number_limits.h"
 #include "store/translatable.h"
@@ -16,9 +17,7 @@
 namespace tillora {
 
 QString fieldNumber(double x) {
-    const double cents = roundTo(x, 2);
-    if (cents == std::trunc(cents) && std::fabs(cents) < 1e15) return QString::number(static_cast<int64_t>(cents));
-    return QString::number(cents, 'f', 2);
+    return moneyField(x);
 }
 
 std::optional<double> purchaseNumber(const QString& text) {
@@ -134,7 +133,7 @@ LineCheck checkLine(const PLine& line, const QDate& today, const QString& label)
     // the day must exist.
     static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}([T ]\\d{2}:\\d{2}(:\\d{2}(\\.\\d{1,3})?)?)?$"));
     const QDate typed = deskReadDay(expiry);
-    const QDate day = typed.isValid() ? typed : QDate::fromString(expiry.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate day = typed.isValid() ? typed : storedDayOf(expiry.left(10));
     if (expiry.isEmpty() || (!typed.isValid() && !form.match(expiry).hasMatch()) || !day.isValid())
         return refused(name + QStringLiteral(": type the expiry as YYYY-MM-DD."), "lineExpiry");
     LineCheck out;
@@ -183,7 +182,7 @@ Json purchaseRequest(const PurchaseForm& form, const QDateTime& now) {
         const QString batch = l.batch.trimmed();
         // A day typed DD/MM/YYYY is stored as the store keeps days.
         const QDate typedDay = deskReadDay(l.expiry);
-        const QString expiry = typedDay.isValid() ? typedDay.toString(QStringLiteral("yyyy-MM-dd")) : l.expiry.trimmed();
+        const QString expiry = typedDay.isValid() ? storedDay(typedDay) : l.expiry.trimmed();
         const std::optional<double> wholesale =
             l.wholesale.trimmed().isEmpty() ? std::nullopt : purchaseNumber(l.wholesale);
         products.push_back(Json{
@@ -204,7 +203,7 @@ Json purchaseRequest(const PurchaseForm& form, const QDateTime& now) {
     const QString invoice = form.invoice.trimmed();
     return Json{
         {"party_id", form.supplier ? asInt(form.supplier->value("id", Json())) : 0},
-        {"purchaseDate", sstr(when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")))},
+        {"purchaseDate", sstr(storedTime(when, StoredTime::iso))},
         {"totalAmount", roundTo(total, 2)},
         {"paidAmount", paid},
         {"dueAmount", roundTo(total - paid, 2)},

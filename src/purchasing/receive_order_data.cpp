@@ -6,6 +6,7 @@
 #include "purchasing/documents_data.h"
 #include "purchasing/purchase_entry_data.h"
 #include "store/db.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/number_limits.h"
 #include "store/translatable.h"
@@ -82,7 +83,7 @@ Json receiveRequest(const Json& doc, const std::vector<RecvLine>& lines, const Q
     const double paid = receivePaid(paidText, total);
     Json body = Json::object();
     body["party_id"] = doc.value("party_id", Json());
-    body["purchaseDate"] = sstr(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    body["purchaseDate"] = sstr(storedTime(now));
     body["totalAmount"] = total;
     body["paidAmount"] = paid;
     body["dueAmount"] = roundTo(total - paid, 2);

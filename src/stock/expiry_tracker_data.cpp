@@ -6,6 +6,7 @@
 #include "store/db.h"
 #include "store/db_writer.h"
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
 #include "store/translatable.h"
@@ -150,8 +151,7 @@ MarkDownResult markDownBatch(const TlSession& session, int64_t stockId, double p
         w.run("UPDATE stocks SET sales_price = ?, updated_at = ? WHERE id = ?", {*next, stamp(), stockId});
         auditRecord(w, QStringLiteral("Marked down near-expiry batch"), by.businessId,
                     textOf(*batch, "productName") + QStringLiteral(" batch ") + orDash(textOf(*batch, "batch_no")) +
-                        QStringLiteral(": ") + QString::number(result.oldPrice, 'f', 2) + QStringLiteral(" to ") +
-                        QString::number(*next, 'f', 2),
+                        QStringLiteral(": ") + moneyText(result.oldPrice) + QStringLiteral(" to ") + moneyText(*next),
                     by.userId, by.userName);
     });
     return result;

@@ -6,6 +6,7 @@
 #include "desk/kit/dialog.h"
 #include "store/api.h"
 #include "store/db.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/translatable.h"
 
@@ -46,9 +47,7 @@ QString priceText(const Json& batch, const char* key) {
 } // namespace
 
 QString plain(const Json& value) {
-    const double v = asNum(value);
-    if (v == std::floor(v) && std::fabs(v) < 1e15) return QString::number(static_cast<long long>(v));
-    return QString::number(v, 'f', 2);
+    return moneyField(asNum(value));
 }
 
 MetaView readMeta(const Json& stored) {

@@ -141,14 +141,14 @@ std::vector<Json> loadMedicineBatches(Db& db, int64_t productId) {
 
 std::optional<int> daysLeft(const Json& expiry, const QDate& today) {
     if (!expiry.is_string()) return std::nullopt;
-    const QDate d = QDate::fromString(qstr(expiry.get<std::string>()).left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate d = storedDayOf(qstr(expiry.get<std::string>()).left(10));
     if (!d.isValid()) return std::nullopt;
     return static_cast<int>(today.daysTo(d));
 }
 
 void saveBatch(const Json& batch, const QString& productName, const BatchForm& f) {
     const QString expiry = f.expiry.trimmed();
-    if (!expiry.isEmpty() && !QDate::fromString(expiry.left(10), QStringLiteral("yyyy-MM-dd")).isValid())
+    if (!expiry.isEmpty() && !storedDayOf(expiry.left(10)).isValid())
         throw FormatError(TLT("Type the expiry as YYYY-MM-DD, e.g. 2027-03-31."));
     const double cost = typedNumber(f.cost, QStringLiteral("cost price"), NumberKind::Price).value_or(0);
     const double retail = typedNumber(f.retail, QStringLiteral("retail price"), NumberKind::Price).value_or(0);

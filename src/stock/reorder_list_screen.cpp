@@ -13,6 +13,7 @@
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/translatable.h"
 
@@ -40,7 +41,7 @@ void ReorderListScreen::load() {
     // Only the newest read may replace the list.
     const QString path = s.db->path();
     const int64_t business = s.businessId;
-    const std::string today = sstr(Clock::now().date().toString(QStringLiteral("yyyy-MM-dd")));
+    const std::string today = sstr(storedDay(Clock::now().date()));
     readOnWorker<std::vector<Json>>(
         runs, readRunning, read,
         [path, business, today] {

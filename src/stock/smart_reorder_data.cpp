@@ -2,6 +2,7 @@
 // sold in a recent period, and the purchase orders made from it.
 #include "stock/smart_reorder_data.h"
 #include "desk/kit/swahili.h"
+#include "store/formats.h"
 
 #include "desk/guard.h"
 #include "desk/session/session.h"
@@ -277,8 +278,8 @@ struct Candidate {
 // is the one SQL's TOTAL, MIN, MAX and ORDER BY would give.
 std::vector<Candidate> readCandidates(Db& db, int64_t businessId, const ReorderSettings& settings,
                                       const QDate& today) {
-    const std::string start = sstr(reorderPeriodStart(today, settings.period).toString(QStringLiteral("yyyy-MM-dd")));
-    const std::string day = sstr(today.toString(QStringLiteral("yyyy-MM-dd")));
+    const std::string start = sstr(storedDay(reorderPeriodStart(today, settings.period)));
+    const std::string day = sstr(storedDay(today));
 
     const ReadSnapshot snapshot(db);
     std::vector<Candidate> out;

@@ -111,7 +111,7 @@ SupplierReturnBody::SupplierReturnBody(bool toSupplier, const std::vector<Json>&
         column->addSpacing(12);
         credit = field(TLT("Credit note value (KSh)"), {.number = true}, this);
         credit->setObjectName(QStringLiteral("returnCredit"));
-        credit->setText(QString::number(value, 'f', 2));
+        credit->setText(moneyText(value));
         column->addWidget(credit);
         QLabel* note = plainLabel(tlCaption(this, TLT("The credit comes off what you owe this supplier.")), deskFont(12.5),
                                   c.muted, this);

@@ -2,6 +2,7 @@
 
 #include "store/clock.h"
 #include "store/db.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/translatable.h"
 
@@ -10,17 +11,16 @@ namespace tillora {
 namespace {
 
 const std::string kLastStart = "clock_last_start";
-const char* const kStampFormat = "yyyy-MM-dd HH:mm:ss";
 
 std::string acceptedKey(int64_t businessId) { return "clock_behind_reported_" + std::to_string(businessId); }
 
 QDateTime stampOf(const Json& v) {
     if (v.is_null()) return {};
     const QString text = qstr(asText(v)).left(19).replace(QLatin1Char('T'), QLatin1Char(' '));
-    return QDateTime::fromString(text, QString::fromLatin1(kStampFormat));
+    return storedTimeOf(text);
 }
 
-QString shown(const QDateTime& t) { return t.toString(QStringLiteral("d MMM yyyy HH:mm")); }
+QString shown(const QDateTime& t) { return shownDate(t); }
 
 } // namespace
 
@@ -48,7 +48,7 @@ std::optional<ClockDoubt> ClockCheck::check(Db& db, int64_t businessId) {
             latestWhat = QString::fromLatin1(n.what);
         }
     }
-    const std::string latestText = latest.isValid() ? sstr(latest.toString(QString::fromLatin1(kStampFormat))) : "";
+    const std::string latestText = latest.isValid() ? sstr(storedTime(latest)) : "";
     if (latest.isValid() && now.secsTo(latest) > kBehindSlackSecs &&
         db.text("SELECT v FROM app_kv WHERE k = ?", {acceptedKey(businessId)}) != latestText) {
         doubt = ClockDoubt{ClockDoubt::Kind::behind, now, latest, latestWhat};
@@ -62,7 +62,7 @@ std::optional<ClockDoubt> ClockCheck::check(Db& db, int64_t businessId) {
     // make the next right one look far ahead.
     if (!lastStart.isValid() || now > lastStart)
         db.run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)",
-               {kLastStart, sstr(now.toString(QString::fromLatin1(kStampFormat)))});
+               {kLastStart, sstr(storedTime(now))});
     return doubt;
 }
 

@@ -1,6 +1,7 @@
 #include "store/day_sums.h"
 
 #include "store/db.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 
 #include <QDate>
@@ -334,7 +335,7 @@ void ensureDaySums(Db& db) {
 
 SumSpans sumSpans(const std::string& from, const std::string& end) {
     SumSpans spans;
-    const QDate first = QDate::fromString(QString::fromStdString(from), QStringLiteral("yyyy-MM-dd"));
+    const QDate first = storedDayOf(QString::fromStdString(from));
     std::string at = from; // the next day not yet given to a span
     if (first.isValid() && end > from) {
         QDate m(first.year(), first.month(), 1);

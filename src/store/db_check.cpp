@@ -3,6 +3,7 @@
 #include "platform/app_folders.h"
 #include "platform/file_sync.h"
 #include "store/clock.h"
+#include "store/formats.h"
 #include "store/translatable.h"
 #include "store/wal_header_watch.h"
 
@@ -210,7 +211,7 @@ bool walChangesNothing(const QString& path, const QString& walPath, const DbChec
 }
 
 QString folderStamp() {
-    return Clock::now().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    return storedTime(Clock::now(), StoredTime::fileNameSeconds);
 }
 
 // A new folder under "damaged" of the data folder, named for the time.

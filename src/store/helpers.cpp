@@ -1,6 +1,7 @@
 #include "store/helpers.h"
 
 #include "store/clock.h"
+#include "store/formats.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -92,7 +93,7 @@ std::optional<std::string> normDate(const Json& value) {
     text = text.trimmed();
     if (text.isEmpty() || text == QLatin1String("null")) return std::nullopt;
     if (auto dt = parseIso(text))
-        return sstr(dt->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        return sstr(storedTime(*dt));
     return sstr(text);
 }
 
@@ -103,7 +104,7 @@ std::optional<std::string> dayOnly(const Json& value) {
     return d;
 }
 
-std::string today() { return sstr(Clock::now().toString(QStringLiteral("yyyy-MM-dd"))); }
+std::string today() { return sstr(storedDay(Clock::now().date())); }
 
 Json saleMoment(const Json& sale) {
     if (!sale.is_object()) return Json();
@@ -112,7 +113,7 @@ Json saleMoment(const Json& sale) {
     return sale.value("saleDate", Json());
 }
 
-std::string stamp() { return sstr(Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))); }
+std::string stamp() { return sstr(storedTime(Clock::now())); }
 
 std::string trimmed(const std::string& text) { return QString::fromStdString(text).trimmed().toStdString(); }
 

@@ -3,6 +3,7 @@
 #include "store/assets.h"
 #include "store/disk_errors.h"
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/offline_db.h"
 #include "store/passwords.h"
@@ -181,7 +182,7 @@ void OfflineApi::audit(const Req& req, const Json& result) {
         {"discountAmount", "discount"}, {"amount", "amount"},   {"payDueAmount", "paid"}};
     for (const auto& [key, label] : amounts) {
         const double v = req.body.contains(key) ? num(req.body[key]) : 0.0;
-        if (v > 0) pieces.push_back(std::string(label) + " " + QString::number(roundTo(v), 'f', 2).toStdString());
+        if (v > 0) pieces.push_back(std::string(label) + " " + sstr(moneyText(v)));
     }
     if (req.method == "DELETE" && pieces.empty() && req.segments.size() > 1) pieces.push_back("record " + req.segments[1]);
 

@@ -2,6 +2,7 @@
 
 #include "store/clock.h"
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/number_limits.h"
 
@@ -140,7 +141,7 @@ std::optional<QString> statedTime(const QString& body) {
     if (hour < 1 || hour > 12 || minute > 59) return std::nullopt;
     const int hour24 = hour % 12 + (t.captured(3) == QLatin1String("PM") ? 12 : 0);
 
-    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+    return storedDay(date) + QLatin1Char(' ') +
            QTime(hour24, minute).toString(QStringLiteral("HH:mm:ss"));
 }
 
@@ -194,10 +195,10 @@ namespace {
 // up just before midnight, or dated by a till clock a little off, is still
 // found. None when the received text does not start with a date.
 std::optional<std::pair<std::string, std::string>> daysAround(const QString& received) {
-    const QDate day = QDate::fromString(received.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate day = storedDayOf(received.left(10));
     if (!day.isValid()) return std::nullopt;
-    return std::make_pair(sstr(day.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"))),
-                          sstr(day.addDays(2).toString(QStringLiteral("yyyy-MM-dd"))));
+    return std::make_pair(sstr(storedDay(day.addDays(-1))),
+                          sstr(storedDay(day.addDays(2))));
 }
 
 // The codes a pass looks for, and SQL's test of one meta text against them:
@@ -332,14 +333,14 @@ int importMpesaMessages(Db& db, int64_t businessId, const std::vector<MpesaMessa
         const MpesaMessage& m = *s.message;
         const QString day = m.received.left(10);
         if (day.isEmpty() || !std::isfinite(m.amount)) continue;
-        const QDate date = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
+        const QDate date = storedDayOf(day);
         // A day as a range of the date index; text that is no date compares
         // its first characters as before. No order: one candidate matches,
         // two match nothing, so the order never matters, and an order by id
         // (or DISTINCT) would walk every sale of the business, not the day's.
         const std::string dayTest = date.isValid() ? "s.saleDate >= ? AND s.saleDate < ?" : "substr(s.saleDate, 1, ?) = ?";
         const Args dayArgs = date.isValid()
-                                 ? Args{sstr(day), sstr(date.addDays(1).toString(QStringLiteral("yyyy-MM-dd")))}
+                                 ? Args{sstr(day), sstr(storedDay(date.addDays(1)))}
                                  : Args{static_cast<int64_t>(day.size()), sstr(day)};
         Args args = {businessId};
         args.insert(args.end(), dayArgs.begin(), dayArgs.end());
@@ -441,7 +442,7 @@ QString ageFromBirthDate(const QString& birthDate) {
     static const QRegularExpression stampForm(QStringLiteral(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$)"));
     const QString text = qstr(*norm);
     if (!stampForm.match(text).hasMatch()) return {};
-    const QDate birth = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate birth = storedDayOf(text.left(10));
     if (!birth.isValid()) return {};
     const QDate now = Clock::now().date();
     int age = now.year() - birth.year();

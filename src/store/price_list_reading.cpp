@@ -1,6 +1,7 @@
 #include "store/price_list_reading.h"
 
 #include "store/db.h"
+#include "store/formats.h"
 #include "store/price_list_plan.h"
 #include "store/helpers.h"
 #include "store/number_limits.h"
@@ -96,7 +97,7 @@ public:
         const QString t = cell.text.trimmed();
         if (t.isEmpty()) return nullptr;
         const auto normal = normDate(Json(sstr(t)));
-        if (normal && QDateTime::fromString(qstr(*normal), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid())
+        if (normal && storedTimeOf(qstr(*normal)).isValid())
             return sstr(qstr(*normal).left(10));
         fault(i, t.left(40), QStringLiteral("is not a date: write it as YYYY-MM-DD"),
               tlFill(TLT("Row %1: the %2 \"%3\" is not a date. Write it as YYYY-MM-DD."), {QString::number(sheetRow), QLatin1String(what), t.left(40)}));

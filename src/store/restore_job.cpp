@@ -5,6 +5,7 @@
 #include "store/db.h"
 #include "store/disk_errors.h"
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/heartbeat.h"
 #include "store/helpers.h"
 #include "store/json.h"
@@ -196,7 +197,7 @@ void recordRestore(const RestoreJob::Staged& staged) {
     const QString source = staged.source.isEmpty() ? QFileInfo(staged.database).fileName() : staged.source;
     QString action = QStringLiteral("Restored from %1").arg(source);
     if (staged.made.isValid())
-        action += QStringLiteral(", made ") + QLocale(QLocale::English).toString(staged.made, QStringLiteral("d MMM yyyy, HH:mm"));
+        action += QStringLiteral(", made ") + shownDate(staged.made);
     try {
         auto db = Db::open(staged.database, Db::Options{.create = false, .readOnly = false, .busyTimeoutMs = 2000});
         Db::Transaction tx(*db);

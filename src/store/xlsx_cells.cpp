@@ -1,5 +1,7 @@
 #include "store/xlsx_cells.h"
 
+#include "store/formats.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -63,7 +65,7 @@ std::optional<QDate> serialDay(double serial, bool date1904) {
     return d;
 }
 
-QString dayText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString dayText(const QDate& d) { return storedDay(d); }
 
 QString numberText(double v) {
     if (v == std::floor(v) && std::fabs(v) < 1e15) return QString::number(static_cast<qint64>(v));

@@ -1,5 +1,6 @@
 #include "store/xlsx_reader.h"
 
+#include "store/formats.h"
 #include "store/xlsx_cells.h"
 
 #include <QDate>
@@ -393,7 +394,7 @@ struct XlsxReader::Impl {
             cell.text = value;
         } else if (type == u"d") {
             const QString iso = value.trimmed();
-            QDate day = QDate::fromString(iso.left(10), QStringLiteral("yyyy-MM-dd"));
+            QDate day = storedDayOf(iso.left(10));
             if (iso.size() > 10 && iso[10] != QLatin1Char('T') && iso[10] != QLatin1Char(' ')) day = QDate();
             if (!day.isValid())
                 throw XlsxError(QStringLiteral("Cell %1 is marked as a date but holds \"%2\", which is not a date.")

@@ -27,6 +27,7 @@
 #include "store/db_writer.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
 #include "desk/session/tools.h"
@@ -137,7 +138,7 @@ void PosScreen::complete() {
         const Json products = splitOverBatches(*s.db, sale, day());
         // A sale put on the next day (today's Z report is run) opens it: it
         // counts from that day's start and keeps the moment it was made.
-        const QString now = Clock::now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        const QString now = storedTime(Clock::now(), StoredTime::iso);
         const QString when = sellOn ? *sellOn + QStringLiteral("T00:00:00.000") : now;
         const Json body = posWithApprovals(saleRequest(sale, products, when, now), approvals);
         // Until the cashier sees how this ends, a mark beside the database
@@ -279,8 +280,7 @@ bool PosScreen::dayOpen(std::optional<QString>* sellOn) {
     const QString next = firstOpenDay(*s.db, s.businessId, today);
     // Asked once a closed day: the sales after it all go on the next day.
     if (nextDayAgreed != today) {
-        const QString shown = QLocale(QLocale::English).toString(QDate::fromString(next, QStringLiteral("yyyy-MM-dd")),
-                                                                 QStringLiteral("d MMM yyyy"));
+        const QString shown = shownDate(storedDayOf(next), ShownDate::shortDay);
         if (!deskConfirm(this, tlTr(this, TLT("Today's Z report has been run")),
                          tlTr(this, TLT("Start the next day, %1, with this sale? It counts in that "
                                                    "day's Day End; today's closed total stays as it is."))
@@ -470,12 +470,11 @@ void PosScreen::noticeInterruptedSale() {
         }
         const int64_t saleId = asInt(found->value("id", Json()));
         lastSale = saleId;
-        const QString stored = qstr(asText(saleMoment(*found)));
-        const QDateTime at = QDateTime::fromString(QString(stored).left(19).replace(QLatin1Char('T'), QLatin1Char(' ')),
-                                                   QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString stored = textOf(saleMoment(*found));
+        const QDateTime at = storedTimeOf(QString(stored).left(19).replace(QLatin1Char('T'), QLatin1Char(' ')));
         const QString when = !at.isValid()                         ? stored
                              : at.date() == Clock::now().date() ? at.toString(QStringLiteral("HH:mm"))
-                                                                 : at.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+                                                                 : shownDate(at);
         const QString title = tlTr(this, TLT("Sale %1 (%2) was saved at %3"))
                                   .arg(textOf(*found, "invoiceNumber"), kes(asNum(found->value("totalAmount", Json()))), when);
         if (deskConfirm(this, title,

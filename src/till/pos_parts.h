@@ -25,6 +25,7 @@
 #include "store/api.h"
 #include "store/clock.h"
 #include "store/db.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/number_limits.h"
 #include "till/till_guard.h"
@@ -186,7 +187,7 @@ inline void clearBox(QLayout* layout) { deskClearLayout(layout); }
 // Whole days from now to a "yyyy-MM-dd" day, fractions dropped; 999 when the
 // text is no date.
 inline int daysTo(const QString& day) {
-    const QDate d = QDate::fromString(day.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate d = storedDayOf(day.left(10));
     if (!d.isValid()) return 999;
     return static_cast<int>(Clock::now().secsTo(QDateTime(d, QTime(0, 0))) / 86400);
 }

@@ -5,6 +5,7 @@
 #include "desk/selling/payment_kinds.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/stock_queries.h"
 #include "store/translatable.h"
@@ -149,8 +150,7 @@ std::optional<QString> creditLimitRefusal(Db& db, int64_t businessId, const Till
     if (limit <= 0 || owed <= limit) return std::nullopt;
     // The store's refusal, word for word: the sale would meet it after the PIN.
     return tlTrFor(language, QString::fromUtf8(kCreditLimitText))
-        .arg(qstr(asText(party->value("name", Json()))), QString::number(fromCents(owed), 'f', 2),
-             QString::number(fromCents(limit), 'f', 2));
+        .arg(qstr(asText(party->value("name", Json()))), moneyText(fromCents(owed)), moneyText(fromCents(limit)));
 }
 
 bool changeNeedsConfirming(const TillSale& sale) {

@@ -48,7 +48,7 @@ Json HeldSale::of(const TillSale& sale, const QString& by, const QDateTime& at, 
     const Json id = held.customer ? jsonMember(*held.customer, "id") : Json();
     const QString name = held.customer ? scalarText(jsonMember(*held.customer, "name")) : QString();
     Json entry = Json::object();
-    entry["at"] = sstr(at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    entry["at"] = sstr(storedTime(at, StoredTime::iso));
     entry["by"] = sstr(by);
     entry["customer"] = id.is_null() ? Json() : Json(asInt(id));
     entry["label"] = sstr(name.isEmpty() ? TLT("Walk-in") : name);
@@ -72,7 +72,7 @@ QString HeldSale::subtitle(const Json& entry) {
     const QString at = scalarText(jsonMember(entry, "at"));
     QDateTime when = QDateTime::fromString(at, Qt::ISODateWithMs);
     if (!when.isValid()) when = QDateTime::fromString(at, Qt::ISODate);
-    const QString time = when.isValid() ? when.toString(QStringLiteral("dd MMM yyyy, HH:mm")) : at;
+    const QString time = when.isValid() ? shownDate(when) : at;
     return QStringLiteral("%1 · %2 · %3")
         .arg(tlCount(nullptr, static_cast<qint64>(n), QStringLiteral("item"), QStringLiteral("items")), time,
              scalarText(jsonMember(entry, "by")));

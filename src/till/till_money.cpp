@@ -4,6 +4,7 @@
 #include "desk/formats.h"
 #include "desk/selling/payment_kinds.h"
 #include "store/db.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/translatable.h"
 
@@ -60,11 +61,7 @@ std::optional<double> tillNumber(const QString& text) {
     return readNumber(text);
 }
 
-QString fmt(double x) {
-    const double cents = roundTo(x, 2);
-    if (cents == std::trunc(cents) && std::fabs(cents) < 1e15) return QString::number(static_cast<int64_t>(cents));
-    return QString::number(cents, 'f', 2);
-}
+QString fmt(double x) { return moneyField(x); }
 
 QString packPriceText(double unitPrice) {
     QString text = QString::number(roundTo(unitPrice, 4), 'f', 4);

@@ -5,6 +5,7 @@
 #include "desk/state.h"
 #include "store/clock.h"
 #include "store/db.h"
+#include "store/formats.h"
 #include "store/stock_queries.h"
 #include "store/translatable.h"
 #include "till/till_guard.h"
@@ -29,7 +30,7 @@ Json withGeneric(Json row) {
 // The batch's expiry when it lies at most 90 whole days ahead.
 std::optional<QString> nearExpiryOf(const Json& batch) {
     const QString text = textOf(batch, "expire_date");
-    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate date = storedDayOf(text.left(10));
     if (!date.isValid()) return std::nullopt;
     const qint64 seconds = Clock::now().secsTo(QDateTime(date, QTime(0, 0)));
     if (seconds / 86400 <= 90) return text;

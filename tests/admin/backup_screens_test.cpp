@@ -456,7 +456,7 @@ TEST_F(BackupScreensTest, a_restore_from_an_archive_replaces_the_data_forgets_th
     EXPECT_EQ(asText((*row)["action"]),
               "Restored from Tillora-Backup-2026-12-14-1800.zip, made " +
                   QLocale(QLocale::English)
-                      .toString(QDateTime::fromSecsSinceEpoch(1765720800), "d MMM yyyy, HH:mm")
+                      .toString(QDateTime::fromSecsSinceEpoch(1765720800), "dd MMM yyyy, HH:mm")
                       .toStdString());
     EXPECT_EQ(asText((*row)["user_name"]), who.toStdString());
 }

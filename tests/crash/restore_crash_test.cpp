@@ -143,7 +143,7 @@ protected:
         a.action = QStringLiteral("Restored from %1, made %2")
                        .arg(QFileInfo(a.path).fileName(),
                             QLocale(QLocale::English)
-                                .toString(QDateTime::fromSecsSinceEpoch(made), QStringLiteral("d MMM yyyy, HH:mm")));
+                                .toString(QDateTime::fromSecsSinceEpoch(made), QStringLiteral("dd MMM yyyy, HH:mm")));
         return a;
     }
 

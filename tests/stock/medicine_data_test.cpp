@@ -38,7 +38,10 @@ TEST(GenericOf, reads_only_a_generic_name_of_an_object_and_never_raises) {
 TEST(Plain, writes_whole_numbers_bare_and_others_with_two_decimals) {
     const std::vector<std::pair<Json, QString>> cases = {
         {Json(12), "12"}, {Json(12.5), "12.50"}, {Json("abc"), "0"}, {Json(), "0"}, {Json("7.125"), "7.13"},
-        {Json(0.1), "0.10"}};
+        {Json(0.1), "0.10"},
+        // Halves of a cent round away from zero, also where the binary double
+        // sits a hair below them.
+        {Json(1.005), "1.01"}, {Json(2.675), "2.68"}, {Json(-2.675), "-2.68"}, {Json(1234567.5), "1234567.50"}};
     for (const auto& [value, expected] : cases) EXPECT_EQ(plain(value), expected) << value.dump();
 }
 

@@ -52,7 +52,7 @@ TEST_F(ClockCheckTest, a_clock_behind_the_newest_row_of_each_kind_is_doubted_onc
         EXPECT_EQ(doubt->what, c.what);
         EXPECT_EQ(doubt->known, QDateTime::fromString("2026-12-14 10:00:00", "yyyy-MM-dd HH:mm:ss"));
         EXPECT_EQ(ClockCheck::words(*doubt),
-                  QString("The computer's clock says 14 Dec 2025 10:00, earlier than the last %1 recorded (14 Dec 2026 "
+                  QString("The computer's clock says 14 Dec 2025, 10:00, earlier than the last %1 recorded (14 Dec 2026, "
                           "10:00). Sales made now would be dated before it. Set the computer's date and time right "
                           "before selling.")
                       .arg(c.what));
@@ -67,7 +67,7 @@ TEST_F(ClockCheckTest, a_clock_far_ahead_of_the_last_opening_is_doubted_once_and
     ASSERT_TRUE(doubt) << "a year ahead";
     EXPECT_EQ(doubt->kind, ClockDoubt::Kind::ahead);
     EXPECT_EQ(ClockCheck::words(*doubt),
-              "The computer's clock says 15 Dec 2027 08:00, 365 days after the till was last opened (15 Dec 2026 "
+              "The computer's clock says 15 Dec 2027, 08:00, 365 days after the till was last opened (15 Dec 2026, "
               "08:00). If that is not right, set the computer's date and time right before selling.");
     EXPECT_FALSE(checkAt("2027-12-15 09:00:00")) << "said once";
     // Put right: now behind nothing stored (no sale was made meanwhile).

@@ -192,9 +192,9 @@ TEST_F(PosLastSaleTest, a_clock_a_year_behind_or_ahead_is_said_above_the_search_
     };
     const Case cases[] = {
         {"a year behind the last sale", "2025-12-14 10:30:00",
-         "The computer's clock says 14 Dec 2025 10:30, earlier than the last sale recorded (14 Dec 2026 10:00)."},
+         "The computer's clock says 14 Dec 2025, 10:30, earlier than the last sale recorded (14 Dec 2026, 10:00)."},
         {"a year ahead of the last opening", "2027-12-14 10:30:00",
-         "The computer's clock says 14 Dec 2027 10:30, 365 days after the till was last opened (14 Dec 2026 10:00)."},
+         "The computer's clock says 14 Dec 2027, 10:30, 365 days after the till was last opened (14 Dec 2026, 10:00)."},
     };
     int logged = 0;
     for (const Case& c : cases) {

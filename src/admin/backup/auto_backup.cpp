@@ -5,6 +5,7 @@
 #include "platform/prefs.h"
 #include "store/backup_job.h"
 #include "store/clock.h"
+#include "store/formats.h"
 #include "store/offline_db.h"
 #include "store/translatable.h"
 
@@ -86,7 +87,7 @@ void DeskAutoBackup::runIfDue(bool onClose, Done done) {
         if (done) done(Outcome{});
     };
     if (!enabled() || pausedFlag) return none();
-    const QString today = Clock::now().date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString today = storedDay(Clock::now().date());
     const std::optional<QString> last = lastRun();
     if (!onClose && last && last->startsWith(today)) return none();
     if (running()) return none(); // the run under way is the day's archive
@@ -120,7 +121,7 @@ void DeskAutoBackup::begin(Done done, Progress progress, bool automatic) {
     }
     const QDateTime now = Clock::now();
     request.folder = folder();
-    request.stamp = now.toString(QStringLiteral("yyyy-MM-dd-HHmm"));
+    request.stamp = storedTime(now, StoredTime::fileName);
     request.mtime = static_cast<std::time_t>(now.toSecsSinceEpoch());
     request.busyTimeoutMs = OfflineDb::busyTimeout();
 
@@ -200,8 +201,8 @@ void DeskAutoBackup::finish() {
         try {
             // Written only once the archive is on the disk under its name.
             const QDateTime at = run->started;
-            prefs.setString(kLast, at.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-            prefs.setString(kShown, QLocale(QLocale::English).toString(at, QStringLiteral("d MMM yyyy, HH:mm")));
+            prefs.setString(kLast, storedTime(at, StoredTime::minutes));
+            prefs.setString(kShown, shownDate(at, ShownDate::shortDayTime));
             prefs.remove(kError);
             // What it left out stays named (the reminder, the page) until a
             // backup holds everything.

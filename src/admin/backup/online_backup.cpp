@@ -8,6 +8,7 @@
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/translatable.h"
 
 #include <QFile>
@@ -42,7 +43,7 @@ void remember(int64_t business, const QString& outcome, bool answered, bool take
         const auto& session = DeskState::instance().session();
         if (!session || session->businessId != business) return;
         Json section = DeskSettings::map(QLatin1String(OnlineBackupConfig::kSection));
-        const std::string line = sstr(Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm")) +
+        const std::string line = sstr(storedTime(Clock::now(), StoredTime::minutes) +
                                       QStringLiteral(": ") + outcome);
         if (answered) section["last"] = line;
         if (taken)

@@ -13,6 +13,7 @@
 #include "store/backup_job.h"
 #include "store/clock.h"
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/offline_db.h"
 #include "store/restore_job.h"
 
@@ -264,7 +265,7 @@ void DeskRestore::backupToTemp(Made done, Progress progress) {
     }
     const QDateTime now = Clock::now();
     request.folder = AppFolders::temporary();
-    request.stamp = now.toString(QStringLiteral("yyyy-MM-dd-HHmm"));
+    request.stamp = storedTime(now, StoredTime::fileName);
     request.mtime = static_cast<std::time_t>(now.toSecsSinceEpoch());
     request.busyTimeoutMs = OfflineDb::busyTimeout();
     busy = true;
@@ -285,7 +286,7 @@ void DeskRestore::backupToTemp(Made done, Progress progress) {
             if (error->isEmpty()) {
                 try {
                     Prefs::instance().setString(QStringLiteral("tl_last_backup"),
-                                                QLocale(QLocale::English).toString(now, QStringLiteral("d MMM yyyy, HH:mm")));
+                                                shownDate(now, ShownDate::shortDayTime));
                 } catch (...) {
                 }
             }

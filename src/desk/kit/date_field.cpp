@@ -7,6 +7,7 @@
 #include "desk/kit/theme.h"
 #include "store/clock.h"
 #include "desk/kit/ui.h"
+#include "store/formats.h"
 #include "store/translatable.h"
 
 #include <QCalendarWidget>
@@ -19,10 +20,6 @@
 #include <algorithm>
 
 namespace tillora {
-
-namespace {
-const QString kDay = QStringLiteral("yyyy-MM-dd");
-}
 
 
 DeskDayPicker::DeskDayPicker(const QDate& start, const QDate& first, const QDate& last, QWidget* parent)
@@ -77,7 +74,7 @@ DeskDateField::DeskDateField(const QString& label, QWidget* parent) : QWidget(pa
 
 QString DeskDateField::text() const {
     const QDate day = deskReadDay(line->text());
-    return day.isValid() ? day.toString(kDay) : line->text().trimmed();
+    return day.isValid() ? storedDay(day) : line->text().trimmed();
 }
 
 bool DeskDateField::holdsDay(bool emptyIsFine) const {
@@ -110,7 +107,7 @@ void DeskDateField::pick() {
     const QDate start = shown.isValid() ? shown : emptyStart.isValid() ? emptyStart : Clock::now().date();
     DeskDayPicker picker(std::clamp(start, firstDay, std::max(firstDay, lastDay)), firstDay, lastDay, this);
     if (DeskModal::exec(picker) == QDialog::Accepted && picker.picked().isValid())
-        line->setText(picker.picked().toString(kDay));
+        line->setText(storedDay(picker.picked()));
 }
 
 } // namespace tillora

@@ -8,6 +8,7 @@
 #include "platform/prefs.h"
 #include "store/clock.h"
 #include "store/db.h"
+#include "store/formats.h"
 #include "store/offline_db.h"
 #include "store/stock_queries.h"
 #include "store/translatable.h"
@@ -136,7 +137,7 @@ std::vector<DeskAlert> alertsFrom(const DeskAlertCounts& counts, const QDateTime
                           backupError ? tlFill(TLT("The last try failed: %1"), {*backupError})
                                       : TLT("Set a backup folder on a USB drive or OneDrive."),
                           DeskIcon::backup, hue::amber, QStringLiteral("backup"), false});
-    else if (backupDatedAhead(*backup, QDate::fromString(QString::fromStdString(today), QStringLiteral("yyyy-MM-dd"))))
+    else if (backupDatedAhead(*backup, storedDayOf(QString::fromStdString(today))))
         alerts.push_back({TLT("The last backup is dated after today"),
                           backupError ? tlFill(TLT("Last backup %1: the computer's clock was or is wrong. Set it right "
                                                    "and make a backup now. The last try failed: %2"),

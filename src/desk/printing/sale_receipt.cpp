@@ -38,11 +38,13 @@ double numberOf(const Json& object, const char* key) {
 }
 
 QString saleTime(const QString& stored) {
-    for (const char* form : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
-        const QDateTime t = QDateTime::fromString(stored.left(QString::fromLatin1(form).size()), QLatin1String(form));
-        if (t.isValid()) return t.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    for (const StoredTime form : {StoredTime::seconds, StoredTime::isoSeconds, StoredTime::minutes}) {
+        const qsizetype length = form == StoredTime::minutes ? 16 : 19;
+        const QDateTime t = storedTimeOf(stored.left(length), form);
+        if (t.isValid()) return shownDate(t, ShownDate::receiptTime);
     }
-    return stored;
+    const QDate day = storedDayOf(stored.left(10));
+    return day.isValid() ? shownDate(day.startOfDay(), ShownDate::receiptTime) : stored;
 }
 
 ReceiptRow text(const QString& t, double scale, bool bold, bool centred) {
@@ -93,11 +95,6 @@ const Json& listOf(const Json& object, const char* key) {
 }
 
 } // namespace
-
-QString receiptMoney(double amount) {
-    const double v = roundTo(amount, 2) + 0.0; // no "-0.00"
-    return numberLocale().toString(v == 0 ? 0.0 : v, 'f', 2);
-}
 
 QString receiptQuantity(double quantity) {
     double v = roundTo(quantity, 2);

@@ -4,6 +4,7 @@
 // rows, from the sale, the business and KRA's answer; the painter turns the
 // rows into pages of a printer or a PDF (sale_receipt_paint.cpp).
 
+#include "desk/formats.h"
 #include "desk/printing/print_settings.h"
 #include "store/json.h"
 
@@ -61,8 +62,6 @@ struct SaleReceiptSource {
     PrintSettings settings;
 };
 
-// Money as receipts print it: "#,##0.00", no currency.
-QString receiptMoney(double amount);
 // A quantity as receipts print it: "#,##0.##".
 QString receiptQuantity(double quantity);
 

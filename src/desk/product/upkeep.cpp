@@ -1,5 +1,7 @@
 #include "desk/product/upkeep.h"
 
+#include "store/formats.h"
+
 #include <algorithm>
 
 namespace tillora {
@@ -28,7 +30,7 @@ const DeskUpkeep& DeskUpkeep::current() {
 void DeskUpkeep::install(const DeskUpkeep* upkeep) { installedUpkeep() = upkeep; }
 
 bool backupDatedAhead(const QString& lastBackup, const QDate& today) {
-    const QDate day = QDate::fromString(lastBackup.trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate day = storedDayOf(lastBackup.trimmed().left(10));
     return day.isValid() && today.isValid() && day > today;
 }
 

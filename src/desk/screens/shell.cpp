@@ -14,6 +14,7 @@
 #include "platform/prefs.h"
 #include "store/clock.h"
 #include "store/errors.h"
+#include "store/formats.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -247,7 +248,7 @@ void DeskShell::tick() {
 
 QString DeskShell::clockText() const {
     // Day and month names in the window's language, whatever the system's.
-    return tlDateLocale(this).toString(now, QStringLiteral("ddd d MMM yyyy · HH:mm"));
+    return shownDate(now, ShownDate::clock, tlDateLocale(this));
 }
 
 // ----- Module rights and opening -------------------------------------------

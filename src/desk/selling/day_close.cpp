@@ -4,6 +4,7 @@
 #include "desk/session/tools.h"
 #include "desk/settings.h"
 #include "store/db.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 
 #include <QDate>
@@ -42,12 +43,12 @@ std::optional<QString> standingClose(Db& db, int64_t businessId, const QString& 
 }
 
 QString firstOpenDay(Db& db, int64_t businessId, const QString& day) {
-    QDate d = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
+    QDate d = storedDayOf(day);
     if (!d.isValid()) return day;
     // Days closed ahead are rare; a year of them is the end of the search.
-    for (int i = 0; i < 366 && standingClose(db, businessId, d.toString(QStringLiteral("yyyy-MM-dd"))); ++i)
+    for (int i = 0; i < 366 && standingClose(db, businessId, storedDay(d)); ++i)
         d = d.addDays(1);
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
+    return storedDay(d);
 }
 
 void reopenDay(const TlSession& session, const QString& day) { tlAudit(session, kReopened, day); }

@@ -1,6 +1,7 @@
 #include "desk/selling/return_request.h"
 
 #include "desk/formats.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/return_figures.h"
 
@@ -76,7 +77,7 @@ std::string s(const QString& t) { return t.toStdString(); }
 std::string indexed(const char* name, size_t i) { return std::string(name) + "[" + std::to_string(i) + "]"; }
 
 // The local time of sending: ISO-8601 with a T, milliseconds and no zone.
-std::string isoNow(const QDateTime& now) { return s(now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))); }
+std::string isoNow(const QDateTime& now) { return s(storedTime(now, StoredTime::iso)); }
 
 void fillFigures(ReturnForm& form, const docs::ReturnFigures& f) {
     form.value = docs::fromCents(f.value);

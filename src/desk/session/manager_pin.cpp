@@ -10,6 +10,7 @@
 #include "store/db.h"
 #include "store/db_writer.h"
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/pharmacy_logic.h"
 
 #include <QCryptographicHash>
@@ -36,7 +37,6 @@ const QString kSettingTag = QStringLiteral("pbkdf2:");  // older: over the datab
 std::optional<QStringList> heldApprovals;
 constexpr int kMinIterations = 1000;
 constexpr int kMaxIterations = 5000000;
-const char* const kStampFormat = "yyyy-MM-dd HH:mm:ss";
 
 std::string pinKey(int64_t userId) { return "desk_pin_" + std::to_string(userId); }
 std::string failKey(int64_t businessId) { return "desk_pin_fails_" + std::to_string(businessId); }
@@ -110,7 +110,7 @@ bool mayApprove(const Json& user) {
     auto actions = desk.find("actions");
     if (actions == desk.end() || !actions->is_array()) return false;
     for (const Json& a : *actions)
-        if (a.is_string() && a.get<std::string>() == "approve") return true;
+        if (a.is_string() && qstr(a.get<std::string>()) == deskRightKey(DeskRight::approve)) return true;
     return false;
 }
 
@@ -213,7 +213,7 @@ Failures readFailures(Db& db, int64_t businessId) {
     const Json data = Json::parse(v.get<std::string>(), nullptr, false);
     if (!data.is_object()) return f;
     f.count = static_cast<int>(std::clamp<int64_t>(asInt(data.value("count", Json())), 0, 1000000));
-    f.at = QDateTime::fromString(qstr(asText(data.value("at", Json()))), QString::fromLatin1(kStampFormat));
+    f.at = storedTimeOf(qstr(asText(data.value("at", Json()))));
     return f;
 }
 
@@ -222,7 +222,7 @@ void writeFailures(Db& db, int64_t businessId, int count) {
         db.run("DELETE FROM app_kv WHERE k = ?", {failKey(businessId)});
         return;
     }
-    const Json data = {{"count", count}, {"at", Clock::now().toString(QString::fromLatin1(kStampFormat)).toStdString()}};
+    const Json data = {{"count", count}, {"at", storedTime(Clock::now()).toStdString()}};
     db.run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)", {failKey(businessId), data.dump()});
 }
 

@@ -21,9 +21,8 @@ std::unique_ptr<DeskPerms>& permsSlot() {
 
 const QStringList kStaffGroups = {TLT("Sell"), TLT("Stock"), TLT("People"),
                                   TLT("Pharmacy")};
-const QStringList kStaffActions = {QStringLiteral("discount"),      QStringLiteral("manage_customers"),
-                                   QStringLiteral("returns"),       QStringLiteral("receive_stock"),
-                                   QStringLiteral("edit_medicines"), QStringLiteral("credit_sales")};
+const QStringList kStaffActions = deskRightKeys({DeskRight::discount, DeskRight::manageCustomers, DeskRight::returns,
+                                                  DeskRight::receiveStock, DeskRight::editMedicines, DeskRight::creditSales});
 constexpr double kStaffDiscount = 10;
 
 // The texts of a list member in their order, each once, or the defaults when

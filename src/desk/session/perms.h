@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <initializer_list>
 
 class QObject;
 
@@ -74,6 +75,13 @@ static_assert(deskActionsInOrder(), "kDeskActions lists the rights in DeskRight'
 // The stored key of a right ("view_profit").
 inline QString deskRightKey(DeskRight right) {
     return QString::fromLatin1(kDeskActions[static_cast<size_t>(right)].key);
+}
+
+// The stored keys of rights, in the order given.
+inline QStringList deskRightKeys(std::initializer_list<DeskRight> rights) {
+    QStringList keys;
+    for (const DeskRight right : rights) keys << deskRightKey(right);
+    return keys;
 }
 
 // The desk rights a staff member's users.visibility grants, each missing

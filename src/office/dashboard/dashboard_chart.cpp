@@ -3,6 +3,7 @@
 #include "desk/formats.h"
 #include "desk/kit/fonts.h"
 #include "desk/kit/theme.h"
+#include "store/formats.h"
 
 #include <QDate>
 #include <QHelpEvent>
@@ -122,8 +123,8 @@ std::vector<DashboardChart::Bar> DashboardChart::bars() const {
 
 QString DashboardChart::dayLabel(int index) const {
     if (index < 0 || index >= static_cast<int>(days.size()) || (index + 1) % 5 != 0) return {};
-    const QDate day = QDate::fromString(days[static_cast<size_t>(index)].d, QStringLiteral("yyyy-MM-dd"));
-    return day.isValid() ? QLocale(QLocale::English).toString(day, QStringLiteral("d MMM")) : QString();
+    const QDate day = storedDayOf(days[static_cast<size_t>(index)].d);
+    return day.isValid() ? shownDate(day, ShownDate::dayMonth) : QString();
 }
 
 QString DashboardChart::tipAt(const QPoint& point) const {
@@ -132,8 +133,8 @@ QString DashboardChart::tipAt(const QPoint& point) const {
     for (const Bar& bar : bars()) {
         // The whole column of a bar answers, so a day without sales still shows its 0.
         if (point.x() < bar.rect.left() - 1 || point.x() > bar.rect.right() + 1) continue;
-        const QDate day = QDate::fromString(days[static_cast<size_t>(bar.day)].d, QStringLiteral("yyyy-MM-dd"));
-        return QLocale(QLocale::English).toString(day, QStringLiteral("d MMM")) + QLatin1Char('\n') +
+        const QDate day = storedDayOf(days[static_cast<size_t>(bar.day)].d);
+        return shownDate(day, ShownDate::dayMonth) + QLatin1Char('\n') +
                (bar.profit ? QStringLiteral("Profit ") : QStringLiteral("Sales ")) + money(Json(bar.value));
     }
     return {};

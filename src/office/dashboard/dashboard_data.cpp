@@ -248,7 +248,7 @@ QString dashboardGreeting(const QTime& time, const QString& userName) {
 QString dashboardDateLine(const QDate& today, const DashboardData& data) {
     const QString sales = tlCount(nullptr, static_cast<qint64>(std::llround(data.figure(QStringLiteral("count")))),
                                   QStringLiteral("sale"), QStringLiteral("sales"));
-    return tlDateLocale(DeskState::instance().locale()).toString(today, QStringLiteral("dddd, d MMMM yyyy")) +
+    return shownDate(today, ShownDate::weekdayLong, tlDateLocale(DeskState::instance().locale())) +
            QStringLiteral("  \u00B7  ") +
            tlTrFor(DeskState::instance().locale(), TLT("%1 today, %2"))
                .arg(sales, kes(data.figure(QStringLiteral("sales"))));

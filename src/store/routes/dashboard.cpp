@@ -2,6 +2,7 @@
 // year, with one chart value per day (week, month) or per month (year).
 #include "store/clock.h"
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/offline_api.h"
 
@@ -24,7 +25,7 @@ constexpr std::array<const char*, 7> kDayNames = {"Mon", "Tue", "Wed", "Thu", "F
 constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-std::string isoDay(const QDate& d) { return sstr(d.toString(QStringLiteral("yyyy-MM-dd"))); }
+std::string isoDay(const QDate& d) { return sstr(storedDay(d)); }
 
 // One chart value per day text ("yyyy-MM-dd"), in date order.
 using DaySeries = std::map<std::string, double>;

@@ -2,6 +2,7 @@
 
 // Small rules the document routes (sales, purchases, their returns and debt
 // payments) share.
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/offline_api.h"
 #include "store/return_figures.h"
@@ -18,8 +19,6 @@
 
 namespace tillora::docs {
 
-// An amount as messages show it: two decimals, never a raw double.
-inline QString moneyText(double v) { return QString::number(roundTo(v, 2), 'f', 2); }
 // SQL that moves a stored amount by a bound number of cents and keeps it on
 // the cent, relative to the stored value (no read, add and write back).
 inline std::string plusCents(const std::string& column) {

@@ -1,6 +1,7 @@
 // Debt payments: customers paying what they owe, the pharmacy paying its
 // suppliers, and the lists of who owes what.
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/offline_api.h"
 #include "store/routes/document_helpers.h"
@@ -15,7 +16,7 @@ namespace {
 
 // A stored amount as the refusals quote it: two decimals, so a leftover of
 // floating-point noise never shows as "-5.684341886080802e-14".
-QString plain(double v) { return docs::moneyText(v); }
+QString plain(double v) { return moneyText(v); }
 
 void attachDue(OfflineApi& api, Json& row) {
     const auto user = api.x().queryOne("SELECT id, name FROM users WHERE id=?", {row.value("user_id", Json())});
@@ -149,7 +150,7 @@ Json OfflineApi::partyPayment(Req& req) {
     }
     const Json name = rows.front()["party"].is_object() ? rows.front()["party"].value("name", Json()) : Json();
     req.auditDetail = (name.is_null() ? std::string() : asText(name) + ", ") + "paid " +
-                      sstr(docs::moneyText(docs::fromCents(total))) + " on " + paid;
+                      sstr(moneyText(docs::fromCents(total))) + " on " + paid;
     return Json{{"message", "Data fetched successfully."}, {"data", rows}};
 }
 

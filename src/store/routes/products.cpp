@@ -1,5 +1,6 @@
 // Medicines, their batches, the product form settings and the stock views.
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/number_limits.h"
 #include "store/offline_api.h"
@@ -57,8 +58,6 @@ Json batchNumber(const Json& v) {
 // A JSON value as the compact text a JSON column keeps; bytes that are not
 // UTF-8 are replaced rather than failing the request.
 std::string compact(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
-std::string twoDecimals(double v) { return QString::number(roundTo(v), 'f', 2).toStdString(); }
 
 // A stored value and one about to be stored say the same.
 bool sameValue(const Json& a, const Json& b) {
@@ -327,7 +326,7 @@ Json productUpdate(OfflineApi& api, Req& req) {
             const double before = num(batch->value("sales_price", Json()));
             const double after = num(sent);
             if (std::llround(before * 100) != std::llround(after * 100))
-                req.auditDetail = "price " + twoDecimals(before) + " to " + twoDecimals(after);
+                req.auditDetail = "price " + sstr(moneyText(before)) + " to " + sstr(moneyText(after));
         }
 
     std::set<std::string> removed;

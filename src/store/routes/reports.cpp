@@ -2,6 +2,7 @@
 // expenses and both kinds of returns, each a filtered list paged newest first
 // with totals over everything the filters keep; and the one-day summary.
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/offline_api.h"
 
@@ -42,7 +43,7 @@ std::string salesBusinessTerm(const Req& req) {
     const auto to = req.qv("to_date");
     if (!from || !to) return "s.business_id";
     const auto day = [](const std::string& text) {
-        return QDate::fromString(qstr(dayOnly(Json(text)).value_or(text)), QStringLiteral("yyyy-MM-dd"));
+        return storedDayOf(qstr(dayOnly(Json(text)).value_or(text)));
     };
     const QDate first = day(*from);
     const QDate last = day(*to);

@@ -2,6 +2,7 @@
 // that sales share with returns, purchases and debt payments.
 #include "store/day_sums.h"
 #include "store/errors.h"
+#include "store/formats.h"
 #include "store/helpers.h"
 #include "store/offline_api.h"
 #include "store/pharmacy_logic.h"
@@ -18,8 +19,6 @@
 namespace tillora {
 
 namespace {
-
-QString money2(double v) { return QString::number(roundTo(v), 'f', 2); }
 
 // The customer named by a body: a whole number, else none.
 Json partyOf(const Req& req) {
@@ -60,7 +59,7 @@ void requireCashForChange(OfflineApi& api, const Req& req, const std::optional<J
             cash += roundTo(num(entry.value("amount", Json())));
     }
     if (docs::cents(cash) <= 0)
-        throw ApiError(422, tlFill(TLT("Change of %1 is more than the cash paid (%2)."), {money2(change), money2(cash)}));
+        throw ApiError(422, tlFill(TLT("Change of %1 is more than the cash paid (%2)."), {moneyText(change), moneyText(cash)}));
 }
 
 } // namespace
@@ -281,7 +280,7 @@ void OfflineApi::requireWithinCreditLimit(const Json& party, double due) {
         const double owed = num(c["due"]);
         if (limit > 0 && docs::cents(owed) > docs::cents(limit))
             throw ApiError(406, tlFill(TLT("%1 would owe %2, above the credit limit of %3. Take more payment or "
-                                               "raise the limit in Credit Control."), {QString::fromStdString(asText(c["name"])), money2(owed), money2(limit)}));
+                                               "raise the limit in Credit Control."), {QString::fromStdString(asText(c["name"])), moneyText(owed), moneyText(limit)}));
     }
 }
 
@@ -419,7 +418,7 @@ Json OfflineApi::saleDelete(Req& req) {
     // leave their money and the customer's balance without their sale.
     if (count("SELECT COUNT(*) FROM due_collects WHERE sale_id=?", {id}) > 0)
         throw ApiError(406, QStringLiteral("This sale has debt payments on record and cannot be deleted."));
-    req.auditDetail = asText(sale["invoiceNumber"]) + ", total " + money2(num(sale["totalAmount"])).toStdString();
+    req.auditDetail = asText(sale["invoiceNumber"]) + ", total " + moneyText(num(sale["totalAmount"])).toStdString();
     x().run("DELETE FROM loyalty_ledger WHERE sale_id=?", {id});
     for (const Json& line : x().query("SELECT * FROM sale_details WHERE sale_id=?", {id}))
         if (auto batch = docs::batchOfLine(*this, line))
