@@ -7299,5 +7299,25 @@
         <source></source>
         <translation>Folda ya data &quot;%1&quot; haikuweza kutengenezwa: %2.</translation>
     </message>
+    <message id="The printer &quot;%1&quot; refused the job.">
+        <source></source>
+        <translation>Printa &quot;%1&quot; imekataa kazi hii.</translation>
+    </message>
+    <message id="The printer &quot;%1&quot; is not installed on this computer.">
+        <source></source>
+        <translation>Printa &quot;%1&quot; haijasakinishwa kwenye kompyuta hii.</translation>
+    </message>
+    <message id="The printer &quot;%1&quot; is offline or not ready.">
+        <source></source>
+        <translation>Printa &quot;%1&quot; haiko mtandaoni au haiko tayari.</translation>
+    </message>
+    <message id="No printer is installed on this computer. Add the printer in the system's printer settings, then print again.">
+        <source></source>
+        <translation>Hakuna printa iliyosakinishwa kwenye kompyuta hii. Ongeza printa kwenye mipangilio ya printa ya mfumo, kisha uchapishe tena.</translation>
+    </message>
+    <message id="Nothing was printed. %1">
+        <source></source>
+        <translation>Hakuna kilichochapishwa. %1</translation>
+    </message>
 </context>
 </TS>
