@@ -7319,5 +7319,17 @@
         <source></source>
         <translation>Hakuna kilichochapishwa. %1</translation>
     </message>
+    <message id="Log file">
+        <source></source>
+        <translation>Faili ya kumbukumbu (log)</translation>
+    </message>
+    <message id="Show in its folder">
+        <source></source>
+        <translation>Onyesha kwenye folda yake</translation>
+    </message>
+    <message id="When something goes wrong, send the log file and the Device ID to support.">
+        <source></source>
+        <translation>Kitu kikienda vibaya, tuma faili ya kumbukumbu (log) na Device ID kwa timu ya msaada.</translation>
+    </message>
 </context>
 </TS>
