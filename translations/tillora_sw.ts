@@ -7439,5 +7439,37 @@
         <source></source>
         <translation>Inatakiwa %1  |  Kila siku %2  |  %3</translation>
     </message>
+    <message id="The printer &quot;%1&quot; refused the job.">
+        <source></source>
+        <translation>Printa &quot;%1&quot; imekataa kazi hii.</translation>
+    </message>
+    <message id="The printer &quot;%1&quot; is not installed on this computer.">
+        <source></source>
+        <translation>Printa &quot;%1&quot; haijasakinishwa kwenye kompyuta hii.</translation>
+    </message>
+    <message id="The printer &quot;%1&quot; is offline or not ready.">
+        <source></source>
+        <translation>Printa &quot;%1&quot; haiko mtandaoni au haiko tayari.</translation>
+    </message>
+    <message id="No printer is installed on this computer. Add the printer in the system's printer settings, then print again.">
+        <source></source>
+        <translation>Hakuna printa iliyosakinishwa kwenye kompyuta hii. Ongeza printa kwenye mipangilio ya printa ya mfumo, kisha uchapishe tena.</translation>
+    </message>
+    <message id="Nothing was printed. %1">
+        <source></source>
+        <translation>Hakuna kilichochapishwa. %1</translation>
+    </message>
+    <message id="Log file">
+        <source></source>
+        <translation>Faili ya kumbukumbu (log)</translation>
+    </message>
+    <message id="Show in its folder">
+        <source></source>
+        <translation>Onyesha kwenye folda yake</translation>
+    </message>
+    <message id="When something goes wrong, send the log file and the Device ID to support.">
+        <source></source>
+        <translation>Kitu kikienda vibaya, tuma faili ya kumbukumbu (log) na Device ID kwa timu ya msaada.</translation>
+    </message>
 </context>
 </TS>

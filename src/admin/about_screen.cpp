@@ -14,10 +14,13 @@
 #include "desk/kit/column_page.h"
 #include "desk/kit/ui.h"
 #include "desk/product/maker_contact.h"
+#include "platform/app_log.h"
 #include "platform/show_file.h"
 #include "store/offline_db.h"
 #include "store/translatable.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,6 +81,13 @@ void AboutScreen::openDataFolder() {
     if (!Files::open(folder)) deskToast(TLT("Could not open the folder."), true);
 }
 
+void AboutScreen::showLog() {
+    const QString log = AppLog::path();
+    if (log.isEmpty()) return;
+    const bool shown = QFileInfo::exists(log) ? Files::reveal(log) : Files::open(QFileInfo(log).absolutePath());
+    if (!shown) deskToast(TLT("Could not open the folder."), true);
+}
+
 void AboutScreen::render() {
     const DeskColors& c = deskColors();
     if (panel) {
@@ -130,6 +140,19 @@ void AboutScreen::render() {
     open->setEnabled(!folder.isEmpty());
     connect(open, &QToolButton::clicked, this, guarded([this] { openDataFolder(); }));
     lines->addWidget(data);
+    const QString log = QDir::toNativeSeparators(AppLog::path());
+    QWidget* logRow = infoRow(tlCaption(this, TLT("Log file")), log, "aboutLogFile", DeskIcon::folderOpen,
+                              tlCaption(this, TLT("Show in its folder")), "aboutShowLog", card);
+    auto* showLogButton = logRow->findChild<QToolButton*>(QStringLiteral("aboutShowLog"));
+    showLogButton->setEnabled(!log.isEmpty());
+    connect(showLogButton, &QToolButton::clicked, this, guarded([this] { showLog(); }));
+    lines->addWidget(logRow);
+    QLabel* support = plainLabel(tlCaption(this, TLT("When something goes wrong, send the log file and the Device ID "
+                                                     "to support.")),
+                                 deskFont(12.5), c.muted, card);
+    support->setObjectName(QStringLiteral("aboutSupportNote"));
+    support->setWordWrap(true);
+    lines->addWidget(support);
     lines->addSpacing(8);
     QLabel* note = plainLabel(tlCaption(this, TLT("Works fully offline. Your records never leave this computer "
                                                                "unless you back them up.")),

@@ -4,12 +4,13 @@
 
 namespace tillora {
 
-// About Tillora: the program and its version, and the two facts support
-// asks for, the Device ID (with Copy) and the data folder (with Open). Keeps
-// nothing of its own: every value is read when the page is drawn.
+// About Tillora: the program and its version, and what support asks for,
+// the Device ID (with Copy), the data folder (with Open) and the log file
+// (shown in its folder). Keeps nothing of its own: every value is read when
+// the page is drawn.
 //
 // Parts by object name: "aboutVersion", "aboutDeviceId", "aboutCopyDeviceId",
-// "aboutDataFolder", "aboutOpenDataFolder".
+// "aboutDataFolder", "aboutOpenDataFolder", "aboutLogFile", "aboutShowLog".
 class AboutScreen : public DeskScreen {
     Q_OBJECT
 public:
@@ -23,6 +24,8 @@ public:
     // The buttons' work.
     void copyDeviceId();
     void openDataFolder();
+    // The log selected in the file manager (its folder, before it exists).
+    void showLog();
 
 protected:
     // Fixed texts and this computer's own details: nothing of the database.

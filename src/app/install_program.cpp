@@ -14,6 +14,7 @@
 #include "desk/kit/print.h"
 #include "desk/screens/shell.h"
 #include "platform/app_folders.h"
+#include "platform/app_log.h"
 #include "platform/device_id.h"
 #include "platform/show_file.h"
 #include "platform/printer_list.h"
@@ -47,6 +48,7 @@ namespace tillora {
 //   (PrinterList), opening files (Files): real
 // - M-Pesa (Mpesa options, DeskMpesa schedule): the real addresses and times
 // - folders and assets (AppFolders, Assets roots): the platform's places
+// - Qt's message handler: the rotating log in the data folder (AppLog)
 // - the window (AppWindow): the automatic backup on close, 20 s at most
 // - the root view (TilloraDesktop): the 1.4 s splash and the cross-fade
 // - the module table: every row builds its own screen
@@ -78,6 +80,7 @@ void installProgram() {
     DeskMpesa::setScheduleForTests(std::nullopt);
     AppFolders::setRoot({});
     Assets::setRoot({});
+    AppLog::install();
 
     // Closing the window makes a fresh backup when the switch is on; the
     // window waits for it up to the close limit.

@@ -9,6 +9,7 @@
 #include "store/translatable.h"
 
 #include <QDateTime>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace tillora {
 
@@ -54,7 +56,7 @@ const QRegularExpression& copyLeftover() {
 }
 const QRegularExpression& archiveLeftover() {
     static const QRegularExpression re(
-        QStringLiteral("^Tillora-Backup-\\d{4}-\\d{2}-\\d{2}-\\d{4}(-\\d+)?\\.zip\\.part(\\.writing|\\.[A-Za-z0-9]{6})?$"));
+        QStringLiteral("^Tillora-Backup-\\d{4}-\\d{2}-\\d{2}-\\d{4}(-close)?(-\\d+)?\\.zip\\.part(\\.writing|\\.[A-Za-z0-9]{6})?$"));
     return re;
 }
 
@@ -91,9 +93,10 @@ QString freeName(const QDir& folder, const QString& stamp) {
 // The archives of a folder as the rotation ranks them: the recorded making,
 // else the database entry's time, else the file's; checked by a look at the
 // directory and the database's first bytes.
-std::vector<Retention::Copy> surveyArchives(const QString& folder) {
+std::vector<Retention::Copy> surveyArchives(const QString& folder, std::optional<bool> atClose = std::nullopt) {
     std::vector<Retention::Copy> copies;
     for (const QString& path : BackupJob::archivesIn(folder)) {
+        if (atClose && BackupJob::madeAtClose(path) != *atClose) continue;
         const BackupArchive::ArchiveLook seen = BackupArchive::look(path);
         Retention::Copy c{path, seen.good, seen.made.value_or(Retention::Made{})};
         if (!seen.made) c.made.atMs = seen.databaseTimeMs > 0 ? seen.databaseTimeMs : Retention::modifiedMs(path);
@@ -165,12 +168,26 @@ BackupJob::Result BackupJob::run(const Request& request, const std::atomic<bool>
     }
     checkStop();
 
-    // 2. The archive under ".part", entries streamed from the disk.
+    // The copy's digest tells a close with nothing new from one to keep.
     Result result;
+    {
+        QFile copied(copy.path);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (!copied.open(QIODevice::ReadOnly) || !hash.addData(&copied))
+            throw failed(QStringLiteral("the database copy could not be read back."));
+        result.digest = hash.result();
+    }
+    if (!request.unchangedSince.isEmpty() && result.digest == request.unchangedSince) {
+        result.unchanged = true;
+        return result;
+    }
+    checkStop();
+
+    // 2. The archive under ".part", entries streamed from the disk.
     std::vector<ArchiveSource> sources{{QLatin1String(BackupArchive::kDatabaseEntry), copy.path}};
     const auto uploads = BackupArchive::uploadSources(QDir(request.dataDir).filePath(QStringLiteral("uploads")), &result.leftOut);
     sources.insert(sources.end(), uploads.begin(), uploads.end());
-    const QString target = freeName(folder, request.stamp);
+    const QString target = freeName(folder, request.atClose ? request.stamp + QStringLiteral("-close") : request.stamp);
     RemoveOnExit part{target + kPart};
     try {
         // libzip weighs its progress by entries, not bytes: the large
@@ -270,9 +287,14 @@ QStringList BackupJob::archivesIn(const QString& folder) {
     return out;
 }
 
-QStringList BackupJob::prune(const QString& folder, int keep, const QString& justWritten) {
+bool BackupJob::madeAtClose(const QString& path) {
+    static const QRegularExpression closeName(QStringLiteral("-close(-\\d+)?\\.zip$"));
+    return closeName.match(QFileInfo(path).fileName()).hasMatch();
+}
+
+QStringList BackupJob::prune(const QString& folder, int keep, const QString& justWritten, bool atClose) {
     QStringList stuck;
-    for (const QString& path : Retention::surplus(surveyArchives(folder), keep, justWritten))
+    for (const QString& path : Retention::surplus(surveyArchives(folder, atClose), keep, justWritten))
         if (!QFile::remove(path)) stuck << path;
     return stuck;
 }

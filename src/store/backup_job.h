@@ -9,6 +9,7 @@
 
 #include "store/backup_archive.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,12 @@ public:
         QString stamp;        // local time "yyyy-MM-dd-HHmm" of the name
         std::time_t mtime = 0;
         int busyTimeoutMs = 5000;
+        // Made when the program closes: named "<stamp>-close" and kept
+        // apart from the day's archives (see prune).
+        bool atClose = false;
+        // The database digest of the last backup: when the copy made now has
+        // the same, nothing changed and no archive is made.
+        QByteArray unchangedSince;
     };
 
     struct Result {
@@ -37,6 +44,10 @@ public:
         // cannot hold, links, a linked uploads folder): the backup is made
         // of everything else, and completed with these left out.
         std::vector<LeftOutFile> leftOut;
+        // SHA-256 of the database as archived (or as found unchanged).
+        QByteArray digest;
+        // Nothing changed since `unchangedSince`: no archive was made.
+        bool unchanged = false;
     };
 
     // Makes the archive "Tillora-Backup-<stamp>.zip" in the folder; when that
@@ -61,7 +72,12 @@ public:
     // `justWritten`. An archive that fails the look (cut short, no
     // database) is not counted and stays while it ranks above the oldest
     // good archive kept. Answers the files that could not be deleted.
-    static QStringList prune(const QString& folder, int keep, const QString& justWritten);
+    // Archives made at close and the others (the day's, those made by
+    // hand) are ranked and kept apart: closes never push the day's history
+    // out, and keep only their own few.
+    static QStringList prune(const QString& folder, int keep, const QString& justWritten, bool atClose = false);
+    // Whether an archive's name says it was made at close.
+    static bool madeAtClose(const QString& path);
 
     // Removes what a killed run left, and only that: temporary copies of the
     // database in the data folder ("backup-copy-<time>.db" and its journal)

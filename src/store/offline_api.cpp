@@ -59,8 +59,10 @@ Db& OfflineApi::x() {
 
 HttpResponse OfflineApi::dispatch(const HttpRequest& request) {
     if (busy) {
+        // The path only: a query may carry a searched name or phone number,
+        // and the log goes to support.
         qWarning().noquote() << "OfflineApi refused a request made while another was running:"
-                             << QString::fromStdString(request.method) << request.url.toString();
+                             << QString::fromStdString(request.method) << request.url.path();
         return json(500, Json{{"message", kSaveFailed.toStdString()}});
     }
     busy = true;
@@ -83,7 +85,7 @@ HttpResponse OfflineApi::answer(const HttpRequest& request) { return handle(requ
 
 HttpResponse OfflineApi::refused(const DbError& e, const HttpRequest& request) {
     qWarning().noquote() << "OfflineApi error on" << QString::fromStdString(request.method)
-                         << request.url.toString() + QStringLiteral(":") << QString::fromUtf8(e.what())
+                         << request.url.path() + QStringLiteral(":") << QString::fromUtf8(e.what())
                          << "(system error" << DiskErrors::lastDatabaseErrno() << ")";
     // A full or read-only disk is named as it is: "try again" alone
     // would only fail again.
@@ -116,7 +118,7 @@ HttpResponse OfflineApi::handle(const HttpRequest& request) {
         return refused(e, request);
     } catch (const std::exception& e) {
         qWarning().noquote() << "OfflineApi error on" << QString::fromStdString(request.method)
-                             << request.url.toString() + QStringLiteral(":") << QString::fromUtf8(e.what());
+                             << request.url.path() + QStringLiteral(":") << QString::fromUtf8(e.what());
         return json(500, Json{{"message", kSaveFailed.toStdString()}});
     }
 }

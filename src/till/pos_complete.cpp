@@ -380,11 +380,15 @@ void PosScreen::afterSale(const Json& record, double change) {
     const PrintSettings print = PrintSettings::load(*s.db, s.businessId);
     const int64_t saleId = asInt(record.value("id", Json()));
     const QString invoice = textOf(record, "invoiceNumber");
+    // Why the last receipt asked for did not come out; shown in the window,
+    // whose buttons stay for another try.
+    QString printProblem;
     if (print.autoPrint) {
         try {
             printSale(saleId, std::nullopt, false, this);
         } catch (const std::exception& e) {
             qWarning("till: the receipt of %s was not printed: %s", qPrintable(invoice), e.what());
+            printProblem = messageOf(e);
         }
     }
     QDialog dialog(this);
@@ -421,9 +425,17 @@ void PosScreen::afterSale(const Json& record, double change) {
                             : tlTr(this, TLT("%1 added to %2's account")).arg(kes(due), name),
              14, true, hue::red, "savedDue");
     }
-    line(tlTr(this, print.autoPrint ? TLT("Receipt sent to the printer.")
-                                    : TLT("P: print receipt · I: A4 invoice · Enter: next customer")),
+    line(tlTr(this, print.autoPrint && printProblem.isEmpty() ? TLT("Receipt sent to the printer.")
+                                                              : TLT("P: print receipt · I: A4 invoice · Enter: next customer")),
          12, false, deskColors().muted, "savedHint");
+    line(QString(), 12, true, hue::red, "savedPrintProblem");
+    auto* problemLine = dialog.findChild<QLabel*>(QStringLiteral("savedPrintProblem"));
+    const auto showProblem = [this, problemLine](const QString& why) {
+        problemLine->setText(why.isEmpty() ? QString()
+                                           : tlTr(this, TLT("Nothing was printed. %1")).arg(tlTr(this, why)));
+        problemLine->setVisible(!why.isEmpty());
+    };
+    showProblem(printProblem);
     auto* buttons = new QHBoxLayout();
     auto* a4 = new QPushButton(tlTr(this, TLT("A4 invoice")));
     a4->setObjectName(QStringLiteral("savedInvoice"));
@@ -437,11 +449,13 @@ void PosScreen::afterSale(const Json& record, double change) {
     buttons->addStretch(1);
     buttons->addWidget(next);
     col->addLayout(buttons);
-    auto printing = [this, saleId, &dialog](std::optional<QString> size, bool withDialog) {
+    auto printing = [saleId, &dialog, showProblem](std::optional<QString> size, bool withDialog) {
         try {
             printSale(saleId, size, withDialog, &dialog);
+            showProblem({});
         } catch (const std::exception& e) {
-            tlToast(this, messageOf(e), true);
+            qWarning("till: sale %lld: a print was not made: %s", static_cast<long long>(saleId), e.what());
+            showProblem(messageOf(e));
         }
     };
     QObject::connect(a4, &QPushButton::clicked, &dialog, [=] { printing(QStringLiteral("A4"), true); });

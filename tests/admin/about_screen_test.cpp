@@ -3,6 +3,8 @@
 #include "admin/about_screen.h"
 #include "admin/update_checker.h"
 #include "desk/kit/kit_fixture.h"
+#include "platform/app_log.h"
+#include "platform/show_file.h"
 #include "store/offline_db.h"
 
 #include <QApplication>
@@ -70,6 +72,20 @@ TEST_F(AboutScreenTest, open_opens_the_data_folder_itself_not_the_database) {
     EXPECT_EQ(QDir::cleanPath(QDir::fromNativeSeparators(opened)), QDir::cleanPath(folder));
     EXPECT_TRUE(QFileInfo(opened).isDir());
     EXPECT_NE(QDir::cleanPath(opened), QDir::cleanPath(OfflineDb::databasePath()));
+}
+
+// Support asks for the log: About names it in the data folder and shows it
+// selected in the file manager.
+TEST_F(AboutScreenTest, the_log_file_is_named_and_shown_in_its_folder) {
+    AppLog::write(QtWarningMsg, QStringLiteral("something to send"));
+    auto screen = shown();
+    const QString log = QDir::fromNativeSeparators(text(*screen, "aboutLogFile"));
+    EXPECT_EQ(QFileInfo(log).absolutePath(), QFileInfo(OfflineDb::dataDir()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(log).fileName(), "tillora.log");
+    screen->findChild<QToolButton*>("aboutShowLog")->click();
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0].program, Files::revealCommand(log).program);
+    EXPECT_EQ(launched[0].arguments, Files::revealCommand(log).arguments);
 }
 
 TEST_F(AboutScreenTest, screenshots_in_both_palettes) {

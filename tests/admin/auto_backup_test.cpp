@@ -49,6 +49,10 @@ protected:
     DeskAutoBackup::Outcome now() {
         return outcomeOf([&](auto done) { backup().backupNow(done); });
     }
+    // A write to the database, as any sale or setting makes.
+    void change(const QString& value) {
+        OfflineDb::open().run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)", {std::string("test_change"), value.toStdString()});
+    }
     QStringList entriesOf(const QString& archive) {
         QStringList names;
         const ArchiveReader reader(archive);
@@ -90,8 +94,43 @@ TEST_F(DeskAutoBackupTest, the_daily_check_and_the_close_follow_the_switch_and_t
     setNow("2026-12-15 12:00:00");
     EXPECT_TRUE(runIfDue(false).archive.isEmpty()) << "made today: none due";
     setNow("2026-12-15 18:00:00");
-    EXPECT_FALSE(runIfDue(true).archive.isEmpty()) << "closing always makes one";
+    EXPECT_TRUE(runIfDue(true).archive.isEmpty()) << "nothing changed since the last backup";
+    change("sold");
+    EXPECT_FALSE(runIfDue(true).archive.isEmpty()) << "a change, then a close: one is made";
     EXPECT_EQ(backup().list().size(), 3);
+}
+
+// Closes make an archive only after a change, and keep their own few: a
+// month of daily history is never pushed out by a day of closes.
+TEST_F(DeskAutoBackupTest, closes_back_up_only_changes_and_never_push_out_the_daily_history) {
+    const auto today = runIfDue(false);
+    ASSERT_TRUE(today.ok()) << today.error.toStdString();
+    const QString folder = backup().folder();
+    for (int day = 1; day < DeskAutoBackup::kKept; ++day)
+        ASSERT_TRUE(QFile::copy(today.archive, QDir(folder).filePath(
+                                                   QStringLiteral("Tillora-Backup-2026-11-%1-0100.zip").arg(day, 2, 10, QLatin1Char('0')))));
+    const QStringList days = backup().list();
+    ASSERT_EQ(days.size(), DeskAutoBackup::kKept);
+
+    setNow("2026-12-15 09:00:00");
+    EXPECT_TRUE(runIfDue(true).archive.isEmpty()) << "closed with no change";
+    EXPECT_TRUE(runIfDue(true).archive.isEmpty()) << "closed again with no change";
+    EXPECT_EQ(backup().list(), days);
+
+    QStringList closes;
+    for (int i = 0; i < 5; ++i) {
+        setNow(QStringLiteral("2026-12-15 1%1:00:00").arg(i));
+        change(QString::number(i));
+        const auto made = runIfDue(true);
+        ASSERT_TRUE(made.ok()) << made.error.toStdString();
+        EXPECT_TRUE(made.archive.endsWith(QStringLiteral("-close.zip"))) << made.archive.toStdString();
+        closes.prepend(made.archive);
+        EXPECT_TRUE(runIfDue(true).archive.isEmpty()) << "the close after it, nothing changed";
+    }
+    const QStringList kept = backup().list();
+    for (const QString& day : days) EXPECT_TRUE(kept.contains(day)) << day.toStdString();
+    EXPECT_EQ(kept.size(), DeskAutoBackup::kKept + DeskAutoBackup::kKeptAtClose);
+    for (int i = 0; i < DeskAutoBackup::kKeptAtClose; ++i) EXPECT_TRUE(kept.contains(closes[i])) << i;
 }
 
 TEST_F(DeskAutoBackupTest, a_second_backup_while_one_runs_fails_at_once_and_the_first_completes) {

@@ -5,6 +5,7 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/print.h"
 #include "desk/session/session.h"
+#include "platform/printer_list.h"
 #include "till/till_fixture.h"
 #include "till/till_last_sale.h"
 #include "support/waits.h"
@@ -242,6 +243,38 @@ TEST_F(PosLastSaleTest, a_sale_the_store_refuses_leaves_no_mark) {
     EXPECT_TRUE(toastRed());
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sales"), 0);
     EXPECT_FALSE(QFile::exists(TillLastSale::path()));
+}
+
+// "Print receipt" on a computer without a printer: the print dialog closes
+// at once, and the saved window says the receipt did not come out, staying
+// up with its print buttons for another try.
+TEST_F(PosLastSaleTest, a_receipt_that_did_not_print_is_said_in_the_saved_window) {
+    PrinterList::setReaderForTests([] { return std::vector<ListedPrinter>(); });
+    shown();
+    scan("6161000001");
+    QString said;
+    bool hiddenFirst = false, stayed = false, again = false;
+    answerNext([&](QDialog& d) {
+        auto* line = d.findChild<QLabel*>("savedPrintProblem");
+        auto* receipt = d.findChild<QPushButton*>("savedReceipt");
+        if (line && receipt) {
+            hiddenFirst = line->isHidden();
+            receipt->click();
+            said = line->text();
+            stayed = !line->isHidden();
+            again = receipt->isEnabled();
+        }
+        d.findChild<QPushButton*>("savedNext")->click();
+    });
+    screen->complete();
+    PrinterList::setReaderForTests({});
+    EXPECT_TRUE(hiddenFirst) << "nothing to say before a print";
+    EXPECT_EQ(said.toStdString(), "Nothing was printed. No printer is installed on this computer. Add the "
+                                  "printer in the system's printer settings, then print again.");
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(again);
+    EXPECT_EQ(CountingPrintDialog::asked, 1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sales").get<int64_t>(), 1) << "the sale stays saved";
 }
 
 } // namespace

@@ -32,6 +32,8 @@ const QString kShown = QStringLiteral("tl_last_backup");
 const QString kError = QStringLiteral("desk_backup_error");
 const QString kLeftOut = QStringLiteral("desk_backup_left_out");
 const QString kLeftOutCount = QStringLiteral("desk_backup_left_out_count");
+// The database digest (hex SHA-256) of the last backup made.
+const QString kDigest = QStringLiteral("desk_backup_digest");
 
 } // namespace
 
@@ -89,14 +91,15 @@ void DeskAutoBackup::runIfDue(bool onClose, Done done) {
     if (!enabled() || pausedFlag) return none();
     const QString today = storedDay(Clock::now().date());
     const std::optional<QString> last = lastRun();
-    if (!onClose && last && last->startsWith(today)) return none();
+    const bool madeToday = last && last->startsWith(today);
+    if (!onClose && madeToday) return none();
     if (running()) return none(); // the run under way is the day's archive
-    begin(std::move(done), {}, true);
+    begin(std::move(done), {}, true, onClose, onClose && madeToday);
 }
 
 void DeskAutoBackup::backupNow(Done done, Progress progress) { begin(std::move(done), std::move(progress), false); }
 
-void DeskAutoBackup::begin(Done done, Progress progress, bool automatic) {
+void DeskAutoBackup::begin(Done done, Progress progress, bool automatic, bool onClose, bool closeArchive) {
     const auto fail = [&](const QString& why) {
         if (automatic) {
             try {
@@ -124,6 +127,14 @@ void DeskAutoBackup::begin(Done done, Progress progress, bool automatic) {
     request.stamp = storedTime(now, StoredTime::fileName);
     request.mtime = static_cast<std::time_t>(now.toSecsSinceEpoch());
     request.busyTimeoutMs = OfflineDb::busyTimeout();
+    request.atClose = closeArchive;
+    if (onClose) {
+        try {
+            request.unchangedSince = QByteArray::fromHex(Prefs::instance().getString(kDigest).toLatin1());
+        } catch (...) {
+            request.unchangedSince.clear(); // unknown: make the archive
+        }
+    }
 
     worker = std::make_unique<Run>();
     Run* run = worker.get();
@@ -152,7 +163,9 @@ void DeskAutoBackup::begin(Done done, Progress progress, bool automatic) {
             // that may be slow): here, never on the UI thread. A file that
             // cannot be deleted stays until the next run.
             try {
-                if (!run->stop) BackupJob::prune(request.folder, kKept, run->result.archive);
+                if (!run->stop && !run->result.unchanged)
+                    BackupJob::prune(request.folder, request.atClose ? kKeptAtClose : kKept, run->result.archive,
+                                     request.atClose);
             } catch (...) {
             }
         } catch (const UserError& e) {
@@ -197,8 +210,11 @@ void DeskAutoBackup::finish() {
     if (outcome.ok())
         for (const LeftOutFile& f : run->result.leftOut) outcome.leftOut << f.path + QStringLiteral(": ") + f.why;
     Prefs& prefs = Prefs::instance();
-    if (outcome.ok()) {
+    if (outcome.ok() && run->result.unchanged) {
+        // Nothing changed since the last backup: nothing made, nothing to record.
+    } else if (outcome.ok()) {
         try {
+            prefs.setString(kDigest, QString::fromLatin1(run->result.digest.toHex()));
             // Written only once the archive is on the disk under its name.
             const QDateTime at = run->started;
             prefs.setString(kLast, storedTime(at, StoredTime::minutes));

@@ -16,14 +16,18 @@
 namespace tillora {
 
 // The automatic backup of this computer: a backup archive once a day while
-// the program runs and at every close, into a folder the owner chooses, the
-// newest 30 kept, each new one handed to the online upload. The archive is
+// the program runs and at a close that finds the database changed since the
+// last backup, into a folder the owner chooses, each new one handed to the
+// online upload. The newest 30 of the day's and hand-made archives are kept;
+// the archives of later closes of a day are kept apart, their newest 3, so
+// closes never push the daily history out. The archive is
 // made on a worker with connections of its own (the till goes on selling);
 // everything else, and every callback, runs on the UI thread.
 class DeskAutoBackup : public QObject {
     Q_OBJECT
 public:
     static constexpr int kKept = 30;
+    static constexpr int kKeptAtClose = 3;
     static constexpr int kFirstCheckMs = 60 * 1000;
     static constexpr int kCheckEveryMs = 3 * 60 * 60 * 1000;
     // Progress reaches the UI at most this often, plus the end (a restore's too).
@@ -50,8 +54,10 @@ public:
     // replaces the periodic timer only.
     void start();
     // Makes an archive when one is due: the switch on and, unless onClose,
-    // none made today. `done` hears the outcome (nothing made: an empty
-    // archive and no error). A failure of an automatic run is kept as
+    // none made today; on close only when the database changed since the
+    // last backup, and as a close archive ("-close") when the day has one
+    // already. `done` hears the outcome (nothing made: an empty archive and
+    // no error). A failure of an automatic run is kept as
     // "desk_backup_error" for the reminder and the bell.
     void runIfDue(bool onClose = false, Done done = {});
     // Makes an archive now, whatever the switch. "A backup is already
@@ -112,7 +118,7 @@ private:
     struct Run;
     DeskAutoBackup() = default;
     ~DeskAutoBackup() override;
-    void begin(Done done, Progress progress, bool automatic);
+    void begin(Done done, Progress progress, bool automatic, bool onClose = false, bool closeArchive = false);
     void finish();
 
     std::unique_ptr<QTimer> periodic;

@@ -14,6 +14,7 @@
 #include <QPrinterInfo>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tillora {
 
@@ -36,8 +37,15 @@ std::unique_ptr<DeskPrintDialog>& installedDialog() {
 bool paintOn(QPrinter& printer, const QString& jobName, const QPageLayout& layout, const DeskPaintJob& job) {
     printer.setDocName(jobName);
     printer.setCreator(QStringLiteral("Tillora"));
-    printer.setPageLayout(layout);
+    // The dialog leaves the chosen printer on its driver's paper (often A4):
+    // the job's own page is set again, whatever the dialog showed.
+    if (!deskSetPage(printer, layout))
+        qWarning("print: the printer %s kept its own page for %s", qPrintable(printer.printerName()), qPrintable(jobName));
     return job(printer);
+}
+
+QString refusedMessage(const QString& printer) {
+    return tlFill(TLT("The printer \"%1\" refused the job."), {printer});
 }
 
 } // namespace
@@ -94,16 +102,34 @@ bool DeskPrintDialog::production() {
     return !installedDialog() || dynamic_cast<SystemPrintDialog*>(installedDialog().get());
 }
 
-bool deskPrintDirect(const QString& printerUrl, const QString& jobName, const QPageLayout& layout,
-                     const DeskPaintJob& job) {
-    if (printerUrl.isEmpty()) return false;
+bool deskSetPage(QPagedPaintDevice& device, const QPageLayout& layout) {
+    device.setPageOrientation(layout.orientation());
+    device.setPageSize(layout.pageSize());
+    device.setPageMargins(layout.margins(QPageLayout::Point), QPageLayout::Point);
+    const QSizeF want = layout.pageSize().size(QPageSize::Point);
+    const QSizeF got = device.pageLayout().pageSize().size(QPageSize::Point);
+    return std::abs(want.width() - got.width()) < 1 && std::abs(want.height() - got.height()) < 1;
+}
+
+QString deskNoPrinterMessage() {
+    return TLT("No printer is installed on this computer. Add the printer in the system's printer settings, then "
+               "print again.");
+}
+
+std::optional<QString> deskPrintDirect(const QString& printerUrl, const QString& jobName, const QPageLayout& layout,
+                                       const DeskPaintJob& job) {
+    if (printerUrl.isEmpty()) return deskNoPrinterMessage();
     std::unique_lock held = PrinterList::lock();
     const QPrinterInfo info = QPrinterInfo::printerInfo(printerUrl);
-    if (info.isNull()) return false;
+    if (info.isNull()) return tlFill(TLT("The printer \"%1\" is not installed on this computer."), {printerUrl});
     QPrinter printer(info, QPrinter::HighResolution);
-    if (!printer.isValid()) return false;
+    // A stopped queue (CUPS) or an offline or jammed printer (Windows)
+    // reports an error state; a job sent there would wait unseen.
+    if (!printer.isValid() || info.state() == QPrinter::Error)
+        return tlFill(TLT("The printer \"%1\" is offline or not ready."), {printerUrl});
     held.unlock();
-    return paintOn(printer, jobName, layout, job);
+    if (!paintOn(printer, jobName, layout, job)) return refusedMessage(printerUrl);
+    return std::nullopt;
 }
 
 bool deskAskPrinter(QWidget* parent, QPrinter& printer, const QString& jobName, const QPageLayout& layout) {
@@ -139,9 +165,22 @@ bool deskPrinterWritesFile(const QString& printerName) {
 
 bool deskPrintWithDialog(QWidget* parent, const QString& jobName, const QPageLayout& layout,
                          const DeskPaintJob& job) {
+    return deskTryPrintWithDialog(parent, jobName, layout, job).printed;
+}
+
+DeskPrintOutcome deskTryPrintWithDialog(QWidget* parent, const QString& jobName, const QPageLayout& layout,
+                                        const DeskPaintJob& job) {
     QPrinter printer(QPrinter::HighResolution);
-    if (!deskAskPrinter(parent, printer, jobName, layout)) return false;
-    return paintOn(printer, jobName, layout, job);
+    if (!deskAskPrinter(parent, printer, jobName, layout)) {
+        // Windows' dialog closes at once, as if cancelled, when the system
+        // has no printer at all: say so rather than nothing. (A print to a
+        // file that the export gate refused has said so already.)
+        const bool toFile = !printer.outputFileName().isEmpty() || deskPrinterWritesFile(printer.printerName());
+        if (!toFile && deskPrinters().empty()) return {false, deskNoPrinterMessage()};
+        return {};
+    }
+    if (!paintOn(printer, jobName, layout, job)) return {false, refusedMessage(printer.printerName())};
+    return {true, {}};
 }
 
 } // namespace tillora

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QObject;
@@ -64,11 +65,23 @@ public:
     static bool production();
 };
 
+// Gives a printer or PDF writer that page: its size (a size the driver does
+// not list is sent as a custom one, so a roll keeps its width on a driver
+// that starts on A4 or Letter), orientation and margins. A whole layout is
+// not set in one call: Windows' engine ignores one whose size its driver
+// does not list. Whether the device's page now has that size.
+bool deskSetPage(QPagedPaintDevice& device, const QPageLayout& layout);
+
 // Paints the job straight to the printer of that address as a job of that
-// name in that page layout. Whether the system took it: an unknown printer,
-// a printer that is not ready or a job that did not paint answer false.
-bool deskPrintDirect(const QString& printerUrl, const QString& jobName, const QPageLayout& layout,
-                     const DeskPaintJob& job);
+// name in that page layout. None when the system took it, else why not, for
+// the person: an unknown printer, one that is offline or not ready, a job
+// the spooler refused.
+std::optional<QString> deskPrintDirect(const QString& printerUrl, const QString& jobName, const QPageLayout& layout,
+                                       const DeskPaintJob& job);
+
+// "No printer is installed on this computer. ...": what a print says when
+// the system lists no printer at all.
+QString deskNoPrinterMessage();
 
 // Points the printer at deskDefaultPrinter(), gives it the job name and page
 // layout, and opens the print dialog on it. Whether the person chose a
@@ -88,5 +101,15 @@ bool deskPrinterWritesFile(const QString& printerName);
 // dialog was cancelled).
 bool deskPrintWithDialog(QWidget* parent, const QString& jobName, const QPageLayout& layout,
                          const DeskPaintJob& job);
+
+// What became of a print through the dialog: printed, or not, with the
+// reason when it was not the person's own choice (no printer to choose, a
+// job the chosen printer refused); an empty problem is a cancelled dialog.
+struct DeskPrintOutcome {
+    bool printed = false;
+    QString problem;
+};
+DeskPrintOutcome deskTryPrintWithDialog(QWidget* parent, const QString& jobName, const QPageLayout& layout,
+                                        const DeskPaintJob& job);
 
 } // namespace tillora

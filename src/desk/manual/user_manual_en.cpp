@@ -417,6 +417,9 @@ const std::vector<ManualChapter>& englishManual() {
                 .arg(QString::fromUtf8(kMakerSupportNumber)),
             QStringLiteral("Guides and news are on %1.").arg(QString::fromUtf8(kMakerWebAddress)),
             "Have your Device ID ready: it is on the sign-in screen and on the About Tillora page.",
+            "When something goes wrong, send the support team the log file with your Device ID. About Tillora shows "
+            "where the log is (tillora.log in the data folder) and shows it in its folder. The log holds the "
+            "program's messages, never passwords or customers' names and phone numbers.",
         });
 
         return list;

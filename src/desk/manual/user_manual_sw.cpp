@@ -354,6 +354,10 @@ const std::vector<SwahiliChapter>& swahiliManual() {
                 .arg(QString::fromUtf8(kMakerSupportNumber)),
             QStringLiteral("Miongozo na habari zinapatikana kwenye %1.").arg(QString::fromUtf8(kMakerWebAddress)),
             "Kuwa na Device ID yako tayari: iko kwenye skrini ya kuingia na kwenye ukurasa wa About Tillora.",
+            "Kitu kikienda vibaya, tuma kwa timu ya msaada faili ya kumbukumbu ya programu (log) pamoja na Device ID "
+            "yako. Ukurasa wa About Tillora unaonyesha ilipo (tillora.log kwenye folda ya data) na huionyesha "
+            "kwenye folda yake. Faili hiyo ina jumbe za programu tu, kamwe si manenosiri wala majina na namba za "
+            "simu za wateja.",
         });
 
         return list;

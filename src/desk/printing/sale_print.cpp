@@ -29,8 +29,22 @@ bool printSale(int64_t saleId, const std::optional<QString>& size, bool dialog, 
     const QPageLayout format = paper.format();
     const DeskPaintJob job = [&doc](QPagedPaintDevice& device) { return paintReceipt(doc, device); };
     const QString printer = source.settings.printerUrl.value_or(QString());
-    if (!dialog && !printer.isEmpty() && deskPrintDirect(printer, kJobName, format, job)) return true;
-    return deskPrintWithDialog(parent, kJobName, format, job);
+    QString directProblem;
+    if (!dialog && !printer.isEmpty()) {
+        const std::optional<QString> failed = deskPrintDirect(printer, kJobName, format, job);
+        if (!failed) return true;
+        qWarning("print: sale %lld: the saved printer did not take the receipt: %s", static_cast<long long>(saleId),
+                 qPrintable(*failed));
+        directProblem = *failed;
+    }
+    // The dialog still lets a cashier choose another printer.
+    const DeskPrintOutcome outcome = deskTryPrintWithDialog(parent, kJobName, format, job);
+    if (outcome.printed) return true;
+    // Nothing came out: say why, unless the person cancelled a dialog that
+    // could have printed (and nothing failed before it).
+    if (!outcome.problem.isEmpty()) throw UserError(outcome.problem);
+    if (!directProblem.isEmpty()) throw UserError(directProblem);
+    return false;
 }
 
 QString invoiceFileName(const QString& invoiceNumber) {

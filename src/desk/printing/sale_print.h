@@ -22,7 +22,10 @@ class DeskExportPass;
 // the print dialog instead. Answers whether it was printed (false when the
 // dialog was cancelled). A `copy` (a reprint of a sale printed before) is
 // marked "COPY". "Not signed in", "Record not found." and a document that
-// cannot be painted are raised as UserError / ApiException.
+// cannot be painted are raised as UserError / ApiException; so is a receipt
+// that did not come out for another reason than a cancel: no printer on the
+// computer, the saved printer missing, offline or refusing the job (when
+// the dialog that follows is cancelled), a job the chosen printer refused.
 bool printSale(int64_t saleId, const std::optional<QString>& size = std::nullopt, bool dialog = false,
                QWidget* parent = nullptr, bool copy = false);
 

@@ -4,6 +4,8 @@
 
 #include "desk/kit/fonts.h"
 #include "desk/printing/sale_receipt.h"
+
+#include "desk/kit/print.h"
 #include "store/errors.h"
 
 #include <QBuffer>
@@ -195,8 +197,10 @@ bool paintReceipt(const ReceiptDoc& doc, QPagedPaintDevice& device) {
         const QMarginsF m = layout.margins(QPageLayout::Point);
         const double width = layout.fullRect(QPageLayout::Point).width();
         const double height = g.contentHeight / g.k + m.top() + m.bottom();
-        device.setPageLayout(QPageLayout(QPageSize(QSizeF(width, height), QPageSize::Point, QString(), QPageSize::ExactMatch),
-                                         QPageLayout::Portrait, m, QPageLayout::Point));
+        // A custom size: a driver that lists only A4 or Letter still gets a
+        // page of the roll's width and the receipt's length.
+        deskSetPage(device, QPageLayout(QPageSize(QSizeF(width, height), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                        QPageLayout::Portrait, m, QPageLayout::Point));
     }
     QPainter painter;
     if (!painter.begin(&device)) return false;

@@ -7,6 +7,8 @@
 #include "desk/kit/kit_fixture.h"
 #include "desk/printing/print_settings.h"
 #include "desk/printing/sale_print.h"
+#include "desk/printing/sale_receipt.h"
+#include "store/errors.h"
 #include "print/print_support.h"
 #include "print/private_cups.h"
 #include "support/shop_builders.h"
@@ -48,6 +50,7 @@ protected:
         KitTest::SetUp();
         QFile::remove(kDir + QStringLiteral("/out/drawer.bin"));
         QFile::remove(kDir + QStringLiteral("/out/receipt.pdf"));
+        QFile::remove(kDir + QStringLiteral("/out/roll.pdf"));
         auto dialog = std::make_unique<NoDialog>();
         noDialog = dialog.get();
         DeskPrintDialog::set(std::move(dialog));
@@ -139,6 +142,76 @@ TEST_F(CupsPrintTest, a_posted_sale_prints_straight_to_the_saved_printer_in_ever
               QStringLiteral("Signature: SIG-XYZ")})
             EXPECT_TRUE(text.contains(expected)) << what << ": " << expected.toStdString() << "\n" << text.toStdString();
     }
+}
+
+// The print dialog as Windows' leaves it: the chosen queue, on the paper
+// its driver starts on.
+class ChoosingDialog final : public DeskPrintDialog {
+public:
+    QString queue;
+    bool ask(QWidget*, QPrinter& printer) override {
+        printer.setPrinterName(queue);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        return true;
+    }
+};
+
+// A driver that lists A4 and Letter only (TestRoll), as many thermal
+// printers' do: the receipt still comes out as wide as the roll and as long
+// as its content, sent straight or through the dialog; the A4 invoice stays A4.
+TEST_F(CupsPrintTest, a_receipt_is_as_wide_as_the_roll_and_as_long_as_itself_on_a_driver_of_a4_only) {
+    const Pharmacy shop = ownerWithPharmacy(db());
+    state().start();
+    const int64_t amoxil = addProduct("Amoxil 250mg caps", {{"AX1", 50, "2030-06-30", 20, 35}});
+    const int64_t saleId = addSale({{amoxil, "AX1", 2, 35}}, shop.cash, 70);
+    PrintSettings settings;
+    settings.printerUrl = QStringLiteral("TestRoll");
+    settings.save(db(), shop.businessId);
+    struct Case {
+        const char* what;
+        std::optional<QString> size;
+        bool dialog;
+        double width, height; // points; height 0: as long as the receipt
+    } cases[] = {
+        {"80 mm straight", std::nullopt, false, 226.8, 0},
+        {"58 mm straight", QStringLiteral("58"), false, 164.4, 0},
+        {"80 mm through the dialog", std::nullopt, true, 226.8, 0},
+        {"A4 through the dialog", QStringLiteral("A4"), true, 595.3, 841.9},
+    };
+    for (const Case& c : cases) {
+        auto dialog = std::make_unique<ChoosingDialog>();
+        dialog->queue = QStringLiteral("TestRoll");
+        DeskPrintDialog::set(std::move(dialog));
+        QFile::remove(kDir + QStringLiteral("/out/roll.pdf"));
+        ASSERT_TRUE(printSale(saleId, c.size, c.dialog)) << c.what;
+        const QByteArray pdf = captured(QStringLiteral("roll.pdf"));
+        ASSERT_FALSE(pdf.isEmpty()) << c.what << ": nothing reached the queue";
+        const auto sizes = pdfPageSizes(pdf);
+        ASSERT_EQ(sizes.size(), 1u) << c.what;
+        EXPECT_NEAR(sizes[0].first, c.width, 1) << c.what;
+        const auto own = pdfPageSizes(buildSaleReceipt(saleId, c.size));
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_NEAR(sizes[0].second, c.height > 0 ? c.height : own[0].second, 1) << c.what << ": the receipt's own length";
+    }
+}
+
+// A saved printer that is no queue: the dialog that follows is cancelled,
+// and the cashier reads why nothing came out.
+TEST_F(CupsPrintTest, a_saved_printer_that_is_no_queue_is_a_message_when_the_dialog_is_cancelled) {
+    const Pharmacy shop = ownerWithPharmacy(db());
+    state().start();
+    const int64_t amoxil = addProduct("Amoxil 250mg caps", {{"AX1", 50, "2030-06-30", 20, 35}});
+    const int64_t saleId = addSale({{amoxil, "AX1", 2, 35}}, shop.cash, 70);
+    PrintSettings settings;
+    settings.printerUrl = QStringLiteral("NoSuchQueue");
+    settings.save(db(), shop.businessId);
+    try {
+        printSale(saleId);
+        ADD_FAILURE() << "no message";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.message().toStdString(), "The printer \"NoSuchQueue\" is not installed on this computer.");
+    }
+    EXPECT_EQ(noDialog->asked, 1) << "the dialog is still offered";
 }
 
 } // namespace

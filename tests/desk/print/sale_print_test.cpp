@@ -9,6 +9,7 @@
 #include "desk/printing/sale_receipt.h"
 #include "print/print_support.h"
 #include "platform/app_folders.h"
+#include "platform/printer_list.h"
 #include "store/api.h"
 #include "store/errors.h"
 #include "support/shop_builders.h"
@@ -112,12 +113,15 @@ protected:
         printDialog->folder = AppFolders::temporary();
         QDir().mkpath(printDialog->folder);
         DeskPrintDialog::set(std::move(dialog));
+        // One printer on the computer: a cancelled dialog is the person's choice.
+        PrinterList::setReaderForTests([] { return std::vector<ListedPrinter>{{QStringLiteral("Front"), {}, true}}; });
         const int64_t panadol = addProduct("Panadol <Extra> & \"Co\"", {{"P1", 100, "2030-01-31", 5, 12.5}});
         saleId = addSale({{panadol, "P1", 3, 12.5}}, shop.cash, 37.5);
         invoice = qstr(db().scalar("SELECT invoiceNumber FROM sales WHERE id = ?", {saleId}).get<std::string>());
     }
     void TearDown() override {
         DeskPrintDialog::set(nullptr);
+        PrinterList::setReaderForTests({});
         KitTest::TearDown();
     }
     void savePrinter(const QString& url) {
@@ -179,6 +183,44 @@ TEST_F(SalePrintTest, a_cancelled_dialog_prints_nothing) {
     printDialog->answers = {false};
     EXPECT_FALSE(printSale(saleId));
     EXPECT_TRUE(printDialog->files.empty());
+}
+
+// Windows' print dialog closes at once, as if cancelled, when the computer
+// has no printer: the receipt did not come out, and the cashier is told why.
+// So is a saved printer the system does not know when the dialog that
+// follows is cancelled. A cancel with a printer to choose says nothing.
+TEST_F(SalePrintTest, a_receipt_that_did_not_come_out_says_why) {
+    struct Case {
+        const char* what;
+        bool printers;
+        const char* saved;
+        const char* message; // nullptr: a plain cancel, no message
+    } cases[] = {
+        {"no printer at all", false, "", "No printer is installed on this computer. Add the printer in the system's "
+                                         "printer settings, then print again."},
+        {"no printer, a saved one gone", false, "Gone", "No printer is installed on this computer. Add the printer in "
+                                                        "the system's printer settings, then print again."},
+        {"the saved printer unknown, the dialog cancelled", true, "Gone",
+         "The printer \"Gone\" is not installed on this computer."},
+        {"the dialog cancelled", true, "", nullptr},
+    };
+    for (const Case& c : cases) {
+        if (!c.printers) PrinterList::setReaderForTests([] { return std::vector<ListedPrinter>(); });
+        else PrinterList::setReaderForTests([] { return std::vector<ListedPrinter>{{QStringLiteral("Front"), {}, true}}; });
+        savePrinter(QString::fromUtf8(c.saved));
+        printDialog->answers = {false};
+        if (!c.message) {
+            EXPECT_FALSE(printSale(saleId)) << c.what;
+            continue;
+        }
+        try {
+            printSale(saleId);
+            ADD_FAILURE() << c.what << ": no message";
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.message().toStdString(), c.message) << c.what;
+        }
+        EXPECT_TRUE(printDialog->files.empty()) << c.what;
+    }
 }
 
 TEST_F(SalePrintTest, a_broken_settings_row_still_prints) {

@@ -354,7 +354,7 @@ TEST_F(ExportGateWalk, no_file_leaves_for_a_chosen_place_without_the_export_righ
          {},
          [] { return new RestorePage(); }},
         {"manual", {}, {}, {}, true},
-        {"about", {{"aboutOpenDataFolder", Road::skip}}}, // opens the program's own folder
+        {"about", {{"aboutOpenDataFolder", Road::skip}, {"aboutShowLog", Road::skip}}}, // the program's own folder and log
     };
     std::map<QString, const Stop*> byId;
     for (const Stop& s : stops) byId[QLatin1String(s.id)] = &s;

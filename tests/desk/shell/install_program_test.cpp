@@ -22,6 +22,7 @@
 #include "desk/kit/kit_fixture.h"
 #include "desk/screens/shell.h"
 #include "platform/app_folders.h"
+#include "platform/app_log.h"
 #include "platform/device_id.h"
 #include "platform/show_file.h"
 #include "platform/printer_list.h"
@@ -101,6 +102,7 @@ protected:
         DeskMpesa::setScheduleForTests(DeskMpesa::Schedule{1, 1});
         AppFolders::setRoot(root());
         Assets::setRoot(root());
+        qInstallMessageHandler(nullptr);
         AppWindow::setCloseWork([] { return QFuture<void>(); });
         AppWindow::setCloseLimitForTests(5);
         TilloraDesktop::setSplashMinimumForTests(0);
@@ -140,6 +142,7 @@ protected:
             {"DeskMpesa schedule", [] { return DeskMpesa::scheduleProduction(); }},
             {"AppFolders", [] { return AppFolders::production(); }},
             {"Assets", [] { return Assets::production(); }},
+            {"AppLog", [] { return AppLog::installed(); }},
             {"AppWindow close work", [] { return AppWindow::production(); }},
             {"TilloraDesktop", [] { return TilloraDesktop::production(); }},
             {"module builders", [] { return deskModuleBuildersProduction(); }},
@@ -160,6 +163,7 @@ TEST_F(InstallProgramTest, the_start_up_puts_the_programs_own_object_behind_ever
     for (const Seam& seam : seams()) EXPECT_TRUE(seam.production()) << seam.name << " is not the program's own";
     // Every module builds a screen again.
     for (const DeskModule& m : deskModules()) EXPECT_TRUE(static_cast<bool>(m.builder)) << m.id.toStdString();
+    qInstallMessageHandler(nullptr); // the later tests' messages stay out of the user's data folder
 }
 
 // After the start-up's installation the window's connection refuses every

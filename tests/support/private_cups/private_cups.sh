@@ -5,6 +5,8 @@
 #   private_cups.sh start DIR   start cupsd in DIR with the queues TestDrawer
 #                               (raw, captured to DIR/out/drawer.bin) and
 #                               TestReceipt (captured to DIR/out/receipt.pdf)
+#                               and TestRoll (a driver of A4 and Letter only,
+#                               captured to DIR/out/roll.pdf)
 #   private_cups.sh stop DIR    stop it and remove DIR
 #
 # Where cupsd cannot start (not installed, not root) `start` writes the reason
@@ -51,6 +53,7 @@ start)
   export CUPS_SERVER="$dir/run/cups.sock"
   PATH="$PATH:/usr/sbin" lpadmin -p TestDrawer -E -v "capture:$dir/out/drawer.bin" || unavailable "lpadmin failed for TestDrawer"
   PATH="$PATH:/usr/sbin" lpadmin -p TestReceipt -E -v "capture:$dir/out/receipt.pdf" || unavailable "lpadmin failed for TestReceipt"
+  PATH="$PATH:/usr/sbin" lpadmin -p TestRoll -E -v "capture:$dir/out/roll.pdf" -P "$here/a4_only.ppd" || unavailable "lpadmin failed for TestRoll"
   echo "private CUPS at $CUPS_SERVER"
   ;;
 stop)
