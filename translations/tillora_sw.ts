@@ -2315,6 +2315,14 @@
         <source></source>
         <translation>Mauzo ya karibuni</translation>
     </message>
+    <message id="Checking the database">
+        <source></source>
+        <translation>Inakagua hifadhidata</translation>
+    </message>
+    <message id="Building the day sums">
+        <source></source>
+        <translation>Inajenga jumla za kila siku</translation>
+    </message>
     <message id="Nothing here. Good!">
         <source></source>
         <translation>Hakuna kitu hapa. Vizuri!</translation>

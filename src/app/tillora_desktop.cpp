@@ -181,6 +181,8 @@ void TilloraDesktop::showEvent(QShowEvent* event) {
 
 void TilloraDesktop::start() {
     since.restart();
+    // The splash names the open's long steps in the person's language.
+    state.readLanguage();
     // The database opens on a thread of its own: after a kill its check reads
     // the whole file, and the migrations and the planner's statistics read
     // and write it, all of which would freeze the splash (and on a large

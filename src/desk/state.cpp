@@ -76,10 +76,14 @@ void DeskState::openData() {
 
 void DeskState::startOpened() {
     device = tillora::deviceId();
+    readLanguage();
+    resume();
+}
+
+void DeskState::readLanguage() {
     language = Prefs::instance().getString(kLangKey, QStringLiteral("en"));
     if (language.isEmpty()) language = QStringLiteral("en");
     showLanguage(language);
-    resume();
 }
 
 void DeskState::keepToken(const QString& token) {

@@ -47,6 +47,9 @@ public:
     static void openData();
     // The rest of start(), on the UI thread once openData() has run.
     void startOpened();
+    // Takes the language from this computer's preferences (startOpened does
+    // too): before the database opens, so the splash names its steps in it.
+    void readLanguage();
     // ApiException with the route's words when refused; nothing changes then.
     void signIn(const QString& email, const QString& password);
     void signUp(const QString& name, const QString& email, const QString& password);

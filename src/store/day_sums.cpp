@@ -3,6 +3,7 @@
 #include "store/db.h"
 #include "store/formats.h"
 #include "store/helpers.h"
+#include "store/start_steps.h"
 
 #include <QDate>
 
@@ -306,12 +307,17 @@ void ensureDaySums(Db& db) {
     // A file from before the sums: made, filled from its lines and kept
     // from then on, all in one step; a file it fails on stays as it was.
     Db::Transaction tx(db);
+    // A long step on a large file: the splash names it, moved on per table.
+    const double parts = static_cast<double>(sumsTables().size()) + 1;
+    double part = 0;
+    StartSteps::set(StartStep::buildingSums);
     for (const SchemaStatement& st : tableStatements()) db.exec(st.sql);
     // The months add up the days already summed (a day's month is a part of
     // it), which is quicker than spreading the lines a second time.
     for (const SumsTable& t : sumsTables()) {
         if (t.name != "sale_month_medicines") {
             db.exec("INSERT INTO " + t.name + " (" + columnsOf(t) + ") " + daySumsFromLines(t.name));
+            StartSteps::set(StartStep::buildingSums, ++part / parts);
             continue;
         }
         std::string sums, month = kMonth;
@@ -320,11 +326,13 @@ void ensureDaySums(Db& db) {
             sums += std::string(f.second.rfind("TOTAL(", 0) == 0 ? ", TOTAL(" : ", SUM(") + f.first + ")";
         db.exec("INSERT INTO " + t.name + " (" + columnsOf(t) + ") SELECT business_id, " + month + ", product_id" +
                 sums + " FROM sale_day_medicines WHERE " + month + " IS NOT NULL GROUP BY 1, 2, 3");
+        StartSteps::set(StartStep::buildingSums, ++part / parts);
     }
     // The indexes after the rows: one sort each instead of a seek per row.
     for (const SchemaStatement& st : soldIndexStatements()) db.exec(st.sql);
     for (const SchemaStatement& st : triggerStatements()) db.exec(st.sql);
     tx.commit();
+    StartSteps::set(StartStep::buildingSums, 1);
     // The build wrote every sums page to the WAL, which SQLite keeps at its
     // largest size until the file closes; every later commit would read it
     // whole (the commit hook checks its frames). Copied into the database and

@@ -1,4 +1,5 @@
 #include "store/db_check.h"
+#include "store/start_steps.h"
 
 #include "platform/app_folders.h"
 #include "platform/file_sync.h"
@@ -19,6 +20,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -390,7 +392,9 @@ struct CheckVerdict {
     QString words;        // "ok", the first problem found, or why it could not run
 };
 
-CheckVerdict runQuickCheck(const QString& path, bool withWal);
+// With `showProgress` the check is the open's step, which the splash names
+// with how far it has read.
+CheckVerdict runQuickCheck(const QString& path, bool withWal, bool showProgress = false);
 
 } // namespace
 
@@ -398,7 +402,23 @@ QString DbCheck::quickCheck(const QString& path, bool withWal) { return runQuick
 
 namespace {
 
-CheckVerdict runQuickCheck(const QString& path, bool withWal) {
+// How far a quick check has read: the pages it fetched from the file of the
+// pages the file has (each page is read about once).
+struct CheckReading {
+    sqlite3* db = nullptr;
+    double pages = 0;
+};
+
+int reportReading(void* reading) {
+    const auto* at = static_cast<const CheckReading*>(reading);
+    int fetched = 0;
+    int highest = 0;
+    sqlite3_db_status(at->db, SQLITE_DBSTATUS_CACHE_MISS, &fetched, &highest, 0);
+    StartSteps::set(StartStep::checking, std::min(0.99, fetched / at->pages));
+    return 0;
+}
+
+CheckVerdict runQuickCheck(const QString& path, bool withWal, bool showProgress) {
     // Read-only, and never a checkpoint when it closes: nothing reaches the
     // database or the WAL. Without a WAL the file is read as it stands
     // (immutable: no lock, no -shm made beside it).
@@ -412,6 +432,16 @@ CheckVerdict runQuickCheck(const QString& path, bool withWal) {
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, 5000);
+        CheckReading reading{db, 0};
+        if (showProgress) {
+            StartSteps::set(StartStep::checking);
+            sqlite3_stmt* count = nullptr;
+            if (sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &count, nullptr) == SQLITE_OK &&
+                sqlite3_step(count) == SQLITE_ROW)
+                reading.pages = sqlite3_column_double(count, 0);
+            sqlite3_finalize(count);
+            if (reading.pages > 0) sqlite3_progress_handler(db, 20000, &reportReading, &reading);
+        }
         sqlite3_stmt* st = nullptr;
         rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
         if (rc == SQLITE_OK) {
@@ -445,7 +475,7 @@ DbCheck::Outcome DbCheck::check(const QString& dataDir, const QString& path) {
         if (record && record->closed && now.size == record->size && now.mtime == record->mtime &&
             now.head == record->head)
             return passed == Outcome::setAside ? passed : Outcome::trusted;
-        const CheckVerdict verdict = runQuickCheck(path, false);
+        const CheckVerdict verdict = runQuickCheck(path, false, true);
         // No database at all, or a file the check could not read (a folder,
         // no right to read it): the open says so itself in its own words,
         // reading nothing but its first page, and offers the same ways back.
@@ -480,7 +510,7 @@ DbCheck::Outcome DbCheck::check(const QString& dataDir, const QString& path) {
             throw DatabaseRefused(DatabaseRefused::Kind::foreignWal, walPath, {}, QString());
         return checkAlone(Outcome::setAside);
     }
-    const CheckVerdict verdict = runQuickCheck(path, true);
+    const CheckVerdict verdict = runQuickCheck(path, true, true);
     if (verdict.code != SQLITE_OK && verdict.code != SQLITE_CORRUPT && verdict.code != SQLITE_NOTADB)
         return Outcome::checked; // could not be read: the open says why
     if (verdict.words != QLatin1String("ok"))

@@ -15,6 +15,7 @@
 #include "store/restore_job.h"
 #include "store/return_figures.h"
 #include "store/schema.h"
+#include "store/start_steps.h"
 #include "store/translatable.h"
 
 #include <QDebug>
@@ -199,6 +200,11 @@ Db& OfflineDb::open() {
     State& s = state();
     if (s.handle) return *s.handle;
     if (!s.maintenance.isEmpty()) throw UserError(s.maintenance);
+    // The splash names the long steps below while they run; none is left
+    // named once the open has ended, however it ended.
+    struct StepsEnd {
+        ~StepsEnd() { StartSteps::clear(); }
+    } stepsEnd;
 
     const QString support = AppFolders::appSupport();
     if (support.isEmpty()) throw UserError(QStringLiteral("This computer gives no folder for the program's data."));

@@ -4,6 +4,7 @@
 #include "store/day_sums.h"
 #include "store/day_sums_check.h"
 #include "store/sales_fixture.h"
+#include "store/start_steps.h"
 
 namespace tillora::test {
 namespace {
@@ -34,13 +35,19 @@ TEST_F(DaySumsTest, the_migration_builds_the_sums_of_a_file_without_them_and_the
     // The file as an older program left it: no sums, no triggers.
     for (const SchemaStatement& st : daySumsStatements())
         db->exec((st.sql.find("CREATE TRIGGER") == 0 ? "DROP TRIGGER " : "DROP TABLE ") + st.name);
+    StartSteps::clear();
     OfflineDb::migrate(*db);
+    // The build is a step the splash names, with how far it went.
+    EXPECT_EQ(StartSteps::now().step, StartStep::buildingSums);
+    EXPECT_EQ(StartSteps::now().done, 1.0);
     for (const char* table : {"sale_day_sums", "sale_day_payments", "sale_day_medicines", "sale_month_medicines"})
         EXPECT_GT(rowsOf(table), 0) << table;
     EXPECT_EQ(daySumsApartFromLines(*db), std::vector<Json>{});
 
-    // Opened again, nothing is built twice; and the triggers keep them.
+    // Opened again, nothing is built twice (nor named); and the triggers keep them.
+    StartSteps::clear();
     OfflineDb::migrate(*db);
+    EXPECT_EQ(StartSteps::now().step, StartStep::none);
     post("2026-02-01T19:30:00", Json::array({line(paracetamol, "B2", 1, 12.5, 2)}), 12.5, 12.5, cash);
     Api::del("sales/" + QString::number(edited));
     EXPECT_EQ(daySumsApartFromLines(*db), std::vector<Json>{});

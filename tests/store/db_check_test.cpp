@@ -7,6 +7,7 @@
 #include "store/db_check.h"
 #include "store/errors.h"
 #include "store/offline_db.h"
+#include "store/start_steps.h"
 #include "support/failing_disk.h"
 #include "support/test_support.h"
 
@@ -360,6 +361,32 @@ TEST_F(DbCheckTest, a_clean_close_is_trusted_and_a_changed_or_damaged_file_is_ch
         EXPECT_EQ(readFile(QDir(e.keptIn()).filePath("tillora_offline.db")), file);
     }
     EXPECT_EQ(hashOf(dbPath()), before);
+}
+
+// The check after a kill reads the whole file, which takes long on a large
+// pharmacy: it is a step the splash names, moved on as the pages are read,
+// and nothing is left named once the open has ended.
+TEST_F(DbCheckTest, the_check_after_a_kill_says_how_far_it_has_read) {
+    {
+        Db& db = OfflineDb::open();
+        Db::Transaction tx(db);
+        for (int i = 0; i < 20000; ++i) db.run("INSERT INTO units (unitName) VALUES (?)", {"Unit " + std::to_string(i)});
+        tx.commit();
+    }
+    const auto killed = image(dbPath());
+    OfflineDb::close();
+    putBack(dbPath(), killed);
+
+    StartSteps::clear();
+    EXPECT_EQ(DbCheck::check(supportDir(), dbPath()), DbCheck::Outcome::checked);
+    const StartProgress at = StartSteps::now();
+    EXPECT_EQ(at.step, StartStep::checking);
+    EXPECT_GT(at.done, 0.3) << "the pages read were reported";
+    EXPECT_LT(at.done, 1.0);
+
+    putBack(dbPath(), killed);
+    EXPECT_EQ(units("Unit 19999"), 1);
+    EXPECT_EQ(StartSteps::now().step, StartStep::none);
 }
 
 } // namespace

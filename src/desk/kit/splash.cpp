@@ -2,6 +2,8 @@
 
 #include "desk/kit/fonts.h"
 #include "desk/kit/theme.h"
+#include "desk/kit/ui.h"
+#include "store/translatable.h"
 
 #include <QEasingCurve>
 #include <QLabel>
@@ -235,6 +237,13 @@ DeskSplash::DeskSplash(QWidget* parent) : QWidget(parent) {
     col->addWidget(bar, 0, Qt::AlignHCenter);
     col->addSpacing(18 - static_cast<int>(TilloraLoadingBar::kGlowRoom));
     col->addWidget(line(kMaker, poppins(600, 14), hue::amber, column));
+    col->addSpacing(14);
+    // Empty until a long step runs; its room is kept so nothing moves then.
+    stepText = line(QString(), poppins(500, 13), withAlpha(Qt::white, 0.85), column);
+    stepText->setObjectName(QStringLiteral("splashStep"));
+    stepText->setWordWrap(false);
+    stepText->setFixedHeight(QFontMetrics(stepText->font()).height());
+    col->addWidget(stepText);
 
     outer->addWidget(column, 0, Qt::AlignHCenter);
     outer->addStretch(1);
@@ -245,8 +254,8 @@ DeskSplash::DeskSplash(QWidget* parent) : QWidget(parent) {
     cycle->setDuration(kCycleMs);
     cycle->setLoopCount(-1);
     connect(cycle, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        const double t = v.toDouble();
-        bar->setValues(fillAt(t), t);
+        shimmerAt = v.toDouble();
+        follow(StartSteps::now());
     });
     cycle->start();
 }
@@ -262,6 +271,25 @@ double DeskSplash::fillAt(double t) {
 }
 
 void DeskSplash::showAt(double t) { bar->setValues(fillAt(t), t); }
+
+QString DeskSplash::stepName(StartStep step) {
+    switch (step) {
+    case StartStep::checking: return TLT("Checking the database");
+    case StartStep::buildingSums: return TLT("Building the day sums");
+    case StartStep::none: break;
+    }
+    return {};
+}
+
+void DeskSplash::follow(const StartProgress& at) {
+    if (at.step != shownStep) {
+        shownStep = at.step;
+        const QString name = stepName(at.step);
+        stepText->setText(name.isEmpty() ? QString() : tlCaption(this, name));
+    }
+    // A sliver shows from the step's start, so the bar never looks empty.
+    bar->setValues(at.step == StartStep::none ? fillAt(shimmerAt) : std::max(0.04, at.done), shimmerAt);
+}
 
 void DeskSplash::paintEvent(QPaintEvent*) {
     QPainter p(this);

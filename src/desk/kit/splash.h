@@ -1,9 +1,12 @@
 #pragma once
 
+#include "store/start_steps.h"
+
 #include <QRectF>
 #include <QPixmap>
 #include <QWidget>
 
+class QLabel;
 class QVariantAnimation;
 class QPainter;
 
@@ -67,7 +70,9 @@ private:
 };
 
 // The splash shown while the program starts: the mark, the name, the tagline,
-// the animated loading bar and the maker's line, on deep blue.
+// the animated loading bar and the maker's line, on deep blue. While the open
+// runs a long step (StartSteps) the line under them names it and the bar
+// fills as far as the step has gone; otherwise the bar runs its loop.
 class DeskSplash : public QWidget {
     Q_OBJECT
 public:
@@ -84,12 +89,23 @@ public:
     // Moves the animation to t (tests and the gallery).
     void showAt(double t);
 
+    // "Checking the database", "Building the day sums"; "" for none.
+    static QString stepName(StartStep step);
+    // Shows `at`: its step's name (in the window's language) and the bar at
+    // its share done. The animation calls it with StartSteps::now() on every
+    // frame.
+    void follow(const StartProgress& at);
+    QLabel* stepLine() const { return stepText; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     TilloraLoadingBar* bar;
     QVariantAnimation* cycle;
+    QLabel* stepText;
+    StartStep shownStep = StartStep::none;
+    double shimmerAt = 0;
 };
 
 } // namespace tillora

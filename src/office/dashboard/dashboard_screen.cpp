@@ -154,6 +154,13 @@ QPushButton* button(const QString& label, DeskIcon icon, const QColor& iconColou
     return b;
 }
 
+// What a tile is built with beyond its figures: its label, colour, module
+// and whether it has a second line.
+QString tileFrameOf(const DashboardTile& t) {
+    return QStringList{t.label, t.color.name(), t.opens, t.sub.isEmpty() ? QStringLiteral("0") : QStringLiteral("1")}
+        .join(QLatin1Char('|'));
+}
+
 } // namespace
 
 
@@ -185,26 +192,65 @@ void DashboardScreen::load() {
                                 });
 }
 
+QString DashboardScreen::frameKey() const {
+    // The quick actions follow the account's rights, the tiles and the chart
+    // its right to see profit, every text the theme and language.
+    const auto& session = DeskState::instance().session();
+    QString key = QStringLiteral("%1|%2|%3|%4|").arg(DeskState::instance().themeTick())
+                      .arg(session ? session->userId : 0)
+                      .arg(session ? session->role : QString())
+                      .arg(owner() ? 1 : 0);
+    const DeskNav& nav = DeskNav::instance();
+    for (const char* module : {"pos", "purchase", "smartreorder", "dayend", "medicines"}) {
+        key += nav.mayOpen(QLatin1String(module)) ? QLatin1Char('1') : QLatin1Char('0');
+    }
+    return key;
+}
+
 void DashboardScreen::render() {
+    const QString key = frameKey();
+    if (page && key == builtFor) {
+        fillPage();
+        return;
+    }
     const int at = scroll->verticalScrollBar()->value();
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("dashboardContent"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(22, 18, 22, 22);
-    column->setSpacing(16);
-    column->addWidget(buildBanner());
-    // A failed automatic backup shows even on a day that had a good one: the
-    // next one (at close, say) will fail the same way until it is mended.
-    const auto title = backupReminderTitle(state.lastBackup, Clock::now().date());
-    const auto failure = backupFailureLine(state.backupError);
-    if (title || failure) column->addWidget(buildBackupCard(title ? *title : tlCaption(this, TLT("Last backup: %1")).arg(*state.lastBackup)));
-    column->addWidget(buildTiles());
-    column->addWidget(buildChartRow());
-    column->addWidget(buildLists());
-    column->addStretch(1);
+    builtFor = key;
+    buildPage();
+    fillPage();
     delete scroll->takeWidget();
-    scroll->setWidget(content);
+    scroll->setWidget(page);
     scroll->verticalScrollBar()->setValue(at);
+}
+
+void DashboardScreen::buildPage() {
+    page = new QWidget();
+    page->setObjectName(QStringLiteral("dashboardContent"));
+    pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(22, 18, 22, 22);
+    pageColumn->setSpacing(16);
+    pageColumn->addWidget(buildBanner());
+    backupCard = nullptr;
+    backupShown.clear();
+    tileGrid = buildTiles();
+    pageColumn->addWidget(tileGrid);
+    pageColumn->addWidget(buildChartRow());
+    pageColumn->addWidget(buildLists());
+    pageColumn->addStretch(1);
+}
+
+void DashboardScreen::fillPage() {
+    const QDateTime now = Clock::now();
+    const auto& session = DeskState::instance().session();
+    greeting->setText(dashboardGreeting(now.time(), session ? session->userName : QString()));
+    dateLine->setText(dashboardDateLine(now.date(), state));
+    fillBackupCard();
+    fillTiles();
+    chart->setSeries(state.series, owner());
+    fillList(bestSellers, state.bestSellers);
+    fillList(lowStock, state.lowStock);
+    fillList(expiring, state.expiring);
+    fillList(refills, state.refills);
+    fillList(recent, state.recent);
 }
 
 QWidget* DashboardScreen::buildBanner() {
@@ -218,12 +264,12 @@ QWidget* DashboardScreen::buildBanner() {
     words->setContentsMargins(0, 0, 0, 0);
     words->setSpacing(2);
     const DeskTextStyle big = deskTitle(24);
-    QLabel* greeting = plainLabel(dashboardGreeting(now.time(), session ? session->userName : QString()), big.font,
-                                  big.color, banner);
+    greeting = plainLabel(dashboardGreeting(now.time(), session ? session->userName : QString()), big.font, big.color,
+                          banner);
     greeting->setObjectName(QStringLiteral("dashboardGreeting"));
     words->addWidget(greeting);
     const DeskTextStyle muted = deskMuted();
-    QLabel* dateLine = plainLabel(dashboardDateLine(now.date(), state), muted.font, muted.color, banner);
+    dateLine = plainLabel(dashboardDateLine(now.date(), state), muted.font, muted.color, banner);
     dateLine->setObjectName(QStringLiteral("dashboardDateLine"));
     words->addWidget(dateLine);
 
@@ -292,10 +338,31 @@ QWidget* DashboardScreen::buildBackupCard(const QString& title) {
     return card;
 }
 
+void DashboardScreen::fillBackupCard() {
+    // A failed automatic backup shows even on a day that had a good one: the
+    // next one (at close, say) will fail the same way until it is mended.
+    const auto title = backupReminderTitle(state.lastBackup, Clock::now().date());
+    const auto failure = backupFailureLine(state.backupError);
+    const QString titleText = title ? *title : tlCaption(this, TLT("Last backup: %1")).arg(state.lastBackup.value_or(QString()));
+    const QString shown = title || failure ? QStringList{titleText, failure.value_or(QString())}.join(QLatin1Char('\n'))
+                                           : QString();
+    if (shown == backupShown) return;
+    // The reminder changes with this computer's backups, seldom: built anew.
+    delete backupCard;
+    backupCard = nullptr;
+    backupShown = shown;
+    if (shown.isEmpty()) return;
+    backupCard = buildBackupCard(titleText);
+    pageColumn->insertWidget(1, backupCard);
+}
+
 QWidget* DashboardScreen::buildTiles() {
     auto* grid = new TileGrid(nullptr);
     grid->setObjectName(QStringLiteral("dashboardTiles"));
+    tiles.clear();
+    tileFrame.clear();
     for (const DashboardTile& t : dashboardTiles(state, owner())) {
+        tileFrame << tileFrameOf(t);
         std::function<void()> tap;
         if (!t.opens.isEmpty()) tap = DeskNav::instance().opener(t.opens);
         auto* tile = new Kpi(t.label, t.value, deskIcon(t.icon, t.color, 22), t.color, t.sub, std::move(tap));
@@ -303,8 +370,28 @@ QWidget* DashboardScreen::buildTiles() {
         // A tile of a module not in this build is a plain figure that says so.
         if (!t.opens.isEmpty() && !tile->tappable()) tile->setToolTip(tlCaption(tile, kNotInThisVersion));
         grid->add(tile);
+        tiles.push_back(tile);
     }
     return grid;
+}
+
+void DashboardScreen::fillTiles() {
+    const std::vector<DashboardTile> now = dashboardTiles(state, owner());
+    QStringList frame;
+    for (const DashboardTile& t : now) frame << tileFrameOf(t);
+    if (frame != tileFrame) {
+        // A tile changed its colour (expired batches came or went): the grid
+        // is built anew, the rest of the page stays.
+        QWidget* grid = buildTiles();
+        delete pageColumn->replaceWidget(tileGrid, grid);
+        delete tileGrid;
+        tileGrid = grid;
+        return;
+    }
+    for (size_t i = 0; i < now.size(); ++i) {
+        tiles[i]->setValue(now[i].value);
+        if (auto* sub = tiles[i]->findChild<ElidedLabel*>(QStringLiteral("kpiSub"))) sub->setText(tlCaption(tiles[i], now[i].sub));
+    }
 }
 
 QWidget* DashboardScreen::legend(const QColor& color, const QString& label) {
@@ -327,7 +414,7 @@ QWidget* DashboardScreen::buildChartRow() {
     row->setSpacing(16);
 
     const bool seeProfit = owner();
-    auto* chart = new DashboardChart();
+    chart = new DashboardChart();
     chart->setSeries(state.series, seeProfit);
     QWidget* key = nullptr;
     if (seeProfit) {
@@ -342,7 +429,7 @@ QWidget* DashboardScreen::buildChartRow() {
     row->addWidget(new DeskPanel(chart, TLT("Sales, last 30 days"), key), 3, Qt::AlignTop);
     const RowText amount = [](const Json& r) { return kes(asNum(r.value("amount", Json()))); };
     const RowText sold = [this](const Json& r) { return tlCaption(this, QStringLiteral("%1 sold")).arg(qty(r.value("q", Json()))); };
-    row->addWidget(list(TLT("Best sellers this month"), DeskIcon::star, state.bestSellers,
+    row->addWidget(list(bestSellers, TLT("Best sellers this month"), DeskIcon::star,
                         column("productName"), amount, sold, {}, false, 250),
                    2, Qt::AlignTop);
     return rowWidget;
@@ -358,7 +445,7 @@ QWidget* DashboardScreen::buildLists() {
     const RowText level = [this](const Json& r) {
         return tlCaption(this, QStringLiteral("Reorder at %1")).arg(qty(r.value("alert_qty", Json())));
     };
-    row->addWidget(list(TLT("Low stock"), DeskIcon::warning, state.lowStock, column("productName"), stock,
+    row->addWidget(list(lowStock, TLT("Low stock"), DeskIcon::warning, column("productName"), stock,
                         level, QStringLiteral("reorder"), true),
                    1, Qt::AlignTop);
 
@@ -368,7 +455,7 @@ QWidget* DashboardScreen::buildLists() {
         return tlCaption(this, TLT("Batch %1 \u00B7 %2 left"))
             .arg(no.isEmpty() ? QStringLiteral("\u2014") : no, qty(r.value("productStock", Json())));
     };
-    row->addWidget(list(TLT("Expiring in 90 days"), DeskIcon::hourglass, state.expiring,
+    row->addWidget(list(expiring, TLT("Expiring in 90 days"), DeskIcon::hourglass,
                         column("productName"), expires, batch, QStringLiteral("expiry"), true),
                    1, Qt::AlignTop);
 
@@ -378,7 +465,7 @@ QWidget* DashboardScreen::buildLists() {
         const QString phone = dashboardText(r, "phone");
         return dashboardText(r, "medicine") + (phone.isEmpty() ? QString() : QStringLiteral(" \u00B7 ") + phone);
     };
-    row->addWidget(list(TLT("Refills due"), DeskIcon::repeat, state.refills, column("patient_name"), due,
+    row->addWidget(list(refills, TLT("Refills due"), DeskIcon::repeat, column("patient_name"), due,
                         medicine, QStringLiteral("refills")),
                    1, Qt::AlignTop);
 
@@ -389,17 +476,14 @@ QWidget* DashboardScreen::buildLists() {
     };
     const RowText total = [](const Json& r) { return money(r.value("totalAmount", Json())); };
     const RowText when = [](const Json& r) { return dayTimeOf(r.value("saleDate", Json())); };
-    row->addWidget(list(TLT("Recent sales"), DeskIcon::receipt, state.recent, invoice, total, when,
+    row->addWidget(list(recent, TLT("Recent sales"), DeskIcon::receipt, invoice, total, when,
                         QStringLiteral("sales")),
                    1, Qt::AlignTop);
     return rowWidget;
 }
 
-QWidget* DashboardScreen::list(const QString& title, DeskIcon icon, const std::vector<Json>& rows,
-                               const std::function<QString(const Json&)>& titleOf,
-                               const std::function<QString(const Json&)>& trailingOf,
-                               const std::function<QString(const Json&)>& subtitleOf, const QString& opens,
-                               bool danger, int height) {
+QWidget* DashboardScreen::list(ShortList& into, const QString& title, DeskIcon icon, RowText titleOf,
+                               RowText trailingOf, RowText subtitleOf, const QString& opens, bool danger, int height) {
     const DeskColors& c = deskColors();
     QWidget* headEnd = nullptr;
     if (!opens.isEmpty()) {
@@ -415,43 +499,72 @@ QWidget* DashboardScreen::list(const QString& title, DeskIcon icon, const std::v
         headEnd = mark;
     }
 
-    auto* body = new QWidget();
-    body->setFixedHeight(height);
-    auto* lines = new QVBoxLayout(body);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(6);
-    if (rows.empty()) {
-        QLabel* none = plainLabel(tlCaption(this, TLT("Nothing here. Good!")), deskFont(13, 500), hue::green, body);
-        none->setObjectName(QStringLiteral("dashboardListEmpty"));
-        none->setAlignment(Qt::AlignCenter);
-        lines->addWidget(none, 1);
-    } else {
-        for (const Json& r : rows) {
-            auto* line = new QHBoxLayout();
-            line->setSpacing(10);
-            auto* words = new QVBoxLayout();
-            words->setSpacing(0);
-            auto* head = new ElidedLabel(titleOf(r), 1, body);
-            head->setObjectName(QStringLiteral("dashboardRowTitle"));
-            head->setFont(poppins(600, 13));
-            setTextColor(head, c.ink);
-            words->addWidget(head);
-            auto* sub = new ElidedLabel(subtitleOf(r), 1, body);
-            sub->setObjectName(QStringLiteral("dashboardRowSubtitle"));
-            sub->setFont(deskFont(11.5));
-            setTextColor(sub, c.muted);
-            words->addWidget(sub);
-            line->addLayout(words, 1);
-            QLabel* trailing = plainLabel(trailingOf(r), poppins(700, 13), danger ? hue::red : c.ink, body);
-            trailing->setObjectName(QStringLiteral("dashboardRowTrailing"));
-            line->addWidget(trailing, 0, Qt::AlignVCenter);
-            lines->addLayout(line);
-        }
-        lines->addStretch(1);
-    }
-    auto* panel = new DeskPanel(body, title, headEnd);
+    into = ShortList();
+    into.body = new QWidget();
+    into.body->setFixedHeight(height);
+    into.lines = new QVBoxLayout(into.body);
+    into.lines->setContentsMargins(0, 0, 0, 0);
+    into.lines->setSpacing(6);
+    into.lines->addStretch(1);
+    into.titleOf = std::move(titleOf);
+    into.trailingOf = std::move(trailingOf);
+    into.subtitleOf = std::move(subtitleOf);
+    into.danger = danger;
+    auto* panel = new DeskPanel(into.body, title, headEnd);
     panel->setObjectName(QStringLiteral("dashboardList"));
     return panel;
+}
+
+void DashboardScreen::fillList(ShortList& list, const std::vector<Json>& rows) {
+    // The lines the list has are kept and their texts set; only a change in
+    // their number adds or removes lines.
+    while (list.rows.size() > rows.size()) {
+        delete list.rows.back().row;
+        list.rows.pop_back();
+    }
+    const DeskColors& c = deskColors();
+    while (list.rows.size() < rows.size()) {
+        auto* row = new QWidget(list.body);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(10);
+        auto* words = new QVBoxLayout();
+        words->setSpacing(0);
+        auto* head = new ElidedLabel(QString(), 1, row);
+        head->setObjectName(QStringLiteral("dashboardRowTitle"));
+        head->setFont(poppins(600, 13));
+        setTextColor(head, c.ink);
+        words->addWidget(head);
+        auto* sub = new ElidedLabel(QString(), 1, row);
+        sub->setObjectName(QStringLiteral("dashboardRowSubtitle"));
+        sub->setFont(deskFont(11.5));
+        setTextColor(sub, c.muted);
+        words->addWidget(sub);
+        line->addLayout(words, 1);
+        QLabel* trailing = plainLabel(QString(), poppins(700, 13), list.danger ? hue::red : c.ink, row);
+        trailing->setObjectName(QStringLiteral("dashboardRowTrailing"));
+        line->addWidget(trailing, 0, Qt::AlignVCenter);
+        list.lines->insertWidget(static_cast<int>(list.rows.size()), row);
+        list.rows.push_back({row, head, sub, trailing});
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const auto& line = list.rows[i];
+        line.title->setText(list.titleOf(rows[i]));
+        line.subtitle->setText(list.subtitleOf(rows[i]));
+        line.trailing->setText(list.trailingOf(rows[i]));
+    }
+    // An empty list says so across its whole height; the stretch under the
+    // lines keeps them at the top otherwise.
+    if (rows.empty() && !list.none) {
+        list.none = plainLabel(tlCaption(this, TLT("Nothing here. Good!")), deskFont(13, 500), hue::green, list.body);
+        list.none->setObjectName(QStringLiteral("dashboardListEmpty"));
+        list.none->setAlignment(Qt::AlignCenter);
+        list.lines->insertWidget(0, list.none, 1);
+    } else if (!rows.empty() && list.none) {
+        delete list.none;
+        list.none = nullptr;
+    }
+    list.lines->setStretch(list.lines->count() - 1, list.none ? 0 : 1);
 }
 
 } // namespace tillora

@@ -16,10 +16,14 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace tillora {
+
+class ElidedLabel;
+class Kpi;
 
 // The home page: greeting, quick actions, the backup reminder, today's and
 // this month's figures, the 30-day chart, best sellers and the short lists
@@ -28,7 +32,10 @@ namespace tillora {
 // form), disabled where that module is not part of this build. On the screen
 // base: read when shown, again on a write while shown, each time on a worker
 // with a connection of its own (the page keeps the last figures until the
-// new ones land).
+// new ones land). The page is built once; a reload sets the texts, figures
+// and lines of the widgets it has (every committed write reloads it, and a
+// rebuilt page holds the window for tens of milliseconds). A theme or
+// language change, another user or other rights build it anew.
 class DashboardScreen : public DeskScreen {
     Q_OBJECT
 public:
@@ -42,21 +49,57 @@ protected:
     void render() override;
 
 private:
+    // A short list of the page: its panel body and the lines it shows now.
+    using RowText = std::function<QString(const Json&)>;
+    struct ShortList {
+        QWidget* body = nullptr;
+        QVBoxLayout* lines = nullptr;
+        struct Line {
+            QWidget* row;
+            ElidedLabel* title;
+            ElidedLabel* subtitle;
+            QLabel* trailing;
+        };
+        std::vector<Line> rows;
+        QLabel* none = nullptr;     // "Nothing here. Good!" while the list is empty
+        RowText titleOf, trailingOf, subtitleOf;
+        bool danger = false;
+    };
+
+    // What decides the page's frame (not its figures): when it changes, the
+    // page is built anew.
+    QString frameKey() const;
+    void buildPage();
+    void fillPage();
     QWidget* buildBanner();
     QWidget* buildBackupCard(const QString& title);
+    void fillBackupCard();
     QWidget* buildTiles();
+    void fillTiles();
     QWidget* buildChartRow();
     QWidget* buildLists();
-    QWidget* list(const QString& title, DeskIcon icon, const std::vector<Json>& rows,
-                  const std::function<QString(const Json&)>& titleOf,
-                  const std::function<QString(const Json&)>& trailingOf,
-                  const std::function<QString(const Json&)>& subtitleOf, const QString& opens = {},
-                  bool danger = false, int height = 300);
+    QWidget* list(ShortList& into, const QString& title, DeskIcon icon, RowText titleOf, RowText trailingOf,
+                  RowText subtitleOf, const QString& opens = {}, bool danger = false, int height = 300);
+    void fillList(ShortList& list, const std::vector<Json>& rows);
     QWidget* legend(const QColor& color, const QString& label);
     bool owner() const;
 
     QScrollArea* scroll = nullptr;
     DashboardData state;
+
+    // The page as built, and the widgets a reload fills.
+    QString builtFor;
+    QWidget* page = nullptr;
+    QVBoxLayout* pageColumn = nullptr;
+    QLabel* greeting = nullptr;
+    QLabel* dateLine = nullptr;
+    QWidget* backupCard = nullptr;
+    QString backupShown; // the reminder's texts the card shows
+    QWidget* tileGrid = nullptr;
+    std::vector<Kpi*> tiles;
+    QStringList tileFrame; // each tile's label, colour and module
+    DashboardChart* chart = nullptr;
+    ShortList bestSellers, lowStock, expiring, refills, recent;
 };
 
 } // namespace tillora

@@ -10,6 +10,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -305,6 +306,42 @@ TEST(Splash, an_empty_bar_draws_no_bar_and_no_glow_and_a_full_one_stays_in_its_b
     }
     EXPECT_TRUE(TilloraLoadingBar::geometry(-1, 0, 520).bar.isEmpty());
     EXPECT_TRUE(TilloraLoadingBar::geometry(std::nan(""), 0, 520).bar.isEmpty());
+}
+
+// A long first start (the check after a kill, the first build of the day
+// sums) says what it waits for: the step's name under the bar, in the
+// person's language, and the bar as far as the step has gone.
+TEST(Splash, a_long_step_of_the_open_is_named_and_the_bar_shows_how_far_it_went) {
+    const struct {
+        StartProgress at;
+        const char* english;
+        const char* swahili;
+        double fill; // < 0: the bar runs its loop
+    } cases[] = {
+        {{StartStep::none, 0}, "", "", -1},
+        {{StartStep::checking, 0.5}, "Checking the database", "Inakagua hifadhidata", 0.5},
+        {{StartStep::buildingSums, 0}, "Building the day sums", "Inajenga jumla za kila siku", 0.04},
+        {{StartStep::buildingSums, 0.75}, "Building the day sums", "Inajenga jumla za kila siku", 0.75},
+    };
+    DeskSplash splash;
+    DeskSplash swahili;
+    swahili.setLocale(QLocale(QLocale::Swahili, QLocale::Kenya));
+    int ms = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.english);
+        StartSteps::set(c.at.step, c.at.done);
+        // A frame of the animation shows where the open stands.
+        ms += 400;
+        splash.animation()->setCurrentTime(ms);
+        swahili.animation()->setCurrentTime(ms);
+        EXPECT_EQ(splash.stepLine()->text(), c.english);
+        EXPECT_EQ(swahili.stepLine()->text(), QString::fromUtf8(c.swahili));
+        EXPECT_NEAR(splash.loadingBar()->fill(), c.fill < 0 ? DeskSplash::fillAt(ms / 1600.0) : c.fill, 1e-6);
+    }
+    StartSteps::clear();
+    splash.animation()->setCurrentTime(200);
+    EXPECT_EQ(splash.stepLine()->text(), "") << "nothing stays named once the open has ended";
+    EXPECT_NEAR(splash.loadingBar()->fill(), DeskSplash::fillAt(0.125), 1e-6) << "the bar runs its loop again";
 }
 
 TEST(Splash, the_mark_badge_sits_inside_the_top_right_corner) {

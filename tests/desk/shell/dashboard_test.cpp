@@ -477,6 +477,43 @@ TEST_F(DashboardTest, page_shows_the_figures_and_opens_modules) {
     DeskState::instance().touch();
 }
 
+// Every committed write reloads the page: the reload sets the new figures
+// and lines on the widgets the page has instead of building it anew (a
+// rebuilt page held the window for tens of milliseconds on each sale).
+TEST_F(DashboardTest, a_reload_shows_the_new_figures_on_the_same_widgets) {
+    const int64_t biz = signIn();
+    sale(biz, 1000, 200, "2026-03-10 08:00:00", "x", Json(), "S-100");
+    auto page = screen();
+    ASSERT_TRUE(page->loaded());
+    QWidget* content = page->findChild<QWidget*>("dashboardContent");
+    QLabel* dateLine = page->findChild<QLabel*>("dashboardDateLine");
+    Kpi* sales = tile(*page, "Today's sales");
+    auto* chart = page->findChild<DashboardChart*>();
+    const auto recentTitles = page->findChildren<ElidedLabel*>("dashboardRowTitle");
+    ASSERT_TRUE(content && dateLine && sales && chart);
+    ASSERT_EQ(recentTitles.size(), 1);
+    EXPECT_EQ(texts<QLabel>(*page, "dashboardListEmpty").size(), 4);
+
+    const int64_t p = product(biz, "Amoxil 500");
+    line(sale(biz, 500, 50, "2026-03-10 09:00:00", "x", Json(), "S-101"), p, 500, 1);
+    DeskState::instance().touch();
+    settleScreen(page.get());
+
+    EXPECT_EQ(page->findChild<QWidget*>("dashboardContent"), content);
+    EXPECT_EQ(page->findChild<QLabel*>("dashboardDateLine"), dateLine);
+    EXPECT_EQ(tile(*page, "Today's sales"), sales);
+    EXPECT_EQ(page->findChild<DashboardChart*>(), chart);
+    // The recent sale's line now shows the newer sale; the best sellers' line before it is new.
+    EXPECT_EQ(page->findChildren<ElidedLabel*>("dashboardRowTitle").value(1), recentTitles[0]);
+    EXPECT_EQ(dateLine->text(), QString::fromUtf8("Tuesday, 10 March 2026  \u00B7  2 sales today, KSh 1,500.00"));
+    EXPECT_EQ(sales->valueLabel()->text(), kes(1500));
+    EXPECT_EQ(chart->series().back().total, 1500);
+    EXPECT_EQ(texts<ElidedLabel>(*page, "dashboardRowTitle"),
+              QStringList({"Amoxil 500", QString::fromUtf8("S-101 \u00B7 Walk-in"), QString::fromUtf8("S-100 \u00B7 Walk-in")}))
+        << "best sellers gained its first line, recent sales a second";
+    EXPECT_EQ(texts<QLabel>(*page, "dashboardListEmpty").size(), 3);
+}
+
 // Why the automatic backup failed is on the reminder, so the owner can mend
 // it (a drive unplugged) instead of guessing; a failure after a good backup
 // the same day still shows.
