@@ -75,9 +75,9 @@ void DeskState::openData() {
 
 void DeskState::startOpened() {
     device = tillora::deviceId();
-    language = Prefs::instance().getString(kLangKey, QStringLiteral("en"));
-    if (language.isEmpty()) language = QStringLiteral("en");
-    showLanguage(language);
+    computerLanguage = Prefs::instance().getString(kLangKey, QStringLiteral("en"));
+    if (computerLanguage.isEmpty()) computerLanguage = QStringLiteral("en");
+    settleLanguage();
     resume();
 }
 
@@ -91,6 +91,7 @@ void DeskState::signIn(const QString& email, const QString& password) {
                                                 {{"email", trimmedText(email)}, {"password", password.toStdString()}});
     keepToken(tokenIn(answer.is_object() ? answer.value("data", Json()) : Json()));
     lockedValue = false;
+    keepSignInLanguage();
     resume();
 }
 
@@ -100,7 +101,19 @@ void DeskState::signUp(const QString& name, const QString& email, const QString&
         {{"name", trimmedText(name)}, {"email", trimmedText(email)}, {"password", password.toStdString()}});
     // The sign-up answer carries the token beside "data", not in it.
     keepToken(tokenIn(answer));
+    keepSignInLanguage();
     resume();
+}
+
+void DeskState::keepSignInLanguage() {
+    // A language picked on the sign-in screen becomes the person's own. The
+    // sign-in stands even when it cannot be kept: it is shown all the same.
+    if (signInLanguage.isEmpty()) return;
+    try {
+        Api::post(QStringLiteral("lang"), Json{{"lang", signInLanguage.toStdString()}});
+    } catch (const std::exception& e) {
+        qWarning("The language chosen at sign-in could not be kept: %s", e.what());
+    }
 }
 
 void DeskState::setupPharmacy(const FormFields& fields) {
@@ -129,7 +142,26 @@ void DeskState::resume() {
     } else
         stageValue = DeskStage::needsSetup;
     BusinessInfoProvider::instance().markStale();
+    settleLanguage();
     notify();
+}
+
+void DeskState::settleLanguage() {
+    QString own;
+    if (sessionValue && sessionValue->db) {
+        try {
+            own = qstr(asText(sessionValue->db->scalar("SELECT lang FROM users WHERE id = ?", {sessionValue->userId})));
+        } catch (const std::exception& e) {
+            qWarning("The person's language could not be read: %s", e.what());
+        }
+        // The sign-in screen's choice served the sign-in only.
+        signInLanguage.clear();
+    } else
+        own = signInLanguage;
+    // Only the two languages the program speaks; anything else is no choice.
+    if (own != QLatin1String("en") && !isSwahiliCode(own)) own.clear();
+    language = own.isEmpty() ? computerLanguage : (isSwahiliCode(own) ? QStringLiteral("sw") : own);
+    showLanguage(language);
 }
 
 void DeskState::loadBusiness() {
@@ -173,6 +205,9 @@ void DeskState::signOut() {
     stageValue = DeskStage::signedOut;
     DeskPerms::reset();
     BusinessInfoProvider::instance().markStale();
+    // The next person meets the sign-in in the computer's language.
+    signInLanguage.clear();
+    settleLanguage();
     notify();
 }
 
@@ -182,9 +217,22 @@ void DeskState::touch() {
 }
 
 void DeskState::setLocale(const QString& code) {
-    language = code;
-    showLanguage(code);
+    computerLanguage = code;
     Prefs::instance().setString(kLangKey, code);
+    settleLanguage();
+    notify();
+}
+
+void DeskState::setOwnLocale(const QString& code) {
+    Api::post(QStringLiteral("lang"), Json{{"lang", code.toStdString()}});
+    settleLanguage();
+    notify();
+}
+
+void DeskState::chooseSignInLocale(const QString& code) {
+    if (sessionValue) return;
+    signInLanguage = code;
+    settleLanguage();
     notify();
 }
 
