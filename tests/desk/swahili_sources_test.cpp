@@ -40,6 +40,7 @@ const std::map<QString, const char*>& keptEnglish() {
         {QStringLiteral("Excel"), "a program's name"},
         {QStringLiteral("Tillora"), "the program's name"},
         {QStringLiteral("Ctrl+L"), "a key's name"},
+        {QStringLiteral("Kiswahili"), "a language's own name, so a person finds theirs whatever is on show"},
         {QStringLiteral("Reset Password"), "the lookup's own example of a text that is no key"},
     };
     return kept;
