@@ -1971,6 +1971,10 @@
         <source></source>
         <translation>Andika nenosiri jipya tena</translation>
     </message>
+    <message id="Your language could not be kept: %1">
+        <source></source>
+        <translation>Lugha yako haikuweza kuhifadhiwa: %1</translation>
+    </message>
     <message id="Change password">
         <source></source>
         <translation>Badilisha nenosiri</translation>

@@ -151,7 +151,7 @@ void PharmacySettingsScreen::addDeskChoices(QVBoxLayout* details) {
     hints << languageCaption;
     details->addWidget(languageCaption);
     language = new DeskSegmented({TLT("English"), QStringLiteral("Kiswahili")},
-                                 DeskState::instance().locale() == QLatin1String("sw") ? 1 : 0,
+                                 DeskState::instance().computerLocale() == QLatin1String("sw") ? 1 : 0,
                                  [this](int i) {
                                      DeskState::instance().setLocale(i == 1 ? QStringLiteral("sw") : QStringLiteral("en"));
                                      if (status() == Status::shown) render();
@@ -405,7 +405,7 @@ void PharmacySettingsScreen::render() {
     tlShowKeptCaptions(detailsForm);
     tlShowKeptCaptions(printForm);
     showPrinters();
-    language->setCurrent(DeskState::instance().locale() == QLatin1String("sw") ? 1 : 0);
+    language->setCurrent(DeskState::instance().computerLocale() == QLatin1String("sw") ? 1 : 0);
     // The new page goes in first (beside the old one for now), its scroll
     // area still empty, and the rest is made inside it: the kept forms move
     // once, straight into their new panels. Moved through pages made aside,

@@ -81,9 +81,9 @@ void DeskState::startOpened() {
 }
 
 void DeskState::readLanguage() {
-    language = Prefs::instance().getString(kLangKey, QStringLiteral("en"));
-    if (language.isEmpty()) language = QStringLiteral("en");
-    showLanguage(language);
+    computerLanguage = Prefs::instance().getString(kLangKey, QStringLiteral("en"));
+    if (computerLanguage.isEmpty()) computerLanguage = QStringLiteral("en");
+    settleLanguage();
 }
 
 void DeskState::keepToken(const QString& token) {
@@ -103,6 +103,7 @@ void DeskState::signIn(const QString& email, const QString& password) {
                                                 {{"email", trimmedText(email)}, {"password", password.toStdString()}});
     keepToken(tokenIn(answer.is_object() ? answer.value("data", Json()) : Json()));
     lockedValue = false;
+    keepSignInLanguage();
     resume();
 }
 
@@ -112,7 +113,19 @@ void DeskState::signUp(const QString& name, const QString& email, const QString&
         {{"name", trimmedText(name)}, {"email", trimmedText(email)}, {"password", password.toStdString()}});
     // The sign-up answer carries the token beside "data", not in it.
     keepToken(tokenIn(answer));
+    keepSignInLanguage();
     resume();
+}
+
+void DeskState::keepSignInLanguage() {
+    // A language picked on the sign-in screen becomes the person's own. The
+    // sign-in stands even when it cannot be kept: it is shown all the same.
+    if (signInLanguage.isEmpty()) return;
+    try {
+        Api::post(QStringLiteral("lang"), Json{{"lang", signInLanguage.toStdString()}});
+    } catch (const std::exception& e) {
+        qWarning("The language chosen at sign-in could not be kept: %s", e.what());
+    }
 }
 
 void DeskState::setupPharmacy(const FormFields& fields) {
@@ -141,7 +154,26 @@ void DeskState::resume() {
     } else
         stageValue = DeskStage::needsSetup;
     BusinessInfoProvider::instance().markStale();
+    settleLanguage();
     notify();
+}
+
+void DeskState::settleLanguage() {
+    QString own;
+    if (sessionValue && sessionValue->db) {
+        try {
+            own = qstr(asText(sessionValue->db->scalar("SELECT lang FROM users WHERE id = ?", {sessionValue->userId})));
+        } catch (const std::exception& e) {
+            qWarning("The person's language could not be read: %s", e.what());
+        }
+        // The sign-in screen's choice served the sign-in only.
+        signInLanguage.clear();
+    } else
+        own = signInLanguage;
+    // Only the two languages the program speaks; anything else is no choice.
+    if (own != QLatin1String("en") && !isSwahiliCode(own)) own.clear();
+    language = own.isEmpty() ? computerLanguage : (isSwahiliCode(own) ? QStringLiteral("sw") : own);
+    showLanguage(language);
 }
 
 void DeskState::loadBusiness() {
@@ -187,6 +219,9 @@ void DeskState::signOut() {
         // Signing out completes here whatever the store answers.
     }
     dropToken();
+    // The next person meets the sign-in in the computer's language.
+    signInLanguage.clear();
+    settleLanguage();
     notify();
 }
 
@@ -196,9 +231,22 @@ void DeskState::touch() {
 }
 
 void DeskState::setLocale(const QString& code) {
-    language = code;
-    showLanguage(code);
+    computerLanguage = code;
     Prefs::instance().setString(kLangKey, code);
+    settleLanguage();
+    notify();
+}
+
+void DeskState::setOwnLocale(const QString& code) {
+    Api::post(QStringLiteral("lang"), Json{{"lang", code.toStdString()}});
+    settleLanguage();
+    notify();
+}
+
+void DeskState::chooseSignInLocale(const QString& code) {
+    if (sessionValue) return;
+    signInLanguage = code;
+    settleLanguage();
     notify();
 }
 

@@ -33,7 +33,12 @@ public:
     bool locked() const { return lockedValue; }
     int dataTick() const { return dataTickValue; }
     int themeTick() const { return themeTickValue; }
+    // The language on show: the signed-in person's own choice, else the
+    // choice made on the sign-in screen while signed out, else the computer's.
     const QString& locale() const { return language; }
+    // The computer's language: the default for the sign-in and for people who
+    // never chose one.
+    const QString& computerLocale() const { return computerLanguage; }
 
     // Opens the database with the desktop tables, takes the Device ID and the
     // language, and resolves the session from the stored token. A database
@@ -65,7 +70,14 @@ public:
     QString pharmacyName() const;
     // After every committed write: raises the data tick only.
     void touch();
+    // The computer's language (the pharmacy settings' choice).
     void setLocale(const QString& language);
+    // The signed-in person's own language, kept with their account; raises
+    // the route's refusal, and nothing changes then.
+    void setOwnLocale(const QString& language);
+    // The language chosen on the sign-in screen: shown at once, and kept with
+    // the account of whoever signs in next.
+    void chooseSignInLocale(const QString& language);
     void setDark(bool dark);
 
     // Covers the window. The token in use ends here, so closing and reopening
@@ -88,6 +100,10 @@ private:
     // Removes the stored token, synced to the disk off the window's thread.
     static void dropToken();
     void notify() { emit changed(); }
+    // Keeps the sign-in screen's language choice with the account just signed in to.
+    void keepSignInLanguage();
+    // Works out the language on show from the three choices and shows it.
+    void settleLanguage();
 
     DeskStage stageValue = DeskStage::loading;
     std::optional<TlSession> sessionValue;
@@ -97,6 +113,8 @@ private:
     int dataTickValue = 0;
     int themeTickValue = 0;
     QString language = QStringLiteral("en");
+    QString computerLanguage = QStringLiteral("en");
+    QString signInLanguage;
 };
 
 // The signed-in session with its database: the one way every screen and

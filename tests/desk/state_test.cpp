@@ -1,3 +1,4 @@
+#include "desk/printing/sale_receipt.h"
 #include "desk/settings.h"
 #include "desk/state.h"
 #include "desk/session/session.h"
@@ -361,6 +362,99 @@ TEST_F(DeskTest, the_sign_in_token_is_on_the_disk_when_the_sign_in_returns_and_s
     // Signing out takes it off the disk as well.
     state().signOut();
     EXPECT_EQ(tokenOnDisk(), QString());
+}
+
+// Each person sees their own language from the moment they sign in; who
+// never chose sees the computer's, and so does the sign-in between them.
+TEST_F(DeskTest, each_person_signs_in_to_their_own_language) {
+    const int64_t shop = business();
+    const int64_t amina = user(shop, "Amina", "shop-owner");
+    const int64_t wanjiru = user(shop, "Wanjiru", "staff");
+    user(shop, "Otieno", "staff");
+    db().run("UPDATE users SET lang = 'en' WHERE id = ?", {amina});
+    db().run("UPDATE users SET lang = 'sw' WHERE id = ?", {wanjiru});
+    state().start();
+    state().setLocale("sw");
+
+    struct Case {
+        const char* email;
+        const char* language;
+    } cases[] = {{"Amina@afya.ke", "en"}, {"Wanjiru@afya.ke", "sw"}, {"Otieno@afya.ke", "sw"},
+                 {"Amina@afya.ke", "en"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.email);
+        state().signIn(QString::fromLatin1(c.email), "secret1");
+        ASSERT_EQ(state().stage(), DeskStage::ready);
+        EXPECT_EQ(state().locale(), QLatin1String(c.language));
+        EXPECT_EQ(QLocale().language(),
+                  QLatin1String(c.language) == QLatin1String("sw") ? QLocale::Swahili : QLocale::English);
+        state().signOut();
+        EXPECT_EQ(state().locale(), "sw");
+    }
+    // The computer's setting stays the pharmacy's, whoever signed in.
+    EXPECT_EQ(state().computerLocale(), "sw");
+    EXPECT_EQ(Prefs::instance().getString("desk_lang"), "sw");
+}
+
+TEST_F(DeskTest, a_person_changes_their_own_language_and_no_one_elses) {
+    const int64_t shop = business();
+    const int64_t amina = user(shop, "Amina", "shop-owner");
+    const int64_t wanjiru = user(shop, "Wanjiru", "staff");
+    signInAndStart(wanjiru);
+    int changed = 0;
+    QObject::connect(&state(), &DeskState::changed, [&changed]() { ++changed; });
+
+    state().setOwnLocale("sw");
+    EXPECT_EQ(state().locale(), "sw");
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(asText(db().scalar("SELECT lang FROM users WHERE id = ?", {wanjiru})), "sw");
+    EXPECT_TRUE(db().scalar("SELECT lang FROM users WHERE id = ?", {amina}).is_null());
+    EXPECT_EQ(state().computerLocale(), "en");
+
+    // The computer's setting changes the default, not a person's own choice.
+    state().setLocale("en");
+    EXPECT_EQ(state().locale(), "sw");
+
+    // A restart of the program keeps it.
+    signInAndStart(wanjiru);
+    EXPECT_EQ(state().locale(), "sw");
+    signInAndStart(amina);
+    EXPECT_EQ(state().locale(), "en");
+    EXPECT_EQ(test::DataFolderTest::integrity(db()), "ok");
+}
+
+// The receipt speaks for the shop: a Swahili cashier at the till does not
+// change its words.
+TEST_F(DeskTest, a_receipt_printed_while_a_swahili_cashier_is_signed_in_follows_the_shop) {
+    SaleReceiptSource source;
+    source.sale = Json{{"invoiceNumber", "S-00042"},
+                       {"saleDate", "2026-03-10 09:30:00"},
+                       {"totalAmount", 100},
+                       {"discountAmount", 0},
+                       {"tax_amount", 0},
+                       {"change_amount", 0},
+                       {"dueAmount", 0},
+                       {"meta", Json::object()},
+                       {"party", nullptr},
+                       {"user", Json{{"name", "Wanjiru"}}},
+                       {"details", Json::array({Json{{"product", Json{{"productName", "Panadol 500mg"}}},
+                                                     {"batch_no", "B1"},
+                                                     {"expire_date", "2027-01-31"},
+                                                     {"quantities", 1},
+                                                     {"price", 100},
+                                                     {"discount", 0}}})},
+                       {"payment_types", Json::array({Json{{"name", "Cash"}, {"pivot", Json{{"amount", 100}}}}})}};
+    source.business = Json{{"companyName", "Afya Chemist"}};
+    state().start();
+    const QStringList shops = layoutSaleReceipt(source, std::nullopt).lines();
+
+    const int64_t wanjiru = user(business(), "Wanjiru", "staff");
+    db().run("UPDATE users SET lang = 'sw' WHERE id = ?", {wanjiru});
+    state().signIn("Wanjiru@afya.ke", "secret1");
+    ASSERT_EQ(state().locale(), "sw");
+    const QStringList printed = layoutSaleReceipt(source, std::nullopt).lines();
+    EXPECT_EQ(printed, shops);
+    EXPECT_TRUE(printed.contains(QStringLiteral("SALES RECEIPT"))) << printed.join('\n').toStdString();
 }
 
 TEST_F(DeskTest, locking_ends_the_token_so_a_restart_meets_the_sign_in) {

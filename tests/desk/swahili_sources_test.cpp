@@ -41,6 +41,7 @@ const std::map<QString, const char*>& keptEnglish() {
         {QStringLiteral("Excel"), "a program's name"},
         {QStringLiteral("Tillora"), "the program's name"},
         {QStringLiteral("Ctrl+L"), "a key's name"},
+        {QStringLiteral("Kiswahili"), "a language's own name, so a person finds theirs whatever is on show"},
         {QStringLiteral("Reset Password"), "the lookup's own example of a text that is no key"},
         {QStringLiteral("Quorvel"), "the maker's name"},
         {QStringLiteral("Poppins"), "a font's name"},

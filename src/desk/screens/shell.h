@@ -132,6 +132,8 @@ public:
     void palette();
     // The password dialog of the account menu.
     void changePassword();
+    // Keeps the person's own language with their account and shows it.
+    void chooseLanguage(const QString& code);
     // The account menu's "Sign out" (asks first).
     void signOut();
     QMenu* accountMenu() const { return account; }

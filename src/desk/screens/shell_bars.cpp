@@ -23,6 +23,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QActionGroup>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -233,6 +234,18 @@ void DeskShell::buildAccountMenu() {
     lock->setData(QStringLiteral("lock"));
     QAction* password = account->addAction(QString());
     password->setData(QStringLiteral("password"));
+    // The person's own language, kept with their account; ticked: the one on show.
+    QMenu* languages = account->addMenu(QString());
+    languages->setObjectName(QStringLiteral("deskLanguageMenu"));
+    languages->menuAction()->setData(QStringLiteral("language"));
+    auto* languageGroup = new QActionGroup(languages);
+    for (const QString& code : {QStringLiteral("en"), QStringLiteral("sw")}) {
+        QAction* choice = languages->addAction(QString());
+        choice->setData(QStringLiteral("lang-") + code);
+        choice->setCheckable(true);
+        languageGroup->addAction(choice);
+        connect(choice, &QAction::triggered, this, [this, code] { chooseLanguage(code); }, Qt::QueuedConnection);
+    }
     account->addSeparator();
     QAction* out = account->addAction(QString());
     out->setData(QStringLiteral("out"));
@@ -250,6 +263,19 @@ void DeskShell::buildAccountMenu() {
     connect(lock, &QAction::triggered, this, [] { DeskState::instance().lock(); });
     connect(password, &QAction::triggered, this, [this] { changePassword(); }, Qt::QueuedConnection);
     connect(out, &QAction::triggered, this, [this] { signOut(); }, Qt::QueuedConnection);
+}
+
+void DeskShell::chooseLanguage(const QString& code) {
+    QString why;
+    try {
+        DeskState::instance().setOwnLocale(code);
+        return;
+    } catch (const UserError& e) {
+        why = e.message();
+    } catch (const std::exception& e) {
+        why = QString::fromUtf8(e.what());
+    }
+    tlToast(this, tlCaption(this, TLT("Your language could not be kept: %1")).arg(why), true);
 }
 
 void DeskShell::changePassword() {
@@ -387,6 +413,16 @@ void DeskShell::captionBars() {
                 action->setText(tlCaption(this, TLT("Change password")));
             else if (what == QLatin1String("out"))
                 action->setText(tlCaption(this, TLT("Sign out")));
+            else if (what == QLatin1String("language") && action->menu()) {
+                action->setText(tlCaption(this, TLT("Language")));
+                for (QAction* choice : action->menu()->actions()) {
+                    const QString code = choice->data().toString().mid(5);
+                    // Each name in its own language, so a person finds theirs whatever is on show.
+                    choice->setText(code == QLatin1String("sw") ? QStringLiteral("Kiswahili")
+                                                                : tlCaption(this, TLT("English")));
+                    choice->setChecked(code == DeskState::instance().locale());
+                }
+            }
         }
     }
 }

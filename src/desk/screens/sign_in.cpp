@@ -5,6 +5,7 @@
 #include "desk/kit/fields.h"
 #include "desk/kit/fonts.h"
 #include "desk/kit/labels.h"
+#include "desk/kit/segmented.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/ui.h"
 #include "desk/kit/swahili.h"
@@ -77,7 +78,7 @@ DeskSignIn::DeskSignIn(QWidget* parent) : QWidget(parent) {
     connect(switcher, &QPushButton::clicked, this, [this] { setCreateMode(!creating); });
     links->addWidget(switcher);
     links->addStretch(1);
-    forgot = auth::link(tlCaption(this, TLT("Forgot password?")), form);
+    forgot = auth::link(QString(), form);
     connect(forgot, &QPushButton::clicked, this, &DeskSignIn::openReset);
     links->addWidget(forgot);
     column->addLayout(links);
@@ -88,11 +89,21 @@ DeskSignIn::DeskSignIn(QWidget* parent) : QWidget(parent) {
     divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(deskColors().border)));
     column->addWidget(divider);
     column->addSpacing(14);
-    device = plainLabel(tlCaption(this, TLT("Device ID: %1")).arg(DeskState::instance().deviceId()), deskMuted().font,
-                        deskMuted().color, form);
+    device = plainLabel(QString(), deskMuted().font, deskMuted().color, form);
     device->setAlignment(Qt::AlignCenter);
     device->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(device);
+    column->addSpacing(10);
+    // Each name in its own language, so a person finds theirs whatever is on show.
+    languages = new DeskSegmented(
+        {TLT("English"), QStringLiteral("Kiswahili")}, isSwahiliCode(DeskState::instance().locale()) ? 1 : 0,
+        [this](int i) {
+            DeskState::instance().chooseSignInLocale(i == 1 ? QStringLiteral("sw") : QStringLiteral("en"));
+            refresh();
+        },
+        form);
+    languages->setObjectName(QStringLiteral("signInLanguage"));
+    column->addWidget(languages, 0, Qt::AlignHCenter);
 
     authFrame = new AuthFrame(form, this);
     pages = new QStackedLayout(this);
@@ -112,6 +123,9 @@ void DeskSignIn::refresh() {
     subtitle->setText(shown(creating ? TLT("Then set up your pharmacy.") : TLT("Sign in to your pharmacy")));
     name->setVisible(creating);
     password->setLabel(creating ? TLT("Password (at least 6 characters)") : TLT("Password"));
+    forgot->setText(shown(TLT("Forgot password?")));
+    device->setText(shown(TLT("Device ID: %1")).arg(DeskState::instance().deviceId()));
+    eye->setToolTip(shown(passwordShown ? TLT("Hide password") : TLT("Show password")));
     switcher->setText(shown(creating ? TLT("I already have an account") : TLT("Create a new account")));
     forgot->setVisible(!creating);
     if (working)

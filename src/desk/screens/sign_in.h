@@ -14,6 +14,7 @@ namespace tillora {
 
 class AuthFrame;
 class DeskField;
+class DeskSegmented;
 
 // The sign-in screen, which also creates a new account; "Forgot password?"
 // opens the offline password reset over it.
@@ -47,6 +48,9 @@ public:
     QAction* eyeAction() const { return eye; }
     bool passwordVisible() const { return passwordShown; }
     AuthFrame* frame() const { return authFrame; }
+    // English or Kiswahili for whoever signs in next: the screen turns to it
+    // at once, and the account keeps it.
+    DeskSegmented* languageChoice() const { return languages; }
     // The reset page while it is open.
     OfflineForgotPassword* resetPage() const { return reset; }
 
@@ -71,6 +75,7 @@ private:
     QPushButton* button;
     QPushButton* switcher;
     QPushButton* forgot;
+    DeskSegmented* languages = nullptr;
     QAction* eye;
     QPointer<OfflineForgotPassword> reset;
 };

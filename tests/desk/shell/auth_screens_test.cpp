@@ -1,7 +1,9 @@
 // The screens before the main window: sign-in and create account, pharmacy
 // set-up and the offline password reset, driven as a person would.
 #include "desk/kit/fields.h"
+#include "desk/kit/segmented.h"
 #include "desk/kit/ui.h"
+#include "desk/language/swahili.h"
 #include "desk/screens/auth_frame.h"
 #include "desk/screens/setup.h"
 #include "desk/screens/sign_in.h"
@@ -29,6 +31,7 @@
 #include <QToolButton>
 #include <QTimer>
 #include <QPushButton>
+#include <QTest>
 
 #include <sodium.h>
 
@@ -396,6 +399,44 @@ TEST_F(AuthScreensTest, tab_order_follows_the_form_in_both_modes) {
         ASSERT_GE(stops.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(stops[i].widget, expected[i]) << "stop " << i + 1;
     }
+}
+
+// Kiswahili chosen by keyboard on the sign-in screen turns the screen at once
+// and becomes the account's own language; the next sign-in meets the
+// computer's language again.
+TEST_F(AuthScreensTest, the_language_chosen_by_keyboard_at_sign_in_becomes_the_persons_own) {
+    const int64_t wanjiru = user(business(), "Wanjiru", "staff");
+    DeskSignIn* screen = show<DeskSignIn>();
+    ASSERT_NE(screen->languageChoice(), nullptr);
+    const QString english = screen->headingLabel()->text();
+
+    // Tab from the e-mail field until the Kiswahili segment has the focus, then Space.
+    QPushButton* kiswahili = screen->languageChoice()->segment(1);
+    ASSERT_EQ(kiswahili->text(), QStringLiteral("Kiswahili"));
+    int presses = 0;
+    while (focused() != kiswahili && presses++ < 12) QTest::keyClick(focused(), Qt::Key_Tab);
+    ASSERT_EQ(focused(), kiswahili);
+    QTest::keyClick(kiswahili, Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_EQ(state().locale(), "sw");
+    EXPECT_NE(screen->headingLabel()->text(), english);
+    EXPECT_EQ(screen->headingLabel()->text(), tlTrFor(QStringLiteral("sw"), TLT("Welcome back")));
+    EXPECT_EQ(screen->submitButton()->text(), tlTrFor(QStringLiteral("sw"), TLT("Sign in")));
+    EXPECT_EQ(state().computerLocale(), "en");
+
+    screen->emailField()->setText(QStringLiteral("wanjiru@afya.ke"));
+    screen->passwordField()->setText(QStringLiteral("secret1"));
+    screen->passwordField()->lineEdit()->setFocus();
+    QTest::keyClick(screen->passwordField()->lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(state().stage(), DeskStage::ready);
+    EXPECT_EQ(state().locale(), "sw");
+    EXPECT_EQ(asText(db().scalar("SELECT lang FROM users WHERE id = ?", {wanjiru})), "sw");
+
+    state().signOut();
+    EXPECT_EQ(state().locale(), "en");
+    DeskSignIn* next = show<DeskSignIn>();
+    EXPECT_EQ(next->headingLabel()->text(), english);
+    EXPECT_EQ(next->languageChoice()->current(), 0);
 }
 
 // ---- pharmacy set-up ----

@@ -318,6 +318,40 @@ TEST_F(ShellSidebarTest, change_password_refuses_bad_entries_before_any_request)
     EXPECT_FALSE(toast()->isError());
 }
 
+// The account menu's language is the person's own: kept with the account,
+// the menu itself turns to it, and the computer's setting stays as it was.
+TEST_F(ShellSidebarTest, account_menu_sets_the_persons_own_language) {
+    openShellAs("staff");
+    QMenu* menu = shell->accountMenu();
+    QAction* language = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->data() == "language") language = a;
+    ASSERT_TRUE(language && language->menu());
+    EXPECT_EQ(language->text(), "Language");
+    QAction* english = nullptr;
+    QAction* kiswahili = nullptr;
+    for (QAction* a : language->menu()->actions()) {
+        if (a->data() == "lang-en") english = a;
+        if (a->data() == "lang-sw") kiswahili = a;
+    }
+    ASSERT_TRUE(english && kiswahili);
+    EXPECT_EQ(kiswahili->text(), "Kiswahili");
+    EXPECT_TRUE(english->isChecked());
+
+    kiswahili->trigger();
+    settle();
+    EXPECT_EQ(state().locale(), "sw");
+    EXPECT_EQ(state().computerLocale(), "en");
+    EXPECT_EQ(asText(db().scalar("SELECT lang FROM users WHERE id = ?", {userId()})), "sw");
+    EXPECT_TRUE(kiswahili->isChecked());
+    EXPECT_FALSE(english->isChecked());
+
+    // Signed out, the sign-in is in the computer's language again.
+    answerConfirm("Sign out?", true);
+    shell->signOut();
+    EXPECT_EQ(state().locale(), "en");
+}
+
 TEST_F(ShellSidebarTest, account_menu_locks_and_signs_out_after_asking) {
     openShellAs();
     QMenu* menu = shell->accountMenu();
