@@ -78,7 +78,7 @@ void readAnswer(const NetAnswer& a, const std::function<void(const Json&)>& done
         return;
     }
     if (answer.is_object()) {
-        const QString code = qstr(asText(jsonMember(answer, "resultCd")));
+        const QString code = textOf(jsonMember(answer, "resultCd"));
         if (code == QLatin1String("000")) {
             done(answer);
             return;
@@ -393,7 +393,7 @@ void Etims::initialise(std::function<void(const QString&)> done, std::function<v
     post(config, QStringLiteral("selectInitOsdcInfo"), body, false,
          [asked, done, failed](const Json& answer) {
              const Json key = jsonMember(jsonMember(jsonMember(answer, "data"), "info"), "cmcKey");
-             const QString text = key.is_null() ? QString() : qstr(asText(key));
+             const QString text = key.is_null() ? QString() : textOf(key);
              if (text.isEmpty()) {
                  failed(IntegrationError(TLT("KRA did not return a CMC key.")));
                  return;

@@ -73,7 +73,7 @@ void EtimsConfig::save(Json map) {
 QString EtimsConfig::text(const char* name) const {
     const auto it = section.find(name);
     if (it == section.end() || it->is_null()) return QString();
-    return qstr(asText(*it));
+    return textOf(*it);
 }
 
 bool EtimsConfig::enabled() const {

@@ -45,7 +45,7 @@ Json requestFor(Db& db, const EtimsBatchAsk& ask, const Json& business, const Js
             rates[productId] = tax ? num((*tax)["rate"]) : 0.0;
         }
     const QDateTime queued =
-        storedTimeOf(qstr(asText(jsonMember(row, "created_at"))));
+        storedTimeOf(textOf(jsonMember(row, "created_at")));
     built = true;
     return buildEtimsSale(sale, ask.config, business, ask.userName, rates, queued);
 }

@@ -46,7 +46,7 @@ int64_t etimsInvoiceNumber(const QString& invoice, int64_t saleId) {
 QString etimsPaymentCode(const Json& sale) {
     const Json types = field(sale, "payment_types");
     if (types.is_array() && !types.empty()) {
-        const QString name = qstr(asText(field(types.front(), "name"))).toLower();
+        const QString name = textOf(field(types.front(), "name")).toLower();
         if (name.contains(QLatin1String("pesa"))) return QStringLiteral("05");
         if (name.contains(QLatin1String("card"))) return QStringLiteral("06");
     }

@@ -21,7 +21,7 @@ namespace {
 QString stored(const Json& map, const QString& key) {
     const auto it = map.find(sstr(key));
     if (it == map.end() || it->is_null()) return QString();
-    return qstr(asText(*it));
+    return textOf(*it);
 }
 
 bool has(const Json& map, const QString& key) {

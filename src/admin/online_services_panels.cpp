@@ -30,7 +30,7 @@ QVBoxLayout* bodyLines(QWidget* body) {
 
 QString text(const Json& map, const char* key) {
     const auto it = map.find(key);
-    return it == map.end() || it->is_null() ? QString() : qstr(asText(*it));
+    return it == map.end() || it->is_null() ? QString() : textOf(*it);
 }
 
 } // namespace

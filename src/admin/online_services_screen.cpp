@@ -296,7 +296,7 @@ void OnlineServicesScreen::sendTestSms() {
     save(kSms);
     const Json& business = DeskState::instance().business();
     const auto phoneIt = business.find("phoneNumber");
-    const QString phone = phoneIt == business.end() || phoneIt->is_null() ? QString() : qstr(asText(*phoneIt)).trimmed();
+    const QString phone = phoneIt == business.end() || phoneIt->is_null() ? QString() : textOf(*phoneIt).trimmed();
     if (phone.isEmpty()) {
         tlToast(this,
                 tlCaption(this, TLT("The pharmacy has no phone number. Add it in Pharmacy Settings, then "

@@ -125,11 +125,11 @@ QString Sms::statusOf(int httpStatus, const QByteArray& body) {
     if (recipients != data->end() && recipients->is_array() && !recipients->empty()) {
         const Json& first = recipients->front();
         const auto status = first.is_object() ? first.find("status") : first.end();
-        if (first.is_object() && status != first.end() && !status->is_null()) return qstr(asText(*status));
+        if (first.is_object() && status != first.end() && !status->is_null()) return textOf(*status);
         return QStringLiteral("Failed");
     }
     const auto message = data->find("Message");
-    if (message != data->end() && !message->is_null()) return qstr(asText(*message));
+    if (message != data->end() && !message->is_null()) return textOf(*message);
     return QStringLiteral("Failed");
 }
 

@@ -30,11 +30,11 @@ QMap<QString, QString> reminderValues(const Json& row, const QString& listKey, c
                                       const QString& pharmacyPhone) {
     const bool debts = listKey == QLatin1String("debts");
     const Json name = row.value("name", Json());
-    const QString full = name.is_null() ? QString() : qstr(asText(name));
+    const QString full = name.is_null() ? QString() : textOf(name);
     const Json due = row.value("next_due", Json());
     QMap<QString, QString> values;
     values[QStringLiteral("name")] = full.section(QLatin1Char(' '), 0, 0);
-    values[QStringLiteral("medicine")] = debts ? QString() : qstr(asText(row.value("medicine", Json())));
+    values[QStringLiteral("medicine")] = debts ? QString() : textOf(row.value("medicine", Json()));
     values[QStringLiteral("date")] = debts || due.is_null() || asText(due).empty() ? QString() : dayOf(due);
     values[QStringLiteral("amount")] = kes(debts ? asNum(row.value("due", Json())) : 0.0);
     values[QStringLiteral("pharmacy")] = pharmacy;

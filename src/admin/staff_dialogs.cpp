@@ -134,8 +134,8 @@ void StaffEditorView::addSignInFields(QVBoxLayout* column) {
                      {.obscure = true});
     password->setObjectName(QStringLiteral("staffPassword"));
     if (!state.isNew()) {
-        name->setText(qstr(asText(state.staffRow().value("name", Json()))));
-        email->setText(qstr(asText(state.staffRow().value("email", Json()))));
+        name->setText(textOf(state.staffRow().value("name", Json())));
+        email->setText(textOf(state.staffRow().value("email", Json())));
     }
     column->addWidget(fieldRow({name, email, password}));
 }
@@ -337,7 +337,7 @@ bool editStaffMember(QWidget* context, const std::vector<DeskModule>& modules, c
     auto* view = new StaffEditorView(StaffEditor(modules, row));
     DeskDialogOptions options;
     options.title = view->editor().isNew() ? TLT("New staff member")
-                                           : tlTr(context, TLT("Edit %1")).arg(qstr(asText(row.value("name", Json()))));
+                                           : tlTr(context, TLT("Edit %1")).arg(textOf(row.value("name", Json())));
     options.width = 900;
     options.saveLabel = TLT("Save staff member");
     return deskDialog(context, view, [view] { view->save(); }, options);

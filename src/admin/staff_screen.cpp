@@ -26,7 +26,7 @@ namespace tillora {
 
 namespace {
 
-QString nameOf(const Json& row) { return qstr(asText(row.value("name", Json()))); }
+QString nameOf(const Json& row) { return textOf(row.value("name", Json())); }
 
 // The amber notice shown while the signed-in user has no manager PIN.
 QWidget* pinNotice() {

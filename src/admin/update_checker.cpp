@@ -97,7 +97,7 @@ void UpdateChecker::check(QObject* context, std::function<void()> done) {
         if (a.answered()) {
             const Json file = Json::parse(a.body.constData(), a.body.constData() + a.body.size(), nullptr, false);
             if (file.is_object() && file.contains("version") && !file["version"].is_null() &&
-                isNewer(qstr(asText(file["version"])), QLatin1String(kVersion)))
+                isNewer(textOf(file["version"]), QLatin1String(kVersion)))
                 newer = file;
         }
         finish();

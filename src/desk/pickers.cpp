@@ -41,7 +41,7 @@ Db& dbOf(const TlSession& session) {
 
 // A value's text; "-" when it is missing or empty.
 QString orDash(const Json& value) {
-    const QString text = value.is_null() ? QString() : qstr(asText(value));
+    const QString text = value.is_null() ? QString() : textOf(value);
     return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
@@ -68,9 +68,9 @@ std::vector<Json> medicineFieldRows(const TlSession& session, const QString& tex
 
 PickerLine customerLine(const Json& row) {
     PickerLine line;
-    line.title = qstr(asText(row.value("name", Json())));
-    line.detail = qstr(asText(row.value("phone", Json())));
-    const QString allergies = qstr(asText(row.value("allergies", Json()))).trimmed();
+    line.title = textOf(row.value("name", Json()));
+    line.detail = textOf(row.value("phone", Json()));
+    const QString allergies = textOf(row.value("allergies", Json())).trimmed();
     if (!allergies.isEmpty()) {
         line.detail += QStringLiteral("  |  ") + allergies;
         line.warns = true;
@@ -80,7 +80,7 @@ PickerLine customerLine(const Json& row) {
 
 PickerLine medicineLine(const Json& row, bool batches) {
     PickerLine line;
-    line.title = qstr(asText(row.value("productName", Json())));
+    line.title = textOf(row.value("productName", Json()));
     if (batches)
         line.detail = tlCaption(nullptr, TLT("Batch %1  |  Exp %2  |  Qty %3"))
                           .arg(orDash(row.value("batch_no", Json())), orDash(row.value("expire_date", Json())),
@@ -353,7 +353,7 @@ void MedicinePickerField::refresh(const QString& text) {
 void MedicinePickerField::offer(std::vector<Json> rows) {
     found = std::move(rows);
     names->clear();
-    for (const Json& row : found) names->appendRow(new QStandardItem(qstr(asText(row.value("productName", Json())))));
+    for (const Json& row : found) names->appendRow(new QStandardItem(textOf(row.value("productName", Json()))));
     if (found.empty())
         completer->popup()->hide();
     else if (isVisible())
@@ -363,7 +363,7 @@ void MedicinePickerField::offer(std::vector<Json> rows) {
 void MedicinePickerField::choose(int index) {
     if (index < 0 || index >= static_cast<int>(found.size())) return;
     const Json row = found[static_cast<size_t>(index)];
-    setText(qstr(asText(row.value("productName", Json()))));
+    setText(textOf(row.value("productName", Json())));
     if (completer->popup()) completer->popup()->hide();
     if (selected) selected(row);
 }

@@ -162,7 +162,7 @@ void DeskState::settleLanguage() {
     QString own;
     if (sessionValue && sessionValue->db) {
         try {
-            own = qstr(asText(sessionValue->db->scalar("SELECT lang FROM users WHERE id = ?", {sessionValue->userId})));
+            own = textOf(sessionValue->db->scalar("SELECT lang FROM users WHERE id = ?", {sessionValue->userId}));
         } catch (const std::exception& e) {
             qWarning("The person's language could not be read: %s", e.what());
         }
@@ -201,7 +201,7 @@ bool DeskState::anyAccount() const {
 QString DeskState::pharmacyName() const {
     auto it = businessRow.find("companyName");
     if (it == businessRow.end() || it->is_null()) return QStringLiteral("Your pharmacy");
-    return qstr(asText(*it));
+    return textOf(*it);
 }
 
 void DeskState::signOut() {

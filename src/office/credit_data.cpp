@@ -58,7 +58,7 @@ void setCreditLimit(const TlSession& session, int64_t partyId, double limit) {
         w.run("UPDATE parties SET credit_limit = ? WHERE id = ? AND business_id = ?", {stored, partyId, by.businessId});
         const Json name = party->value("name", Json());
         auditRecord(w, QStringLiteral("Changed credit limit"), by.businessId,
-                    (name.is_null() ? QString() : qstr(asText(name))) + QStringLiteral(": ") + moneyText(stored),
+                    (name.is_null() ? QString() : textOf(name)) + QStringLiteral(": ") + moneyText(stored),
                     by.userId, by.userName);
     });
     DeskState::instance().touch();

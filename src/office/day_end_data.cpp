@@ -66,7 +66,7 @@ DayFigures loadDayFigures(Db& db, int64_t businessId, const QDate& day) {
                                     "GROUP BY pt.name ORDER BY pt.name",
                                     args)) {
         const Json name = row.value("name", Json());
-        f.tenders.emplace_back(name.is_null() ? QString() : qstr(asText(name)), roundTo(num(row.value("amount", Json()))));
+        f.tenders.emplace_back(name.is_null() ? QString() : textOf(name), roundTo(num(row.value("amount", Json()))));
     }
     if (const auto sums = db.queryOne("SELECT COUNT(*) AS n, TOTAL(totalAmount) AS total, TOTAL(dueAmount) AS due, "
                                       "TOTAL(lossProfit) AS profit FROM sales "

@@ -34,7 +34,7 @@ double cashOf(const std::vector<Json>& byType) {
     double sum = 0;
     for (const Json& row : byType) {
         const Json name = row.value("name", Json());
-        if (!name.is_null() && isCashPayment(qstr(asText(name)))) sum += num(row.value("amount", Json()));
+        if (!name.is_null() && isCashPayment(textOf(name))) sum += num(row.value("amount", Json()));
     }
     return roundTo(sum);
 }

@@ -68,7 +68,7 @@ MoneyForm startingForm(const Json& entry, const MoneyChoices& choices, const Mon
     const auto first = [](const std::vector<Json>& rows) { return rows.empty() ? Json() : rows.front().value("id", Json()); };
     if (existing) {
         const Json amount = entry.value("amount", Json());
-        f.amount = amount.is_null() ? QString() : qstr(asText(amount));
+        f.amount = amount.is_null() ? QString() : textOf(amount);
         f.what = textOf(entry, mode.forColumn().c_str());
         f.reference = textOf(entry, "referenceNo");
         f.note = textOf(entry, "note");

@@ -30,7 +30,7 @@ QComboBox* choiceBox(const std::vector<Json>& rows, const char* nameKey, const J
         const Json name = r.value(nameKey, Json());
         // Names the program seeded (payment types, categories) in the desk's
         // language; a pharmacy's own as typed.
-        box->addItem(name.is_null() ? QString() : tlCaption(nullptr, qstr(asText(name))), qstr(r.value("id", Json()).dump()));
+        box->addItem(name.is_null() ? QString() : tlCaption(nullptr, textOf(name)), qstr(r.value("id", Json()).dump()));
         if (!chosen.is_null() && asInt(r.value("id", Json())) == asInt(chosen)) box->setCurrentIndex(box->count() - 1);
     }
     return box;

@@ -202,7 +202,7 @@ void MoneyScreen::fillCategories() {
         auto* head = new QHBoxLayout();
         head->setSpacing(8);
         const Json name = t.value("category", Json());
-        auto* label = new ElidedLabel(name.is_null() ? QString() : qstr(asText(name)), 1, entry);
+        auto* label = new ElidedLabel(name.is_null() ? QString() : textOf(name), 1, entry);
         label->setFont(deskFont(13));
         setTextColor(label, c.ink);
         head->addWidget(label, 1);

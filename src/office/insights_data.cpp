@@ -148,7 +148,7 @@ InsightsData loadInsights(Db& db, int64_t businessId, int days, const QDateTime&
                                 {biz, start});
     for (const Json& r : hours) {
         bool ok = false;
-        const QString h = qstr(asText(r.value("h", Json())));
+        const QString h = textOf(r.value("h", Json()));
         const int hour = h.toInt(&ok);
         if (ok && hour >= 0 && hour <= 23) d.hours[static_cast<size_t>(hour)] = asNum(r.value("v", Json()));
     }

@@ -191,7 +191,7 @@ void InsightsScreen::section(const QString& title, const std::vector<Json>& rows
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         const Json n = r.value(nameKey, Json());
-        auto* name = new ElidedLabel(n.is_null() ? QString() : qstr(asText(n)), 1, row);
+        auto* name = new ElidedLabel(n.is_null() ? QString() : textOf(n), 1, row);
         name->setFont(deskFont(13));
         name->setWholeTextTip(true);
         setTextColor(name, c.ink);

@@ -25,7 +25,7 @@ QString centsText(int64_t cents) { return moneyText(docs::fromCents(cents)); }
 QString partyText(const Json& row, const char* key) {
     if (!row.is_object()) return {};
     const auto it = row.find(key);
-    return it == row.end() || it->is_null() ? QString() : qstr(asText(*it)).trimmed();
+    return it == row.end() || it->is_null() ? QString() : textOf(*it).trimmed();
 }
 
 // ---- a payment against a party's balance ----
@@ -144,7 +144,7 @@ bool realAllergy(const QString& allergies) {
 }
 
 QString priceLevelText(const Json& type) {
-    const QString t = type.is_null() ? QString() : qstr(asText(type));
+    const QString t = type.is_null() ? QString() : textOf(type);
     return t == QLatin1String("Retailer") ? QStringLiteral("Retail") : t;
 }
 
@@ -172,7 +172,7 @@ PartyForm startingPartyForm(const Json& party, bool suppliers) {
     const bool existing = party.is_object();
     for (const std::string& k : partyTextFields()) {
         const Json v = existing ? party.value(k, Json()) : Json();
-        f.fields[k] = v.is_null() ? QString() : qstr(asText(v));
+        f.fields[k] = v.is_null() ? QString() : textOf(v);
     }
     f.creditLimit = existing ? qty(party.value("credit_limit", Json())).remove(QLatin1Char(',')) : QStringLiteral("0");
     f.openingBalance = QStringLiteral("0");

@@ -334,7 +334,7 @@ QWidget* PartiesScreen::panel(const Json& party) {
         const int64_t id = asInt(party["id"]);
         const Json phoneValue = rowValue(party, "phone");
         const std::optional<QString> phone =
-            phoneValue.is_null() ? std::nullopt : std::optional<QString>(qstr(asText(phoneValue)));
+            phoneValue.is_null() ? std::nullopt : std::optional<QString>(textOf(phoneValue));
         column->addWidget(new CustomerHealthCard(id, name, phone, inside));
         auto* history = new CustomerMedicalHistory(id, name, phone, inside);
         history->setMinimumHeight(320);

@@ -34,7 +34,7 @@ Json valueAt(const Json& row, const std::string& key) {
 
 QString textAt(const Json& row, const std::string& key) {
     const Json v = valueAt(row, key);
-    return v.is_null() ? QString() : qstr(asText(v));
+    return v.is_null() ? QString() : textOf(v);
 }
 
 // The margin's ratio: profit ÷ sales, none without sales.
@@ -116,7 +116,7 @@ QString reportPrintText(const ReportColumn& column, const Json& row) {
     const Json v = reportExportValue(column, row);
     if (v.is_null()) return {};
     if (v.is_number()) return money(v);
-    return qstr(asText(v));
+    return textOf(v);
 }
 
 Json reportSortKey(const ReportColumn& column, const Json& row) {

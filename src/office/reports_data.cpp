@@ -57,7 +57,7 @@ ReportResult profitAndLoss(Db& db, int64_t biz, const DateRange& period, bool) {
     add(TLT("Gross profit"), G, true);
     add(TLT("Other income"), I, false);
     for (const Json& l : lines)
-        add(tlFill(TLT("Expense: %1"), {qstr(asText(l.value("name", Json())))}), reportNumber(l, "total"), false);
+        add(tlFill(TLT("Expense: %1"), {textOf(l.value("name", Json()))}), reportNumber(l, "total"), false);
     if (L > 0) add(TLT("Stock losses (stock take)"), L, false);
     add(TLT("NET PROFIT"), N, true);
     r.columns = {col(TLT("Line"), "line", Kind::line, 5), col(QStringLiteral("KSh"), "amount", Kind::lineMoney, 2)};
@@ -134,7 +134,7 @@ ReportResult salesByPayment(Db& db, int64_t biz, const DateRange& period, bool) 
     const double refunds = sums ? reportNumber(*sums, "R") : 0;
     if (std::fabs(refunds) >= 0.005) {
         auto cashRow = std::find_if(r.rows.begin(), r.rows.end(), [](const Json& row) {
-            return isCashPayment(qstr(asText(row.value("name", Json()))));
+            return isCashPayment(textOf(row.value("name", Json())));
         });
         if (cashRow == r.rows.end())
             cashRow = r.rows.insert(r.rows.end(), Json{{"name", "Cash"}, {"n", 0}, {"total", 0.0}});

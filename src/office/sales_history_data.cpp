@@ -120,8 +120,8 @@ QString marginText(const SalesList& list) {
 }
 
 QString paidByOf(const Json& row) {
-    const QString split = qstr(asText(row.value("paidBy", Json())));
-    return split.isEmpty() ? qstr(asText(row.value("paymentType", Json()))) : split;
+    const QString split = textOf(row.value("paidBy", Json()));
+    return split.isEmpty() ? textOf(row.value("paymentType", Json())) : split;
 }
 
 QString paidByIn(const Json& row, const QString& language) {
@@ -132,7 +132,7 @@ QString paidByIn(const Json& row, const QString& language) {
 
 QString customerOf(const Json& row) {
     const Json name = row.value("customer", Json());
-    return name.is_null() ? TLT("Walk-in") : qstr(asText(name));
+    return name.is_null() ? TLT("Walk-in") : textOf(name);
 }
 
 } // namespace tillora

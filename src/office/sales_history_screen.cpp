@@ -436,7 +436,7 @@ void SalesHistoryScreen::navigated(const DeskNavArgs& args) {
     if (partyId <= 0) return;
     const TlSession& s = signedIn();
     const Json name = s.db->scalar("SELECT name FROM parties WHERE id = ? AND business_id = ?", {partyId, s.businessId});
-    const QString who = name.is_null() ? QString() : qstr(asText(name));
+    const QString who = name.is_null() ? QString() : textOf(name);
     QString title = args.value(QStringLiteral("title")).toString();
     if (title.isEmpty()) title = tlCaption(nullptr, TLT("Sales to %1")).arg(who);
     DeskNav::instance().openPage(tlCaption(nullptr, TLT("Sales: %1")).arg(who), DeskIcon::receipt,

@@ -83,7 +83,7 @@ ShiftTakings readShiftTakings(Db& db, int64_t businessId, const QString& openedA
                                     "WHERE s.business_id = ? AND " + after + " GROUP BY pt.name",
                                     args)) {
         const Json name = row.value("name", Json());
-        t.byType[name.is_null() ? QString() : qstr(asText(name))] += num(row.value("amount", Json()));
+        t.byType[name.is_null() ? QString() : textOf(name)] += num(row.value("amount", Json()));
     }
     t.sales = db.number("SELECT SUM(totalAmount) FROM sales s WHERE s.business_id = ? AND " + after, args);
     t.drawer = readDrawerCash(db, businessId,
@@ -99,7 +99,7 @@ ShiftView loadShiftView(Db& db, int64_t businessId) {
         "SELECT * FROM shifts WHERE business_id = ? AND closed_at IS NOT NULL ORDER BY id DESC LIMIT 30", {businessId});
     if (!v.open && v.history.empty()) v.firstFloat = setupOpeningCash(db, businessId);
     if (v.open)
-        v.takings = readShiftTakings(db, businessId, qstr(asText(v.open->value("opened_at", Json()))),
+        v.takings = readShiftTakings(db, businessId, textOf(v.open->value("opened_at", Json())),
                                      asInt(v.open->value("id", Json())));
     return v;
 }
@@ -147,7 +147,7 @@ ClosedShift closeShift(const TlSession& session, int64_t shiftId, const QString&
             "SELECT opened_at, opening_float FROM shifts WHERE id = ? AND business_id = ? AND closed_at IS NULL",
             {shiftId, by.businessId});
         if (!shift) throw UserError(TLT("This shift has been closed already."));
-        c.takings = readShiftTakings(w, by.businessId, qstr(asText(shift->value("opened_at", Json()))), shiftId);
+        c.takings = readShiftTakings(w, by.businessId, textOf(shift->value("opened_at", Json())), shiftId);
         c.expected = c.takings.expected(asNum(shift->value("opening_float", Json())));
         c.counted = counted;
         c.variance = drawerVariance(counted, c.expected);

@@ -53,7 +53,7 @@ PromoTargetParts promoTargetSection(QWidget* body, PromoDraft& draft, const std:
     auto* picker = new MedicinePickerField(
         [&draft, chosen](const Json& product) {
             draft.targetId = asInt(product["id"]);
-            draft.targetName = qstr(asText(product.value("productName", Json())));
+            draft.targetName = textOf(product.value("productName", Json()));
             chosen->setText(tlCaption(chosen, TLT("Medicine: %1")).arg(draft.targetName));
             chosen->setVisible(true);
         },
@@ -67,7 +67,7 @@ PromoTargetParts promoTargetSection(QWidget* body, PromoDraft& draft, const std:
     auto* category = new QComboBox(target);
     category->setObjectName(QStringLiteral("promoCategory"));
     for (const Json& c : categories)
-        category->addItem(qstr(asText(c.value("categoryName", Json()))), QVariant::fromValue<qlonglong>(asInt(c["id"])));
+        category->addItem(textOf(c.value("categoryName", Json())), QVariant::fromValue<qlonglong>(asInt(c["id"])));
     QWidget* categoryField = labelledField(TLT("Category"), category, target);
     targetColumn->addWidget(picker);
     targetColumn->addWidget(chosen);

@@ -24,7 +24,7 @@ namespace tillora {
 
 namespace {
 
-QString idOf(const Json& row) { return qstr(asText(row.value("id", Json()))); }
+QString idOf(const Json& row) { return textOf(row.value("id", Json())); }
 
 } // namespace
 
@@ -54,8 +54,8 @@ std::vector<DeskCol> PromotionsScreen::columns() {
         c.exportValue = [of](const Json& row) { return Json(sstr(of(row))); };
         return c;
     };
-    DeskCol name = text(QStringLiteral("Name"), 4, [](const Json& r) { return qstr(asText(r.value("name", Json()))); });
-    name.sortKey = [](const Json& r) { return Json(sstr(qstr(asText(r.value("name", Json()))).toLower())); };
+    DeskCol name = text(QStringLiteral("Name"), 4, [](const Json& r) { return textOf(r.value("name", Json())); });
+    name.sortKey = [](const Json& r) { return Json(sstr(textOf(r.value("name", Json())).toLower())); };
     DeskCol target = text(TLT("Applies to"), 4, [](const Json& r) {
         return promoAppliesTo(Promo::fromJson(r));
     });

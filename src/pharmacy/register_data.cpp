@@ -47,7 +47,7 @@ QString entryText(const Json& entry, const QString& key) {
             return QString::number(static_cast<long long>(d));
         return QString::number(d, 'g', 15);
     }
-    return qstr(asText(*it));
+    return textOf(*it);
 }
 
 std::string containsPattern(const QString& text) {

@@ -36,7 +36,7 @@ std::vector<RunwayRow> loadRunway(Db& db, int64_t businessId, const QDate& today
         const double units = asNum(r.value("sold", Json()));
         if (!(units > 0)) continue;
         RunwayRow row;
-        row.name = qstr(asText(r.value("name", Json())));
+        row.name = textOf(r.value("name", Json()));
         const auto at = stock.find(asInt(r["id"]));
         row.stock = std::max(0.0, at == stock.end() ? 0.0 : at->second);
         row.perDay = units / days;
@@ -91,7 +91,7 @@ Json storedValue(sqlite3_stmt* stmt, int i) {
 QString textAt(sqlite3_stmt* stmt, int i) {
     const int type = sqlite3_column_type(stmt, i);
     if (type == SQLITE_NULL) return {};
-    if (type != SQLITE_TEXT) return qstr(asText(storedValue(stmt, i)));
+    if (type != SQLITE_TEXT) return textOf(storedValue(stmt, i));
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
     return QString::fromUtf8(p, sqlite3_column_bytes(stmt, i));
 }

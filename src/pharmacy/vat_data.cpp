@@ -23,11 +23,11 @@ QString ppbRecordValue(const PharmacyProfile& p) {
 PharmacyProfile loadPharmacyProfile(Db& db, int64_t businessId) {
     PharmacyProfile p;
     const Json pin = db.scalar("SELECT tax_no FROM businesses WHERE id = ?", {businessId});
-    if (!pin.is_null()) p.kraPin = qstr(asText(pin));
+    if (!pin.is_null()) p.kraPin = textOf(pin);
     const auto record = db.queryOne("SELECT v FROM app_kv WHERE k = ?", {ppbKey(businessId)});
     if (record) {
         const Json v = record->value("v", Json());
-        const QStringList parts = v.is_null() ? QStringList{QString()} : qstr(asText(v)).split(QLatin1Char('\n'));
+        const QStringList parts = v.is_null() ? QStringList{QString()} : textOf(v).split(QLatin1Char('\n'));
         p.licence = parts.value(0);
         if (parts.size() > 2) {
             p.superintendent = parts.value(1);

@@ -36,9 +36,9 @@ QString shareText(const Json& doc, const QString& pharmacyName) {
     QString out;
     auto put = [&out](const QString& line) { out += line + QLatin1Char('\n'); };
     put(pharmacyName);
-    put((quote ? QStringLiteral("QUOTATION ") : QStringLiteral("PURCHASE ORDER ")) + qstr(asText(doc.value("doc_no", Json()))));
-    put(QStringLiteral("Date: ") + qstr(asText(doc.value("doc_date", Json()))));
-    put(QStringLiteral("To: ") + qstr(asText(doc.value("party_name", Json()))));
+    put((quote ? QStringLiteral("QUOTATION ") : QStringLiteral("PURCHASE ORDER ")) + textOf(doc.value("doc_no", Json())));
+    put(QStringLiteral("Date: ") + textOf(doc.value("doc_date", Json())));
+    put(QStringLiteral("To: ") + textOf(doc.value("party_name", Json())));
     put(QString());
     for (const DocLine& l : lines) {
         QString text = l.name + QStringLiteral("  x ") + docQtyText(l.qty);
@@ -51,7 +51,7 @@ QString shareText(const Json& doc, const QString& pharmacyName) {
         put(tlCaption(nullptr, TLT("Total: %1")).arg(kes(asNum(doc.value("total", Json())))));
         put(QStringLiteral("Prices may change. Valid for 14 days."));
     }
-    const QString notes = qstr(asText(doc.value("notes", Json())));
+    const QString notes = textOf(doc.value("notes", Json()));
     if (!notes.isEmpty()) {
         put(QString());
         put(notes);
@@ -73,7 +73,7 @@ std::vector<DocLine> lowStockLines(Db& db, int64_t businessId, const std::vector
         const int64_t id = asInt(r["id"]);
         if (held.count(id)) continue;
         const double want = std::ceil(roundTo(2 * num(r["alert_qty"]) - num(r["stock"]), 6));
-        out.push_back(DocLine{id, qstr(asText(r["productName"])), std::clamp(want, 1.0, 99999.0), num(r["cost"])});
+        out.push_back(DocLine{id, textOf(r["productName"]), std::clamp(want, 1.0, 99999.0), num(r["cost"])});
     }
     return out;
 }
@@ -101,7 +101,7 @@ InsertedDocument saveDocument(Db& db, const TlSession& session, const DocDraft& 
             const auto stored = w.queryOne("SELECT doc_no, status, lines FROM documents WHERE id=? AND business_id=?",
                                            {*draft.id, by.businessId});
             if (!stored) throw UserError(TLT("This document no longer exists."));
-            if (docIsClosed(qstr(asText((*stored)["status"]))))
+            if (docIsClosed(textOf((*stored)["status"])))
                 throw UserError(TLT("This document is closed and can no longer be changed."));
             if (!docLinesOf((*stored)["lines"]))
                 throw UserError(TLT("The lines of this document cannot be read, so it cannot be changed."));
@@ -109,7 +109,7 @@ InsertedDocument saveDocument(Db& db, const TlSession& session, const DocDraft& 
                   "WHERE id=?",
                   {partyId, sstr(draft.partyName.trimmed()), sstr(draft.status), docLinesJson(draft.lines),
                    sstr(draft.notes.trimmed()), docTotal(draft.lines), stamp(), *draft.id});
-            saved = {*draft.id, qstr(asText((*stored)["doc_no"]))};
+            saved = {*draft.id, textOf((*stored)["doc_no"])};
             return;
         }
         NewDocument d;

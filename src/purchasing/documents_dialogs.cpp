@@ -91,7 +91,7 @@ DocHeader addDocHeader(QWidget* context, QVBoxLayout* column, const EditorState&
         party->setMinimumContentsLength(12);
         party->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         for (const Json& p : state.parties) {
-            const QString name = qstr(asText(p["name"]));
+            const QString name = textOf(p["name"]);
             party->addItem(name, QVariant::fromValue<qlonglong>(asInt(p["id"])));
             party->setItemData(party->count() - 1, name, Qt::ToolTipRole);
         }
@@ -101,14 +101,14 @@ DocHeader addDocHeader(QWidget* context, QVBoxLayout* column, const EditorState&
         DeskField* to = field(tlTr(context, TLT("Customer or insurer")));
         out.to = to;
         to->setObjectName(QStringLiteral("docTo"));
-        if (stored) to->setText(qstr(asText(doc.value("party_name", Json()))));
+        if (stored) to->setText(textOf(doc.value("party_name", Json())));
         partyField = to;
     }
     auto* status = new QComboBox();
     out.status = status;
     status->setObjectName(QStringLiteral("docStatus"));
     for (const QString& s : kStatuses) status->addItem(tlTr(context, s), s);
-    out.storedStatus = stored ? qstr(asText(doc.value("status", Json()))) : QString();
+    out.storedStatus = stored ? textOf(doc.value("status", Json())) : QString();
     status->setCurrentIndex(stored && !out.storedStatus.isEmpty() ? kStatuses.indexOf(out.storedStatus) : 0);
     // The party takes most of the row: its names run long, the statuses are short.
     auto* top = new QHBoxLayout();
@@ -119,7 +119,7 @@ DocHeader addDocHeader(QWidget* context, QVBoxLayout* column, const EditorState&
     DeskField* notes = field(tlTr(context, TLT("Notes")));
     out.notes = notes;
     notes->setObjectName(QStringLiteral("docNotes"));
-    if (stored) notes->setText(qstr(asText(doc.value("notes", Json()))));
+    if (stored) notes->setText(textOf(doc.value("notes", Json())));
     column->addWidget(notes);
 
     return out;
@@ -171,7 +171,7 @@ std::vector<DeskCol> docLineColumns(QWidget* context, const std::shared_ptr<Edit
 bool addPickedMedicine(QWidget* body, const TlSession& session, EditorState& state) {
     const auto picked = tlPickMedicine(body, session);
     if (!picked) return false;
-    const QString name = qstr(asText((*picked)["productName"]));
+    const QString name = textOf((*picked)["productName"]);
     const auto qty = tlAskNumber(body, name, tlTr(body, TLT("Quantity")), 1.0);
     if (!qty || !(*qty > 0)) return false;
     if (*qty > kMaxDocQty) {
@@ -266,7 +266,7 @@ bool editDocument(QWidget* context, const QString& docType, const Json& doc) {
 
     DeskDialogOptions options;
     options.title = tlTr(context, state->po() ? TLT("Purchase Order") : TLT("Quotation"));
-    if (stored) options.title += QStringLiteral("  ") + qstr(asText(doc.value("doc_no", Json())));
+    if (stored) options.title += QStringLiteral("  ") + textOf(doc.value("doc_no", Json()));
     options.width = 720;
     auto save = [&] {
         if (state->unreadable)
@@ -277,7 +277,7 @@ bool editDocument(QWidget* context, const QString& docType, const Json& doc) {
         if (head.party) {
             d.partyId = head.party->currentIndex() >= 0 ? head.party->currentData().toLongLong() : 0;
             d.partyName = head.party->currentIndex() >= 0 ? head.party->currentText()
-                          : stored                        ? qstr(asText(doc.value("party_name", Json())))
+                          : stored                        ? textOf(doc.value("party_name", Json()))
                                                           : QString();
         } else {
             d.partyName = head.to->text().trimmed();

@@ -57,7 +57,7 @@ std::vector<DeskCol> DocumentsScreen::columns() {
         cols.push_back(total);
     }
     DeskCol status = DeskCol::pill(tlTr(this, TLT("Status")), "status_text", [](const Json& row) {
-        return statusColour(qstr(asText(row.value("status", Json()))));
+        return statusColour(textOf(row.value("status", Json())));
     });
     status.width = 120;
     cols.push_back(status);
@@ -66,7 +66,7 @@ std::vector<DeskCol> DocumentsScreen::columns() {
         po ? 80 : 44,
         [po](const Json& row) {
             std::vector<DeskCellButton> b = {{DeskIcon::copy, TLT("Share"), std::nullopt}};
-            if (po && !docIsClosed(qstr(asText(row.value("status", Json())))))
+            if (po && !docIsClosed(textOf(row.value("status", Json()))))
                 b.push_back({DeskIcon::truck, TLT("Receive"), hue::green});
             return b;
         },
@@ -96,7 +96,7 @@ void DocumentsScreen::take(std::vector<Json> rows) {
     for (Json& row : loaded) {
         const auto lines = docLinesOf(row.value("lines", Json()));
         row["items_text"] = lines ? sstr(tlCount(this, static_cast<qint64>(lines->size()), QStringLiteral("item"), QStringLiteral("items"))) : "—";
-        const QString status = qstr(asText(row.value("status", Json())));
+        const QString status = textOf(row.value("status", Json()));
         row["status_text"] = sstr(status.isEmpty() ? tlTr(this, TLT("Draft")) : tlStatus(this, status));
     }
 }
@@ -131,7 +131,7 @@ void DocumentsScreen::create() {
 }
 
 void DocumentsScreen::edit(const Json& doc) {
-    if (docIsClosed(qstr(asText(doc.value("status", Json()))))) return;
+    if (docIsClosed(textOf(doc.value("status", Json())))) return;
     if (editDocument(this, type, doc)) reload();
 }
 
@@ -140,7 +140,7 @@ void DocumentsScreen::share(const Json& doc) {
 }
 
 void DocumentsScreen::receive(const Json& doc) {
-    if (!isPo() || docIsClosed(qstr(asText(doc.value("status", Json()))))) return;
+    if (!isPo() || docIsClosed(textOf(doc.value("status", Json())))) return;
     if (receiveOrder(this, doc)) reload();
 }
 

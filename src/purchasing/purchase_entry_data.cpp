@@ -54,7 +54,7 @@ std::optional<double> PLine::margin() const {
 PLine lineFromSearchRow(const Json& row) {
     PLine line;
     line.productId = asInt(row.value("id", Json()));
-    line.name = qstr(asText(row.value("productName", Json())));
+    line.name = textOf(row.value("productName", Json()));
     const double cost = asNum(row.value("cost", Json()));
     const double price = asNum(row.value("price", Json()));
     line.cost = cost == 0 ? QString() : fieldNumber(cost);
@@ -157,7 +157,7 @@ std::optional<QString> checkForm(const PurchaseForm& form) {
     // The box shows something other than the chosen supplier: the user typed
     // without choosing, and the debt must not land on the earlier choice.
     if (!form.supplier ||
-        form.supplierText.trimmed() != qstr(asText(form.supplier->value("name", Json()))).trimmed())
+        form.supplierText.trimmed() != textOf(form.supplier->value("name", Json())).trimmed())
         return TLT("Choose the supplier.");
     if (form.lines.empty()) return TLT("Add at least one medicine.");
     if (!purchaseNumber(form.discount))
@@ -226,8 +226,8 @@ std::vector<Json> supplierOptions(const std::vector<Json>& suppliers, const QStr
     const QString t = text.toLower();
     std::vector<Json> out;
     for (const Json& s : suppliers) {
-        const QString hay = (qstr(asText(s.value("name", Json()))) + QLatin1Char(' ') +
-                             qstr(asText(s.value("phone", Json()))))
+        const QString hay = (textOf(s.value("name", Json())) + QLatin1Char(' ') +
+                             textOf(s.value("phone", Json())))
                                 .toLower();
         if (!hay.contains(t)) continue;
         out.push_back(s);

@@ -109,7 +109,7 @@ void PurchaseEntryScreen::take(EntryLists read) {
     state.supplier.reset();
     for (const Json& r : supplierRows)
         if (asInt(r.value("id", Json())) == id) state.supplier = r;
-    if (added && state.supplier) state.supplierText = qstr(asText(state.supplier->value("name", Json())));
+    if (added && state.supplier) state.supplierText = textOf(state.supplier->value("name", Json()));
     else if (!state.supplier && wasChosen) state.supplierText.clear();
 }
 
@@ -124,7 +124,7 @@ std::vector<Json> PurchaseEntryScreen::supplierChoices(const QString& text) cons
 
 void PurchaseEntryScreen::chooseSupplier(const Json& row) {
     state.supplier = row;
-    state.supplierText = qstr(asText(row.value("name", Json())));
+    state.supplierText = textOf(row.value("name", Json()));
     if (supplierBox) {
         const QSignalBlocker block(supplierBox);
         supplierBox->setText(state.supplierText);
@@ -228,7 +228,7 @@ void PurchaseEntryScreen::newSupplier() {
     // A name typed in the supplier box (not the chosen supplier's) is the
     // new supplier's.
     const QString typed = state.supplierText.trimmed();
-    if (!state.supplier || typed != qstr(asText(state.supplier->value("name", Json()))).trimmed()) name->setText(typed);
+    if (!state.supplier || typed != textOf(state.supplier->value("name", Json())).trimmed()) name->setText(typed);
     DeskField* phone = field(TLT("Phone"));
     phone->setObjectName(QStringLiteral("newSupplierPhone"));
     DeskField* address = field(TLT("Address"));
@@ -320,7 +320,7 @@ void PurchaseEntryScreen::save() {
         tlToast(this, e.message(), true);
         return;
     }
-    const QString number = qstr(asText(answer["data"].value("invoiceNumber", Json())));
+    const QString number = textOf(answer["data"].value("invoiceNumber", Json()));
     // The form starts afresh; the date, the markup and the payment type stay.
     state.lines.clear();
     state.invoice.clear();

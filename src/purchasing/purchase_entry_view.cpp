@@ -63,7 +63,7 @@ QWidget* PurchaseEntryScreen::header() {
     auto fillSuppliers = [this, supplierModel, supplierList](const QString& text) {
         supplierModel->clear();
         for (const Json& r : supplierChoices(text)) {
-            auto* item = new QStandardItem(qstr(asText(r.value("name", Json()))));
+            auto* item = new QStandardItem(textOf(r.value("name", Json())));
             item->setData(QVariant::fromValue<qlonglong>(asInt(r.value("id", Json()))), Qt::UserRole);
             supplierModel->appendRow(item);
         }
@@ -168,7 +168,7 @@ void PurchaseEntryScreen::buildMedicineSearch() {
                 typed->answered = text;
                 for (size_t i = 0; i < found->size(); ++i) {
                     const Json& r = (*found)[i];
-                    auto* item = new QStandardItem(listLine.arg(qstr(asText(r.value("productName", Json()))),
+                    auto* item = new QStandardItem(listLine.arg(textOf(r.value("productName", Json())),
                                                                 qty(r.value("stock", Json())),
                                                                 money(r.value("cost", Json()))));
                     item->setData(static_cast<int>(i), Qt::UserRole);
@@ -440,7 +440,7 @@ QWidget* PurchaseEntryScreen::totals() {
     paidBy->setMinimumWidth(130);
     paidBy->setMaximumWidth(220);
     for (const Json& t : payTypeRows)
-        paidBy->addItem(tlCaption(this, qstr(asText(t.value("name", Json())))), QVariant::fromValue<qlonglong>(asInt(t.value("id", Json()))));
+        paidBy->addItem(tlCaption(this, textOf(t.value("name", Json()))), QVariant::fromValue<qlonglong>(asInt(t.value("id", Json()))));
     if (state.payTypeId) paidBy->setCurrentIndex(paidBy->findData(QVariant::fromValue<qlonglong>(*state.payTypeId)));
     connect(paidBy, &QComboBox::currentIndexChanged, this, [this, paidBy](int i) {
         if (i >= 0) state.payTypeId = paidBy->itemData(i).toLongLong();

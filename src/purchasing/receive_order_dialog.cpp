@@ -131,7 +131,7 @@ RecvFoot addRecvFoot(QVBoxLayout* column, QWidget* body, QLabel* total, const st
     if (!payTypes.empty()) {
         auto* payType = new QComboBox();
         payType->setObjectName(QStringLiteral("recvPayType"));
-        for (const Json& p : payTypes) payType->addItem(tlTr(body, qstr(asText(p["name"]))), QVariant::fromValue<qlonglong>(asInt(p["id"])));
+        for (const Json& p : payTypes) payType->addItem(tlTr(body, textOf(p["name"])), QVariant::fromValue<qlonglong>(asInt(p["id"])));
         QWidget* labelled = labelledField(tlTr(body, TLT("Payment type")), payType);
         labelled->setMinimumWidth(180);
         foot->addWidget(labelled);
@@ -199,10 +199,10 @@ void postReceive(QWidget* context, const Json& doc, const std::vector<RecvLine>&
         throw FormatError(e.message());
     }
     const Json data = answer.value("data", Json());
-    const QString invoice = qstr(asText(data.value("invoiceNumber", Json())));
+    const QString invoice = textOf(data.value("invoiceNumber", Json()));
     const QString done = data.contains("order_rest_no")
                              ? tlTr(context, TLT("Purchase %1 saved. Stock is updated. The rest is on %2."))
-                                   .arg(invoice, qstr(asText(data["order_rest_no"])))
+                                   .arg(invoice, textOf(data["order_rest_no"]))
                              : tlTr(context, TLT("Purchase %1 saved. Stock is updated.")).arg(invoice);
     tlToast(context, done);
 }
@@ -257,7 +257,7 @@ bool receiveOrder(QWidget* context, const Json& doc) {
     refresh();
 
     DeskDialogOptions options;
-    options.title = tlTr(context, QStringLiteral("Receive Order")) + QStringLiteral("  ") + qstr(asText(doc.value("doc_no", Json())));
+    options.title = tlTr(context, QStringLiteral("Receive Order")) + QStringLiteral("  ") + textOf(doc.value("doc_no", Json()));
     options.width = 980;
     options.saveLabel = tlTr(context, TLT("Add to stock"));
     auto save = [&] {

@@ -13,7 +13,7 @@ namespace tillora {
 namespace {
 
 QString dayText(const Json& value) {
-    const QString text = value.is_null() ? QString() : qstr(asText(value));
+    const QString text = value.is_null() ? QString() : textOf(value);
     return text.left(10).leftJustified(10, QLatin1Char(' '));
 }
 

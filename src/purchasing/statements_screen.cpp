@@ -116,8 +116,8 @@ void StatementScreen::load() {
             read.choices.reserve(read.parties.size() + 1);
             read.choices.push_back({QString(), 0});
             for (const Json& p : read.parties)
-                read.choices.push_back({qstr(asText(p.value("name", Json()))) + QStringLiteral(" (") +
-                                            qstr(asText(p.value("type", Json()))) + QStringLiteral(")"),
+                read.choices.push_back({textOf(p.value("name", Json())) + QStringLiteral(" (") +
+                                            textOf(p.value("type", Json())) + QStringLiteral(")"),
                                         static_cast<qlonglong>(asInt(p.value("id", Json())))});
             if (party) read.statement = loadStatement(db, business, party, today);
             read.rows.reserve(read.statement.rows.size());

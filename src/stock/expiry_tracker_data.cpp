@@ -167,7 +167,7 @@ void holdForReturn(const TlSession& session, const Json& row) {
     if (!session.db) throw UserError(TLT("Not signed in"));
     const Json batchNo = row.value("batch_no", Json());
     const std::optional<QString> batch =
-        batchNo.is_null() ? std::nullopt : std::optional<QString>(qstr(asText(batchNo)));
+        batchNo.is_null() ? std::nullopt : std::optional<QString>(textOf(batchNo));
     const QString name = textOf(row, "productName");
     const int64_t productId = asInt(row.value("product_id", Json()));
     const TlSession by = session; // a copy the writer's thread reads

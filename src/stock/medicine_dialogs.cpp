@@ -34,7 +34,7 @@ QComboBox* listBox(const std::vector<Json>& rows, const Json& chosen, const char
     box->addItem(QString::fromUtf8("\u2014"), QString());
     for (const Json& r : rows) {
         const Json name = r.value("name", Json());
-        const QString text = name.is_null() ? QString() : qstr(asText(name));
+        const QString text = name.is_null() ? QString() : textOf(name);
         box->addItem(text, qstr(r.value("id", Json()).dump()));
         box->setItemData(box->count() - 1, text, Qt::ToolTipRole);
         if (!chosen.is_null() && asInt(r.value("id", Json())) == asInt(chosen)) box->setCurrentIndex(box->count() - 1);
@@ -249,7 +249,7 @@ bool editBatch(QWidget* context, const Json& batch, const QString& productName) 
     if (!DeskPerms::check(context, DeskRight::priceChange, TLT("batch prices"))) return false;
     if (!view) return false;
     const Json number = batch.value("batch_no", Json());
-    const QString batchNo = number.is_null() ? QString() : qstr(asText(number));
+    const QString batchNo = number.is_null() ? QString() : textOf(number);
     const Json expiryValue = batch.value("expire_date", Json());
     auto* body = new QWidget();
     auto* column = new QVBoxLayout(body);
@@ -257,7 +257,7 @@ bool editBatch(QWidget* context, const Json& batch, const QString& productName) 
     column->setSpacing(0);
     DeskField* numberField = textField(TLT("Batch number"), batchNo, "batchNumber", false, true);
     DeskField* expiry = textField(TLT("Expiry (YYYY-MM-DD)"),
-                                  expiryValue.is_null() ? QString() : qstr(asText(expiryValue)), "batchExpiry");
+                                  expiryValue.is_null() ? QString() : textOf(expiryValue), "batchExpiry");
     column->addWidget(fieldRow({numberField, expiry}, body));
     DeskField* cost = textField(TLT("Cost price"), plain(batch.value("purchase_with_tax", Json())),
                                 "batchCost", true);

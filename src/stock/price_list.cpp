@@ -75,7 +75,7 @@ ImportAnswer uploadPriceList(Db& db, const QByteArray& workbook, const QString& 
     const Json body = Json::parse(answer.body.toStdString(), nullptr, false);
     if (body.is_object()) {
         const auto it = body.find("message");
-        if (it != body.end() && !it->is_null()) out.message = qstr(asText(*it));
+        if (it != body.end() && !it->is_null()) out.message = textOf(*it);
         out.added = wholeNumberOf(body.value("added", Json()));
         out.updated = wholeNumberOf(body.value("updated", Json()));
     }

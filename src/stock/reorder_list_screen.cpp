@@ -93,7 +93,7 @@ void ReorderListScreen::render() {
             const Json& r = loaded[i];
             DeskCardItem& card = cards[i];
             const Json name = r.value("productName", Json());
-            card.title = name.is_null() ? QString() : qstr(asText(name));
+            card.title = name.is_null() ? QString() : textOf(name);
             const Json stock = r.value("qty", Json(0));
             card.figure = whole(stock);
             card.figureColour = num(stock) > 0 ? hue::amber : hue::red;

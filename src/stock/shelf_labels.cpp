@@ -76,11 +76,11 @@ QString fitted(const QString& text, const QFont& font, QPaintDevice& device, dou
 ShelfLabel shelfLabelOf(const Json& row) {
     ShelfLabel l;
     const Json name = row.value("productName", Json());
-    l.name = name.is_null() ? QString() : qstr(asText(name));
+    l.name = name.is_null() ? QString() : textOf(name);
     const double price = asNum(row.value("price", Json()));
     l.price = price > 0 ? QStringLiteral("KSh ") + money(Json(price)) : QString();
     const Json code = row.value("productCode", Json());
-    l.code = code.is_null() ? QString() : qstr(asText(code)).trimmed();
+    l.code = code.is_null() ? QString() : textOf(code).trimmed();
     if (l.code.isEmpty()) l.code = QStringLiteral("TL") + QString::number(asInt(row.value("id", Json())));
     return l;
 }

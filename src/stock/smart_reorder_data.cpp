@@ -456,7 +456,7 @@ std::vector<QString> createReorderOrders(const std::vector<Json>& rows, const st
         const int64_t supplier = r["supplier_id"].is_null() ? 0 : asInt(r["supplier_id"]);
         auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& x) { return x.first == supplier; });
         if (g == groups.end()) g = groups.insert(groups.end(), {supplier, {}});
-        g->second.push_back(DocLine{id, qstr(asText(r["productName"])), qty, num(r["cost"])});
+        g->second.push_back(DocLine{id, textOf(r["productName"]), qty, num(r["cost"])});
     }
     if (groups.empty()) return {};
     // Read here, not by the write's body: it runs on the database writer.
@@ -472,7 +472,7 @@ std::vector<QString> createReorderOrders(const std::vector<Json>& rows, const st
                                 if (supplier > 0) {
                                     const auto party = db.queryOne("SELECT name FROM parties WHERE id=?", {supplier});
                                     if (!party) throw UserError(TLT("A supplier of these medicines no longer exists."));
-                                    name = qstr(asText((*party)["name"]));
+                                    name = textOf((*party)["name"]);
                                 }
                                 NewDocument d;
                                 d.businessId = s.businessId;

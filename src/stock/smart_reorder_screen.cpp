@@ -134,7 +134,7 @@ std::vector<DeskCol> SmartReorderScreen::columns(bool forExport) {
     cols.push_back(order);
     DeskCol supplier = DeskCol::text(TLT("Best supplier"), "supplier", 3);
     supplier.cell = [](const Json& row) {
-        return DeskCell(row["supplier"].is_null() ? QStringLiteral("—") : qstr(asText(row["supplier"])));
+        return DeskCell(row["supplier"].is_null() ? QStringLiteral("—") : textOf(row["supplier"]));
     };
     supplier.sortKey = nullptr;
     supplier.exportValue = [](const Json& row) { return row["supplier"]; };

@@ -189,7 +189,7 @@ QStringList stockCardBatches(Db& db, int64_t businessId, int64_t productId) {
     for (const Json& r : db.query("SELECT DISTINCT IFNULL(batch_no, '') AS b FROM stocks WHERE product_id = ? "
                                   "AND business_id = ? AND IFNULL(batch_no, '') <> '' ORDER BY b",
                                   {productId, businessId}))
-        out << qstr(asText(r["b"]));
+        out << textOf(r["b"]);
     return out;
 }
 
@@ -209,7 +209,7 @@ DeskTableDoc stockCardDoc(const QString& pharmacy, const QString& medicine, cons
     doc.rows.reserve(rows.size());
     auto text = [](const Json& r, const char* key) {
         const Json v = r.value(key, Json());
-        return v.is_null() ? QString() : qstr(asText(v));
+        return v.is_null() ? QString() : textOf(v);
     };
     for (const Json& r : rows) {
         const Json date = r.value("date", Json());

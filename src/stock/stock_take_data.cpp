@@ -114,7 +114,7 @@ AdjustResult recordAdjustment(Db& db, const AdjustBy& by, int64_t stockId, const
     result.difference = counted - result.systemQty;
     result.productId = asInt((*batch)["product_id"]);
     const Json name = (*batch)["productName"];
-    result.productName = name.is_null() ? QString() : qstr(asText(name));
+    result.productName = name.is_null() ? QString() : textOf(name);
     result.batchNo = (*batch)["batch_no"];
     // A cost stored below 0 values the movement at 0, never as a gain for a loss.
     result.unitCost = costForValue(asNum((*batch)["purchase_with_tax"]));

@@ -447,7 +447,7 @@ void BatchHoldScreen::add() {
         this, body,
         [&] {
             placed = placeHold(*s.db, byOf(s), asInt(batch->value("id", Json(0))), textOf(*batch, "productName"),
-                               batchNo.is_null() ? std::nullopt : std::optional<QString>(qstr(asText(batchNo))),
+                               batchNo.is_null() ? std::nullopt : std::optional<QString>(textOf(batchNo)),
                                reason->text(), reference->text());
         },
         options);

@@ -117,7 +117,7 @@ namespace {
 // A credit note line's name: the medicine, " batch " and the number ("-"
 // for a batch without one).
 QString lineName(const AdjustResult& a) {
-    const QString batch = a.batchNo.is_null() ? QString() : qstr(asText(a.batchNo)).trimmed();
+    const QString batch = a.batchNo.is_null() ? QString() : textOf(a.batchNo).trimmed();
     return a.productName + QStringLiteral(" batch ") + (batch.isEmpty() ? QStringLiteral("-") : batch);
 }
 
@@ -175,7 +175,7 @@ ReturnOutcome recordReturn(Db& db, const AdjustBy& by, const ReturnRequest& requ
         doc.businessId = by.businessId;
         doc.docType = QStringLiteral("CN");
         doc.partyId = request.supplierId;
-        doc.partyName = qstr(asText((*supplier)["name"]));
+        doc.partyName = textOf((*supplier)["name"]);
         doc.docDate = qstr(now.substr(0, 10));
         doc.status = QStringLiteral("Credited");
         doc.lines = lines;

@@ -59,7 +59,7 @@ QPushButton* flagChip(const QString& label, bool on) {
 
 QString textOr(const Json& value, const QString& none) {
     if (value.is_null()) return none;
-    const QString t = qstr(asText(value));
+    const QString t = textOf(value);
     return t.trimmed().isEmpty() ? none : t;
 }
 

@@ -16,7 +16,7 @@ std::string acceptedKey(int64_t businessId) { return "clock_behind_reported_" + 
 
 QDateTime stampOf(const Json& v) {
     if (v.is_null()) return {};
-    const QString text = qstr(asText(v)).left(19).replace(QLatin1Char('T'), QLatin1Char(' '));
+    const QString text = textOf(v).left(19).replace(QLatin1Char('T'), QLatin1Char(' '));
     return storedTimeOf(text);
 }
 

@@ -340,8 +340,8 @@ std::string asText(const Json& v) {
     return v.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-QString textOf(const Json& row, const char* key) { return qstr(asText(jsonMember(row, key))); }
+QString textOf(const Json& row, const char* key) { return textOf(jsonMember(row, key)); }
 
-QString textOf(const Json& value) { return qstr(asText(value)); }
+QString textOf(const Json& value) { return textOf(value); }
 
 } // namespace tillora

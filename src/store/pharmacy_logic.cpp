@@ -90,14 +90,14 @@ QStringList allergyHits(const QString& allergies, const QString& medicineText) {
 std::pair<QString, QString> medicineNames(Db& db, int64_t productId) {
     const auto row = db.queryOne("SELECT productName, meta FROM products WHERE id = ?", {productId});
     if (!row) return {};
-    const QString name = qstr(asText((*row)["productName"]));
+    const QString name = textOf((*row)["productName"]);
     QString generic;
     const Json& meta = (*row)["meta"];
     if (meta.is_string()) {
         const Json parsed = Json::parse(meta.get<std::string>(), nullptr, false);
         if (parsed.is_object()) {
             const auto it = parsed.find("generic_name");
-            if (it != parsed.end()) generic = qstr(asText(*it));
+            if (it != parsed.end()) generic = textOf(*it);
         }
     }
     return {name, generic};
@@ -420,7 +420,7 @@ std::pair<std::optional<int64_t>, bool> linkPatientToCustomer(Db& db, int64_t bu
             for (const std::string& column : linkColumns()) {
                 const QString entered = fields.value(qstr(column)).trimmed();
                 if (entered.isEmpty()) continue;
-                if (!qstr(asText((*party)[column])).trimmed().isEmpty()) continue; // never overwrite
+                if (!textOf((*party)[column]).trimmed().isEmpty()) continue; // never overwrite
                 sets += (sets.empty() ? "" : ", ") + column + " = ?";
                 args.emplace_back(sstr(entered));
             }

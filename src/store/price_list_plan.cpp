@@ -29,7 +29,7 @@ public:
     Catalogue(Db& db, int64_t businessId) {
         for (const Json& r :
              db.query("SELECT id, productName, productCode FROM products WHERE business_id=? ORDER BY id", {businessId}))
-            put(asInt(r["id"]), qstr(asText(r["productName"])), r["productCode"].is_null() ? "" : asText(r["productCode"]));
+            put(asInt(r["id"]), textOf(r["productName"]), r["productCode"].is_null() ? "" : asText(r["productCode"]));
     }
 
     std::optional<int64_t> find(const std::string& code, const QString& name) const {
@@ -84,7 +84,7 @@ public:
                                       "(SELECT id FROM products WHERE business_id=?) ORDER BY id",
                                       {businessId}))
             batches[asInt(r["product_id"])].push_back(
-                {asInt(r["id"]), r["batch_no"].is_null() ? QString() : qstr(asText(r["batch_no"])), num(r["productStock"])});
+                {asInt(r["id"]), r["batch_no"].is_null() ? QString() : textOf(r["batch_no"]), num(r["productStock"])});
     }
 
     struct Batch {

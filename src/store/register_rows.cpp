@@ -69,12 +69,12 @@ double nextControlledBalance(double previous, const QString& direction, double q
 }
 
 Json appendControlledEntry(Db& db, int64_t businessId, Json row) {
-    const QString name = controlledDrugName(qstr(asText(row.value("drug_name", Json()))));
+    const QString name = controlledDrugName(textOf(row.value("drug_name", Json())));
     if (name.isEmpty()) throw UserError(QStringLiteral("Enter the drug and strength."));
     const double quantity = num(row.value("quantity", Json()));
     const double previous = controlledBalance(db, businessId, name);
     const double balance =
-        nextControlledBalance(previous, qstr(asText(row.value("direction", Json()))), quantity, name);
+        nextControlledBalance(previous, textOf(row.value("direction", Json())), quantity, name);
     row["business_id"] = businessId;
     row["drug_name"] = sstr(name);
     row["quantity"] = roundRegisterQuantity(quantity);

@@ -49,8 +49,8 @@ std::optional<PanelData> loadPanelData(int64_t partyId) {
         {partyId, s.businessId});
     if (!row) return std::nullopt;
     PanelData d;
-    d.allergies = qstr(asText(row->value("allergies", Json())));
-    d.conditions = qstr(asText(row->value("conditions", Json())));
+    d.allergies = textOf(row->value("allergies", Json()));
+    d.conditions = textOf(row->value("conditions", Json()));
     d.creditLimit = asDouble(row->value("credit_limit", Json()));
     d.due = asDouble(row->value("due", Json()));
     d.points = loyaltyBalance(*s.db, partyId);
@@ -272,7 +272,7 @@ void PackPicker::load() {
     addChip(tlCaption(this, TLT("Single units")), 0);
     for (size_t i = 0; i < packRows.size(); ++i) {
         const Json& p = packRows[i];
-        addChip(qstr(asText(p.value("name", Json()))) + QStringLiteral(" (") + whole(asDouble(p.value("units", Json()))) +
+        addChip(textOf(p.value("name", Json())) + QStringLiteral(" (") + whole(asDouble(p.value("units", Json()))) +
                     QStringLiteral(") ") + kes(asDouble(p.value("sell_price", Json()))),
                 static_cast<int>(i) + 1);
     }
@@ -288,7 +288,7 @@ void PackPicker::choose(std::optional<size_t> index) {
     qtyField->setVisible(chosen.has_value());
     if (chosen) {
         qtyLabel->setText(tlCaption(this, TLT("How many")) + QStringLiteral(": ") +
-                          qstr(asText(packRows[*chosen].value("name", Json()))));
+                          textOf(packRows[*chosen].value("name", Json())));
         qtyLabel->setToolTip(qtyLabel->text());
     }
     emitPicked();
@@ -399,8 +399,8 @@ std::optional<Json> TillDialogs::chooseAlternative(const QString& title, const Q
     for (const Json& r : rows) {
         auto* option = new QPushButton(&dialog);
         option->setObjectName(QStringLiteral("alternative"));
-        option->setText(qstr(asText(r.value("productName", Json()))) + QStringLiteral("\n") +
-                        qstr(asText(r.value("generic", Json()))) + QStringLiteral("    ") +
+        option->setText(textOf(r.value("productName", Json())) + QStringLiteral("\n") +
+                        textOf(r.value("generic", Json())) + QStringLiteral("    ") +
                         tlCaption(option, TLT("%1 in stock")).arg(qty(r.value("stock", Json()))));
         QObject::connect(option, &QPushButton::clicked, &dialog, [&dialog, &chosen, r] {
             chosen = r;

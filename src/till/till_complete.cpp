@@ -150,7 +150,7 @@ std::optional<QString> creditLimitRefusal(Db& db, int64_t businessId, const Till
     if (limit <= 0 || owed <= limit) return std::nullopt;
     // The store's refusal, word for word: the sale would meet it after the PIN.
     return tlTrFor(language, QString::fromUtf8(kCreditLimitText))
-        .arg(qstr(asText(party->value("name", Json()))), moneyText(fromCents(owed)), moneyText(fromCents(limit)));
+        .arg(textOf(party->value("name", Json())), moneyText(fromCents(owed)), moneyText(fromCents(limit)));
 }
 
 bool changeNeedsConfirming(const TillSale& sale) {
@@ -243,7 +243,7 @@ Json saleRequest(const TillSale& sale, const Json& products, const QString& sale
     const QStringList refs = mpesaReferences(sale);
     Json party;
     if (sale.customer) party = asInt(sale.customer->value("id", Json()));
-    const QString phone = sale.customer ? qstr(asText(sale.customer->value("phone", Json()))) : QString();
+    const QString phone = sale.customer ? textOf(sale.customer->value("phone", Json())) : QString();
     return Json{{"party_id", party},
                 {"saleDate", sstr(saleDate)},
                 {"sold_at", sstr(soldAt.isEmpty() ? saleDate : soldAt)},

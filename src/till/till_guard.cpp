@@ -46,7 +46,7 @@ const QSet<QString>& TillGuard::acknowledged() { return confirmed(); }
 
 bool TillGuard::confirmMedicine(TillAsk& ask, const std::optional<Json>& customer, const QString& typedPhone,
                                 int64_t productId) {
-    QString customerName = customer ? qstr(asText(customer->value("name", Json()))) : QString();
+    QString customerName = customer ? textOf(customer->value("name", Json())) : QString();
     QString productName;
     QString generic;
     QStringList hits;
@@ -56,9 +56,9 @@ bool TillGuard::confirmMedicine(TillAsk& ask, const std::optional<Json>& custome
         session = signedIn();
         const auto patient = patientOf(session, customer, typedPhone);
         if (!patient) return true;
-        customerName = qstr(asText(patient->value("name", Json())));
+        customerName = textOf(patient->value("name", Json()));
         std::tie(productName, generic) = medicineNames(*session.db, productId);
-        hits = allergyHits(qstr(asText(patient->value("allergies", Json()))), productName + QLatin1Char(' ') + generic);
+        hits = allergyHits(textOf(patient->value("allergies", Json())), productName + QLatin1Char(' ') + generic);
         key = QString::number(asInt(patient->value("id", Json()))) + QLatin1Char('-') + QString::number(productId);
     } catch (const std::exception&) {
         // Not knowing is no "yes": the pharmacist decides.

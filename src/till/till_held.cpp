@@ -16,7 +16,7 @@ namespace {
 // The text of a plain value; "" for null, an object or a list.
 QString scalarText(const Json& value) {
     if (value.is_null() || value.is_object() || value.is_array()) return QString();
-    return qstr(asText(value));
+    return textOf(value);
 }
 
 // A number, or numeric text; else 0.

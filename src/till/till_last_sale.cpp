@@ -43,7 +43,7 @@ std::optional<TillLastSale::Mark> TillLastSale::pending() {
     m.userId = asInt(j.value("user_id", Json()));
     m.newestBefore = asInt(j.value("newest_before", Json()));
     m.total = asDouble(j.value("total", Json()));
-    m.saleDate = qstr(asText(j.value("saleDate", Json())));
+    m.saleDate = textOf(j.value("saleDate", Json()));
     return m;
 }
 
@@ -59,7 +59,7 @@ std::optional<Json> TillLastSale::interrupted(Db& db, int64_t businessId) {
         if (std::abs(asDouble(s["totalAmount"]) - m->total) > 0.005) continue;
         // The store keeps the date to the second, with a space for the "T".
         const auto seconds = [](QString date) { return date.left(19).replace(QLatin1Char('T'), QLatin1Char(' ')); };
-        if (!m->saleDate.isEmpty() && seconds(qstr(asText(s["saleDate"]))) != seconds(m->saleDate)) continue;
+        if (!m->saleDate.isEmpty() && seconds(textOf(s["saleDate"])) != seconds(m->saleDate)) continue;
         return s;
     }
     return Json();

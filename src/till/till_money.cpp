@@ -306,7 +306,7 @@ void TillSale::resetPays() {
     }
     if (!payTypes.empty()) {
         const Json& first = payTypes.front();
-        rows.emplace_back(asInt(first.value("id", Json())), qstr(asText(first.value("name", Json()))), 0);
+        rows.emplace_back(asInt(first.value("id", Json())), textOf(first.value("name", Json())), 0);
         return;
     }
     rows.emplace_back(0, QStringLiteral("Cash"), 0);
@@ -358,7 +358,7 @@ void TillSale::payExact() {
 
 QString TillSale::customerType() const {
     if (!customer) return kRetailer;
-    const QString type = qstr(asText(customer->value("type", Json())));
+    const QString type = textOf(customer->value("type", Json()));
     return type.isEmpty() ? kRetailer : type;
 }
 

@@ -262,7 +262,7 @@ void TillSearch::add(const Json& row) {
     fields.stock = stock;
     fields.taxRate = asDouble(row.value("taxRate", Json()));
     const Json taxType = row.value("tax_type", Json());
-    fields.taxType = taxType.is_null() ? QStringLiteral("exclusive") : qstr(asText(taxType));
+    fields.taxType = taxType.is_null() ? QStringLiteral("exclusive") : textOf(taxType);
     fields.schedule = scheduleOf(row.value("meta", Json()));
     const Json category = row.value("category_id", Json());
     if (!category.is_null()) fields.categoryId = asInt(category);

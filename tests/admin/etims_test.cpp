@@ -195,7 +195,7 @@ TEST_F(EtimsTest, a_bad_answer_fails_its_row_and_the_run_goes_on) {
         EXPECT_EQ(sendNow(), 1) << c.name;
         EXPECT_EQ(row(bad)["status"], "Failed") << c.name;
         EXPECT_EQ(row(bad)["attempts"], 1) << c.name;
-        EXPECT_EQ(qstr(asText(row(bad)["last_error"])), c.error) << c.name;
+        EXPECT_EQ(textOf(row(bad)["last_error"]), c.error) << c.name;
         EXPECT_EQ(row(good)["status"], "Sent") << c.name;
     }
 }

@@ -70,7 +70,7 @@ protected:
     }
     static QStringList names(const SmsRemindersScreen& s) {
         QStringList out;
-        for (const Json& r : s.rows()) out << qstr(asText(r["name"]));
+        for (const Json& r : s.rows()) out << textOf(r["name"]);
         return out;
     }
     int logCount() const { return static_cast<int>(db().count("SELECT COUNT(*) FROM sms_log")); }

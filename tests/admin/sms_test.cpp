@@ -106,7 +106,7 @@ TEST_F(SmsTest, posts_the_form_in_order_with_its_headers_and_logs_the_attempt) {
     EXPECT_EQ(rows[0]["business_id"], biz);
     EXPECT_EQ(rows[0]["phone"], "+254712345678");
     EXPECT_EQ(rows[0]["name"], "Achieng");
-    EXPECT_EQ(qstr(asText(rows[0]["message"])), message);
+    EXPECT_EQ(textOf(rows[0]["message"]), message);
     EXPECT_EQ(rows[0]["status"], "Success");
     EXPECT_EQ(rows[0]["response"], kSuccess);
     EXPECT_EQ(rows[0]["sent_by"], "Otieno");

@@ -254,7 +254,7 @@ protected:
         signInAndStart(ownerId);
     }
     static QString record(int64_t userId) {
-        return qstr(asText(db().scalar("SELECT v FROM app_kv WHERE k = ?", {"desk_pin_" + std::to_string(userId)})));
+        return textOf(db().scalar("SELECT v FROM app_kv WHERE k = ?", {"desk_pin_" + std::to_string(userId)}));
     }
     // A record in the older form: salt, "$", SHA-256 hex of pepper + salt + "|" + PIN.
     static void legacyRecord(int64_t userId, const QString& pin, const QString& pepper = "kaviro~staff#") {

@@ -47,7 +47,7 @@ protected:
     }
     QStringList actions(const QString& search) {
         QStringList out;
-        for (const Json& r : auditEntries(db(), biz, search)) out << qstr(asText(r["action"]));
+        for (const Json& r : auditEntries(db(), biz, search)) out << textOf(r["action"]);
         return out;
     }
     AuditLogScreen* shown() {
@@ -110,7 +110,7 @@ TEST_F(AuditLogTest, lists_the_newest_500_and_exports_every_matching_entry) {
     ASSERT_EQ(screen->rows().size(), 500u);
     EXPECT_EQ(listed(screen), 500);
     EXPECT_TRUE(screen->findChild<QWidget*>("auditMore"));
-    EXPECT_EQ(qstr(asText(screen->rows().front()["action"])), "Changed price");
+    EXPECT_EQ(textOf(screen->rows().front()["action"]), "Changed price");
     const QModelIndex first = listOf(screen)->model()->index(0, 0);
     EXPECT_EQ(first.data().toString(), "Changed price");
     EXPECT_EQ(first.data(AuditLogScreen::kColourRole).toString(), QColor(hue::amber).name());
@@ -161,7 +161,7 @@ TEST_F(AuditLogTest, a_search_runs_on_a_worker_and_only_the_newest_is_shown) {
     box->setText("panadol");
     settle(screen);
     ASSERT_EQ(screen->rows().size(), 1u);
-    EXPECT_EQ(qstr(asText(screen->rows().front()["action"])), "Changed price");
+    EXPECT_EQ(textOf(screen->rows().front()["action"]), "Changed price");
     EXPECT_EQ(listed(screen), 1);
 
     // A data tick while searching reads the search again; clearing the box

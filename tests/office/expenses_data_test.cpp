@@ -36,7 +36,7 @@ protected:
     }
     static QStringList whats(const MoneyPeriod& p, const MoneyMode& mode) {
         QStringList out;
-        for (const Json& e : p.entries) out << qstr(asText(e.value(mode.forColumn(), Json())));
+        for (const Json& e : p.entries) out << textOf(e.value(mode.forColumn(), Json()));
         return out;
     }
 

@@ -39,7 +39,7 @@ double sumOf(const ReportResult& r, const std::string& key) {
 }
 QStringList column(const ReportResult& r, const std::string& key) {
     QStringList out;
-    for (const Json& row : r.rows) out << (row.value(key, Json()).is_null() ? QString() : qstr(asText(row[key])));
+    for (const Json& row : r.rows) out << (row.value(key, Json()).is_null() ? QString() : textOf(row[key]));
     return out;
 }
 QStringList labels(const ReportResult& r) {

@@ -174,7 +174,7 @@ TEST_F(RegisterScreenTest, a_card_opens_its_own_entry_by_click_or_keyboard) {
     const auto patientOf = [&](int row) {
         const qlonglong id = list->card(row).key.toLongLong();
         for (const Json& e : s->shown().rows)
-            if (asInt(e.value("id", Json())) == id) return qstr(asText(e.value("patient_name", Json())));
+            if (asInt(e.value("id", Json())) == id) return textOf(e.value("patient_name", Json()));
         return QString();
     };
     for (int row : {0, 1, 39}) EXPECT_TRUE(list->card(row).title.startsWith(patientOf(row))) << row;

@@ -293,8 +293,8 @@ TEST_F(RunwayScreensTest, margins_read_in_code_equal_the_plain_query) {
     for (size_t i = 0; i < expected.size(); ++i) {
         const MarginBatch& b = got.candidates[i];
         const Json& e = expected[i];
-        EXPECT_EQ(b.name, qstr(asText(e["n"]))) << i;
-        EXPECT_EQ(b.batch, e["b"].is_null() ? QString() : qstr(asText(e["b"]))) << i;
+        EXPECT_EQ(b.name, textOf(e["n"])) << i;
+        EXPECT_EQ(b.batch, e["b"].is_null() ? QString() : textOf(e["b"])) << i;
         EXPECT_EQ(b.cost, e["c"]) << i;
         EXPECT_EQ(b.price, e["s"]) << i;
         EXPECT_EQ(b.q, asNum(e["q"])) << i;

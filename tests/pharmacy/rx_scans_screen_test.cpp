@@ -194,7 +194,7 @@ TEST_F(RxScansScreenTest, the_scans_are_painted_tiles_the_keyboard_opens) {
     launched.clear();
     QTest::keyClick(tiles, Qt::Key_Return);
     ASSERT_EQ(launched.size(), 1u) << "Enter opens the scan";
-    const QString stored = QFileInfo(qstr(asText(s->data().rows[0]["path"]))).fileName();
+    const QString stored = QFileInfo(textOf(s->data().rows[0]["path"])).fileName();
     EXPECT_TRUE(launched[0].arguments.join(' ').contains(stored)) << launched[0].arguments.join(' ').toStdString();
 
     s->grab();

@@ -320,7 +320,7 @@ TEST_F(ReceiveTest, what_came_short_goes_on_a_new_open_order) {
     EXPECT_EQ(rest[0], (DocLine{amoxil, "Amoxil 500mg", 4, 40}));
     EXPECT_EQ(rest[1], (DocLine{amoxil, "Amoxil 500mg", 4, 40}));
     const Json answer = receive("0", rest);
-    const QString restNo = qstr(asText(answer["data"]["order_rest_no"]));
+    const QString restNo = textOf(answer["data"]["order_rest_no"]);
     EXPECT_EQ(restNo, "PO-00002");
     const Json restRow = *db().queryOne("SELECT * FROM documents WHERE doc_no=?", {sstr(restNo)});
     EXPECT_EQ(restRow["status"], "Open");

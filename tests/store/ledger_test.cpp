@@ -166,7 +166,7 @@ protected:
             if (!found) return;
             TillLineFields f;
             f.productId = asInt((*found)["id"]);
-            f.name = qstr(asText((*found)["productName"]));
+            f.name = textOf((*found)["productName"]);
             f.qty = quantity();
             // Part packs at any price give totals with a fraction of a cent.
             f.price = f.retail = price();

@@ -49,6 +49,7 @@
 #include "stock/supplier_prices_data.h"
 #include "stock/supplier_return_data.h"
 #include "store/api.h"
+#include "store/offline_api.h"
 #include "store/clock.h"
 #include "store/offline_db.h"
 #include "store/pharmacy_logic.h"
@@ -505,11 +506,20 @@ const std::vector<HotRead>& hotReads() {
     return reads;
 }
 
+// Answers every request on the program's own connection, where the test
+// traces the statements: the writer's connection plans them alike (the same
+// file, schema and statistics), but its statements are out of the trace's sight.
+class SameConnectionClient : public HttpClient {
+public:
+    HttpResponse send(const HttpRequest& request) override { return OfflineApi::instance().dispatch(request); }
+};
+
 class QueryPlansTest : public DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
         db = &OfflineDb::open();
+        Api::setClient(std::make_unique<SameConnectionClient>());
         ensureDeskSchema(*db);
         shop = buildPharmacy(*db);
         // Planned as a file without statistics is (a new file may hold those
@@ -544,6 +554,11 @@ protected:
         for (const std::string& wanted : read.expect.indexes)
             if (!used.count(wanted)) out.push_back("never uses " + wanted);
         return out;
+    }
+
+    void TearDown() override {
+        Api::setClient(std::make_unique<OfflineHttpClient>());
+        DataFolderTest::TearDown();
     }
 
     Db* db = nullptr;

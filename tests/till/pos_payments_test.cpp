@@ -153,7 +153,7 @@ TEST_F(PosScreenTest, every_payment_path_keeps_the_cash_row_and_the_change_true)
         for (const Json& p : db().query("SELECT pt.name, x.amount FROM sale_payment_types x JOIN payment_types pt ON "
                                         "pt.id=x.payment_type_id WHERE x.sale_id=? ORDER BY x.id",
                                         {sale["id"]}))
-            pays << qstr(asText(p["name"])) + " " + qty(p["amount"]);
+            pays << textOf(p["name"]) + " " + qty(p["amount"]);
         EXPECT_EQ(qty(sale["change_amount"]) + "|" + pays.join(","), k.stored);
     }
     EXPECT_EQ(db().text("PRAGMA integrity_check"), "ok");

@@ -56,7 +56,7 @@ public:
     std::optional<Json> chooseAlternative(const QString& title, const QString& lead,
                                           const std::vector<Json>& rows) override {
         QStringList names;
-        for (const Json& r : rows) names << qstr(asText(r["productName"]));
+        for (const Json& r : rows) names << textOf(r["productName"]);
         asked << title + QStringLiteral(" / ") + lead + QStringLiteral(" ") + names.join(QStringLiteral(", "));
         const int i = next(alternatives, -1);
         if (i < 0 || i >= static_cast<int>(rows.size())) return std::nullopt;
@@ -128,7 +128,7 @@ protected:
     }
     QStringList names(const std::vector<Json>& rows) {
         QStringList out;
-        for (const Json& r : rows) out << qstr(asText(r["productName"]));
+        for (const Json& r : rows) out << textOf(r["productName"]);
         return out;
     }
 
@@ -512,7 +512,7 @@ TEST_F(TillSearchTest, what_a_sale_changed_is_read_again_and_lowers_the_rows_chi
         EXPECT_TRUE(applied.results && applied.quick && applied.lines && applied.customer);
         QStringList shown;
         for (const Json& r : search.results)
-            shown << qstr(asText(r["productName"])) + " " + QString::number(num(r["stock"]));
+            shown << textOf(r["productName"]) + " " + QString::number(num(r["stock"]));
         EXPECT_EQ(shown, c.results);
         EXPECT_EQ(search.results.back()["nearest"], Json("2026-12-31"));
         // A best seller with no stock left is not offered.
@@ -522,7 +522,7 @@ TEST_F(TillSearchTest, what_a_sale_changed_is_read_again_and_lowers_the_rows_chi
         // Customers: the balance now, one gone, one new in name order.
         QStringList people;
         for (const Json& r : search.customers)
-            people << qstr(asText(r["name"])) + " " + QString::number(num(r["due"]));
+            people << textOf(r["name"]) + " " + QString::number(num(r["due"]));
         EXPECT_EQ(people, (QStringList{"Achieng 110", "chebet 0"}));
         EXPECT_DOUBLE_EQ(num(sale.customer->value("due", Json())), 110) << "the customer chosen again meanwhile";
     }

@@ -30,7 +30,7 @@ namespace {
 
 // A value's text on one line.
 QString oneLine(const Json& value) {
-    QString text = qstr(asText(value));
+    QString text = textOf(value);
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return text;

@@ -35,10 +35,10 @@ std::optional<QString> standingClose(Db& db, int64_t businessId, const QString& 
     const Json closed = db.scalar("SELECT MAX(created_at) FROM day_closures WHERE business_id=? AND close_date=?",
                                   {businessId, sstr(day)});
     if (closed.is_null()) return std::nullopt;
-    const QString at = qstr(asText(closed));
+    const QString at = textOf(closed);
     const Json reopened = db.scalar("SELECT MAX(at) FROM audit_log WHERE business_id=? AND action=? AND detail=?",
                                     {businessId, sstr(kReopened), sstr(day)});
-    if (!reopened.is_null() && qstr(asText(reopened)) >= at) return std::nullopt;
+    if (!reopened.is_null() && textOf(reopened) >= at) return std::nullopt;
     return at;
 }
 

@@ -35,7 +35,7 @@ Document readDocument(Db& db, int64_t businessId, int64_t id, bool sale) {
 
 QString nameOf(const Json& line) {
     const Json name = line.value("productName", Json());
-    return name.is_null() ? QStringLiteral("this item") : qstr(asText(name));
+    return name.is_null() ? QStringLiteral("this item") : textOf(name);
 }
 
 bool whole(double v) { return std::fabs(v - std::round(v)) < docs::kQtyEpsilon; }

@@ -213,7 +213,7 @@ Failures readFailures(Db& db, int64_t businessId) {
     const Json data = Json::parse(v.get<std::string>(), nullptr, false);
     if (!data.is_object()) return f;
     f.count = static_cast<int>(std::clamp<int64_t>(asInt(data.value("count", Json())), 0, 1000000));
-    f.at = storedTimeOf(qstr(asText(data.value("at", Json()))));
+    f.at = storedTimeOf(textOf(data.value("at", Json())));
     return f;
 }
 
@@ -327,7 +327,7 @@ QString ManagerPin::attempt(const QString& label, const QString& detail, const Q
             QString text = label;
             if (!detail.isEmpty()) text += QStringLiteral(" (") + detail + QLatin1Char(')');
             text += QStringLiteral(" for ") + s.userName + QStringLiteral(", approved by ") +
-                    qstr(asText(approver->value("name", Json())));
+                    textOf(approver->value("name", Json()));
             if (heldApprovals) heldApprovals->push_back(text);
             else auditRecord(db, QStringLiteral("Manager approved"), s.businessId, text, s.userId, s.userName);
         });
@@ -391,7 +391,7 @@ void ManagerPin::setPin(Db& db, int64_t userId, const QString& pin) {
     }
 
     const QString made = record(pepper.bytes, pin);
-    const QString detail = QStringLiteral("for ") + qstr(asText(user->value("name", Json())));
+    const QString detail = QStringLiteral("for ") + textOf(user->value("name", Json()));
     DbWriter::write(db.path(), [&](Db& w) {
         writeRecord(w, userId, made);
         auditRecord(w, QStringLiteral("Changed manager PIN"), s.businessId, detail, s.userId, s.userName);

@@ -33,7 +33,7 @@ QStringList textsOf(const Json& map, const char* key, const QStringList& default
     QStringList out;
     if (!it->is_array()) return out;
     for (const Json& item : *it) {
-        const QString text = qstr(asText(item));
+        const QString text = textOf(item);
         if (!text.isEmpty() && !out.contains(text)) out << text;
     }
     return out;
@@ -84,7 +84,7 @@ DeskRights DeskPerms::rightsOf(const Json& visibility) {
     const Json desk = parse(visibility);
     DeskRights rights;
     auto role = desk.find("role");
-    rights.role = role == desk.end() || role->is_null() ? QStringLiteral("Staff") : qstr(asText(*role));
+    rights.role = role == desk.end() || role->is_null() ? QStringLiteral("Staff") : textOf(*role);
     rights.groups = textsOf(desk, "groups", kStaffGroups);
     rights.modules = textsOf(desk, "modules", {});
     rights.actions = textsOf(desk, "actions", kStaffActions);

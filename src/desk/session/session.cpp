@@ -10,7 +10,7 @@
 namespace tillora {
 
 QString TlSession::roleOf(const Json& column) {
-    const QString role = column.is_null() ? QString() : qstr(asText(column));
+    const QString role = column.is_null() ? QString() : textOf(column);
     return role.trimmed().isEmpty() ? QStringLiteral("staff") : role;
 }
 
@@ -42,7 +42,7 @@ TlSession TlSession::current() {
     s.db = &db;
     s.userId = asInt((*row)["id"]);
     s.businessId = asInt((*row)["business_id"]);
-    s.userName = (*row)["name"].is_null() ? QString() : qstr(asText((*row)["name"]));
+    s.userName = (*row)["name"].is_null() ? QString() : textOf((*row)["name"]);
     s.role = roleOf((*row)["role"]);
     return s;
 }

@@ -27,7 +27,7 @@ QString tlPharmacyName(const TlSession& session) {
     if (!session.db) throw UserError(TLT("Not signed in"));
     const auto row = session.db->queryOne("SELECT companyName FROM businesses WHERE id = ?", {session.businessId});
     if (!row || (*row)["companyName"].is_null()) return QStringLiteral("your pharmacy");
-    return qstr(asText((*row)["companyName"]));
+    return textOf((*row)["companyName"]);
 }
 
 QString uriComponent(const QString& text) {

@@ -20,7 +20,7 @@
 namespace tillora {
 
 QString dashboardText(const Json& row, const char* key) {
-    return row.is_object() && row.contains(key) ? qstr(asText(row.at(key))) : QString();
+    return row.is_object() && row.contains(key) ? textOf(row.at(key)) : QString();
 }
 
 namespace {

@@ -31,7 +31,7 @@ public:
             for (const Json& r : api.x().query("SELECT id, \"" + column + "\" AS n FROM " + table +
                                                    " WHERE business_id=? ORDER BY id",
                                                {business}))
-                ids.emplace(qstr(asText(r["n"])).toCaseFolded(), asInt(r["id"])); // the first one stays
+                ids.emplace(textOf(r["n"]).toCaseFolded(), asInt(r["id"])); // the first one stays
             loaded = true;
         }
         const QString key = name.toCaseFolded();
@@ -91,7 +91,7 @@ public:
         how.businessId = business;
         how.stamp = qstr(stamp());
         how.supplierInvoice = QStringLiteral("Price list");
-        how.pharmacist = qstr(asText(req.user.value("name", Json())));
+        how.pharmacist = textOf(req.user.value("name", Json()));
         how.notes = TLT("Price-list import");
         recordControlledReceipts(api.x(), how, receipts);
     }

@@ -225,12 +225,12 @@ void OfflineApi::recordPurchaseControlled(Req& req, int64_t purchaseId,
                                           const std::vector<std::pair<int64_t, double>>& received) {
     // A controlled medicine bought in is a receipt on its register, in this
     // same transaction: the till can sell it at once.
-    const QString number = qstr(asText(x().scalar("SELECT invoiceNumber FROM purchases WHERE id=?", {purchaseId})));
+    const QString number = textOf(x().scalar("SELECT invoiceNumber FROM purchases WHERE id=?", {purchaseId}));
     const QString note = req.s("note") ? qstr(*req.s("note")).trimmed() : QString();
     ControlledReceipt how;
     how.businessId = req.businessId;
     how.stamp = qstr(stamp());
-    how.pharmacist = qstr(asText(req.user.value("name", Json())));
+    how.pharmacist = textOf(req.user.value("name", Json()));
     const QString invoiceMark = QStringLiteral("Supplier invoice ");
     how.supplierInvoice = note.startsWith(invoiceMark) ? note.mid(invoiceMark.size()) : number;
     how.notes = QStringLiteral("Purchase ") + number + (note.isEmpty() ? QString() : QStringLiteral(", ") + note);
@@ -249,12 +249,12 @@ std::optional<std::string> OfflineApi::reorderWhatCameShort(Req& req, int64_t or
     d.businessId = req.businessId;
     d.docType = QStringLiteral("PO");
     d.partyId = wholeNumberOf((*order)["party_id"]);
-    d.partyName = qstr(asText((*order)["party_name"]));
+    d.partyName = textOf((*order)["party_name"]);
     d.docDate = qstr(today());
     d.status = TLT("Open");
     d.lines = *rest;
-    d.notes = QStringLiteral("Outstanding from ") + qstr(asText((*order)["doc_no"]));
-    d.createdBy = qstr(asText(x().scalar("SELECT name FROM users WHERE id=?", {req.userId})));
+    d.notes = QStringLiteral("Outstanding from ") + textOf((*order)["doc_no"]);
+    d.createdBy = textOf(x().scalar("SELECT name FROM users WHERE id=?", {req.userId}));
     d.createdAt = qstr(stamp());
     d.updatedAt = d.createdAt;
     return sstr(insertDocument(x(), d).docNo);

@@ -304,7 +304,7 @@ void OfflineApi::writeSaleLines(const Json& lines, int64_t saleId, bool edit) {
                                     QStringLiteral("."));
         const Json batchNo = (*batch)["batch_no"];
         const QString named = qstr(productName(*this, product)) +
-                              (batchNo.is_null() ? QString() : QStringLiteral(" batch ") + qstr(asText(batchNo)));
+                              (batchNo.is_null() ? QString() : QStringLiteral(" batch ") + textOf(batchNo));
         if (!edit) {
             const std::string expiry = asText((*batch)["expire_date"]);
             if (!expiry.empty() && expiry < today)
@@ -355,7 +355,7 @@ void OfflineApi::recordApprovals(Req& req) {
     for (const Json& approval : req.list("approvals"))
         if (approval.is_string() && !approval.get<std::string>().empty())
             auditRecord(x(), QStringLiteral("Manager approved"), b, qstr(approval.get<std::string>()), req.userId,
-                        qstr(asText(req.user.value("name", Json()))));
+                        textOf(req.user.value("name", Json())));
 }
 
 Json OfflineApi::saleSave(Req& req, const std::optional<Json>& old) {

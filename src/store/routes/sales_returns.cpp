@@ -119,7 +119,7 @@ std::vector<Json> OfflineApi::checkReturnedLines(int64_t saleId, const Json& ids
         const double left = num((*line)["quantities"]);
         if ((asked[lineId] += q) > left + docs::kQtyEpsilon) {
             const Json name = x().scalar("SELECT productName FROM products WHERE id=?", {(*line)["product_id"]});
-            throw ApiError(422, tlFill(TLT("%1: only %2 can still be returned."), {name.is_null() ? QStringLiteral("This item") : qstr(asText(name)), docs::qtyText(left)}));
+            throw ApiError(422, tlFill(TLT("%1: only %2 can still be returned."), {name.is_null() ? QStringLiteral("This item") : textOf(name), docs::qtyText(left)}));
         }
         lines.push_back(std::move(*line));
     }

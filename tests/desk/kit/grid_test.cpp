@@ -23,7 +23,7 @@ namespace {
 std::vector<DeskCol> medicineColumns() {
     DeskCol plain;
     plain.label = "Note";
-    plain.cell = [](const Json& row) { return DeskCell{qstr(asText(row.value("note", Json()))), {}, false}; };
+    plain.cell = [](const Json& row) { return DeskCell{textOf(row.value("note", Json())), {}, false}; };
     return {DeskCol::text("Name", "name"), DeskCol::num("Price", "price"), DeskCol::num("Qty", "qty", {}, 1, false),
             DeskCol::date("Expiry", "expiry"), plain};
 }

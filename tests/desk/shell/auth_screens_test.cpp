@@ -3,7 +3,7 @@
 #include "desk/kit/fields.h"
 #include "desk/kit/segmented.h"
 #include "desk/kit/ui.h"
-#include "desk/language/swahili.h"
+#include "desk/kit/swahili.h"
 #include "desk/screens/auth_frame.h"
 #include "desk/screens/setup.h"
 #include "desk/screens/sign_in.h"
