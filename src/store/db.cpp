@@ -342,6 +342,6 @@ std::string asText(const Json& v) {
 
 QString textOf(const Json& row, const char* key) { return textOf(jsonMember(row, key)); }
 
-QString textOf(const Json& value) { return textOf(value); }
+QString textOf(const Json& value) { return QString::fromStdString(asText(value)); }
 
 } // namespace tillora
