@@ -83,7 +83,9 @@ void DeskState::startOpened() {
 void DeskState::readLanguage() {
     computerLanguage = Prefs::instance().getString(kLangKey, QStringLiteral("en"));
     if (computerLanguage.isEmpty()) computerLanguage = QStringLiteral("en");
-    settleLanguage();
+    // A session kept from before names a connection that may be closed by
+    // now: its person's language is settled again when the session resumes.
+    if (!sessionValue) settleLanguage();
 }
 
 void DeskState::keepToken(const QString& token) {
