@@ -5045,7 +5045,7 @@
     </message>
     <message id="Allergies (type &quot;None&quot; if none)">
         <source></source>
-        <translation>Mzio (andika &quot;None&quot; kama hakuna)</translation>
+        <translation>Mzio (andika &quot;Hakuna&quot; kama hana)</translation>
     </message>
     <message id="Retail customer">
         <source></source>
@@ -6005,7 +6005,7 @@
     </message>
     <message id="Allergies (or &quot;None&quot;)">
         <source></source>
-        <translation>Mzio (au &quot;None&quot;)</translation>
+        <translation>Mzio (au &quot;Hakuna&quot;)</translation>
     </message>
     <message id="Conditions, e.g. diabetes, hypertension">
         <source></source>
