@@ -83,6 +83,8 @@ void DayEndScreen::load() {
                                  if (loaded.firstFloat && !firstFloatShown) {
                                      firstFloatShown = true;
                                      floatCtl->setText(qty(Json(*loaded.firstFloat)));
+                                     // Typed figures replace the suggested float, never join it.
+                                     floatCtl->lineEdit()->selectAll();
                                  }
                              });
 }

@@ -62,6 +62,8 @@ void ShiftScreen::load() {
                                 if (loaded.firstFloat && !firstFloatShown) {
                                     firstFloatShown = true;
                                     floatField->setText(qty(Json(*loaded.firstFloat)));
+                                    // Typed figures replace the suggested float, never join it.
+                                    floatField->lineEdit()->selectAll();
                                 }
                             });
 }
