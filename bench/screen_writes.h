@@ -15,6 +15,8 @@
 #include "store/api.h"
 #include "store/clock.h"
 #include "store/db.h"
+#include "store/db_writer.h"
+#include "store/offline_db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
 
@@ -58,7 +60,11 @@ public:
         if (!batch || !supplierRow || !customerRow || !method)
             throw UserError(QStringLiteral("The pharmacy lacks a batch to sell, a supplier, a customer who owes or a "
                                            "payment method."));
-        db.run("UPDATE stocks SET productStock = productStock + 100000 WHERE id = ?", {(*batch)["id"]});
+        // On the program's writer: the window's own connection only reads.
+        const Json topped = (*batch)["id"];
+        DbWriter::write(OfflineDb::databasePath(), [&topped](Db& w) {
+            w.run("UPDATE stocks SET productStock = productStock + 100000 WHERE id = ?", {topped});
+        });
         sold = *batch;
         supplier = (*supplierRow)["id"];
         customer = *customerRow;

@@ -7483,5 +7483,13 @@
         <source></source>
         <translation>Kitu kikienda vibaya, tuma faili ya kumbukumbu (log) na Device ID kwa timu ya msaada.</translation>
     </message>
+    <message id="Stock card: %1">
+        <source></source>
+        <translation>Kadi ya bidhaa: %1</translation>
+    </message>
+    <message id="Stock card: %1 (batch %2)">
+        <source></source>
+        <translation>Kadi ya bidhaa: %1 (batch %2)</translation>
+    </message>
 </context>
 </TS>

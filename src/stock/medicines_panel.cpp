@@ -31,11 +31,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QGridLayout>
 #include <QScrollArea>
 #include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -74,9 +74,8 @@ void MedicinesScreen::rebuildPanel() {
     lines->addWidget(codeLine);
 
     auto* buttons = new QWidget(inside);
-    auto* grid = new QGridLayout(buttons);
-    grid->setContentsMargins(0, 4, 0, 4);
-    grid->setSpacing(8);
+    auto* flow = new DeskFlowLayout(buttons);
+    flow->setContentsMargins(0, 4, 0, 4);
     const Json row = chosen;
     QPushButton* edit = actionButton(TLT("Edit"), DeskIcon::document, "medEdit");
     connect(edit, &QPushButton::clicked, this, guarded([this, row] { editMedicine(this, asInt(row["id"])); }));
@@ -88,16 +87,14 @@ void MedicinesScreen::rebuildPanel() {
     connect(card, &QPushButton::clicked, this, guarded([row] {
                 DeskNav::instance().open(QStringLiteral("stockcard"),
                                          {{QStringLiteral("product_id"), QVariant::fromValue<qlonglong>(asInt(row["id"]))},
-                                          {QStringLiteral("title"), QStringLiteral("Stock card: ") +
-                                                                        textOf(row.value("productName", Json()))}});
+                                          {QStringLiteral("title"), tlCaption(nullptr, TLT("Stock card: %1"))
+                                                                        .arg(textOf(row.value("productName", Json())))}});
             }));
     QPushButton* remove = actionButton(TLT("Delete"), DeskIcon::trash, "medDelete", false, hue::red);
     connect(remove, &QPushButton::clicked, this, guarded([this] { deleteSelected(); }));
-    grid->addWidget(edit, 0, 0);
-    grid->addWidget(receive, 0, 1);
-    grid->addWidget(labels, 1, 0);
-    grid->addWidget(card, 1, 1);
-    grid->addWidget(remove, 2, 0);
+    // At their own widths, going on to a further line where a language's
+    // longer words would pass the panel's edge.
+    for (QPushButton* b : {edit, receive, labels, card, remove}) flow->addWidget(b);
     lines->addWidget(buttons);
 
     lines->addWidget(plainLabel(tlCaption(this, TLT("Batches")), deskFont(14, 600), c.ink, inside));

@@ -197,8 +197,8 @@ DeskTableDoc stockCardDoc(const QString& pharmacy, const QString& medicine, cons
                           const std::vector<Json>& rows) {
     DeskTableDoc doc;
     doc.heading = pharmacy;
-    doc.title = QStringLiteral("Stock card: ") + medicine +
-                (batch.isEmpty() ? QString() : QStringLiteral(" (batch ") + batch + QLatin1Char(')'));
+    doc.title = batch.isEmpty() ? tlFill(TLT("Stock card: %1"), {medicine})
+                                : tlFill(TLT("Stock card: %1 (batch %2)"), {medicine, batch});
     doc.header = {TLT("Date"),  TLT("Movement"), TLT("Reference"),
                   QStringLiteral("Party"), QStringLiteral("Batch"),    TLT("In"),
                   TLT("Out"),   TLT("Balance")};

@@ -346,8 +346,9 @@ TEST_F(ShellSidebarTest, account_menu_sets_the_persons_own_language) {
     EXPECT_TRUE(kiswahili->isChecked());
     EXPECT_FALSE(english->isChecked());
 
-    // Signed out, the sign-in is in the computer's language again.
-    answerConfirm("Sign out?", true);
+    // The question to sign out speaks the person's language; signed out, the
+    // sign-in is in the computer's language again.
+    answerConfirm("Ungependa kutoka?", true);
     shell->signOut();
     EXPECT_EQ(state().locale(), "en");
 }

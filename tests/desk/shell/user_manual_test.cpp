@@ -66,7 +66,7 @@ TEST(UserManual, both_languages_hold_the_36_chapters_with_their_titles_and_parag
         {"Activity log", "Kumbukumbu za shughuli", 2},
         {"Interactions, doses and stock checks", "Mwingiliano, dozi na ukaguzi wa bidhaa", 4},
         {"Language and currency", "Lugha na sarafu", 2},
-        {"Help and support", "Msaada", 3},
+        {"Help and support", "Msaada", 4},
     };
     const auto& english = englishManual();
     const auto& swahili = swahiliManual();
