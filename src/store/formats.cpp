@@ -22,18 +22,18 @@ QString grouped(const QString& plain) {
     return (negative ? QStringLiteral("-") : QString()) + whole + rest;
 }
 
-const QString kDay = QStringLiteral("yyyy-MM-dd");
+const QString kStoredDay = QStringLiteral("yyyy-MM-dd");
 
 QString storedPattern(StoredTime form) {
     switch (form) {
-    case StoredTime::seconds: return kDay + QStringLiteral(" HH:mm:ss");
-    case StoredTime::minutes: return kDay + QStringLiteral(" HH:mm");
-    case StoredTime::iso: return kDay + QStringLiteral("THH:mm:ss.zzz");
-    case StoredTime::isoSeconds: return kDay + QStringLiteral("THH:mm:ss");
-    case StoredTime::fileName: return kDay + QStringLiteral("-HHmm");
-    case StoredTime::fileNameSeconds: return kDay + QStringLiteral("-HHmmss");
+    case StoredTime::seconds: return kStoredDay + QStringLiteral(" HH:mm:ss");
+    case StoredTime::minutes: return kStoredDay + QStringLiteral(" HH:mm");
+    case StoredTime::iso: return kStoredDay + QStringLiteral("THH:mm:ss.zzz");
+    case StoredTime::isoSeconds: return kStoredDay + QStringLiteral("THH:mm:ss");
+    case StoredTime::fileName: return kStoredDay + QStringLiteral("-HHmm");
+    case StoredTime::fileNameSeconds: return kStoredDay + QStringLiteral("-HHmmss");
     }
-    return kDay + QStringLiteral(" HH:mm:ss");
+    return kStoredDay + QStringLiteral(" HH:mm:ss");
 }
 
 QString shownPattern(ShownDate form) {
@@ -66,9 +66,9 @@ QString formatMoney(double value, MoneyStyle form) {
 QString money(const Json& value) { return formatMoney(num(value)); }
 QString money(const QString& text) { return formatMoney(num(Json(text.toStdString()))); }
 
-QString storedDay(const QDate& day) { return day.toString(kDay); }
+QString storedDay(const QDate& day) { return day.toString(kStoredDay); }
 
-QDate storedDayOf(const QString& text) { return QDate::fromString(text, kDay); }
+QDate storedDayOf(const QString& text) { return QDate::fromString(text, kStoredDay); }
 
 QString storedTime(const QDateTime& moment, StoredTime form) { return moment.toString(storedPattern(form)); }
 
