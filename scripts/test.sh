@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds (with AddressSanitizer and UndefinedBehaviorSanitizer) and
-# runs every test with ctest. The benchmarks are built, not run. Before the
-# tests, the router's fuzz target runs for a bounded time (TILLORA_FUZZ_SECONDS,
-# 120 by default; 0 skips it).
+# runs every test with ctest. The benchmarks are not built (bench/README.md
+# says how). Before the tests, the router's fuzz target runs for a bounded
+# time (TILLORA_FUZZ_SECONDS, 120 by default; 0 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
