@@ -229,7 +229,11 @@ void DeskAutoBackup::finish() {
                 prefs.setList(kLeftOut, outcome.leftOut.mid(0, kLeftOutKept));
                 prefs.setString(kLeftOutCount, QString::number(outcome.leftOut.size()));
             }
-            if (upload && DeskState::instance().session()) upload(outcome.archive);
+            // Only while the session's database is still the open one: a
+            // backup that ends after the database was closed (a restore, the
+            // program's end) has no settings to read.
+            const std::optional<TlSession>& session = DeskState::instance().session();
+            if (upload && session && session->db && session->db == OfflineDb::handle()) upload(outcome.archive);
         } catch (...) {
         }
     } else if (run->automatic) {

@@ -2,6 +2,7 @@
 // "Restore a daily copy" and "Restore a backup file" right there, by
 // keyboard, through the restore job; the restored program asks for a
 // sign-in, and the damaged file is kept aside.
+#include "admin/backup/auto_backup.h"
 #include "admin/backup/backup_data.h"
 #include "admin/backup/restore.h"
 #include "app/start_failure.h"
@@ -186,6 +187,22 @@ TEST_F(StartRestoreTest, a_damaged_database_is_brought_back_from_the_start_scree
     EXPECT_TRUE(SignInToken::load().isEmpty());
     // The damaged file is also the restore's safety copy.
     EXPECT_FALSE(QDir(RestoreJob::safetyDir(dataDir)).isEmpty());
+}
+
+// A backup still running when the database is closed (a restore, the
+// program's end) ends without reading the closed session's settings: no
+// upload, no read through the closed connection.
+TEST_F(StartRestoreTest, a_backup_that_ends_after_the_database_closed_uploads_nothing) {
+    signIn();
+    QStringList uploaded;
+    DeskAutoBackup::instance().setUploadHook([&](const QString& archive) { uploaded << archive; });
+    bool ended = false;
+    DeskAutoBackup::instance().backupNow([&](const DeskAutoBackup::Outcome&) { ended = true; });
+    closeSeedDb();
+    OfflineDb::close();
+    ASSERT_TRUE(waitFor([&] { return ended; }));
+    EXPECT_TRUE(uploaded.isEmpty());
+    DeskAutoBackup::resetForTests();
 }
 
 // A database this user of the computer may not read: the start screen says
