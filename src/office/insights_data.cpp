@@ -76,7 +76,11 @@ struct Split {
 
 // The products sold in the period (n, q, v, m), largest value first: v is the
 // lines as priced, before any discount, m their own profit.
-std::vector<Json> productsSold(Db& db, int64_t businessId, const Split& at) {
+struct Sold {
+    Json name;
+    Sums sums;
+};
+std::vector<Sold> productsSold(Db& db, int64_t businessId, const Split& at) {
     std::unordered_map<int64_t, Sums> sums;
     addUp(db,
           "SELECT d.product_id, d.quantities, d.quantities * d.price, d.lossProfit FROM sales s "
@@ -88,16 +92,40 @@ std::vector<Json> productsSold(Db& db, int64_t businessId, const Split& at) {
             reportparts::medicineSumsOf(businessId, at.after, at.end, "product_id, q, gross, line_profit", args);
         addUp(db, sql, args, sums);
     }
-    std::vector<Json> rows;
+    std::vector<Sold> rows;
     if (sums.empty()) return rows;
-    for (const Json& p : db.query("SELECT id, productName FROM products WHERE business_id = ?", {businessId})) {
-        const auto it = sums.find(asInt(p["id"]));
+    // The business's medicines stepped through once; only those sold are kept.
+    sqlite3_stmt* stmt = nullptr;
+    const char* sql = "SELECT id, productName FROM products WHERE business_id = ?";
+    if (sqlite3_prepare_v2(db.raw(), sql, -1, &stmt, nullptr) != SQLITE_OK)
+        throw DbError(sqlite3_errcode(db.raw()), sqlite3_errmsg(db.raw()));
+    struct Finish {
+        sqlite3_stmt* s;
+        ~Finish() { sqlite3_finalize(s); }
+    } finish{stmt};
+    sqlite3_bind_int64(stmt, 1, businessId);
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) throw DbError(rc, sqlite3_errmsg(db.raw()));
+        const auto it = sums.find(sqlite3_column_int64(stmt, 0));
         if (it == sums.end()) continue;
-        rows.push_back(Json{{"n", p["productName"]}, {"q", it->second.q}, {"v", it->second.v}, {"m", it->second.m}});
+        Json name;
+        if (sqlite3_column_type(stmt, 1) != SQLITE_NULL)
+            name = std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)),
+                               static_cast<size_t>(sqlite3_column_bytes(stmt, 1)));
+        rows.push_back({std::move(name), it->second});
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Json& x, const Json& y) { return asNum(x["v"]) > asNum(y["v"]); });
+    std::stable_sort(rows.begin(), rows.end(), [](const Sold& x, const Sold& y) { return x.sums.v > y.sums.v; });
     return rows;
+}
+
+// The first `n` of the rows as the page shows them (n, q, v, m).
+std::vector<Json> firstOf(const std::vector<Sold>& rows, size_t n) {
+    std::vector<Json> out;
+    for (size_t i = 0; i < rows.size() && i < n; ++i)
+        out.push_back(Json{{"n", rows[i].name}, {"q", rows[i].sums.q}, {"v", rows[i].sums.v}, {"m", rows[i].sums.m}});
+    return out;
 }
 
 } // namespace
@@ -161,20 +189,17 @@ InsightsData loadInsights(Db& db, int64_t businessId, int days, const QDateTime&
     d.owed = at(dues, "owed");
     d.owe = at(dues, "owe");
 
-    const std::vector<Json> sold = productsSold(db, businessId, split);
+    std::vector<Sold> sold = productsSold(db, businessId, split);
     std::vector<double> values;
     values.reserve(sold.size());
-    for (const Json& r : sold) values.push_back(asNum(r.value("v", Json())));
+    for (const Sold& r : sold) values.push_back(r.sums.v);
     const AbcCounts abc = abcCounts(values);
     d.a = abc.a;
     d.b = abc.b;
     d.c = abc.c;
-    d.bestSellers.assign(sold.begin(), sold.begin() + std::min<size_t>(10, sold.size()));
-    std::vector<Json> byProfit = sold;
-    std::stable_sort(byProfit.begin(), byProfit.end(), [](const Json& x, const Json& y) {
-        return asNum(x.value("m", Json())) > asNum(y.value("m", Json()));
-    });
-    d.mostProfitable.assign(byProfit.begin(), byProfit.begin() + std::min<size_t>(10, byProfit.size()));
+    d.bestSellers = firstOf(sold, 10);
+    std::stable_sort(sold.begin(), sold.end(), [](const Sold& x, const Sold& y) { return x.sums.m > y.sums.m; });
+    d.mostProfitable = firstOf(sold, 10);
 
     // Every sale from the start on counts, one dated later too; the stock
     // without a cost stays (the screen shows its units).
