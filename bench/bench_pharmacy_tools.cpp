@@ -159,12 +159,37 @@ BENCHMARK(BM_RxScansList)->Unit(benchmark::kMillisecond)->Iterations(5)->UseReal
 void BM_VatMonth(benchmark::State& state) {
     bench::BenchPharmacy::enterUntouched();
     const TlSession session = TlSession::current();
-    size_t rows = 0;
-    for (auto _ : state) rows = loadVatMonth(*session.db, session.businessId, QStringLiteral("2026-11")).rows.size();
-    state.counters["sales"] = static_cast<double>(rows);
+    int64_t sales = 0;
+    for (auto _ : state) sales = loadVatMonth(*session.db, session.businessId, QStringLiteral("2026-11")).count;
+    state.counters["sales"] = static_cast<double>(sales);
     bench::BenchPharmacy::label(state);
 }
 BENCHMARK(BM_VatMonth)->Unit(benchmark::kMillisecond);
+
+// The twelve months of 2026, one after another, as a year's returns read them.
+void BM_VatYear(benchmark::State& state) {
+    bench::BenchPharmacy::enterUntouched();
+    const TlSession session = TlSession::current();
+    double vat = 0;
+    for (auto _ : state)
+        for (int month = 1; month <= 12; ++month)
+            vat += loadVatMonth(*session.db, session.businessId, QStringLiteral("2026-%1").arg(month, 2, 10, QLatin1Char('0')))
+                       .outputVat;
+    benchmark::DoNotOptimize(vat);
+    bench::BenchPharmacy::label(state);
+}
+BENCHMARK(BM_VatYear)->Unit(benchmark::kMillisecond);
+
+// The month's sales register, read for its export.
+void BM_VatRegister(benchmark::State& state) {
+    bench::BenchPharmacy::enterUntouched();
+    const TlSession session = TlSession::current();
+    size_t rows = 0;
+    for (auto _ : state) rows = loadSalesRegister(*session.db, session.businessId, QStringLiteral("2026-11")).size();
+    state.counters["sales"] = static_cast<double>(rows);
+    bench::BenchPharmacy::label(state);
+}
+BENCHMARK(BM_VatRegister)->Unit(benchmark::kMillisecond);
 
 void BM_VatSummaryPage(benchmark::State& state) {
     bench::BenchPharmacy::enterUntouched();

@@ -80,8 +80,7 @@ int main(int argc, char** argv) {
         {
             Db::Transaction tx(db);
             dropDaySumsTriggers(db);
-            for (const char* table : {"sale_day_sums", "sale_day_payments", "sale_day_medicines", "sale_month_medicines"})
-                db.exec(std::string("DROP TABLE IF EXISTS ") + table);
+            for (const std::string& table : daySumsTables()) db.exec("DROP TABLE IF EXISTS " + table);
             tx.commit();
         }
         c = bench::buildPharmacy(*shape, seed, [&](const std::string& line) {

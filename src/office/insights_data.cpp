@@ -2,6 +2,7 @@
 #include "desk/kit/swahili.h"
 
 #include "desk/formats.h"
+#include "office/report_parts.h"
 #include "office/reports_data.h"
 #include "store/db.h"
 #include "store/errors.h"
@@ -25,16 +26,16 @@ double at(const std::optional<Json>& row, const char* key) {
     return row ? asNum(row->value(key, Json())) : 0.0;
 }
 
-// The products sold since `start` (n, q, v, m), largest value first. The
-// lines are read once and added up here: a GROUP BY would sort every line
-// of the period (half a million in a year of a large pharmacy).
-std::vector<Json> productsSold(Db& db, int64_t businessId, const std::string& start) {
-    struct Sums {
-        double q = 0, v = 0, m = 0;
-    };
-    std::unordered_map<int64_t, Sums> sums;
-    const std::string sql = "SELECT d.product_id, d.quantities, d.quantities * d.price, d.lossProfit FROM sales s "
-                            "JOIN sale_details d ON d.sale_id = s.id WHERE s.business_id = ? AND s.saleDate >= ?";
+Args joined(Args a, const Args& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Adds up the rows of `sql` (product id, quantity, value, profit) by product.
+struct Sums {
+    double q = 0, v = 0, m = 0;
+};
+void addUp(Db& db, const std::string& sql, const Args& args, std::unordered_map<int64_t, Sums>& sums) {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db.raw(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
         throw DbError(sqlite3_errcode(db.raw()), sqlite3_errmsg(db.raw()));
@@ -42,8 +43,16 @@ std::vector<Json> productsSold(Db& db, int64_t businessId, const std::string& st
         sqlite3_stmt* s;
         ~Finish() { sqlite3_finalize(s); }
     } finish{stmt};
-    sqlite3_bind_int64(stmt, 1, businessId);
-    sqlite3_bind_text(stmt, 2, start.c_str(), -1, SQLITE_TRANSIENT);
+    // The arguments are the business's id and day texts.
+    for (size_t i = 0; i < args.size(); ++i) {
+        const int at = static_cast<int>(i) + 1;
+        if (args[i].is_string()) {
+            const std::string& text = args[i].get_ref<const std::string&>();
+            sqlite3_bind_text(stmt, at, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_int64(stmt, at, asInt(args[i]));
+        }
+    }
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE) break;
@@ -53,16 +62,70 @@ std::vector<Json> productsSold(Db& db, int64_t businessId, const std::string& st
         x.v += sqlite3_column_double(stmt, 2);
         x.m += sqlite3_column_double(stmt, 3);
     }
-    std::vector<Json> rows;
-    if (sums.empty()) return rows;
-    for (const Json& p : db.query("SELECT id, productName FROM products WHERE business_id = ?", {businessId})) {
-        const auto it = sums.find(asInt(p["id"]));
-        if (it == sums.end()) continue;
-        rows.push_back(Json{{"n", p["productName"]}, {"q", it->second.q}, {"v", it->second.v}, {"m", it->second.m}});
+}
+
+// The period from `start` on, split where the day sums can take over: the
+// start's own day is read from its sales (one stored on that day before
+// `start`, a date without a time, is not in the period), the days from
+// `after` on from the sums, which keep a sale by its day.
+struct Split {
+    std::string start; // "yyyy-MM-dd 00:00:00"
+    std::string after; // the day after the start's
+    std::string end;   // past the last day the medicine sums hold ("" for none)
+};
+
+// The products sold in the period (n, q, v, m), largest value first: v is the
+// lines as priced, before any discount, m their own profit.
+struct Sold {
+    Json name;
+    Sums sums;
+};
+std::vector<Sold> productsSold(Db& db, int64_t businessId, const Split& at) {
+    std::unordered_map<int64_t, Sums> sums;
+    addUp(db,
+          "SELECT d.product_id, d.quantities, d.quantities * d.price, d.lossProfit FROM sales s "
+          "JOIN sale_details d ON d.sale_id = s.id WHERE s.business_id = ? AND s.saleDate >= ? AND s.saleDate < ?",
+          {businessId, at.start, at.after}, sums);
+    if (at.end > at.after) {
+        Args args;
+        const std::string sql =
+            reportparts::medicineSumsOf(businessId, at.after, at.end, "product_id, q, gross, line_profit", args);
+        addUp(db, sql, args, sums);
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Json& x, const Json& y) { return asNum(x["v"]) > asNum(y["v"]); });
+    std::vector<Sold> rows;
+    if (sums.empty()) return rows;
+    // The business's medicines stepped through once; only those sold are kept.
+    sqlite3_stmt* stmt = nullptr;
+    const char* sql = "SELECT id, productName FROM products WHERE business_id = ?";
+    if (sqlite3_prepare_v2(db.raw(), sql, -1, &stmt, nullptr) != SQLITE_OK)
+        throw DbError(sqlite3_errcode(db.raw()), sqlite3_errmsg(db.raw()));
+    struct Finish {
+        sqlite3_stmt* s;
+        ~Finish() { sqlite3_finalize(s); }
+    } finish{stmt};
+    sqlite3_bind_int64(stmt, 1, businessId);
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) throw DbError(rc, sqlite3_errmsg(db.raw()));
+        const auto it = sums.find(sqlite3_column_int64(stmt, 0));
+        if (it == sums.end()) continue;
+        Json name;
+        if (sqlite3_column_type(stmt, 1) != SQLITE_NULL)
+            name = std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)),
+                               static_cast<size_t>(sqlite3_column_bytes(stmt, 1)));
+        rows.push_back({std::move(name), it->second});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Sold& x, const Sold& y) { return x.sums.v > y.sums.v; });
     return rows;
+}
+
+// The first `n` of the rows as the page shows them (n, q, v, m).
+std::vector<Json> firstOf(const std::vector<Sold>& rows, size_t n) {
+    std::vector<Json> out;
+    for (size_t i = 0; i < rows.size() && i < n; ++i)
+        out.push_back(Json{{"n", rows[i].name}, {"q", rows[i].sums.q}, {"v", rows[i].sums.v}, {"m", rows[i].sums.m}});
+    return out;
 }
 
 } // namespace
@@ -91,10 +154,20 @@ InsightsData loadInsights(Db& db, int64_t businessId, int days, const QDateTime&
     // 90th day still counts.
     const std::string in90 = pastDay(sstr(sqlDay(now.addSecs(90LL * 24 * 3600))));
 
-    const auto period = db.queryOne("SELECT COUNT(*) AS n, COALESCE(SUM(totalAmount), 0) AS total, "
-                                    "COALESCE(SUM(lossProfit), 0) AS profit FROM sales WHERE business_id = ? "
-                                    "AND saleDate >= ?",
-                                    {biz, start});
+    const std::string startDay = sstr(sqlDay(now.addSecs(-static_cast<qint64>(days) * 24 * 3600)));
+    Split split{start, pastDay(startDay), ""};
+    if (const Json last = db.scalar("SELECT MAX(day) FROM sale_day_medicines WHERE business_id = ?", {biz});
+        last.is_string())
+        split.end = pastDay(last.get<std::string>());
+    // The start's day from its sales, the days after it from the day sums.
+    const Args slice{biz, split.start, split.after};
+    const Args after{biz, split.after};
+    const auto period =
+        db.queryOne("SELECT TOTAL(n) AS n, TOTAL(total) AS total, TOTAL(profit) AS profit FROM (SELECT COUNT(*) AS n, "
+                    "TOTAL(totalAmount) AS total, TOTAL(lossProfit) AS profit FROM sales WHERE business_id = ? AND "
+                    "saleDate >= ? AND saleDate < ? UNION ALL SELECT SUM(sales), TOTAL(total), TOTAL(profit) FROM "
+                    "sale_day_sums WHERE business_id = ? AND day >= ?)",
+                    joined(slice, after));
     d.count = at(period, "n");
     d.sales = at(period, "total");
     d.profit = at(period, "profit");
@@ -116,36 +189,46 @@ InsightsData loadInsights(Db& db, int64_t businessId, int days, const QDateTime&
     d.owed = at(dues, "owed");
     d.owe = at(dues, "owe");
 
-    const std::vector<Json> sold = productsSold(db, businessId, start);
+    std::vector<Sold> sold = productsSold(db, businessId, split);
     std::vector<double> values;
     values.reserve(sold.size());
-    for (const Json& r : sold) values.push_back(asNum(r.value("v", Json())));
+    for (const Sold& r : sold) values.push_back(r.sums.v);
     const AbcCounts abc = abcCounts(values);
     d.a = abc.a;
     d.b = abc.b;
     d.c = abc.c;
-    d.bestSellers.assign(sold.begin(), sold.begin() + std::min<size_t>(10, sold.size()));
-    std::vector<Json> byProfit = sold;
-    std::stable_sort(byProfit.begin(), byProfit.end(), [](const Json& x, const Json& y) {
-        return asNum(x.value("m", Json())) > asNum(y.value("m", Json()));
-    });
-    d.mostProfitable.assign(byProfit.begin(), byProfit.begin() + std::min<size_t>(10, byProfit.size()));
+    d.bestSellers = firstOf(sold, 10);
+    std::stable_sort(sold.begin(), sold.end(), [](const Sold& x, const Sold& y) { return x.sums.m > y.sums.m; });
+    d.mostProfitable = firstOf(sold, 10);
 
     // Every sale from the start on counts, one dated later too; the stock
     // without a cost stays (the screen shows its units).
-    d.deadStock = deadStockRows(db, biz, start, "9999-12-31 23:59:59", false, 15);
+    // No sale lies past the last day the sums hold.
+    d.deadStock = deadStockRows(db, biz, start, split.end.empty() ? start : split.end, false, 15);
 
-    d.staff = db.query("SELECT u.name AS n, COUNT(*) AS c, SUM(s.totalAmount) AS v FROM sales s "
-                       "JOIN users u ON u.id = s.user_id WHERE s.business_id = ? AND s.saleDate >= ? "
-                       "GROUP BY s.user_id ORDER BY v DESC",
-                       {biz, start});
-    d.payments = db.query("SELECT pt.name AS n, SUM(x.amount) AS v FROM sales s JOIN sale_payment_types x "
-                          "ON x.sale_id = s.id JOIN payment_types pt ON pt.id = x.payment_type_id "
-                          "WHERE s.business_id = ? AND s.saleDate >= ? GROUP BY pt.name ORDER BY v DESC",
-                          {biz, start});
-    const auto hours = db.query("SELECT substr(created_at, 12, 2) AS h, SUM(totalAmount) AS v FROM sales "
-                                "WHERE business_id = ? AND saleDate >= ? GROUP BY h",
-                                {biz, start});
+    d.staff = db.query("SELECT u.name AS n, SUM(x.c) AS c, SUM(x.v) AS v FROM (SELECT user_id AS id, COUNT(*) AS c, "
+                       "SUM(totalAmount) AS v FROM sales WHERE business_id = ? AND saleDate >= ? AND saleDate < ? "
+                       "GROUP BY user_id UNION ALL SELECT user_id, SUM(sales), TOTAL(total) FROM sale_day_sums "
+                       "WHERE business_id = ? AND day >= ? GROUP BY user_id HAVING SUM(sales) > 0) x "
+                       "JOIN users u ON u.id = x.id GROUP BY x.id ORDER BY v DESC",
+                       joined(slice, after));
+    // What was paid at the till, by method; a method paid only as debt
+    // payments has no till row.
+    d.payments = db.query("SELECT pt.name AS n, SUM(y.v) AS v FROM (SELECT x.payment_type_id AS id, SUM(x.amount) AS v "
+                          "FROM sales s JOIN sale_payment_types x ON x.sale_id = s.id WHERE s.business_id = ? AND "
+                          "s.saleDate >= ? AND s.saleDate < ? GROUP BY x.payment_type_id UNION ALL SELECT "
+                          "payment_type_id, TOTAL(amount) FROM sale_day_payments WHERE business_id = ? AND day >= ? "
+                          "GROUP BY payment_type_id HAVING SUM(sales) > 0) y JOIN payment_types pt ON pt.id = y.id "
+                          "GROUP BY pt.name ORDER BY v DESC",
+                          joined(slice, after));
+    // By the hour each sale was rung up (its sold_at; its saleDate for a sale
+    // stored before that was kept), not its business date's.
+    const auto hours = db.query("SELECT h, TOTAL(v) AS v FROM (SELECT CASE WHEN length(m) >= 13 THEN substr(m, 12, 2) "
+                                "ELSE '' END AS h, totalAmount AS v FROM (SELECT COALESCE(NULLIF(sold_at, ''), saleDate) "
+                                "AS m, totalAmount FROM sales WHERE business_id = ? AND saleDate >= ? AND saleDate < ?) "
+                                "UNION ALL SELECT hour, total FROM sale_day_hours WHERE business_id = ? AND day >= ?) "
+                                "GROUP BY h",
+                                joined(slice, after));
     for (const Json& r : hours) {
         bool ok = false;
         const QString h = textOf(r.value("h", Json()));

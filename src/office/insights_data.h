@@ -16,7 +16,9 @@ class Db;
 // The owner's one-page reading of the business over the last 7, 30, 90 or
 // 365 days: figures, ABC classes, best sellers, most profitable, dead stock,
 // staff, payment mix and busiest hours. The period starts at the beginning of
-// the day `days` days before now and runs to now (sales by saleDate).
+// the day `days` days before now and runs to now (sales by saleDate; the
+// busiest hours by the hour each sale was rung up, its sold_at). The sales'
+// figures are read from their day sums (store/day_sums.h).
 struct InsightsData {
     int days = 30;
     double sales = 0;

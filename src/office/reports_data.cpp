@@ -201,18 +201,16 @@ ReportResult purchasesBySupplier(Db& db, int64_t biz, const DateRange& period, b
 ReportResult returns(Db& db, int64_t biz, const DateRange& period, bool) {
     const Bounds b = boundsOf(biz, period);
     ReportResult r;
-    // The lines' amounts are summed once per table and joined, not looked up
-    // for each return (the lines have no index by their return).
+    // Each return's lines are added up through their index by return: the
+    // time grows with the period's returns, not with every return ever made.
     r.rows = db.query(
         "SELECT 'c' || x.id AS id, 'Customer' AS kind, x.invoice_no AS no, x.return_date AS d, "
-        "s.invoiceNumber AS ref, COALESCE(a.amount, 0) AS amount FROM sale_returns x JOIN sales s ON s.id = x.sale_id "
-        "LEFT JOIN (SELECT sale_return_id, SUM(return_amount) AS amount FROM sale_return_details "
-        "GROUP BY sale_return_id) a ON a.sale_return_id = x.id "
+        "s.invoiceNumber AS ref, COALESCE((SELECT SUM(a.return_amount) FROM sale_return_details a WHERE "
+        "a.sale_return_id = x.id), 0) AS amount FROM sale_returns x JOIN sales s ON s.id = x.sale_id "
         "WHERE x.business_id = ? AND x.return_date >= ? AND x.return_date < ? "
         "UNION ALL SELECT 'p' || x.id, 'To supplier', x.invoice_no, x.return_date, pu.invoiceNumber, "
-        "COALESCE(a.amount, 0) FROM purchase_returns x JOIN purchases pu ON pu.id = x.purchase_id "
-        "LEFT JOIN (SELECT purchase_return_id, SUM(return_amount) AS amount FROM purchase_return_details "
-        "GROUP BY purchase_return_id) a ON a.purchase_return_id = x.id "
+        "COALESCE((SELECT SUM(a.return_amount) FROM purchase_return_details a WHERE a.purchase_return_id = x.id), 0) "
+        "FROM purchase_returns x JOIN purchases pu ON pu.id = x.purchase_id "
         "WHERE x.business_id = ? AND x.return_date >= ? AND x.return_date < ? ORDER BY d DESC",
         {b.biz, b.from, b.end, b.biz, b.from, b.end});
     double customer = 0;

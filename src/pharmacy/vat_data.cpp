@@ -97,8 +97,33 @@ VatMonth loadVatMonth(Db& db, int64_t businessId, const QString& key) {
     VatMonth m;
     m.key = key;
     const std::string k = key.toStdString();
-    // The month by a range of saleDate text (its index serves it), the same
-    // rows as "the first seven characters equal the key".
+    // The month by a range of days (the sums' key serves it), the same rows
+    // as "the first seven characters equal the key". The sales and what each
+    // kept of its VAT after its returns are kept added up per day.
+    const std::string from = k;
+    const std::string to = k + "\x7f";
+    const auto sales = db.queryOne("SELECT TOTAL(sales) AS n, TOTAL(total) AS total, TOTAL(vat) AS vat "
+                                   "FROM sale_day_taxes WHERE business_id = ? AND day >= ? AND day < ? "
+                                   "AND substr(day, 1, 7) = ?",
+                                   {businessId, from, to, k});
+    if (sales) {
+        m.count = static_cast<int64_t>(asNum(sales->value("n", Json())));
+        m.sales = asNum(sales->value("total", Json()));
+        m.outputVat = asNum(sales->value("vat", Json()));
+    }
+    const auto purchases = db.queryOne(
+        "SELECT COALESCE(SUM(totalAmount), 0) AS total, COALESCE(SUM(tax_amount), 0) AS tax FROM purchases "
+        "WHERE business_id = ? AND purchaseDate >= ? AND purchaseDate < ? AND substr(purchaseDate, 1, 7) = ?",
+        {businessId, from, to, k});
+    if (purchases) {
+        m.purchases = asNum(purchases->value("total", Json()));
+        m.inputVat = asNum(purchases->value("tax", Json()));
+    }
+    return m;
+}
+
+std::vector<Json> loadSalesRegister(Db& db, int64_t businessId, const QString& key) {
+    const std::string k = key.toStdString();
     const std::string from = k;
     const std::string to = k + "\x7f";
     // What was returned of each of the month's sales, in one pass over the
@@ -113,34 +138,19 @@ VatMonth loadVatMonth(Db& db, int64_t businessId, const QString& key) {
              "GROUP BY r.sale_id",
              {businessId, from, to, k}))
         returned[asInt(r["sale"])] = asNum(r.value("amount", Json()));
-    const std::vector<Json> sales = db.query(
+    std::vector<Json> rows = db.query(
         "SELECT s.id, s.invoiceNumber, substr(s.saleDate, 1, 10) AS day, "
         "COALESCE(p.name, 'Walk-in') AS customer, s.totalAmount, s.tax_amount, s.paymentType "
         "FROM sales s LEFT JOIN parties p ON p.id = s.party_id "
         "WHERE s.business_id = ? AND s.saleDate >= ? AND s.saleDate < ? AND substr(s.saleDate, 1, 7) = ? "
         "ORDER BY s.id",
         {businessId, from, to, k});
-    m.rows.reserve(sales.size());
-    for (const Json& s : sales) {
-        const double total = asNum(s.value("totalAmount", Json()));
+    for (Json& s : rows) {
         const auto back = returned.find(asInt(s["id"]));
-        const double vat =
-            vatAfterReturns(asNum(s.value("tax_amount", Json())), total, back == returned.end() ? 0.0 : back->second);
-        m.sales += total;
-        m.outputVat += vat;
-        Json row = s;
-        row["tax_amount"] = vat;
-        m.rows.push_back(std::move(row));
+        s["tax_amount"] = vatAfterReturns(asNum(s.value("tax_amount", Json())), asNum(s.value("totalAmount", Json())),
+                                          back == returned.end() ? 0.0 : back->second);
     }
-    const auto purchases = db.queryOne(
-        "SELECT COALESCE(SUM(totalAmount), 0) AS total, COALESCE(SUM(tax_amount), 0) AS tax FROM purchases "
-        "WHERE business_id = ? AND purchaseDate >= ? AND purchaseDate < ? AND substr(purchaseDate, 1, 7) = ?",
-        {businessId, from, to, k});
-    if (purchases) {
-        m.purchases = asNum(purchases->value("total", Json()));
-        m.inputVat = asNum(purchases->value("tax", Json()));
-    }
-    return m;
+    return rows;
 }
 
 QStringList salesRegisterHeader() {

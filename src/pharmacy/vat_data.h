@@ -61,8 +61,7 @@ struct VatMonth {
     double outputVat = 0;
     double purchases = 0;
     double inputVat = 0;
-    // invoiceNumber, day, customer, totalAmount, tax_amount, paymentType; by id.
-    std::vector<Json> rows;
+    int64_t count = 0; // the month's sales
 
     double difference() const { return outputVat - inputVat; }
 };
@@ -78,9 +77,14 @@ QDate shiftMonth(const QDate& day, int by);
 // A sale returned whole keeps no VAT.
 double vatAfterReturns(double taxAmount, double totalNow, double returned);
 
-// The month's figures and register rows of a business; the sales VAT is net
-// of customer returns (vatAfterReturns).
+// The month's figures of a business, from the sales' day sums; the sales VAT
+// is net of customer returns (vatAfterReturns).
 VatMonth loadVatMonth(Db& db, int64_t businessId, const QString& key);
+
+// The month's sales register: invoiceNumber, day, customer, totalAmount,
+// tax_amount (net of returns, as the figures), paymentType; by id. Read for
+// the export, which holds every sale of the month.
+std::vector<Json> loadSalesRegister(Db& db, int64_t businessId, const QString& key);
 
 // The register's header and cells, as the workbook holds them.
 QStringList salesRegisterHeader();

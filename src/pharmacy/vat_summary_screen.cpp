@@ -67,8 +67,7 @@ void VatSummaryScreen::load() {
     const QString asked = key();
     loadOnWorker<VatMonth>([business, asked](Db& db) { return loadVatMonth(db, business, asked); },
                            [this](VatMonth read) {
-                               // A month of sales rows is freed on the thread pool.
-                               deskRetire(std::exchange(loaded, std::move(read)));
+                               loaded = std::move(read);
                            });
 }
 
@@ -83,7 +82,10 @@ std::optional<QString> VatSummaryScreen::exportRegister() {
     const auto pass = deskMayExport(this, name);
     if (!pass) return std::nullopt;
     const QString path = QDir(QDir::tempPath()).filePath(name);
-    writeWorkbook(path, std::nullopt, salesRegisterHeader(), salesRegisterCells(loaded.rows));
+    // The register is read for the export alone: the page shows the figures.
+    const TlSession session = signedIn();
+    const std::vector<Json> rows = loadSalesRegister(*session.db, session.businessId, loaded.key);
+    writeWorkbook(path, std::nullopt, salesRegisterHeader(), salesRegisterCells(rows));
     struct Tidy {
         QString path;
         ~Tidy() { QFile::remove(path); }
@@ -157,7 +159,7 @@ void VatSummaryScreen::render() {
 }
 
 void VatSummaryScreen::fillPage() {
-    excelButton->setEnabled(!loaded.rows.empty());
+    excelButton->setEnabled(loaded.count > 0);
     monthName->setText(shownDate(month, ShownDate::month, tlDateLocale(this)));
     salesTile->valueLabel()->setText(tileValue(loaded.sales));
     outputTile->valueLabel()->setText(tileValue(loaded.outputVat));

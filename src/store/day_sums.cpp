@@ -43,8 +43,25 @@ std::vector<std::pair<std::string, std::string>> medicineFigures() {
             {"q", "TOTAL(d.quantities)"},
             {"sales", "TOTAL(" + kShareOfTotal + ")"},
             {"cost", "TOTAL(d.purchase_price * d.quantities)"},
-            {"profit", "TOTAL(IFNULL(d.lossProfit, 0) - " + kShareOfDiscount + ")"}};
+            {"profit", "TOTAL(IFNULL(d.lossProfit, 0) - " + kShareOfDiscount + ")"},
+            // The lines as priced, before any discount, and their own profit:
+            // what the insights rank medicines by.
+            {"gross", "TOTAL(d.quantities * d.price)"},
+            {"line_profit", "TOTAL(d.lossProfit)"}};
 }
+
+// What the sale's customer returns took back, by its return lines.
+const std::string kReturned = "(SELECT TOTAL(rd.return_amount) FROM sale_returns r JOIN sale_return_details rd "
+                              "ON rd.sale_return_id = r.id WHERE r.sale_id = s.id)";
+// The sale's VAT after its returns: a return lowers the sale's total in place
+// but leaves its tax_amount as sold, so the tax is scaled by the share of the
+// sold value kept; a sale returned whole keeps none.
+const std::string kVatKept = "CASE WHEN " + kReturned + " <= 0 THEN IFNULL(s.tax_amount, 0) WHEN IFNULL(s.totalAmount, 0) "
+                             "<= 0 OR IFNULL(s.totalAmount, 0) + " + kReturned + " <= 0 THEN 0 ELSE IFNULL(s.tax_amount, "
+                             "0) * (IFNULL(s.totalAmount, 0) / (IFNULL(s.totalAmount, 0) + " + kReturned + ")) END";
+// The moment a sale was rung up: its sold_at, else (sales stored before it
+// was kept) its saleDate.
+const std::string kMoment = "COALESCE(NULLIF(s.sold_at, ''), s.saleDate)";
 
 const std::vector<SumsTable>& sumsTables() {
     static const std::vector<SumsTable> tables = {
@@ -58,6 +75,19 @@ const std::vector<SumsTable>& sumsTables() {
           {"credit", "TOTAL(s.dueAmount)"},
           // The cash handed back for the sale's returns.
           {"refunds", "TOTAL((SELECT TOTAL(r.refund) FROM sale_returns r WHERE r.sale_id = s.id))"}},
+         SumsTable::From::sale,
+         ""},
+        {"sale_day_taxes",
+         {{"day", kDay}},
+         {{"sales", "COUNT(*)"}, {"total", "TOTAL(s.totalAmount)"}, {"vat", "TOTAL(" + kVatKept + ")"}},
+         SumsTable::From::sale,
+         ""},
+        // By the hour the sale was rung up, not its business date's (a sale
+        // after the day's Z report counts on the next day's start).
+        {"sale_day_hours",
+         {{"day", kDay},
+          {"hour", "CASE WHEN length(" + kMoment + ") >= 13 THEN substr(" + kMoment + ", 12, 2) ELSE '' END"}},
+         {{"sales", "COUNT(*)"}, {"total", "TOTAL(s.totalAmount)"}},
          SumsTable::From::sale,
          ""},
         {"sale_day_payments",
@@ -182,13 +212,24 @@ std::vector<SchemaStatement> triggerStatements() {
     const std::vector<std::string> head = {"sale_day_sums"};
     const std::vector<std::string>& lines = lineTables();
     const std::vector<std::string> pays = {"sale_day_payments"};
-    std::vector<std::string> all = head;
+    const std::vector<std::string> taxes = {"sale_day_taxes"};
+    const std::vector<std::string> hours = {"sale_day_hours"};
+    std::vector<std::string> returned = head;
+    returned.insert(returned.end(), taxes.begin(), taxes.end());
+    std::vector<std::string> all = returned;
+    all.insert(all.end(), hours.begin(), hours.end());
     all.insert(all.end(), pays.begin(), pays.end());
     all.insert(all.end(), lines.begin(), lines.end());
     // The columns of a sale each table's share depends on.
     const std::string headCols = "id, business_id, saleDate, user_id, totalAmount, lossProfit, dueAmount";
     const std::string lineCols = "id, business_id, saleDate, totalAmount, discountAmount";
     const std::string payCols = "id, business_id, saleDate";
+    const std::string taxCols = "id, business_id, saleDate, totalAmount, tax_amount";
+    const std::string hourCols = "id, business_id, saleDate, sold_at, totalAmount";
+    // The sales of a return line's return.
+    const auto ofReturn = [](const std::string& returnIds) {
+        return "SELECT sale_id FROM sale_returns WHERE id IN (" + returnIds + ")";
+    };
     return {
         trigger("sale_sums_sale_added", "AFTER INSERT ON sales", all, "NEW.id", 1),
         trigger("sale_sums_sale_deleted", "BEFORE DELETE ON sales", all, "OLD.id", -1),
@@ -196,6 +237,10 @@ std::vector<SchemaStatement> triggerStatements() {
         trigger("sale_sums_head_after", "AFTER UPDATE OF " + headCols + " ON sales", head, "NEW.id", 1),
         trigger("sale_sums_spread_before", "BEFORE UPDATE OF " + lineCols + " ON sales" + kNotPending, lines, "OLD.id", -1),
         trigger("sale_sums_spread_after", "AFTER UPDATE OF " + lineCols + " ON sales" + kNotPending, lines, "NEW.id", 1),
+        trigger("sale_sums_tax_before", "BEFORE UPDATE OF " + taxCols + " ON sales", taxes, "OLD.id", -1),
+        trigger("sale_sums_tax_after", "AFTER UPDATE OF " + taxCols + " ON sales", taxes, "NEW.id", 1),
+        trigger("sale_sums_hour_before", "BEFORE UPDATE OF " + hourCols + " ON sales", hours, "OLD.id", -1),
+        trigger("sale_sums_hour_after", "AFTER UPDATE OF " + hourCols + " ON sales", hours, "NEW.id", 1),
         trigger("sale_sums_paid_before", "BEFORE UPDATE OF " + payCols + " ON sales", pays, "OLD.id", -1),
         trigger("sale_sums_paid_after", "AFTER UPDATE OF " + payCols + " ON sales", pays, "NEW.id", 1),
         // A line changes its sale's every line's share: the sale's whole
@@ -231,14 +276,29 @@ std::vector<SchemaStatement> triggerStatements() {
                 pays, "OLD.sale_id, NEW.sale_id", 1),
         trigger("sale_sums_debt_delete_before", "BEFORE DELETE ON due_collects", pays, "OLD.sale_id", -1),
         trigger("sale_sums_debt_delete_after", "AFTER DELETE ON due_collects", pays, "OLD.sale_id", 1),
-        trigger("sale_sums_return_insert_before", "BEFORE INSERT ON sale_returns", head, "NEW.sale_id", -1),
-        trigger("sale_sums_return_insert_after", "AFTER INSERT ON sale_returns", head, "NEW.sale_id", 1),
-        trigger("sale_sums_return_update_before", "BEFORE UPDATE OF sale_id, refund ON sale_returns", head,
+        trigger("sale_sums_return_insert_before", "BEFORE INSERT ON sale_returns", returned, "NEW.sale_id", -1),
+        trigger("sale_sums_return_insert_after", "AFTER INSERT ON sale_returns", returned, "NEW.sale_id", 1),
+        trigger("sale_sums_return_update_before", "BEFORE UPDATE OF id, sale_id, refund ON sale_returns", returned,
                 "OLD.sale_id, NEW.sale_id", -1),
-        trigger("sale_sums_return_update_after", "AFTER UPDATE OF sale_id, refund ON sale_returns", head,
+        trigger("sale_sums_return_update_after", "AFTER UPDATE OF id, sale_id, refund ON sale_returns", returned,
                 "OLD.sale_id, NEW.sale_id", 1),
-        trigger("sale_sums_return_delete_before", "BEFORE DELETE ON sale_returns", head, "OLD.sale_id", -1),
-        trigger("sale_sums_return_delete_after", "AFTER DELETE ON sale_returns", head, "OLD.sale_id", 1),
+        trigger("sale_sums_return_delete_before", "BEFORE DELETE ON sale_returns", returned, "OLD.sale_id", -1),
+        trigger("sale_sums_return_delete_after", "AFTER DELETE ON sale_returns", returned, "OLD.sale_id", 1),
+        // A return line changes what its sale kept of its VAT.
+        trigger("sale_sums_return_line_insert_before", "BEFORE INSERT ON sale_return_details", taxes,
+                ofReturn("NEW.sale_return_id"), -1),
+        trigger("sale_sums_return_line_insert_after", "AFTER INSERT ON sale_return_details", taxes,
+                ofReturn("NEW.sale_return_id"), 1),
+        trigger("sale_sums_return_line_update_before",
+                "BEFORE UPDATE OF sale_return_id, return_amount ON sale_return_details", taxes,
+                ofReturn("OLD.sale_return_id, NEW.sale_return_id"), -1),
+        trigger("sale_sums_return_line_update_after",
+                "AFTER UPDATE OF sale_return_id, return_amount ON sale_return_details", taxes,
+                ofReturn("OLD.sale_return_id, NEW.sale_return_id"), 1),
+        trigger("sale_sums_return_line_delete_before", "BEFORE DELETE ON sale_return_details", taxes,
+                ofReturn("OLD.sale_return_id"), -1),
+        trigger("sale_sums_return_line_delete_after", "AFTER DELETE ON sale_return_details", taxes,
+                ofReturn("OLD.sale_return_id"), 1),
     };
 }
 
@@ -267,6 +327,15 @@ const std::vector<SchemaStatement>& daySumsStatements() {
     return statements;
 }
 
+const std::vector<std::string>& daySumsTables() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const SumsTable& t : sumsTables()) out.push_back(t.name);
+        return out;
+    }();
+    return names;
+}
+
 void dropDaySumsTriggers(Db& db) {
     for (const SchemaStatement& st : triggerStatements()) db.exec("DROP TRIGGER IF EXISTS " + st.name);
 }
@@ -287,50 +356,77 @@ void withSaleLinesWritten(Db& db, int64_t saleId, const std::function<void()>& w
     for (const std::string& t : lineTables()) db.exec(applyTo(tableNamed(t), id, 1));
 }
 
-void ensureDaySums(Db& db) {
-    if (db.number("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'sale_day_sums'") > 0) {
-        for (const SchemaStatement& st : tableStatements()) db.exec(st.sql);
-        for (const SchemaStatement& st : soldIndexStatements()) db.exec(st.sql);
-        // A trigger of an earlier shape is made again as it stands now.
-        for (const SchemaStatement& st : triggerStatements()) {
-            const Json stored = db.scalar("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?", {st.name});
-            // SQLite keeps the statement without its "IF NOT EXISTS".
-            static const std::string ifNew = "IF NOT EXISTS ";
-            std::string kept = st.sql;
-            if (const size_t at = kept.find(ifNew); at != std::string::npos) kept.erase(at, ifNew.size());
-            if (stored.is_string() && stored.get<std::string>() == kept) continue;
-            db.exec("DROP TRIGGER IF EXISTS " + st.name);
-            db.exec(st.sql);
-        }
+namespace {
+
+// Whether the table is there with every column of its shape now, in order.
+bool shapedAsNow(Db& db, const SumsTable& t) {
+    std::string have;
+    for (const Json& c : db.query("SELECT name FROM pragma_table_info(?) ORDER BY cid", {t.name}))
+        have += (have.empty() ? "" : ", ") + c["name"].get<std::string>();
+    return have == columnsOf(t);
+}
+
+// Each trigger as it stands now; one of an earlier shape is made again.
+void keepTriggersCurrent(Db& db) {
+    for (const SchemaStatement& st : triggerStatements()) {
+        const Json stored = db.scalar("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?", {st.name});
+        // SQLite keeps the statement without its "IF NOT EXISTS".
+        static const std::string ifNew = "IF NOT EXISTS ";
+        std::string kept = st.sql;
+        if (const size_t at = kept.find(ifNew); at != std::string::npos) kept.erase(at, ifNew.size());
+        if (stored.is_string() && stored.get<std::string>() == kept) continue;
+        db.exec("DROP TRIGGER IF EXISTS " + st.name);
+        db.exec(st.sql);
+    }
+}
+
+// Fills a table just made from the lines already there.
+void fill(Db& db, const SumsTable& t) {
+    if (t.name != "sale_month_medicines") {
+        db.exec("INSERT INTO " + t.name + " (" + columnsOf(t) + ") " + daySumsFromLines(t.name));
         return;
     }
-    // A file from before the sums: made, filled from its lines and kept
-    // from then on, all in one step; a file it fails on stays as it was.
-    Db::Transaction tx(db);
-    // A long step on a large file: the splash names it, moved on per table.
-    const double parts = static_cast<double>(sumsTables().size()) + 1;
-    double part = 0;
-    StartSteps::set(StartStep::buildingSums);
-    for (const SchemaStatement& st : tableStatements()) db.exec(st.sql);
     // The months add up the days already summed (a day's month is a part of
     // it), which is quicker than spreading the lines a second time.
-    for (const SumsTable& t : sumsTables()) {
-        if (t.name != "sale_month_medicines") {
-            db.exec("INSERT INTO " + t.name + " (" + columnsOf(t) + ") " + daySumsFromLines(t.name));
-            StartSteps::set(StartStep::buildingSums, ++part / parts);
-            continue;
-        }
-        std::string sums, month = kMonth;
-        for (size_t at = 0; (at = month.find("s.saleDate", at)) != std::string::npos;) month.replace(at, 10, "day");
-        for (const auto& f : t.figures)
-            sums += std::string(f.second.rfind("TOTAL(", 0) == 0 ? ", TOTAL(" : ", SUM(") + f.first + ")";
-        db.exec("INSERT INTO " + t.name + " (" + columnsOf(t) + ") SELECT business_id, " + month + ", product_id" +
-                sums + " FROM sale_day_medicines WHERE " + month + " IS NOT NULL GROUP BY 1, 2, 3");
+    std::string sums, month = kMonth;
+    for (size_t at = 0; (at = month.find("s.saleDate", at)) != std::string::npos;) month.replace(at, 10, "day");
+    for (const auto& f : t.figures)
+        sums += std::string(f.second.rfind("TOTAL(", 0) == 0 ? ", TOTAL(" : ", SUM(") + f.first + ")";
+    db.exec("INSERT INTO " + t.name + " (" + columnsOf(t) + ") SELECT business_id, " + month + ", product_id" + sums +
+            " FROM sale_day_medicines WHERE " + month + " IS NOT NULL GROUP BY 1, 2, 3");
+}
+
+} // namespace
+
+void ensureDaySums(Db& db) {
+    // A table the file lacks, or keeps in an earlier shape (without a figure
+    // added since), is built from the lines; the others stay as they are.
+    std::vector<const SumsTable*> stale;
+    for (const SumsTable& t : sumsTables())
+        if (!shapedAsNow(db, t)) stale.push_back(&t);
+    if (stale.empty()) {
+        for (const SchemaStatement& st : tableStatements()) db.exec(st.sql);
+        for (const SchemaStatement& st : soldIndexStatements()) db.exec(st.sql);
+        keepTriggersCurrent(db);
+        return;
+    }
+    // Made, filled from the lines and kept from then on, all in one step; a
+    // file it fails on stays as it was.
+    Db::Transaction tx(db);
+    // A long step on a large file: the splash names it, moved on per table.
+    const double parts = static_cast<double>(stale.size()) + 1;
+    double part = 0;
+    StartSteps::set(StartStep::buildingSums);
+    for (const SumsTable* t : stale) db.exec("DROP TABLE IF EXISTS " + t->name);
+    for (const SchemaStatement& st : tableStatements()) db.exec(st.sql);
+    // In the tables' order: the months after the days they add up.
+    for (const SumsTable* t : stale) {
+        fill(db, *t);
         StartSteps::set(StartStep::buildingSums, ++part / parts);
     }
     // The indexes after the rows: one sort each instead of a seek per row.
     for (const SchemaStatement& st : soldIndexStatements()) db.exec(st.sql);
-    for (const SchemaStatement& st : triggerStatements()) db.exec(st.sql);
+    keepTriggersCurrent(db);
     tx.commit();
     StartSteps::set(StartStep::buildingSums, 1);
     // The build wrote every sums page to the WAL, which SQLite keeps at its

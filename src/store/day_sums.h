@@ -22,7 +22,14 @@ class Db;
 //                        at the till; later_sales, later_amount paid as debt
 //                        payments (a sale paid this way at the till too is
 //                        not counted again)
-//   sale_day_medicines   business, day, medicine: lines, q, sales, cost, profit
+//   sale_day_taxes       business, day: sales, total, vat (what each sale
+//                        keeps of its tax_amount after its returns)
+//   sale_day_hours       business, day, hour the sale was rung up (its
+//                        sold_at, else its saleDate; "" without one): sales,
+//                        total
+//   sale_day_medicines   business, day, medicine: lines, q, sales, cost,
+//                        profit; gross (the lines as priced, before any
+//                        discount) and line_profit (their own profit)
 //   sale_month_medicines the same per month, for the whole months of a period
 //
 // A sale's day is the first ten characters of its saleDate; sales without a
@@ -30,8 +37,8 @@ class Db;
 // profit are the report's: its value spread over the sale's total, its
 // profit less its share of the bill discount (see the sales by medicine).
 //
-// SQLite triggers on sales, sale_details, sale_payment_types, due_collects
-// and sale_returns keep them:
+// SQLite triggers on sales, sale_details, sale_payment_types, due_collects,
+// sale_returns and sale_return_details keep them:
 // every write of those tables, whichever code path or older program makes
 // it, moves the sums in its own statement, so lines and sums never disagree.
 // A change to a sale or one of its lines takes the sale's whole share out
@@ -48,9 +55,13 @@ void withSaleLinesWritten(Db& db, int64_t saleId, const std::function<void()>& w
 const std::vector<SchemaStatement>& daySumsStatements();
 
 // Makes the tables and their triggers on a file without them and fills them
-// from the lines already there, in one transaction; nothing on a file that
-// has them.
+// from the lines already there, in one transaction; a table kept in an
+// earlier shape (without a figure added since) is made again and filled the
+// same way; nothing on a file that has them as they are now.
 void ensureDaySums(Db& db);
+
+// The names of the sums tables.
+const std::vector<std::string>& daySumsTables();
 
 // Drops the triggers that keep the sums, inside the caller's transaction:
 // for deleting a whole business, whose sums then go whole with it instead of

@@ -63,8 +63,6 @@ protected:
         addProduct("Old syrup", {{"O1", 4, "2026-03-09", 2.5, 6}}); // expired yesterday
         sell(4, "2026-03-02T09:15:00");
         sell(2, "2026-03-09T02:30:00");
-        // The hour is the one the sale was recorded in.
-        db().run("UPDATE sales SET created_at = substr(saleDate, 1, 19)");
         sell(1, "2025-12-01T10:00:00"); // before 30 days
     }
     void TearDown() override {
@@ -114,6 +112,28 @@ TEST_F(InsightsTest, the_figures_of_the_last_thirty_days) {
     EXPECT_EQ(insightsAverage(none), "KSh 0.00");
     EXPECT_EQ(none.a + none.b + none.c, 0);
     EXPECT_TRUE(none.bestSellers.empty());
+}
+
+// A sale rung up after the day's Z report counts on the next day's start,
+// yet its hour is the one it was rung up in, not midnight's, and not the one
+// its row was written in.
+TEST_F(InsightsTest, the_busiest_hours_are_those_the_sales_were_rung_up_in) {
+    Api::post("sales", Json{{"products", Json::array({{{"product_id", panadol}, {"batch_no", "P1"}, {"quantities", 3},
+                                                       {"price", 10}, {"purchase_price", 5}, {"lossProfit", 15}}})},
+                            {"saleDate", "2026-03-10T00:00:00"},
+                            {"sold_at", "2026-03-09T22:40:00"},
+                            {"totalAmount", 30},
+                            {"paidAmount", 30},
+                            {"dueAmount", 0},
+                            {"discountAmount", 0},
+                            {"payment_types", Json::array({{{"payment_type_id", cash}, {"amount", 30}}})}});
+    db().run("UPDATE sales SET created_at = '2026-03-10 08:05:00'");
+    const InsightsData d = loadInsights(db(), biz, 30, QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
+    EXPECT_EQ(d.hours[22], 30);
+    EXPECT_EQ(d.hours[0], 0);
+    EXPECT_EQ(d.hours[8], 0);
+    EXPECT_EQ(d.hours[2], 20);
+    EXPECT_EQ(d.hours[9], 40);
 }
 
 TEST_F(InsightsTest, share_copies_the_summary_word_for_word_and_a_chip_reads_its_period) {

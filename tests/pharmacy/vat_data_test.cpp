@@ -8,11 +8,14 @@
 #include "desk/kit/files.h"
 #include "store/offline_db.h"
 #include "store/xlsx_reader.h"
+#include "support/random_pharmacy.h"
 #include "support/shop_builders.h"
 #include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -111,13 +114,16 @@ TEST_F(VatData, a_month_adds_its_own_sales_and_purchases_and_walk_ins_are_named)
     EXPECT_NEAR(m.outputVat, 4.8, 1e-9);
     EXPECT_DOUBLE_EQ(m.purchases, 15);
     EXPECT_DOUBLE_EQ(m.inputVat, 2);
-    ASSERT_EQ(m.rows.size(), 2u);
-    EXPECT_EQ(m.rows[0]["customer"], "Amina Otieno");
-    EXPECT_EQ(m.rows[1]["customer"], "Walk-in");
-    EXPECT_EQ(m.rows[1]["day"], "2026-03-31");
+    EXPECT_EQ(m.count, 2);
+    const std::vector<Json> rows = loadSalesRegister(*db, shop.businessId, "2026-03");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["customer"], "Amina Otieno");
+    EXPECT_EQ(rows[1]["customer"], "Walk-in");
+    EXPECT_EQ(rows[1]["day"], "2026-03-31");
 
     const VatMonth empty = loadVatMonth(*db, shop.businessId, "2025-12");
-    EXPECT_TRUE(empty.rows.empty());
+    EXPECT_EQ(empty.count, 0);
+    EXPECT_TRUE(loadSalesRegister(*db, shop.businessId, "2025-12").empty());
     EXPECT_DOUBLE_EQ(empty.difference(), 0);
 }
 
@@ -129,7 +135,7 @@ TEST_F(VatData, a_customer_return_lowers_the_output_vat_with_the_sales) {
     const VatMonth m = loadVatMonth(*db, shop.businessId, "2026-03");
     EXPECT_DOUBLE_EQ(m.sales, 30);
     EXPECT_NEAR(m.outputVat, 4.8, 1e-9);
-    EXPECT_NEAR(asNum(m.rows[0]["tax_amount"]), 4.8, 1e-9);
+    EXPECT_NEAR(asNum(loadSalesRegister(*db, shop.businessId, "2026-03").at(0)["tax_amount"]), 4.8, 1e-9);
 }
 
 // The month's returns are added up once for all its sales: each return
@@ -148,22 +154,84 @@ TEST_F(VatData, each_sale_of_the_month_keeps_the_vat_of_what_was_not_returned) {
     giveBack(twice, 1, 10, "2026-03-12");
     giveBack(february, 5, 50, "2026-03-02");
     const VatMonth m = loadVatMonth(*db, shop.businessId, "2026-03");
-    ASSERT_EQ(m.rows.size(), 2u);
-    EXPECT_EQ(asInt(m.rows[0]["id"]), twice);
-    EXPECT_NEAR(asNum(m.rows[0]["tax_amount"]), 3.2, 1e-9) << "half of the sale kept";
-    EXPECT_EQ(asInt(m.rows[1]["id"]), kept);
-    EXPECT_NEAR(asNum(m.rows[1]["tax_amount"]), 3.2, 1e-9);
+    const std::vector<Json> rows = loadSalesRegister(*db, shop.businessId, "2026-03");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(asInt(rows[0]["id"]), twice);
+    EXPECT_NEAR(asNum(rows[0]["tax_amount"]), 3.2, 1e-9) << "half of the sale kept";
+    EXPECT_EQ(asInt(rows[1]["id"]), kept);
+    EXPECT_NEAR(asNum(rows[1]["tax_amount"]), 3.2, 1e-9);
     EXPECT_NEAR(m.outputVat, 6.4, 1e-9);
-    EXPECT_FALSE(m.rows[0].contains("returned"));
+    EXPECT_FALSE(rows[0].contains("returned"));
+}
+
+// The month's figures as they were read from its sales, one by one, before
+// the day sums kept them.
+VatMonth vatMonthFromSales(Db& db, int64_t businessId, const std::string& k) {
+    VatMonth m;
+    const std::string to = k + "\x7f";
+    std::map<int64_t, double> returned;
+    for (const Json& r : db.query("SELECT r.sale_id AS sale, SUM(d.return_amount) AS amount FROM sale_return_details d "
+                                  "JOIN sale_returns r ON r.id = d.sale_return_id JOIN sales s ON s.id = r.sale_id "
+                                  "WHERE s.business_id = ? AND s.saleDate >= ? AND s.saleDate < ? AND "
+                                  "substr(s.saleDate, 1, 7) = ? GROUP BY r.sale_id",
+                                  {businessId, k, to, k}))
+        returned[asInt(r["sale"])] = asNum(r.value("amount", Json()));
+    for (const Json& s : db.query("SELECT id, totalAmount, tax_amount FROM sales WHERE business_id = ? AND saleDate >= ? "
+                                  "AND saleDate < ? AND substr(saleDate, 1, 7) = ? ORDER BY id",
+                                  {businessId, k, to, k})) {
+        const double total = asNum(s.value("totalAmount", Json()));
+        const auto back = returned.find(asInt(s["id"]));
+        m.sales += total;
+        m.outputVat += vatAfterReturns(asNum(s.value("tax_amount", Json())), total,
+                                       back == returned.end() ? 0.0 : back->second);
+        ++m.count;
+    }
+    return m;
+}
+
+// On a random pharmacy every month of the year gives the figures its sales
+// give, and so does each month again after its sales were changed in every
+// way the sums follow: tax rewritten, returns taken back, a sale moved to
+// another month, a sale deleted.
+TEST_F(VatData, the_months_figures_from_the_day_sums_are_those_of_their_sales) {
+    const test::RandomPharmacy p = test::fillRandomPharmacy(*db, shop, 2026);
+    ASSERT_GT(db->count("SELECT COUNT(*) FROM sale_returns"), 20);
+    const auto same = [&](const char* when) {
+        SCOPED_TRACE(when);
+        int withVat = 0;
+        for (int month = 1; month <= 12; ++month) {
+            const QString key = QStringLiteral("2026-%1").arg(month, 2, 10, QLatin1Char('0'));
+            SCOPED_TRACE(key.toStdString());
+            const VatMonth want = vatMonthFromSales(*db, shop.businessId, key.toStdString());
+            const VatMonth got = loadVatMonth(*db, shop.businessId, key);
+            EXPECT_EQ(got.count, want.count);
+            EXPECT_NEAR(got.sales, want.sales, 1e-6);
+            EXPECT_NEAR(got.outputVat, want.outputVat, 1e-6);
+            double registerVat = 0;
+            for (const Json& r : loadSalesRegister(*db, shop.businessId, key)) registerVat += asNum(r["tax_amount"]);
+            EXPECT_NEAR(registerVat, want.outputVat, 1e-6);
+            if (want.outputVat > 0) ++withVat;
+        }
+        EXPECT_GE(withVat, 3);
+    };
+    same("as sold and returned");
+
+    db->run("UPDATE sales SET tax_amount = tax_amount * 2 WHERE id % 7 = 0");
+    db->run("UPDATE sale_return_details SET return_amount = return_amount / 2 WHERE id % 3 = 0");
+    db->run("DELETE FROM sale_return_details WHERE id % 5 = 0");
+    db->run("DELETE FROM sale_returns WHERE id % 4 = 0");
+    db->run("UPDATE sales SET saleDate = '2026-04-02 10:00:00' WHERE id = ?", {p.sales[3]});
+    Api::del("sales/" + QString::number(p.sales[5]));
+    same("after changes");
 }
 
 TEST_F(VatData, the_sales_register_reads_back_in_a_second_reader) {
     sale(2, "2026-03-10T09:30:00", 3.2, test::addParty(std::string(80, 'N')));
     sale(1, "2026-03-12T09:30:00", 0);
-    const VatMonth m = loadVatMonth(*db, shop.businessId, "2026-03");
-    const QString path = QDir(supportDir()).filePath(salesRegisterFileName(m.key));
+    const QString path = QDir(supportDir()).filePath(salesRegisterFileName("2026-03"));
     EXPECT_EQ(salesRegisterFileName("2026-03").toStdString(), "Sales_Register_2026-03.xlsx");
-    writeWorkbook(path, std::nullopt, salesRegisterHeader(), salesRegisterCells(m.rows));
+    writeWorkbook(path, std::nullopt, salesRegisterHeader(),
+                  salesRegisterCells(loadSalesRegister(*db, shop.businessId, "2026-03")));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const std::vector<XlsxRow> rows = XlsxReader(file.readAll()).rows(0);

@@ -14,9 +14,9 @@ namespace tillora::test {
 
 inline std::vector<Json> daySumsApartFromLines(Db& db) {
     std::vector<Json> apart;
-    for (const char* table : {"sale_day_sums", "sale_day_payments", "sale_day_medicines", "sale_month_medicines"}) {
+    for (const std::string& table : daySumsTables()) {
         std::string keys, figures, negated, differs;
-        for (const Json& c : db.query(std::string("SELECT name, pk, type FROM pragma_table_info('") + table + "') ORDER BY cid")) {
+        for (const Json& c : db.query("SELECT name, pk, type FROM pragma_table_info('" + table + "') ORDER BY cid")) {
             const std::string name = c["name"].get<std::string>();
             if (asInt(c["pk"]) > 0) {
                 keys += (keys.empty() ? "" : ", ") + name;
@@ -27,7 +27,7 @@ inline std::vector<Json> daySumsApartFromLines(Db& db) {
             negated += ", -" + name;
             differs += std::string(differs.empty() ? "" : " OR ") + "ABS(TOTAL(" + name + ")) > " + (count ? "0" : "0.005");
         }
-        for (Json& row : db.query("SELECT '" + std::string(table) + "' AS tbl, " + keys + figures + " FROM (SELECT * FROM " +
+        for (Json& row : db.query("SELECT '" + table + "' AS tbl, " + keys + figures + " FROM (SELECT * FROM " +
                                   table + " UNION ALL SELECT " + keys + negated + " FROM (" + daySumsFromLines(table) +
                                   ")) GROUP BY " + keys + " HAVING " + differs))
             apart.push_back(std::move(row));

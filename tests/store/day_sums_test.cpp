@@ -74,6 +74,31 @@ TEST_F(DaySumsTest, triggers_of_an_earlier_shape_are_made_again_at_open) {
     EXPECT_EQ(rowsOf("sale_sums_pending"), 0);
 }
 
+// A file whose sums lack a table or a figure added since (kept by triggers
+// of that time) gets them made again and filled at its next open, the others
+// left as they are; the splash names the step.
+TEST_F(DaySumsTest, a_sums_table_of_an_earlier_shape_is_made_again_and_filled_at_open) {
+    const int64_t sold = post("2026-03-02T10:00:00", Json::array({line(paracetamol, "A1", 2, 10, 4), line(amoxil, nullptr, 1, 35, 10)}),
+                              55, 55, cash);
+    db->run("UPDATE sales SET tax_amount = 7.59 WHERE id = ?", {sold});
+    const Json first = *db->queryOne("SELECT id FROM sale_details WHERE sale_id = ? ORDER BY id", {sold});
+    Api::post("sales-return", Json{{"sale_id", sold}, {"sale_detail_id", {first["id"]}}, {"return_qty", {1}},
+                                   {"return_amount", {10}}, {"return_date", "2026-03-03"}});
+    post("2026-03-05T21:00:00", Json::array({line(amoxil, nullptr, 3, 35, 30)}), 105, 105, cash);
+    dropDaySumsTriggers(*db);
+    db->exec("ALTER TABLE sale_day_medicines DROP COLUMN line_profit");
+    db->exec("DROP TABLE sale_day_taxes");
+    StartSteps::clear();
+    OfflineDb::migrate(*db);
+    EXPECT_EQ(StartSteps::now().step, StartStep::buildingSums);
+    EXPECT_EQ(StartSteps::now().done, 1.0);
+    EXPECT_EQ(rowsOf("sale_day_taxes"), 2);
+    EXPECT_NEAR(num(db->scalar("SELECT TOTAL(vat) FROM sale_day_taxes")), 7.59 * 45 / 55, 1e-9);
+    EXPECT_EQ(daySumsApartFromLines(*db), std::vector<Json>{});
+    post("2026-03-06T09:00:00", Json::array({line(paracetamol, "A1", 1, 10, 2)}), 10, 10, cash);
+    EXPECT_EQ(daySumsApartFromLines(*db), std::vector<Json>{});
+}
+
 TEST(DaySumSpans, a_period_is_its_whole_months_and_the_days_around_and_between_them) {
     using Days = std::vector<std::pair<std::string, std::string>>;
     const struct {

@@ -36,7 +36,7 @@ TEST_F(SchemaTest, a_new_file_has_every_table_index_and_trigger) {
     // 51, the till's search index (its trigram table and the 5 tables it
     // keeps), the sales' 4 day-sums tables and the mark of a sale whose
     // lines are being written.
-    EXPECT_EQ(tables.size(), 62u);
+    EXPECT_EQ(tables.size(), 64u);
     for (const auto& t : baseTables()) EXPECT_NE(std::find(tables.begin(), tables.end(), t.name), tables.end()) << t.name;
     EXPECT_EQ(baseTables().size(), 31u);
     // Among them the update that gives an undated sale the time it was recorded.

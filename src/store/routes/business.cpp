@@ -246,8 +246,7 @@ Json OfflineApi::businessDelete(Req& req) {
 
     db.run("DELETE FROM businesses WHERE id=?", {b});
     // The day sums of its sales, then the triggers that keep the others'.
-    for (const char* t : {"sale_day_sums", "sale_day_payments", "sale_day_medicines", "sale_month_medicines"})
-        db.run(std::string("DELETE FROM ") + t + " WHERE business_id=?", {b});
+    for (const std::string& t : daySumsTables()) db.run("DELETE FROM " + t + " WHERE business_id=?", {b});
     ensureDaySums(db);
     // Only now may the log rows of this business go: the log refuses deletes
     // while their business exists.

@@ -1,0 +1,149 @@
+// Reads made quicker give, on a random pharmacy, what they gave when they
+// read every sale and line: the business insights from the sales' day sums
+// (over each period, from a start inside the trade, and after the sales
+// changed under the sums), and the returns report.
+#include "office/insights_data.h"
+#include "office/reports_data.h"
+#include "store/api.h"
+#include "store/db.h"
+#include "store/helpers.h"
+#include "store/offline_db.h"
+#include "support/random_pharmacy.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+namespace tillora::test {
+namespace {
+
+// The insights' sales figures as they were read from the sales and their
+// lines before the day sums kept them; the hours by the moment each sale was
+// rung up (its sold_at, else its saleDate).
+InsightsData insightsFromSales(Db& db, int64_t biz, int days, const QDateTime& now) {
+    InsightsData d;
+    const std::string start = sstr(sqlDay(now.addSecs(-static_cast<qint64>(days) * 24 * 3600))) + " 00:00:00";
+    const Json period = *db.queryOne("SELECT COUNT(*) AS n, COALESCE(SUM(totalAmount), 0) AS total, "
+                                     "COALESCE(SUM(lossProfit), 0) AS profit FROM sales WHERE business_id = ? "
+                                     "AND saleDate >= ?",
+                                     {biz, start});
+    d.count = num(period["n"]);
+    d.sales = num(period["total"]);
+    d.profit = num(period["profit"]);
+    std::map<int64_t, Json> sums;
+    for (const Json& r : db.query("SELECT d.product_id AS id, TOTAL(d.quantities) AS q, TOTAL(d.quantities * d.price) "
+                                  "AS v, TOTAL(d.lossProfit) AS m FROM sales s JOIN sale_details d ON d.sale_id = s.id "
+                                  "WHERE s.business_id = ? AND s.saleDate >= ? GROUP BY d.product_id",
+                                  {biz, start}))
+        sums[asInt(r["id"])] = r;
+    std::vector<Json> sold;
+    for (const Json& p : db.query("SELECT id, productName FROM products WHERE business_id = ?", {biz}))
+        if (const auto it = sums.find(asInt(p["id"])); it != sums.end())
+            sold.push_back(Json{{"n", p["productName"]}, {"q", it->second["q"]}, {"v", it->second["v"]},
+                                {"m", it->second["m"]}});
+    std::stable_sort(sold.begin(), sold.end(), [](const Json& x, const Json& y) { return num(x["v"]) > num(y["v"]); });
+    d.bestSellers = sold;
+    std::stable_sort(sold.begin(), sold.end(), [](const Json& x, const Json& y) { return num(x["m"]) > num(y["m"]); });
+    d.mostProfitable = sold;
+    d.staff = db.query("SELECT u.name AS n, COUNT(*) AS c, SUM(s.totalAmount) AS v FROM sales s "
+                       "JOIN users u ON u.id = s.user_id WHERE s.business_id = ? AND s.saleDate >= ? "
+                       "GROUP BY s.user_id ORDER BY v DESC",
+                       {biz, start});
+    d.payments = db.query("SELECT pt.name AS n, SUM(x.amount) AS v FROM sales s JOIN sale_payment_types x "
+                          "ON x.sale_id = s.id JOIN payment_types pt ON pt.id = x.payment_type_id "
+                          "WHERE s.business_id = ? AND s.saleDate >= ? GROUP BY pt.name ORDER BY v DESC",
+                          {biz, start});
+    for (const Json& s : db.query("SELECT sold_at, saleDate, totalAmount FROM sales WHERE business_id = ? AND "
+                                  "saleDate >= ?",
+                                  {biz, start})) {
+        const std::string at = textOf(saleMoment(s)).toStdString();
+        if (at.size() >= 13) d.hours[static_cast<size_t>(std::stoi(at.substr(11, 2)))] += num(s["totalAmount"]);
+    }
+    return d;
+}
+
+void expectRows(const std::vector<Json>& got, const std::vector<Json>& want, const std::vector<std::string>& figures) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        EXPECT_EQ(got[i]["n"], want[i]["n"]);
+        for (const std::string& f : figures) EXPECT_NEAR(num(got[i][f]), num(want[i][f]), 1e-6) << f;
+    }
+}
+
+void expectSame(Db& db, int64_t biz, const QDateTime& now) {
+    for (const int days : {7, 30, 90, 365}) {
+        SCOPED_TRACE(now.toString(Qt::ISODate).toStdString() + ", " + std::to_string(days) + " days");
+        const InsightsData got = loadInsights(db, biz, days, now);
+        const InsightsData want = insightsFromSales(db, biz, days, now);
+        EXPECT_EQ(got.count, want.count);
+        EXPECT_NEAR(got.sales, want.sales, 1e-6);
+        EXPECT_NEAR(got.profit, want.profit, 1e-6);
+        std::vector<double> values;
+        for (const Json& r : want.bestSellers) values.push_back(num(r["v"]));
+        const AbcCounts abc = abcCounts(values);
+        EXPECT_EQ(got.a, abc.a);
+        EXPECT_EQ(got.b, abc.b);
+        EXPECT_EQ(got.c, abc.c);
+        const auto first = [](std::vector<Json> rows, size_t n) {
+            rows.resize(std::min(rows.size(), n));
+            return rows;
+        };
+        expectRows(got.bestSellers, first(want.bestSellers, 10), {"q", "v", "m"});
+        expectRows(got.mostProfitable, first(want.mostProfitable, 10), {"q", "v", "m"});
+        expectRows(got.staff, want.staff, {"c", "v"});
+        expectRows(got.payments, want.payments, {"v"});
+        for (size_t h = 0; h < 24; ++h) EXPECT_NEAR(got.hours[h], want.hours[h], 1e-6) << "hour " << h;
+    }
+}
+
+class InsightsSums : public DataFolderTest {};
+
+TEST_F(InsightsSums, the_figures_from_the_day_sums_are_those_of_the_sales_and_their_lines) {
+    Db& db = OfflineDb::open();
+    const Pharmacy shop = ownerWithPharmacy(db);
+    const RandomPharmacy p = fillRandomPharmacy(db, shop, 31337);
+    // A sale stored with a date and no time on a period's first day lies
+    // before the period's start; one after the day's Z report keeps its hour.
+    db.run("UPDATE sales SET saleDate = '2026-01-16' WHERE id = ?", {p.sales[1]});
+    ASSERT_GT(db.count("SELECT COUNT(*) FROM sales WHERE sold_at IS NULL"), 5);
+    ASSERT_GT(db.count("SELECT COUNT(*) FROM sales WHERE substr(saleDate, 12, 2) = '00' AND "
+                       "substr(sold_at, 12, 2) = '22'"),
+              5);
+    for (const QDateTime& now : {QDateTime(QDate(2026, 3, 30), QTime(12, 0)), QDateTime(QDate(2026, 2, 15), QTime(9, 0)),
+                                 QDateTime(QDate(2026, 4, 16), QTime(18, 0))})
+        expectSame(db, shop.businessId, now);
+
+    db.run("UPDATE sale_details SET price = price * 1.5, lossProfit = lossProfit + 1 WHERE id % 4 = 0");
+    db.run("UPDATE sales SET sold_at = substr(saleDate, 1, 11) || '03:15:00' WHERE id % 9 = 0");
+    db.run("UPDATE sales SET user_id = NULL WHERE id % 11 = 0");
+    Api::del("sales/" + QString::number(p.sales[7]));
+    expectSame(db, shop.businessId, QDateTime(QDate(2026, 3, 30), QTime(12, 0)));
+}
+
+TEST_F(InsightsSums, the_returns_report_lists_what_it_listed_from_every_return_line) {
+    Db& db = OfflineDb::open();
+    const Pharmacy shop = ownerWithPharmacy(db);
+    fillRandomPharmacy(db, shop, 7);
+    ASSERT_GT(db.count("SELECT COUNT(*) FROM sale_returns"), 20);
+    const Args args{shop.businessId, "2026-01-01", "2026-12-32"};
+    const std::vector<Json> want = db.query(
+        "SELECT 'c' || x.id AS id, 'Customer' AS kind, x.invoice_no AS no, x.return_date AS d, "
+        "s.invoiceNumber AS ref, COALESCE(a.amount, 0) AS amount FROM sale_returns x JOIN sales s ON s.id = x.sale_id "
+        "LEFT JOIN (SELECT sale_return_id, SUM(return_amount) AS amount FROM sale_return_details "
+        "GROUP BY sale_return_id) a ON a.sale_return_id = x.id "
+        "WHERE x.business_id = ? AND x.return_date >= ? AND x.return_date < ? ORDER BY d DESC, x.id",
+        args);
+    std::vector<Json> got =
+        reportNamed(QStringLiteral("Returns"))->run(db, shop.businessId, {QDate(2026, 1, 1), QDate(2026, 12, 31), "Custom"}, true).rows;
+    std::stable_sort(got.begin(), got.end(), [](const Json& x, const Json& y) {
+        return x["d"] != y["d"] ? x["d"] > y["d"] : std::stoll(x["id"].get<std::string>().substr(1)) <
+                                                         std::stoll(y["id"].get<std::string>().substr(1));
+    });
+    EXPECT_EQ(got, want);
+}
+
+} // namespace
+} // namespace tillora::test
