@@ -7655,5 +7655,9 @@
         <source></source>
         <translation>Msimbo ni mrefu mno kwa lebo ya rafu (isizidi herufi %1).</translation>
     </message>
+    <message id="Pharmacy sales, stock and books in one place">
+        <source></source>
+        <translation>Mauzo, bidhaa na hesabu za famasia mahali pamoja</translation>
+    </message>
 </context>
 </TS>
