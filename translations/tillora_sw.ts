@@ -7491,5 +7491,173 @@
         <source></source>
         <translation>Kadi ya bidhaa: %1 (batch %2)</translation>
     </message>
+    <message id="The last automatic backup failed: %1">
+        <source></source>
+        <translation>Nakala rudufu ya mwisho ya moja kwa moja imeshindikana: %1</translation>
+    </message>
+    <message id="opening float">
+        <source></source>
+        <translation>pesa ya kuanzia</translation>
+    </message>
+    <message id="cash counted">
+        <source></source>
+        <translation>pesa taslimu zilizohesabiwa</translation>
+    </message>
+    <message id="Z REPORT">
+        <source></source>
+        <translation>RIPOTI YA Z</translation>
+    </message>
+    <message id="Expected cash">
+        <source></source>
+        <translation>Pesa taslimu inayotarajiwa</translation>
+    </message>
+    <message id="Counted cash">
+        <source></source>
+        <translation>Pesa taslimu zilizohesabiwa</translation>
+    </message>
+    <message id="Closed by %1">
+        <source></source>
+        <translation>Imefungwa na %1</translation>
+    </message>
+    <message id="Loading medicines…">
+        <source></source>
+        <translation>Inapakia dawa…</translation>
+    </message>
+    <message id="The backup could not be made.">
+        <source></source>
+        <translation>Nakala rudufu haikuweza kutengenezwa.</translation>
+    </message>
+    <message id="Choose where to keep backups">
+        <source></source>
+        <translation>Chagua mahali pa kuweka nakala rudufu</translation>
+    </message>
+    <message id="The backup file could not be read (%1).">
+        <source></source>
+        <translation>Faili ya nakala rudufu haikuweza kusomwa (%1).</translation>
+    </message>
+    <message id="The server's certificate could not be checked.">
+        <source></source>
+        <translation>Cheti cha seva hakikuweza kuthibitishwa.</translation>
+    </message>
+    <message id="The server did not answer in time.">
+        <source></source>
+        <translation>Seva haikujibu kwa wakati.</translation>
+    </message>
+    <message id="The server's answer was too large.">
+        <source></source>
+        <translation>Jibu la seva lilikuwa kubwa mno.</translation>
+    </message>
+    <message id="Online backup is off.">
+        <source></source>
+        <translation>Nakala rudufu mtandaoni imezimwa.</translation>
+    </message>
+    <message id="No internet connection; will try with the next backup.">
+        <source></source>
+        <translation>Hakuna intaneti; itajaribu tena kwenye nakala rudufu inayofuata.</translation>
+    </message>
+    <message id="The work could not be finished.">
+        <source></source>
+        <translation>Kazi haikuweza kukamilika.</translation>
+    </message>
+    <message id="Tillora is restoring a backup and will restart in a moment.">
+        <source></source>
+        <translation>Tillora inarejesha nakala rudufu na itaanza upya baada ya muda mfupi.</translation>
+    </message>
+    <message id="A restore or backup of this page is already under way.">
+        <source></source>
+        <translation>Urejeshaji au nakala rudufu ya ukurasa huu tayari inaendelea.</translation>
+    </message>
+    <message id="This computer gives no folder for the program's data.">
+        <source></source>
+        <translation>Kompyuta hii haitoi folda ya data ya programu.</translation>
+    </message>
+    <message id="The address has no server name.">
+        <source></source>
+        <translation>Anwani haina jina la seva.</translation>
+    </message>
+    <message id="The address may not hold a user name or password.">
+        <source></source>
+        <translation>Anwani haiwezi kuwa na jina la mtumiaji au nenosiri.</translation>
+    </message>
+    <message id="%1 of %2 messages accepted by the SMS provider.">
+        <source></source>
+        <translation>Ujumbe %1 kati ya %2 umekubaliwa na mtoa huduma wa SMS.</translation>
+    </message>
+    <message id="The data could not be opened: %1">
+        <source></source>
+        <translation>Data haikuweza kufunguliwa: %1</translation>
+    </message>
+    <message id="The start-up did not finish.">
+        <source></source>
+        <translation>Kuanza kwa programu hakukukamilika.</translation>
+    </message>
+    <message id="The data could not be opened.">
+        <source></source>
+        <translation>Data haikuweza kufunguliwa.</translation>
+    </message>
+    <message id="The cash drawer could not be opened: %1">
+        <source></source>
+        <translation>Droo ya pesa haikuweza kufunguliwa: %1</translation>
+    </message>
+    <message id="Set up your pharmacy">
+        <source></source>
+        <translation>Andaa famasia yako</translation>
+    </message>
+    <message id="We load the full Kenyan medicine list into your stock. Add prices and quantities as you buy.">
+        <source></source>
+        <translation>Tunaweka orodha kamili ya dawa za Kenya kwenye bidhaa zako. Ongeza bei na idadi unaponunua.</translation>
+    </message>
+    <message id="Use a different account">
+        <source></source>
+        <translation>Tumia akaunti nyingine</translation>
+    </message>
+    <message id="Please type the pharmacy name.">
+        <source></source>
+        <translation>Tafadhali andika jina la famasia.</translation>
+    </message>
+    <message id="&quot;%1&quot; is not a number. Use figures, such as 12.5.">
+        <source></source>
+        <translation>&quot;%1&quot; si nambari. Tumia tarakimu, kama 12.5.</translation>
+    </message>
+    <message id="&quot;%1&quot; is not a date. Pick the date.">
+        <source></source>
+        <translation>&quot;%1&quot; si tarehe. Chagua tarehe.</translation>
+    </message>
+    <message id="Choose the scanned prescription">
+        <source></source>
+        <translation>Chagua agizo la daktari lililoskaniwa</translation>
+    </message>
+    <message id="%1: &quot;%2&quot; in %3 is not a number.">
+        <source></source>
+        <translation>%1: &quot;%2&quot; katika %3 si nambari.</translation>
+    </message>
+    <message id="&quot;%1&quot; in Discount is not a number.">
+        <source></source>
+        <translation>&quot;%1&quot; katika Punguzo si nambari.</translation>
+    </message>
+    <message id="&quot;%1&quot; in Amount paid now is not a number.">
+        <source></source>
+        <translation>&quot;%1&quot; katika Lipwa sasa si nambari.</translation>
+    </message>
+    <message id="Choose the price list">
+        <source></source>
+        <translation>Chagua orodha ya bei</translation>
+    </message>
+    <message id="The barcode could not be made.">
+        <source></source>
+        <translation>Barcode haikuweza kutengenezwa.</translation>
+    </message>
+    <message id="The medicine has no code to print.">
+        <source></source>
+        <translation>Dawa hii haina msimbo wa kuchapisha.</translation>
+    </message>
+    <message id="The code is too long for a shelf label (at most %1 characters).">
+        <source></source>
+        <translation>Msimbo ni mrefu mno kwa lebo ya rafu (isizidi herufi %1).</translation>
+    </message>
+    <message id="Pharmacy sales, stock and books in one place">
+        <source></source>
+        <translation>Mauzo, bidhaa na hesabu za famasia mahali pamoja</translation>
+    </message>
 </context>
 </TS>

@@ -1,4 +1,5 @@
 #include "admin/net_client.h"
+#include "store/translatable.h"
 
 #include <QHostAddress>
 #include <QHttpMultiPart>
@@ -187,8 +188,8 @@ bool NetClient::outsideRefused(const QUrl& url) {
 QString NetClient::addressProblem(const QUrl& url) {
     if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
         return QStringLiteral("The address must start with https://.");
-    if (url.host().isEmpty()) return QStringLiteral("The address has no server name.");
-    if (!url.userInfo().isEmpty()) return QStringLiteral("The address may not hold a user name or password.");
+    if (url.host().isEmpty()) return TLT("The address has no server name.");
+    if (!url.userInfo().isEmpty()) return TLT("The address may not hold a user name or password.");
     return QString();
 }
 

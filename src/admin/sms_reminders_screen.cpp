@@ -22,6 +22,7 @@
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -253,13 +254,14 @@ void SmsRemindersScreen::sendNext() {
 
 void SmsRemindersScreen::finishRun(const QString& stoppedBy) {
     busy = false;
-    const QString summary = QStringLiteral("%1 of %2 messages accepted by the SMS provider.").arg(accepted).arg(queue.size());
+    const QString summary = tlFill(TLT("%1 of %2 messages accepted by the SMS provider."),
+                                   {QString::number(accepted), QString::number(queue.size())});
     queue.clear();
     if (stoppedBy.isEmpty()) {
         deskToast(summary);
     } else {
         const QString why = stoppedBy.endsWith(QLatin1Char('.')) ? stoppedBy : stoppedBy + QLatin1Char('.');
-        deskToast(tlTr(this, QStringLiteral("%1 Sending stopped: %2")).arg(tlTr(this, why), summary), true);
+        deskToast(tlTr(this, QStringLiteral("%1 Sending stopped: %2")).arg(tlTr(this, why), tlTr(this, summary)), true);
     }
     refreshSend();
     reload();

@@ -25,6 +25,7 @@
 #include "store/errors.h"
 #include "store/offline_db.h"
 #include "store/restore_job.h"
+#include "store/translatable.h"
 
 #include <QApplication>
 #include <QDir>
@@ -220,11 +221,11 @@ void TilloraDesktop::opened() {
     } catch (const UserError& e) {
         failure = e.message();
     } catch (const std::exception& e) {
-        failure = QStringLiteral("The data could not be opened: %1").arg(QString::fromUtf8(e.what()));
+        failure = tlFill(TLT("The data could not be opened: %1"), {QString::fromUtf8(e.what())});
     }
     if (failure.isNull() && state.stage() == DeskStage::loading)
-        failure = QStringLiteral("The start-up did not finish.");
-    if (!failure.isNull() && failure.trimmed().isEmpty()) failure = QStringLiteral("The data could not be opened.");
+        failure = TLT("The start-up did not finish.");
+    if (!failure.isNull() && failure.trimmed().isEmpty()) failure = TLT("The data could not be opened.");
     const qint64 left = std::max<qint64>(0, splashMinimum() - since.elapsed());
     if (left == 0)
         finishStart();

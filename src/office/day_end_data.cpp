@@ -101,8 +101,8 @@ bool dayClosed(Db& db, int64_t businessId, const QString& date) {
 Json closeDay(const TlSession& session, const QDate& day, const QString& floatText, const QString& countedText,
               const QString& notes, bool replace) {
     if (countedText.trimmed().isEmpty()) throw UserError(TLT("Enter the cash you counted in the drawer."));
-    const double openingFloat = typedAmount(floatText, QStringLiteral("opening float"));
-    const double counted = typedAmount(countedText, QStringLiteral("cash counted"));
+    const double openingFloat = typedAmount(floatText, TLT("opening float"));
+    const double counted = typedAmount(countedText, TLT("cash counted"));
     if (!session.db) throw UserError(TLT("Not signed in"));
     const QString date = sqlDay(day);
     const TlSession by = session; // a copy the writer's thread reads
@@ -178,7 +178,7 @@ ReceiptDoc zReport(const DayFigures& f, double openingFloat, double counted, con
     const double expected = f.expected(openingFloat);
     // Whose day it is, on the paper that may be filed away from the till.
     if (!pharmacy.trimmed().isEmpty()) text(pharmacy.trimmed(), 10, true, true);
-    text(QStringLiteral("Z REPORT"), 13, true, true);
+    text(TLT("Z REPORT"), 13, true, true);
     text(f.date, 9, true);
     space(8);
     pair(QStringLiteral("Sales (%1)").arg(f.saleCount), f.salesTotal);
@@ -192,11 +192,11 @@ ReceiptDoc zReport(const DayFigures& f, double openingFloat, double counted, con
     pair(TLT("Cash refunds"), f.drawer.refunds);
     pair(TLT("Gross profit"), f.profit);
     pair(TLT("Opening float"), openingFloat);
-    pair(QStringLiteral("Expected cash"), expected);
-    pair(QStringLiteral("Counted cash"), counted);
+    pair(TLT("Expected cash"), expected);
+    pair(TLT("Counted cash"), counted);
     pair(QStringLiteral("Over / (short)"), drawerVariance(counted, expected));
     space(10);
-    text(QStringLiteral("Closed by ") + userName, 8, false);
+    text(tlFill(TLT("Closed by %1"), {userName}), 8, false);
     text(QStringLiteral("Powered by Quorvel"), 8, true);
     return doc;
 }

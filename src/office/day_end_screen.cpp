@@ -268,8 +268,8 @@ void DayEndScreen::closeDay() {
         return;
     }
     // Amounts that are not amounts are refused before anything is asked.
-    typedAmount(floatCtl->text(), QStringLiteral("opening float"));
-    typedAmount(countedCtl->text(), QStringLiteral("cash counted"));
+    typedAmount(floatCtl->text(), tlCaption(this, TLT("opening float")));
+    typedAmount(countedCtl->text(), tlCaption(this, TLT("cash counted")));
     if (!DeskPerms::check(this, DeskRight::dayEnd)) return;
     const QString day = sqlDay(date);
     const bool replace = dayClosed(*session->db, session->businessId, day);
@@ -290,8 +290,8 @@ void DayEndScreen::closeDay() {
 
 void DayEndScreen::print() {
     if (!session) return;
-    const double openingFloat = typedAmount(floatCtl->text(), QStringLiteral("opening float"));
-    const double counted = typedAmount(countedCtl->text(), QStringLiteral("cash counted"));
+    const double openingFloat = typedAmount(floatCtl->text(), tlCaption(this, TLT("opening float")));
+    const double counted = typedAmount(countedCtl->text(), tlCaption(this, TLT("cash counted")));
     const ReceiptDoc doc =
         zReport(loaded, openingFloat, counted, session->userName, DeskState::instance().pharmacyName());
     deskPrintWithDialog(this, QStringLiteral("Z-Report-") + loaded.date, zReportPaper(),

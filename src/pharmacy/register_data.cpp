@@ -161,11 +161,11 @@ QMap<QString, QString> checkValues(const RegisterSpec& spec, const RegisterValue
         }
         const std::optional<double> number = f.kind == FieldKind::number ? readNumber(text) : std::nullopt;
         if (f.kind == FieldKind::number && !number)
-            failed.insert(f.key, QStringLiteral("\"%1\" is not a number. Use figures, such as 12.5.").arg(text));
+            failed.insert(f.key, tlFill(TLT("\"%1\" is not a number. Use figures, such as 12.5."), {text}));
         else if (const auto why = number && f.limit ? outsideLimits(*f.limit, *number) : std::nullopt)
             failed.insert(f.key, why->left(1).toUpper() + why->mid(1) + QLatin1Char('.')); // "Cannot be below 0."
         else if (f.kind == FieldKind::date && !readsAsDate(text))
-            failed.insert(f.key, QStringLiteral("\"%1\" is not a date. Pick the date.").arg(text));
+            failed.insert(f.key, tlFill(TLT("\"%1\" is not a date. Pick the date."), {text}));
     }
     return failed;
 }

@@ -210,7 +210,7 @@ bool RxScansScreen::open(const Json& row) {
 
 bool RxScansScreen::attach() {
     const OpenChoice choice =
-        DeskOpenDialog::instance().ask(this, QStringLiteral("Choose the scanned prescription"),
+        DeskOpenDialog::instance().ask(this, tlCaption(this, TLT("Choose the scanned prescription")),
                                        AppFolders::documents(), scanExtensions().join(QLatin1Char(' ')));
     if (choice.kind == OpenChoice::Kind::unavailable) {
         tlToast(this, TLT("The file dialog cannot be shown here."), true);

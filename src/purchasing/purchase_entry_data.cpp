@@ -87,7 +87,7 @@ namespace {
 // A box of a line that must hold a number when it holds anything.
 std::optional<QString> notANumber(const QString& label, const QString& text, const QString& box) {
     if (purchaseNumber(text)) return std::nullopt;
-    return QStringLiteral("%1: \"%2\" in %3 is not a number.").arg(label, text.trimmed(), box);
+    return tlFill(TLT("%1: \"%2\" in %3 is not a number."), {label, text.trimmed(), box});
 }
 
 LineCheck refused(const QString& message, const char* box = "") {
@@ -161,9 +161,9 @@ std::optional<QString> checkForm(const PurchaseForm& form) {
         return TLT("Choose the supplier.");
     if (form.lines.empty()) return TLT("Add at least one medicine.");
     if (!purchaseNumber(form.discount))
-        return QStringLiteral("\"%1\" in Discount is not a number.").arg(form.discount.trimmed());
+        return tlFill(TLT("\"%1\" in Discount is not a number."), {form.discount.trimmed()});
     if (!purchaseNumber(form.paid))
-        return QStringLiteral("\"%1\" in Amount paid now is not a number.").arg(form.paid.trimmed());
+        return tlFill(TLT("\"%1\" in Amount paid now is not a number."), {form.paid.trimmed()});
     // The limits every form and the store hold to, named as the boxes are.
     for (const auto& [text, box] : {std::pair{form.discount, TLT("Discount")},
                                     std::pair{form.paid, TLT("Amount paid now")}})

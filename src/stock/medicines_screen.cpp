@@ -205,7 +205,7 @@ void MedicinesScreen::load() {
         // The first showing: the page shows at once, saying it is loading,
         // and the whole catalogue (a few hundred milliseconds on a large
         // pharmacy) is read on a worker; the rows come when it answers.
-        table->setEmptyText(QStringLiteral("Loading medicines\u2026"));
+        table->setEmptyText(TLT("Loading medicines\u2026"));
     }
     // A reread after a write runs on a worker the same way while the page
     // shows what it had, the selected medicine's batches with it.
@@ -398,7 +398,7 @@ void MedicinesScreen::refresh() {
     if (page)
         if (auto* sub = page->findChild<QLabel*>(QStringLiteral("pageSubtitle"))) {
             // The tooltip says the figures shown now, even before the label is drawn again.
-            const QString text = catalogueRead ? medicinesSubtitle(loaded) : QStringLiteral("Loading medicines\u2026");
+            const QString text = tlCaption(this, catalogueRead ? medicinesSubtitle(loaded) : TLT("Loading medicines\u2026"));
             sub->setText(text);
             sub->setToolTip(text);
         }

@@ -159,7 +159,7 @@ void PriceListScreen::importList() {
     if (working) return;
     for (const DeskRight right : {DeskRight::editMedicines, DeskRight::priceChange, DeskRight::adjustStock})
         if (!DeskPerms::check(this, right)) return;
-    const auto chosen = deskOpenFile(QStringLiteral("Choose the price list"), QStringLiteral("xlsx"));
+    const auto chosen = deskOpenFile(tlCaption(this, TLT("Choose the price list")), QStringLiteral("xlsx"));
     if (!chosen) return;
     const QString path = *chosen;
     const QString name = QFileInfo(path).fileName();

@@ -7,6 +7,7 @@
 #include "desk/kit/toast.h"
 #include "desk/kit/prompts.h"
 #include "store/db.h"
+#include "store/translatable.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -41,7 +42,7 @@ using Symbol = std::unique_ptr<zint_symbol, SymbolDeleter>;
 Symbol encode(const QString& code, QString* why) {
     Symbol s(ZBarcode_Create());
     if (!s) {
-        if (why) *why = QStringLiteral("The barcode could not be made.");
+        if (why) *why = TLT("The barcode could not be made.");
         return nullptr;
     }
     s->symbology = BARCODE_CODE128;
@@ -86,9 +87,9 @@ ShelfLabel shelfLabelOf(const Json& row) {
 }
 
 std::optional<QString> barcodeProblem(const QString& code) {
-    if (code.isEmpty()) return QStringLiteral("The medicine has no code to print.");
+    if (code.isEmpty()) return TLT("The medicine has no code to print.");
     if (code.size() > kMaxCodeChars)
-        return QStringLiteral("The code is too long for a shelf label (at most %1 characters).").arg(kMaxCodeChars);
+        return tlFill(TLT("The code is too long for a shelf label (at most %1 characters)."), {QString::number(kMaxCodeChars)});
     QString why;
     if (!encode(code, &why)) return why;
     return std::nullopt;

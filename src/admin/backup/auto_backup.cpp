@@ -173,7 +173,7 @@ void DeskAutoBackup::begin(Done done, Progress progress, bool automatic, bool on
         } catch (const std::exception& e) {
             run->error = QString::fromUtf8(e.what());
         } catch (...) {
-            run->error = QStringLiteral("The backup could not be made.");
+            run->error = TLT("The backup could not be made.");
         }
         {
             std::lock_guard lock(run->mutex);

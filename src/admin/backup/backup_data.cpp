@@ -100,7 +100,7 @@ public:
     }
     std::optional<QString> chooseFolder(QWidget* parent) override {
         if (!dialogsAvailable()) return std::nullopt;
-        const QString path = QFileDialog::getExistingDirectory(parent, QStringLiteral("Choose where to keep backups"));
+        const QString path = QFileDialog::getExistingDirectory(parent, tlTr(parent, TLT("Choose where to keep backups")));
         if (path.isEmpty()) return std::nullopt;
         return path;
     }

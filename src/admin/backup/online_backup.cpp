@@ -133,7 +133,7 @@ void OnlineBackup::upload(const QString& archive, QObject* context, std::functio
     }
     auto file = std::make_unique<QFile>(archive);
     if (!file->open(QIODevice::ReadOnly)) {
-        const QString outcome = failed(QStringLiteral("The backup file could not be read (%1).").arg(file->errorString()));
+        const QString outcome = failed(tlFill(TLT("The backup file could not be read (%1)."), {file->errorString()}));
         remember(business, outcome, false, false);
         finish(outcome);
         return;
@@ -177,9 +177,9 @@ void OnlineBackup::upload(const QString& archive, QObject* context, std::functio
                             : QStringLiteral("Server refused the backup (%1)").arg(a.status);
             break;
         case O::noConnection: outcome = OnlineBackup::offlineText(); break;
-        case O::insecure: outcome = failed(QStringLiteral("The server's certificate could not be checked.")); break;
-        case O::timedOut: outcome = failed(QStringLiteral("The server did not answer in time.")); break;
-        case O::tooLarge: outcome = failed(QStringLiteral("The server's answer was too large.")); break;
+        case O::insecure: outcome = failed(TLT("The server's certificate could not be checked.")); break;
+        case O::timedOut: outcome = failed(TLT("The server did not answer in time.")); break;
+        case O::tooLarge: outcome = failed(TLT("The server's answer was too large.")); break;
         case O::refused: outcome = failed(a.detail); break;
         }
         remember(business, outcome, answered, taken);

@@ -4,6 +4,7 @@
 // written is posted to the owner's server, streamed from its file.
 
 #include "store/json.h"
+#include "store/translatable.h"
 
 #include <QObject>
 #include <QString>
@@ -55,8 +56,8 @@ private:
 class OnlineBackup {
 public:
     // The outcomes that are always worded the same.
-    static QString offText() { return QStringLiteral("Online backup is off."); }
-    static QString offlineText() { return QStringLiteral("No internet connection; will try with the next backup."); }
+    static QString offText() { return TLT("Online backup is off."); }
+    static QString offlineText() { return TLT("No internet connection; will try with the next backup."); }
 
     // Posts the archive (multipart: the text field "pharmacy" and the file
     // part "backup") to the stored address with the Bearer token and the

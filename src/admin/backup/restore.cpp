@@ -16,6 +16,7 @@
 #include "store/formats.h"
 #include "store/offline_db.h"
 #include "store/restore_job.h"
+#include "store/translatable.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -40,7 +41,7 @@ QString messageOf(const std::exception_ptr& error) {
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("The work could not be finished.");
+        return TLT("The work could not be finished.");
     }
 }
 
@@ -78,7 +79,7 @@ void closeDatabaseForSwap(RestoreJob::Staged& staged, bool opened) {
     }
     DeskAutoBackup::instance().setPaused(true);
     if (QTimer* t = Etims::instance().timer()) t->stop();
-    OfflineDb::setMaintenance(QStringLiteral("Tillora is restoring a backup and will restart in a moment."));
+    OfflineDb::setMaintenance(TLT("Tillora is restoring a backup and will restart in a moment."));
     OfflineDb::close();
 }
 
@@ -146,7 +147,7 @@ void DeskRestore::restoreCopy(const QString& copy, Done done, Progress progress)
 
 void DeskRestore::restore(bool archive, const QString& path, Done done, Progress progress) {
     if (running()) {
-        if (done) done(QStringLiteral("A restore or backup of this page is already under way."));
+        if (done) done(TLT("A restore or backup of this page is already under way."));
         return;
     }
     QString dataDir;
@@ -167,7 +168,7 @@ void DeskRestore::restore(bool archive, const QString& path, Done done, Progress
     dataDir = OfflineDb::dataDir();
     databasePath = OfflineDb::databasePath();
     if (databasePath.isEmpty()) {
-        if (done) done(QStringLiteral("This computer gives no folder for the program's data."));
+        if (done) done(TLT("This computer gives no folder for the program's data."));
         return;
     }
     busy = true;
@@ -251,7 +252,7 @@ void DeskRestore::lift() {
 
 void DeskRestore::backupToTemp(Made done, Progress progress) {
     if (running()) {
-        if (done) done({}, QStringLiteral("A restore or backup of this page is already under way."), {});
+        if (done) done({}, TLT("A restore or backup of this page is already under way."), {});
         return;
     }
     BackupJob::Request request;

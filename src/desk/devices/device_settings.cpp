@@ -51,7 +51,7 @@ std::optional<QString> openDrawer() {
     try {
         return rawPrint(DeviceSettings::instance().drawerPrinter, TLT("Cash drawer"));
     } catch (const std::exception& e) {
-        return QStringLiteral("The cash drawer could not be opened: %1").arg(QString::fromUtf8(e.what()));
+        return tlFill(TLT("The cash drawer could not be opened: %1"), {QString::fromUtf8(e.what())});
     }
 }
 

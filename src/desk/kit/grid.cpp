@@ -68,8 +68,7 @@ DeskGrid::DeskGrid(QWidget* parent) : QFrame(parent) {
     connect(head, &QHeaderView::sectionClicked, this, [this](int section) { clickHeader(section); });
     layout->addWidget(table, 1);
 
-    empty = tlCaption(this, empty);
-    emptyLabel = plainLabel(empty, table->viewport());
+    emptyLabel = plainLabel(emptyText(), table->viewport());
     emptyLabel->setAlignment(Qt::AlignCenter);
     emptyLabel->setWordWrap(true);
     emptyLabel->setObjectName(QStringLiteral("deskGridEmpty"));
@@ -101,8 +100,6 @@ QTableView* DeskGrid::view() const { return table; }
 
 void DeskGrid::setColumns(std::vector<DeskCol> columns) {
     cols = std::move(columns);
-    // Headers show in the desk's language where the Swahili table has them.
-    for (DeskCol& c : cols) c.label = tlCaption(this, c.label);
     shown.clear();
     for (int i = 0; i < static_cast<int>(cols.size()); ++i)
         if (cols[static_cast<size_t>(i)].visible) shown.push_back(i);
@@ -131,9 +128,11 @@ void DeskGrid::setSelectedId(const Json& id) {
 }
 
 void DeskGrid::setEmptyText(const QString& text) {
-    empty = tlCaption(this, text);
-    emptyLabel->setText(empty);
+    empty = text;
+    emptyLabel->setText(emptyText());
 }
+
+QString DeskGrid::emptyText() const { return tlCaption(this, empty); }
 
 void DeskGrid::setRowHeight(double height) {
     rowHeight = std::max(1.0, height);
@@ -208,8 +207,10 @@ std::vector<Json> DeskGrid::shownRows() const {
 
 QString DeskGrid::headerText(int visibleColumn) const {
     const DeskCol& c = this->visibleColumn(visibleColumn);
-    if (visibleColumn != sortIndex || !c.sortKey) return c.label;
-    return c.label + (up ? QStringLiteral(" \u2191") : QStringLiteral(" \u2193"));
+    // Headers show in the grid's language where the Swahili table has them.
+    const QString label = tlCaption(this, c.label);
+    if (visibleColumn != sortIndex || !c.sortKey) return label;
+    return label + (up ? QStringLiteral(" \u2191") : QStringLiteral(" \u2193"));
 }
 
 DeskCell DeskGrid::cellAt(int index, int visibleColumn) const {
@@ -301,6 +302,17 @@ void DeskGrid::refreshChrome() {
 
 void DeskGrid::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
+    layoutColumns();
+    refreshChrome();
+}
+
+void DeskGrid::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() != QEvent::LocaleChange) return;
+    // A new language: the headers, the empty text and the footer read in it,
+    // and the columns share out the room for the new headers.
+    emptyLabel->setText(emptyText());
+    if (visibleCount() > 0) emit model->headerDataChanged(Qt::Horizontal, 0, visibleCount() - 1);
     layoutColumns();
     refreshChrome();
 }

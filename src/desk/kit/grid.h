@@ -70,9 +70,11 @@ public:
     // The row shown at a place (null when out of range).
     const Json& shownRow(int index) const;
     std::vector<Json> shownRows() const;
-    // The header text of a visible column, with its sort arrow.
+    // The header text of a visible column in the grid's language, with its
+    // sort arrow.
     QString headerText(int visibleColumn) const;
-    const QString& emptyText() const { return empty; }
+    // The empty list's text as shown, in the grid's language.
+    QString emptyText() const;
     bool showsEmptyText() const;
     QString footerText() const;
     // The background a shown row is drawn with.
@@ -112,6 +114,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -140,6 +143,9 @@ private:
     std::function<void(const Json&)> onSelect;
     std::function<std::optional<QColor>(const Json&)> colorOf;
     Json highlightedId;
+    // The English of the empty text; the columns keep their English labels
+    // too: both are shown through the translation where they are drawn, so
+    // they follow every change of the window's language.
     QString empty = TLT("Nothing to show yet.");
     double rowHeight = 36;
     QString key;

@@ -14,6 +14,7 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
+#include "desk/kit/ui.h"
 #include "store/db.h"
 
 #include <QAbstractTableModel>
@@ -151,7 +152,7 @@ public:
         // The kit's number rules: a text that is no number is kept, shown in
         // error with a message naming the column, and never committed
         // ("1,200" is taken as it is).
-        deskNumberInput(editor, {.what = grid->visibleColumn(index.column()).label});
+        deskNumberInput(editor, {.what = tlCaption(grid, grid->visibleColumn(index.column()).label)});
         return editor;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {

@@ -21,7 +21,7 @@ namespace tillora {
 namespace {
 
 const QString kName = QStringLiteral("Tillora");
-const QString kTagline = QStringLiteral("Pharmacy sales, stock and books in one place");
+const QString kTagline = TLT("Pharmacy sales, stock and books in one place");
 const QString kMaker = QStringLiteral("Desktop POS \u00B7 Powered by Quorvel");
 
 // Poppins at a weight with letter spacing in pixels.
@@ -230,7 +230,7 @@ DeskSplash::DeskSplash(QWidget* parent) : QWidget(parent) {
     col->addWidget(new TilloraMark(110, column), 0, Qt::AlignHCenter);
     col->addSpacing(22);
     col->addWidget(line(kName, poppins(800, 40), Qt::white, column));
-    col->addWidget(line(kTagline, poppins(400, 16), Qt::white, column));
+    col->addWidget(line(tlCaption(this, kTagline), poppins(400, 16), Qt::white, column));
     // The bar carries its glow room above and below; the gaps are measured to the box.
     col->addSpacing(34 - static_cast<int>(TilloraLoadingBar::kGlowRoom));
     bar = new TilloraLoadingBar(fillAt(0), 0, 520, column);

@@ -23,11 +23,11 @@ DeskSetup::DeskSetup(QWidget* parent) : QWidget(parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    column->addWidget(auth::headingLabel(QStringLiteral("Set up your pharmacy"), form));
+    column->addWidget(tlKept(auth::headingLabel(QString(), form), TLT("Set up your pharmacy")));
     column->addSpacing(6);
-    column->addWidget(auth::subtitleLabel(
-        QStringLiteral("We load the full Kenyan medicine list into your stock. Add prices and quantities as you buy."),
-        form));
+    column->addWidget(tlKept(auth::subtitleLabel(QString(), form),
+                             TLT("We load the full Kenyan medicine list into your stock. Add prices and quantities "
+                                 "as you buy.")));
     column->addSpacing(28);
 
     name = field(TLT("Pharmacy name"), {.autofocus = true}, form);
@@ -47,12 +47,12 @@ DeskSetup::DeskSetup(QWidget* parent) : QWidget(parent) {
     column->addWidget(error);
     column->addSpacing(14);
 
-    button = auth::mainButton(QStringLiteral("Finish setup"), form);
+    button = auth::mainButton(tlCaption(this, TLT("Finish setup")), form);
     connect(button, &QPushButton::clicked, this, &DeskSetup::submit);
     column->addWidget(button);
     column->addSpacing(10);
 
-    other = auth::link(QStringLiteral("Use a different account"), form);
+    other = tlKept(auth::link(QString(), form), TLT("Use a different account"));
     connect(other, &QPushButton::clicked, this, [] {
         try {
             DeskState::instance().signOut();
@@ -82,7 +82,7 @@ void DeskSetup::submit() {
     if (working) return;
     const QString company = name->text().trimmed();
     if (company.isEmpty()) {
-        auth::setError(error, QStringLiteral("Please type the pharmacy name."));
+        auth::setError(error, TLT("Please type the pharmacy name."));
         return;
     }
     // The cash as a number ("10,000" is ten thousand); other text is refused

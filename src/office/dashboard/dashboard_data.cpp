@@ -11,6 +11,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/stock_queries.h"
+#include "store/translatable.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -256,7 +257,7 @@ QString dashboardDateLine(const QDate& today, const DashboardData& data) {
 
 std::optional<QString> backupFailureLine(const std::optional<QString>& error) {
     if (!error || error->trimmed().isEmpty()) return std::nullopt;
-    return QStringLiteral("The last automatic backup failed: ") + error->trimmed();
+    return tlFill(TLT("The last automatic backup failed: %1"), {error->trimmed()});
 }
 
 std::optional<QString> backupReminderTitle(const std::optional<QString>& lastBackup, const QDate& today) {

@@ -324,7 +324,7 @@ QWidget* DashboardScreen::buildBackupCard(const QString& title) {
     body->setWordWrap(true);
     words->addWidget(body);
     if (const auto failure = backupFailureLine(state.backupError)) {
-        QLabel* why = plainLabel(*failure, deskFont(12.5, 600), hue::red, card);
+        QLabel* why = plainLabel(tlCaption(this, *failure), deskFont(12.5, 600), hue::red, card);
         why->setObjectName(QStringLiteral("dashboardBackupError"));
         why->setWordWrap(true);
         words->addWidget(why);
@@ -344,7 +344,7 @@ void DashboardScreen::fillBackupCard() {
     const auto title = backupReminderTitle(state.lastBackup, Clock::now().date());
     const auto failure = backupFailureLine(state.backupError);
     const QString titleText = title ? *title : tlCaption(this, TLT("Last backup: %1")).arg(state.lastBackup.value_or(QString()));
-    const QString shown = title || failure ? QStringList{titleText, failure.value_or(QString())}.join(QLatin1Char('\n'))
+    const QString shown = title || failure ? QStringList{titleText, tlCaption(this, failure.value_or(QString()))}.join(QLatin1Char('\n'))
                                            : QString();
     if (shown == backupShown) return;
     // The reminder changes with this computer's backups, seldom: built anew.

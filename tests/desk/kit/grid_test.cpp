@@ -1,6 +1,7 @@
 #include "desk/formats.h"
 #include "desk/kit/grid.h"
 #include "desk/kit/grid_buttons.h"
+#include "desk/kit/swahili.h"
 #include "kit_fixture.h"
 
 #include <QTest>
@@ -467,6 +468,58 @@ TEST_F(KitTest, grid_footer_never_widens_the_grid_beyond_its_room) {
         EXPECT_LE(beside->geometry().right(), holder.rect().right()) << "what stands beside the grid stays inside";
         EXPECT_EQ(footer->text(), grid->footerText()) << "the whole text stays the label's";
         EXPECT_EQ(footer->toolTip(), grid->footerText());
+    }
+    state().setLocale("en");
+}
+
+// A grid built while the window spoke English (a screen kept open, or kept
+// across its pages) shows its headers and its empty text in Swahili once the
+// window changes to Swahili, and in English again after: the kit translates
+// them where it draws them, not once when the columns are set.
+TEST_F(KitTest, grid_headers_follow_the_window_language) {
+    state().setLocale("en");
+    QWidget window;
+    window.setLocale(QLocale(QLocale::English, QLocale::Kenya));
+    auto* line = new QHBoxLayout(&window);
+    auto* grid = new DeskGrid(&window);
+    grid->setColumns(medicineColumns());
+    grid->setEmptyText(QStringLiteral("Nothing to show yet."));
+    line->addWidget(grid);
+    window.resize(900, 300);
+    window.show();
+    QApplication::processEvents();
+    auto* empty = grid->findChild<QLabel*>("deskGridEmpty");
+    QAbstractItemModel* model = grid->view()->model();
+    auto headers = [&] {
+        QStringList out;
+        for (int i = 0; i < grid->visibleCount(); ++i) out << grid->headerText(i);
+        return out;
+    };
+    EXPECT_EQ(headers(), (QStringList{"Name", "Price", "Qty", "Expiry", "Note"}));
+
+    struct Step {
+        const char* language;
+        QLocale locale;
+        QStringList shown;
+        QString emptyText;
+    };
+    const Step steps[] = {
+        {"sw", QLocale(QLocale::Swahili, QLocale::Kenya), {"Jina", "Bei", "Idadi", "Kuisha muda", "Maelezo"},
+         tlTrFor("sw", "Nothing to show yet.")},
+        {"en", QLocale(QLocale::English, QLocale::Kenya), {"Name", "Price", "Qty", "Expiry", "Note"},
+         "Nothing to show yet."},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.language);
+        state().setLocale(step.language);
+        window.setLocale(step.locale);
+        QApplication::processEvents();
+        EXPECT_EQ(headers(), step.shown);
+        EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), step.shown.front())
+            << "what the header draws";
+        EXPECT_EQ(grid->emptyText(), step.emptyText);
+        EXPECT_EQ(empty->text(), step.emptyText);
+        EXPECT_EQ(grid->visibleColumn(0).label, "Name") << "the column keeps its English, for the next change";
     }
     state().setLocale("en");
 }

@@ -45,6 +45,7 @@
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <map>
@@ -105,6 +106,32 @@ QString englishFault(const QString& text) {
     if (swahiliValues().count(text)) return {};
     if (isTableKey(text)) return QStringLiteral("not asked for in Swahili");
     return readsEnglish(text) ? QStringLiteral("English") : QString();
+}
+
+// A grid's header as a person reads it: without the sorted column's arrow,
+// so a sorted "Medicine \u2191" is judged as "Medicine".
+QString headerWords(const DeskGrid& grid, int column) {
+    QString text = grid.headerText(column);
+    if (text.endsWith(QStringLiteral(" \u2191")) || text.endsWith(QStringLiteral(" \u2193"))) text.chop(2);
+    return text;
+}
+
+// The headers and empty texts of the grids shown inside `root` that are still
+// English, each with its fault ("Next expiry (not asked for in Swahili)").
+QStringList englishInGrids(const QWidget* root, const std::set<QString>& data) {
+    QStringList out;
+    for (const DeskGrid* grid : root->findChildren<DeskGrid*>()) {
+        if (!grid->isVisibleTo(root)) continue;
+        QStringList texts;
+        for (int i = 0; i < grid->visibleCount(); ++i) texts << headerWords(*grid, i);
+        if (grid->showsEmptyText()) texts << grid->emptyText();
+        for (const QString& text : texts) {
+            const QString fault = englishFault(text.simplified());
+            if (!text.simplified().isEmpty() && !data.count(text.simplified()) && !fault.isEmpty())
+                out << text.simplified() + QStringLiteral(" (") + fault + QLatin1Char(')');
+        }
+    }
+    return out;
 }
 
 class SwahiliWalk : public PressWalkTest {
@@ -216,7 +243,7 @@ protected:
         } else if (auto* c = qobject_cast<const QComboBox*>(w)) {
             for (int i = 0; i < c->count(); ++i) add(c->itemText(i));
         } else if (auto* grid = qobject_cast<const DeskGrid*>(w)) {
-            for (int i = 0; i < grid->visibleCount(); ++i) add(grid->headerText(i));
+            for (int i = 0; i < grid->visibleCount(); ++i) add(headerWords(*grid, i));
             if (grid->showsEmptyText()) add(grid->emptyText());
             add(grid->footerText());
             for (int r = 0; r < std::min(grid->rowCount(), 12); ++r)
@@ -316,6 +343,62 @@ TEST_F(SwahiliWalk, every_screen_shows_no_english_sentence) {
             << want.module << " does not show: " << want.text;
 
     expectOnlyListed(english, knownGaps(), "swahili_known_gaps.inc");
+}
+
+// The program keeps its screens open while a person changes the language:
+// every screen opened in English, then the window changed to Swahili as the
+// settings do, shows its lists' headers and empty texts in Swahili.
+TEST_F(SwahiliWalk, screens_opened_in_english_show_their_lists_in_swahili_after_the_change) {
+    const std::set<QString> data = dataTexts();
+    QStringList english;
+    size_t headers = 0;
+    for (const DeskModule& m : deskModules()) {
+        if (!m.builder) continue;
+        DeskState::instance().setLocale(QStringLiteral("en"));
+        window->setLocale(QLocale(QLocale::English, QLocale::Kenya));
+        settle();
+        QWidget* tab = openAlone(m);
+        DeskState::instance().setLocale(QStringLiteral("sw"));
+        window->setLocale(QLocale(QLocale::Swahili, QLocale::Kenya));
+        settle();
+        if (tab) {
+            for (const DeskGrid* grid : tab->findChildren<DeskGrid*>())
+                if (grid->isVisibleTo(tab)) headers += static_cast<size_t>(grid->visibleCount());
+            for (const QString& text : englishInGrids(tab, data)) english << m.id + QStringLiteral(": ") + text;
+        }
+        closeTabs();
+    }
+    english.removeDuplicates();
+    EXPECT_TRUE(english.isEmpty()) << english.size() << " English headers after the change to Swahili:\n"
+                                   << english.join('\n').toStdString();
+    // The walk read the lists' headers: a walk that met none proves nothing.
+    EXPECT_GT(headers, 100u);
+}
+
+// The walk's reading of grids, planted with an English header: on a Swahili
+// window a header the Swahili table lacks is found, the ones it has read in
+// Swahili (a sorted one with its arrow too); on an English window every
+// English header and the empty list's text are found.
+TEST(SwahiliGridReading, finds_an_english_header_on_a_swahili_window) {
+    QWidget window;
+    window.setLocale(QLocale(QLocale::Swahili, QLocale::Kenya));
+    auto* line = new QVBoxLayout(&window);
+    auto* grid = new DeskGrid(&window);
+    line->addWidget(grid);
+    grid->setColumns({DeskCol::text(QStringLiteral("Medicine"), "name"),
+                      DeskCol::text(QStringLiteral("Units left on the shelf"), "units"),
+                      DeskCol::date(QStringLiteral("Next expiry"), "expiry")});
+    window.show();
+    QApplication::processEvents();
+    grid->clickHeader(0);
+    EXPECT_EQ(englishInGrids(&window, {}), (QStringList{QStringLiteral("Units left on the shelf (English)")}));
+    window.setLocale(QLocale(QLocale::English, QLocale::Kenya));
+    QApplication::processEvents();
+    EXPECT_EQ(englishInGrids(&window, {}),
+              (QStringList{QStringLiteral("Medicine (not asked for in Swahili)"),
+                           QStringLiteral("Units left on the shelf (English)"),
+                           QStringLiteral("Next expiry (not asked for in Swahili)"),
+                           QStringLiteral("Nothing to show yet. (not asked for in Swahili)")}));
 }
 
 // Every button of every screen pressed once over a Swahili window, and what it
