@@ -4,6 +4,7 @@
 #include "store/formats.h"
 #include "store/helpers.h"
 #include "store/return_figures.h"
+#include "store/translatable.h"
 
 #include <cmath>
 #include <map>
