@@ -10,6 +10,7 @@
 #include "store/pharmacy_logic.h"
 
 #include <cmath>
+#include <set>
 
 namespace tillora::bench {
 
@@ -406,6 +407,27 @@ BuildCounts PharmacyHistory::run() {
         {"gen_purchase_returns", "purchase_returns(purchase_id)"},
         {"gen_purchase_return_lines", "purchase_return_details(purchase_return_id)"}};
     for (const auto& [name, on] : helpers) db.exec("CREATE INDEX IF NOT EXISTS " + name + " ON " + on);
+    // The store's other indexes on the tables every day writes are set aside
+    // while the history is written and made again after it, each in one
+    // sort instead of a seek per row: the same file, made in a fraction of
+    // the time. Kept are the look-ups of a document's own rows, which the
+    // copies at a first return read.
+    std::vector<std::string> deferred;
+    {
+        const std::set<std::string> kept = {"idx_sale_details", "idx_sale_payments", "idx_sale_returns_sale",
+                                            "idx_purchase_details", "idx_purchase_returns_purchase",
+                                            "idx_purchase_return_details_return", "idx_sale_return_details_return"};
+        const std::vector<Json> indexes = db.query(
+            "SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND sql NOT LIKE '%UNIQUE%' "
+            "AND tbl_name IN ('sales', 'sale_details', 'stocks', 'audit_log', 'loyalty_ledger', 'sale_payment_types', "
+            "'purchases', 'purchase_details', 'due_collects')");
+        for (const Json& ix : indexes) {
+            const std::string name = asText(ix["name"]);
+            if (kept.count(name)) continue;
+            deferred.push_back(asText(ix["sql"]));
+            db.exec("DROP INDEX " + name);
+        }
+    }
 
     {
         Db::Transaction tx(db);
@@ -493,6 +515,8 @@ BuildCounts PharmacyHistory::run() {
             progress(dayText(historyStart(shape.years).addDays(d)) + ": " + std::to_string(counts.sales) + " sales, " +
                      std::to_string(counts.saleLines) + " lines");
     }
+    if (progress) progress("making " + std::to_string(deferred.size()) + " indexes again");
+    for (const std::string& sql : deferred) db.exec(sql);
     {
         Db::Transaction tx(db);
         holds(shape.holds);
