@@ -2,13 +2,23 @@
 // what a restore does again.
 #include "bench_pharmacy.h"
 #include "bench_support.h"
+#include "ui_heartbeat.h"
 
+#include "store/day_sums.h"
 #include "store/db_check.h"
 #include "store/helpers.h"
+#include "store/start_steps.h"
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <thread>
 
 namespace tillora {
 namespace {
@@ -116,6 +126,69 @@ void BM_OpenPharmacyWithoutStatistics(benchmark::State& state) {
     bench::BenchPharmacy::label(state);
 }
 BENCHMARK(BM_OpenPharmacyWithoutStatistics)->Unit(benchmark::kMillisecond);
+
+// The same file's first open by a program that keeps the sales' day sums,
+// the file made before them (an older program's, or restored from one): the
+// open builds them from every sale line, naming the step on the splash. A
+// thread looks at the step the splash would name every millisecond: the time
+// under each step, and the longest stretch with none named (`unnamed_max_ms`),
+// which the splash shows as a plain loading bar.
+void BM_OpenPharmacyBeforeDaySums(benchmark::State& state) {
+    bench::BenchPharmacy::enter();
+    const QString file = OfflineDb::databasePath();
+    OfflineDb::close();
+    double checking = 0, sums = 0, unnamed = 0, unnamedMax = 0, cpuMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            const auto db = Db::open(file);
+            dropDaySumsTriggers(*db);
+            for (const char* table :
+                 {"sale_day_sums", "sale_day_payments", "sale_day_medicines", "sale_month_medicines", "sale_sums_pending"})
+                db->exec(std::string("DROP TABLE IF EXISTS ") + table);
+        }
+        state.ResumeTiming();
+        std::atomic<bool> done{false};
+        std::thread watch([&] {
+            QElapsedTimer t;
+            t.start();
+            qint64 last = 0, stretch = 0;
+            while (!done.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                const qint64 now = t.nsecsElapsed();
+                const qint64 step = now - last;
+                last = now;
+                const double ms = static_cast<double>(step) / 1e6;
+                switch (StartSteps::now().step) {
+                case StartStep::checking: checking += ms; stretch = 0; break;
+                case StartStep::buildingSums: sums += ms; stretch = 0; break;
+                case StartStep::none:
+                    unnamed += ms;
+                    stretch += step;
+                    unnamedMax = std::max(unnamedMax, static_cast<double>(stretch) / 1e6);
+                    break;
+                }
+            }
+        });
+        const std::clock_t cpuBefore = std::clock();
+        benchmark::DoNotOptimize(&OfflineDb::open());
+        cpuMs += static_cast<double>(std::clock() - cpuBefore) * 1000.0 / CLOCKS_PER_SEC;
+        done = true;
+        watch.join();
+        state.PauseTiming();
+        OfflineDb::close();
+        state.ResumeTiming();
+    }
+    state.counters["cpu_ms"] = cpuMs;
+    state.counters["checking_ms"] = checking;
+    state.counters["sums_ms"] = sums;
+    state.counters["unnamed_ms"] = unnamed;
+    state.counters["unnamed_max_ms"] = unnamedMax;
+    state.counters["file_mb"] = static_cast<double>(QFileInfo(file).size()) / 1048576.0;
+    state.counters["load_avg"] = bench::loadAverage();
+    bench::BenchPharmacy::label(state);
+}
+BENCHMARK(BM_OpenPharmacyBeforeDaySums)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The day's copy of the pharmacy, as the worker makes it after the first
 // start of a day while the program has the file open: the copy through its

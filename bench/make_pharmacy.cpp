@@ -1,5 +1,5 @@
 // Makes the benchmark pharmacy's database file:
-//   bench_make_pharmacy [--size small|large|x3] [--out FILE] [--seed N]
+//   bench_make_pharmacy [--size small|large|x3|decade] [--out FILE] [--seed N]
 // Large (the default): 20,000 medicines, about 40,000 batches, 2,000
 // customers, 100 suppliers and two years with 300,000 sales. Small: the
 // same two years at a twentieth of the trade, for quick runs. The same seed
@@ -27,7 +27,7 @@ using namespace tillora;
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: bench_make_pharmacy [--size small|large|x3] [--out FILE] [--seed N]\n");
+    std::fprintf(stderr, "usage: bench_make_pharmacy [--size small|large|x3|decade] [--out FILE] [--seed N]\n");
     return 2;
 }
 

@@ -28,19 +28,22 @@ struct PharmacyShape {
     int counts;         // stock-take corrections in the last two months
     int packs;          // medicines sold in packs as well
     int documents;      // purchase orders and quotations of the last months
+    int years = 2;      // of history, ending the day before the benchmarks run
 };
 
 // "small" (a few seconds to build), "large" (20,000 medicines, 300,000
-// sales) or "x3" (the large one's catalogue with three times its sales,
-// purchases, batches and customers); none for any other name.
+// sales), "x3" (the large one's catalogue with three times its sales,
+// purchases, batches and customers) or "decade" (the same catalogue over ten
+// years with 3,000,000 sales, the rest scaled as in x3); none for any other
+// name.
 std::optional<PharmacyShape> shapeNamed(const std::string& name);
 
 // The sign-in token the benchmarks use (stored as its digest).
 inline constexpr const char* kBenchToken = "bench-token";
 // The day the benchmarks run on: the history ends the day before.
 QDate benchToday();
-// The first day of the history, two years before.
-QDate historyStart();
+// The first day of a history of `years` years.
+QDate historyStart(int years = 2);
 
 struct BuildCounts {
     int64_t medicines = 0, batches = 0, customers = 0, suppliers = 0, sales = 0, saleLines = 0, salePayments = 0,

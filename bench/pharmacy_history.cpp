@@ -10,6 +10,7 @@
 #include "store/pharmacy_logic.h"
 
 #include <cmath>
+#include <set>
 
 namespace tillora::bench {
 
@@ -18,11 +19,15 @@ std::optional<PharmacyShape> shapeNamed(const std::string& name) {
     if (name == "large") return PharmacyShape{"large", 20000, 40000, 2000, 100, 300000, 2600, 150, 3000, 2000, 1000};
     // Three times the large one's trade over the same catalogue and years.
     if (name == "x3") return PharmacyShape{"x3", 20000, 120000, 6000, 100, 900000, 7800, 150, 3000, 2000, 1000};
+    // Ten years of a busy pharmacy: x3's trade a year kept up for ten years,
+    // with customers and batches grown in step.
+    if (name == "decade")
+        return PharmacyShape{"decade", 20000, 400000, 20000, 100, 3000000, 26000, 150, 3000, 2000, 1000, 10};
     return std::nullopt;
 }
 
 QDate benchToday() { return QDate(2026, 12, 14); }
-QDate historyStart() { return benchToday().addYears(-2).addDays(1); }
+QDate historyStart(int years) { return benchToday().addYears(-years).addDays(1); }
 
 namespace {
 
@@ -67,7 +72,7 @@ PharmacyHistory::PharmacyHistory(const PharmacyShape& shape, uint32_t seed,
 // --- set-up ---
 
 void PharmacyHistory::business() {
-    at(historyStart(), 7 * 3600);
+    at(historyStart(shape.years), 7 * 3600);
     const std::string now = stamp();
     db.run("INSERT INTO businesses (business_category_id, companyName, address, phoneNumber, remainingShopBalance, "
            "shopOpeningBalance, created_at, updated_at) VALUES (1, 'Bench Chemist', 'Moi Avenue, Nairobi', "
@@ -182,7 +187,7 @@ void PharmacyHistory::addProduct(int index, int day) {
     products.push_back(p);
     productDay.push_back(day);
     const int at = static_cast<int>(products.size()) - 1;
-    newBatch(at, historyStart().addDays(day), p.strips ? rng.pick(20, 100) * 10 : rng.pick(10, 120),
+    newBatch(at, historyStart(shape.years).addDays(day), p.strips ? rng.pick(20, 100) * 10 : rng.pick(10, 120),
              "OB" + std::to_string(rng.pick(10000, 99999)), true);
     audit(kUsers[0], "Added medicine", p.name);
     ++counts.medicines;
@@ -387,7 +392,7 @@ void PharmacyHistory::documents(int count) {
 }
 
 BuildCounts PharmacyHistory::run() {
-    days = static_cast<int>(historyStart().daysTo(benchToday()));
+    days = static_cast<int>(historyStart(shape.years).daysTo(benchToday()));
     // Faster writes while the file is made; the program's own settings
     // return with the next open.
     db.exec("PRAGMA synchronous=OFF");
@@ -402,6 +407,27 @@ BuildCounts PharmacyHistory::run() {
         {"gen_purchase_returns", "purchase_returns(purchase_id)"},
         {"gen_purchase_return_lines", "purchase_return_details(purchase_return_id)"}};
     for (const auto& [name, on] : helpers) db.exec("CREATE INDEX IF NOT EXISTS " + name + " ON " + on);
+    // The store's other indexes on the tables every day writes are set aside
+    // while the history is written and made again after it, each in one
+    // sort instead of a seek per row: the same file, made in a fraction of
+    // the time. Kept are the look-ups of a document's own rows, which the
+    // copies at a first return read.
+    std::vector<std::string> deferred;
+    {
+        const std::set<std::string> kept = {"idx_sale_details", "idx_sale_payments", "idx_sale_returns_sale",
+                                            "idx_purchase_details", "idx_purchase_returns_purchase",
+                                            "idx_purchase_return_details_return", "idx_sale_return_details_return"};
+        const std::vector<Json> indexes = db.query(
+            "SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND sql NOT LIKE '%UNIQUE%' "
+            "AND tbl_name IN ('sales', 'sale_details', 'stocks', 'audit_log', 'loyalty_ledger', 'sale_payment_types', "
+            "'purchases', 'purchase_details', 'due_collects')");
+        for (const Json& ix : indexes) {
+            const std::string name = asText(ix["name"]);
+            if (kept.count(name)) continue;
+            deferred.push_back(asText(ix["sql"]));
+            db.exec("DROP INDEX " + name);
+        }
+    }
 
     {
         Db::Transaction tx(db);
@@ -449,7 +475,7 @@ BuildCounts PharmacyHistory::run() {
     std::vector<double> weight(static_cast<size_t>(days));
     double all = 0;
     for (int d = 0; d < days; ++d) {
-        const int dow = historyStart().addDays(d).dayOfWeek();
+        const int dow = historyStart(shape.years).addDays(d).dayOfWeek();
         weight[static_cast<size_t>(d)] = (0.75 + 0.5 * d / days) * (dow == 6 ? 1.3 : dow == 7 ? 0.6 : 1.0);
         all += weight[static_cast<size_t>(d)];
     }
@@ -466,7 +492,7 @@ BuildCounts PharmacyHistory::run() {
     for (int i = 0; i < shape.purchases; ++i) {
         int d;
         do d = rng.pick(0, days - 1);
-        while (historyStart().addDays(d).dayOfWeek() == 7);
+        while (historyStart(shape.years).addDays(d).dayOfWeek() == 7);
         ++purchasesOnDay[static_cast<size_t>(d)];
     }
     // New batches from deliveries make up the shape's batches, about.
@@ -478,7 +504,7 @@ BuildCounts PharmacyHistory::run() {
         if (nextProduct < addDay.size() && addDay[nextProduct] <= d) {
             Db::Transaction tx(db);
             while (nextProduct < addDay.size() && addDay[nextProduct] <= d) {
-                at(historyStart().addDays(d), 7 * 3600 + static_cast<int>(nextProduct % 3600));
+                at(historyStart(shape.years).addDays(d), 7 * 3600 + static_cast<int>(nextProduct % 3600));
                 addProduct(static_cast<int>(catalogue.size() + nextProduct), d);
                 ++nextProduct;
             }
@@ -486,9 +512,11 @@ BuildCounts PharmacyHistory::run() {
         }
         liveDay(d);
         if (progress && (d + 1) % 73 == 0)
-            progress(dayText(historyStart().addDays(d)) + ": " + std::to_string(counts.sales) + " sales, " +
+            progress(dayText(historyStart(shape.years).addDays(d)) + ": " + std::to_string(counts.sales) + " sales, " +
                      std::to_string(counts.saleLines) + " lines");
     }
+    if (progress) progress("making " + std::to_string(deferred.size()) + " indexes again");
+    for (const std::string& sql : deferred) db.exec(sql);
     {
         Db::Transaction tx(db);
         holds(shape.holds);

@@ -558,7 +558,7 @@ void PharmacyHistory::money(const QDate& day, int dayIndex) {
 }
 
 void PharmacyHistory::liveDay(int dayIndex) {
-    const QDate day = historyStart().addDays(dayIndex);
+    const QDate day = historyStart(shape.years).addDays(dayIndex);
     Db::Transaction tx(db);
     while (customersIn < customers.size() && customers[customersIn].addedDay <= dayIndex) {
         addParty(customers[customersIn], day);

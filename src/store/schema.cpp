@@ -291,6 +291,10 @@ const std::vector<SchemaStatement>& migrationStatements() {
         index("idx_stocks_in_stock",
               "stocks(business_id, expire_date, product_id, productStock, purchase_with_tax) WHERE productStock > 0"),
         index("idx_stocks_product_in_stock", "stocks(product_id, productStock) WHERE productStock > 0"),
+        // A batch named by its medicine and number, as each line of a sale
+        // names it: one seek, where a busy medicine's years of deliveries
+        // leave hundreds of batches to step through by the medicine alone.
+        index("idx_stocks_batch", "stocks(product_id, batch_no)"),
         // The stock in hand added up by medicine (stock valuation, dead
         // stock): the batches in stock read in medicine order from the index
         // alone, with no sort of every batch first.

@@ -350,11 +350,13 @@ void PosScreen::afterSaleWrite(const Json& record, const std::optional<Prescript
                                         customer ? Json(*customer) : Json(), *details, lines);
     // One write: the points spent, the register rows and their activity row
     // stand or fall together. A failure asks for another try: the sale
-    // itself is stored whatever happens here.
-    for (;;) {
+    // itself is stored whatever happens here. A sale with none of them (most
+    // sales) asks nothing of the writer, whose turn would only delay the
+    // sale-saved window.
+    for (bool pending = !write.empty(); pending;) {
         try {
             DbWriter::write(s.db->path(), [&write](Db& w) { writeAfterSale(w, write); });
-            break;
+            pending = false;
         } catch (const std::exception& e) {
             qWarning("till: the rows after sale %s were not written: %s", qPrintable(write.invoiceNo), e.what());
             if (deskConfirm(this, tlTr(this, TLT("Sale %1 is saved")).arg(write.invoiceNo),

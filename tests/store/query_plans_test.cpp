@@ -463,6 +463,10 @@ const std::vector<HotRead>& hotReads() {
         {"route: customer returns", [](Shop&) { Api::get(QStringLiteral("sales-return")); }, {{"sale_returns"}, {}}},
         {"route: supplier returns", [](Shop&) { Api::get(QStringLiteral("purchases-return")); }, {{"purchase_returns"}, {}}},
         {"route: next sale number", [](Shop&) { Api::get(QStringLiteral("new-invoice?platform=sales")); }},
+        // Each line's batch found by its medicine and number at once.
+        {"route: a sale posted", [](Shop& s) {
+             test::addSale({{s.amoxil, "AM1", 1, 15}}, s.cash, 15, 0, s.day() + "T12:00:00");
+         }, {{}, {"idx_stocks_batch"}}},
         {"route: a customer's unpaid invoices", [](Shop& s) {
              Api::get(QStringLiteral("invoices?party_id=%1").arg(s.customer));
          }},
