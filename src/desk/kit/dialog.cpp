@@ -248,7 +248,7 @@ bool deskConfirm(QWidget* context, const QString& title, const QString& message,
     confirm->setObjectName(QStringLiteral("confirm"));
     cancel->setObjectName(QStringLiteral("cancel"));
     // Enter never discards: a destructive question's default is Cancel.
-    dialog.setDefaultAction(danger ? cancel : confirm);
+    deskSetDefaultAction(danger ? cancel : confirm);
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     layout->addLayout(buttons);

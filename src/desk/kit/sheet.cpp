@@ -3,6 +3,7 @@
 #include "desk/kit/modal.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QKeyEvent>
 
 namespace tillora {
@@ -15,6 +16,8 @@ DeskSheet::DeskSheet(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, f
 void DeskSheet::setDefaultAction(QAbstractButton* button) {
     if (!button || button->property("kind").toString() == QLatin1String("danger")) return;
     deskSetDefaultAction(button);
+    // Drawn as the default too, as a default push button is.
+    if (auto* push = qobject_cast<QPushButton*>(button)) push->setDefault(true);
 }
 
 void DeskSheet::keyPressEvent(QKeyEvent* event) {

@@ -21,8 +21,9 @@ class DeskSheet : public QDialog {
 public:
     explicit DeskSheet(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
 
-    // What Enter presses; a destructive button is refused (nothing becomes
-    // the default then), as deskDefaultAction never takes one.
+    // What Enter presses (a push button is drawn as the default, too); a
+    // destructive button is refused (nothing becomes the default then), as
+    // deskDefaultAction never takes one.
     void setDefaultAction(QAbstractButton* button);
 
 protected:
