@@ -56,8 +56,6 @@ void PosScreen::recall() {
             items->addItem(item);
         }
         col->addWidget(items);
-        // The newest held sale stands ready for Enter; the arrows walk the list.
-        items->setCurrentRow(0);
         dialog->resize(460, std::min(560, 90 + 46 * static_cast<int>(list.size())));
         int chosen = -1;
         auto choose = [&chosen, dialog](QListWidgetItem* item) {

@@ -250,8 +250,8 @@ TEST_F(PurchaseEntryScreenTest, the_day_picker_chooses_with_enter_and_esc_keeps_
     };
     const Case cases[] = {
         {"Left, then Esc", {Qt::Key_Left, Qt::Key_Escape}, today},
-        {"Left, then Enter", {Qt::Key_Left, Qt::Key_Return}, "9 Mar 2026"},
-        {"Enter at once", {Qt::Key_Return}, "9 Mar 2026"},
+        {"Left, then Enter", {Qt::Key_Left, Qt::Key_Return}, "09 Mar 2026"},
+        {"Enter at once", {Qt::Key_Return}, "09 Mar 2026"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

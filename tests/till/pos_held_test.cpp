@@ -285,7 +285,7 @@ TEST_F(HeldSalesTest, entries_of_wrong_types_show_their_fallbacks_and_five_hundr
 }
 
 // The list of held sales answers the keyboard as every dialog does: Enter
-// brings back the sale it highlights as it opens (the first listed), Esc
+// brings back the sale the list highlights as it opens (the first), Esc
 // closes it and nothing is written.
 TEST_F(HeldSalesTest, enter_recalls_the_first_listed_sale_and_esc_writes_nothing) {
     shown();
