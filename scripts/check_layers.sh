@@ -15,7 +15,9 @@
 #   words ("discount", "returns", "export", "approve") are refused where
 #   they are asked of or compared as rights;
 # - a literal "yyyy-MM-dd" anywhere but the stored-date formatter
-#   (src/store/formats.cpp).
+#   (src/store/formats.cpp);
+# - a dialog made outside the kit (a QDialog built or derived from, a
+#   QMessageBox, a QInputDialog), but for the exceptions listed with it.
 # Comments are not checked. A folder given as the first argument is checked
 # in place of this checkout (the tests feed it a planted tree).
 # One grep and one awk per rule over the whole tree: a second or so.
@@ -96,6 +98,41 @@ words='discount|returns|export|approve'
     line ~ /qstr\(asText\(/ {
       file = $0; sub(/:[0-9]+:.*/, "", file)
       printf "%s spells qstr(asText(...)); use textOf: %s\n", file, line > "/dev/stderr"
+      bad = 1
+    }
+    END { exit bad }' || status=1
+
+# Every dialog is the kit's: built through deskDialog / deskConfirm, or a
+# DeskSheet (src/desk/kit/sheet.h), which gives it Enter and Esc from its
+# construction and never lets Enter press a destructive button. A QDialog
+# made or derived from, a QMessageBox or a QInputDialog anywhere but the kit
+# is refused, except in the files listed here with their reason.
+dialog_exceptions='
+src/app/window.cpp|the start failure is shown before the kit and its theme exist
+'
+{ grep -rnE '\bQ(Dialog|MessageBox|InputDialog)\b' src --include='*.h' --include='*.cpp' || true; } |
+  { grep -v '^src/desk/kit/' || true; } |
+  awk -v allowed="$dialog_exceptions" "$code"'
+    BEGIN {
+      n = split(allowed, rows, "\n")
+      for (i = 1; i <= n; i++) if (rows[i] != "") { split(rows[i], f, "|"); exempt[f[1]] = 1 }
+    }
+    {
+      file = $0; sub(/:[0-9]+:.*/, "", file)
+      if (file in exempt) next
+    }
+    line ~ /(^|[^A-Za-z0-9_])Q(MessageBox|InputDialog)([^A-Za-z0-9_]|$)/ {
+      printf "%s uses a Qt stock dialog; ask through deskConfirm or deskDialog: %s\n", file, line > "/dev/stderr"
+      bad = 1
+      next
+    }
+    line ~ /new[[:space:]]+QDialog([^A-Za-z0-9_]|$)/ ||
+    line ~ /make_(unique|shared)<[[:space:]]*QDialog[[:space:]]*>/ ||
+    line ~ /(^|[^A-Za-z0-9_:])QDialog[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*[({;=]/ ||
+    line ~ /(public|protected|private)[[:space:]]+QDialog([^A-Za-z0-9_]|$)/ ||
+    line ~ /(class|struct)[[:space:]][^;]*:[^:;]*(^|[^A-Za-z0-9_:])QDialog([^A-Za-z0-9_]|$)/ ||
+    line ~ /:[[:space:]]*QDialog[[:space:]]*\(/ {
+      printf "%s builds a QDialog of its own; use deskDialog, deskConfirm or a DeskSheet (desk/kit/sheet.h): %s\n", file, line > "/dev/stderr"
       bad = 1
     }
     END { exit bad }' || status=1

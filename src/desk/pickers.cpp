@@ -147,7 +147,7 @@ void PickerReads::cancel() {
 
 PickerSheet::PickerSheet(QWidget* parent, const TlSession& signedIn, const QString& hint, DeskIcon icon,
                          Search searchRows, Line lineOf, QWidget* empty)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), session(signedIn), search(std::move(searchRows)),
+    : DeskSheet(parent, Qt::Dialog | Qt::FramelessWindowHint), session(signedIn), search(std::move(searchRows)),
       line(std::move(lineOf)), emptyBlock(empty) {
     setObjectName(QStringLiteral("pickerSheet"));
     setModal(true);
@@ -201,7 +201,7 @@ void PickerSheet::showEvent(QShowEvent* event) {
     } else {
         resize(720, 560);
     }
-    QDialog::showEvent(event);
+    DeskSheet::showEvent(event);
     field->setFocus(Qt::OtherFocusReason);
 }
 
@@ -277,7 +277,7 @@ bool PickerSheet::eventFilter(QObject* watched, QEvent* event) {
         default: break;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return DeskSheet::eventFilter(watched, event);
 }
 
 PickerLine PickerSheet::lineAt(int index) const {

@@ -5,7 +5,7 @@
 #include "desk/session/session.h"
 #include "store/json.h"
 
-#include <QDialog>
+#include "desk/kit/sheet.h"
 #include <QLineEdit>
 #include <QString>
 
@@ -82,7 +82,7 @@ private:
 // move the highlight (from the search field too), Enter chooses the
 // highlighted row (pressed while the newest text's rows are on their way, it
 // chooses when they have come) and Esc closes the sheet without a choice.
-class PickerSheet : public QDialog {
+class PickerSheet : public DeskSheet {
     Q_OBJECT
 public:
     // The rows for `q`, read through the session's connection (on a worker,

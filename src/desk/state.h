@@ -61,6 +61,11 @@ public:
     void setupPharmacy(const FormFields& fields);
     // Always ends signed out, whatever the route answers.
     void signOut();
+    // Removes the stored sign-in token from this computer (a sign-out, a
+    // lock, a restore's hand-over): written and synced to the disk on the
+    // database writer's thread while the window stays live; gone from the
+    // disk once this returns.
+    static void dropToken();
     // Re-reads the business row; nothing without a session.
     void reloadBusiness();
     // Whether this computer holds any account; true while no database is
@@ -97,8 +102,6 @@ private:
     void resume();
     void loadBusiness();
     void keepToken(const QString& token);
-    // Removes the stored token, synced to the disk off the window's thread.
-    static void dropToken();
     void notify() { emit changed(); }
     // Keeps the sign-in screen's language choice with the account just signed in to.
     void keepSignInLanguage();

@@ -40,7 +40,7 @@ QComboBox* choiceBox(const std::vector<Json>& rows, const char* nameKey, const J
 
 // ---- the day picker ----
 
-MoneyDayPicker::MoneyDayPicker(const QDate& start, const QDate& today, QWidget* parent) : QDialog(parent) {
+MoneyDayPicker::MoneyDayPicker(const QDate& start, const QDate& today, QWidget* parent) : DeskSheet(parent) {
     setObjectName(QStringLiteral("moneyDayPicker"));
     setWindowTitle(tlCaption(this, TLT("Pick a day")));
     auto* column = new QVBoxLayout(this);

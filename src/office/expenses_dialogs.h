@@ -3,7 +3,7 @@
 #include "office/expenses_data.h"
 
 #include <QDate>
-#include <QDialog>
+#include "desk/kit/sheet.h"
 
 class QCalendarWidget;
 class QComboBox;
@@ -15,7 +15,7 @@ class DeskField;
 
 // The day picker of the entry form: a calendar from 1 January 2015 to today,
 // starting on the form's day; a click on a day closes it with that day.
-class MoneyDayPicker : public QDialog {
+class MoneyDayPicker : public DeskSheet {
     Q_OBJECT
 public:
     MoneyDayPicker(const QDate& start, const QDate& today, QWidget* parent = nullptr);

@@ -6,7 +6,6 @@
 #include "pharmacy/register_data.h"
 
 #include <QColor>
-#include <QDialog>
 
 #include <functional>
 #include <optional>

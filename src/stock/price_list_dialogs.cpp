@@ -3,6 +3,7 @@
 #include "desk/kit/files.h"
 #include "desk/kit/labels.h"
 #include "desk/kit/modal.h"
+#include "desk/kit/sheet.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/swahili.h"
@@ -10,7 +11,6 @@
 #include "stock/price_list.h"
 #include "store/errors.h"
 
-#include <QDialog>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -57,7 +57,7 @@ void saveNotes(QWidget* context, const std::vector<PriceListNote>& notes, PriceL
 } // namespace
 
 bool showPriceListNotes(QWidget* context, const std::vector<PriceListNote>& notes, PriceListNotesKind kind) {
-    QDialog dialog(context ? context->window() : nullptr);
+    DeskSheet dialog(context ? context->window() : nullptr);
     if (dialog.parentWidget()) dialog.setLocale(dialog.parentWidget()->locale());
     dialog.setObjectName(QStringLiteral("priceListNotes"));
     const bool faults = kind == PriceListNotesKind::faults;
@@ -130,7 +130,7 @@ bool showPriceListNotes(QWidget* context, const std::vector<PriceListNote>& note
         QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
         QObject::connect(byDefault, &QPushButton::clicked, &dialog, &QDialog::accept);
     }
-    byDefault->setDefault(true);
+    dialog.setDefaultAction(byDefault);
     layout->addLayout(buttons);
     QObject::connect(save, &QPushButton::clicked, &dialog, [&dialog, &notes, kind] {
         try {

@@ -16,6 +16,7 @@
 #include "desk/kit/icons.h"
 #include "desk/kit/labels.h"
 #include "desk/kit/modal.h"
+#include "desk/kit/sheet.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/printing/print_settings.h"
@@ -38,7 +39,6 @@
 #include <QComboBox>
 #include <QDate>
 #include <QLocale>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -393,7 +393,7 @@ void PosScreen::afterSale(const Json& record, double change) {
             printProblem = messageOf(e);
         }
     }
-    QDialog dialog(this);
+    DeskSheet dialog(this);
     dialog.setObjectName(QStringLiteral("saleSaved"));
     dialog.setWindowTitle(tlTr(this, TLT("Sale %1 saved")).arg(invoice));
     auto* col = new QVBoxLayout(&dialog);
@@ -445,7 +445,7 @@ void PosScreen::afterSale(const Json& record, double change) {
     receipt->setObjectName(QStringLiteral("savedReceipt"));
     auto* next = new QPushButton(tlTr(this, TLT("Next customer")));
     next->setObjectName(QStringLiteral("savedNext"));
-    next->setDefault(true);
+    dialog.setDefaultAction(next);
     buttons->addWidget(a4);
     buttons->addWidget(receipt);
     buttons->addStretch(1);

@@ -31,7 +31,6 @@
 #include <QComboBox>
 #include <QDate>
 #include <QLocale>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

@@ -4,10 +4,10 @@
 #include "desk/selling/mpesa.h"
 #include "desk/state.h"
 #include "desk/kit/modal.h"
+#include "desk/kit/sheet.h"
 #include "till/till_guard.h"
 #include "till/till_held.h"
 
-#include <QDialog>
 #include <QListWidget>
 #include <QProgressBar>
 
@@ -35,7 +35,7 @@ void PosScreen::recall() {
             tlToast(this, TLT("No held sales."));
             return;
         }
-        QPointer<QDialog> dialog = new QDialog(this);
+        QPointer<DeskSheet> dialog = new DeskSheet(this);
         dialog->setObjectName(QStringLiteral("heldSales"));
         dialog->setWindowTitle(tlTr(this, TLT("Held sales")));
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -111,7 +111,7 @@ void PosScreen::stkPush(size_t row) {
         const QString phone = sale.customer ? textOf(*sale.customer, "phone") : QString();
         const double amount = sale.pays[row].amount() > 0 ? sale.pays[row].amount() : sale.due();
 
-        QPointer<QDialog> dialog = new QDialog(this);
+        QPointer<DeskSheet> dialog = new DeskSheet(this);
         dialog->setObjectName(QStringLiteral("mpesaPrompt"));
         dialog->setWindowTitle(tlTr(this, TLT("M-Pesa prompt for %1")).arg(kes(amount)));
         auto* col = new QVBoxLayout(dialog);
@@ -127,7 +127,7 @@ void PosScreen::stkPush(size_t row) {
         cancel->setObjectName(QStringLiteral("mpesaCancel"));
         auto* send = new QPushButton(tlTr(this, TLT("Send prompt")), dialog);
         send->setObjectName(QStringLiteral("mpesaSend"));
-        send->setDefault(true);
+        dialog->setDefaultAction(send);
         buttons->addWidget(cancel);
         buttons->addWidget(send);
         col->addLayout(buttons);
@@ -200,10 +200,9 @@ private:
 } // namespace
 
 void PosScreen::awaitPayment(int64_t typeId, double asked, const QString& checkout) {
-    auto* dialog = new QDialog(this);
+    auto* dialog = new DeskSheet(this);
     dialog->setObjectName(QStringLiteral("mpesaWaiting"));
     dialog->setWindowTitle(QStringLiteral("M-Pesa"));
-    dialog->setModal(true);
     auto* col = new QVBoxLayout(dialog);
     col->setSpacing(10);
     auto* icon = new QLabel(dialog);
@@ -225,6 +224,8 @@ void PosScreen::awaitPayment(int64_t typeId, double asked, const QString& checko
     auto* stop = new QPushButton(tlTr(this, TLT("Stop waiting")), dialog);
     stop->setObjectName(QStringLiteral("mpesaStop"));
     col->addWidget(stop, 0, Qt::AlignCenter);
+    // Enter stops waiting, as Esc does: the sheet's one action.
+    dialog->setDefaultAction(stop);
     dialog->setMinimumWidth(380);
 
     // The outcome once, whichever comes first: an answer, the last try or the

@@ -6,6 +6,7 @@
 #include "desk/kit/dialog.h"
 #include "desk/kit/labels.h"
 #include "desk/kit/modal.h"
+#include "desk/kit/sheet.h"
 #include "desk/kit/page.h"
 #include "desk/kit/prompts.h"
 #include "desk/kit/theme.h"
@@ -21,7 +22,6 @@
 #include "till/till_money.h"
 
 #include <QButtonGroup>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -323,7 +323,7 @@ bool TillDialogs::shown() const { return DeskDialogs::instance().shown(view); }
 
 bool TillDialogs::confirmAllergy(const QString& customerName, const QStringList& hits, const QString& productName,
                                  const QString& generic) {
-    QDialog dialog(view);
+    DeskSheet dialog(view);
     dialog.setObjectName(QStringLiteral("allergyWarning"));
     dialog.setWindowTitle(tlTr(view, TLT("Allergy warning")));
     auto* layout = new QVBoxLayout(&dialog);
@@ -344,7 +344,8 @@ bool TillDialogs::confirmAllergy(const QString& customerName, const QStringList&
     auto* refuse = new QPushButton(tlTr(view, TLT("Do not sell")), &dialog);
     refuse->setObjectName(QStringLiteral("refuse"));
     refuse->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(css(hue::red)));
-    refuse->setDefault(true);
+    // Enter refuses the sale: only a deliberate click sells against the warning.
+    dialog.setDefaultAction(refuse);
     buttons->addStretch(1);
     buttons->addWidget(confirm);
     buttons->addWidget(refuse);
@@ -390,7 +391,7 @@ std::optional<PackChoice> TillDialogs::choosePack(const TillLine& line, const st
 
 std::optional<Json> TillDialogs::chooseAlternative(const QString& title, const QString& lead,
                                                    const std::vector<Json>& rows) {
-    QDialog dialog(view);
+    DeskSheet dialog(view);
     dialog.setObjectName(QStringLiteral("alternatives"));
     dialog.setWindowTitle(tlCaption(view, title));
     auto* layout = new QVBoxLayout(&dialog);
@@ -407,6 +408,8 @@ std::optional<Json> TillDialogs::chooseAlternative(const QString& title, const Q
             dialog.accept();
         });
         layout->addWidget(option);
+        // Enter takes the focused alternative, else the first one listed.
+        if (&r == &rows.front()) dialog.setDefaultAction(option);
     }
     if (DeskModal::exec(dialog) != QDialog::Accepted) return std::nullopt;
     return chosen;

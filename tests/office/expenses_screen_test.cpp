@@ -6,6 +6,7 @@
 #include "desk/kit/grid.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/kit_fixture.h"
+#include "desk/kit/modal.h"
 #include "desk/kit/screen_settle.h"
 #include "support/tab_order.h"
 #include "office/expenses_dialogs.h"
@@ -13,7 +14,9 @@
 #include "store/api.h"
 #include "store/clock.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -250,6 +253,41 @@ TEST_F(ExpensesScreenTest, the_entry_form_tab_order_follows_the_eye) {
         MoneyMode mode;
         mode.income = income;
         editMoneyEntry(window.get(), mode, Json());
+    }
+}
+
+// The entry form's day picker answers the keyboard as every dialog does:
+// the arrows move the day shown, Enter chooses it, Esc leaves the form's day
+// as it was.
+TEST_F(ExpensesScreenTest, the_day_picker_chooses_with_enter_and_cancels_with_esc) {
+    window->show();
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+        std::optional<QDate> picked;
+    };
+    const Case cases[] = {
+        {"Enter on the day it opens on", {Qt::Key_Return}, QDate(2026, 3, 10)},
+        {"Left, then Enter", {Qt::Key_Left, Qt::Key_Return}, QDate(2026, 3, 9)},
+        {"Esc", {Qt::Key_Left, Qt::Key_Escape}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoneyDayPicker picker(QDate(2026, 3, 10), QDate(2026, 3, 20), window.get());
+        answerNext([&c](QDialog& d) {
+            d.show();
+            QApplication::processEvents();
+            for (int key : c.keys) {
+                QWidget* at = QApplication::focusWidget() && d.isAncestorOf(QApplication::focusWidget())
+                                  ? QApplication::focusWidget()
+                                  : d.findChild<QCalendarWidget*>()->findChild<QAbstractItemView*>();
+                press(at, key);
+                QApplication::processEvents();
+            }
+        });
+        const bool accepted = DeskModal::exec(picker) == QDialog::Accepted;
+        EXPECT_EQ(accepted, c.picked.has_value());
+        if (c.picked) EXPECT_EQ(picker.picked(), *c.picked);
     }
 }
 

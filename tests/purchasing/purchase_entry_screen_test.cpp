@@ -19,6 +19,7 @@
 #include <QCompleter>
 #include <QElapsedTimer>
 #include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -233,6 +234,42 @@ TEST_F(PurchaseEntryScreenTest, the_day_is_picked_up_to_today_and_sent_with_the_
     QTest::keyClick(lineBox(*screen, 0, "lineQty"), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(db().text("SELECT purchaseDate FROM purchases"), "2026-02-27 09:30:00");
     EXPECT_EQ(screen->findChild<QPushButton*>("purchaseDate")->text(), "27 Feb 2026") << "the day stays";
+    delete screen;
+}
+
+// The day picker answers the keyboard as every dialog does: the arrows move
+// the day shown, Enter chooses it, Esc keeps the day the form had.
+TEST_F(PurchaseEntryScreenTest, the_day_picker_chooses_with_enter_and_esc_keeps_the_day) {
+    PurchaseEntryScreen* screen = shown();
+    auto* date = screen->findChild<QPushButton*>("purchaseDate");
+    const QString today = date->text();
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"Left, then Esc", {Qt::Key_Left, Qt::Key_Escape}, today},
+        {"Left, then Enter", {Qt::Key_Left, Qt::Key_Return}, "09 Mar 2026"},
+        {"Enter at once", {Qt::Key_Return}, "09 Mar 2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerNext([&c](QDialog& d) {
+            d.show();
+            QApplication::processEvents();
+            for (int key : c.keys) {
+                QWidget* focused = QApplication::focusWidget();
+                press(focused && d.isAncestorOf(focused)
+                          ? focused
+                          : d.findChild<QCalendarWidget*>()->findChild<QAbstractItemView*>(),
+                      key);
+                QApplication::processEvents();
+            }
+        });
+        date->click();
+        EXPECT_EQ(date->text(), c.shown);
+    }
     delete screen;
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """scripts/check_layers.sh refuses the old ways on a planted tree: a right
 named by its stored text, a literal stored-date pattern outside the
-stored-date formatter, an include that reaches up a layer; and it lets the
-same words pass where they are no right (a JSON field, a comment)."""
+stored-date formatter, an include that reaches up a layer, a dialog built
+outside the kit; and it lets the same words pass where they are no right (a
+JSON field, a comment) and the one dialog exception listed."""
 
 import os
 import subprocess
@@ -27,6 +28,20 @@ CASES = [
     ("src/office/day.h", 'QString day; // "yyyy-MM-dd"\n', False),
     ("src/store/db.cpp", '#include "desk/state.h"\n', True),
     ("src/till/pos.cpp", '#include "desk/state.h"\n', False),
+    # Dialogs are the kit's: made or derived from QDialog, or a stock Qt
+    # dialog, outside src/desk/kit is refused, except where listed.
+    ("src/till/pos_held.cpp", "    QDialog dialog(this);\n", True),
+    ("src/till/pos_held.cpp", "    QPointer<QDialog> d = new QDialog(this);\n", True),
+    ("src/stock/notes.cpp", "    auto d = std::make_unique<QDialog>(this);\n", True),
+    ("src/office/picker.h", "class DayPicker : public QDialog {\n", True),
+    ("src/office/picker.cpp", "DayPicker::DayPicker(QWidget* parent) : QDialog(parent) {}\n", True),
+    ("src/admin/backup.cpp", "    QMessageBox::warning(this, title, text);\n", True),
+    ("src/purchasing/entry.cpp", "#include <QInputDialog>\n", True),
+    ("src/desk/kit/sheet.h", "class DeskSheet : public QDialog {\n", False),
+    ("src/app/window.cpp", "    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok);\n", False),
+    ("src/till/pos.cpp", "    if (DeskModal::exec(sheet) != QDialog::Accepted) return;\n", False),
+    ("src/till/pos.cpp", "void answer(QDialog& dialog); // never a QDialog dialog(this) of its own\n", False),
+    ("src/office/picker.h", "class DayPicker : public DeskSheet {\n", False),
 ]
 
 

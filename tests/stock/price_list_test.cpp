@@ -337,6 +337,32 @@ TEST_F(PriceListImportTest, a_merge_and_an_expired_batch_are_confirmed_before_an
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM products WHERE productCode = 'P9'"), 1);
 }
 
+// The warnings answer the keyboard as every dialog does, their list holding
+// the keys: Esc cancels and nothing is written, Enter imports anyway.
+TEST_F(PriceListImportTest, esc_on_the_warnings_writes_nothing_and_enter_imports_anyway) {
+    setNow("2026-04-02 11:00:00");
+    addProduct("Panadol", {{"P-B", 10, "2027-05-31", 2, 5}});
+    auto* screen = open();
+    const QString path = writeList(dir.filePath("prices.xlsx"), {{{0, "Amoxil"}, {6, 5.0}, {16, "2026-03-31"}, {18, "A7"}}});
+    const auto before = catalogue();
+    const auto pressing = [](int key) {
+        return [key](QDialog& dialog) {
+            dialog.show();
+            QApplication::processEvents();
+            EXPECT_EQ(dialog.focusWidget(), dialog.findChild<QTableWidget*>("priceListNotesTable"));
+            press(dialog.focusWidget() ? dialog.focusWidget() : &dialog, key);
+        };
+    };
+    answerNext(pressing(Qt::Key_Escape));
+    importAndWait(screen, path);
+    EXPECT_EQ(catalogue(), before) << "Esc wrote the list";
+
+    answerNext(pressing(Qt::Key_Return));
+    importAndWait(screen, path);
+    ASSERT_TRUE(toast());
+    EXPECT_EQ(toast()->message(), "Price list prices.xlsx imported. Added: 1, updated: 0.");
+}
+
 TEST_F(PriceListImportTest, every_kind_of_warning_is_listed_with_its_row_and_nothing_is_written_before_import_anyway) {
     setNow("2026-04-02 11:00:00");
     const int64_t ventolin = addProduct("Ventolin Inhaler 100mcg", {{"VT1", 12, "2027-05-31", 2, 5}});

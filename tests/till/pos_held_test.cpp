@@ -7,6 +7,7 @@
 #include "till/till_fixture.h"
 #include "till/till_held.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
@@ -281,6 +282,36 @@ TEST_F(HeldSalesTest, entries_of_wrong_types_show_their_fallbacks_and_five_hundr
     EXPECT_EQ(entries[499], "Customer 496 · KSh 496.00\n1 item · 14 Dec 2026, 08:00 · Achieng");
     EXPECT_TRUE(toastRed()) << "an entry that is not an object cannot be brought back";
     EXPECT_EQ(Json::parse(heldText()).size(), 500u);
+}
+
+// The list of held sales answers the keyboard as every dialog does: Enter
+// brings back the sale the list highlights as it opens (the first), Esc
+// closes it and nothing is written.
+TEST_F(HeldSalesTest, enter_recalls_the_first_listed_sale_and_esc_writes_nothing) {
+    shown();
+    scan("6161000001");
+    QTest::keyClick(find<QLineEdit>("posSearch"), Qt::Key_F8);
+    scan("6161000004");
+    QTest::keyClick(find<QLineEdit>("posSearch"), Qt::Key_F8);
+    const std::string before = heldText();
+    const auto pressing = [this](Qt::Key key) {
+        answerNext([key](QDialog& d) {
+            d.show();
+            QApplication::processEvents();
+            QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, key);
+        });
+        QTest::keyClick(find<QLineEdit>("posSearch"), Qt::Key_R, Qt::ControlModifier);
+    };
+
+    pressing(Qt::Key_Escape);
+    EXPECT_TRUE(screen->model().lines.empty());
+    EXPECT_EQ(heldText(), before) << "Esc wrote to the held list";
+
+    pressing(Qt::Key_Return);
+    ASSERT_EQ(screen->model().lines.size(), 1u) << "Enter brought nothing back";
+    EXPECT_EQ(screen->model().lines[0].name, "Amoxil 500mg capsules");
+    EXPECT_EQ(heldNames(), (std::vector<std::string>{"Brufen 400mg"}));
+    EXPECT_EQ(db().text("PRAGMA integrity_check"), "ok");
 }
 
 TEST_F(HeldSalesTest, nothing_held_and_an_empty_cart_do_nothing) {

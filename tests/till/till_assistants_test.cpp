@@ -7,6 +7,7 @@
 #include "till/till_guard.h"
 #include "till/till_money.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -224,6 +225,56 @@ TEST_F(TillAssistantsTest, the_allergy_warning_names_the_customer_hits_and_medic
                                         "(Amoxicillin)\n\nThis check compares names only. The pharmacist must decide."));
     answerNext([](QDialog& d) { d.reject(); });
     EXPECT_FALSE(dialogs.confirmAllergy(QStringLiteral("A"), {QStringLiteral("x")}, QStringLiteral("B"), QString()));
+}
+
+// The till's questions answer the keyboard as every dialog does: Enter takes
+// the safe default (the allergy warning refuses the sale, the list of
+// alternatives takes the first one listed), Esc cancels. Selling against an
+// allergy is only ever a deliberate click.
+TEST_F(TillAssistantsTest, the_tills_questions_take_their_default_with_enter_and_cancel_with_esc) {
+    TillDialogs dialogs(window.get());
+    const std::vector<Json> rows = {
+        {{"productName", "Amoxil 500mg"}, {"generic", "Amoxicillin"}, {"stock", 12}},
+        {{"productName", "Ospamox 500mg"}, {"generic", "Amoxicillin"}, {"stock", 4}},
+    };
+    struct Case {
+        const char* name;
+        std::function<void(QDialog&)> answer;
+        bool sellsDespiteAllergy;
+        std::optional<std::string> alternative;
+    };
+    const auto key = [](int k, bool shown) {
+        return [k, shown](QDialog& d) {
+            if (shown) {
+                d.show();
+                QApplication::processEvents();
+            }
+            press(shown && d.focusWidget() ? d.focusWidget() : &d, k);
+        };
+    };
+    const Case cases[] = {
+        {"Enter as it opens", key(Qt::Key_Return, true), false, "Amoxil 500mg"},
+        {"Enter on the dialog", key(Qt::Key_Return, false), false, "Amoxil 500mg"},
+        {"Esc", key(Qt::Key_Escape, true), false, std::nullopt},
+        {"the confirm button's click",
+         [](QDialog& d) {
+             const char* name = d.objectName() == "allergyWarning" ? "confirm" : "alternative";
+             d.findChildren<QPushButton*>(QLatin1String(name)).back()->click();
+         },
+         true, "Ospamox 500mg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerNext(c.answer);
+        EXPECT_EQ(dialogs.confirmAllergy(QStringLiteral("Achieng"), {QStringLiteral("Penicillin")},
+                                         QStringLiteral("Amoxil 250"), QStringLiteral("Amoxicillin")),
+                  c.sellsDespiteAllergy);
+        answerNext(c.answer);
+        const std::optional<Json> chosen = dialogs.chooseAlternative(
+            QStringLiteral("Out of stock"), QStringLiteral("These hold the same medicine:"), rows);
+        ASSERT_EQ(chosen.has_value(), c.alternative.has_value());
+        if (chosen) EXPECT_EQ((*chosen)["productName"], *c.alternative);
+    }
 }
 
 } // namespace

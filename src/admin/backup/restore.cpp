@@ -9,7 +9,6 @@
 #include "platform/app_folders.h"
 #include "platform/prefs.h"
 #include "platform/restart.h"
-#include "platform/secrets.h"
 #include "store/backup_job.h"
 #include "store/clock.h"
 #include "store/errors.h"
@@ -49,7 +48,7 @@ QString messageOf(const std::exception_ptr& error) {
 // now: the program that starts next reads the file, not this process's memory.
 void handOverPreferences() {
     try {
-        SignInToken::clear();
+        DeskState::dropToken();
         Prefs::instance().sync();
         if (!Prefs::instance().synced())
             qWarning("The preferences could not be written before the restart; the new start forgets the sign-in itself.");

@@ -23,7 +23,7 @@ namespace tillora {
 
 
 DeskDayPicker::DeskDayPicker(const QDate& start, const QDate& first, const QDate& last, QWidget* parent)
-    : QDialog(parent) {
+    : DeskSheet(parent) {
     setObjectName(QStringLiteral("deskDayPicker"));
     setWindowTitle(tlCaption(this, TLT("Pick a day")));
     auto* column = new QVBoxLayout(this);

@@ -3,7 +3,7 @@
 #include "desk/kit/typed_day.h"
 
 #include <QDate>
-#include <QDialog>
+#include "desk/kit/sheet.h"
 #include <QString>
 #include <QWidget>
 
@@ -16,7 +16,7 @@ namespace tillora {
 
 // A day picker: a calendar between two days, starting on a given one; a
 // click on a day closes it with that day.
-class DeskDayPicker : public QDialog {
+class DeskDayPicker : public DeskSheet {
     Q_OBJECT
 public:
     DeskDayPicker(const QDate& start, const QDate& first, const QDate& last, QWidget* parent = nullptr);

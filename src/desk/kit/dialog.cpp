@@ -68,13 +68,12 @@ int screenHeight(const QWidget* w) {
 
 DeskFormDialog::DeskFormDialog(QWidget* parent, QWidget* body, std::function<void()> saveStep,
                                const DeskDialogOptions& options)
-    : QDialog(parent), save(std::move(saveStep)), content(body), saveLabel(options.saveLabel),
+    : DeskSheet(parent), save(std::move(saveStep)), content(body), saveLabel(options.saveLabel),
       showError(options.showError) {
     takeLanguageOf(*this, parent);
     saveLabel = tlTr(this, options.saveLabel);
     const QString title = tlTr(this, options.title);
     setWindowTitle(title);
-    setModal(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 18);
     layout->setSpacing(14);
@@ -206,7 +205,7 @@ void DeskFormDialog::startSave() {
 
 void DeskFormDialog::reject() {
     if (busy) return; // a running save is never abandoned half-way
-    QDialog::reject();
+    DeskSheet::reject();
 }
 
 void DeskFormDialog::closeEvent(QCloseEvent* event) {
@@ -214,7 +213,7 @@ void DeskFormDialog::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    QDialog::closeEvent(event);
+    DeskSheet::closeEvent(event);
 }
 
 bool runDeskDialog(QWidget* context, QWidget* body, const std::function<void()>& save,
@@ -226,7 +225,7 @@ bool runDeskDialog(QWidget* context, QWidget* body, const std::function<void()>&
 
 bool deskConfirm(QWidget* context, const QString& title, const QString& message, const QString& confirmLabel,
                  bool danger) {
-    QDialog dialog(context ? context->window() : nullptr);
+    DeskSheet dialog(context ? context->window() : nullptr);
     takeLanguageOf(dialog, dialog.parentWidget());
     const QString shownTitle = tlTr(&dialog, title);
     dialog.setWindowTitle(shownTitle);

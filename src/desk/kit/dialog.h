@@ -3,7 +3,7 @@
 #include "store/errors.h"
 #include "store/translatable.h"
 
-#include <QDialog>
+#include "desk/kit/sheet.h"
 #include <QList>
 #include <QString>
 
@@ -41,7 +41,7 @@ struct DeskDialogOptions {
 // FormatError or ApiException (any UserError): the message is shown as a red
 // toast and the dialog stays open with everything typed. Anything else: a red
 // toast saying the save failed, and the dialog stays open.
-class DeskFormDialog : public QDialog {
+class DeskFormDialog : public DeskSheet {
     Q_OBJECT
 public:
     DeskFormDialog(QWidget* parent, QWidget* body, std::function<void()> save, const DeskDialogOptions& options);

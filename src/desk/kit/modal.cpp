@@ -66,20 +66,17 @@ bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key-
 class DialogKeys : public QObject {
 public:
     explicit DialogKeys(QDialog& dialog) : QObject(&dialog), dialog(dialog) {
+        setObjectName(QLatin1String(kHasKeys));
         dialog.installEventFilter(this);
-        // A calendar moves with the arrows by itself; Enter chooses the day
-        // it shows as a click on that day does.
-        for (QCalendarWidget* cal : dialog.findChildren<QCalendarWidget*>())
-            if (auto* view = cal->findChild<QAbstractItemView*>()) {
-                view->installEventFilter(this);
-                calendars.insert(view, cal);
-            }
+        watchCalendars();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != &dialog) return calendarKey(watched, event);
         if (event->type() == QEvent::Show) {
+            // A dialog given its keys as it was made has its calendars by now.
+            watchCalendars();
             focusFirst();
             return false;
         }
@@ -103,6 +100,17 @@ protected:
         event->accept();
         action->click();
         return true;
+    }
+
+public:
+    // A calendar moves with the arrows by itself; Enter chooses the day it
+    // shows as a click on that day does.
+    void watchCalendars() {
+        for (QCalendarWidget* cal : dialog.findChildren<QCalendarWidget*>())
+            if (auto* view = cal->findChild<QAbstractItemView*>(); view && !calendars.contains(view)) {
+                view->installEventFilter(this);
+                calendars.insert(view, cal);
+            }
     }
 
 private:
@@ -205,7 +213,13 @@ QAbstractButton* deskDefaultAction(const QDialog& dialog) {
 }
 
 void deskDialogKeys(QDialog& dialog) {
-    if (dialog.property(kHasKeys).toBool()) return;
+    if (dialog.property(kHasKeys).toBool()) {
+        // Keys given as the dialog was made (DeskSheet): the calendars built
+        // into it since then answer Enter too.
+        if (auto* keys = dialog.findChild<QObject*>(QLatin1String(kHasKeys), Qt::FindDirectChildrenOnly))
+            static_cast<DialogKeys*>(keys)->watchCalendars();
+        return;
+    }
     dialog.setProperty(kHasKeys, true);
     new DialogKeys(dialog);
 }

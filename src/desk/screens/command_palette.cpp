@@ -159,7 +159,7 @@ std::vector<Json> paletteMedicines(const QString& text, int limit) {
 }
 
 CommandPalette::CommandPalette(std::vector<const DeskModule*> modules, QWidget* parent, bool medicinesBuilt)
-    : QDialog(parent, Qt::Popup | Qt::FramelessWindowHint), allowed(std::move(modules)), medicinesOpen(medicinesBuilt) {
+    : DeskSheet(parent, Qt::Popup | Qt::FramelessWindowHint), allowed(std::move(modules)), medicinesOpen(medicinesBuilt) {
     setObjectName(QStringLiteral("commandPalette"));
     setWindowTitle(tlCaption(this, TLT("Find a screen or medicine")));
     setFixedWidth(kWidth);
@@ -331,7 +331,7 @@ bool CommandPalette::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return DeskSheet::eventFilter(watched, event);
 }
 
 void CommandPalette::keyPressEvent(QKeyEvent* event) {
@@ -339,11 +339,11 @@ void CommandPalette::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QDialog::keyPressEvent(event);
+    DeskSheet::keyPressEvent(event);
 }
 
 void CommandPalette::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    DeskSheet::showEvent(event);
     // In the upper part of the window, centred across it.
     if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr) {
         const QRect area = host->geometry();

@@ -3,7 +3,7 @@
 #include "desk/navigation/nav.h"
 #include "store/json.h"
 
-#include <QDialog>
+#include "desk/kit/sheet.h"
 
 #include <vector>
 
@@ -15,7 +15,7 @@ namespace tillora {
 
 // Ctrl+K: finds a screen the user may open, or a medicine by name, code or
 // description.
-class CommandPalette : public QDialog {
+class CommandPalette : public DeskSheet {
     Q_OBJECT
 public:
     // `modules`: the rows the user may open, in table order. `medicinesBuilt`:

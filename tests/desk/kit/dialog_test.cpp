@@ -2,6 +2,7 @@
 #include "desk/kit/dialog.h"
 #include "desk/kit/fields.h"
 #include "desk/kit/prompts.h"
+#include "desk/kit/sheet.h"
 #include "kit_fixture.h"
 #include "support/accessible_names.h"
 #include "support/tab_order.h"
@@ -229,6 +230,61 @@ TEST_F(KitTest, confirm_is_true_only_for_the_confirm_button) {
         EXPECT_EQ(labels[1]->width(), 440);
     });
     deskConfirm(window.get(), "Delete sale", "<b>S-1</b>", "Delete", true);
+}
+
+// A sheet answers Enter and Esc from its construction: Enter presses the
+// action set as its default, never a red button however it was made a
+// default (marked, a default push button, or the only button there is); a
+// red button offered as the default is refused; Esc rejects.
+TEST_F(KitTest, a_sheet_takes_its_default_with_enter_never_a_red_button_and_cancels_with_esc) {
+    struct Case {
+        const char* name;
+        bool withKeep;  // a filled "Keep" set as the default action
+        bool redOffered; // the red button offered through setDefaultAction
+        int key;
+        int keeps, deletes;
+        QDialog::DialogCode result;
+    };
+    const Case cases[] = {
+        {"Enter takes the default", true, false, Qt::Key_Return, 1, 0, QDialog::Accepted},
+        {"Enter with a red default push button", false, false, Qt::Key_Return, 0, 0, QDialog::Rejected},
+        {"Enter with the red button offered", false, true, Qt::Key_Return, 0, 0, QDialog::Rejected},
+        {"Enter on the keypad", true, true, Qt::Key_Enter, 1, 0, QDialog::Accepted},
+        {"Esc", true, false, Qt::Key_Escape, 0, 0, QDialog::Rejected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeskSheet sheet(window.get());
+        auto* layout = new QVBoxLayout(&sheet);
+        layout->addWidget(new QLineEdit(&sheet));
+        int keeps = 0, deletes = 0;
+        auto* remove = new QPushButton("Delete", &sheet);
+        remove->setProperty("kind", "danger");
+        remove->setDefault(true);
+        layout->addWidget(remove);
+        QObject::connect(remove, &QPushButton::clicked, &sheet, [&] {
+            ++deletes;
+            sheet.accept();
+        });
+        if (c.redOffered) sheet.setDefaultAction(remove);
+        if (c.withKeep) {
+            auto* keep = new QPushButton("Keep", &sheet);
+            keep->setProperty("kind", "filled");
+            layout->addWidget(keep);
+            QObject::connect(keep, &QPushButton::clicked, &sheet, [&] {
+                ++keeps;
+                sheet.accept();
+            });
+            sheet.setDefaultAction(keep);
+        }
+        sheet.setResult(QDialog::Rejected);
+        sheet.show();
+        QApplication::processEvents();
+        press(sheet.findChild<QLineEdit*>(), c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(keeps, c.keeps);
+        EXPECT_EQ(deletes, c.deletes);
+        EXPECT_EQ(sheet.result(), c.result);
+    }
 }
 
 // The kit's own dialogs read from the keyboard as they read on screen: the
