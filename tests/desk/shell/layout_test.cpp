@@ -786,9 +786,9 @@ protected:
             till->clear(true);
             settle();
         }
-        walkSalesList(dir, faults);
         walkTillPayments(dir, faults);
         walkTouchTill(dir, faults);
+        walkSalesList(dir, faults);
         walkReports(dir, faults);
         walkReceiveOrder(dir, faults);
     }
