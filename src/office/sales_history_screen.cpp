@@ -88,12 +88,22 @@ std::vector<DeskCol> SalesHistoryScreen::columns(bool all) const {
     const bool open = !all && !current.is_null();
     const bool compact = open && width() < kWideWidth;
     const bool narrow = open && width() < kNarrowWidth;
+    // Without a sale open but narrower than every column at its width (the
+    // smallest window, in Swahili), the moment moves under the receipt
+    // number, so the cashier and the returns stay in sight.
+    const bool folded = !all && !open && width() < kNarrowWidth;
     DeskCol receipt = DeskCol::text(TLT("Receipt"), "invoiceNumber", 2);
     receipt.width = 88;
+    if (folded)
+        receipt.cell = [](const Json& r) {
+            DeskCell cell(textOf(r, "invoiceNumber"));
+            cell.sub = dayTimeOf(saleMoment(r));
+            return cell;
+        };
     DeskCol date;
     date.label = TLT("Date");
     date.width = 168;
-    date.visible = !narrow;
+    date.visible = !narrow && !folded;
     // The moment each sale was made (a sale after the day's Z report counts
     // on the next day but keeps its own time).
     date.cell = [](const Json& r) { return DeskCell(dayTimeOf(saleMoment(r))); };
@@ -161,9 +171,12 @@ void SalesHistoryScreen::resizeEvent(QResizeEvent* event) {
 
 void SalesHistoryScreen::fitToWidth() {
     if (!table) return;
-    const int now = current.is_null() || width() >= kWideWidth ? 0 : width() >= kNarrowWidth ? 1 : 2;
+    const int now = current.is_null() ? (width() >= kNarrowWidth ? 0 : 3)
+                    : width() >= kWideWidth ? 0 : width() >= kNarrowWidth ? 1 : 2;
     if (now == fitted) return;
     fitted = now;
+    // Rows of two lines while the moment sits under the receipt number.
+    table->setRowHeight(now == 3 ? 44 : 36);
     panelHost->setFixedWidth(width() < kNarrowWidth ? kNarrowPanelWidth : kPanelWidth);
     search->setFixedWidth(width() < kNarrowWidth ? 230 : 320);
     table->setColumns(columns());

@@ -17,16 +17,19 @@ namespace {
 
 // The search results' columns: the medicine with its generic, its code, the
 // stock (red at none) and the next expiry (red within 90 days, amber within
-// 180). A narrow list leaves the code out (a scan or a typed code still finds
-// the medicine), so the name, the stock and the expiry read whole.
+// 180). A narrow list shows the code on the line under the name, before the
+// generic, so the name, the code, the stock and the expiry all read without
+// scrolling sideways.
 std::vector<DeskCol> posResultColumns(bool withCode) {
     std::vector<DeskCol> cols;
     DeskCol medicine;
     medicine.label = TLT("Medicine");
     medicine.flex = 6;
-    medicine.cell = [](const Json& r) {
+    medicine.cell = [withCode](const Json& r) {
         DeskCell c(textOf(r, "productName"), std::nullopt, true);
         c.sub = textOf(r, "generic");
+        const QString code = textOf(r, "productCode");
+        if (!withCode && !code.isEmpty()) c.sub = c.sub.isEmpty() ? code : code + QStringLiteral(" \u00B7 ") + c.sub;
         return c;
     };
     medicine.sortKey = [](const Json& r) { return Json(sstr(textOf(r, "productName").toLower())); };
@@ -270,8 +273,9 @@ void PosScreen::fitPanes() {
     }
     // 560 wide where the window allows it; on a narrow window the left pane
     // keeps what its widest row needs (the price switch reads longer in
-    // Swahili), and at least 360.
-    const int leftMin = std::max(360, leftBox->minimumSizeHint().width());
+    // Swahili), and at least 400: the list's name, stock and expiry
+    // ("Kuisha kwa karibu" over "31 May 2028") side by side.
+    const int leftMin = std::max(400, leftBox->minimumSizeHint().width());
     const int width = std::clamp(this->width() - 42 - bar - leftMin, 480, 560);
     rightPane->setFixedWidth(width + bar);
     rightBox->setFixedWidth(width + bar);

@@ -7,11 +7,15 @@
 
 #include "desk/kit/dialog.h"
 #include "desk/kit/fields.h"
+#include "desk/kit/grid.h"
+#include "desk/devices/device_settings.h"
 #include "desk/state.h"
 #include "store/number_limits.h"
 #include "till/till_money.h"
 
 #include <QDialog>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
@@ -274,6 +278,44 @@ TEST_F(TillFitTest, enter_in_the_pack_dialog_sells_the_packs_typed_and_esc_cance
         EXPECT_EQ(line.pack.has_value(), QLatin1String(c.qty) != QLatin1String("1"));
         screen->clear(true);
     }
+}
+
+// The search list at both sizes, in both languages, with and without touch
+// rows, over a medicine of seven-figure stock: every column ends inside the
+// list (the expiry is never behind a sideways scroll bar), the stock and the
+// expiry read whole, and the code shows, in its column or under the name.
+TEST_F(TillFitTest, the_search_list_shows_name_code_stock_and_expiry_without_scrolling_sideways) {
+    product("Amoxicillin Clavulanate Potassium 625mg Film-Coated Tablets Extended Release", "AMX-0625", 450, 1334569);
+    for (const bool touch : {false, true})
+        for (const bool swahili : {false, true})
+            for (const QSize window : {QSize(1180, 720), QSize(1440, 900)}) {
+                SCOPED_TRACE((swahili ? "sw " : "en ") + std::to_string(window.width()) + (touch ? " touch" : ""));
+                DeviceSettings::instance().touch = touch;
+                language(swahili);
+                shown(tillAt(window));
+                settle();
+                const auto* list = find<DeskGrid>("posResults");
+                ASSERT_TRUE(list);
+                ASSERT_GE(list->rowCount(), 1);
+                const QHeaderView* head = list->view()->horizontalHeader();
+                const int room = list->view()->viewport()->width();
+                bool codeShown = false;
+                for (int column = 0; column < list->visibleCount(); ++column) {
+                    EXPECT_LE(head->sectionPosition(column) + head->sectionSize(column), room + 1)
+                        << "out of sight: " << list->headerText(column).toStdString() << " room " << room << " at "
+                        << head->sectionPosition(column) << " width " << head->sectionSize(column) << " header needs "
+                        << QFontMetrics(head->font()).horizontalAdvance(list->headerText(column));
+                    const DeskCell cell = list->cellAt(0, column);
+                    if (cell.text.contains(QLatin1String("AMX-0625")) || cell.sub.startsWith(QLatin1String("AMX-0625")))
+                        codeShown = true;
+                    if (column == 0) continue;
+                    QFont f = list->view()->font();
+                    if (cell.bold) f.setWeight(QFont::DemiBold);
+                    EXPECT_LE(QFontMetrics(f).horizontalAdvance(cell.text) + 20, head->sectionSize(column))
+                        << "cut: " << cell.text.toStdString();
+                }
+                EXPECT_TRUE(codeShown);
+            }
 }
 
 } // namespace

@@ -146,13 +146,28 @@ void DeskGrid::shareTextRoom(std::vector<double>& widths) const {
             widths[k] += take;
         }
     }
-    // No header is ever cut: where the row has no room for every header
-    // (many columns at the smallest window), each column keeps its header's
-    // width and the list scrolls sideways.
+    // No header is ever cut: each column keeps its header's width. What that
+    // takes beyond the list's width comes from the columns of names (down to
+    // kNameFloor, then down to kTextFloor, never below their own header), so
+    // no column is left behind a sideways scroll; only where the names have
+    // nothing more to give (many columns at the smallest window) does the
+    // list scroll sideways.
+    std::vector<double> header(widths.size(), 0);
+    double over = -table->viewport()->width();
     for (int i = 0; i < visibleCount(); ++i) {
         const size_t k = static_cast<size_t>(i);
-        widths[k] = std::max(widths[k], headMetrics.horizontalAdvance(headerText(i)) + 20.0);
+        header[k] = headMetrics.horizontalAdvance(headerText(i)) + 20.0;
+        widths[k] = std::max(widths[k], header[k]);
+        over += std::ceil(widths[k]);
     }
+    for (const double floor : {kNameFloor, kTextFloor})
+        for (size_t n = 0; n < widths.size() && over > 0; ++n) {
+            if (!isName(n)) continue;
+            const double take = std::min(over, widths[n] - std::max(floor, header[n]));
+            if (take <= 0) continue;
+            widths[n] -= std::ceil(take);
+            over -= std::ceil(take);
+        }
 }
 
 namespace {

@@ -263,8 +263,44 @@ void ElidedLabel::setAlignment(Qt::Alignment alignment) {
     update();
 }
 
-QStringList ElidedLabel::layoutLines(int width) const {
-    const QFontMetricsF fm(font());
+namespace {
+
+// Whether lines laid out at `width` show the whole text: nothing left out,
+// no line (a word longer than the width) running past the edge.
+bool showsWhole(const QString& content, const QStringList& lines, const QFont& font, int width) {
+    const QFontMetricsF fm(font);
+    for (const QString& line : lines)
+        if (fm.horizontalAdvance(line) > width + 1) return false;
+    QString whole = content;
+    whole.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return lines.join(QLatin1Char(' ')).simplified() == whole.simplified();
+}
+
+} // namespace
+
+QFont ElidedLabel::fontFor(int width) const {
+    QFont f = font();
+    if (!shrinkToFit || width <= 0 || content.isEmpty()) return f;
+    const double full = f.pointSizeF() > 0 ? f.pointSizeF() : 10;
+    for (double size = full; size >= full * 0.75; size *= 0.95) {
+        f.setPointSizeF(size);
+        if (showsWhole(content, layoutLinesIn(f, width), f, width)) return f;
+    }
+    f.setPointSizeF(full * 0.75);
+    return f;
+}
+
+QFont ElidedLabel::shownFont() const { return fontFor(contentsRect().width()); }
+
+void ElidedLabel::setShrinkToFit(bool on) {
+    shrinkToFit = on;
+    update();
+}
+
+QStringList ElidedLabel::layoutLines(int width) const { return layoutLinesIn(fontFor(width), width); }
+
+QStringList ElidedLabel::layoutLinesIn(const QFont& drawn, int width) const {
+    const QFontMetricsF fm(drawn);
     // Line breaks in the text count as spaces: the label has its own lines.
     QString text = content;
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -281,7 +317,7 @@ QStringList ElidedLabel::layoutLines(int width) const {
         return {fits.isEmpty() ? fm.elidedText(text, Qt::ElideRight, width) : fits + more};
     }
     QStringList lines;
-    QTextLayout layout(text, font());
+    QTextLayout layout(text, drawn);
     layout.beginLayout();
     while (true) {
         QTextLine line = layout.createLine();
@@ -302,11 +338,8 @@ QStringList ElidedLabel::layoutLines(int width) const {
 QString ElidedLabel::shownText() const { return layoutLines(contentsRect().width()).join(QLatin1Char('\n')); }
 
 bool ElidedLabel::elided() const {
-    QString whole = content;
-    whole.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QString shown = shownText();
-    shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return shown.simplified() != whole.simplified();
+    const int width = contentsRect().width();
+    return !showsWhole(content, layoutLines(width), fontFor(width), width);
 }
 
 void ElidedLabel::setEntrySeparator(const QString& separator) {
@@ -355,10 +388,11 @@ int ElidedLabel::heightForWidth(int width) const {
 void ElidedLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setPen(palette().color(QPalette::WindowText));
-    p.setFont(font());
     const QRect r = contentsRect();
-    const QStringList lines = layoutLines(r.width());
-    const QFontMetrics fm(font());
+    const QFont drawn = fontFor(r.width());
+    p.setFont(drawn);
+    const QStringList lines = layoutLinesIn(drawn, r.width());
+    const QFontMetrics fm(drawn);
     const int total = fm.height() * static_cast<int>(lines.size());
     int y = r.top();
     if (align & Qt::AlignVCenter) y = r.top() + (r.height() - total) / 2;

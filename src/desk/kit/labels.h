@@ -61,6 +61,12 @@ public:
     // One-line texts made of entries (key hints): cut between whole entries,
     // never inside one, with "…" after the last entry that fits.
     void setEntrySeparator(const QString& separator);
+    // A text ending in a figure: where it does not fit its lines whole, the
+    // font shrinks (down to three quarters of its size) before the text is
+    // cut.
+    void setShrinkToFit(bool on);
+    // The font the text is drawn in at the current width.
+    QFont shownFont() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -74,11 +80,14 @@ protected:
 
 private:
     QStringList layoutLines(int width) const;
+    QStringList layoutLinesIn(const QFont& font, int width) const;
+    QFont fontFor(int width) const;
 
     QString content;
     int maxLines;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     bool wholeTextTip = false;
+    bool shrinkToFit = false;
     QString entrySeparator;
 };
 

@@ -361,9 +361,12 @@ Kpi::Kpi(const QString& label, const QString& value, const QIcon& icon, const QC
     deskTitle(19).applyTo(valueText);
     column->addWidget(valueText);
     if (!sub.isEmpty()) {
-        auto* subText = new ElidedLabel(tlCaption(this, sub), 1, this);
+        // Often a sentence ending in a sum ("We owe suppliers KSh ..."): it
+        // wraps and shrinks before the sum is cut.
+        auto* subText = new ElidedLabel(tlCaption(this, sub), 3, this);
         subText->setObjectName(QStringLiteral("kpiSub"));
         subText->setWholeTextTip(true);
+        subText->setShrinkToFit(true);
         subText->setFont(deskFont(11.5));
         setTextColor(subText, c.muted);
         column->addWidget(subText);

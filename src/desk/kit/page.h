@@ -142,7 +142,8 @@ private:
 
 // A key figure: an accent bar at the left edge, the icon on a tinted square,
 // the label (one muted line), the value (title style 19, shrunk to fit) and an
-// optional small line under it. With onTap the card is clickable.
+// optional small line under it (on up to three lines, shrunk before its figure
+// is cut). With onTap the card is clickable.
 class Kpi : public DeskCard {
     Q_OBJECT
 public:

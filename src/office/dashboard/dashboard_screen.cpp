@@ -48,6 +48,13 @@ public:
         tiles.push_back(tile);
         setFixedHeight(heightAt(std::max(width(), 400)));
     }
+    // Sized again for texts that changed in place (a second line that now
+    // wraps).
+    void refit() {
+        setFixedHeight(heightAt(std::max(width(), 400)));
+        QResizeEvent again(size(), size());
+        resizeEvent(&again);
+    }
     int heightAt(int width) const {
         const int rows = (static_cast<int>(tiles.size()) + kColumns - 1) / kColumns;
         return std::max(1, rows * tileHeight(width) + std::max(0, rows - 1) * kGap);
@@ -77,6 +84,9 @@ private:
         int least = 84;
         for (const QWidget* tile : tiles) {
             least = std::max({least, tile->minimumHeight(), tile->minimumSizeHint().height()});
+            // A second line wrapped at the tile's width ("We owe suppliers"
+            // above its sum) makes the row of tiles taller.
+            if (tile->hasHeightForWidth()) least = std::max(least, tile->heightForWidth(static_cast<int>(cell)));
         }
         return std::max(least, static_cast<int>(std::lround(cell / 3.3)));
     }
@@ -392,6 +402,7 @@ void DashboardScreen::fillTiles() {
         tiles[i]->setValue(now[i].value);
         if (auto* sub = tiles[i]->findChild<ElidedLabel*>(QStringLiteral("kpiSub"))) sub->setText(tlCaption(tiles[i], now[i].sub));
     }
+    static_cast<TileGrid*>(tileGrid)->refit();
 }
 
 QWidget* DashboardScreen::legend(const QColor& color, const QString& label) {

@@ -323,6 +323,25 @@ TEST_F(KitTest, grid_columns_of_figures_follow_the_widest_figure_of_new_rows) {
 // A column of codes read whole (batch numbers) takes its width from the
 // names where they have room; figures come first, and where the names have
 // no more room the code is cut with an ellipsis, whole in its tooltip.
+// A long header ("Kuisha kwa karibu") in a narrow list takes its room from
+// the column of names, never from sight: every column ends inside the list,
+// the header whole, the name cut with its tooltip.
+TEST_F(KitTest, grid_a_long_header_takes_its_room_from_the_names_not_from_sight) {
+    const QString name = QStringLiteral("Amoxicillin Clavulanate Potassium 625mg Film-Coated Tablets Extended Release");
+    DeskGrid grid({DeskCol::text("Dawa", "name", 6), DeskCol::num("Zilizopo", "stock", std::nullopt, 2, false),
+                   DeskCol::text("Kuisha kwa karibu", "expiry", 2)},
+                  {Json{{"id", 1}, {"name", name.toStdString()}, {"stock", 1334569}, {"expiry", "31 May 2028"}}});
+    grid.resize(400, 300);
+    grid.show();
+    QApplication::processEvents();
+    const QHeaderView* head = grid.view()->horizontalHeader();
+    const int room = grid.view()->viewport()->width();
+    EXPECT_LE(head->sectionPosition(2) + head->sectionSize(2), room + 1) << "the expiry behind a sideways scroll";
+    EXPECT_GE(head->sectionSize(2), QFontMetrics(head->font()).horizontalAdvance("Kuisha kwa karibu") + 20);
+    EXPECT_GE(head->sectionSize(0), 64);
+    EXPECT_EQ(grid.cellTip(0, 0), name);
+}
+
 TEST_F(KitTest, grid_codes_read_whole_where_the_names_leave_room) {
     DeskCol batch = DeskCol::text("Batch", "batch", 1);
     batch.whole = true;

@@ -126,6 +126,24 @@ TEST_F(KitTest, kpi_reacts_to_clicks_only_with_an_action) {
     EXPECT_LT(inert.valueLabel()->shownPointSize(), deskTitle(19).font.pointSizeF());
 }
 
+// A tile as narrow as a quarter of the dashboard at the smallest window:
+// its second line, a sentence ending in a twelve-figure sum, wraps and
+// shrinks until the sum reads whole, never cut.
+TEST_F(KitTest, kpi_second_line_keeps_its_figure_whole_in_a_narrow_tile) {
+    for (const char* sub : {"Tunadaiwa na wasambazaji KSh 123,456,789,012.50", "Mwezi huu KSh 123,456,789,012.50",
+                            "We owe suppliers KSh 123,456,789,012.50"}) {
+        Kpi tile("Customers owe", "KSh 123,456,789,012.50", deskIcon(DeskIcon::ledger, Qt::white), QColor("#D14343"),
+                 QString::fromUtf8(sub));
+        tile.resize(207, 120);
+        tile.show();
+        QCoreApplication::processEvents();
+        auto* line = tile.findChild<ElidedLabel*>("kpiSub");
+        ASSERT_TRUE(line);
+        EXPECT_FALSE(line->elided()) << sub << " shown as " << line->shownText().toStdString();
+        EXPECT_TRUE(line->shownText().simplified().contains("123,456,789,012.50")) << line->shownText().toStdString();
+    }
+}
+
 TEST_F(KitTest, labels_cut_long_text_with_an_ellipsis) {
     ElidedLabel one("Amoxicillin 500mg capsules, box of 100", 1);
     one.resize(80, 20);
@@ -141,6 +159,10 @@ TEST_F(KitTest, labels_cut_long_text_with_an_ellipsis) {
     EXPECT_EQ(fits.shownText(), "Short");
     EXPECT_FALSE(fits.elided());
     EXPECT_TRUE(one.elided());
+    // A word wider than the label runs past its edge: cut too.
+    ElidedLabel word("123,456,789,012.50", 2);
+    word.resize(60, 40);
+    EXPECT_TRUE(word.elided()) << word.shownText().toStdString();
 
     // Entries (key hints) are dropped whole from the end, never cut inside.
     ElidedLabel hints("F2 Sale   F3 Medicines   F4 Customers", 1);

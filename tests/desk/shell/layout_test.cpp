@@ -35,6 +35,7 @@
 #include "desk/session/session.h"
 #include "desk/kit/swahili.h"
 #include "office/reports_screen.h"
+#include "office/sales_history_screen.h"
 #include "pharmacy/registers.h"
 #include "purchasing/documents_dialogs.h"
 #include "purchasing/purchase_entry_screen.h"
@@ -173,6 +174,40 @@ const QWidget* interactiveAncestor(const QWidget* w, const QWidget* window) {
 bool hasText(const QWidget* w) {
     if (auto* l = qobject_cast<const QLabel*>(w)) return !l->text().trimmed().isEmpty();
     if (auto* e = qobject_cast<const ElidedLabel*>(w)) return !e->text().trimmed().isEmpty();
+    return false;
+}
+
+// A text a person reads as a figure: a sum, a quantity, a date or time, a
+// code. It holds a digit, and each word without one is a short unit or month
+// ("KSh", "Nov", "pcs"); "Paracetamol 500mg Tablets" is a name.
+bool figureText(const QString& text) {
+    const QString t = text.simplified();
+    if (!t.contains(QRegularExpression(QStringLiteral("\\d")))) return false;
+    for (const QString& word : t.split(QLatin1Char(' ')))
+        if (!word.contains(QRegularExpression(QStringLiteral("\\d"))) && word.size() > 4) return false;
+    return true;
+}
+
+// What a text drawn cut leaves out: the whole text after what is shown (its
+// ellipsis taken off).
+QString hiddenPart(const QString& whole, QString shown) {
+    shown = shown.simplified();
+    if (shown.endsWith(QChar(0x2026))) shown.chop(1);
+    shown = shown.trimmed();
+    const QString all = whole.simplified();
+    return all.startsWith(shown) ? all.mid(shown.size()) : all;
+}
+
+// A cut text that hides a figure (the whole text is one, or what is left out
+// holds a sum, a count, a date or a code such as "AMX-2601"; the "625mg" of a
+// long name's strength is the name's): a tooltip does not excuse it, the
+// person needs it in sight.
+bool hidesFigure(const QString& whole, const QString& shown) {
+    if (figureText(whole)) return true;
+    static const QRegularExpression figure(QStringLiteral("^[\\d.,:/%+-]*\\d[\\d.,:/%+-]*$"));
+    static const QRegularExpression code(QStringLiteral("^(?=.*\\d)[A-Z0-9]+([-/][A-Z0-9]+)+$"));
+    for (const QString& word : hiddenPart(whole, shown).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (figure.match(word).hasMatch() || code.match(word).hasMatch()) return true;
     return false;
 }
 
@@ -355,7 +390,16 @@ protected:
             // Cut texts.
             if (auto* label = qobject_cast<const QLabel*>(w)) checkLabel(label, name, add);
             else if (auto* elided = qobject_cast<const ElidedLabel*>(w)) {
-                if (elided->elided() && elided->hoverTip().isEmpty()) add(w, QStringLiteral("cut without tooltip: ") + name);
+                if (elided->elided() && hidesFigure(elided->text(), elided->shownText()))
+                    add(w, QStringLiteral("figure cut: ") + name);
+                else if (elided->elided() && elided->hoverTip().isEmpty())
+                    add(w, QStringLiteral("cut without tooltip: ") + name);
+            } else if (auto* fit = qobject_cast<const FitLabel*>(w)) {
+                // Shrunk as far as it goes and still wider than its room.
+                QFont f = fit->font();
+                f.setPointSizeF(fit->shownPointSize());
+                if (QFontMetricsF(f).horizontalAdvance(fit->text()) > fit->contentsRect().width() + 1)
+                    add(w, QStringLiteral("figure cut: ") + name);
             } else if (auto* button = qobject_cast<const QAbstractButton*>(w)) {
                 checkButton(button, name, add);
             } else if (auto* grid = qobject_cast<const DeskGrid*>(w)) {
@@ -437,8 +481,12 @@ protected:
         }
         if (!cut) return;
         // A label that draws its text cut with an ellipsis says so, and then
-        // needs the whole text in its tooltip.
-        if (label->property("deskElides").toBool() && label->toolTip() == text) return;
+        // needs the whole text in its tooltip; a figure it may not cut.
+        if (label->property("deskElides").toBool() && label->toolTip() == text) {
+            if (!label->wordWrap() && hidesFigure(text, fm.elidedText(text, Qt::ElideRight, room.width())))
+                add(label, QStringLiteral("figure cut: ") + name);
+            return;
+        }
         add(label, QStringLiteral("cut: ") + name);
     }
 
@@ -549,7 +597,9 @@ protected:
         QHeaderView* head = view->horizontalHeader();
         const int rows = std::min(grid->rowCount(), 40);
         for (int column = 0; column < grid->visibleCount(); ++column) {
-            const bool figure = grid->visibleColumn(column).numeric;
+            // Figures and codes read whole; so does a date or a sum in a
+            // column of text.
+            const bool figure = grid->visibleColumn(column).numeric || grid->visibleColumn(column).whole;
             bool cutFigure = false, cutNoTip = false;
             const int room = head->sectionSize(column) - 20;
             for (int row = 0; row < rows; ++row) {
@@ -565,19 +615,20 @@ protected:
                 QFont f = view->font();
                 if (cell.bold) f.setWeight(QFont::DemiBold);
                 if (QFontMetrics(f).horizontalAdvance(cell.text) <= room) continue;
-                if (figure) cutFigure = true;
+                if (figure || figureText(cell.text)) cutFigure = true;
                 else if (grid->cellTip(row, column).isEmpty()) cutNoTip = true;
             }
             const QString where = name + QStringLiteral(" column ") + QString::number(column);
-            // A header shows a label that fits, or one cut with an ellipsis
-            // whose tooltip tells it whole.
+            // A header shows its whole label.
             const QString label = grid->headerText(column);
             const QString shownLabel = head->model()->headerData(column, Qt::Horizontal).toString();
-            if (QFontMetrics(head->font()).horizontalAdvance(shownLabel) > room ||
-                (shownLabel != label &&
-                 (!shownLabel.endsWith(QChar(0x2026)) ||
-                  head->model()->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString() != label)))
+            if (QFontMetrics(head->font()).horizontalAdvance(shownLabel) > room || shownLabel != label)
                 add(grid, QStringLiteral("header cut: ") + where);
+            // A column reaching past the list's right edge is read only by
+            // scrolling sideways: "11 Nov 202" at the edge, the rest out of
+            // sight, however full the row is.
+            if (head->sectionPosition(column) + head->sectionSize(column) > view->viewport()->width() + 1)
+                add(grid, QStringLiteral("out of sight: ") + where);
             if (cutFigure) add(grid, QStringLiteral("figure cut: ") + where);
             if (cutNoTip) add(grid, QStringLiteral("cut without tooltip: ") + where);
         }
@@ -737,8 +788,22 @@ protected:
         }
         walkTillPayments(dir, faults);
         walkTouchTill(dir, faults);
+        walkSalesList(dir, faults);
         walkReports(dir, faults);
         walkReceiveOrder(dir, faults);
+    }
+
+    // Sales History as it first shows, no sale open (the list alone has all
+    // its columns), over every sale: the long customer's among them.
+    void walkSalesList(const QString& dir, std::set<QString>& faults) {
+        if (auto* sales = opened<SalesHistoryScreen>(QStringLiteral("sales"))) {
+            sales->closePanel();
+            sales->setPeriod(DateRange{QDate(2015, 1, 1), Clock::now().date(), QStringLiteral("All time")});
+            waitUntilRead(sales);
+            checkWindow(QStringLiteral("sales+list"), sales, dir, faults);
+            shell->closeTab(shell->activeTab());
+            settle();
+        }
     }
 
     // Receive Order for the open order (its row's button in the order list).
@@ -907,6 +972,49 @@ std::vector<Mode> modesAt(QSize size) {
     for (const bool swahili : {false, true})
         for (const bool dark : {false, true}) modes.push_back({size, swahili, dark});
     return modes;
+}
+
+// Cuts planted in a window too narrow for its row: the walk names each one
+// although no column has room to give, and passes a long name cut with its
+// tooltip.
+TEST_F(Layout, names_a_cut_figure_even_where_the_row_is_full) {
+    QWidget planted;
+    planted.setObjectName(QStringLiteral("planted"));
+    auto* grid = new DeskGrid(&planted);
+    grid->setObjectName(QStringLiteral("plantedGrid"));
+    DeskCol batch = DeskCol::text(QStringLiteral("Batch"), "batch", 1);
+    batch.whole = true;
+    grid->setColumns({DeskCol::text(QStringLiteral("Medicine"), "name", 4), batch,
+                      DeskCol::text(QStringLiteral("Expiry"), "expiry", 1),
+                      DeskCol::text(QStringLiteral("Supplier"), "supplier", 2),
+                      DeskCol::text(QStringLiteral("Branch"), "branch", 2), DeskCol::num(QStringLiteral("Total"), "total")});
+    grid->setRows({Json{{"name", longName("Amoxicillin Clavulanate")}, {"batch", kLongBatch}, {"expiry", "11 Nov 2026"},
+                        {"supplier", longName("Dawa Bora")}, {"branch", longName("Westlands")}, {"total", 123456789012.5}}});
+    grid->setGeometry(0, 0, 260, 160);
+    auto* sub = new ElidedLabel(QStringLiteral("We owe suppliers KSh 123,456,789,012.50"), 1, &planted);
+    sub->setObjectName(QStringLiteral("plantedSub"));
+    sub->setWholeTextTip(true);
+    sub->setGeometry(0, 170, 150, 20);
+    auto* name = new ElidedLabel(QString::fromStdString(longName("Nyambura Wanjiku")), 1, &planted);
+    name->setObjectName(QStringLiteral("plantedName"));
+    name->setWholeTextTip(true);
+    name->setGeometry(0, 195, 150, 20);
+    auto* value = new FitLabel(QStringLiteral("KSh 123,456,789,012.50"), &planted);
+    value->setObjectName(QStringLiteral("plantedValue"));
+    deskTitle(19).applyTo(value);
+    value->setGeometry(160, 170, 30, 30);
+    planted.resize(270, 220);
+    planted.show();
+    settle();
+    settle();
+    std::set<QString> faults;
+    for (const QString& f : faultsIn(&planted, &planted, QStringLiteral("planted"))) faults.insert(f.section('\t', 1));
+    for (const char* fault : {"figure cut: plantedSub", "figure cut: plantedValue", "out of sight: plantedGrid column 5"})
+        EXPECT_EQ(faults.count(QString::fromLatin1(fault)), 1u) << fault;
+    bool cutFigure = false;
+    for (const QString& f : faults) cutFigure = cutFigure || f.startsWith(QLatin1String("figure cut: plantedGrid"));
+    EXPECT_TRUE(cutFigure) << "the batch, the expiry or the total cut in the grid";
+    for (const QString& f : faults) EXPECT_FALSE(f.contains(QLatin1String("plantedName"))) << f.toStdString();
 }
 
 // The two sizes are two cases, so they run side by side in CI.
