@@ -26,11 +26,6 @@ double at(const std::optional<Json>& row, const char* key) {
     return row ? asNum(row->value(key, Json())) : 0.0;
 }
 
-Args joined(Args a, const Args& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // Adds up the rows of `sql` (product id, quantity, value, profit) by product.
 struct Sums {
     double q = 0, v = 0, m = 0;
