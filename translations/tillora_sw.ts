@@ -7491,5 +7491,17 @@
         <source></source>
         <translation>Kadi ya bidhaa: %1 (batch %2)</translation>
     </message>
+    <message id="M-Pesa">
+        <source></source>
+        <translation>M-Pesa</translation>
+    </message>
+    <message id="All tills">
+        <source></source>
+        <translation>Kaunta zote</translation>
+    </message>
+    <message id="Main till">
+        <source></source>
+        <translation>Kaunta kuu</translation>
+    </message>
 </context>
 </TS>
