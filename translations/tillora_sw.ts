@@ -7659,5 +7659,17 @@
         <source></source>
         <translation>Mauzo, bidhaa na hesabu za famasia mahali pamoja</translation>
     </message>
+    <message id="M-Pesa">
+        <source></source>
+        <translation>M-Pesa</translation>
+    </message>
+    <message id="All tills">
+        <source></source>
+        <translation>Kaunta zote</translation>
+    </message>
+    <message id="Main till">
+        <source></source>
+        <translation>Kaunta kuu</translation>
+    </message>
 </context>
 </TS>

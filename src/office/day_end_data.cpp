@@ -9,6 +9,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
+#include "store/till_identity.h"
 #include "store/translatable.h"
 
 #include <QMarginsF>
@@ -52,6 +53,48 @@ double typedAmount(const QString& text, const QString& field) {
     return roundTo(*v);
 }
 
+namespace {
+
+// The day's sales and their payments by till. `args`: the business, the
+// day's start and the next day's.
+std::vector<TillDayFigures> loadTillFigures(Db& db, const Args& args) {
+    const std::string main = sstr(TillIdentity::mainTill());
+    // A till named with spaces around (or none) is the till without them.
+    const std::string till = "COALESCE(NULLIF(TRIM(s.till), ''), ?)";
+    Args withMain = {main};
+    withMain.insert(withMain.end(), args.begin(), args.end());
+    std::vector<TillDayFigures> tills;
+    for (const Json& row : db.query("SELECT " + till + " AS till, COUNT(*) AS n, TOTAL(s.totalAmount) AS total, "
+                                    "TOTAL(s.dueAmount) AS due FROM sales s "
+                                    "WHERE s.business_id = ? AND s.saleDate >= ? AND s.saleDate < ? "
+                                    "GROUP BY 1 ORDER BY 1",
+                                    withMain)) {
+        TillDayFigures t;
+        t.till = textOf(row.value("till", Json()));
+        t.saleCount = asInt(row.value("n", Json()));
+        t.salesTotal = roundTo(num(row.value("total", Json())));
+        t.credit = roundTo(num(row.value("due", Json())));
+        tills.push_back(t);
+    }
+    for (const Json& row : db.query("SELECT " + till + " AS till, pt.name AS name, TOTAL(sp.amount) AS amount "
+                                    "FROM sales s JOIN sale_payment_types sp ON sp.sale_id = s.id "
+                                    "LEFT JOIN payment_types pt ON pt.id = sp.payment_type_id "
+                                    "WHERE s.business_id = ? AND s.saleDate >= ? AND s.saleDate < ? "
+                                    "GROUP BY 1, pt.name",
+                                    withMain)) {
+        const QString name = textOf(row.value("name", Json()));
+        const double amount = num(row.value("amount", Json()));
+        for (TillDayFigures& t : tills) {
+            if (t.till != textOf(row.value("till", Json()))) continue;
+            double& into = isCashPayment(name) ? t.cash : isMpesaPayment(name) ? t.mpesa : t.other;
+            into = roundTo(into + amount);
+        }
+    }
+    return tills;
+}
+
+} // namespace
+
 DayFigures loadDayFigures(Db& db, int64_t businessId, const QDate& day) {
     DayFigures f;
     f.date = sqlDay(day);
@@ -77,6 +120,7 @@ DayFigures loadDayFigures(Db& db, int64_t businessId, const QDate& day) {
         f.credit = roundTo(num(sums->value("due", Json())));
         f.profit = roundTo(num(sums->value("profit", Json())));
     }
+    f.tills = loadTillFigures(db, args);
     f.debtsCollected = roundTo(db.number("SELECT TOTAL(payDueAmount) FROM due_collects WHERE business_id = ? "
                                          "AND paymentDate >= ? AND paymentDate < ? AND sale_id IS NOT NULL",
                                          args));

@@ -17,6 +17,17 @@ namespace tillora {
 class Db;
 struct TlSession;
 
+// What one till sold on a day.
+struct TillDayFigures {
+    QString till; // as the sales name it; the main till's for those naming none
+    int64_t saleCount = 0;
+    double salesTotal = 0;
+    double credit = 0; // left owed on the till's sales
+    double cash = 0;   // its "Cash" payments
+    double mpesa = 0;  // its M-Pesa payments
+    double other = 0;  // the rest of its payments
+};
+
 // What one day took and paid out, for the cash-up (the Z report).
 struct DayFigures {
     QString date; // "yyyy-MM-dd"
@@ -30,6 +41,9 @@ struct DayFigures {
     double expenses = 0;       // every expense of the day, paid any way
     double income = 0;         // every other income of the day, received any way
     DrawerCash drawer;         // the day's cash in and out of the drawer
+    // The day's sales by the till they were rung up on, in till order; the
+    // day is shown by till only when more than one sold.
+    std::vector<TillDayFigures> tills;
     std::vector<Json> closings; // the last 30, newest date first
     // The float the first day starts with: the set-up's opening cash, while
     // the business has closed no day.

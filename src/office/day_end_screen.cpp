@@ -125,6 +125,7 @@ void DayEndScreen::render() {
     tiles->addWidget(mpesa, 1);
     column->addLayout(tiles);
     column->addWidget(new TlCard(takings()));
+    if (loaded.tills.size() > 1) column->addWidget(new TlCard(byTill()));
     column->addWidget(new TlCard(cashUp()));
     auto* close = new TlButton(TLT("Close the day"), guarded([this] { closeDay(); }), DeskIcon::lock);
     close->setObjectName(QStringLiteral("dayClose"));
@@ -177,6 +178,26 @@ QWidget* DayEndScreen::takings() {
     for (QLabel* l : profit->findChildren<QLabel*>())
         if (l->text() == kes(loaded.profit)) setTextColor(l, loaded.profit >= 0 ? hue::green : hue::red);
     lines->addWidget(profit);
+    return box;
+}
+
+QWidget* DayEndScreen::byTill() {
+    auto* box = new QWidget();
+    box->setObjectName(QStringLiteral("dayTills"));
+    auto* lines = new QVBoxLayout(box);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    for (const TillDayFigures& t : loaded.tills) {
+        // The main till's name is the program's own text, shown in the view's language.
+        lines->addWidget(figureLine(t.till, kes(t.salesTotal), true, box));
+        lines->addWidget(figureLine(TLT("Sales"), QLocale().toString(static_cast<qint64>(t.saleCount)), false, box));
+        lines->addWidget(figureLine(TLT("Cash"), kes(t.cash), false, box));
+        lines->addWidget(figureLine(TLT("M-Pesa"), kes(t.mpesa), false, box));
+        lines->addWidget(figureLine(TLT("Other"), kes(t.other), false, box));
+        lines->addWidget(figureLine(TLT("Sold on credit"), kes(t.credit), false, box));
+        lines->addWidget(cardRule(box));
+    }
+    lines->addWidget(figureLine(TLT("All tills"), kes(loaded.salesTotal), true, box));
     return box;
 }
 

@@ -56,6 +56,8 @@ protected:
 private:
     QWidget* dateCard();
     QWidget* takings();
+    // The day's sales of each till and of all, when more than one sold.
+    QWidget* byTill();
     QWidget* cashUp();
     QWidget* closings();
     void showCashUp();

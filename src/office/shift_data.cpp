@@ -119,12 +119,14 @@ int64_t openShift(const TlSession& session, const QString& floatText) {
     const QString path = tlWriteDb(session).path();
     const TlSession by = session; // a copy the writer's thread reads
     const std::string openedAt = sstr(tlNow());
+    // The shift is this computer's till's.
+    const std::string till = sstr(TillIdentity::name());
     int64_t id = 0;
     DbWriter::write(path, [&](Db& w) {
         if (w.count("SELECT COUNT(*) FROM shifts WHERE business_id = ? AND closed_at IS NULL", {by.businessId}) > 0)
             throw UserError(TLT("A shift is open already. Close it before opening another."));
-        w.run("INSERT INTO shifts (business_id, opened_by, opened_at, opening_float) VALUES (?, ?, ?, ?)",
-              {by.businessId, sstr(by.userName), openedAt, openingFloat});
+        w.run("INSERT INTO shifts (business_id, opened_by, opened_at, opening_float, till) VALUES (?, ?, ?, ?, ?)",
+              {by.businessId, sstr(by.userName), openedAt, openingFloat, till});
         id = w.lastInsertId();
         noteShiftStart(w, by.businessId, id);
         auditRecord(w, QStringLiteral("Opened shift"), by.businessId, QStringLiteral("float ") + floatText, by.userId,

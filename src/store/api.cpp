@@ -5,6 +5,8 @@
 #include "store/db.h"
 #include "store/offline_db.h"
 #include "store/passwords.h"
+#include "store/request_answers.h"
+#include "store/till_identity.h"
 
 namespace tillora {
 
@@ -43,7 +45,9 @@ void Api::setClient(std::unique_ptr<HttpClient> client) { clientSlot() = std::mo
 bool Api::production() { return !clientSlot() || dynamic_cast<OfflineHttpClient*>(clientSlot().get()); }
 
 Headers Api::headers(bool json) {
-    Headers h = {{"Authorization", getAuthToken()}, {"Accept", "application/json"}};
+    Headers h = {{"Authorization", getAuthToken()},
+                 {"Accept", "application/json"},
+                 {kTillHeader, TillIdentity::name().toStdString()}};
     if (json) h.emplace_back("Content-Type", "application/json");
     return h;
 }
@@ -73,8 +77,11 @@ HttpRequest jsonPost(const QString& path, const Json& map) {
 
 Json Api::post(const QString& path, const Json& map) { return send(jsonPost(path, map)); }
 
-Json Api::postOnWriter(const QString& path, const Json& map, const std::function<void(Db&)>& before) {
-    return decode(client().sendOnWriter(jsonPost(path, map), before));
+Json Api::postOnWriter(const QString& path, const Json& map, const std::function<void(Db&)>& before,
+                       const QString& requestId) {
+    HttpRequest request = jsonPost(path, map);
+    if (!requestId.isEmpty()) request.headers.emplace_back(kRequestIdHeader, requestId.toStdString());
+    return decode(client().sendOnWriter(request, before));
 }
 
 Json Api::put(const QString& path, const Json& map) {
@@ -108,7 +115,8 @@ HttpRequest publicForm(const QString& path, const FormFields& fields) {
     HttpRequest r;
     r.method = "POST";
     r.url = Api::u(path);
-    r.headers = {{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"}};
+    r.headers = {{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"},
+                 {kTillHeader, TillIdentity::name().toStdString()}};
     r.body = formEncode(fields);
     return r;
 }

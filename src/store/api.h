@@ -38,7 +38,10 @@ public:
     // A POST answered by the program's database writer, the window live
     // while its commit syncs (the till's sale).
     // `before` runs first on the writer's connection (HttpClient::sendOnWriter).
-    static Json postOnWriter(const QString& path, const Json& map, const std::function<void(Db&)>& before = {});
+    // A `requestId` names this attempt of the write: sent again with the same
+    // id, it is answered as the first time and stored once.
+    static Json postOnWriter(const QString& path, const Json& map, const std::function<void(Db&)>& before = {},
+                             const QString& requestId = {});
     // A POST carrying "_method": "put", which the store handles as PUT.
     static Json put(const QString& path, const Json& map);
     static Json del(const QString& path);

@@ -7,6 +7,7 @@
 #include "store/helpers.h"
 #include "store/offline_db.h"
 #include "store/passwords.h"
+#include "store/request_answers.h"
 #include "store/translatable.h"
 
 #include <QRegularExpression>
@@ -106,12 +107,20 @@ HttpResponse OfflineApi::handle(const HttpRequest& request) {
 
         if (req.method == "GET") return json(200, route(req));
 
+        // A write sent again with its id (its answer was lost on the way)
+        // gets the first answer and runs no second time.
+        const auto requestId = RequestAnswers::idOf(request);
+        if (requestId)
+            if (auto kept = RequestAnswers::find(db, *requestId)) return *kept;
+
         Db::Transaction tx(db);
         Json result = route(req);
         audit(req, result);
+        HttpResponse answer = json(200, result);
+        if (requestId) RequestAnswers::keep(db, *requestId, answer);
         tx.commit();
         for (const auto& step : req.afterCommit) step();
-        return json(200, result);
+        return answer;
     } catch (const ApiError& e) {
         return json(e.status(), e.body());
     } catch (const DbError& e) {
@@ -190,8 +199,9 @@ void OfflineApi::audit(const Req& req, const Json& result) {
 
     std::string detail;
     for (const auto& p : pieces) detail += (detail.empty() ? "" : ", ") + p;
-    x().run("INSERT INTO audit_log (business_id, at, user_id, user_name, action, detail) VALUES (?, ?, ?, ?, ?, ?)",
-            {req.businessId, stamp(), req.userId, req.user.value("name", Json()), verb + " " + r->noun, detail});
+    x().run("INSERT INTO audit_log (business_id, at, user_id, user_name, action, detail, till) VALUES (?, ?, ?, ?, ?, ?, ?)",
+            {req.businessId, stamp(), req.userId, req.user.value("name", Json()), verb + " " + r->noun, detail,
+             req.tillValue()});
 }
 
 HttpResponse OfflineApi::json(int status, const Json& value) {

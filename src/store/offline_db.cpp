@@ -380,6 +380,11 @@ void OfflineDb::migrate(Db& db) {
     // their saleDate instead.
     if (!columnNames(db, "sales").count("sold_at")) db.exec("ALTER TABLE sales ADD COLUMN sold_at TEXT");
 
+    // The till a sale, a shift and an activity row came from. Rows from
+    // before tills were named keep it empty: they are the main till's.
+    for (const char* table : {"sales", "shifts", "audit_log"})
+        if (!columnNames(db, table).count("till")) db.exec(std::string("ALTER TABLE ") + table + " ADD COLUMN till TEXT");
+
     for (const auto& table : registerTables()) {
         const auto cols = columnNames(db, table);
         if (!cols.count("party_id")) db.exec("ALTER TABLE " + table + " ADD COLUMN party_id INTEGER");

@@ -7,6 +7,7 @@
 // unchanged.
 
 #include "store/db.h"
+#include "store/till_identity.h"
 
 #include <QMap>
 #include <QString>
@@ -21,8 +22,10 @@ namespace tillora {
 
 // Writes one row of the activity log and answers its id. Runs on the executor
 // it is given (the handle, or an open transaction, which a failure undoes).
+// The row names the till it came from: this computer's unless told (a
+// request's till; none leaves it empty, the main till).
 int64_t auditRecord(Db& db, const QString& action, int64_t businessId, const QString& detail, int64_t userId,
-                    const QString& userName);
+                    const QString& userName, const std::optional<QString>& till = TillIdentity::name());
 
 // Local time now, "yyyy-MM-dd HH:mm:ss": the stamp of every row these rules write.
 QString tlNow();

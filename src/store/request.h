@@ -33,6 +33,11 @@ struct Req {
     int64_t businessId = 0; // 0 when the user has no business
     Json user = Json::object();
     std::optional<std::string> auditDetail;
+    // The till the request came from (its header), none when it named none;
+    // the rows it stores name it.
+    std::optional<std::string> till;
+    // The till as a column's value: null when none was named.
+    Json tillValue() const { return till ? Json(*till) : Json(); }
     // Work that must wait until the request's writes are committed (removing
     // files that the deleted rows named); skipped when the request fails.
     std::vector<std::function<void()>> afterCommit;

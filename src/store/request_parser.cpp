@@ -1,4 +1,6 @@
 #include "store/errors.h"
+#include "store/helpers.h"
+#include "store/till_identity.h"
 #include "store/offline_api.h"
 
 #include <QRegularExpression>
@@ -136,6 +138,8 @@ Req OfflineApi::parse(const HttpRequest& request, const std::vector<std::string>
         req.method = QString::fromStdString(request.method).toUpper().toStdString();
     }
     req.segments = segments.empty() ? std::vector<std::string>{""} : segments;
+    if (const std::string* till = findHeader(request.headers, kTillHeader))
+        if (const std::string name = trimmed(*till); !name.empty()) req.till = name;
     for (auto& [name, value] : decodeForm(request.url.query(QUrl::FullyEncoded).toUtf8())) req.query[name] = value;
     return req;
 }

@@ -394,6 +394,11 @@ const std::vector<SchemaStatement>& migrationStatements() {
               "before_qty REAL DEFAULT 0, after_qty REAL DEFAULT 0, difference REAL DEFAULT 0, "
               "unit_cost REAL DEFAULT 0, imported_by TEXT, import_date TEXT, created_at TEXT"),
         index("idx_stock_imports_product", "stock_imports(product_id, business_id)"),
+        // The answers of writes sent with a request id, kept for a retry of
+        // the same write; the oldest are forgotten by their time.
+        {"request_answers",
+         "CREATE TABLE IF NOT EXISTS request_answers (request_id TEXT PRIMARY KEY, status INTEGER, body TEXT, at TEXT)"},
+        index("idx_request_answers_at", "request_answers(at)"),
     };
     return statements;
 }

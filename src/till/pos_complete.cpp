@@ -155,8 +155,9 @@ void PosScreen::complete() {
         } unmark;
         // Written and synced by the database writer; the window paints on
         // meanwhile and the cashier's keys wait for the answer.
-        const Json answer = Api::postOnWriter(QStringLiteral("sales"), body, mark);
+        const Json answer = Api::postOnWriter(QStringLiteral("sales"), body, mark, saleAttempt.idFor(body));
         if (!self) return;
+        saleAttempt.stored();
         finishStoredSale(answer, body, details, *regLines);
     });
 }

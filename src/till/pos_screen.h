@@ -245,6 +245,8 @@ private:
     // The closed day whose later sales the cashier agreed to put on the next day.
     QString nextDayAgreed;
     bool busyFlag = false;
+    // The id the sale being completed is sent with, kept for its retry.
+    SaleAttempt saleAttempt;
     bool readyFlag = false;
     bool mpesaReady = false;
     bool mpesaSending = false;

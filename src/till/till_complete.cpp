@@ -10,6 +10,8 @@
 #include "store/stock_queries.h"
 #include "store/translatable.h"
 
+#include <QUuid>
+
 #include <cmath>
 
 namespace tillora {
@@ -235,6 +237,32 @@ QStringList mpesaReferences(const TillSale& sale) {
         if (!ref.isEmpty()) refs << ref.toUpper();
     }
     return refs;
+}
+
+namespace {
+
+// What makes a sale the same sale again: its body without what each sending
+// takes afresh.
+Json attemptOf(const Json& body) {
+    Json sale = body;
+    for (const char* key : {"saleDate", "sold_at", "approvals"}) sale.erase(key);
+    return sale;
+}
+
+} // namespace
+
+QString SaleAttempt::idFor(const Json& body) {
+    Json next = attemptOf(body);
+    if (id.isEmpty() || next != sale) {
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        sale = std::move(next);
+    }
+    return id;
+}
+
+void SaleAttempt::stored() {
+    id.clear();
+    sale = Json();
 }
 
 Json saleRequest(const TillSale& sale, const Json& products, const QString& saleDate, const QString& soldAt) {

@@ -95,6 +95,24 @@ QStringList mpesaReferences(const TillSale& sale);
 // day; `soldAt` the local time of completion (empty: the saleDate).
 Json saleRequest(const TillSale& sale, const Json& products, const QString& saleDate, const QString& soldAt = {});
 
+// The request id a sale is sent with: a fresh one per attempt, kept while
+// the same sale is sent again (its answer lost on the way, or a refusal the
+// cashier retries), so the store stores the attempt once and answers the
+// retry as the first time.
+class SaleAttempt {
+public:
+    // The id to send `body` with: the kept one when `body` is the kept
+    // attempt's sale (its moment and approvals aside, which each sending
+    // takes afresh), else a fresh one, then kept.
+    QString idFor(const Json& body);
+    // The sale was stored: the next one is a new attempt.
+    void stored();
+
+private:
+    QString id;
+    Json sale;
+};
+
 // The register rows of a sale with a prescription (the form the registers and
 // other screens share).
 SaleRegisterInput saleRegisters(int64_t businessId, const QString& invoiceNo, const QString& stamp,

@@ -4,6 +4,7 @@
 // and the Z report printed through the dialog into an 80 mm PDF.
 #include "desk/dialogs.h"
 #include "desk/kit/fields.h"
+#include "desk/kit/labels.h"
 #include "desk/kit/print.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/kit_fixture.h"
@@ -14,7 +15,9 @@
 #include "desk/state.h"
 #include "office/day_end_screen.h"
 #include "store/api.h"
+#include "platform/prefs.h"
 #include "store/clock.h"
+#include "support/test_support.h"
 #include "support/shop_builders.h"
 
 #include <QApplication>
@@ -274,6 +277,63 @@ TEST_F(DayEndTest, the_z_report_prints_through_the_dialog_on_an_80_mm_roll) {
     const QString pharmacy = DeskState::instance().pharmacyName();
     ASSERT_FALSE(pharmacy.isEmpty());
     EXPECT_TRUE(text.startsWith(pharmacy + QStringLiteral(" Z REPORT"))) << text.toStdString();
+    delete screen;
+}
+
+// Sales rung up on two tills: the day's figures in all stay what they were,
+// and each till's own are shown beside them. A sale from before tills were
+// named is the main till's. A day that one till sold on shows no tills.
+TEST_F(DayEndTest, two_tills_show_the_day_by_till_and_in_all) {
+    sell(5000, cash, 5000); // this computer: the main till
+    const int64_t older = sell(1000, cash, 0, wanjiru);
+    Prefs::instance().setString(QStringLiteral("till/name"), QStringLiteral("Counter 2"));
+    sell(300, mpesa, 300);
+    sell(200, card, 200);
+    sell(400, cash, 400);
+    Prefs::instance().remove(QStringLiteral("till/name"));
+    seedDb().run("UPDATE sales SET till = NULL WHERE id = ?", {older});
+
+    const DayFigures f = loadDayFigures(db(), biz, QDate(2026, 3, 10));
+    EXPECT_EQ(f.saleCount, 5);
+    EXPECT_EQ(f.salesTotal, 6900);
+    EXPECT_EQ(f.cash(), 5400);
+    EXPECT_EQ(f.mpesa(), 300);
+    EXPECT_EQ(f.other(), 200);
+    EXPECT_EQ(f.credit, 1000);
+    struct Want {
+        QString till;
+        int64_t count;
+        double total, cash, mpesa, other, credit;
+    };
+    const std::vector<Want> want = {{"Counter 2", 3, 900, 400, 300, 200, 0}, {"Main till", 2, 6000, 5000, 0, 0, 1000}};
+    ASSERT_EQ(f.tills.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(want[i].till.toStdString());
+        const TillDayFigures& t = f.tills[i];
+        EXPECT_EQ(t.till, want[i].till);
+        EXPECT_EQ(t.saleCount, want[i].count);
+        EXPECT_EQ(t.salesTotal, want[i].total);
+        EXPECT_EQ(t.cash, want[i].cash);
+        EXPECT_EQ(t.mpesa, want[i].mpesa);
+        EXPECT_EQ(t.other, want[i].other);
+        EXPECT_EQ(t.credit, want[i].credit);
+    }
+
+    DayEndScreen* screen = shown();
+    const QWidget* tills = screen->findChild<QWidget*>("dayTills");
+    ASSERT_TRUE(tills && tills->isVisible());
+    QStringList texts;
+    for (const QLabel* l : tills->findChildren<QLabel*>()) texts << l->text();
+    for (const ElidedLabel* l : tills->findChildren<ElidedLabel*>()) texts << l->text();
+    for (const QString& expected : {QStringLiteral("Counter 2"), QStringLiteral("KSh 900.00"), QStringLiteral("Main till"),
+                                    QStringLiteral("KSh 6,000.00"), QStringLiteral("All tills"), QStringLiteral("KSh 6,900.00")})
+        EXPECT_TRUE(texts.contains(expected)) << expected.toStdString();
+
+    sell(700, cash, 700, 0, "2026-03-09T20:00:00");
+    screen->setDay(QDate(2026, 3, 9));
+    settleScreen(screen);
+    EXPECT_EQ(loadDayFigures(db(), biz, QDate(2026, 3, 9)).tills.size(), 1u);
+    EXPECT_EQ(screen->findChild<QWidget*>("dayTills"), nullptr);
     delete screen;
 }
 

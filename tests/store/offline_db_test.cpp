@@ -4,6 +4,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/offline_db.h"
+#include "store/till_identity.h"
 #include "support/test_support.h"
 
 #include <QCryptographicHash>
@@ -400,6 +401,31 @@ TEST_F(OfflineDbTest, an_older_files_sales_read_their_date_as_the_moment_they_we
     const Json s = *db.queryOne("SELECT * FROM sales");
     EXPECT_TRUE(s["sold_at"].is_null());
     EXPECT_EQ(saleMoment(s), "2025-06-02 14:05:00");
+    EXPECT_EQ(integrity(db), "ok");
+}
+
+// A file from before tills were named opens, gains the till of its sales,
+// shifts and activity rows, and those rows read as the main till's.
+TEST_F(OfflineDbTest, an_older_files_rows_read_as_the_main_tills) {
+    OfflineDb::open();
+    OfflineDb::close();
+    {
+        auto old = Db::open(dbPath());
+        old->exec("INSERT INTO sales (business_id, invoiceNumber, saleDate, totalAmount) "
+                  "VALUES (1, 'S-00001', '2025-06-02 14:05:00', 80);"
+                  "INSERT INTO shifts (business_id, opened_by, opened_at) VALUES (1, 'Amina', '2025-06-02 08:00:00');"
+                  "INSERT INTO audit_log (business_id, at, action) VALUES (1, '2025-06-02 08:00:00', 'Opened shift');");
+        for (const char* table : {"sales", "shifts", "audit_log"})
+            old->exec(std::string("ALTER TABLE ") + table + " DROP COLUMN till");
+    }
+    Db& db = OfflineDb::open();
+    for (const char* table : {"sales", "shifts", "audit_log"}) {
+        SCOPED_TRACE(table);
+        const Json row = *db.queryOne(std::string("SELECT * FROM ") + table);
+        ASSERT_TRUE(row.contains("till"));
+        EXPECT_TRUE(row["till"].is_null());
+        EXPECT_EQ(TillIdentity::ofRow(textOf(row["till"])), "Main till");
+    }
     EXPECT_EQ(integrity(db), "ok");
 }
 

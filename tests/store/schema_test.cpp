@@ -35,15 +35,16 @@ TEST_F(SchemaTest, a_new_file_has_every_table_index_and_trigger) {
     const auto tables = names(db, "table");
     // 51, the till's search index (its trigram table and the 5 tables it
     // keeps), the sales' 4 day-sums tables and the mark of a sale whose
-    // lines are being written.
-    EXPECT_EQ(tables.size(), 64u);
+    // lines are being written, the VAT and hourly day sums, and the answers kept
+    // for retried writes.
+    EXPECT_EQ(tables.size(), 65u);
     for (const auto& t : baseTables()) EXPECT_NE(std::find(tables.begin(), tables.end(), t.name), tables.end()) << t.name;
     EXPECT_EQ(baseTables().size(), 31u);
     // Among them the update that gives an undated sale the time it was recorded.
-    EXPECT_EQ(migrationStatements().size(), 104u);
+    EXPECT_EQ(migrationStatements().size(), 106u);
 
     const auto indexes = names(db, "index");
-    EXPECT_EQ(indexes.size(), 80u);
+    EXPECT_EQ(indexes.size(), 81u);
     for (const auto& i : indexes) EXPECT_EQ(i.rfind("idx_", 0), 0u) << i;
     std::vector<std::string> triggers = {"audit_no_delete",       "audit_no_update",       "controlled_no_delete",
                                          "controlled_no_update",  "product_search_delete", "product_search_insert",

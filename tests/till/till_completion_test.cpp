@@ -286,5 +286,28 @@ TEST_F(CompletionTest, prescription_details_need_patient_prescriber_and_registra
     for (const Case& c : cases) EXPECT_EQ(c.d.refusal(c.controlled), c.refusal);
 }
 
+// A sale sent again unchanged (its answer lost, or refused and retried)
+// keeps its request id, so the store stores it once; a changed cart or the
+// next sale after a stored one is a new attempt with a fresh id.
+TEST_F(CompletionTest, a_sale_keeps_its_request_id_until_stored_or_changed) {
+    sale.lines = {line(1, "Amoxil", 2, 100)};
+    sale.typePay(0, "200");
+    auto send = [&](const QString& at) { return saleRequest(sale, Json::array(), at); };
+    SaleAttempt attempt;
+    const QString first = attempt.idFor(send(QStringLiteral("2026-12-14T10:00:00.000")));
+    EXPECT_FALSE(first.isEmpty());
+    // Sent again a minute later, with a manager's approval asked afresh.
+    Json again = send(QStringLiteral("2026-12-14T10:01:00.000"));
+    again["approvals"] = Json::array({"Sold below cost"});
+    EXPECT_EQ(attempt.idFor(again), first);
+
+    sale.lines = {line(1, "Amoxil", 3, 100)};
+    sale.typePay(0, "300");
+    const QString changed = attempt.idFor(send(QStringLiteral("2026-12-14T10:02:00.000")));
+    EXPECT_NE(changed, first);
+    attempt.stored();
+    EXPECT_NE(attempt.idFor(send(QStringLiteral("2026-12-14T10:03:00.000"))), changed);
+}
+
 } // namespace
 } // namespace tillora::test

@@ -167,8 +167,9 @@ Json OfflineApi::signIn(Req& req) {
     const int64_t id = asInt((*user)["id"]);
     const bool setUp = hasBusiness(*user);
     if (setUp)
-        x().run("INSERT INTO audit_log (business_id, at, user_id, user_name, action, detail) VALUES (?, ?, ?, ?, ?, ?)",
-                {(*user)["business_id"], stamp(), id, user->value("name", Json()), "Signed in", ""});
+        x().run("INSERT INTO audit_log (business_id, at, user_id, user_name, action, detail, till) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                {(*user)["business_id"], stamp(), id, user->value("name", Json()), "Signed in", "", req.tillValue()});
     return Json{{"message", "User login successfully!"},
                 {"data", {{"message", "Logged In successfully!"}, {"is_setup", setUp}, {"token", newToken(id)}}}};
 }

@@ -38,7 +38,7 @@ std::string productName(OfflineApi& api, const Json& productId) {
 // Columns of a sale the till's body may not choose: who, which business, the
 // number and the history the store keeps itself.
 const std::set<std::string> kSaleKeysKept = {"id", "business_id", "user_id", "invoiceNumber", "sale_data",
-                                             "created_at", "updated_at"};
+                                             "created_at", "updated_at", "till"};
 
 // Change is handed out of the drawer, so it needs cash among the payments.
 // The till posts its cash rows less the change they gave back: a sale whose
@@ -355,7 +355,8 @@ void OfflineApi::recordApprovals(Req& req) {
     for (const Json& approval : req.list("approvals"))
         if (approval.is_string() && !approval.get<std::string>().empty())
             auditRecord(x(), QStringLiteral("Manager approved"), b, qstr(approval.get<std::string>()), req.userId,
-                        textOf(req.user.value("name", Json())));
+                        textOf(req.user.value("name", Json())),
+                        req.till ? std::optional<QString>(qstr(*req.till)) : std::nullopt);
 }
 
 Json OfflineApi::saleSave(Req& req, const std::optional<Json>& old) {
@@ -391,9 +392,11 @@ Json OfflineApi::saleSave(Req& req, const std::optional<Json>& old) {
     // The moment the sale was made is the till's, given once: an edit keeps
     // it. A body without a readable one was made at its saleDate.
     row.erase("sold_at");
+    // So is the till it was rung up on.
     if (!old) {
         const auto at = req.s("sold_at");
         row["sold_at"] = at && docs::readableDate(*at) ? *at : *req.s("saleDate");
+        row["till"] = req.tillValue();
     }
     int64_t saleId;
     if (old) {
