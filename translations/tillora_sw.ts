@@ -4885,7 +4885,7 @@
     </message>
     <message id="From supplier">
         <source></source>
-        <translation>Kutoka kwa msambazaji</translation>
+        <translation>Msambazaji</translation>
     </message>
     <message id="No expired or recalled stock. Well done.">
         <source></source>

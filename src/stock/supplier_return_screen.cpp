@@ -212,10 +212,12 @@ std::vector<DeskCol> SupplierReturnScreen::columns() {
     DeskCol status;
     status.label = TLT("Status");
     status.width = 144;
-    status.cell = [heldText = tlCaption(this, TLT("Recalled / held")),
-                   expiredText = tlCaption(this, TLT("Expired"))](const Json& row) {
+    // Looked up as the cell is drawn: the columns are set once and outlive
+    // a change of language.
+    status.cell = [](const Json& row) {
         const bool held = asNum(row["held"]) > 0;
-        DeskCell cell(held ? heldText : expiredText, held ? hue::red : hue::amber);
+        DeskCell cell(held ? tlCaption(nullptr, TLT("Recalled / held")) : tlCaption(nullptr, TLT("Expired")),
+                      held ? hue::red : hue::amber);
         cell.pill = true;
         return cell;
     };
