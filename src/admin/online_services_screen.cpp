@@ -20,6 +20,7 @@
 #include "desk/kit/toggle_switch.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -6,6 +6,7 @@
 #include "desk/session/manager_pin.h"
 #include "store/api.h"
 #include "store/db.h"
+#include "store/translatable.h"
 
 #include <QRegularExpression>
 

@@ -15,6 +15,7 @@
 #include "desk/session/manager_pin.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

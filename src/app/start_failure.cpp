@@ -9,6 +9,7 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/swahili.h"
 #include "store/offline_db.h"
+#include "store/translatable.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

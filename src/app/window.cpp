@@ -21,6 +21,7 @@
 #include "store/http.h"
 #include "store/offline_db.h"
 #include "till/pos_screen.h"
+#include "store/translatable.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -11,6 +11,7 @@
 #include "store/errors.h"
 #include "store/offline_db.h"
 #include "store/passwords.h"
+#include "store/translatable.h"
 
 #include <QLocale>
 

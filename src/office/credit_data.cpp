@@ -12,6 +12,7 @@
 #include "store/helpers.h"
 #include "store/number_limits.h"
 #include "store/pharmacy_logic.h"
+#include "store/translatable.h"
 
 #include <cmath>
 #include <utility>

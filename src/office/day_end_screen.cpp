@@ -22,6 +22,7 @@
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

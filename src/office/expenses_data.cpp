@@ -10,6 +10,7 @@
 #include "store/number_limits.h"
 #include "store/stock_queries.h"
 #include "desk/kit/ui.h"
+#include "store/translatable.h"
 
 #include <algorithm>
 #include <cmath>

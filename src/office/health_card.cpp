@@ -11,6 +11,7 @@
 #include "desk/kit/swahili.h"
 #include "store/db.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -7,6 +7,7 @@
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/stock_queries.h"
+#include "store/helpers.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -162,7 +163,7 @@ InsightsData loadInsights(Db& db, int64_t businessId, int days, const QDateTime&
                     "TOTAL(totalAmount) AS total, TOTAL(lossProfit) AS profit FROM sales WHERE business_id = ? AND "
                     "saleDate >= ? AND saleDate < ? UNION ALL SELECT SUM(sales), TOTAL(total), TOTAL(profit) FROM "
                     "sale_day_sums WHERE business_id = ? AND day >= ?)",
-                    joined(slice, after));
+                    joinedArgs(slice, after));
     d.count = at(period, "n");
     d.sales = at(period, "total");
     d.profit = at(period, "profit");
@@ -206,7 +207,7 @@ InsightsData loadInsights(Db& db, int64_t businessId, int days, const QDateTime&
                        "GROUP BY user_id UNION ALL SELECT user_id, SUM(sales), TOTAL(total) FROM sale_day_sums "
                        "WHERE business_id = ? AND day >= ? GROUP BY user_id HAVING SUM(sales) > 0) x "
                        "JOIN users u ON u.id = x.id GROUP BY x.id ORDER BY v DESC",
-                       joined(slice, after));
+                       joinedArgs(slice, after));
     // What was paid at the till, by method; a method paid only as debt
     // payments has no till row.
     d.payments = db.query("SELECT pt.name AS n, SUM(y.v) AS v FROM (SELECT x.payment_type_id AS id, SUM(x.amount) AS v "
@@ -215,7 +216,7 @@ InsightsData loadInsights(Db& db, int64_t businessId, int days, const QDateTime&
                           "payment_type_id, TOTAL(amount) FROM sale_day_payments WHERE business_id = ? AND day >= ? "
                           "GROUP BY payment_type_id HAVING SUM(sales) > 0) y JOIN payment_types pt ON pt.id = y.id "
                           "GROUP BY pt.name ORDER BY v DESC",
-                          joined(slice, after));
+                          joinedArgs(slice, after));
     // By the hour each sale was rung up (its sold_at; its saleDate for a sale
     // stored before that was kept), not its business date's.
     const auto hours = db.query("SELECT h, TOTAL(v) AS v FROM (SELECT CASE WHEN length(m) >= 13 THEN substr(m, 12, 2) "
@@ -223,7 +224,7 @@ InsightsData loadInsights(Db& db, int64_t businessId, int days, const QDateTime&
                                 "AS m, totalAmount FROM sales WHERE business_id = ? AND saleDate >= ? AND saleDate < ?) "
                                 "UNION ALL SELECT hour, total FROM sale_day_hours WHERE business_id = ? AND day >= ?) "
                                 "GROUP BY h",
-                                joined(slice, after));
+                                joinedArgs(slice, after));
     for (const Json& r : hours) {
         bool ok = false;
         const QString h = textOf(r.value("h", Json()));

@@ -13,6 +13,7 @@
 #include "desk/kit/ui.h"
 #include "store/clock.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -9,6 +9,7 @@
 #include "store/helpers.h"
 #include "store/number_limits.h"
 #include "store/routes/document_helpers.h"
+#include "store/translatable.h"
 
 #include <QRegularExpression>
 

@@ -16,6 +16,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/routes/document_helpers.h"
+#include "store/translatable.h"
 
 #include <QComboBox>
 #include <QPointer>

@@ -18,6 +18,7 @@
 #include "store/clock.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -5,6 +5,7 @@
 
 #include "store/db.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <QLocale>
 

@@ -11,6 +11,7 @@
 #include "desk/kit/swahili.h"
 #include "office/sales_history_data.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <QFrame>
 #include <QGridLayout>

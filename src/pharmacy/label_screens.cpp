@@ -17,6 +17,7 @@
 #include "store/clock.h"
 #include "store/errors.h"
 #include "store/formats.h"
+#include "store/translatable.h"
 
 #include <QComboBox>
 #include <QFrame>

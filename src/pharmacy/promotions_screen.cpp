@@ -16,6 +16,7 @@
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -17,6 +17,7 @@
 #include "desk/kit/swahili.h"
 #include "store/clock.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -21,6 +21,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "desk/kit/ui.h"
+#include "store/translatable.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -14,6 +14,7 @@
 #include "purchasing/documents_dialogs.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -23,6 +23,7 @@
 #include "store/db.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <QComboBox>
 #include <QCompleter>

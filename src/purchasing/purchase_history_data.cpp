@@ -4,6 +4,7 @@
 #include "desk/state.h"
 
 #include "store/db.h"
+#include "store/translatable.h"
 
 namespace tillora {
 

@@ -21,6 +21,7 @@
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -18,6 +18,7 @@
 #include "store/api.h"
 #include "store/clock.h"
 #include "store/db.h"
+#include "store/translatable.h"
 
 #include <QCheckBox>
 #include <QComboBox>

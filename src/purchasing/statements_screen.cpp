@@ -13,6 +13,7 @@
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QAbstractListModel>
 #include <QComboBox>

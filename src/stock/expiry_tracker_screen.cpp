@@ -18,6 +18,7 @@
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -13,6 +13,7 @@
 #include "store/db.h"
 #include "store/errors.h"
 #include "desk/kit/ui.h"
+#include "store/translatable.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

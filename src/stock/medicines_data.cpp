@@ -9,6 +9,7 @@
 #include "store/api.h"
 #include "store/db.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <QLocale>
 

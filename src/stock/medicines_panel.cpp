@@ -26,6 +26,7 @@
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>

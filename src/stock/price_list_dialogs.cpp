@@ -10,6 +10,7 @@
 #include "platform/app_folders.h"
 #include "stock/price_list.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QDir>
 #include <QHBoxLayout>

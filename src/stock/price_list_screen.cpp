@@ -16,6 +16,7 @@
 #include "store/api.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QApplication>
 #include <QDebug>

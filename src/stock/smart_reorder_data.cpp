@@ -11,6 +11,7 @@
 #include "store/documents.h"
 #include "store/errors.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <sqlite3.h>
 

@@ -18,6 +18,7 @@
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/helpers.h"
+#include "store/translatable.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

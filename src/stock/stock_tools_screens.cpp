@@ -23,6 +23,7 @@
 #include "stock/stock_worker.h"
 #include "store/db.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -8,6 +8,7 @@
 #include "store/errors.h"
 #include "store/helpers.h"
 #include "store/return_figures.h"
+#include "store/translatable.h"
 
 #include <cmath>
 

@@ -6,8 +6,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tillora {
+
+// The values of one statement's two parts, in order: `a`'s, then `b`'s.
+inline std::vector<Json> joinedArgs(std::vector<Json> a, const std::vector<Json>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 // A real number from any value: a number is itself, a numeric text (blanks
 // around it allowed) is read, anything else is 0.

@@ -28,6 +28,7 @@
 #include "till/pos_screen.h"
 #include "till/till_guard.h"
 #include "till/till_last_sale.h"
+#include "store/translatable.h"
 #include <QComboBox>
 #include <QDate>
 #include <QLocale>

@@ -7,6 +7,7 @@
 #include "desk/kit/sheet.h"
 #include "till/till_guard.h"
 #include "till/till_held.h"
+#include "store/translatable.h"
 
 #include <QListWidget>
 #include <QProgressBar>

@@ -30,6 +30,7 @@
 #include "store/number_limits.h"
 #include "till/till_guard.h"
 #include "desk/selling/promos.h"
+#include "store/translatable.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -6,6 +6,7 @@
 
 #include "desk/selling/payment_kinds.h"
 #include "desk/kit/tab_order.h"
+#include "store/translatable.h"
 
 // Showing the sale: the cart, the customer, the payments and totals, the display, and the keys.
 

@@ -20,6 +20,7 @@
 #include "store/stock_queries.h"
 #include "till/till_guard.h"
 #include "till/till_money.h"
+#include "store/translatable.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -5,6 +5,7 @@
 #include "desk/state.h"
 #include "desk/session/manager_pin.h"
 #include "platform/prefs.h"
+#include "store/translatable.h"
 
 #include <QApplication>
 #include <QFileDialog>

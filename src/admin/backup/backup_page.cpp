@@ -17,6 +17,7 @@
 #include "desk/kit/toast.h"
 #include "desk/kit/toggle_switch.h"
 #include "platform/show_file.h"
+#include "store/translatable.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -17,6 +17,7 @@
 #include "desk/product/upkeep.h"
 #include "store/clock.h"
 #include "store/offline_db.h"
+#include "store/translatable.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -6,6 +6,7 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/toast.h"
 #include "desk/kit/swahili.h"
+#include "store/translatable.h"
 
 #include <QApplication>
 #include <QCloseEvent>

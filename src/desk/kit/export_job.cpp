@@ -8,6 +8,7 @@
 #include "desk/kit/ui.h"
 #include "platform/app_folders.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -8,6 +8,7 @@
 #include "platform/app_folders.h"
 #include "platform/show_file.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -5,6 +5,7 @@
 #include "desk/kit/grid_parts.h"
 
 #include "desk/worker.h"
+#include "store/translatable.h"
 
 #include <QKeyEvent>
 #include <QMenu>

@@ -8,6 +8,7 @@
 #include "desk/kit/modal.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/swahili.h"
+#include "store/translatable.h"
 
 #include <QLabel>
 #include <QLineEdit>

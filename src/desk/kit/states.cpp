@@ -7,6 +7,7 @@
 #include "desk/kit/swahili.h"
 #include "store/db_check.h"
 #include "desk/kit/ui.h"
+#include "store/translatable.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -6,6 +6,7 @@
 #include "desk/kit/labels.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/swahili.h"
+#include "store/translatable.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

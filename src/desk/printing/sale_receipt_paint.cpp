@@ -7,6 +7,7 @@
 
 #include "desk/kit/print.h"
 #include "store/errors.h"
+#include "store/translatable.h"
 
 #include <QBuffer>
 #include <QFont>

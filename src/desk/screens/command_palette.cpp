@@ -11,6 +11,7 @@
 #include "desk/session/session.h"
 #include "store/db.h"
 #include "desk/kit/ui.h"
+#include "store/translatable.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

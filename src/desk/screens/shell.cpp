@@ -15,6 +15,7 @@
 #include "store/clock.h"
 #include "store/errors.h"
 #include "store/formats.h"
+#include "store/translatable.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

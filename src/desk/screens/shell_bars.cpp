@@ -18,6 +18,7 @@
 #include "desk/screens/alerts_button.h"
 #include "desk/kit/swahili.h"
 #include "store/api.h"
+#include "store/translatable.h"
 
 #include <QAbstractButton>
 #include <QFrame>

@@ -13,6 +13,7 @@
 #include "desk/kit/theme.h"
 #include "desk/kit/swahili.h"
 #include "platform/prefs.h"
+#include "store/translatable.h"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>

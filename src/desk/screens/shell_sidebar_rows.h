@@ -6,6 +6,7 @@
 #include "desk/kit/fonts.h"
 #include "desk/kit/icons.h"
 #include "desk/kit/theme.h"
+#include "desk/kit/ui.h"
 #include "desk/kit/swahili.h"
 
 #include <QAbstractButton>

@@ -6,6 +6,7 @@
 #include "desk/kit/ui.h"
 #include "desk/kit/swahili.h"
 #include "desk/state.h"
+#include "store/translatable.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

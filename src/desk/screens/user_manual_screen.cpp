@@ -9,6 +9,7 @@
 #include "desk/kit/ui.h"
 #include "desk/kit/swahili.h"
 #include "desk/manual/user_manual.h"
+#include "store/translatable.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -12,6 +12,7 @@
 #include "store/errors.h"
 #include "store/formats.h"
 #include "store/pharmacy_logic.h"
+#include "store/translatable.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

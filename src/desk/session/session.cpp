@@ -6,6 +6,7 @@
 #include "store/errors.h"
 #include "store/offline_db.h"
 #include "store/passwords.h"
+#include "store/translatable.h"
 
 namespace tillora {
 

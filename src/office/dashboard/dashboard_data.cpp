@@ -66,11 +66,6 @@ SaleRange salesOfDays(const std::string& columns, const Json& biz, const std::st
     return r;
 }
 
-Args joined(Args a, const Args& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 double numberAt(const std::optional<Json>& row, const char* key) {
     return row ? asNum(row->value(key, Json())) : 0.0;
 }
@@ -110,7 +105,7 @@ void dashboardTodayFigures(Db& db, const Json& biz, const QDate& todayDate, QMap
         "COALESCE(SUM(CASE WHEN pt.name LIKE ? THEN sp.amount END), 0) AS mpesa FROM " +
             todays.sql +
             " s JOIN sale_payment_types sp ON sp.sale_id = s.id JOIN payment_types pt ON pt.id = sp.payment_type_id",
-        joined({"Cash", "%pesa%"}, todays.args));
+        joinedArgs({"Cash", "%pesa%"}, todays.args));
     // Cash handed back for today's customer returns left the drawer: the
     // cash today is what it kept, as the day end counts it.
     const std::string tomorrow = sstr(sqlDay(todayDate.addDays(1)));
