@@ -16,24 +16,12 @@ namespace tillora {
 
 namespace {
 
-// Puts "," between every three digits of the whole part of a plain decimal
-// text ("-1234567.5" gives "-1,234,567.5").
-QString grouped(const QString& plain) {
-    const bool negative = plain.startsWith(QLatin1Char('-'));
-    QString digits = negative ? plain.mid(1) : plain;
-    const qsizetype point = digits.indexOf(QLatin1Char('.'));
-    QString whole = point < 0 ? digits : digits.left(point);
-    const QString rest = point < 0 ? QString() : digits.mid(point);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(','));
-    return (negative ? QStringLiteral("-") : QString()) + whole + rest;
-}
-
 QString upTo2(double value) {
     const double r = roundTo(value, 2);
     QString text = QString::number(r == 0.0 ? 0.0 : r, 'f', 2);
     while (text.endsWith(QLatin1Char('0'))) text.chop(1);
     if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    return grouped(text);
+    return groupedDigits(text);
 }
 
 // The date and time a text stands for, when it reads as an ISO date.

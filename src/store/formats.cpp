@@ -10,18 +10,6 @@ namespace tillora {
 
 namespace {
 
-// Puts "," between every three digits of the whole part of a plain decimal
-// text ("-1234567.50" gives "-1,234,567.50").
-QString grouped(const QString& plain) {
-    const bool negative = plain.startsWith(QLatin1Char('-'));
-    QString digits = negative ? plain.mid(1) : plain;
-    const qsizetype point = digits.indexOf(QLatin1Char('.'));
-    QString whole = point < 0 ? digits : digits.left(point);
-    const QString rest = point < 0 ? QString() : digits.mid(point);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(','));
-    return (negative ? QStringLiteral("-") : QString()) + whole + rest;
-}
-
 const QString kStoredDay = QStringLiteral("yyyy-MM-dd");
 
 QString storedPattern(StoredTime form) {
@@ -59,7 +47,7 @@ QString formatMoney(double value, MoneyStyle form) {
     QString text = form.bareWhole && r == std::trunc(r) && std::fabs(r) < 1e15
                        ? QString::number(static_cast<int64_t>(r))
                        : QString::number(r == 0.0 ? 0.0 : r, 'f', 2);
-    if (form.grouped) text = grouped(text);
+    if (form.grouped) text = groupedDigits(text);
     return form.currency ? QStringLiteral("KSh ") + text : text;
 }
 
@@ -84,6 +72,18 @@ QString shownDate(const QDate& day, ShownDate form, const QLocale& names) {
 
 QString shownDate(const QDateTime& moment, ShownDate form, const QLocale& names) {
     return names.toString(moment, shownPattern(form));
+}
+
+// Puts "," between every three digits of the whole part of a plain decimal
+// text ("-1234567.50" gives "-1,234,567.50").
+QString groupedDigits(const QString& plain) {
+    const bool negative = plain.startsWith(QLatin1Char('-'));
+    QString digits = negative ? plain.mid(1) : plain;
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    QString whole = point < 0 ? digits : digits.left(point);
+    const QString rest = point < 0 ? QString() : digits.mid(point);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(','));
+    return (negative ? QStringLiteral("-") : QString()) + whole + rest;
 }
 
 } // namespace tillora

@@ -80,4 +80,8 @@ QString shownDate(const QDateTime& moment, ShownDate form = ShownDate::dayTime);
 QString shownDate(const QDate& day, ShownDate form, const QLocale& names);
 QString shownDate(const QDateTime& moment, ShownDate form, const QLocale& names);
 
+// Puts "," between every three digits of the whole part of a plain decimal
+// text ("-1234567.50" gives "-1,234,567.50").
+QString groupedDigits(const QString& plain);
+
 } // namespace tillora
