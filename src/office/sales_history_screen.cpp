@@ -91,7 +91,8 @@ std::vector<DeskCol> SalesHistoryScreen::columns(bool all) const {
     const bool narrow = open && width() < kNarrowWidth;
     // Without a sale open but narrower than every column at its width (the
     // smallest window, in Swahili), the moment moves under the receipt
-    // number, so the cashier and the returns stay in sight.
+    // number and the items and how it was paid under the customer, so every
+    // figure, the cashier and the returns read whole.
     const bool folded = !all && !open && width() < kNarrowWidth;
     DeskCol receipt = DeskCol::text(TLT("Receipt"), "invoiceNumber", 2);
     receipt.width = 88;
@@ -114,19 +115,23 @@ std::vector<DeskCol> SalesHistoryScreen::columns(bool all) const {
     customer.label = TLT("Customer");
     customer.flex = 3;
     const QString walkIn = tlCaption(this, TLT("Walk-in"));
-    customer.cell = [walkIn](const Json& r) {
-        return DeskCell(r.value("customer", Json()).is_null() ? walkIn : customerOf(r));
+    customer.cell = [this, walkIn, folded](const Json& r) {
+        DeskCell cell(r.value("customer", Json()).is_null() ? walkIn : customerOf(r));
+        if (folded)
+            cell.sub = tlCount(this, asInt(rowValue(r, "items")), QStringLiteral("item"), QStringLiteral("items")) +
+                       QStringLiteral(" \u00b7 ") + paidByIn(r, DeskState::instance().locale());
+        return cell;
     };
     customer.sortKey = [](const Json& r) { return Json(sstr(textOf(r, "customer").toLower())); };
     customer.exportValue = [](const Json& r) { return Json(sstr(customerOf(r))); };
     DeskCol items = DeskCol::num(TLT("Items"), "items", std::nullopt, 1, false);
     items.width = 64;
-    items.visible = !compact;
+    items.visible = !compact && !folded;
     DeskCol paidBy = DeskCol::text(TLT("Paid by"), "paymentType", 2);
     paidBy.cell = [](const Json& r) { return DeskCell(paidByIn(r, DeskState::instance().locale())); };
     paidBy.sortKey = [](const Json& r) { return Json(sstr(paidByOf(r).toLower())); };
     paidBy.exportValue = [](const Json& r) { return Json(sstr(paidByOf(r))); };
-    paidBy.visible = !compact;
+    paidBy.visible = !compact && !folded;
     DeskCol total = DeskCol::num(TLT("Total"), "totalAmount", std::nullopt, 2);
     total.width = 96;
     DeskCol owed;

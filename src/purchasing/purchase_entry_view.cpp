@@ -160,6 +160,10 @@ void PurchaseEntryScreen::buildMedicineSearch() {
     connect(medicineBox, &QLineEdit::textEdited, this,
             [this, liveModel, liveList, liveBox, found, listLine, typed, take](const QString& text) {
         typed->entered.clear();
+        // The list still open answers an earlier text: none of its rows is
+        // chosen, so an Enter that comes before the new answer (a scanner's)
+        // waits for it rather than taking a medicine of the first letters.
+        if (liveList) liveList->popup()->setCurrentIndex(QModelIndex());
         guard([&] {
             searchMedicines(text, [liveModel, liveList, liveBox, found, listLine, typed, take, text](std::vector<Json> rows) {
                 if (!liveModel || !liveList || !liveBox) return;
@@ -184,8 +188,12 @@ void PurchaseEntryScreen::buildMedicineSearch() {
         });
     });
     connect(medicineBox, &QLineEdit::returnPressed, this, [liveList, liveBox, found, typed, take] {
-        if (!liveList || !liveBox || liveList->popup()->isVisible()) return; // the list takes its own Enter
+        if (!liveList || !liveBox) return;
         const QString text = liveBox->text();
+        // A row chosen on the open list of this very text: the list takes
+        // its own Enter.
+        if (liveList->popup()->isVisible() && liveList->popup()->currentIndex().isValid() && typed->answered == text)
+            return;
         if (text.trimmed().isEmpty()) return;
         if (typed->answered == text) {
             if (!found->empty()) take(0);

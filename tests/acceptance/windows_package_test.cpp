@@ -50,11 +50,12 @@ int wineRunBeside(Desk& desk, const std::vector<std::string>& argv, int timeoutM
     return code;
 }
 
-// The version the prefix records for the installed program, empty when none.
-std::string installedVersion(Desk& desk) {
+// A value of the program's entry in Add/Remove Programs, as Windows' own
+// reg.exe reads it; empty when there is no entry.
+std::string uninstallEntry(Desk& desk, const std::string& value) {
     const std::string answer =
         runCommand({"wine", "reg", "query", "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TilloraPOS",
-                    "/v", "DisplayVersion", "/reg:64"},
+                    "/v", value, "/reg:64"},
                    desk.wineEnvironment());
     const size_t at = answer.find("REG_SZ");
     if (at == std::string::npos) return {};
@@ -62,6 +63,9 @@ std::string installedVersion(Desk& desk) {
     const size_t end = answer.find_first_of("\r\n", start);
     return answer.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
+
+// The version the prefix records for the installed program, empty when none.
+std::string installedVersion(Desk& desk) { return uninstallEntry(desk, "DisplayVersion"); }
 
 // The next patch version after `version` ("1.2.1" gives "1.2.2").
 std::string nextVersion(const std::string& version) {
@@ -108,10 +112,8 @@ TEST(WindowsPackage, installs_sets_up_sells_and_uninstalls_keeping_the_data) {
     EXPECT_TRUE(fs::exists(prefix +
                            "/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tillora Desktop POS/"
                            "Tillora Desktop POS.lnk"));
-    const std::string machine = readAll(prefix + "/system.reg");
-    const size_t key = machine.find("[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TilloraPOS]");
-    ASSERT_NE(key, std::string::npos) << "no entry in Add/Remove Programs";
-    EXPECT_NE(machine.find("\"DisplayName\"=\"Tillora Desktop POS\"", key), std::string::npos);
+    EXPECT_EQ(uninstallEntry(desk, "DisplayName"), "Tillora Desktop POS") << "no entry in Add/Remove Programs";
+    EXPECT_EQ(installedVersion(desk), WINDOWS_VERSION);
     ASSERT_FALSE(::testing::Test::HasFailure());
 
     // The acceptance suite's first start: the account, the pharmacy, a cash
@@ -202,9 +204,7 @@ TEST(WindowsPackage, installs_sets_up_sells_and_uninstalls_keeping_the_data) {
     ASSERT_EQ(wineRun(desk, {"wine", "C:\\Program Files\\Tillora Desktop POS\\Uninstall.exe", "/S"}), 0);
     desk.waitUntil("the program's folder removed", [&] { return !fs::exists(folder + "/TilloraPOS.exe"); });
     EXPECT_TRUE(fs::exists(database)) << "the pharmacy's database went with the program";
-    EXPECT_EQ(readAll(prefix + "/system.reg")
-                  .find("[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TilloraPOS]"),
-              std::string::npos);
+    EXPECT_EQ(uninstallEntry(desk, "DisplayName"), "");
 }
 
 // An update and an uninstall while the program is open: the installer asks
@@ -241,9 +241,15 @@ TEST(WindowsPackage, updates_and_uninstalls_only_once_the_open_program_has_close
     const auto installedExe = [&] { return readAll(exe); };
     const std::string earlierExe = installedExe();
 
+    // The first start ends with the program closed: started again and
+    // signed in, as a cashier starts the day.
     firstStartScenario(desk);
     ASSERT_FALSE(::testing::Test::HasFailure());
     const std::string sales = desk.value("SELECT COUNT(*) FROM sales");
+    desk.startProgram();
+    desk.waitMainWindow();
+    signIn(desk, kOwner);
+    ASSERT_FALSE(::testing::Test::HasFailure());
 
     // A sale in the cart: the program refuses to close, the silent update
     // fails and nothing changed.

@@ -441,6 +441,37 @@ TEST_F(PurchaseEntryScreenTest, enter_before_the_search_answers_adds_the_medicin
     delete screen;
 }
 
+// A scanner types on while the list of an earlier, shorter text is open:
+// Enter takes the first medicine of the whole code typed, never a row of the
+// list that answered the first letters.
+TEST_F(PurchaseEntryScreenTest, enter_over_the_list_of_a_shorter_text_adds_the_medicine_of_the_whole_text) {
+    addProduct("Panadeine Forte", {});
+    PurchaseEntryScreen* screen = shown();
+    QLineEdit* box = screen->findChild<QLineEdit*>("purchaseMedicine");
+    box->setFocus(Qt::OtherFocusReason);
+    QCompleter* list = box->completer() ? box->completer() : box->findChild<QCompleter*>();
+    ASSERT_TRUE(list);
+    QTest::keyClicks(box, "Pan");
+    QElapsedTimer waited;
+    waited.start();
+    while ((screen->searchingMedicines() || !list->popup()->isVisible()) && waited.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(list->popup()->isVisible());
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    // The list has the keyboard, as it does on screen; the rest of the code
+    // and its Enter come before the longer text's answer.
+    for (const QChar ch : QStringLiteral("adol"))
+        QTest::keyClick(list->popup(), ch.toLatin1());
+    QTest::keyClick(list->popup(), Qt::Key_Return);
+    waited.restart();
+    while ((screen->searchingMedicines() || screen->form().lines.empty()) && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    ASSERT_EQ(screen->form().lines.size(), 1u);
+    EXPECT_EQ(screen->form().lines[0].name, "Panadol Extra");
+    delete screen;
+}
+
 // Tab after a pick goes through the picked line's boxes, then the footer's
 // totals; every stop shows. The boxes typed in by Tab alone hold what was
 // typed, and Ctrl+Enter saves them.

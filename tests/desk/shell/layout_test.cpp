@@ -600,17 +600,23 @@ protected:
             // Figures and codes read whole; so does a date or a sum in a
             // column of text.
             const bool figure = grid->visibleColumn(column).numeric || grid->visibleColumn(column).whole;
-            bool cutFigure = false, cutNoTip = false;
+            bool cutFigure = false, cutNoTip = false, cutPill = false;
             const int room = head->sectionSize(column) - 20;
             for (int row = 0; row < rows; ++row) {
                 const DeskCell cell = grid->cellAt(row, column);
                 if (cell.text.isEmpty() || cell.checked || !cell.buttons.empty() || cell.bar) continue;
                 if (cell.pill) {
-                    // A pill keeps 10 pixels each side of its text.
-                    if (QFontMetrics(deskFont(11.5, 700)).horizontalAdvance(cell.text) > room - 20 &&
-                        grid->cellTip(row, column).isEmpty())
-                        cutNoTip = true;
+                    // A pill keeps 10 pixels each side of its text; its word
+                    // (a status) is read at a glance or not at all, so a cut
+                    // one is a fault even with its tooltip.
+                    if (QFontMetrics(deskFont(11.5, 700)).horizontalAdvance(cell.text) > room - 20) cutPill = true;
                     continue;
+                }
+                // The second line (a sale's moment under its number, a
+                // count under a name) reads whole as the first does.
+                if (!cell.sub.isEmpty() && QFontMetrics(deskFont(11.5)).horizontalAdvance(cell.sub) > room) {
+                    if (figureText(cell.sub)) cutFigure = true;
+                    else if (grid->cellTip(row, column).isEmpty()) cutNoTip = true;
                 }
                 QFont f = view->font();
                 if (cell.bold) f.setWeight(QFont::DemiBold);
@@ -631,6 +637,7 @@ protected:
                 add(grid, QStringLiteral("out of sight: ") + where);
             if (cutFigure) add(grid, QStringLiteral("figure cut: ") + where);
             if (cutNoTip) add(grid, QStringLiteral("cut without tooltip: ") + where);
+            if (cutPill) add(grid, QStringLiteral("pill cut: ") + where);
         }
         checkGridRoom(grid, name, add);
     }
