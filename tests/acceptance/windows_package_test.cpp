@@ -16,6 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <regex>
+#include <thread>
+#include <chrono>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -159,6 +162,27 @@ TEST(WindowsPackage, installs_sets_up_sells_and_uninstalls_keeping_the_data) {
         // Windows' PostScript driver as wine has it: the job by its name.
         EXPECT_EQ(job.rfind("%!PS", 0), 0u) << job.substr(0, 200);
         EXPECT_NE(job.find("Tillora receipt"), std::string::npos) << job.substr(0, 400);
+        // The page is the roll's width (80 mm, 227 points), not A4's 595.
+        const size_t box = job.find("%%BoundingBox:");
+        ASSERT_NE(box, std::string::npos) << job.substr(0, 600);
+        std::istringstream corners(job.substr(box + 14, 80));
+        double left = 0, bottom = 0, right = 0, top = 0;
+        corners >> left >> bottom >> right >> top;
+        {
+            // The job's own description of its pages, for the record.
+            std::istringstream lines(job.substr(0, job.find("%%EndComments")));
+            for (std::string line; std::getline(lines, line);)
+                if (line.rfind("%%", 0) == 0) std::cout << "[ note     ] the receipt: " << line << std::endl;
+            const size_t setup = job.find("%%BeginPageSetup");
+            if (setup != std::string::npos) std::cout << "[ note     ] " << job.substr(setup, 400) << std::endl;
+        }
+        // The page is the roll's where the driver takes a page of the
+        // program's size; wine's generic PostScript driver keeps its own A4,
+        // which the program notes (and lays the slip at the roll's width at
+        // the page's edge, as the painted-receipt tests check).
+        if (right > 228 * 4)
+            EXPECT_NE(readAll(desk.programLog()).find("kept its own page"), std::string::npos)
+                << "the driver's A4 went unnoticed";
     } else {
         std::cout << "[ note     ] the receipt was not printed: no private CUPS: " << cups.why << std::endl;
     }
@@ -223,6 +247,8 @@ TEST(WindowsPackage, updates_and_uninstalls_only_once_the_open_program_has_close
     }
     const std::string prefix = desk.workDir() + "/wineprefix";
     desk.useWine(prefix, kWindowsExe);
+    // No printer at all: a print server that is not there.
+    desk.setProgramEnv("CUPS_SERVER", desk.workDir() + "/no-cups.sock");
     // The same program as a later version's installer.
     const std::string version = WINDOWS_VERSION;
     const std::string later = desk.workDir() + "/TilloraPOS-Setup-" + nextVersion(version) + ".exe";
@@ -264,8 +290,17 @@ TEST(WindowsPackage, updates_and_uninstalls_only_once_the_open_program_has_close
     EXPECT_FALSE(fs::exists(prefix + kInstallFolder + ".new"));
     desk.shot("update-refused");
 
-    // The sale completed: the update closes the program and completes.
-    completeSale(desk, "sale-before-update");
+    // The sale completed, its receipt asked for on a computer without any
+    // printer: the saved window says so and stays, with P to try again.
+    const std::string beforeSale = desk.value("SELECT COALESCE(MAX(id), 0) FROM sales");
+    desk.key("F10");
+    desk.waitWindow("^Sale S-[0-9]+ saved$");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    desk.key("p");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(std::regex_search(desk.activeTitle(), std::regex("^Sale S-[0-9]+ saved$")))
+        << "the saved window went away: " << desk.activeTitle();
+    saleSaved(desk, "no-printer", beforeSale);
     ASSERT_FALSE(::testing::Test::HasFailure());
     const std::string salesBefore = desk.value("SELECT COUNT(*) FROM sales");
     EXPECT_NE(salesBefore, sales);
@@ -278,12 +313,14 @@ TEST(WindowsPackage, updates_and_uninstalls_only_once_the_open_program_has_close
     EXPECT_EQ(desk.value("SELECT COUNT(*) FROM sales"), salesBefore);
     EXPECT_EQ(desk.value("PRAGMA integrity_check"), "ok");
 
-    // The updated program starts on the same data.
+    // The updated program starts on the same data, the owner still signed
+    // in (the update closed it as a normal exit does), the till at F2.
     desk.startProgram();
     desk.waitMainWindow();
-    signIn(desk, kOwner);
+    waitSettled(desk, "the dashboard drawn");
+    openTill(desk);
     ASSERT_FALSE(::testing::Test::HasFailure());
-    desk.shot("signed-in-after-update");
+    desk.shot("till-after-update");
 
     // The older installer refuses, whatever runs, and changes nothing.
     EXPECT_NE(wineRunBeside(desk, {"wine", installer, "/S"}), 0) << "an older version replaced a newer one";

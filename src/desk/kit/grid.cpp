@@ -231,7 +231,8 @@ QString DeskGrid::cellTip(int index, int visibleColumn) const {
     if (cell.bold) f.setWeight(QFont::DemiBold);
     const QFontMetrics fm(f);
     const bool cut = fm.horizontalAdvance(cell.text) > room ||
-                     (!cell.sub.isEmpty() && QFontMetrics(deskFont(11.5)).horizontalAdvance(cell.sub) > room);
+                     (!cell.sub.isEmpty() &&
+                      QFontMetrics(deskFont(11.5)).elidedText(cell.sub, Qt::ElideRight, room) != cell.sub);
     if (!cut) return {};
     return cell.sub.isEmpty() ? cell.text : cell.text + QLatin1Char('\n') + cell.sub;
 }

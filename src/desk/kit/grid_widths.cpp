@@ -239,7 +239,9 @@ void DeskGrid::measureFigures() {
         for (int row = 0; row < rows; ++row) {
             DeskCell cell = cellAt(row, i);
             if (cell.text.isEmpty() || cell.checked || !cell.buttons.empty() || cell.bar) continue;
-            if (!cell.sub.isEmpty()) otherNeed = std::max(otherNeed, subMetrics.horizontalAdvance(cell.sub) + 20);
+            // The second line is drawn cut wherever its exact (fractional)
+            // width passes the room, a pixel beyond its rounded width.
+            if (!cell.sub.isEmpty()) otherNeed = std::max(otherNeed, subMetrics.horizontalAdvance(cell.sub) + 22);
             if (cell.pill) {
                 // A pill keeps 10 pixels each side of its text (see paintPill).
                 otherNeed = std::max(otherNeed, pillMetrics.horizontalAdvance(cell.text) + 40);

@@ -120,12 +120,23 @@ Placed place(const ReceiptRow& row, const ReceiptDoc& doc, QPaintDevice& device,
     return p;
 }
 
+// The roll's own page (58 or 80 mm) with its margins.
+QPageLayout rollLayout(const ReceiptDoc& doc) {
+    PrintSettings paper;
+    paper.size = doc.size;
+    return paper.format();
+}
+
 Geometry measure(const ReceiptDoc& doc, QPagedPaintDevice& device) {
     Geometry g;
     g.k = device.logicalDpiY() / 72.0;
     const QPageLayout layout = device.pageLayout();
     const QRectF paint = layout.paintRect(QPageLayout::Point);
     g.width = paint.width() * g.k;
+    // A roll's lines keep the roll's width on a driver that kept its own
+    // wider page (A4 or Letter): a slip at the page's edge, never lines
+    // spread across a sheet.
+    if (!doc.a4()) g.width = std::min(g.width, rollLayout(doc).paintRect(QPageLayout::Point).width() * g.k);
     g.pageHeight = paint.height() * g.k;
     g.pages.emplace_back();
     double y = 0;
@@ -196,7 +207,8 @@ bool paintReceipt(const ReceiptDoc& doc, QPagedPaintDevice& device) {
         // A roll is one page as long as its content.
         QPageLayout layout = device.pageLayout();
         const QMarginsF m = layout.margins(QPageLayout::Point);
-        const double width = layout.fullRect(QPageLayout::Point).width();
+        const double width = std::min(layout.fullRect(QPageLayout::Point).width(),
+                                      rollLayout(doc).fullRect(QPageLayout::Point).width());
         const double height = g.contentHeight / g.k + m.top() + m.bottom();
         // A custom size: a driver that lists only A4 or Letter still gets a
         // page of the roll's width and the receipt's length.

@@ -5,7 +5,12 @@
 #include "desk/printing/sale_receipt.h"
 #include "print/print_support.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -220,6 +225,52 @@ TEST(ReceiptPdf, page_width_follows_the_paper) {
             EXPECT_NEAR(sizes[0].second, 842, 1.0);
         }
     }
+}
+
+// A printer driver that keeps its own page (A4) whatever page is asked of it,
+// as a Windows driver with no custom forms does.
+class A4OnlyWriter final : public QPdfWriter {
+public:
+    using QPdfWriter::QPdfWriter;
+    bool setPageSize(const QPageSize&) override { return false; }
+    bool setPageLayout(const QPageLayout&) override { return false; }
+};
+
+// The right edge of the rightmost word, in points, as `pdftotext -bbox` reads it.
+double rightmostWord(const QByteArray& pdf) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("doc.pdf"));
+    QFile file(in);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size()) return -1;
+    file.close();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), in, QStringLiteral("-")});
+    if (!p.waitForFinished(kHungMs) || p.exitCode() != 0) return -1;
+    double right = 0;
+    static const QRegularExpression word(QStringLiteral("<word [^>]*xMax=\"([0-9.]+)\""));
+    for (auto m = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); m.hasNext();)
+        right = std::max(right, m.next().captured(1).toDouble());
+    return right;
+}
+
+TEST(ReceiptPdf, a_roll_on_a_driver_that_keeps_a4_stays_the_rolls_width) {
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the text is not read back";
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        A4OnlyWriter writer(&buffer);
+        writer.setResolution(1200);
+        writer.QPdfWriter::setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18), QPageLayout::Point));
+        ASSERT_TRUE(paintReceipt(layoutSaleReceipt(source(), QStringLiteral("80")), writer));
+    }
+    const auto sizes = pdfPageSizes(bytes);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_NEAR(sizes[0].first, 595, 1) << "the driver kept its page";
+    const double right = rightmostWord(bytes);
+    EXPECT_GT(right, 100);
+    EXPECT_LE(right, 18 + 227) << "the lines were spread across the sheet";
 }
 
 TEST(ReceiptPdf, a_roll_grows_with_its_lines_and_long_names_wrap) {

@@ -614,7 +614,8 @@ protected:
                 }
                 // The second line (a sale's moment under its number, a
                 // count under a name) reads whole as the first does.
-                if (!cell.sub.isEmpty() && QFontMetrics(deskFont(11.5)).horizontalAdvance(cell.sub) > room) {
+                if (!cell.sub.isEmpty() &&
+                    QFontMetrics(deskFont(11.5)).elidedText(cell.sub, Qt::ElideRight, room) != cell.sub) {
                     if (figureText(cell.sub)) cutFigure = true;
                     else if (grid->cellTip(row, column).isEmpty()) cutNoTip = true;
                 }
