@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace tillora::bench {
 
@@ -54,7 +55,7 @@ private:
         const char* named = std::getenv("TILLORA_BENCH_DB");
         if (named && *named && QFileInfo::exists(QString::fromLocal8Bit(named))) {
             source = QFileInfo(QString::fromLocal8Bit(named)).absoluteFilePath();
-            if (!QFile::copy(source, working)) throw std::runtime_error("cannot copy the benchmark pharmacy");
+            if (!copyToDisk(source, working)) throw std::runtime_error("cannot copy the benchmark pharmacy");
         } else {
             std::fprintf(stderr,
                          "TILLORA_BENCH_DB %s: making the small pharmacy here. For the large one run\n"
@@ -97,11 +98,21 @@ private:
     QString untouchedRoot() {
         const QString root = rootOf(QStringLiteral("untouched"));
         if (!untouchedMade) {
-            if (!QFile::copy(source, databaseIn(root)))
+            if (!copyToDisk(source, databaseIn(root)))
                 throw std::runtime_error("cannot copy the benchmark pharmacy");
             untouchedMade = true;
         }
         return root;
+    }
+
+    // A copy that is on the disk before the benchmarks start, as a shop's
+    // file is: a copy still being written back would make the first commits'
+    // syncs wait for all of it (over a second for the ten-year file).
+    static bool copyToDisk(const QString& from, const QString& to) {
+        if (!QFile::copy(from, to)) return false;
+        QFile copy(to);
+        if (!copy.open(QIODevice::ReadWrite)) return false;
+        return ::fsync(copy.handle()) == 0;
     }
 
     QTemporaryDir dir;
