@@ -198,27 +198,29 @@ ReportResult purchasesBySupplier(Db& db, int64_t biz, const DateRange& period, b
 
 // ---- 9. Returns ----
 
-// The period's returns, the newest first: the customers' (k 0) and those to
-// suppliers (k 1), each of an invoice still there, with `columns` kept.
-std::string returnsOf(const std::string& columns) {
-    return "SELECT " + columns + " FROM (SELECT 'c' || x.id AS id, 'Customer' AS kind, x.invoice_no AS no, "
-           "x.return_date AS d, s.invoiceNumber AS ref, x.id AS rid, 0 AS k FROM sale_returns x JOIN sales s ON "
-           "s.id = x.sale_id WHERE x.business_id = ? AND x.return_date >= ? AND x.return_date < ? UNION ALL SELECT "
-           "'p' || x.id, 'To supplier', x.invoice_no, x.return_date, pu.invoiceNumber, x.id, 1 FROM purchase_returns x "
-           "JOIN purchases pu ON pu.id = x.purchase_id WHERE x.business_id = ? AND x.return_date >= ? AND "
-           "x.return_date < ?)";
-}
+// The period's returns: the customers' (k 0) and those to suppliers (k 1),
+// each of a sale or delivery still there (whether a sale is there is read
+// from the narrow index of sale ids, not from the sales' rows); `doc` is the
+// sale or the delivery.
+const std::string kPeriodReturns =
+    "SELECT 'c' || x.id AS id, 'Customer' AS kind, x.invoice_no AS no, x.return_date AS d, x.sale_id AS doc, "
+    "x.id AS rid, 0 AS k FROM sale_returns x WHERE x.business_id = ? AND x.return_date >= ? AND x.return_date < ? "
+    "AND EXISTS (SELECT 1 FROM sales s INDEXED BY idx_sales_id WHERE s.id = x.sale_id) UNION ALL SELECT 'p' || "
+    "x.id, 'To supplier', x.invoice_no, x.return_date, x.purchase_id, x.id, 1 FROM purchase_returns x WHERE "
+    "x.business_id = ? AND x.return_date >= ? AND x.return_date < ? AND EXISTS (SELECT 1 FROM purchases pu WHERE "
+    "pu.id = x.purchase_id)";
 
-// The period's returns from `offset` on, `count` at most (0: all): each
-// return's lines are added up through their index by return, for the rows
-// read only.
+// The period's returns from `offset` on, `count` at most (0: all), the
+// newest first: each one's original and the sum of its lines are read for
+// the rows listed only.
 std::vector<Json> returnRows(Db& db, const Bounds& b, size_t offset, size_t count) {
     return db.query(
-        "SELECT r.id, r.kind, r.no, r.d, r.ref, CASE r.k WHEN 0 THEN COALESCE((SELECT SUM(a.return_amount) FROM "
-        "sale_return_details a WHERE a.sale_return_id = r.rid), 0) ELSE COALESCE((SELECT SUM(a.return_amount) FROM "
-        "purchase_return_details a WHERE a.purchase_return_id = r.rid), 0) END AS amount FROM (" +
-            returnsOf("id, kind, no, d, ref, rid, k") + " ORDER BY d DESC, k, rid DESC LIMIT ? OFFSET ?) r "
-            "ORDER BY r.d DESC, r.k, r.rid DESC",
+        "SELECT r.id, r.kind, r.no, r.d, CASE r.k WHEN 0 THEN (SELECT s.invoiceNumber FROM sales s WHERE s.id = "
+        "r.doc) ELSE (SELECT pu.invoiceNumber FROM purchases pu WHERE pu.id = r.doc) END AS ref, CASE r.k WHEN 0 "
+        "THEN COALESCE((SELECT SUM(a.return_amount) FROM sale_return_details a WHERE a.sale_return_id = r.rid), 0) "
+        "ELSE COALESCE((SELECT SUM(a.return_amount) FROM purchase_return_details a WHERE a.purchase_return_id = "
+        "r.rid), 0) END AS amount FROM (" + kPeriodReturns + " ORDER BY d DESC, k, rid DESC LIMIT ? OFFSET ?) r "
+        "ORDER BY r.d DESC, r.k, r.rid DESC",
         {b.biz, b.from, b.end, b.biz, b.from, b.end, count > 0 ? static_cast<int64_t>(count) : int64_t{-1},
          static_cast<int64_t>(offset)});
 }
@@ -228,20 +230,18 @@ ReportResult returns(Db& db, int64_t biz, const DateRange& period, bool) {
     ReportResult r;
     r.rows = returnRows(db, b, 0, kReportPageRows);
     r.rowsFrom = [b](Db& from, size_t offset, size_t count) { return returnRows(from, b, offset, count); };
-    // The totals of the whole period, whatever part of it is listed.
-    const auto sums = db.queryOne(
-        "SELECT (SELECT COUNT(*) FROM sale_returns x JOIN sales s ON s.id = x.sale_id WHERE x.business_id = ? AND "
-        "x.return_date >= ? AND x.return_date < ?) + (SELECT COUNT(*) FROM purchase_returns x JOIN purchases pu ON "
-        "pu.id = x.purchase_id WHERE x.business_id = ? AND x.return_date >= ? AND x.return_date < ?) AS n, "
-        "(SELECT TOTAL(a.return_amount) FROM sale_returns x JOIN sales s ON s.id = x.sale_id JOIN sale_return_details a "
-        "ON a.sale_return_id = x.id WHERE x.business_id = ? AND x.return_date >= ? AND x.return_date < ?) AS customer, "
-        "(SELECT TOTAL(a.return_amount) FROM purchase_returns x JOIN purchases pu ON pu.id = x.purchase_id JOIN "
-        "purchase_return_details a ON a.purchase_return_id = x.id WHERE x.business_id = ? AND x.return_date >= ? AND "
-        "x.return_date < ?) AS supplier",
-        {b.biz, b.from, b.end, b.biz, b.from, b.end, b.biz, b.from, b.end, b.biz, b.from, b.end});
-    r.listed = sums ? static_cast<size_t>(asInt(sums->value("n", Json(0)))) : 0;
-    const double customer = sums ? reportNumber(*sums, "customer") : 0;
-    const double supplier = sums ? reportNumber(*sums, "supplier") : 0;
+    // The totals of the whole period, whatever part of it is listed: each
+    // kind's returns and the sum of their lines, in one pass.
+    double customer = 0;
+    double supplier = 0;
+    for (const Json& kind : db.query("SELECT k, COUNT(*) AS n, TOTAL(CASE k WHEN 0 THEN (SELECT TOTAL(a.return_amount) "
+                                     "FROM sale_return_details a WHERE a.sale_return_id = rid) ELSE (SELECT "
+                                     "TOTAL(a.return_amount) FROM purchase_return_details a WHERE "
+                                     "a.purchase_return_id = rid) END) AS amount FROM (" + kPeriodReturns + ") GROUP BY k",
+                                     {b.biz, b.from, b.end, b.biz, b.from, b.end})) {
+        r.listed += static_cast<size_t>(asInt(kind["n"]));
+        (asInt(kind["k"]) == 0 ? customer : supplier) = reportNumber(kind, "amount");
+    }
     r.columns = {text(TLT("Type"), "kind", 2), text(TLT("Return"), "no", 2),
                  date(TLT("Date"), "d"), text(TLT("Original"), "ref", 2),
                  moneyCol(TLT("Amount"), "amount")};

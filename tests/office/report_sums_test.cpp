@@ -245,17 +245,31 @@ TEST_F(InsightsSums, returns_and_debt_collections_read_in_pages_give_the_whole_l
 }
 
 // The first page of debt collections is read in the index's order, not
-// sorted after reading the whole period.
-TEST_F(InsightsSums, the_first_page_of_debt_collections_reads_down_the_index_of_dates) {
+// sorted after reading the whole period; whether a return's sale is still
+// there is read from the narrow index of sale ids alone.
+TEST_F(InsightsSums, the_long_lists_read_their_indexes_alone) {
     Db& db = OfflineDb::open();
-    std::string plan;
-    for (const Json& r : db.query("EXPLAIN QUERY PLAN SELECT dc.id FROM due_collects dc LEFT JOIN parties pa ON "
-                                  "pa.id = dc.party_id WHERE dc.business_id = ? AND dc.paymentDate >= ? AND "
-                                  "dc.paymentDate < ? ORDER BY dc.paymentDate DESC, dc.id DESC LIMIT ? OFFSET ?",
-                                  {1, "2026-01-01", "2026-02-01", 2000, 0}))
-        plan += r["detail"].get<std::string>() + "\n";
-    EXPECT_NE(plan.find("idx_due_collects_period"), std::string::npos) << plan;
-    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    struct Case {
+        std::string sql;
+        Args args;
+        std::string index;
+    };
+    const Case cases[] = {
+        {"SELECT dc.id FROM due_collects dc LEFT JOIN parties pa ON pa.id = dc.party_id WHERE dc.business_id = ? AND "
+         "dc.paymentDate >= ? AND dc.paymentDate < ? ORDER BY dc.paymentDate DESC, dc.id DESC LIMIT ? OFFSET ?",
+         {1, "2026-01-01", "2026-02-01", 2000, 0},
+         "USING INDEX idx_due_collects_period"},
+        {"SELECT COUNT(*) FROM sale_returns x WHERE x.business_id = ? AND x.return_date >= ? AND x.return_date < ? "
+         "AND EXISTS (SELECT 1 FROM sales s INDEXED BY idx_sales_id WHERE s.id = x.sale_id)",
+         {1, "2026-01-01", "2026-02-01"},
+         "USING COVERING INDEX idx_sales_id"},
+    };
+    for (const Case& c : cases) {
+        std::string plan;
+        for (const Json& r : db.query("EXPLAIN QUERY PLAN " + c.sql, c.args)) plan += r["detail"].get<std::string>() + "\n";
+        EXPECT_NE(plan.find(c.index), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    }
 }
 
 } // namespace
