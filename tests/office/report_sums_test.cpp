@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 
 namespace tillora::test {
 namespace {
@@ -146,6 +147,55 @@ TEST_F(InsightsSums, the_returns_report_lists_what_it_listed_from_every_return_l
                                                          std::stoll(y["id"].get<std::string>().substr(1));
     });
     EXPECT_EQ(got, want);
+}
+
+// The stock figures and the dead stock of the insights, read in one pass over
+// the batches in stock, are those the stock's own statements give: medicines
+// of one value and units ordered by name, stock without a cost or an expiry,
+// a batch of a medicine since deleted and one of no medicine.
+TEST_F(InsightsSums, the_stock_figures_and_the_dead_stock_are_those_the_batches_give) {
+    Db& db = OfflineDb::open();
+    const Pharmacy shop = ownerWithPharmacy(db);
+    const RandomPharmacy p = fillRandomPharmacy(db, shop, 99);
+    std::mt19937 rng(5);
+    const auto upTo = [&](int n) { return std::uniform_int_distribution<int>(0, n)(rng); };
+    const char* names[] = {"Zyrtec", "Amoxil", "Brufen", "amoxil", "Calpol", "Dawa"};
+    for (int i = 0; i < 40; ++i) {
+        const int64_t med = addProduct(std::string(names[i % 6]) + (i % 4 == 0 ? "" : " " + std::to_string(i)),
+                                       {{"N1", static_cast<double>(1 + upTo(3)), i % 7 == 0 ? "" : (i % 5 == 0 ? "2027-0" : "2026-0") +
+                                             std::to_string(1 + upTo(8)) + "-1" + std::to_string(upTo(9)),
+                                         static_cast<double>(upTo(3) * 5), 10}});
+        if (i % 3 == 0)
+            db.run("INSERT INTO stocks (business_id, product_id, productStock, batch_no, purchase_with_tax, sales_price, "
+                   "expire_date) VALUES (?, ?, ?, 'N2', ?, 12, ?)",
+                   {shop.businessId, med, 2, i % 9 == 0 ? Json() : Json(5), i % 2 ? "2026-05-01" : "2026-04-01"});
+        if (i % 5 == 0) // sold once, in January
+            addSale({{med, "N1", 1, 10}}, shop.cash, 10, 0, "2026-01-10T10:00:00");
+    }
+    // A medicine since deleted, and a batch of none.
+    db.run("INSERT INTO stocks (business_id, product_id, productStock, batch_no, purchase_with_tax, sales_price, "
+           "expire_date) VALUES (?, 987654, 5, 'X', 900, 10, '2026-04-02'), (?, NULL, 3, 'Y', 7, 9, '2026-04-03')",
+           {shop.businessId, shop.businessId});
+    db.run("UPDATE stocks SET productStock = 0 WHERE product_id = ?", {p.products[2]});
+    const QDateTime now(QDate(2026, 3, 30), QTime(12, 0));
+    for (const int days : {7, 30, 90, 365}) {
+        SCOPED_TRACE(std::to_string(days) + " days");
+        const InsightsData got = loadInsights(db, shop.businessId, days, now);
+        const std::string start = sstr(sqlDay(now.addSecs(-static_cast<qint64>(days) * 24 * 3600))) + " 00:00:00";
+        const std::string in90 = pastDay(sstr(sqlDay(now.addSecs(90LL * 24 * 3600))));
+        const Json stock = *db.queryOne(
+            "SELECT COALESCE(SUM(productStock * purchase_with_tax), 0) AS cost, COALESCE(SUM(productStock * "
+            "sales_price), 0) AS retail, COALESCE(SUM(CASE WHEN expire_date > '' AND expire_date < ? THEN "
+            "productStock * purchase_with_tax END), 0) AS expiring FROM stocks WHERE business_id = ? AND "
+            "productStock > 0",
+            {in90, shop.businessId});
+        EXPECT_DOUBLE_EQ(got.stockCost, num(stock["cost"]));
+        EXPECT_DOUBLE_EQ(got.stockRetail, num(stock["retail"]));
+        EXPECT_DOUBLE_EQ(got.expiring, num(stock["expiring"]));
+        const std::vector<Json> want = deadStockRows(db, shop.businessId, start, "9999", false, 15);
+        EXPECT_EQ(got.deadStock.size(), std::min<size_t>(15, want.size()));
+        EXPECT_EQ(Json(got.deadStock), Json(want));
+    }
 }
 
 // The returns and the debt payments as those reports read them whole before
