@@ -10,6 +10,7 @@
 #include "store/helpers.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include <sqlite3.h>
@@ -38,19 +39,29 @@ public:
     ~Stepper() { sqlite3_finalize(stmt); }
     Stepper(const Stepper&) = delete;
     Stepper& operator=(const Stepper&) = delete;
-    // Starts the statement again with these arguments (ids and texts).
-    void bind(const Args& args) {
+    // Starts the statement again with these arguments (ids and texts) for
+    // its "?" in order; a parameter named `apart` is left to bindId.
+    void bind(const Args& args, const char* apart = nullptr) {
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
-        for (size_t i = 0; i < args.size(); ++i) {
-            const int at = static_cast<int>(i) + 1;
-            if (args[i].is_string()) {
-                const std::string& text = args[i].get_ref<const std::string&>();
+        size_t next = 0;
+        for (int at = 1; at <= sqlite3_bind_parameter_count(stmt) && next < args.size(); ++at) {
+            const char* name = sqlite3_bind_parameter_name(stmt, at);
+            if (apart && name && std::strcmp(name, apart) == 0) continue;
+            const Json& arg = args[next++];
+            if (arg.is_string()) {
+                const std::string& text = arg.get_ref<const std::string&>();
                 sqlite3_bind_text(stmt, at, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
             } else {
-                sqlite3_bind_int64(stmt, at, asInt(args[i]));
+                sqlite3_bind_int64(stmt, at, asInt(arg));
             }
         }
+    }
+    // Starts the statement again with the parameter `name` set to `id`, the
+    // others as bound before.
+    void bindId(const char* name, int64_t id) {
+        sqlite3_reset(stmt);
+        sqlite3_bind_int64(stmt, sqlite3_bind_parameter_index(stmt, name), id);
     }
     // The next row; false at the end.
     bool step() {
@@ -189,19 +200,18 @@ std::vector<Json> deadStockOf(Db& db, int64_t businessId, std::vector<InStock> m
     std::sort(medicines.begin(), medicines.end(), [&](const InStock& x, const InStock& y) {
         return above(x, y) || (!above(y, x) && x.id < y.id);
     });
+    // Prepared and bound once; each medicine sets its id alone.
     Args soldArgs;
-    const std::string sold = reportparts::medicineSoldIn(businessId, from, end, "x.id", soldArgs);
-    Stepper soldIn(db, "SELECT " + sold + " FROM (SELECT ? AS id) x");
-    Stepper named(db, "SELECT productName FROM products WHERE id = ?");
+    Stepper soldIn(db, "SELECT " + reportparts::medicineSoldIn(businessId, from, end, ":id", soldArgs));
+    soldIn.bind(soldArgs, ":id");
+    Stepper named(db, "SELECT productName FROM products WHERE id = :id");
     std::vector<std::pair<const InStock*, Json>> dead;
     for (const InStock& m : medicines) {
         // Full, and this one ranks below the last taken: so do the rest.
         if (dead.size() >= limit && above(*dead.back().first, m)) break;
-        Args args = soldArgs;
-        args.push_back(m.id);
-        soldIn.bind(args);
+        soldIn.bindId(":id", m.id);
         if (soldIn.step() && soldIn.number(0) != 0) continue;
-        named.bind({m.id});
+        named.bindId(":id", m.id);
         if (!named.step()) continue; // no such medicine
         dead.emplace_back(&m, named.value(0));
     }
