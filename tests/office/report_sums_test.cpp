@@ -296,7 +296,8 @@ TEST_F(InsightsSums, returns_and_debt_collections_read_in_pages_give_the_whole_l
 
 // The first page of debt collections is read in the index's order, not
 // sorted after reading the whole period; whether a return's sale is still
-// there is read from the narrow index of sale ids alone.
+// there is read from the narrow index of sale ids alone, and whether a
+// medicine sold in a period from the index of its days and months alone.
 TEST_F(InsightsSums, the_long_lists_read_their_indexes_alone) {
     Db& db = OfflineDb::open();
     struct Case {
@@ -313,6 +314,15 @@ TEST_F(InsightsSums, the_long_lists_read_their_indexes_alone) {
          "AND EXISTS (SELECT 1 FROM sales s INDEXED BY idx_sales_id WHERE s.id = x.sale_id)",
          {1, "2026-01-01", "2026-02-01"},
          "USING COVERING INDEX idx_sales_id"},
+        // Whether a medicine in stock sold in a period (the dead stock).
+        {"SELECT EXISTS (SELECT 1 FROM sale_day_medicines INDEXED BY idx_sale_day_medicines_sold_lines WHERE "
+         "business_id = ? AND product_id = ? AND day >= ? AND day < ? AND lines > 0)",
+         {1, 7, "2026-01-01", "2026-02-01"},
+         "USING COVERING INDEX idx_sale_day_medicines_sold_lines"},
+        {"SELECT EXISTS (SELECT 1 FROM sale_month_medicines INDEXED BY idx_sale_month_medicines_sold_lines WHERE "
+         "business_id = ? AND product_id = ? AND month >= ? AND month <= ? AND lines > 0)",
+         {1, 7, "2026-01", "2026-11"},
+         "USING COVERING INDEX idx_sale_month_medicines_sold_lines"},
     };
     for (const Case& c : cases) {
         std::string plan;
