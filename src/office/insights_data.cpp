@@ -10,7 +10,6 @@
 #include "store/helpers.h"
 
 #include <algorithm>
-#include <cstring>
 #include <unordered_map>
 
 #include <sqlite3.h>
@@ -39,21 +38,17 @@ public:
     ~Stepper() { sqlite3_finalize(stmt); }
     Stepper(const Stepper&) = delete;
     Stepper& operator=(const Stepper&) = delete;
-    // Starts the statement again with these arguments (ids and texts) for
-    // its "?" in order; a parameter named `apart` is left to bindId.
-    void bind(const Args& args, const char* apart = nullptr) {
+    // Starts the statement again with these arguments (ids and texts).
+    void bind(const Args& args) {
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
-        size_t next = 0;
-        for (int at = 1; at <= sqlite3_bind_parameter_count(stmt) && next < args.size(); ++at) {
-            const char* name = sqlite3_bind_parameter_name(stmt, at);
-            if (apart && name && std::strcmp(name, apart) == 0) continue;
-            const Json& arg = args[next++];
-            if (arg.is_string()) {
-                const std::string& text = arg.get_ref<const std::string&>();
+        for (size_t i = 0; i < args.size(); ++i) {
+            const int at = static_cast<int>(i) + 1;
+            if (args[i].is_string()) {
+                const std::string& text = args[i].get_ref<const std::string&>();
                 sqlite3_bind_text(stmt, at, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
             } else {
-                sqlite3_bind_int64(stmt, at, asInt(arg));
+                sqlite3_bind_int64(stmt, at, asInt(args[i]));
             }
         }
     }
@@ -200,20 +195,35 @@ std::vector<Json> deadStockOf(Db& db, int64_t businessId, std::vector<InStock> m
     std::sort(medicines.begin(), medicines.end(), [&](const InStock& x, const InStock& y) {
         return above(x, y) || (!above(y, x) && x.id < y.id);
     });
-    // Prepared and bound once; each medicine sets its id alone.
+    // The medicines are looked up a block at a time, in order: the block's
+    // ids are rows of the statement, not parameters a sale look-up is
+    // planned around, so the statement is prepared once for every block.
+    constexpr size_t kBlock = 256;
     Args soldArgs;
-    Stepper soldIn(db, "SELECT " + reportparts::medicineSoldIn(businessId, from, end, ":id", soldArgs));
-    soldIn.bind(soldArgs, ":id");
+    const std::string sold = reportparts::medicineSoldIn(businessId, from, end, "v.column1", soldArgs);
+    std::string ids = "(?)";
+    for (size_t i = 1; i < kBlock; ++i) ids += ", (?)";
+    Stepper unsold(db, "SELECT v.column1 FROM (VALUES " + ids + ") v WHERE NOT " + sold);
     Stepper named(db, "SELECT productName FROM products WHERE id = :id");
     std::vector<std::pair<const InStock*, Json>> dead;
-    for (const InStock& m : medicines) {
-        // Full, and this one ranks below the last taken: so do the rest.
-        if (dead.size() >= limit && above(*dead.back().first, m)) break;
-        soldIn.bindId(":id", m.id);
-        if (soldIn.step() && soldIn.number(0) != 0) continue;
-        named.bindId(":id", m.id);
-        if (!named.step()) continue; // no such medicine
-        dead.emplace_back(&m, named.value(0));
+    for (size_t first = 0; first < medicines.size(); first += kBlock) {
+        // Full, and this block's first ranks below the last taken: so do the rest.
+        if (dead.size() >= limit && above(*dead.back().first, medicines[first])) break;
+        const size_t past = std::min(medicines.size(), first + kBlock);
+        Args args;
+        for (size_t i = first; i < first + kBlock; ++i) args.push_back(i < past ? medicines[i].id : int64_t{0});
+        for (const Json& a : soldArgs) args.push_back(a);
+        unsold.bind(args);
+        std::unordered_map<int64_t, bool> notSold;
+        while (unsold.step()) notSold[unsold.id(0)] = true;
+        for (size_t i = first; i < past; ++i) {
+            const InStock& m = medicines[i];
+            if (dead.size() >= limit && above(*dead.back().first, m)) break;
+            if (!notSold.count(m.id)) continue;
+            named.bindId(":id", m.id);
+            if (!named.step()) continue; // no such medicine
+            dead.emplace_back(&m, named.value(0));
+        }
     }
     // Those of one value and units by name (none first), then id.
     std::stable_sort(dead.begin(), dead.end(), [&](const auto& x, const auto& y) {
