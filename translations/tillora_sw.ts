@@ -7671,5 +7671,9 @@
         <source></source>
         <translation>Kaunta kuu</translation>
     </message>
+    <message id="Showing the first %1 of %2 rows; Excel and Print / PDF cover them all.">
+        <source></source>
+        <translation>Inaonyesha safu %1 za kwanza kati ya %2; Excel na Chapisha / PDF zinazijumuisha zote.</translation>
+    </message>
 </context>
 </TS>

@@ -27,36 +27,70 @@ double at(const std::optional<Json>& row, const char* key) {
     return row ? asNum(row->value(key, Json())) : 0.0;
 }
 
+// A statement stepped by hand: the insights read tens of thousands of rows,
+// which cost more made into Json objects than read.
+class Stepper {
+public:
+    Stepper(Db& db, const std::string& sql) : db(db) {
+        if (sqlite3_prepare_v2(db.raw(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+            throw DbError(sqlite3_errcode(db.raw()), sqlite3_errmsg(db.raw()));
+    }
+    ~Stepper() { sqlite3_finalize(stmt); }
+    Stepper(const Stepper&) = delete;
+    Stepper& operator=(const Stepper&) = delete;
+    // Starts the statement again with these arguments (ids and texts).
+    void bind(const Args& args) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        for (size_t i = 0; i < args.size(); ++i) {
+            const int at = static_cast<int>(i) + 1;
+            if (args[i].is_string()) {
+                const std::string& text = args[i].get_ref<const std::string&>();
+                sqlite3_bind_text(stmt, at, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_int64(stmt, at, asInt(args[i]));
+            }
+        }
+    }
+    // Starts the statement again with the parameter `name` set to `id`, the
+    // others as bound before.
+    void bindId(const char* name, int64_t id) {
+        sqlite3_reset(stmt);
+        sqlite3_bind_int64(stmt, sqlite3_bind_parameter_index(stmt, name), id);
+    }
+    // The next row; false at the end.
+    bool step() {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) return false;
+        if (rc != SQLITE_ROW) throw DbError(rc, sqlite3_errmsg(db.raw()));
+        return true;
+    }
+    bool isNull(int col) const { return sqlite3_column_type(stmt, col) == SQLITE_NULL; }
+    int64_t id(int col) const { return sqlite3_column_int64(stmt, col); }
+    double number(int col) const { return sqlite3_column_double(stmt, col); }
+    std::string text(int col) const {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+        return bytes ? std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(stmt, col))) : std::string();
+    }
+    Json value(int col) const { return isNull(col) ? Json() : Json(text(col)); }
+
+private:
+    Db& db;
+    sqlite3_stmt* stmt = nullptr;
+};
+
 // Adds up the rows of `sql` (product id, quantity, value, profit) by product.
 struct Sums {
     double q = 0, v = 0, m = 0;
 };
 void addUp(Db& db, const std::string& sql, const Args& args, std::unordered_map<int64_t, Sums>& sums) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db.raw(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
-        throw DbError(sqlite3_errcode(db.raw()), sqlite3_errmsg(db.raw()));
-    struct Finish {
-        sqlite3_stmt* s;
-        ~Finish() { sqlite3_finalize(s); }
-    } finish{stmt};
-    // The arguments are the business's id and day texts.
-    for (size_t i = 0; i < args.size(); ++i) {
-        const int at = static_cast<int>(i) + 1;
-        if (args[i].is_string()) {
-            const std::string& text = args[i].get_ref<const std::string&>();
-            sqlite3_bind_text(stmt, at, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        } else {
-            sqlite3_bind_int64(stmt, at, asInt(args[i]));
-        }
-    }
-    for (;;) {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) throw DbError(rc, sqlite3_errmsg(db.raw()));
-        Sums& x = sums[sqlite3_column_int64(stmt, 0)];
-        x.q += sqlite3_column_double(stmt, 1);
-        x.v += sqlite3_column_double(stmt, 2);
-        x.m += sqlite3_column_double(stmt, 3);
+    Stepper rows(db, sql);
+    rows.bind(args);
+    while (rows.step()) {
+        Sums& x = sums[rows.id(0)];
+        x.q += rows.number(1);
+        x.v += rows.number(2);
+        x.m += rows.number(3);
     }
 }
 
@@ -91,28 +125,120 @@ std::vector<Sold> productsSold(Db& db, int64_t businessId, const Split& at) {
     std::vector<Sold> rows;
     if (sums.empty()) return rows;
     // The business's medicines stepped through once; only those sold are kept.
-    sqlite3_stmt* stmt = nullptr;
-    const char* sql = "SELECT id, productName FROM products WHERE business_id = ?";
-    if (sqlite3_prepare_v2(db.raw(), sql, -1, &stmt, nullptr) != SQLITE_OK)
-        throw DbError(sqlite3_errcode(db.raw()), sqlite3_errmsg(db.raw()));
-    struct Finish {
-        sqlite3_stmt* s;
-        ~Finish() { sqlite3_finalize(s); }
-    } finish{stmt};
-    sqlite3_bind_int64(stmt, 1, businessId);
-    for (;;) {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) throw DbError(rc, sqlite3_errmsg(db.raw()));
-        const auto it = sums.find(sqlite3_column_int64(stmt, 0));
+    Stepper products(db, "SELECT id, productName FROM products WHERE business_id = ?");
+    products.bind({businessId});
+    while (products.step()) {
+        const auto it = sums.find(products.id(0));
         if (it == sums.end()) continue;
-        Json name;
-        if (sqlite3_column_type(stmt, 1) != SQLITE_NULL)
-            name = std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)),
-                               static_cast<size_t>(sqlite3_column_bytes(stmt, 1)));
-        rows.push_back({std::move(name), it->second});
+        rows.push_back({products.value(1), it->second});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Sold& x, const Sold& y) { return x.sums.v > y.sums.v; });
+    return rows;
+}
+
+// The business's batches in stock, read once down their index by medicine:
+// the stock's value at cost and at its prices, what of it expires before
+// `in90`, and each medicine's units, value at cost and next expiry.
+struct InStock {
+    int64_t id = 0;
+    double q = 0;
+    double cost = 0;
+    bool costed = false; // a batch of it has a cost
+    Json exp;            // the earliest expiry written, or null
+};
+struct StockRead {
+    double cost = 0, retail = 0, expiring = 0;
+    std::vector<InStock> medicines;
+};
+StockRead stockInHand(Db& db, int64_t businessId, const std::string& in90) {
+    StockRead r;
+    Stepper batches(db, "SELECT product_id, productStock, purchase_with_tax, sales_price, expire_date FROM stocks "
+                        "INDEXED BY idx_stocks_medicine_figures WHERE business_id = ? AND productStock > 0 "
+                        "ORDER BY product_id");
+    batches.bind({businessId});
+    InStock* at = nullptr;
+    while (batches.step()) {
+        const double q = batches.number(1);
+        const bool costed = !batches.isNull(2);
+        const double cost = q * batches.number(2);
+        if (costed) r.cost += cost;
+        if (!batches.isNull(3)) r.retail += q * batches.number(3);
+        const bool dated = !batches.isNull(4);
+        const std::string exp = dated ? batches.text(4) : std::string();
+        if (costed && dated && !exp.empty() && exp < in90) r.expiring += cost;
+        // A batch without a medicine is in the figures only.
+        if (batches.isNull(0)) continue;
+        const int64_t id = batches.id(0);
+        if (!at || at->id != id) at = &r.medicines.emplace_back(InStock{id, 0, 0, false, Json()});
+        at->q += q;
+        if (costed) {
+            at->cost += cost;
+            at->costed = true;
+        }
+        if (dated && !exp.empty() && (at->exp.is_null() || exp < at->exp.get_ref<const std::string&>())) at->exp = exp;
+    }
+    return r;
+}
+
+// The medicines in stock that no sale from `from` to before `end` took, the
+// most money tied up first (then the most units, the name, the id), `limit`
+// of them: the medicines are looked up in their sales from the top of that
+// order down until the list is full, not every medicine in stock.
+std::vector<Json> deadStockOf(Db& db, int64_t businessId, std::vector<InStock> medicines, const std::string& from,
+                              const std::string& end, size_t limit) {
+    // Without a cost below any cost, as the database orders them.
+    const auto above = [](const InStock& x, const InStock& y) {
+        if (x.costed != y.costed) return x.costed;
+        if (x.cost != y.cost) return x.cost > y.cost;
+        return x.q > y.q;
+    };
+    std::sort(medicines.begin(), medicines.end(), [&](const InStock& x, const InStock& y) {
+        return above(x, y) || (!above(y, x) && x.id < y.id);
+    });
+    // The medicines are looked up a block at a time, in order: the block's
+    // ids are rows of the statement, not parameters a sale look-up is
+    // planned around, so the statement is prepared once for every block.
+    constexpr size_t kBlock = 256;
+    Args soldArgs;
+    const std::string sold = reportparts::medicineSoldIn(businessId, from, end, "v.column1", soldArgs);
+    std::string ids = "(?)";
+    for (size_t i = 1; i < kBlock; ++i) ids += ", (?)";
+    Stepper unsold(db, "SELECT v.column1 FROM (VALUES " + ids + ") v WHERE NOT " + sold);
+    Stepper named(db, "SELECT productName FROM products WHERE id = :id");
+    std::vector<std::pair<const InStock*, Json>> dead;
+    for (size_t first = 0; first < medicines.size(); first += kBlock) {
+        // Full, and this block's first ranks below the last taken: so do the rest.
+        if (dead.size() >= limit && above(*dead.back().first, medicines[first])) break;
+        const size_t past = std::min(medicines.size(), first + kBlock);
+        Args args;
+        for (size_t i = first; i < first + kBlock; ++i) args.push_back(i < past ? medicines[i].id : int64_t{0});
+        for (const Json& a : soldArgs) args.push_back(a);
+        unsold.bind(args);
+        std::unordered_map<int64_t, bool> notSold;
+        while (unsold.step()) notSold[unsold.id(0)] = true;
+        for (size_t i = first; i < past; ++i) {
+            const InStock& m = medicines[i];
+            if (dead.size() >= limit && above(*dead.back().first, m)) break;
+            if (!notSold.count(m.id)) continue;
+            named.bindId(":id", m.id);
+            if (!named.step()) continue; // no such medicine
+            dead.emplace_back(&m, named.value(0));
+        }
+    }
+    // Those of one value and units by name (none first), then id.
+    std::stable_sort(dead.begin(), dead.end(), [&](const auto& x, const auto& y) {
+        if (above(*x.first, *y.first) || above(*y.first, *x.first)) return above(*x.first, *y.first);
+        if (x.second.is_null() != y.second.is_null()) return x.second.is_null();
+        if (!x.second.is_null() && x.second != y.second)
+            return x.second.template get_ref<const std::string&>() < y.second.template get_ref<const std::string&>();
+        return x.first->id < y.first->id;
+    });
+    std::vector<Json> rows;
+    for (size_t i = 0; i < dead.size() && i < limit; ++i) {
+        const InStock& m = *dead[i].first;
+        rows.push_back(Json{{"id", m.id}, {"name", dead[i].second}, {"q", m.q},
+                            {"cost", m.costed ? Json(m.cost) : Json()}, {"exp", m.exp}});
+    }
     return rows;
 }
 
@@ -168,15 +294,10 @@ InsightsData loadInsights(Db& db, int64_t businessId, int days, const QDateTime&
     d.sales = at(period, "total");
     d.profit = at(period, "profit");
 
-    const auto stock = db.queryOne(
-        "SELECT COALESCE(SUM(productStock * purchase_with_tax), 0) AS cost, "
-        "COALESCE(SUM(productStock * sales_price), 0) AS retail, "
-        "COALESCE(SUM(CASE WHEN expire_date > '' AND expire_date < ? THEN productStock * purchase_with_tax END), 0) "
-        "AS expiring FROM stocks WHERE business_id = ? AND productStock > 0",
-        {in90, biz});
-    d.stockCost = at(stock, "cost");
-    d.stockRetail = at(stock, "retail");
-    d.expiring = at(stock, "expiring");
+    StockRead stock = stockInHand(db, businessId, in90);
+    d.stockCost = stock.cost;
+    d.stockRetail = stock.retail;
+    d.expiring = stock.expiring;
 
     const auto dues = db.queryOne("SELECT COALESCE(SUM(CASE WHEN type <> ? THEN due END), 0) AS owed, "
                                   "COALESCE(SUM(CASE WHEN type = ? THEN due END), 0) AS owe FROM parties "
@@ -200,7 +321,8 @@ InsightsData loadInsights(Db& db, int64_t businessId, int days, const QDateTime&
     // Every sale from the start on counts, one dated later too; the stock
     // without a cost stays (the screen shows its units).
     // No sale lies past the last day the sums hold.
-    d.deadStock = deadStockRows(db, biz, start, split.end.empty() ? start : split.end, false, 15);
+    d.deadStock =
+        deadStockOf(db, businessId, std::move(stock.medicines), start, split.end.empty() ? start : split.end, 15);
 
     d.staff = db.query("SELECT u.name AS n, SUM(x.c) AS c, SUM(x.v) AS v FROM (SELECT user_id AS id, COUNT(*) AS c, "
                        "SUM(totalAmount) AS v FROM sales WHERE business_id = ? AND saleDate >= ? AND saleDate < ? "

@@ -89,20 +89,20 @@ inline std::string medicineSumsOf(int64_t businessId, const std::string& from, c
 
 // An SQL condition that holds when the medicine `idColumn` has a line in the
 // period [from, end): one seek per whole-month span and per span of days,
-// through each medicine's own months and days; its arguments are added to
-// `args`.
+// through each medicine's own months and days, in the index alone; its
+// arguments are added to `args`.
 inline std::string medicineSoldIn(int64_t businessId, const std::string& from, const std::string& end,
                                   const std::string& idColumn, Args& args) {
     const SumSpans spans = sumSpans(from, end);
     std::string sql;
     if (!spans.months.empty()) {
-        sql = "EXISTS (SELECT 1 FROM sale_month_medicines INDEXED BY idx_sale_month_medicines_sold WHERE "
+        sql = "EXISTS (SELECT 1 FROM sale_month_medicines INDEXED BY idx_sale_month_medicines_sold_lines WHERE "
               "business_id = ? AND product_id = " + idColumn + " AND month >= ? AND month <= ? AND lines > 0)";
         for (const Json& v : Args{businessId, spans.months.front(), spans.months.back()}) args.push_back(v);
     }
     for (const auto& [a, b] : spans.days) {
         sql += std::string(sql.empty() ? "" : " OR ") +
-               "EXISTS (SELECT 1 FROM sale_day_medicines INDEXED BY idx_sale_day_medicines_sold WHERE "
+               "EXISTS (SELECT 1 FROM sale_day_medicines INDEXED BY idx_sale_day_medicines_sold_lines WHERE "
                "business_id = ? AND product_id = " + idColumn + " AND day >= ? AND day < ? AND lines > 0)";
         for (const Json& v : Args{businessId, a, b}) args.push_back(v);
     }

@@ -198,25 +198,50 @@ ReportResult purchasesBySupplier(Db& db, int64_t biz, const DateRange& period, b
 
 // ---- 9. Returns ----
 
+// The period's returns: the customers' (k 0) and those to suppliers (k 1),
+// each of a sale or delivery still there (whether a sale is there is read
+// from the narrow index of sale ids, not from the sales' rows); `doc` is the
+// sale or the delivery.
+const std::string kPeriodReturns =
+    "SELECT 'c' || x.id AS id, 'Customer' AS kind, x.invoice_no AS no, x.return_date AS d, x.sale_id AS doc, "
+    "x.id AS rid, 0 AS k FROM sale_returns x WHERE x.business_id = ? AND x.return_date >= ? AND x.return_date < ? "
+    "AND EXISTS (SELECT 1 FROM sales s INDEXED BY idx_sales_id WHERE s.id = x.sale_id) UNION ALL SELECT 'p' || "
+    "x.id, 'To supplier', x.invoice_no, x.return_date, x.purchase_id, x.id, 1 FROM purchase_returns x WHERE "
+    "x.business_id = ? AND x.return_date >= ? AND x.return_date < ? AND EXISTS (SELECT 1 FROM purchases pu WHERE "
+    "pu.id = x.purchase_id)";
+
+// The period's returns from `offset` on, `count` at most (0: all), the
+// newest first: each one's original and the sum of its lines are read for
+// the rows listed only.
+std::vector<Json> returnRows(Db& db, const Bounds& b, size_t offset, size_t count) {
+    return db.query(
+        "SELECT r.id, r.kind, r.no, r.d, CASE r.k WHEN 0 THEN (SELECT s.invoiceNumber FROM sales s WHERE s.id = "
+        "r.doc) ELSE (SELECT pu.invoiceNumber FROM purchases pu WHERE pu.id = r.doc) END AS ref, CASE r.k WHEN 0 "
+        "THEN COALESCE((SELECT SUM(a.return_amount) FROM sale_return_details a WHERE a.sale_return_id = r.rid), 0) "
+        "ELSE COALESCE((SELECT SUM(a.return_amount) FROM purchase_return_details a WHERE a.purchase_return_id = "
+        "r.rid), 0) END AS amount FROM (" + kPeriodReturns + " ORDER BY d DESC, k, rid DESC LIMIT ? OFFSET ?) r "
+        "ORDER BY r.d DESC, r.k, r.rid DESC",
+        {b.biz, b.from, b.end, b.biz, b.from, b.end, count > 0 ? static_cast<int64_t>(count) : int64_t{-1},
+         static_cast<int64_t>(offset)});
+}
+
 ReportResult returns(Db& db, int64_t biz, const DateRange& period, bool) {
     const Bounds b = boundsOf(biz, period);
     ReportResult r;
-    // Each return's lines are added up through their index by return: the
-    // time grows with the period's returns, not with every return ever made.
-    r.rows = db.query(
-        "SELECT 'c' || x.id AS id, 'Customer' AS kind, x.invoice_no AS no, x.return_date AS d, "
-        "s.invoiceNumber AS ref, COALESCE((SELECT SUM(a.return_amount) FROM sale_return_details a WHERE "
-        "a.sale_return_id = x.id), 0) AS amount FROM sale_returns x JOIN sales s ON s.id = x.sale_id "
-        "WHERE x.business_id = ? AND x.return_date >= ? AND x.return_date < ? "
-        "UNION ALL SELECT 'p' || x.id, 'To supplier', x.invoice_no, x.return_date, pu.invoiceNumber, "
-        "COALESCE((SELECT SUM(a.return_amount) FROM purchase_return_details a WHERE a.purchase_return_id = x.id), 0) "
-        "FROM purchase_returns x JOIN purchases pu ON pu.id = x.purchase_id "
-        "WHERE x.business_id = ? AND x.return_date >= ? AND x.return_date < ? ORDER BY d DESC",
-        {b.biz, b.from, b.end, b.biz, b.from, b.end});
+    r.rows = returnRows(db, b, 0, kReportPageRows);
+    r.rowsFrom = [b](Db& from, size_t offset, size_t count) { return returnRows(from, b, offset, count); };
+    // The totals of the whole period, whatever part of it is listed: each
+    // kind's returns and the sum of their lines, in one pass.
     double customer = 0;
     double supplier = 0;
-    for (const Json& row : r.rows)
-        (row.value("kind", "") == "Customer" ? customer : supplier) += reportNumber(row, "amount");
+    for (const Json& kind : db.query("SELECT k, COUNT(*) AS n, TOTAL(CASE k WHEN 0 THEN (SELECT TOTAL(a.return_amount) "
+                                     "FROM sale_return_details a WHERE a.sale_return_id = rid) ELSE (SELECT "
+                                     "TOTAL(a.return_amount) FROM purchase_return_details a WHERE "
+                                     "a.purchase_return_id = rid) END) AS amount FROM (" + kPeriodReturns + ") GROUP BY k",
+                                     {b.biz, b.from, b.end, b.biz, b.from, b.end})) {
+        r.listed += static_cast<size_t>(asInt(kind["n"]));
+        (asInt(kind["k"]) == 0 ? customer : supplier) = reportNumber(kind, "amount");
+    }
     r.columns = {text(TLT("Type"), "kind", 2), text(TLT("Return"), "no", 2),
                  date(TLT("Date"), "d"), text(TLT("Original"), "ref", 2),
                  moneyCol(TLT("Amount"), "amount")};
@@ -297,18 +322,36 @@ ReportResult stockLosses(Db& db, int64_t biz, const DateRange& period, bool) {
 
 // ---- 14. Debt collections ----
 
+// The period's debt payments from `offset` on, `count` at most (0: all), the
+// newest first.
+std::vector<Json> debtRows(Db& db, const Bounds& b, size_t offset, size_t count) {
+    return db.query("SELECT dc.id, dc.paymentDate AS d, pa.name AS name, pa.type AS type, dc.invoiceNumber AS inv, "
+                    "pt.name AS method, dc.payDueAmount AS amount, u.name AS who FROM due_collects dc "
+                    "LEFT JOIN parties pa ON pa.id = dc.party_id LEFT JOIN payment_types pt ON pt.id = "
+                    "dc.payment_type_id LEFT JOIN users u ON u.id = dc.user_id WHERE dc.business_id = ? "
+                    "AND dc.paymentDate >= ? AND dc.paymentDate < ? ORDER BY dc.paymentDate DESC, dc.id DESC "
+                    "LIMIT ? OFFSET ?",
+                    {b.biz, b.from, b.end, count > 0 ? static_cast<int64_t>(count) : int64_t{-1},
+                     static_cast<int64_t>(offset)});
+}
+
 ReportResult debtCollections(Db& db, int64_t biz, const DateRange& period, bool) {
     const Bounds b = boundsOf(biz, period);
     ReportResult r;
-    r.rows = db.query("SELECT dc.id, dc.paymentDate AS d, pa.name AS name, pa.type AS type, dc.invoiceNumber AS inv, "
-                      "pt.name AS method, dc.payDueAmount AS amount, u.name AS who FROM due_collects dc "
-                      "LEFT JOIN parties pa ON pa.id = dc.party_id LEFT JOIN payment_types pt ON pt.id = "
-                      "dc.payment_type_id LEFT JOIN users u ON u.id = dc.user_id WHERE dc.business_id = ? "
-                      "AND dc.paymentDate >= ? AND dc.paymentDate < ? ORDER BY dc.paymentDate DESC, dc.id DESC",
-                      b.args());
-    double received = 0;
-    for (const Json& row : r.rows)
-        if (row.value("type", Json()) != Json("Supplier")) received += reportNumber(row, "amount");
+    r.rows = debtRows(db, b, 0, kReportPageRows);
+    r.rowsFrom = [b](Db& from, size_t offset, size_t count) { return debtRows(from, b, offset, count); };
+    // The totals of the whole period, added up per party first: a party's
+    // kind is then looked up once, not once per payment. What is not paid
+    // to a supplier is received.
+    const auto sums = db.queryOne(
+        "SELECT SUM(p.n) AS n, TOTAL(p.amount) AS total, TOTAL(CASE WHEN pa.type IS NOT ? THEN p.amount END) AS "
+        "received FROM (SELECT dc.party_id, COUNT(*) AS n, TOTAL(dc.payDueAmount) AS amount FROM due_collects dc "
+        "WHERE dc.business_id = ? AND dc.paymentDate >= ? AND dc.paymentDate < ? GROUP BY dc.party_id) p "
+        "LEFT JOIN parties pa ON pa.id = p.party_id",
+        {"Supplier", b.biz, b.from, b.end});
+    r.listed = sums ? static_cast<size_t>(asInt(sums->value("n", Json(0)))) : 0;
+    const double total = sums ? reportNumber(*sums, "total") : 0;
+    const double received = sums ? reportNumber(*sums, "received") : 0;
     r.columns = {date(TLT("Date"), "d"),
                  col(TLT("Name"), "name", Kind::party, 3),
                  col(TLT("Direction"), "type", Kind::direction, 2),
@@ -316,8 +359,7 @@ ReportResult debtCollections(Db& db, int64_t biz, const DateRange& period, bool)
                  text(TLT("Method"), "method", 2),
                  moneyCol(TLT("Amount"), "amount"),
                  text(TLT("By"), "who", 2)};
-    r.totals = {{TLT("Received"), kes(received)},
-                {TLT("Paid to suppliers"), kes(sumOf(r.rows, "amount") - received)}};
+    r.totals = {{TLT("Received"), kes(received)}, {TLT("Paid to suppliers"), kes(total - received)}};
     return r;
 }
 
@@ -368,6 +410,14 @@ const std::vector<ReportEntry>& reportCatalogue() {
               true, debtCollections),
     };
     return entries;
+}
+
+std::vector<Json> reportAllRows(Db& db, const ReportResult& result) {
+    std::vector<Json> rows = result.rows;
+    if (!result.partial()) return rows;
+    std::vector<Json> rest = result.rowsFrom(db, rows.size(), 0);
+    rows.insert(rows.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+    return rows;
 }
 
 std::vector<const ReportEntry*> reportList(bool seeProfit) {

@@ -64,7 +64,23 @@ struct ReportResult {
     // A sentence under the tiles when the rows leave out part of the
     // period's sales (medicines since deleted); "" otherwise.
     QString note;
+    // A list that grows with the trade (returns, debt payments) holds its
+    // first kReportPageRows rows, its totals those of the whole period:
+    // `listed` counts every row of the period and `rowsFrom` reads them on
+    // from an offset, `count` at most (0: all the rest). Empty for a report
+    // whose rows are all here.
+    size_t listed = 0;
+    std::function<std::vector<Json>(Db& db, size_t offset, size_t count)> rowsFrom;
+    // Whether rows of the period are left to read.
+    bool partial() const { return rowsFrom && rows.size() < listed; }
 };
+
+// The rows a list that grows with the trade reads at a time.
+inline constexpr size_t kReportPageRows = 2000;
+
+// Every row of a result: its own, then those left to read (the workbook and
+// the print cover them all).
+std::vector<Json> reportAllRows(Db& db, const ReportResult& result);
 
 struct ReportEntry {
     QString title;

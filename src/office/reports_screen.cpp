@@ -22,6 +22,7 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
@@ -170,6 +171,37 @@ void ReportsScreen::run() {
     if (status() == Status::shown) render();
 }
 
+void ReportsScreen::showMore() {
+    if (!last || !last->partial() || moreRunning) return;
+    const std::shared_ptr<const ReportResult> shown = last;
+    const QString path = signedIn().db->path();
+    moreRunning = true;
+    if (status() == Status::shown) render();
+    deskOnWorker<std::vector<Json>>(
+        this,
+        [shown, path] {
+            const auto db = deskReadOnly(path);
+            return shown->rowsFrom(*db, shown->rows.size(), kReportPageRows);
+        },
+        [this, shown](std::vector<Json> rows) {
+            moreRunning = false;
+            // A newer run has landed since: its rows stay.
+            if (last == shown) {
+                auto grown = std::make_shared<ReportResult>(*shown);
+                grown->rows.insert(grown->rows.end(), std::make_move_iterator(rows.begin()),
+                                   std::make_move_iterator(rows.end()));
+                last = std::move(grown);
+                ++taken;
+            }
+            if (status() == Status::shown) guard([this] { render(); });
+        },
+        [this](const QString& failure) {
+            moreRunning = false;
+            deskToast(tlCaption(this, TLT("The report could not be run: %1")).arg(failure), true);
+            if (status() == Status::shown) guard([this] { render(); });
+        });
+}
+
 void ReportsScreen::take(const ReportEntry* entry, const DateRange& ran, Answer answer) {
     if (!answer.result) {
         deskToast(tlCaption(this, TLT("The report could not be run: %1")).arg(answer.failure), true);
@@ -195,15 +227,16 @@ void ReportsScreen::exportResult() {
     const auto pass = deskMayExport(this, exportFileName(title));
     if (!pass) return;
     // A year of lines makes a big workbook: its cells are made and written
-    // on a worker, from the result shown (shared, not copied).
+    // on a worker, from the result shown (shared, not copied) and the rows of
+    // a long list not shown yet.
     const std::shared_ptr<const ReportResult> shown = last;
     exportRunning = true;
     if (status() == Status::shown) render();
     deskExportOnWorker(
         *pass, this, session->db->path(), exportFileName(title),
-        [title, shown](Db&, const QString& file) {
+        [title, shown](Db& db, const QString& file) {
             const std::vector<DeskCol> columns = gridColumns(*shown);
-            writeWorkbook(file, title, gridExportHeader(columns), gridExportRows(columns, shown->rows));
+            writeWorkbook(file, title, gridExportHeader(columns), gridExportRows(columns, reportAllRows(db, *shown)));
         },
         [this] {
             exportRunning = false;
@@ -213,7 +246,11 @@ void ReportsScreen::exportResult() {
 
 DeskTableDoc ReportsScreen::document() const {
     if (!last || !lastEntry) return {};
-    return documentOf(*lastEntry, lastPeriod, *last, DeskState::instance().pharmacyName());
+    if (!last->partial()) return documentOf(*lastEntry, lastPeriod, *last, DeskState::instance().pharmacyName());
+    // A print covers every row of a long list, those not shown yet too.
+    ReportResult whole = *last;
+    whole.rows = reportAllRows(*signedIn().db, *last);
+    return documentOf(*lastEntry, lastPeriod, whole, DeskState::instance().pharmacyName());
 }
 
 DeskTableDoc ReportsScreen::documentOf(const ReportEntry& entry, const DateRange& period, const ReportResult& result,
@@ -255,13 +292,19 @@ void ReportsScreen::print() {
         const ReportEntry* entry = lastEntry;
         const DateRange period = lastPeriod;
         const QString heading = DeskState::instance().pharmacyName();
+        const QString path = signedIn().db->path();
         printRunning = true;
         printProgress = tlCaption(this, TLT("Preparing PDF"));
         render();
         deskPdfOnWorker(
             this, file,
-            [shown, entry, period, heading, file, title](const DeskDocProgress& progress) {
-                return writeTableDocPdf(documentOf(*entry, period, *shown, heading), file, title, progress);
+            [shown, entry, period, heading, file, title, path](const DeskDocProgress& progress) {
+                if (!shown->partial())
+                    return writeTableDocPdf(documentOf(*entry, period, *shown, heading), file, title, progress);
+                // Every row of a long list, those not shown yet too.
+                ReportResult whole = *shown;
+                whole.rows = reportAllRows(*deskReadOnly(path), *shown);
+                return writeTableDocPdf(documentOf(*entry, period, whole, heading), file, title, progress);
             },
             [this](const QString& text) {
                 printProgress = text;
@@ -406,6 +449,7 @@ void ReportsScreen::makePage() {
     if (rangeButton->parentWidget()) rangeButton->setParent(nullptr);
     deskDropPage(holder, page);
     busyView = resultView = nullptr;
+    moreButton = nullptr;
     inTiles = 0;
     const ReportEntry* shown = cur;
     QList<QWidget*> actions;
@@ -446,6 +490,7 @@ void ReportsScreen::fillPage() {
     if (busyNow || inTiles != taken) {
         if (resultView) deskDropWidget(bodyColumn, resultView);
         resultView = nullptr;
+        moreButton = nullptr;
         inTiles = 0;
     }
     if (busyNow) {
@@ -461,7 +506,7 @@ void ReportsScreen::fillPage() {
         deskDropWidget(bodyColumn, busyView);
         busyView = nullptr;
     }
-    if (inTiles != taken && (!last->totals.empty() || !last->note.isEmpty())) {
+    if (inTiles != taken && (!last->totals.empty() || !last->note.isEmpty() || last->partial())) {
         const DeskColors& c = deskColors();
         resultView = new QWidget();
         bodyColumn->insertWidget(bodyColumn->indexOf(table), resultView, 0);
@@ -486,7 +531,27 @@ void ReportsScreen::fillPage() {
             note->setWordWrap(true);
             column->addWidget(note);
         }
+        if (last->partial()) {
+            // A long list shows its first rows; the rest come on demand.
+            auto* line = new QHBoxLayout();
+            line->setSpacing(12);
+            column->addLayout(line);
+            const QLocale english(QLocale::English);
+            QLabel* shownText = plainLabel(
+                tlCaption(this, TLT("Showing the first %1 of %2 rows; Excel and Print / PDF cover them all."))
+                    .arg(english.toString(static_cast<qulonglong>(last->rows.size())),
+                         english.toString(static_cast<qulonglong>(last->listed))),
+                deskFont(12), c.muted, resultView);
+            shownText->setObjectName(QStringLiteral("reportsShown"));
+            shownText->setWordWrap(true);
+            line->addWidget(shownText, 1);
+            moreButton = new QPushButton(tlCaption(this, TLT("Show more")), resultView);
+            moreButton->setObjectName(QStringLiteral("reportsMore"));
+            connect(moreButton, &QPushButton::clicked, this, guarded([this] { showMore(); }));
+            line->addWidget(moreButton, 0);
+        }
     }
+    if (resultView && moreButton) moreButton->setEnabled(!moreRunning);
     inTiles = taken;
     table->show();
 }

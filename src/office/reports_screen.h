@@ -35,7 +35,8 @@ class DeskPage;
 // Parts by object name: "reportsList" (the panel), "reportEntry" (each
 // entry, property "title", "selected"), "reportsRange", "reportsExcel",
 // "reportsPrint", "reportsBusy", "reportTile" (property "label"),
-// "reportsNote", "reportsGrid".
+// "reportsNote", "reportsGrid", "reportsShown" (how many rows of a long list
+// are shown) and "reportsMore" (its "Show more").
 class ReportsScreen : public DeskScreen {
     Q_OBJECT
 public:
@@ -53,6 +54,7 @@ public:
     DeskGrid* grid() const { return table; }
     bool printing() const { return printRunning; }
     bool exporting() const { return exportRunning; }
+    bool showingMore() const { return moreRunning; }
 
     // A tap on an entry of the list: makes it current and runs it.
     void choose(const QString& title);
@@ -60,6 +62,8 @@ public:
     void setPeriod(const DateRange& chosen);
     // Runs the current report on a worker.
     void run();
+    // The next rows of a long list, read on a worker and added to the grid.
+    void showMore();
     // The workbook of the last result, written on a worker.
     void exportResult();
     // The print dialog, then the PDF (on a worker, with its progress) or the
@@ -113,6 +117,7 @@ private:
     bool landed = false;
     bool printRunning = false;
     bool exportRunning = false;
+    bool moreRunning = false;
     bool compact = false;
     // A reload by the data tick: the report shown stays as it is, so its
     // render keeps the page.
@@ -147,6 +152,7 @@ private:
     QVBoxLayout* bodyColumn = nullptr;
     QWidget* busyView = nullptr;
     QWidget* resultView = nullptr; // the tiles and the note
+    QPushButton* moreButton = nullptr; // "Show more" of a long list
     QPushButton* excelButton = nullptr;
     QPushButton* printButton = nullptr;
 };

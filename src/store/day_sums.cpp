@@ -304,14 +304,19 @@ std::vector<SchemaStatement> triggerStatements() {
 
 // Each medicine's months and days with a line, in medicine order: whether a
 // medicine sold in a period is then one seek per medicine (the dead stock)
-// instead of a read of every medicine's sums of the period.
+// instead of a read of every medicine's sums of the period. The count of
+// lines is in the index too, so the seek reads the index alone: without it
+// each seek also reads the sums row, to check the count the index's own
+// condition already holds.
 std::vector<SchemaStatement> soldIndexStatements() {
     std::vector<SchemaStatement> out;
     for (const auto& [table, key] : {std::pair<std::string, std::string>{"sale_month_medicines", "month"},
                                      {"sale_day_medicines", "day"}}) {
-        const std::string name = "idx_" + table + "_sold";
+        // The index of an earlier shape, without the count.
+        out.push_back({"idx_" + table + "_sold", "DROP INDEX IF EXISTS idx_" + table + "_sold"});
+        const std::string name = "idx_" + table + "_sold_lines";
         out.push_back({name, "CREATE INDEX IF NOT EXISTS " + name + " ON " + table + "(business_id, product_id, " +
-                                 key + ") WHERE lines > 0"});
+                                 key + ", lines) WHERE lines > 0"});
     }
     return out;
 }

@@ -229,6 +229,11 @@ const std::vector<SchemaStatement>& migrationStatements() {
         index("idx_sale_payments", "sale_payment_types(sale_id, id, payment_type_id, amount)"),
         index("idx_loyalty_sale", "loyalty_ledger(sale_id)"),
         index("idx_sale_returns_sale", "sale_returns(sale_id)"),
+        // Whether a sale is still there, by its id alone: a narrow index
+        // whose pages hold thousands of ids, where the sales' own rows hold
+        // a few dozen. The returns report checks every return of a period
+        // against its sale this way.
+        index("idx_sales_id", "sales(id)"),
         // A business's sales of a period with the amounts the reports add
         // up (the bill discount too, which the sales by medicine and by
         // category spread over the lines, and the cashier the sales by

@@ -1,13 +1,16 @@
 // Reads made quicker give, on a random pharmacy, what they gave when they
 // read every sale and line: the business insights from the sales' day sums
 // (over each period, from a start inside the trade, and after the sales
-// changed under the sums), and the returns report.
+// changed under the sums), and the returns report; the lists that grow with
+// the trade (returns, debt collections) read page by page, with the totals
+// of the whole period.
 #include "office/insights_data.h"
 #include "office/reports_data.h"
 #include "store/api.h"
 #include "store/db.h"
 #include "store/helpers.h"
 #include "store/offline_db.h"
+#include "store/stock_queries.h"
 #include "support/random_pharmacy.h"
 #include "support/test_support.h"
 
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 
 namespace tillora::test {
 namespace {
@@ -143,6 +147,189 @@ TEST_F(InsightsSums, the_returns_report_lists_what_it_listed_from_every_return_l
                                                          std::stoll(y["id"].get<std::string>().substr(1));
     });
     EXPECT_EQ(got, want);
+}
+
+// The stock figures and the dead stock of the insights, read in one pass over
+// the batches in stock, are those the stock's own statements give: medicines
+// of one value and units ordered by name, stock without a cost or an expiry,
+// a batch of a medicine since deleted and one of no medicine.
+TEST_F(InsightsSums, the_stock_figures_and_the_dead_stock_are_those_the_batches_give) {
+    Db& db = OfflineDb::open();
+    const Pharmacy shop = ownerWithPharmacy(db);
+    const RandomPharmacy p = fillRandomPharmacy(db, shop, 99);
+    std::mt19937 rng(5);
+    const auto upTo = [&](int n) { return std::uniform_int_distribution<int>(0, n)(rng); };
+    const char* names[] = {"Zyrtec", "Amoxil", "Brufen", "amoxil", "Calpol", "Dawa"};
+    for (int i = 0; i < 40; ++i) {
+        const int64_t med = addProduct(std::string(names[i % 6]) + (i % 4 == 0 ? "" : " " + std::to_string(i)),
+                                       {{"N1", static_cast<double>(1 + upTo(3)), i % 7 == 0 ? "" : (i % 5 == 0 ? "2027-0" : "2026-0") +
+                                             std::to_string(1 + upTo(8)) + "-1" + std::to_string(upTo(9)),
+                                         static_cast<double>(upTo(3) * 5), 10}});
+        if (i % 3 == 0)
+            db.run("INSERT INTO stocks (business_id, product_id, productStock, batch_no, purchase_with_tax, sales_price, "
+                   "expire_date) VALUES (?, ?, ?, 'N2', ?, 12, ?)",
+                   {shop.businessId, med, 2, i % 9 == 0 ? Json() : Json(5), i % 2 ? "2026-05-01" : "2026-04-01"});
+        if (i % 5 == 0) // sold once, in January
+            addSale({{med, "N1", 1, 10}}, shop.cash, 10, 0, "2026-01-10T10:00:00");
+    }
+    // A medicine since deleted, and a batch of none.
+    db.run("INSERT INTO stocks (business_id, product_id, productStock, batch_no, purchase_with_tax, sales_price, "
+           "expire_date) VALUES (?, 987654, 5, 'X', 900, 10, '2026-04-02'), (?, NULL, 3, 'Y', 7, 9, '2026-04-03')",
+           {shop.businessId, shop.businessId});
+    db.run("UPDATE stocks SET productStock = 0 WHERE product_id = ?", {p.products[2]});
+    const QDateTime now(QDate(2026, 3, 30), QTime(12, 0));
+    for (const int days : {7, 30, 90, 365}) {
+        SCOPED_TRACE(std::to_string(days) + " days");
+        const InsightsData got = loadInsights(db, shop.businessId, days, now);
+        const std::string start = sstr(sqlDay(now.addSecs(-static_cast<qint64>(days) * 24 * 3600))) + " 00:00:00";
+        const std::string in90 = pastDay(sstr(sqlDay(now.addSecs(90LL * 24 * 3600))));
+        const Json stock = *db.queryOne(
+            "SELECT COALESCE(SUM(productStock * purchase_with_tax), 0) AS cost, COALESCE(SUM(productStock * "
+            "sales_price), 0) AS retail, COALESCE(SUM(CASE WHEN expire_date > '' AND expire_date < ? THEN "
+            "productStock * purchase_with_tax END), 0) AS expiring FROM stocks WHERE business_id = ? AND "
+            "productStock > 0",
+            {in90, shop.businessId});
+        EXPECT_DOUBLE_EQ(got.stockCost, num(stock["cost"]));
+        EXPECT_DOUBLE_EQ(got.stockRetail, num(stock["retail"]));
+        EXPECT_DOUBLE_EQ(got.expiring, num(stock["expiring"]));
+        const std::vector<Json> want = deadStockRows(db, shop.businessId, start, "9999", false, 15);
+        EXPECT_EQ(got.deadStock.size(), std::min<size_t>(15, want.size()));
+        EXPECT_EQ(Json(got.deadStock), Json(want));
+    }
+}
+
+// The returns and the debt payments as those reports read them whole before
+// they listed a first page, with the totals they added up from those rows.
+struct WholeList {
+    std::vector<Json> rows;
+    std::vector<std::pair<QString, QString>> totals;
+};
+WholeList returnsWhole(Db& db, const Args& a) {
+    WholeList w;
+    w.rows = db.query(
+        "SELECT 'c' || x.id AS id, 'Customer' AS kind, x.invoice_no AS no, x.return_date AS d, s.invoiceNumber AS ref, "
+        "COALESCE((SELECT SUM(a.return_amount) FROM sale_return_details a WHERE a.sale_return_id = x.id), 0) AS amount "
+        "FROM sale_returns x JOIN sales s ON s.id = x.sale_id WHERE x.business_id = ? AND x.return_date >= ? AND "
+        "x.return_date < ? UNION ALL SELECT 'p' || x.id, 'To supplier', x.invoice_no, x.return_date, pu.invoiceNumber, "
+        "COALESCE((SELECT SUM(a.return_amount) FROM purchase_return_details a WHERE a.purchase_return_id = x.id), 0) "
+        "FROM purchase_returns x JOIN purchases pu ON pu.id = x.purchase_id WHERE x.business_id = ? AND "
+        "x.return_date >= ? AND x.return_date < ? ORDER BY d DESC",
+        joinedArgs(a, a));
+    double customer = 0, supplier = 0;
+    for (const Json& row : w.rows) (row["kind"] == "Customer" ? customer : supplier) += reportNumber(row, "amount");
+    w.totals = {{"Customer returns", kes(customer)}, {"To suppliers", kes(supplier)}};
+    return w;
+}
+WholeList debtsWhole(Db& db, const Args& a) {
+    WholeList w;
+    w.rows = db.query("SELECT dc.id, dc.paymentDate AS d, pa.name AS name, pa.type AS type, dc.invoiceNumber AS inv, "
+                      "pt.name AS method, dc.payDueAmount AS amount, u.name AS who FROM due_collects dc "
+                      "LEFT JOIN parties pa ON pa.id = dc.party_id LEFT JOIN payment_types pt ON pt.id = "
+                      "dc.payment_type_id LEFT JOIN users u ON u.id = dc.user_id WHERE dc.business_id = ? "
+                      "AND dc.paymentDate >= ? AND dc.paymentDate < ? ORDER BY dc.paymentDate DESC, dc.id DESC",
+                      a);
+    double received = 0, all = 0;
+    for (const Json& row : w.rows) {
+        all += reportNumber(row, "amount");
+        if (row["type"] != Json("Supplier")) received += reportNumber(row, "amount");
+    }
+    w.totals = {{"Received", kes(received)}, {"Paid to suppliers", kes(all - received)}};
+    return w;
+}
+
+// The rows in one order whatever order equal dates came in.
+std::vector<Json> byId(std::vector<Json> rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const Json& x, const Json& y) { return x["id"].dump() < y["id"].dump(); });
+    return rows;
+}
+
+TEST_F(InsightsSums, returns_and_debt_collections_read_in_pages_give_the_whole_list_and_its_totals) {
+    Db& db = OfflineDb::open();
+    const Pharmacy shop = ownerWithPharmacy(db);
+    const RandomPharmacy p = fillRandomPharmacy(db, shop, 4242);
+    // Beside the customers' returns and debt payments: a supplier paid and
+    // returned to, a payment without a party, a return whose sale is gone,
+    // and several on one day and time.
+    const int64_t supplier = addParty("Kenya Medical Supplies", "Supplier");
+    const int64_t bought = addPurchase(supplier, {{p.products[0], "P9", 40, 20}}, shop.cash, 300, "2026-02-03T10:00:00");
+    for (int i = 0; i < 12; ++i) {
+        const std::string when = "2026-0" + std::to_string(1 + i % 3) + "-1" + std::to_string(i % 4) + " 10:00:00";
+        db.run("INSERT INTO due_collects (business_id, party_id, invoiceNumber, payDueAmount, payment_type_id, "
+               "paymentDate) VALUES (?, ?, 'P-1', ?, ?, ?)",
+               {shop.businessId, i % 3 == 0 ? Json() : Json(supplier), 10.1 * (i + 1), shop.cash, when});
+        db.run("INSERT INTO purchase_returns (business_id, purchase_id, invoice_no, return_date) VALUES (?, ?, ?, ?)",
+               {shop.businessId, i % 5 == 0 ? int64_t{99999} : bought, "PR-" + std::to_string(i), when});
+        db.run("INSERT INTO purchase_return_details (business_id, purchase_return_id, return_amount) VALUES (?, ?, ?)",
+               {shop.businessId, db.lastInsertId(), 3.3 * (i + 1)});
+    }
+    ASSERT_GT(db.count("SELECT COUNT(*) FROM sale_returns"), 20);
+    ASSERT_GT(db.count("SELECT COUNT(*) FROM due_collects"), 20);
+
+    struct Case {
+        QString title;
+        WholeList (*whole)(Db&, const Args&);
+    };
+    for (const Case& c : {Case{"Returns", returnsWhole}, Case{"Debt collections", debtsWhole}})
+        for (const DateRange& period : {DateRange{QDate(2026, 1, 1), QDate(2026, 12, 31), "Custom"},
+                                        DateRange{QDate(2026, 2, 10), QDate(2026, 3, 11), "Custom"}}) {
+            SCOPED_TRACE(c.title.toStdString() + " from " + period.from.toString(Qt::ISODate).toStdString());
+            const WholeList want = c.whole(db, {shop.businessId, sstr(sqlDay(period.from)),
+                                                pastDay(sstr(sqlDay(period.to)))});
+            const ReportResult got = reportNamed(c.title)->run(db, shop.businessId, period, true);
+            EXPECT_EQ(got.totals, want.totals);
+            EXPECT_EQ(got.listed, want.rows.size());
+            ASSERT_TRUE(got.rowsFrom);
+            // Read seven at a time, the pages join into the whole list, in
+            // order of date, newest first.
+            std::vector<Json> paged;
+            for (size_t at = 0; at < want.rows.size() + 7; at += 7) {
+                const std::vector<Json> page = got.rowsFrom(db, at, 7);
+                EXPECT_LE(page.size(), 7u);
+                paged.insert(paged.end(), page.begin(), page.end());
+            }
+            EXPECT_EQ(byId(paged), byId(want.rows));
+            for (size_t i = 1; i < paged.size(); ++i) EXPECT_GE(paged[i - 1]["d"], paged[i]["d"]) << i;
+            EXPECT_EQ(got.rowsFrom(db, 0, 0), paged);
+            EXPECT_EQ(reportAllRows(db, got), paged);
+        }
+}
+
+// The first page of debt collections is read in the index's order, not
+// sorted after reading the whole period; whether a return's sale is still
+// there is read from the narrow index of sale ids alone, and whether a
+// medicine sold in a period from the index of its days and months alone.
+TEST_F(InsightsSums, the_long_lists_read_their_indexes_alone) {
+    Db& db = OfflineDb::open();
+    struct Case {
+        std::string sql;
+        Args args;
+        std::string index;
+    };
+    const Case cases[] = {
+        {"SELECT dc.id FROM due_collects dc LEFT JOIN parties pa ON pa.id = dc.party_id WHERE dc.business_id = ? AND "
+         "dc.paymentDate >= ? AND dc.paymentDate < ? ORDER BY dc.paymentDate DESC, dc.id DESC LIMIT ? OFFSET ?",
+         {1, "2026-01-01", "2026-02-01", 2000, 0},
+         "USING INDEX idx_due_collects_period"},
+        {"SELECT COUNT(*) FROM sale_returns x WHERE x.business_id = ? AND x.return_date >= ? AND x.return_date < ? "
+         "AND EXISTS (SELECT 1 FROM sales s INDEXED BY idx_sales_id WHERE s.id = x.sale_id)",
+         {1, "2026-01-01", "2026-02-01"},
+         "USING COVERING INDEX idx_sales_id"},
+        // Whether a medicine in stock sold in a period (the dead stock).
+        {"SELECT EXISTS (SELECT 1 FROM sale_day_medicines INDEXED BY idx_sale_day_medicines_sold_lines WHERE "
+         "business_id = ? AND product_id = ? AND day >= ? AND day < ? AND lines > 0)",
+         {1, 7, "2026-01-01", "2026-02-01"},
+         "USING COVERING INDEX idx_sale_day_medicines_sold_lines"},
+        {"SELECT EXISTS (SELECT 1 FROM sale_month_medicines INDEXED BY idx_sale_month_medicines_sold_lines WHERE "
+         "business_id = ? AND product_id = ? AND month >= ? AND month <= ? AND lines > 0)",
+         {1, 7, "2026-01", "2026-11"},
+         "USING COVERING INDEX idx_sale_month_medicines_sold_lines"},
+    };
+    for (const Case& c : cases) {
+        std::string plan;
+        for (const Json& r : db.query("EXPLAIN QUERY PLAN " + c.sql, c.args)) plan += r["detail"].get<std::string>() + "\n";
+        EXPECT_NE(plan.find(c.index), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    }
 }
 
 } // namespace

@@ -234,6 +234,49 @@ TEST_F(ReportsScreenTest, the_workbook_holds_the_title_row_numbers_and_the_margi
     delete screen;
 }
 
+TEST_F(ReportsScreenTest, a_long_list_shows_its_first_rows_with_the_whole_totals_and_the_rest_on_demand_and_in_excel) {
+    signIn();
+    shop();
+    for (int i = 0; i < 2150; ++i)
+        db().run("INSERT INTO due_collects (business_id, invoiceNumber, payDueAmount, payment_type_id, paymentDate) "
+                 "VALUES (1, ?, 1.5, ?, '2026-03-04 10:00:00')",
+                 {"S-" + std::to_string(i), cash});
+    ReportsScreen* screen = shown();
+    screen->choose("Debt collections");
+    settle();
+    EXPECT_EQ(screen->grid()->rowCount(), 2000);
+    ASSERT_EQ(screen->result()->totals.size(), 2u);
+    EXPECT_EQ(screen->result()->totals[0].second, "KSh 3,225.00");
+    const auto* line = screen->findChild<QLabel*>("reportsShown");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text(), "Showing the first 2,000 of 2,150 rows; Excel and Print / PDF cover them all.");
+
+    // The workbook holds every row, those not shown too.
+    const QString path = QDir(root()).filePath(QStringLiteral("debts.xlsx"));
+    saveDialog->answers.push_back({SaveChoice::Kind::chosen, path});
+    screen->exportResult();
+    settle();
+    settle();
+    const QString rows = run(python(), {QStringLiteral("-c"),
+                                        QStringLiteral("import openpyxl,sys\n"
+                                                       "print(openpyxl.load_workbook(sys.argv[1]).active.max_row)\n"),
+                                        path});
+    EXPECT_EQ(rows.trimmed(), "2152") << rows.toStdString(); // the title, the header and 2,150 rows
+
+    auto* more = screen->findChild<QPushButton*>("reportsMore");
+    ASSERT_TRUE(more);
+    more->click();
+    EXPECT_TRUE(screen->showingMore());
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(screen->showingMore());
+    EXPECT_EQ(screen->grid()->rowCount(), 2150);
+    EXPECT_FALSE(screen->result()->partial());
+    EXPECT_FALSE(screen->findChild<QLabel*>("reportsShown"));
+    EXPECT_EQ(screen->result()->totals[0].second, "KSh 3,225.00");
+    delete screen;
+}
+
 TEST_F(ReportsScreenTest, the_pdf_is_a4_landscape_with_header_and_page_n_of_m_on_every_page) {
     signIn();
     shop();

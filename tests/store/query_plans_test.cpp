@@ -589,8 +589,8 @@ TEST_F(QueryPlansTest, every_report_over_a_year_keeps_to_its_indexes_without_sta
         // The batches in stock, by medicine, from the index alone.
         {QStringLiteral("Stock valuation"), {{}, {"idx_stocks_medicine_figures"}}},
         // ... and each medicine looked up in its own months and days of sales.
-        {QStringLiteral("Dead stock"), {{}, {"idx_stocks_medicine_figures", "idx_sale_month_medicines_sold",
-                                             "idx_sale_day_medicines_sold"}}},
+        {QStringLiteral("Dead stock"), {{}, {"idx_stocks_medicine_figures", "idx_sale_month_medicines_sold_lines",
+                                             "idx_sale_day_medicines_sold_lines"}}},
     };
     for (const ReportEntry& entry : reportCatalogue()) {
         const std::string name = "report " + entry.title.toStdString();

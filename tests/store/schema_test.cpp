@@ -41,10 +41,10 @@ TEST_F(SchemaTest, a_new_file_has_every_table_index_and_trigger) {
     for (const auto& t : baseTables()) EXPECT_NE(std::find(tables.begin(), tables.end(), t.name), tables.end()) << t.name;
     EXPECT_EQ(baseTables().size(), 31u);
     // Among them the update that gives an undated sale the time it was recorded.
-    EXPECT_EQ(migrationStatements().size(), 106u);
+    EXPECT_EQ(migrationStatements().size(), 107u);
 
     const auto indexes = names(db, "index");
-    EXPECT_EQ(indexes.size(), 81u);
+    EXPECT_EQ(indexes.size(), 82u);
     for (const auto& i : indexes) EXPECT_EQ(i.rfind("idx_", 0), 0u) << i;
     std::vector<std::string> triggers = {"audit_no_delete",       "audit_no_update",       "controlled_no_delete",
                                          "controlled_no_update",  "product_search_delete", "product_search_insert",
