@@ -411,7 +411,19 @@ void ensureDaySums(Db& db) {
         if (!shapedAsNow(db, t)) stale.push_back(&t);
     if (stale.empty()) {
         for (const SchemaStatement& st : tableStatements()) db.exec(st.sql);
-        for (const SchemaStatement& st : soldIndexStatements()) db.exec(st.sql);
+        // An index added since the file was made is a sort of a whole sums
+        // table (seconds on ten years of trade): the splash names the step.
+        const std::vector<SchemaStatement> indexes = soldIndexStatements();
+        double made = 0;
+        for (const SchemaStatement& st : indexes) {
+            const bool building = st.sql.rfind("CREATE", 0) == 0 &&
+                                  asInt(db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?",
+                                                  {st.name})) == 0;
+            if (building) StartSteps::set(StartStep::buildingSums, made / static_cast<double>(indexes.size()));
+            db.exec(st.sql);
+            ++made;
+            if (building) StartSteps::set(StartStep::buildingSums, made / static_cast<double>(indexes.size()));
+        }
         keepTriggersCurrent(db);
         return;
     }

@@ -99,6 +99,21 @@ TEST_F(DaySumsTest, a_sums_table_of_an_earlier_shape_is_made_again_and_filled_at
     EXPECT_EQ(daySumsApartFromLines(*db), std::vector<Json>{});
 }
 
+// A file whose sums are current but made before an index of them: the index
+// is made at the open, a long sort on years of trade that the splash names.
+TEST_F(DaySumsTest, an_index_of_the_sums_made_at_open_is_a_step_the_splash_names) {
+    post("2026-03-02T10:00:00", Json::array({line(paracetamol, "A1", 2, 10, 4)}), 20, 20, cash);
+    db->exec("DROP INDEX idx_sale_day_medicines_sold_lines");
+    StartSteps::clear();
+    OfflineDb::migrate(*db);
+    EXPECT_EQ(StartSteps::now().step, StartStep::buildingSums);
+    EXPECT_EQ(num(db->scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_sale_day_medicines_sold_lines'")), 1);
+    // Opened again with every index there: no step is named.
+    StartSteps::clear();
+    OfflineDb::migrate(*db);
+    EXPECT_EQ(StartSteps::now().step, StartStep::none);
+}
+
 TEST(DaySumSpans, a_period_is_its_whole_months_and_the_days_around_and_between_them) {
     using Days = std::vector<std::pair<std::string, std::string>>;
     const struct {
