@@ -342,7 +342,7 @@ QString markRefilledToday(Db& db, int64_t businessId, int64_t userId, const QStr
         if (w.run("UPDATE refills SET next_due = ? WHERE id = ? AND business_id = ?",
                    {sstr(next), asInt(entry.value("id", Json())), businessId}) != 1)
             throw UserError(TLT("This entry is no longer on the register."));
-        auditRecord(w, QStringLiteral("Changed in Refill Reminders"), businessId,
+        auditRecord(w, TLT("Changed in Refill Reminders"), businessId,
                     at(entry, "patient_name") + kBar + at(entry, "medicine") + QStringLiteral("  |  Due ") + next, userId,
                     userName);
     });
