@@ -8095,5 +8095,13 @@
         <source></source>
         <translation>Zimetolewa msaada</translation>
     </message>
+    <message id="In range">
+        <source></source>
+        <translation>Ndani ya kiwango</translation>
+    </message>
+    <message id="Out of range">
+        <source></source>
+        <translation>Nje ya kiwango</translation>
+    </message>
 </context>
 </TS>

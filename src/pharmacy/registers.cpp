@@ -350,7 +350,7 @@ QString markRefilledToday(Db& db, int64_t businessId, int64_t userId, const QStr
 }
 
 QString fridgeStatus(double celsius) {
-    return celsius >= 2 && celsius <= 8 ? QStringLiteral("In range") : QStringLiteral("Out of range");
+    return celsius >= 2 && celsius <= 8 ? TLT("In range") : TLT("Out of range");
 }
 
 Alternatives findAlternatives(Db& db, int64_t businessId, int64_t productId) {

@@ -30,7 +30,7 @@ std::vector<DrugRule> buildRules() {
     const QString majorRisk = TLT("Major");
     const QString moderateRisk = TLT("Moderate");
 
-    // What each rule says is stored in English and shown in the window's
+    // What each rule says is written in English and shown in the window's
     // language where it is shown.
     return {
         {anticoagulants, antiInflammatories, majorRisk, TLT("Higher risk of serious bleeding."),
