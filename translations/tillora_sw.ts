@@ -7675,5 +7675,437 @@
         <source></source>
         <translation>Inaonyesha safu %1 za kwanza kati ya %2; Excel na Chapisha / PDF zinazijumuisha zote.</translation>
     </message>
+    <message id="Customer display opened to the shop network">
+        <source></source>
+        <translation>Skrini ya mteja imefunguliwa kwa mtandao wa duka</translation>
+    </message>
+    <message id="Customer display closed to this computer only">
+        <source></source>
+        <translation>Skrini ya mteja imefungwa kwa kompyuta hii pekee</translation>
+    </message>
+    <message id="Drawer test">
+        <source></source>
+        <translation>Jaribio la droo</translation>
+    </message>
+    <message id="Reopened the day">
+        <source></source>
+        <translation>Amefungua siku tena</translation>
+    </message>
+    <message id="Wrong manager PIN">
+        <source></source>
+        <translation>PIN ya meneja si sahihi</translation>
+    </message>
+    <message id="Manager approved">
+        <source></source>
+        <translation>Meneja ameidhinisha</translation>
+    </message>
+    <message id="Changed manager PIN">
+        <source></source>
+        <translation>Amebadilisha PIN ya meneja</translation>
+    </message>
+    <message id="Added %1">
+        <source></source>
+        <translation>Ameongeza %1</translation>
+    </message>
+    <message id="Changed %1">
+        <source></source>
+        <translation>Amebadilisha %1</translation>
+    </message>
+    <message id="Deleted %1">
+        <source></source>
+        <translation>Amefuta %1</translation>
+    </message>
+    <message id="Changed credit limit">
+        <source></source>
+        <translation>Amebadilisha kikomo cha mkopo</translation>
+    </message>
+    <message id="Changed loyalty settings">
+        <source></source>
+        <translation>Amebadilisha mipangilio ya pointi</translation>
+    </message>
+    <message id="Replaced day closing">
+        <source></source>
+        <translation>Amebadilisha ufungaji wa siku</translation>
+    </message>
+    <message id="Opened shift">
+        <source></source>
+        <translation>Amefungua zamu</translation>
+    </message>
+    <message id="Closed shift">
+        <source></source>
+        <translation>Amefunga zamu</translation>
+    </message>
+    <message id="Changed in Refill Reminders">
+        <source></source>
+        <translation>Amebadilisha katika Vikumbusho vya Dawa</translation>
+    </message>
+    <message id="Attached prescription scan">
+        <source></source>
+        <translation>Ameambatisha picha ya agizo</translation>
+    </message>
+    <message id="Added purchase order">
+        <source></source>
+        <translation>Ameongeza oda ya ununuzi</translation>
+    </message>
+    <message id="Added quotation">
+        <source></source>
+        <translation>Ameongeza nukuu ya bei</translation>
+    </message>
+    <message id="Marked down near-expiry batch">
+        <source></source>
+        <translation>Amepunguza bei ya batch inayokaribia kuisha muda</translation>
+    </message>
+    <message id="Changed medicine prices">
+        <source></source>
+        <translation>Amebadilisha bei za dawa</translation>
+    </message>
+    <message id="Changed medicine">
+        <source></source>
+        <translation>Amebadilisha dawa</translation>
+    </message>
+    <message id="Changed stock batch">
+        <source></source>
+        <translation>Amebadilisha batch ya bidhaa</translation>
+    </message>
+    <message id="Added purchase orders">
+        <source></source>
+        <translation>Ameongeza oda za ununuzi</translation>
+    </message>
+    <message id="Stock adjusted">
+        <source></source>
+        <translation>Bidhaa zimerekebishwa</translation>
+    </message>
+    <message id="Added pack">
+        <source></source>
+        <translation>Ameongeza kifurushi</translation>
+    </message>
+    <message id="Converted stock to single units">
+        <source></source>
+        <translation>Amegeuza bidhaa kuwa vipande kimoja kimoja</translation>
+    </message>
+    <message id="Bulk price update">
+        <source></source>
+        <translation>Bei zimebadilishwa kwa wingi</translation>
+    </message>
+    <message id="Batch released from hold">
+        <source></source>
+        <translation>Batch imeachiliwa</translation>
+    </message>
+    <message id="Marked medicines as Controlled (DDA)">
+        <source></source>
+        <translation>Dawa zimewekwa kuwa Zinazodhibitiwa (DDA)</translation>
+    </message>
+    <message id="Recorded prescription">
+        <source></source>
+        <translation>Amerekodi agizo</translation>
+    </message>
+    <message id="pharmacy details">
+        <source></source>
+        <translation>maelezo ya famasia</translation>
+    </message>
+    <message id="password">
+        <source></source>
+        <translation>nenosiri</translation>
+    </message>
+    <message id="staff member">
+        <source></source>
+        <translation>mfanyakazi</translation>
+    </message>
+    <message id="customer or supplier">
+        <source></source>
+        <translation>mteja au msambazaji</translation>
+    </message>
+    <message id="payment type">
+        <source></source>
+        <translation>aina ya malipo</translation>
+    </message>
+    <message id="tax">
+        <source></source>
+        <translation>kodi</translation>
+    </message>
+    <message id="stock batch">
+        <source></source>
+        <translation>batch ya bidhaa</translation>
+    </message>
+    <message id="stock">
+        <source></source>
+        <translation>bidhaa</translation>
+    </message>
+    <message id="Excel import">
+        <source></source>
+        <translation>uingizaji kutoka Excel</translation>
+    </message>
+    <message id="sale return">
+        <source></source>
+        <translation>rejesho la mauzo</translation>
+    </message>
+    <message id="purchase">
+        <source></source>
+        <translation>ununuzi</translation>
+    </message>
+    <message id="purchase return">
+        <source></source>
+        <translation>rejesho la ununuzi</translation>
+    </message>
+    <message id="debt payment">
+        <source></source>
+        <translation>malipo ya deni</translation>
+    </message>
+    <message id="expense">
+        <source></source>
+        <translation>matumizi</translation>
+    </message>
+    <message id="income">
+        <source></source>
+        <translation>mapato</translation>
+    </message>
+    <message id="Clock looks wrong">
+        <source></source>
+        <translation>Saa inaonekana si sahihi</translation>
+    </message>
+    <message id="Opened cash drawer">
+        <source></source>
+        <translation>Amefungua droo ya pesa</translation>
+    </message>
+    <message id="Allergy warning overridden">
+        <source></source>
+        <translation>Onyo la mzio limepuuzwa</translation>
+    </message>
+    <message id="Added to %1">
+        <source></source>
+        <translation>Ameongeza kwenye %1</translation>
+    </message>
+    <message id="Changed in %1">
+        <source></source>
+        <translation>Amebadilisha katika %1</translation>
+    </message>
+    <message id="Added customer or supplier">
+        <source></source>
+        <translation>Ameongeza mteja au msambazaji</translation>
+    </message>
+    <message id="Returned expired stock to supplier">
+        <source></source>
+        <translation>Amerudisha kwa msambazaji bidhaa zilizoisha muda</translation>
+    </message>
+    <message id="Wrote off stock">
+        <source></source>
+        <translation>Amefuta bidhaa kwenye hesabu</translation>
+    </message>
+    <message id="Higher risk of serious bleeding.">
+        <source></source>
+        <translation>Hatari kubwa zaidi ya kutokwa na damu nyingi.</translation>
+    </message>
+    <message id="Avoid if possible. Refer to the prescriber.">
+        <source></source>
+        <translation>Epuka ikiwezekana. Mpeleke kwa aliyeandika agizo.</translation>
+    </message>
+    <message id="The anticoagulant effect can rise sharply.">
+        <source></source>
+        <translation>Nguvu ya dawa ya kuzuia damu kuganda inaweza kupanda sana.</translation>
+    </message>
+    <message id="Refer to the prescriber. INR monitoring is needed.">
+        <source></source>
+        <translation>Mpeleke kwa aliyeandika agizo. INR inahitaji kupimwa.</translation>
+    </message>
+    <message id="The anticoagulant effect can fall.">
+        <source></source>
+        <translation>Nguvu ya dawa ya kuzuia damu kuganda inaweza kupungua.</translation>
+    </message>
+    <message id="Potassium can rise to dangerous levels.">
+        <source></source>
+        <translation>Potasiamu inaweza kupanda hadi kiwango cha hatari.</translation>
+    </message>
+    <message id="Confirm with the prescriber. Potassium should be monitored.">
+        <source></source>
+        <translation>Thibitisha na aliyeandika agizo. Potasiamu inapaswa kupimwa.</translation>
+    </message>
+    <message id="Weaker blood pressure control and possible kidney harm.">
+        <source></source>
+        <translation>Udhibiti dhaifu wa shinikizo la damu na huenda figo zikaathirika.</translation>
+    </message>
+    <message id="Prefer paracetamol where suitable. Advise on kidney risk.">
+        <source></source>
+        <translation>Pendelea paracetamol inapofaa. Mshauri kuhusu hatari kwa figo.</translation>
+    </message>
+    <message id="Serious bone marrow toxicity.">
+        <source></source>
+        <translation>Sumu kali kwa uboho.</translation>
+    </message>
+    <message id="Avoid. Refer to the prescriber.">
+        <source></source>
+        <translation>Epuka. Mpeleke kwa aliyeandika agizo.</translation>
+    </message>
+    <message id="Methotrexate levels can rise.">
+        <source></source>
+        <translation>Kiwango cha methotrexate kinaweza kupanda.</translation>
+    </message>
+    <message id="Confirm with the prescriber.">
+        <source></source>
+        <translation>Thibitisha na aliyeandika agizo.</translation>
+    </message>
+    <message id="Higher risk of serious muscle damage.">
+        <source></source>
+        <translation>Hatari kubwa zaidi ya madhara makubwa kwa misuli.</translation>
+    </message>
+    <message id="Refer to the prescriber. The statin may need to be paused.">
+        <source></source>
+        <translation>Mpeleke kwa aliyeandika agizo. Huenda statin ikahitaji kusimamishwa kwa muda.</translation>
+    </message>
+    <message id="Severe drop in blood pressure.">
+        <source></source>
+        <translation>Shinikizo la damu kushuka sana.</translation>
+    </message>
+    <message id="Do not supply together.">
+        <source></source>
+        <translation>Usizitoe pamoja.</translation>
+    </message>
+    <message id="The contraceptive can fail.">
+        <source></source>
+        <translation>Dawa ya kuzuia mimba inaweza kushindwa kufanya kazi.</translation>
+    </message>
+    <message id="Advise a reliable non-hormonal method and refer.">
+        <source></source>
+        <translation>Shauri njia ya uhakika isiyo ya homoni na umpeleke kwa mtaalamu.</translation>
+    </message>
+    <message id="HIV treatment levels can fall.">
+        <source></source>
+        <translation>Kiwango cha dawa za VVU kinaweza kushuka.</translation>
+    </message>
+    <message id="Refer to the HIV or TB clinician.">
+        <source></source>
+        <translation>Mpeleke kwa mhudumu wa kliniki ya VVU au TB.</translation>
+    </message>
+    <message id="The antibiotic is poorly absorbed.">
+        <source></source>
+        <translation>Antibiotiki haifyonzwi vizuri.</translation>
+    </message>
+    <message id="Separate the doses by several hours, as directed by your reference.">
+        <source></source>
+        <translation>Tenganisha dozi kwa saa kadhaa, kama marejeo yako yanavyoelekeza.</translation>
+    </message>
+    <message id="Less thyroid hormone is absorbed.">
+        <source></source>
+        <translation>Homoni ya tezi inayofyonzwa inapungua.</translation>
+    </message>
+    <message id="Separate the doses by about four hours.">
+        <source></source>
+        <translation>Tenganisha dozi kwa takriban saa nne.</translation>
+    </message>
+    <message id="Digoxin levels can reach toxic range.">
+        <source></source>
+        <translation>Kiwango cha digoxin kinaweza kufikia kiwango cha sumu.</translation>
+    </message>
+    <message id="Refer to the prescriber.">
+        <source></source>
+        <translation>Mpeleke kwa aliyeandika agizo.</translation>
+    </message>
+    <message id="Low potassium raises the risk of digoxin toxicity.">
+        <source></source>
+        <translation>Potasiamu ikiwa chini huongeza hatari ya sumu ya digoxin.</translation>
+    </message>
+    <message id="Confirm potassium is being monitored.">
+        <source></source>
+        <translation>Hakikisha potasiamu inapimwa.</translation>
+    </message>
+    <message id="Lithium levels can reach toxic range.">
+        <source></source>
+        <translation>Kiwango cha lithium kinaweza kufikia kiwango cha sumu.</translation>
+    </message>
+    <message id="Refer to the prescriber. Levels need monitoring.">
+        <source></source>
+        <translation>Mpeleke kwa aliyeandika agizo. Viwango vinahitaji kupimwa.</translation>
+    </message>
+    <message id="Risk of serotonin syndrome and seizures.">
+        <source></source>
+        <translation>Hatari ya sindromu ya serotonin na degedege.</translation>
+    </message>
+    <message id="Higher risk of stomach bleeding.">
+        <source></source>
+        <translation>Hatari kubwa zaidi ya kutokwa na damu tumboni.</translation>
+    </message>
+    <message id="Consider an alternative pain reliever.">
+        <source></source>
+        <translation>Fikiria dawa nyingine ya maumivu.</translation>
+    </message>
+    <message id="Clopidogrel can work less well.">
+        <source></source>
+        <translation>Clopidogrel inaweza kufanya kazi kwa udhaifu.</translation>
+    </message>
+    <message id="Consider another acid reducer, with the prescriber.">
+        <source></source>
+        <translation>Fikiria dawa nyingine ya kupunguza asidi, pamoja na aliyeandika agizo.</translation>
+    </message>
+    <message id="Higher risk of bleeding.">
+        <source></source>
+        <translation>Hatari kubwa zaidi ya kutokwa na damu.</translation>
+    </message>
+    <message id="Confirm the combination is intended.">
+        <source></source>
+        <translation>Hakikisha mchanganyiko huu umekusudiwa.</translation>
+    </message>
+    <message id="Blood sugar can fall too low.">
+        <source></source>
+        <translation>Sukari ya damu inaweza kushuka kupita kiasi.</translation>
+    </message>
+    <message id="Advise on low sugar symptoms and monitoring.">
+        <source></source>
+        <translation>Mshauri kuhusu dalili za sukari kushuka na jinsi ya kuipima.</translation>
+    </message>
+    <message id="Very slow heart rate or heart failure.">
+        <source></source>
+        <translation>Mapigo ya moyo ya polepole sana au moyo kushindwa kufanya kazi.</translation>
+    </message>
+    <message id="The reliever works less well and asthma can worsen.">
+        <source></source>
+        <translation>Dawa ya kupunguza pumu hufanya kazi kwa udhaifu na pumu inaweza kuzidi.</translation>
+    </message>
+    <message id="Refer to the prescriber. A dose change is usually needed.">
+        <source></source>
+        <translation>Mpeleke kwa aliyeandika agizo. Kwa kawaida dozi inahitaji kubadilishwa.</translation>
+    </message>
+    <message id="Theophylline levels can reach toxic range.">
+        <source></source>
+        <translation>Kiwango cha theophylline kinaweza kufikia kiwango cha sumu.</translation>
+    </message>
+    <message id="Heavy sedation and slowed breathing.">
+        <source></source>
+        <translation>Usingizi mzito na kupumua polepole.</translation>
+    </message>
+    <message id="Confirm with the prescriber. Counsel the patient.">
+        <source></source>
+        <translation>Thibitisha na aliyeandika agizo. Mshauri mgonjwa.</translation>
+    </message>
+    <message id="Possible effect on heart rhythm.">
+        <source></source>
+        <translation>Huenda ikaathiri mapigo ya moyo.</translation>
+    </message>
+    <message id="Check timing with your reference or the prescriber.">
+        <source></source>
+        <translation>Hakikisha muda wa kumeza kwa marejeo yako au kwa aliyeandika agizo.</translation>
+    </message>
+    <message id="Damaged">
+        <source></source>
+        <translation>Zimeharibika</translation>
+    </message>
+    <message id="Theft or loss">
+        <source></source>
+        <translation>Wizi au upotevu</translation>
+    </message>
+    <message id="Returned to supplier">
+        <source></source>
+        <translation>Zimerudishwa kwa msambazaji</translation>
+    </message>
+    <message id="Donated">
+        <source></source>
+        <translation>Zimetolewa msaada</translation>
+    </message>
+    <message id="In range">
+        <source></source>
+        <translation>Ndani ya kiwango</translation>
+    </message>
+    <message id="Out of range">
+        <source></source>
+        <translation>Nje ya kiwango</translation>
+    </message>
 </context>
 </TS>

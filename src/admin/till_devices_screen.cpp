@@ -321,10 +321,10 @@ void TillDevicesScreen::save() {
     if (devices.displayLan != wasOpen && session) {
         const QString port = QString::number(CustomerDisplay::kPort);
         if (devices.displayLan)
-            tlAudit(*session, QStringLiteral("Customer display opened to the shop network"),
+            tlAudit(*session, TLT("Customer display opened to the shop network"),
                     QStringLiteral("Devices on the shop network can open it on port %1.").arg(port));
         else
-            tlAudit(*session, QStringLiteral("Customer display closed to this computer only"),
+            tlAudit(*session, TLT("Customer display closed to this computer only"),
                     QStringLiteral("Only this computer can open it on port %1.").arg(port));
     }
     CustomerDisplay& display = CustomerDisplay::instance();
@@ -347,7 +347,7 @@ void TillDevicesScreen::testDrawer() {
     if (!DeskPerms::check(this, DeskRight::openDrawer, TLT("Test the cash drawer"))) return;
     const auto error = rawPrint(printer, QStringLiteral("Drawer test"));
     if (const auto& session = DeskState::instance().session())
-        tlAudit(*session, QStringLiteral("Drawer test"),
+        tlAudit(*session, TLT("Drawer test"),
                 error ? QStringLiteral("Drawer signal to %1 failed: %2").arg(printer, *error)
                       : QStringLiteral("Drawer signal sent to %1").arg(printer));
     if (error)

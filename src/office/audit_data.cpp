@@ -1,5 +1,6 @@
 #include "office/audit_data.h"
 
+#include "desk/kit/swahili.h"
 #include "desk/kit/theme.h"
 #include "store/db.h"
 #include "store/errors.h"
@@ -75,6 +76,27 @@ QColor auditColour(const QString& action) {
     if (action.contains(QLatin1String("overridden"))) return hue::red;
     if (action.startsWith(QLatin1String("Changed"))) return hue::amber;
     return hue::brandBlue;
+}
+
+QString auditShownAction(const QObject* context, const QString& action) {
+    const QString whole = tlTr(context, action);
+    if (whole != action) return whole;
+    // Entries made of a verb and the noun of the record (the store's own) or
+    // the register's title, each the English of its pattern up to the
+    // figure; the longer beginnings first.
+    static const char* const patterns[] = {QT_TRID_NOOP("Added to %1"), QT_TRID_NOOP("Changed in %1"),
+                                           QT_TRID_NOOP("Added %1"), QT_TRID_NOOP("Changed %1"),
+                                           QT_TRID_NOOP("Deleted %1")};
+    for (const char* pattern : patterns) {
+        const QString english = QString::fromUtf8(pattern);
+        const QString verb = english.left(english.indexOf(QLatin1String("%1")));
+        if (!action.startsWith(verb)) continue;
+        const QString noun = action.mid(verb.size());
+        const QString shownNoun = tlTr(context, noun);
+        if (shownNoun == noun) return action;
+        return tlFillOnly(tlTr(context, english), {shownNoun});
+    }
+    return action;
 }
 
 QStringList auditExportHeader() {

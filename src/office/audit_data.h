@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -31,6 +33,12 @@ std::vector<Json> auditEntries(Db& db, int64_t businessId, const QString& search
 // "Deleted" or holds "overridden"; amber when it begins with "Changed"; else
 // blue.
 QColor auditColour(const QString& action);
+
+// The action as the log shows it, in the language of `context`. The log keeps
+// what was stored, in English (searched and exported so); a whole action the
+// translation knows reads in Swahili, and so does one the store wrote as its
+// verb and the noun of the record ("Added sale"). Any other reads as stored.
+QString auditShownAction(const QObject* context, const QString& action);
 
 // The workbook's title, header and file name.
 inline const QString kAuditExportTitle = QStringLiteral("Tillora activity log");

@@ -115,10 +115,11 @@ void AuditLogScreen::render() {
     for (const Json& row : loaded) {
         DeskCardItem e;
         e.key = static_cast<qlonglong>(asInt(row.value("id", Json())));
-        e.title = textOf(row, "action");
+        const QString action = textOf(row, "action");
+        e.title = auditShownAction(this, action);
         e.detail = textOf(row, "detail");
         e.note = textOf(row, "at") + QStringLiteral("  |  ") + textOf(row, "user_name");
-        e.bar = auditColour(e.title);
+        e.bar = auditColour(action);
         entries.push_back(std::move(e));
     }
     // The list stays where it was scrolled to (a data tick reads again).

@@ -58,7 +58,7 @@ void setCreditLimit(const TlSession& session, int64_t partyId, double limit) {
         if (!party) throw UserError(TLT("This customer is no longer there."));
         w.run("UPDATE parties SET credit_limit = ? WHERE id = ? AND business_id = ?", {stored, partyId, by.businessId});
         const Json name = party->value("name", Json());
-        auditRecord(w, QStringLiteral("Changed credit limit"), by.businessId,
+        auditRecord(w, TLT("Changed credit limit"), by.businessId,
                     (name.is_null() ? QString() : textOf(name)) + QStringLiteral(": ") + moneyText(stored),
                     by.userId, by.userName);
     });
@@ -92,7 +92,7 @@ void saveLoyalty(const TlSession& session, bool enabled, double spend, double va
     s.value = value;
     DbWriter::write(path, [&](Db& w) {
         s.save(w, by.businessId);
-        auditRecord(w, QStringLiteral("Changed loyalty settings"), by.businessId,
+        auditRecord(w, TLT("Changed loyalty settings"), by.businessId,
                     enabled ? QStringLiteral("on, ") + QString::number(spend, 'f', 0) + QStringLiteral(" per point")
                             : QStringLiteral("off"),
                     by.userId, by.userName);

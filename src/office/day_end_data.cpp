@@ -167,7 +167,7 @@ Json closeDay(const TlSession& session, const QDate& day, const QString& floatTe
                                       {by.businessId, date.toStdString()});
             w.run("DELETE FROM day_closures WHERE business_id = ? AND close_date = ?",
                   {by.businessId, date.toStdString()});
-            auditRecord(w, QStringLiteral("Replaced day closing"), by.businessId,
+            auditRecord(w, TLT("Replaced day closing"), by.businessId,
                         QStringLiteral("%1: over/short %2 replaced by %3").arg(date, money(old), money(Json(variance))),
                         by.userId, by.userName);
         }

@@ -129,7 +129,7 @@ int64_t openShift(const TlSession& session, const QString& floatText) {
               {by.businessId, sstr(by.userName), openedAt, openingFloat, till});
         id = w.lastInsertId();
         noteShiftStart(w, by.businessId, id);
-        auditRecord(w, QStringLiteral("Opened shift"), by.businessId, QStringLiteral("float ") + floatText, by.userId,
+        auditRecord(w, TLT("Opened shift"), by.businessId, QStringLiteral("float ") + floatText, by.userId,
                     by.userName);
     });
     DeskState::instance().touch();
@@ -162,7 +162,7 @@ ClosedShift closeShift(const TlSession& session, int64_t shiftId, const QString&
              roundTo(t.other(), 2), t.drawer.cashIn(), t.drawer.cashOut(), c.expected, c.counted, c.variance,
              sstr(notes.trimmed()), shiftId, by.businessId});
         if (changed != 1) throw UserError(TLT("This shift has been closed already."));
-        auditRecord(w, QStringLiteral("Closed shift"), by.businessId,
+        auditRecord(w, TLT("Closed shift"), by.businessId,
                     QStringLiteral("variance ") + moneyText(c.variance), by.userId, by.userName);
     });
     DeskState::instance().touch();

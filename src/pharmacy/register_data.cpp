@@ -217,7 +217,7 @@ RegisterSaved saveRegisterEntry(Db& db, int64_t businessId, int64_t userId, cons
                 linkPatientToCustomer(w, businessId, fill, name, values.partyId, entryText(row, l.phoneColumn));
             row["party_id"] = party ? Json(*party) : Json();
             saved.customerCreated = created;
-            if (created) auditRecord(w, QStringLiteral("Added customer or supplier"), businessId, name, userId, userName);
+            if (created) auditRecord(w, TLT("Added customer or supplier"), businessId, name, userId, userName);
         }
         if (existing) {
             std::string sets;
@@ -247,7 +247,7 @@ RegisterSaved saveRegisterEntry(Db& db, int64_t businessId, int64_t userId, cons
             }
         }
         const QString detail = spec.titleOf ? spec.titleOf(row) : QString();
-        auditRecord(w, (existing ? QStringLiteral("Changed in ") : QStringLiteral("Added to ")) + spec.title, businessId,
+        auditRecord(w, tlFillOnly(existing ? TLT("Changed in %1") : TLT("Added to %1"), {spec.title}), businessId,
                     detail, userId, userName);
     });
     saved.row = row;

@@ -193,9 +193,10 @@ void RegisterScreen::render() {
         if (cut >= 0) card.note = tlTr(this, sub.mid(cut + 1));
         if (look.figure) {
             const RegisterFigure figure = look.figure(entry);
-            card.figure = figure.text;
+            // A status is stored in English and read in the desk's language.
+            card.figure = tlStatus(this, figure.text);
             card.figureColour = figure.colour;
-            card.figureNote = figure.note;
+            card.figureNote = tlTr(this, figure.note);
         }
         card.key = QVariant::fromValue<qlonglong>(asInt(entry.value("id", Json())));
         card.actions = actions;

@@ -108,7 +108,7 @@ RegisterLook fridgeLook() {
     RegisterLook l;
     l.figure = [](const Json& e) {
         const QString status = entryText(e, QStringLiteral("status"));
-        return RegisterFigure{status, status == QLatin1String("In range") ? registerHue::green : registerHue::red};
+        return RegisterFigure{status, status == TLT("In range") ? registerHue::green : registerHue::red};
     };
     return l;
 }

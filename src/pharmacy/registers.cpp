@@ -342,7 +342,7 @@ QString markRefilledToday(Db& db, int64_t businessId, int64_t userId, const QStr
         if (w.run("UPDATE refills SET next_due = ? WHERE id = ? AND business_id = ?",
                    {sstr(next), asInt(entry.value("id", Json())), businessId}) != 1)
             throw UserError(TLT("This entry is no longer on the register."));
-        auditRecord(w, QStringLiteral("Changed in Refill Reminders"), businessId,
+        auditRecord(w, TLT("Changed in Refill Reminders"), businessId,
                     at(entry, "patient_name") + kBar + at(entry, "medicine") + QStringLiteral("  |  Due ") + next, userId,
                     userName);
     });
@@ -350,7 +350,7 @@ QString markRefilledToday(Db& db, int64_t businessId, int64_t userId, const QStr
 }
 
 QString fridgeStatus(double celsius) {
-    return celsius >= 2 && celsius <= 8 ? QStringLiteral("In range") : QStringLiteral("Out of range");
+    return celsius >= 2 && celsius <= 8 ? TLT("In range") : TLT("Out of range");
 }
 
 Alternatives findAlternatives(Db& db, int64_t businessId, int64_t productId) {

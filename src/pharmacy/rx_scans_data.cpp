@@ -123,7 +123,7 @@ int64_t attachScan(Db& db, const QString& dataDir, int64_t businessId, int64_t u
                    {businessId, scan.rxId, scan.partyId, scan.patient.trimmed().toStdString(), scan.note.trimmed().toStdString(),
                     relative.toStdString(), userName.toStdString(), tlNow().toStdString()});
             id = w.lastInsertId();
-            auditRecord(w, QStringLiteral("Attached prescription scan"), businessId, scan.patient.trimmed(), userId, userName);
+            auditRecord(w, TLT("Attached prescription scan"), businessId, scan.patient.trimmed(), userId, userName);
         });
         return id;
     } catch (...) {

@@ -229,8 +229,8 @@ void InteractionCheckScreen::render() {
             const QColor tone = a.rule->severity == QLatin1String("Moderate") ? hue::amber : hue::red;
             lines->addWidget(line(tlCaption(this, a.rule->severity), deskFont(13, 700), tone, "interSeverity"));
             lines->addWidget(line(a.nameA + QStringLiteral("  +  ") + a.nameB, deskFont(14.5, 600), c.ink, "interPair"));
-            lines->addWidget(line(a.rule->effect, deskFont(13.5), c.ink, "interEffect"));
-            lines->addWidget(line(a.rule->advice, deskFont(13), c.muted, "interAdvice"));
+            lines->addWidget(line(tlCaption(this, a.rule->effect), deskFont(13.5), c.ink, "interEffect"));
+            lines->addWidget(line(tlCaption(this, a.rule->advice), deskFont(13), c.muted, "interAdvice"));
             auto* card = new TlCard(inside);
             card->setObjectName(QStringLiteral("interAlert"));
             column->addWidget(card);

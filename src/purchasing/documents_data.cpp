@@ -125,7 +125,7 @@ InsertedDocument saveDocument(Db& db, const TlSession& session, const DocDraft& 
         d.createdAt = qstr(stamp());
         d.updatedAt = d.createdAt;
         saved = insertDocument(w, d);
-        auditRecord(w, po ? QStringLiteral("Added purchase order") : QStringLiteral("Added quotation"), by.businessId,
+        auditRecord(w, po ? TLT("Added purchase order") : TLT("Added quotation"), by.businessId,
                     saved.docNo, by.userId, by.userName);
     });
     return saved;

@@ -149,7 +149,7 @@ MarkDownResult markDownBatch(const TlSession& session, int64_t stockId, double p
         result.newPrice = *next;
         result.changed = true;
         w.run("UPDATE stocks SET sales_price = ?, updated_at = ? WHERE id = ?", {*next, stamp(), stockId});
-        auditRecord(w, QStringLiteral("Marked down near-expiry batch"), by.businessId,
+        auditRecord(w, TLT("Marked down near-expiry batch"), by.businessId,
                     textOf(*batch, "productName") + QStringLiteral(" batch ") + orDash(textOf(*batch, "batch_no")) +
                         QStringLiteral(": ") + moneyText(result.oldPrice) + QStringLiteral(" to ") + moneyText(*next),
                     by.userId, by.userName);
@@ -174,7 +174,7 @@ void holdForReturn(const TlSession& session, const Json& row) {
     DbWriter::write(session.db->path(), [&](Db& w) {
         placeBatchHold(w, batch, by.businessId, by.userName, productId, name,
                        QStringLiteral("Near expiry, for supplier return"));
-        auditRecord(w, QStringLiteral("Batch placed on hold"), by.businessId,
+        auditRecord(w, TLT("Batch placed on hold"), by.businessId,
                     name + QStringLiteral(" batch ") + orDash(batch.value_or(QString())), by.userId, by.userName);
     });
 }

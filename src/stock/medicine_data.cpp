@@ -263,7 +263,7 @@ void saveMedicineChanges(Db& db, int64_t businessId, const MedicineStart& start,
     const bool dealerChanged =
         f.dealer != start.dealer || (f.dealer.trimmed().isEmpty() && (wholesaleChanged || retailChanged));
     const bool costChanged = f.cost != start.cost && cost > 0;
-    const QString action = changed ? QStringLiteral("Changed medicine prices") : QStringLiteral("Changed medicine");
+    const QString action = changed ? TLT("Changed medicine prices") : TLT("Changed medicine");
     const QString detail =
         changed ? name + QStringLiteral(": retail ") + R + QStringLiteral(", wholesale ") + W +
                       QStringLiteral(", dealer ") + D

@@ -167,7 +167,7 @@ void saveBatch(const Json& batch, const QString& productName, const BatchForm& f
     const std::string detail = sstr(productName + QLatin1Char(' ') + oldNumber + QStringLiteral(": price ") +
                                     money(batch.value("sales_price", Json())) + QStringLiteral(" to ") +
                                     money(Json(retail)));
-    guardedWrite(QStringLiteral("Changed stock batch"), qstr(detail), [&](Db& w) {
+    guardedWrite(TLT("Changed stock batch"), qstr(detail), [&](Db& w) {
         if (number != oldNumber) {
             // A hold names its batch by number: renaming a held batch would
             // release it, and a number another batch carries would merge two

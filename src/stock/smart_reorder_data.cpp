@@ -462,7 +462,7 @@ std::vector<QString> createReorderOrders(const std::vector<Json>& rows, const st
     if (groups.empty()) return {};
     // Read here, not by the write's body: it runs on the database writer.
     const TlSession s = signedIn();
-    return guardedWrite(QStringLiteral("Added purchase orders"),
+    return guardedWrite(TLT("Added purchase orders"),
                         QStringLiteral("Smart Reorder: ") +
                             tlCountFor(QStringLiteral("en"), static_cast<qint64>(tickedCount), QStringLiteral("medicine"),
                                        QStringLiteral("medicines")),

@@ -15,9 +15,8 @@
 namespace tillora {
 
 const QStringList& adjustReasons() {
-    static const QStringList reasons = {TLT("Count correction"), TLT("Expired"),
-                                        QStringLiteral("Damaged"),          QStringLiteral("Theft or loss"),
-                                        QStringLiteral("Returned to supplier"), QStringLiteral("Donated")};
+    static const QStringList reasons = {TLT("Count correction"), TLT("Expired"),   TLT("Damaged"),
+                                        TLT("Theft or loss"),    TLT("Returned to supplier"), TLT("Donated")};
     return reasons;
 }
 
@@ -137,7 +136,7 @@ AdjustResult applyAdjustment(Db& db, const AdjustBy& by, int64_t stockId, const 
     AdjustResult result;
     DbWriter::write(db.path(), [&](Db& w) {
         result = recordAdjustment(w, by, stockId, reason, counted, today());
-        auditRecord(w, QStringLiteral("Stock adjusted"), by.businessId,
+        auditRecord(w, TLT("Stock adjusted"), by.businessId,
                     result.productName + QStringLiteral(": ") + plainQty(result.systemQty) + QStringLiteral(" to ") +
                         plainQty(counted) + QStringLiteral(" (") + reason + QStringLiteral(")"),
                     by.userId, by.userName);

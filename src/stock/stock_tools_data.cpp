@@ -47,7 +47,7 @@ int64_t addPack(Db& db, const AdjustBy& by, int64_t productId, const QString& pr
               "VALUES (?, ?, ?, ?, ?, ?)",
               {by.businessId, productId, sstr(trimmed), *n, *p, stamp()});
         id = w.lastInsertId();
-        auditRecord(w, QStringLiteral("Added pack"), by.businessId,
+        auditRecord(w, TLT("Added pack"), by.businessId,
                     productName + QStringLiteral(": ") + trimmed + QStringLiteral(" of ") + plainQty(*n), by.userId,
                     by.userName);
     });
@@ -107,7 +107,7 @@ int convertPackStock(Db& db, const AdjustBy& by, int64_t productId, int units) {
                    costForValue(cost), kConvertedReason, sstr(by.userName), day, now});
         }
         w.run("UPDATE products SET alert_qty = ? WHERE id = ?", {asNum((*product)["alert_qty"]) * n, productId});
-        auditRecord(w, QStringLiteral("Converted stock to single units"), by.businessId,
+        auditRecord(w, TLT("Converted stock to single units"), by.businessId,
                     name + QStringLiteral(" x ") + QString::number(units), by.userId, by.userName);
         converted = static_cast<int>(batches.size());
     });
@@ -155,7 +155,7 @@ BulkPriceResult applyBulkPrice(Db& db, const AdjustBy& by, double markup, bool o
                 ++result.belowTrade;
         }
         result.updated = static_cast<int64_t>(rows.size());
-        auditRecord(w, QStringLiteral("Bulk price update"), by.businessId,
+        auditRecord(w, TLT("Bulk price update"), by.businessId,
                     QString::number(result.updated) + QStringLiteral(" batches, ") +
                         QString::number(markup, 'f', 1) + QStringLiteral("% markup"),
                     by.userId, by.userName);
@@ -178,7 +178,7 @@ bool placeHold(Db& db, const AdjustBy& by, int64_t productId, const QString& pro
         if (held) return;
         placeBatchHold(w, batchNo, by.businessId, by.userName, productId, productName, reason.trimmed(),
                        reference.trimmed());
-        auditRecord(w, QStringLiteral("Batch placed on hold"), by.businessId,
+        auditRecord(w, TLT("Batch placed on hold"), by.businessId,
                     productName + QStringLiteral(" batch ") + batchText(batchNo ? Json(sstr(*batchNo)) : Json()) +
                         QStringLiteral(": ") + reason.trimmed(),
                     by.userId, by.userName);
@@ -194,7 +194,7 @@ bool releaseHold(Db& db, const AdjustBy& by, int64_t holdId) {
                                      {holdId, by.businessId});
         if (!hold) return;
         w.run("DELETE FROM batch_holds WHERE id = ?", {holdId});
-        auditRecord(w, QStringLiteral("Batch released from hold"), by.businessId,
+        auditRecord(w, TLT("Batch released from hold"), by.businessId,
                     textOf((*hold)["product_name"]) + QStringLiteral(" batch ") + batchText((*hold)["batch_no"]),
                     by.userId, by.userName);
         released = true;

@@ -196,7 +196,7 @@ ReturnOutcome recordReturn(Db& db, const AdjustBy& by, const ReturnRequest& requ
 }
 
 QString returnAction(bool toSupplier) {
-    return toSupplier ? QStringLiteral("Returned expired stock to supplier") : QStringLiteral("Wrote off stock");
+    return toSupplier ? TLT("Returned expired stock to supplier") : TLT("Wrote off stock");
 }
 
 QString returnDetail(const ReturnOutcome& o, bool toSupplier) {

@@ -1,4 +1,5 @@
 #include "store/controlled_medicines.h"
+#include "store/translatable.h"
 
 #include "store/helpers.h"
 #include "store/pharmacy_logic.h"
@@ -90,7 +91,7 @@ void markControlledMedicinesOnce(Db& db) {
         const QString list = names.join(QStringLiteral(", "));
         const QString detail = names.size() == 1 ? QStringLiteral("1 medicine: %1").arg(list)
                                                  : QStringLiteral("%1 medicines: %2").arg(QString::number(names.size()), list);
-        auditRecord(db, QStringLiteral("Marked medicines as Controlled (DDA)"), business, detail, 0, QString());
+        auditRecord(db, TLT("Marked medicines as Controlled (DDA)"), business, detail, 0, QString());
     }
     db.run("INSERT OR REPLACE INTO app_kv (k, v) VALUES (?, ?)", {kControlledMarksKey, Json(stamp()).dump()});
 }

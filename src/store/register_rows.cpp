@@ -175,7 +175,7 @@ void writeAfterSale(Db& db, const AfterSaleRecord& record) {
                 sstr(record.stamp)});
     if (record.registers) {
         recordSaleRegisters(db, *record.registers);
-        auditRecord(db, QStringLiteral("Recorded prescription"), record.businessId,
+        auditRecord(db, TLT("Recorded prescription"), record.businessId,
                     record.invoiceNo + QStringLiteral(": ") + record.registers->patient + QStringLiteral(", Dr ") +
                         record.registers->prescriber,
                     record.userId, record.userName);

@@ -512,7 +512,7 @@ void PosScreen::checkClock() {
         DbWriter::write(s.db->path(), [&](Db& db) {
             doubt = ClockCheck::check(db, s.businessId);
             if (doubt)
-                auditRecord(db, QStringLiteral("Clock looks wrong"), s.businessId, ClockCheck::words(*doubt), s.userId,
+                auditRecord(db, TLT("Clock looks wrong"), s.businessId, ClockCheck::words(*doubt), s.userId,
                             s.userName);
         });
         if (!doubt) return;
@@ -547,7 +547,7 @@ void PosScreen::manualDrawer() {
         if (!DeskPerms::check(this, DeskRight::openDrawer)) return;
         const std::optional<QString> error = openDrawer();
         const TlSession s = signedIn();
-        tlAudit(s, QStringLiteral("Opened cash drawer"), QStringLiteral("No sale"));
+        tlAudit(s, TLT("Opened cash drawer"), QStringLiteral("No sale"));
         if (!isVisible()) return;
         if (error) tlToast(this, *error, true);
         else tlToast(this, TLT("Drawer opened."));

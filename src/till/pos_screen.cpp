@@ -191,6 +191,7 @@ void PosScreen::render() {
     } else {
         shownLines = -1; // the rows again (first showing, theme or language)
         shownChipKey.clear(); // and the payment chips, in the palette's colours
+        shownAlertKey = QStringLiteral("-"); // and the alerts, in the language's words
     }
     // Building fits the panes, which makes the payment chips at their width:
     // cleared before, so they are made once, not made and made again.

@@ -208,8 +208,9 @@ void PosScreen::renderAlerts() {
     clearBox(alertRows);
     alertBox->setVisible(!alerts.empty());
     for (const CartAlert& a : alerts) {
-        auto* l = label(a.severity + QStringLiteral(": ") + a.nameA + QStringLiteral(" + ") + a.nameB +
-                            QStringLiteral(". ") + a.effect + QStringLiteral(" ") + a.advice,
+        // The rule's words in the till's language; the medicines' names as they are.
+        auto* l = label(tlTr(this, a.severity) + QStringLiteral(": ") + a.nameA + QStringLiteral(" + ") + a.nameB +
+                            QStringLiteral(". ") + tlTr(this, a.effect) + QStringLiteral(" ") + tlTr(this, a.advice),
                         12, false, deskColors().ink);
         l->setWordWrap(true);
         alertRows->addWidget(l);

@@ -1,4 +1,5 @@
 #include "till/till_guard.h"
+#include "store/translatable.h"
 
 #include "desk/session/session.h"
 #include "desk/session/tools.h"
@@ -70,7 +71,7 @@ bool TillGuard::confirmMedicine(TillAsk& ask, const std::optional<Json>& custome
     if (!ask.confirmAllergy(customerName, hits, productName, generic)) return false;
     confirmed().insert(key);
     try {
-        tlAudit(session, QStringLiteral("Allergy warning overridden"), customerName + QStringLiteral(": ") + productName);
+        tlAudit(session, TLT("Allergy warning overridden"), customerName + QStringLiteral(": ") + productName);
     } catch (const std::exception&) {
         // The pharmacist has decided; a missing log row does not undo that.
     }

@@ -46,6 +46,14 @@ const std::map<QString, const char*>& keptEnglish() {
         {QStringLiteral("Quorvel"), "the maker's name"},
         {QStringLiteral("Poppins"), "a font's name"},
         {QStringLiteral("Fusion"), "the toolkit's style's name"},
+        {QStringLiteral("Jubilee"), "an insurer's name"},
+        {QStringLiteral("Britam"), "an insurer's name"},
+        {QStringLiteral("Madison"), "an insurer's name"},
+        {QStringLiteral("Minet"), "an insurer's name"},
+        {QStringLiteral("Liaison"), "an insurer's name"},
+        {QStringLiteral("First Assurance"), "an insurer's name"},
+        {QStringLiteral("Print to PDF"), "part of a printer's name, looked for in the names of the queues"},
+        {QStringLiteral("kaviro~staff#"), "the built-in pepper of the staff PINs' hashes, never shown"},
     };
     return kept;
 }

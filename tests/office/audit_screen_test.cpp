@@ -2,7 +2,9 @@
 // search (any letter case, "%" and "_" taken literally, very long text), the
 // colours, the empty state, the painted list (tooltips, keys, no selection),
 // and the export of every matching entry read back by a second reader.
+#include "desk/kit/card_list.h"
 #include "desk/kit/fields.h"
+#include "desk/state.h"
 #include "desk/worker.h"
 #include "desk/kit/kit_fixture.h"
 #include "office/audit_data.h"
@@ -101,6 +103,50 @@ TEST_F(AuditLogTest, colours_follow_the_exact_action_text) {
         {"Opened shift", hue::brandBlue},      {"changed price", hue::brandBlue},
     };
     for (const auto& c : cases) EXPECT_EQ(auditColour(c.action), c.colour) << c.action;
+}
+
+// The log keeps its actions as they were stored, in English (searched and
+// exported so), and shows them in the window's language: a whole action the
+// translation knows, and one the store wrote as a verb and its record's noun.
+// The bar's colour follows the stored action; an action the translation does
+// not know, and every action on an English window, reads as stored.
+TEST_F(AuditLogTest, a_swahili_window_shows_the_stored_actions_in_swahili) {
+    const struct {
+        const char* stored;
+        const char* swahili;
+    } cases[] = {
+        {"Opened shift", "Amefungua zamu"},
+        {"Reopened the day", "Amefungua siku tena"},
+        {"Opened cash drawer", "Amefungua droo ya pesa"},
+        {"Added sale", "Ameongeza mauzo"},
+        {"Deleted expense", "Amefuta matumizi"},
+        {"Changed medicine", "Amebadilisha dawa"},
+        {"Added to Clinic Services", "Ameongeza kwenye Huduma za Kliniki"},
+        {"Changed price 7", "Changed price 7"},
+    };
+    for (const auto& c : cases) entry(c.stored);
+    const auto shownTitles = [this] {
+        AuditLogScreen* screen = shown();
+        QMap<QString, QString> titles; // shown title -> bar colour
+        const QAbstractItemModel* model = listOf(screen)->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QModelIndex at = model->index(r, 0);
+            titles.insert(at.data(Qt::DisplayRole).toString(), at.data(DeskCardList::kBarRole).toString());
+        }
+        delete screen;
+        return titles;
+    };
+    for (const bool swahili : {true, false}) {
+        SCOPED_TRACE(swahili ? "Swahili" : "English");
+        DeskState::instance().setLocale(swahili ? "sw" : "en");
+        window->setLocale(swahili ? QLocale(QLocale::Swahili, QLocale::Kenya) : QLocale(QLocale::English, QLocale::Kenya));
+        const auto titles = shownTitles();
+        for (const auto& c : cases) {
+            const QString shown = QString::fromUtf8(swahili ? c.swahili : c.stored);
+            ASSERT_TRUE(titles.contains(shown)) << shown.toStdString();
+            EXPECT_EQ(titles.value(shown), auditColour(c.stored).name()) << c.stored;
+        }
+    }
 }
 
 TEST_F(AuditLogTest, lists_the_newest_500_and_exports_every_matching_entry) {

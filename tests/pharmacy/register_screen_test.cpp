@@ -303,7 +303,7 @@ TEST_F(RegisterScreenTest, the_form_drop_down_lists_open_with_every_choice_in_vi
     applyDeskTheme(*qApp);
 }
 
-TEST_F(RegisterScreenTest, in_swahili_the_refusals_and_the_empty_hint_show_swahili) {
+TEST_F(RegisterScreenTest, in_swahili_the_refusals_the_empty_hint_and_the_statuses_show_swahili) {
     DeskState::instance().setLocale(QStringLiteral("sw"));
     RegisterScreen* insurance = shown("insurance");
     QStringList texts;
@@ -317,6 +317,20 @@ TEST_F(RegisterScreenTest, in_swahili_the_refusals_and_the_empty_hint_show_swahi
     s->open(Json());
     EXPECT_EQ(refused, "Weka idadi ya siku kati ya kujaza dawa, 1 au zaidi.");
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM refills"), 0);
+
+    // A stored status (the fridge's reading, a claim's state) reads in Swahili.
+    db().run("INSERT INTO fridge_log (business_id, log_date, session, unit, temp_c, status, checked_by) VALUES "
+             "(?, '2026-03-02', 'Morning', 'Vaccines', 9.5, 'Out of range', 'W'), "
+             "(?, '2026-03-01', 'Morning', 'Vaccines', 4.5, 'In range', 'W')",
+             {biz, biz});
+    QStringList fridge = badges(shown("fridge"));
+    fridge.sort();
+    EXPECT_EQ(fridge, (QStringList{"Ndani ya kiwango", "Nje ya kiwango"}));
+    db().run("INSERT INTO insurance_claims (business_id, claim_date, insurer, member_no, patient_name, invoice_no, "
+             "claim_amount, paid_amount, status) VALUES (?, '2026-03-01', 'AAR', 'M', 'Amina', 'S-1', 100, 0, "
+             "'Submitted')",
+             {biz});
+    EXPECT_EQ(badges(shown("insurance")), QStringList{"Imewasilishwa"});
     DeskState::instance().setLocale(QStringLiteral("en"));
 }
 

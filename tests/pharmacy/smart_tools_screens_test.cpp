@@ -93,6 +93,22 @@ TEST_F(SmartToolsScreens, a_customers_current_medicines_add_chips_and_the_alert)
     delete s;
 }
 
+// On a Swahili window a finding reads in Swahili (how grave, what can happen,
+// what to do); the medicines keep the names they were entered with.
+TEST_F(SmartToolsScreens, a_finding_reads_in_swahili_on_a_swahili_window) {
+    DeskState::instance().setLocale("sw");
+    window->setLocale(QLocale(QLocale::Swahili, QLocale::Kenya));
+    auto* s = shown<InteractionCheckScreen>();
+    s->add(QStringLiteral("Warfarin 5mg"));
+    s->add(QStringLiteral("Brufen (ibuprofen)"));
+    ASSERT_EQ(visible<QWidget>(s, "interAlert"), 1);
+    EXPECT_EQ(text(s, "interSeverity").toStdString(), "Hatari kubwa");
+    EXPECT_EQ(text(s, "interPair").toStdString(), "Warfarin 5mg  +  Brufen (ibuprofen)");
+    EXPECT_EQ(text(s, "interEffect").toStdString(), "Hatari kubwa zaidi ya kutokwa na damu nyingi.");
+    EXPECT_EQ(text(s, "interAdvice").toStdString(), "Epuka ikiwezekana. Mpeleke kwa aliyeandika agizo.");
+    delete s;
+}
+
 // A write elsewhere (the data tick) keeps the page and what is typed, with
 // the chips and the finding; a theme change makes the page again in the new
 // colours with the same entries.

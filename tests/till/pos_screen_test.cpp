@@ -2,6 +2,7 @@
 // rows a sale leaves, what happens when a step after the stored sale fails,
 // the refusals that leave the cart as it was, and what the screen shows.
 #include "pos_screen_fixture.h"
+#include "desk/state.h"
 
 namespace tillora::test {
 namespace {
@@ -365,6 +366,49 @@ TEST_F(PosScreenTest, interaction_alerts_follow_the_medicines_of_the_cart_not_ev
     EXPECT_EQ(checks, before) << "a quantity typed checks nothing again";
     screen->removeLine(1);
     EXPECT_FALSE(find<QFrame>("posAlerts")->isVisible());
+    setInteractionCheck({});
+}
+
+// The alert's words follow the till's language, also when it changes with
+// the alert on show; the medicines keep their names.
+TEST_F(PosScreenTest, an_interaction_alert_reads_in_the_tills_language) {
+    setInteractionCheck([](const std::vector<std::pair<QString, QString>>& entries) {
+        std::vector<CartAlert> out;
+        if (entries.size() >= 2)
+            out.push_back({"Major", entries[0].first, entries[1].first, "Higher risk of serious bleeding.",
+                           "Avoid if possible. Refer to the prescriber."});
+        return out;
+    });
+    batch(product("Warfarin 5mg", "6161000010"), 20, "2027-01-31", 10);
+    batch(product("Aspirin 300mg", "6161000011"), 20, "2027-01-31", 5);
+    DeskState::instance().setLocale("sw");
+    window->setLocale(QLocale(QLocale::Swahili, QLocale::Kenya));
+    shown();
+    scan("6161000010");
+    scan("6161000011");
+    const auto alert = [this] {
+        QApplication::processEvents();
+        QStringList texts;
+        for (QLabel* l : find<QFrame>("posAlerts")->findChildren<QLabel*>())
+            if (l->isVisibleTo(find<QFrame>("posAlerts")) && l->text().contains(QLatin1String(" + "))) texts << l->text();
+        return texts;
+    };
+    const struct {
+        const char* language;
+        const char* text;
+    } cases[] = {
+        {"sw", "Hatari kubwa: Warfarin 5mg + Aspirin 300mg. Hatari kubwa zaidi ya kutokwa na damu nyingi. Epuka "
+               "ikiwezekana. Mpeleke kwa aliyeandika agizo."},
+        {"en", "Major: Warfarin 5mg + Aspirin 300mg. Higher risk of serious bleeding. Avoid if possible. Refer to the "
+               "prescriber."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const bool swahili = QLatin1String(c.language) == QLatin1String("sw");
+        DeskState::instance().setLocale(c.language);
+        window->setLocale(swahili ? QLocale(QLocale::Swahili, QLocale::Kenya) : QLocale(QLocale::English, QLocale::Kenya));
+        EXPECT_EQ(alert(), QStringList{QString::fromUtf8(c.text)});
+    }
     setInteractionCheck({});
 }
 

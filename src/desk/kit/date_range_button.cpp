@@ -33,7 +33,7 @@ QDate RangeCalendar::firstDay() { return QDate(2015, 1, 1); }
 
 QDate RangeCalendar::lastDay() { return Clock::now().date().addDays(366); }
 
-RangeCalendar::RangeCalendar(const DateRange& start, QWidget* parent) : QDialog(parent) {
+RangeCalendar::RangeCalendar(const DateRange& start, QWidget* parent) : DeskSheet(parent) {
     setWindowTitle(tlCaption(this, TLT("Choose period")));
     setMaximumSize(420, 620);
     auto* layout = new QVBoxLayout(this);
@@ -66,6 +66,7 @@ RangeCalendar::RangeCalendar(const DateRange& start, QWidget* parent) : QDialog(
     save = new QPushButton(tlCaption(this, TLT("Save")), this);
     save->setProperty("kind", QStringLiteral("filled"));
     save->setAutoDefault(false);
+    setDefaultAction(save);
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     layout->addLayout(buttons);

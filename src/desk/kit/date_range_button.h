@@ -1,8 +1,8 @@
 #pragma once
 
 #include "desk/formats.h"
+#include "desk/kit/sheet.h"
 
-#include <QDialog>
 #include <QToolButton>
 
 #include <functional>
@@ -17,8 +17,9 @@ namespace tillora {
 
 // The custom range calendar: the first click picks the first day, the second
 // the last (in either order); a third starts again. Days from 1 January 2015
-// to 366 days from today.
-class RangeCalendar : public QDialog {
+// to 366 days from today. Enter on the calendar picks the day it shows,
+// Enter elsewhere saves, Esc cancels.
+class RangeCalendar : public DeskSheet {
     Q_OBJECT
 public:
     RangeCalendar(const DateRange& start, QWidget* parent = nullptr);

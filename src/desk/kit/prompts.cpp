@@ -4,11 +4,11 @@
 #include "desk/kit/fonts.h"
 #include "desk/kit/labels.h"
 #include "desk/kit/modal.h"
+#include "desk/kit/sheet.h"
 #include "desk/kit/theme.h"
 #include "desk/kit/ui.h"
 #include "store/translatable.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLocale>
@@ -24,7 +24,7 @@ namespace {
 
 // The frame every prompt shares: title, content, Cancel and a filled button.
 struct Prompt {
-    QDialog dialog;
+    DeskSheet dialog;
     QVBoxLayout* layout;
     QPushButton* cancel;
     QPushButton* confirm;
@@ -50,7 +50,7 @@ struct Prompt {
         confirm->setObjectName(QStringLiteral("confirm"));
         confirm->setProperty("kind", QStringLiteral("filled"));
         confirm->setAutoDefault(false);
-        deskSetDefaultAction(confirm);
+        dialog.setDefaultAction(confirm);
         QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
         QObject::connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
     }

@@ -1,4 +1,5 @@
 #include "desk/selling/day_close.h"
+#include "store/translatable.h"
 
 #include "desk/session/session.h"
 #include "desk/session/tools.h"
@@ -15,7 +16,7 @@ namespace {
 
 const QString kSection = QStringLiteral("day");
 const char* const kKey = "after_z_report";
-const QString kReopened = QStringLiteral("Reopened the day");
+const QString kReopened = TLT("Reopened the day");
 
 } // namespace
 

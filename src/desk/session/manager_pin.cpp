@@ -315,7 +315,7 @@ QString ManagerPin::attempt(const QString& label, const QString& detail, const Q
                 // whom (never the digits typed).
                 QString asked = label;
                 if (!detail.isEmpty()) asked += QStringLiteral(" (") + detail + QLatin1Char(')');
-                auditRecord(db, QStringLiteral("Wrong manager PIN"), s.businessId,
+                auditRecord(db, TLT("Wrong manager PIN"), s.businessId,
                             asked + QStringLiteral(" for ") + s.userName, s.userId, s.userName);
                 answer = found.uncheckable ? kSetAgain : kNotRight;
                 return;
@@ -330,7 +330,7 @@ QString ManagerPin::attempt(const QString& label, const QString& detail, const Q
             text += QStringLiteral(" for ") + s.userName + QStringLiteral(", approved by ") +
                     textOf(approver->value("name", Json()));
             if (heldApprovals) heldApprovals->push_back(text);
-            else auditRecord(db, QStringLiteral("Manager approved"), s.businessId, text, s.userId, s.userName);
+            else auditRecord(db, TLT("Manager approved"), s.businessId, text, s.userId, s.userName);
         });
         // An older record matched before this installation had its pepper:
         // the pepper is made here, beside the preferences, and the record
@@ -395,7 +395,7 @@ void ManagerPin::setPin(Db& db, int64_t userId, const QString& pin) {
     const QString detail = QStringLiteral("for ") + textOf(user->value("name", Json()));
     DbWriter::write(db.path(), [&](Db& w) {
         writeRecord(w, userId, made);
-        auditRecord(w, QStringLiteral("Changed manager PIN"), s.businessId, detail, s.userId, s.userName);
+        auditRecord(w, TLT("Changed manager PIN"), s.businessId, detail, s.userId, s.userName);
     });
     DeskState::instance().touch();
 }

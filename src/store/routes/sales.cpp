@@ -354,7 +354,7 @@ void OfflineApi::recordApprovals(Req& req) {
     // it: a sale refused above leaves none behind.
     for (const Json& approval : req.list("approvals"))
         if (approval.is_string() && !approval.get<std::string>().empty())
-            auditRecord(x(), QStringLiteral("Manager approved"), b, qstr(approval.get<std::string>()), req.userId,
+            auditRecord(x(), TLT("Manager approved"), b, qstr(approval.get<std::string>()), req.userId,
                         textOf(req.user.value("name", Json())),
                         req.till ? std::optional<QString>(qstr(*req.till)) : std::nullopt);
 }

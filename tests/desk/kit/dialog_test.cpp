@@ -1,4 +1,5 @@
 #include "desk/kit/date_field.h"
+#include "desk/kit/date_range_button.h"
 #include "desk/kit/dialog.h"
 #include "desk/kit/fields.h"
 #include "desk/kit/prompts.h"
@@ -471,6 +472,12 @@ TEST_F(KitTest, every_kit_dialog_takes_enter_as_its_default_action_and_esc_as_ca
     const auto confirm = [this] { return deskConfirm(window.get(), "Sign out?", "Open sales tabs will be closed.", "Sign out"); };
     const auto number = [this] { return tlAskNumber(window.get(), "Doses per day", "For example 3", 2).has_value(); };
     const auto question = [this] { return tlConfirm(window.get(), "Remove refill", "Remove this refill reminder?", "Remove"); };
+    const auto period = [] {
+        bool changed = false;
+        DateRangeButton button(DateRange::preset("Today"), [&](const DateRange&) { changed = true; });
+        button.choose(QString::fromUtf8("Custom range\u2026"));
+        return changed;
+    };
     const Case cases[] = {
         {"form: Enter in its first field saves", form, enterInFirstField, true},
         {"form: Enter in a multi-line field is a new line", form,
@@ -501,10 +508,27 @@ TEST_F(KitTest, every_kit_dialog_takes_enter_as_its_default_action_and_esc_as_ca
         {"number: Esc cancels", number, esc, false},
         {"phone question: Enter confirms", question, [](QDialog& d) { press(&d, Qt::Key_Return); }, true},
         {"phone question: Esc cancels", question, esc, false},
+        {"range calendar: Enter on the calendar picks its day, Enter beside it saves", period,
+         [](QDialog& d) {
+             d.show();
+             QApplication::processEvents();
+             auto& picker = dynamic_cast<RangeCalendar&>(d);
+             picker.calendar()->setSelectedDate(QDate(2026, 3, 2));
+             press(picker.calendar()->findChild<QAbstractItemView*>(), Qt::Key_Return);
+             EXPECT_EQ(picker.from(), QDate(2026, 3, 2));
+             EXPECT_NE(d.result(), QDialog::Accepted) << "a picked day does not close the calendar";
+             press(&d, Qt::Key_Return);
+         },
+         true},
+        {"range calendar: Esc cancels", period, esc, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        answerNext(c.keys);
+        // Each is a sheet, so its keys hold however it is shown.
+        answerNext([&c](QDialog& d) {
+            EXPECT_TRUE(qobject_cast<DeskSheet*>(&d)) << "built as a sheet";
+            c.keys(d);
+        });
         EXPECT_EQ(c.open(), c.expected);
     }
 }
