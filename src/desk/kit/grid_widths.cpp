@@ -186,8 +186,10 @@ void DeskGrid::shareTextRoom(std::vector<double>& widths) const {
         }
     }
     // No header is ever cut: each column keeps its header's width. What that
-    // takes beyond the list's width comes from the columns of names (down to
-    // kNameFloor, then down to kTextFloor, never below their own header).
+    // takes beyond the list's width comes first from the room other columns
+    // have beyond their header and their widest text, then from the columns
+    // of names (down to kNameFloor, then down to kTextFloor, never below
+    // their own header).
     // Where the names have no more to give (many columns at the smallest
     // window), headers take a second line, broken at a space, the widest
     // saving first: such a column gives down to the longer line of its
@@ -214,6 +216,8 @@ void DeskGrid::shareTextRoom(std::vector<double>& widths) const {
         widths[n] -= take;
         over -= take;
     };
+    for (size_t n = 0; n < count && over > 0; ++n)
+        if (!isName(n) && !visibleColumn(static_cast<int>(n)).width) give(n, std::max(header[n], cellNeed(n)));
     for (const double floor : {kNameFloor, kTextFloor})
         for (size_t n = 0; n < count && over > 0; ++n)
             if (isName(n)) give(n, std::max(floor, header[n]));
