@@ -18,13 +18,16 @@ namespace {
 // Each column keeps at least this width while it gives room to others.
 constexpr double kTextFloor = 64;
 
-// Where a header may take a second line: at a space, never the one before
-// its sort arrow.
+// Where a header may take a second line: at a space before a word, never
+// before a lone sign ("/", "&") or its sort arrow.
 std::vector<int> headerBreaks(const QString& text) {
     std::vector<int> out;
-    for (int i = 1; i + 1 < text.size(); ++i)
-        if (text[i] == QLatin1Char(' ') && text[i + 1] != QChar(0x2191) && text[i + 1] != QChar(0x2193))
-            out.push_back(i);
+    for (int i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char(' ')) continue;
+        const int end = text.indexOf(QLatin1Char(' '), i + 1);
+        const QString next = text.mid(i + 1, end < 0 ? -1 : end - i - 1);
+        if (std::any_of(next.begin(), next.end(), [](QChar c) { return c.isLetterOrNumber(); })) out.push_back(i);
+    }
     return out;
 }
 
