@@ -471,12 +471,26 @@ protected:
         const QFontMetrics fm(label->font());
         // A label that lays its text on a few lines: judged by the lines it
         // draws, each of which it has the height for.
+        // A line may break inside a word ("AMX-" / "2601"), so the lines are
+        // matched to the text letter by letter, spaces aside.
         const QString lines = cutLabelShownText(label);
         if (!lines.isEmpty()) {
-            const bool whole = lines.simplified() == text.simplified() &&
+            QString drawn = lines;
+            const bool ellipsis = drawn.endsWith(QChar(0x2026));
+            if (ellipsis) drawn.chop(1);
+            drawn.remove(QRegularExpression(QStringLiteral("\\s")));
+            qsizetype at = 0, matched = 0;
+            for (; at < text.size() && matched < drawn.size(); ++at)
+                if (!text[at].isSpace()) {
+                    if (text[at] != drawn[matched]) break;
+                    ++matched;
+                }
+            const bool prefix = matched == drawn.size();
+            const bool whole = prefix && !ellipsis && QString(text.mid(at)).trimmed().isEmpty() &&
                                fm.height() * (lines.count(QLatin1Char('\n')) + 1) <= room.height() + 3;
             if (whole) return;
-            if (hidesFigure(text, lines)) add(label, QStringLiteral("figure cut: ") + name);
+            if (hidesFigure(text, prefix ? text.left(at) + QChar(0x2026) : lines))
+                add(label, QStringLiteral("figure cut: ") + name);
             else if (label->toolTip() != text) add(label, QStringLiteral("cut: ") + name);
             return;
         }
