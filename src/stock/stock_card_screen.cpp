@@ -76,21 +76,23 @@ StockCardScreen::StockCardScreen(QWidget* parent) : DeskScreen(parent) {
     picker->setFixedWidth(380);
 }
 
-std::vector<DeskCol> StockCardScreen::columns() const {
+std::vector<DeskCol> StockCardScreen::columns(bool all) const {
     // The date and the movement's pill are as wide as their texts, measured
     // once from the fonts; the other texts share the rest, and the grid gives
     // the figures the room they need from them (the texts cut there end with
     // an ellipsis, whole in their tooltip).
     const QFontMetrics cellFont(table ? table->view()->font() : font());
+    const bool folded = !all && width() < kNarrowWidth;
     DeskCol date;
     date.label = TLT("Date");
     date.width = cellFont.horizontalAdvance(dayTimeOf(Json("2026-09-30T23:59:00"))) + 28;
-    date.cell = [](const Json& r) {
+    date.cell = [this, folded](const Json& r) {
         const Json d = r.value("date", Json());
-        if (d.is_null()) return DeskCell(QString::fromUtf8("\u2014"));
         // A count dated by its day alone shows the day, not a made-up midnight.
-        const std::string text = asText(d);
-        return DeskCell(text.size() == 10 ? dayOf(d) : dayTimeOf(d));
+        const std::string text = d.is_null() ? std::string() : asText(d);
+        DeskCell cell(d.is_null() ? QString::fromUtf8("\u2014") : text.size() == 10 ? dayOf(d) : dayTimeOf(d));
+        if (folded) cell.sub = tlCaption(this, textOf(r, "ref"));
+        return cell;
     };
     date.exportValue = [](const Json& r) { return r.value("date", Json()); };
     DeskCol kind;
@@ -126,6 +128,7 @@ std::vector<DeskCol> StockCardScreen::columns() const {
     // in the program's language.
     DeskCol ref = DeskCol::text(TLT("Reference"), "ref", 2);
     ref.cell = [this](const Json& r) { return DeskCell(tlCaption(this, textOf(r, "ref"))); };
+    ref.visible = !folded;
     return {date,
             kind,
             ref,
@@ -134,6 +137,21 @@ std::vector<DeskCol> StockCardScreen::columns() const {
             in,
             out,
             balance};
+}
+
+void StockCardScreen::resizeEvent(QResizeEvent* event) {
+    DeskScreen::resizeEvent(event);
+    fitToWidth();
+}
+
+void StockCardScreen::fitToWidth() {
+    if (!table) return;
+    const int now = width() < kNarrowWidth ? 1 : 0;
+    if (now == fitted) return;
+    fitted = now;
+    // Rows of two lines while the reference sits under the date.
+    table->setRowHeight(now ? 44 : 36);
+    table->setColumns(columns());
 }
 
 void StockCardScreen::choose(const Json& medicine) {
@@ -274,7 +292,7 @@ void StockCardScreen::render() {
 
 void StockCardScreen::exportCard() {
     if (chosen.is_null() || movements.empty()) return;
-    exportGrid(QStringLiteral("Stock card ") + textOf(chosen, "productName"), columns(), movements);
+    exportGrid(QStringLiteral("Stock card ") + textOf(chosen, "productName"), columns(true), movements);
 }
 
 void StockCardScreen::print() {

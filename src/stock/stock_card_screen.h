@@ -51,10 +51,21 @@ public:
 protected:
     void load() override;
     void render() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    std::vector<DeskCol> columns() const;
+    // The ledger's columns as shown at the screen's width; `all` keeps every
+    // column on its own (the export).
+    std::vector<DeskCol> columns(bool all = false) const;
+    // Folds the reference under the date, or back, as the width crosses
+    // kNarrowWidth.
+    void fitToWidth();
     void read();
+
+    // Narrower than this (the smallest window), the reference reads under
+    // the date, so the batch and every figure read whole.
+    static constexpr int kNarrowWidth = 1000;
+    int fitted = -1;
 
     Json chosen;
     QString chosenBatch;

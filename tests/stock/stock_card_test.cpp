@@ -519,6 +519,27 @@ TEST_F(StockCardScreenTest, opened_with_a_medicine_it_shows_the_card_and_exports
     EXPECT_EQ(last[7].number, 36);
 }
 
+// At the smallest window the reference reads under the date, so the batch
+// and every figure read whole; wider, it has its own column again.
+TEST_F(StockCardScreenTest, at_the_smallest_window_the_reference_reads_under_the_date) {
+    const int64_t id = addProduct("Amoxil", {{"AMX-2603-KE-LOT-0001", 0, "", 5, 10}});
+    addPurchase(supplier, {{id, "AMX-2603-KE-LOT-0001", 1234567, 5}}, cash, 200);
+    for (const QSize size : {QSize(1180, 720), QSize(1440, 900), QSize(1180, 720)}) {
+        SCOPED_TRACE(size.width());
+        StockCardScreen* screen = shown(size);
+        screen->navigated({{QStringLiteral("product_id"), QVariant::fromValue<qlonglong>(id)}});
+        settle(screen);
+        const DeskGrid* grid = screen->grid();
+        const bool folded = size.width() == 1180;
+        QStringList headers;
+        for (int c = 0; c < grid->visibleCount(); ++c) headers << grid->headerText(c);
+        EXPECT_EQ(headers.contains("Reference"), !folded) << headers.join(", ").toStdString();
+        for (int row = 0; row < grid->rowCount(); ++row)
+            EXPECT_EQ(grid->cellAt(row, 0).sub, folded ? textOf(grid->shownRow(row), "ref") : QString());
+        delete screen;
+    }
+}
+
 // Pictures in both palettes at the body sizes of windows of 1180x720 and
 // 1440x900, with long names, in screenshots/.
 TEST_F(StockCardScreenTest, screenshots_in_both_palettes_with_long_names) {

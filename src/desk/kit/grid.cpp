@@ -59,10 +59,10 @@ DeskGrid::DeskGrid(QWidget* parent) : QFrame(parent) {
     head->setSortIndicatorShown(false);
     head->setSectionResizeMode(QHeaderView::Fixed);
     head->setMinimumSectionSize(24);
-    head->setTextElideMode(Qt::ElideRight);
-    // The headers' bold is the header's own font, not the style sheet's: the
-    // header measures its ellipsis with its own font, so a label too long
-    // for its column ends with "…" instead of being cut off.
+    // The model lays a header too long for its column on two lines or ends
+    // it with "…" (see shownHeader), measured in the header's own font: the
+    // view itself would cut the second line away.
+    head->setTextElideMode(Qt::ElideNone);
     QFont bold = head->font();
     bold.setWeight(QFont::Bold);
     head->setFont(bold);

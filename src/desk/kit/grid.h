@@ -73,6 +73,9 @@ public:
     // The header text of a visible column in the grid's language, with its
     // sort arrow.
     QString headerText(int visibleColumn) const;
+    // The header as its column draws it: whole, on two lines ("\n") where
+    // the column is narrower than it, or cut with an ellipsis.
+    QString shownHeader(int visibleColumn) const;
     // The empty list's text as shown, in the grid's language.
     QString emptyText() const;
     bool showsEmptyText() const;

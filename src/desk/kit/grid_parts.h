@@ -61,16 +61,13 @@ public:
         if (orientation != Qt::Horizontal || section < 0 || section >= grid->visibleCount()) return {};
         if (role == Qt::TextAlignmentRole) return alignment(section);
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-            // A label wider than its column (less 10 pixels of padding each
-            // side, see the style sheet) ends with an ellipsis, and its
-            // tooltip says it whole: the header itself would clip it.
-            const QHeaderView* head = grid->view()->horizontalHeader();
+            // A label wider than its column takes a second line, or ends
+            // with an ellipsis and its tooltip says it whole.
+            const QString shown = grid->shownHeader(section);
             const QString text = grid->headerText(section);
-            const QFontMetrics fm(head->font());
-            const int room = head->sectionSize(section) - 20;
-            const bool cut = fm.horizontalAdvance(text) > room;
+            const bool cut = shown != text && !shown.contains(QLatin1Char('\n'));
             if (role == Qt::ToolTipRole) return cut ? QVariant(text) : QVariant();
-            return cut ? fm.elidedText(text, Qt::ElideRight, std::max(0, room)) : text;
+            return shown;
         }
         return {};
     }

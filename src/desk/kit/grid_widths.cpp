@@ -18,7 +18,45 @@ namespace {
 // Each column keeps at least this width while it gives room to others.
 constexpr double kTextFloor = 64;
 
+// Where a header may take a second line: at a space before a word, never
+// before a lone sign ("/", "&") or its sort arrow.
+std::vector<int> headerBreaks(const QString& text) {
+    std::vector<int> out;
+    for (int i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char(' ')) continue;
+        const int end = text.indexOf(QLatin1Char(' '), i + 1);
+        const QString next = text.mid(i + 1, end < 0 ? -1 : end - i - 1);
+        if (std::any_of(next.begin(), next.end(), [](QChar c) { return c.isLetterOrNumber(); })) out.push_back(i);
+    }
+    return out;
+}
+
+// The header on two lines at the break whose longer line is the shortest,
+// with that line's width; the whole header and its width when it has no break.
+std::pair<QString, int> twoLineHeader(const QString& text, const QFontMetrics& fm) {
+    std::pair<QString, int> best{text, fm.horizontalAdvance(text)};
+    for (const int at : headerBreaks(text)) {
+        const int w = std::max(fm.horizontalAdvance(text.left(at)), fm.horizontalAdvance(text.mid(at + 1)));
+        if (w < best.second) best = {text.left(at) + QLatin1Char('\n') + text.mid(at + 1), w};
+    }
+    return best;
+}
+
 } // namespace
+
+QString DeskGrid::shownHeader(int visibleColumn) const {
+    // The header as drawn: whole on one line where it fits (less 10 pixels
+    // of padding each side, see the style sheet), else on two lines broken
+    // at a space, else cut with an ellipsis (whole in its tooltip).
+    const QHeaderView* head = table->horizontalHeader();
+    const QString text = headerText(visibleColumn);
+    const QFontMetrics fm(head->font());
+    const int room = head->sectionSize(visibleColumn) - 20;
+    if (fm.horizontalAdvance(text) <= room) return text;
+    const auto [lines, width] = twoLineHeader(text, fm);
+    if (width <= room) return lines;
+    return fm.elidedText(text, Qt::ElideRight, std::max(0, room));
+}
 
 void DeskGrid::layoutColumns() {
     if (shown.empty()) return;
@@ -92,6 +130,10 @@ void DeskGrid::layoutColumns() {
     QHeaderView* head = table->horizontalHeader();
     for (int i = 0; i < visibleCount(); ++i)
         head->resizeSection(i, std::max(24, static_cast<int>(std::ceil(widths[static_cast<size_t>(i)]))));
+    // A header on two lines makes the header row tall enough for both.
+    bool twoLines = false;
+    for (int i = 0; i < visibleCount(); ++i) twoLines = twoLines || shownHeader(i).contains(QLatin1Char('\n'));
+    head->setFixedHeight(twoLines ? std::max(38, 2 * QFontMetrics(head->font()).lineSpacing() + 14) : 38);
 }
 
 void DeskGrid::shareTextRoom(std::vector<double>& widths) const {
@@ -147,27 +189,60 @@ void DeskGrid::shareTextRoom(std::vector<double>& widths) const {
         }
     }
     // No header is ever cut: each column keeps its header's width. What that
-    // takes beyond the list's width comes from the columns of names (down to
-    // kNameFloor, then down to kTextFloor, never below their own header), so
-    // no column is left behind a sideways scroll; only where the names have
-    // nothing more to give (many columns at the smallest window) does the
-    // list scroll sideways.
-    std::vector<double> header(widths.size(), 0);
+    // takes beyond the list's width comes first from the room other columns
+    // have beyond their header and their widest text, then from the columns
+    // of names (down to kNameFloor, then down to kTextFloor, never below
+    // their own header).
+    // Where the names have no more to give (many columns at the smallest
+    // window), headers take a second line, broken at a space, the widest
+    // saving first: such a column gives down to the longer line of its
+    // header, never below its widest figure, date or code, and what is freed
+    // beyond the need goes back to the names. Only where that is still too
+    // wide does the list scroll sideways.
+    const size_t count = widths.size();
+    const auto cellNeed = [&](size_t k) { return cellNeeds.size() > k ? static_cast<double>(cellNeeds[k]) : 0.0; };
+    std::vector<double> header(count, 0), wrapped(count, 0);
     double over = -table->viewport()->width();
-    for (int i = 0; i < visibleCount(); ++i) {
-        const size_t k = static_cast<size_t>(i);
+    for (size_t k = 0; k < count; ++k) {
+        const int i = static_cast<int>(k);
+        const DeskCol& c = visibleColumn(i);
         header[k] = headMetrics.horizontalAdvance(headerText(i)) + 20.0;
-        widths[k] = std::max(widths[k], header[k]);
-        over += std::ceil(widths[k]);
+        widths[k] = std::ceil(std::max(widths[k], header[k]));
+        const double twoLines = twoLineHeader(headerText(i), headMetrics).second + 20.0;
+        const double cells = isName(k) ? kTextFloor : cellNeed(k);
+        wrapped[k] = std::ceil(std::max({twoLines, cells, c.width ? *c.width : 0.0}));
+        over += widths[k];
     }
+    const auto give = [&](size_t n, double floor) {
+        const double take = std::min(over, std::floor(widths[n] - floor));
+        if (take <= 0) return;
+        widths[n] -= take;
+        over -= take;
+    };
+    for (size_t n = 0; n < count && over > 0; ++n)
+        if (!isName(n) && !visibleColumn(static_cast<int>(n)).width) give(n, std::max(header[n], cellNeed(n)));
     for (const double floor : {kNameFloor, kTextFloor})
-        for (size_t n = 0; n < widths.size() && over > 0; ++n) {
-            if (!isName(n)) continue;
-            const double take = std::min(over, widths[n] - std::max(floor, header[n]));
-            if (take <= 0) continue;
-            widths[n] -= std::ceil(take);
-            over -= std::ceil(take);
+        for (size_t n = 0; n < count && over > 0; ++n)
+            if (isName(n)) give(n, std::max(floor, header[n]));
+    if (over > 0) {
+        std::vector<size_t> byGain(count);
+        for (size_t k = 0; k < count; ++k) byGain[k] = k;
+        std::stable_sort(byGain.begin(), byGain.end(),
+                         [&](size_t a, size_t b) { return widths[a] - wrapped[a] > widths[b] - wrapped[b]; });
+        for (const size_t k : byGain) {
+            if (over <= 0 || wrapped[k] >= header[k] || widths[k] <= wrapped[k]) continue;
+            over -= widths[k] - wrapped[k];
+            widths[k] = wrapped[k];
         }
+        for (size_t n = 0; n < count && over < 0; ++n) {
+            if (!isName(n) || widths[n] >= cellNeed(n)) continue;
+            const double back = std::min(-over, cellNeed(n) - widths[n]);
+            widths[n] += back;
+            over += back;
+        }
+    }
+    for (size_t n = 0; n < count && over > 0; ++n)
+        if (isName(n)) give(n, std::max(kTextFloor, wrapped[n]));
 }
 
 namespace {

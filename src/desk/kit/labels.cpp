@@ -153,6 +153,7 @@ public:
     int heightForWidth(int width) const override {
         return fontMetrics().height() * static_cast<int>(lines(width).size());
     }
+    QString shownText() const { return lines(contentsRect().width()).join(QLatin1Char('\n')); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -237,6 +238,11 @@ private:
 
 QLabel* cutLabel(const QString& text, int maxLines, QWidget* parent) {
     return new PageTextLabel(text, std::max(1, maxLines), parent);
+}
+
+QString cutLabelShownText(const QLabel* label) {
+    if (const auto* cut = dynamic_cast<const PageTextLabel*>(label)) return cut->shownText();
+    return {};
 }
 
 // ---- ElidedLabel ----

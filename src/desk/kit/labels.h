@@ -31,6 +31,10 @@ int deskTextRole(const QWidget* widget);
 // ellipsis, the whole text in its tooltip (which follows setText); text()
 // stays whole. It never asks for the width of its whole text.
 QLabel* cutLabel(const QString& text, int maxLines = 1, QWidget* parent = nullptr);
+// The text a label of cutLabel draws at its current width, lines joined by
+// "\n" (the last one cut with an ellipsis where the text is longer); "" for
+// any other label.
+QString cutLabelShownText(const QLabel* label);
 
 // A button whose room may be narrower than its text (a chip in a grid of
 // equal columns): the text is cut with an ellipsis to the button's width

@@ -342,6 +342,39 @@ TEST_F(KitTest, grid_a_long_header_takes_its_room_from_the_names_not_from_sight)
     EXPECT_EQ(grid.cellTip(0, 0), name);
 }
 
+// Where the row has no room for every header whole, a header takes a
+// second line at a space rather than push a column behind a sideways
+// scroll; its figures still read whole, and where the list is wide again
+// every header reads on one line.
+TEST_F(KitTest, grid_headers_take_a_second_line_rather_than_push_a_column_out_of_sight) {
+    DeskGrid grid({DeskCol::text("Medicine", "name", 4), DeskCol::num("Quantity received", "in", std::nullopt, 0, false),
+                   DeskCol::num("Quantity returned", "back", std::nullopt, 0, false),
+                   DeskCol::num("Value at cost price", "value"), DeskCol::date("Last movement date", "day")},
+                  {Json{{"id", 1}, {"name", "Amoxicillin Clavulanate 625mg"}, {"in", 1200}, {"back", 3}, {"value", 1234567},
+                        {"day", "2026-03-01"}}});
+    grid.show();
+    const QHeaderView* head = grid.view()->horizontalHeader();
+    const QFontMetrics fm(head->font());
+    for (const int width : {560, 1400}) {
+        SCOPED_TRACE(width);
+        grid.resize(width, 300);
+        QApplication::processEvents();
+        const int room = grid.view()->viewport()->width();
+        bool wrapped = false;
+        for (int c = 0; c < grid.visibleCount(); ++c) {
+            SCOPED_TRACE(grid.headerText(c).toStdString());
+            EXPECT_LE(head->sectionPosition(c) + head->sectionSize(c), room + 1) << "behind a sideways scroll";
+            const QStringList lines = head->model()->headerData(c, Qt::Horizontal).toString().split('\n');
+            EXPECT_EQ(lines.join(' '), grid.headerText(c)) << "the header reads whole";
+            for (const QString& line : lines) EXPECT_LE(fm.horizontalAdvance(line), head->sectionSize(c) - 20);
+            if (c > 0) EXPECT_GE(head->sectionSize(c), QFontMetrics(grid.view()->font()).horizontalAdvance(grid.cellAt(0, c).text) + 20) << "a figure cut";
+            wrapped = wrapped || lines.size() == 2;
+        }
+        EXPECT_EQ(wrapped, width == 560);
+        EXPECT_GE(head->height(), (wrapped ? 2 : 1) * fm.lineSpacing() + 4) << "the header row holds its lines";
+    }
+}
+
 TEST_F(KitTest, grid_codes_read_whole_where_the_names_leave_room) {
     DeskCol batch = DeskCol::text("Batch", "batch", 1);
     batch.whole = true;

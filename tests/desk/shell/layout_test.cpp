@@ -469,6 +469,31 @@ protected:
             return;
         const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
         const QFontMetrics fm(label->font());
+        // A label that lays its text on a few lines: judged by the lines it
+        // draws, each of which it has the height for.
+        // A line may break inside a word ("AMX-" / "2601"), so the lines are
+        // matched to the text letter by letter, spaces aside.
+        const QString lines = cutLabelShownText(label);
+        if (!lines.isEmpty()) {
+            QString drawn = lines;
+            const bool ellipsis = drawn.endsWith(QChar(0x2026));
+            if (ellipsis) drawn.chop(1);
+            drawn.remove(QRegularExpression(QStringLiteral("\\s")));
+            qsizetype at = 0, matched = 0;
+            for (; at < text.size() && matched < drawn.size(); ++at)
+                if (!text[at].isSpace()) {
+                    if (text[at] != drawn[matched]) break;
+                    ++matched;
+                }
+            const bool prefix = matched == drawn.size();
+            const bool whole = prefix && !ellipsis && QString(text.mid(at)).trimmed().isEmpty() &&
+                               fm.height() * (lines.count(QLatin1Char('\n')) + 1) <= room.height() + 3;
+            if (whole) return;
+            if (hidesFigure(text, prefix ? text.left(at) + QChar(0x2026) : lines))
+                add(label, QStringLiteral("figure cut: ") + name);
+            else if (label->toolTip() != text) add(label, QStringLiteral("cut: ") + name);
+            return;
+        }
         bool cut = false;
         if (label->wordWrap()) {
             cut = label->heightForWidth(label->width()) > label->height() + 2;
@@ -626,10 +651,15 @@ protected:
                 else if (grid->cellTip(row, column).isEmpty()) cutNoTip = true;
             }
             const QString where = name + QStringLiteral(" column ") + QString::number(column);
-            // A header shows its whole label.
+            // A header shows its whole label, on one line or broken at a
+            // space onto two within a header row tall enough for them.
             const QString label = grid->headerText(column);
-            const QString shownLabel = head->model()->headerData(column, Qt::Horizontal).toString();
-            if (QFontMetrics(head->font()).horizontalAdvance(shownLabel) > room || shownLabel != label)
+            const QStringList lines = head->model()->headerData(column, Qt::Horizontal).toString().split(QLatin1Char('\n'));
+            const QFontMetrics headMetrics(head->font());
+            int widestLine = 0;
+            for (const QString& line : lines) widestLine = std::max(widestLine, headMetrics.horizontalAdvance(line));
+            if (widestLine > room || lines.join(QLatin1Char(' ')) != label || lines.size() > 2 ||
+                head->height() < lines.size() * headMetrics.lineSpacing() + 4)
                 add(grid, QStringLiteral("header cut: ") + where);
             // A column reaching past the list's right edge is read only by
             // scrolling sideways: "11 Nov 202" at the edge, the rest out of
@@ -659,7 +689,12 @@ protected:
         for (int column = 0; column < grid->visibleCount(); ++column) {
             const DeskCol& col = grid->visibleColumn(column);
             const int width = head->sectionSize(column);
-            int need = QFontMetrics(head->font()).horizontalAdvance(grid->headerText(column)) + 20;
+            // A header on two lines needs only its longer line.
+            const QString shownHeader = head->model()->headerData(column, Qt::Horizontal).toString();
+            int need = 0;
+            for (const QString& line : (shownHeader.contains(QLatin1Char('\n')) ? shownHeader : grid->headerText(column))
+                                           .split(QLatin1Char('\n')))
+                need = std::max(need, QFontMetrics(head->font()).horizontalAdvance(line) + 20);
             bool sized = false; // a column of buttons or boxes fits whatever it is given
             for (int row = 0; row < rows; ++row) {
                 const DeskCell cell = grid->cellAt(row, column);
@@ -1011,18 +1046,29 @@ TEST_F(Layout, names_a_cut_figure_even_where_the_row_is_full) {
     value->setObjectName(QStringLiteral("plantedValue"));
     deskTitle(19).applyTo(value);
     value->setGeometry(160, 170, 30, 30);
-    planted.resize(270, 220);
+    // A subtitle on two lines: whole where they hold it, else its figures cut.
+    const int line = QFontMetrics(planted.font()).height();
+    QLabel* wraps = cutLabel(QStringLiteral("Stock at cost KSh 600,054,356,640.00"), 2, &planted);
+    wraps->setObjectName(QStringLiteral("plantedWraps"));
+    wraps->setGeometry(0, 220, 170, 2 * line);
+    QLabel* cut = cutLabel(QStringLiteral("3 medicines, at cost KSh 600,054,356,640.00, at selling price KSh 900,086,534,955.00"),
+                           2, &planted);
+    cut->setObjectName(QStringLiteral("plantedCut"));
+    cut->setGeometry(0, 220 + 2 * line + 4, 170, 2 * line);
+    planted.resize(270, 230 + 4 * line + 4);
     planted.show();
     settle();
     settle();
     std::set<QString> faults;
     for (const QString& f : faultsIn(&planted, &planted, QStringLiteral("planted"))) faults.insert(f.section('\t', 1));
-    for (const char* fault : {"figure cut: plantedSub", "figure cut: plantedValue", "out of sight: plantedGrid column 5"})
+    for (const char* fault : {"figure cut: plantedSub", "figure cut: plantedValue", "out of sight: plantedGrid column 5",
+                              "figure cut: plantedCut"})
         EXPECT_EQ(faults.count(QString::fromLatin1(fault)), 1u) << fault;
     bool cutFigure = false;
     for (const QString& f : faults) cutFigure = cutFigure || f.startsWith(QLatin1String("figure cut: plantedGrid"));
     EXPECT_TRUE(cutFigure) << "the batch, the expiry or the total cut in the grid";
-    for (const QString& f : faults) EXPECT_FALSE(f.contains(QLatin1String("plantedName"))) << f.toStdString();
+    for (const QString& f : faults)
+        EXPECT_FALSE(f.contains(QLatin1String("plantedName")) || f.contains(QLatin1String("plantedWraps"))) << f.toStdString();
 }
 
 // The two sizes are two cases, so they run side by side in CI.
